@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# ./build.sh test   install what is missing, build everything and run every test
+# ./build.sh run    install what is missing, build and start the terminal against the simulated front
+# ./build.sh build  install what is missing and build
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES="build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-dev libtinyxml-dev libjpeg-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libreaderwriterqueue-dev xvfb xauth microsocks tinyproxy"
+
+install_missing() {
+  local missing=()
+  for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+
+BUILD_DIR=${BUILD_DIR:-build}
+build() {
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-}
+  cmake --build "$BUILD_DIR" -j"$(nproc)"
+}
+
+case "${1:-test}" in
+  build) install_missing; build ;;
+  test)
+    install_missing; build
+    cd "$BUILD_DIR"
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" ;;
+  run)
+    install_missing; build
+    echo "The terminal's window is not built yet." >&2
+    exit 1 ;;
+  *) echo "usage: $0 [test|run|build]" >&2; exit 2 ;;
+esac

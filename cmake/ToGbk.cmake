@@ -1,0 +1,12 @@
+# cmake -DIN=<utf8 file> -DOUT=<gbk file> -P ToGbk.cmake: GBK text with CR LF line ends.
+file(READ ${IN} _text)
+string(REPLACE "\r\n" "\n" _text "${_text}")
+string(REPLACE "\n" "\r\n" _text "${_text}")
+get_filename_component(_dir ${OUT} DIRECTORY)
+file(MAKE_DIRECTORY ${_dir})
+file(WRITE ${OUT}.crlf "${_text}")
+execute_process(COMMAND iconv -f UTF-8 -t GBK ${OUT}.crlf OUTPUT_FILE ${OUT} RESULT_VARIABLE _rc)
+file(REMOVE ${OUT}.crlf)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "iconv could not write ${OUT} in GBK")
+endif()
