@@ -1,6 +1,7 @@
 // IPv4 endpoint of the socket classes and the records their workers hand to callbacks.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Address in network byte order, port in host order.
 struct SockAddr {
@@ -50,3 +51,9 @@ struct DisconnCBParam {
         bPending = true;
     }
 };
+
+// "a.b.c.d:port".
+std::string AddrToText(const SockAddr& addr);
+// Resolves a host name or dotted address (IPv4); address 0 when it cannot be resolved. The port
+// is always 80: a ":port" in the text is not split off.
+SockAddr ParseHttpHostAddr(const char* host);

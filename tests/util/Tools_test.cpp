@@ -337,3 +337,19 @@ TEST(SockAddrRecords, SetMarksPending)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SockAddrText, FormatAndParse)
+{
+    const SockAddr a = ParseHttpHostAddr("192.168.1.20");
+    EXPECT_EQ("192.168.1.20:80", AddrToText(a));
+    EXPECT_EQ("127.0.0.1:80", AddrToText(ParseHttpHostAddr("localhost")));
+    EXPECT_EQ(0u, ParseHttpHostAddr("1.2.3.4:8080").IP); // the port is not split off
+    EXPECT_EQ(0u, ParseHttpHostAddr("300.1.1.1").IP);
+    EXPECT_EQ(0u, ParseHttpHostAddr(nullptr).IP);
+    EXPECT_EQ(80, ParseHttpHostAddr("no-such-host.invalid").Port);
+    EXPECT_EQ("0.0.0.0:65535", AddrToText(SockAddr(0, 65535)));
+}
+
+} // namespace
