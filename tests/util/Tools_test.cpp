@@ -12,6 +12,7 @@
 
 #include "platform/win/Clock.h"
 #include "terminal/util/SockAddr.h"
+#include "tests/util/ShanghaiTz.h"
 
 namespace {
 
@@ -235,28 +236,6 @@ TEST(GetPinyinInitials, Table)
     EXPECT_EQ(255u, GetPinyinInitials(many.c_str()).size());
     EXPECT_EQ("", GetPinyinInitials(nullptr));
 }
-
-class ShanghaiTime : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        const char* tz = std::getenv("TZ");
-        m_hadTz = tz != nullptr;
-        if (tz) m_oldTz = tz;
-        setenv("TZ", "Asia/Shanghai", 1);
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (m_hadTz)
-            setenv("TZ", m_oldTz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    bool m_hadTz = false;
-    std::string m_oldTz;
-};
 
 TEST_F(ShanghaiTime, DateTimeToTime64Table)
 {
