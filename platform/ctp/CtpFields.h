@@ -1396,4 +1396,870 @@ QM_CTP_AT(CThostFtdcTradingAccountField, CurrencyID, 256);
 QM_CTP_AT(CThostFtdcTradingAccountField, PreFundMortgageIn, 264);
 QM_CTP_AT(CThostFtdcTradingAccountField, SpecProductExchangeMargin, 368);
 
+// ---------------------------------------------------------------------------
+// Parked orders.
+
+struct CThostFtdcParkedOrderField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char InstrumentID[31];
+    char OrderRef[13];
+    char UserID[16];
+    char OrderPriceType;
+    char Direction;
+    char CombOffsetFlag[5];
+    char CombHedgeFlag[5];
+    double LimitPrice;
+    int32_t VolumeTotalOriginal;
+    char TimeCondition;
+    char GTDDate[9];
+    char VolumeCondition;
+    int32_t MinVolume;
+    char ContingentCondition;
+    double StopPrice;
+    char ForceCloseReason;
+    int32_t IsAutoSuspend;
+    char BusinessUnit[21];
+    int32_t RequestID;
+    int32_t UserForceClose;
+    char ExchangeID[9];
+    char ParkedOrderID[13];
+    char UserType;
+    char Status;
+    int32_t ErrorID;
+    char ErrorMsg[81];
+    int32_t IsSwapOrder;
+    char reserved1[84];
+};
+QM_CTP_SIZE(CThostFtdcParkedOrderField, 376);
+QM_CTP_AT(CThostFtdcParkedOrderField, OrderRef, 55);
+QM_CTP_AT(CThostFtdcParkedOrderField, LimitPrice, 96);
+QM_CTP_AT(CThostFtdcParkedOrderField, RequestID, 168);
+QM_CTP_AT(CThostFtdcParkedOrderField, ExchangeID, 176);
+QM_CTP_AT(CThostFtdcParkedOrderField, ParkedOrderID, 185);
+QM_CTP_AT(CThostFtdcParkedOrderField, Status, 199);
+QM_CTP_AT(CThostFtdcParkedOrderField, ErrorID, 200);
+QM_CTP_AT(CThostFtdcParkedOrderField, ErrorMsg, 204);
+QM_CTP_AT(CThostFtdcParkedOrderField, IsSwapOrder, 288);
+
+struct CThostFtdcParkedOrderActionField {
+    char BrokerID[11];
+    char InvestorID[13];
+    int32_t OrderActionRef;
+    char OrderRef[13];
+    int32_t RequestID;
+    int32_t FrontID;
+    int32_t SessionID;
+    char ExchangeID[9];
+    char OrderSysID[21];
+    char ActionFlag;
+    double LimitPrice;
+    int32_t VolumeChange;
+    char UserID[16];
+    char InstrumentID[31];
+    char ParkedOrderActionID[13];
+    char UserType;
+    char Status;
+    int32_t ErrorID;
+    char ErrorMsg[81];
+    char reserved1[55];
+};
+QM_CTP_SIZE(CThostFtdcParkedOrderActionField, 304);
+QM_CTP_AT(CThostFtdcParkedOrderActionField, OrderActionRef, 24);
+QM_CTP_AT(CThostFtdcParkedOrderActionField, OrderSysID, 65);
+QM_CTP_AT(CThostFtdcParkedOrderActionField, LimitPrice, 88);
+QM_CTP_AT(CThostFtdcParkedOrderActionField, InstrumentID, 116);
+QM_CTP_AT(CThostFtdcParkedOrderActionField, ParkedOrderActionID, 147);
+QM_CTP_AT(CThostFtdcParkedOrderActionField, Status, 161);
+QM_CTP_AT(CThostFtdcParkedOrderActionField, ErrorID, 164);
+QM_CTP_AT(CThostFtdcParkedOrderActionField, ErrorMsg, 168);
+
+struct CThostFtdcRemoveParkedOrderField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char ParkedOrderID[13];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcRemoveParkedOrderField, 54);
+
+struct CThostFtdcRemoveParkedOrderActionField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char ParkedOrderActionID[13];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcRemoveParkedOrderActionField, 54);
+
+// ---------------------------------------------------------------------------
+// Query records.
+
+struct CThostFtdcQryOrderField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char InstrumentID[31];
+    char ExchangeID[9];
+    char OrderSysID[21];
+    char InsertTimeStart[9];
+    char InsertTimeEnd[9];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcQryOrderField, 120);
+QM_CTP_AT(CThostFtdcQryOrderField, ExchangeID, 55);
+QM_CTP_AT(CThostFtdcQryOrderField, OrderSysID, 64);
+QM_CTP_AT(CThostFtdcQryOrderField, InsertTimeStart, 85);
+QM_CTP_AT(CThostFtdcQryOrderField, InsertTimeEnd, 94);
+QM_CTP_AT(CThostFtdcQryOrderField, InvestUnitID, 103);
+
+struct CThostFtdcQryTradeField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char InstrumentID[31];
+    char ExchangeID[9];
+    char TradeID[21];
+    char TradeTimeStart[9];
+    char TradeTimeEnd[9];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcQryTradeField, 120);
+QM_CTP_AT(CThostFtdcQryTradeField, TradeID, 64);
+QM_CTP_AT(CThostFtdcQryTradeField, TradeTimeStart, 85);
+QM_CTP_AT(CThostFtdcQryTradeField, TradeTimeEnd, 94);
+QM_CTP_AT(CThostFtdcQryTradeField, InvestUnitID, 103);
+
+struct CThostFtdcQryInvestorPositionField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char InstrumentID[31];
+    char ExchangeID[9];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcQryInvestorPositionField, 81);
+QM_CTP_AT(CThostFtdcQryInvestorPositionField, InstrumentID, 24);
+QM_CTP_AT(CThostFtdcQryInvestorPositionField, ExchangeID, 55);
+QM_CTP_AT(CThostFtdcQryInvestorPositionField, InvestUnitID, 64);
+
+struct CThostFtdcQryInvestorPositionDetailField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char InstrumentID[31];
+    char ExchangeID[9];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcQryInvestorPositionDetailField, 81);
+QM_CTP_AT(CThostFtdcQryInvestorPositionDetailField, InstrumentID, 24);
+
+struct CThostFtdcQryInvestorPositionCombineDetailField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char CombInstrumentID[31];
+    char ExchangeID[9];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcQryInvestorPositionCombineDetailField, 81);
+QM_CTP_AT(CThostFtdcQryInvestorPositionCombineDetailField, CombInstrumentID, 24);
+
+struct CThostFtdcQryTradingAccountField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char CurrencyID[4];
+    char BizType;
+    char AccountID[13];
+};
+QM_CTP_SIZE(CThostFtdcQryTradingAccountField, 42);
+QM_CTP_AT(CThostFtdcQryTradingAccountField, CurrencyID, 24);
+QM_CTP_AT(CThostFtdcQryTradingAccountField, BizType, 28);
+QM_CTP_AT(CThostFtdcQryTradingAccountField, AccountID, 29);
+
+struct CThostFtdcQryInvestorField {
+    char BrokerID[11];
+    char InvestorID[13];
+};
+QM_CTP_SIZE(CThostFtdcQryInvestorField, 24);
+
+struct CThostFtdcQryTradingCodeField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char ExchangeID[9];
+    char ClientID[11];
+    char ClientIDType;
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcQryTradingCodeField, 62);
+QM_CTP_AT(CThostFtdcQryTradingCodeField, ExchangeID, 24);
+QM_CTP_AT(CThostFtdcQryTradingCodeField, ClientID, 33);
+QM_CTP_AT(CThostFtdcQryTradingCodeField, ClientIDType, 44);
+QM_CTP_AT(CThostFtdcQryTradingCodeField, InvestUnitID, 45);
+
+struct CThostFtdcQryInstrumentMarginRateField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char InstrumentID[31];
+    char HedgeFlag;
+    char ExchangeID[9];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcQryInstrumentMarginRateField, 82);
+QM_CTP_AT(CThostFtdcQryInstrumentMarginRateField, HedgeFlag, 55);
+QM_CTP_AT(CThostFtdcQryInstrumentMarginRateField, ExchangeID, 56);
+QM_CTP_AT(CThostFtdcQryInstrumentMarginRateField, InvestUnitID, 65);
+
+struct CThostFtdcQryInstrumentCommissionRateField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char InstrumentID[31];
+    char ExchangeID[9];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcQryInstrumentCommissionRateField, 81);
+QM_CTP_AT(CThostFtdcQryInstrumentCommissionRateField, ExchangeID, 55);
+QM_CTP_AT(CThostFtdcQryInstrumentCommissionRateField, InvestUnitID, 64);
+
+struct CThostFtdcQryOptionInstrCommRateField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char InstrumentID[31];
+    char ExchangeID[9];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcQryOptionInstrCommRateField, 81);
+
+struct CThostFtdcQryOptionInstrTradeCostField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char InstrumentID[31];
+    char HedgeFlag;
+    double InputPrice;
+    double UnderlyingPrice;
+    char ExchangeID[9];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcQryOptionInstrTradeCostField, 104);
+QM_CTP_AT(CThostFtdcQryOptionInstrTradeCostField, HedgeFlag, 55);
+QM_CTP_AT(CThostFtdcQryOptionInstrTradeCostField, InputPrice, 56);
+QM_CTP_AT(CThostFtdcQryOptionInstrTradeCostField, UnderlyingPrice, 64);
+QM_CTP_AT(CThostFtdcQryOptionInstrTradeCostField, ExchangeID, 72);
+QM_CTP_AT(CThostFtdcQryOptionInstrTradeCostField, InvestUnitID, 81);
+
+struct CThostFtdcQryProductField {
+    char ProductID[31];
+    char ProductClass;
+    char ExchangeID[9];
+};
+QM_CTP_SIZE(CThostFtdcQryProductField, 41);
+QM_CTP_AT(CThostFtdcQryProductField, ProductClass, 31);
+
+struct CThostFtdcQryInstrumentField {
+    char InstrumentID[31];
+    char ExchangeID[9];
+    char ExchangeInstID[31];
+    char ProductID[31];
+};
+QM_CTP_SIZE(CThostFtdcQryInstrumentField, 102);
+QM_CTP_AT(CThostFtdcQryInstrumentField, ExchangeID, 31);
+QM_CTP_AT(CThostFtdcQryInstrumentField, ExchangeInstID, 40);
+QM_CTP_AT(CThostFtdcQryInstrumentField, ProductID, 71);
+
+struct CThostFtdcQryDepthMarketDataField {
+    char InstrumentID[31];
+    char ExchangeID[9];
+};
+QM_CTP_SIZE(CThostFtdcQryDepthMarketDataField, 40);
+
+struct CThostFtdcQrySettlementInfoField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char TradingDay[9];
+    char AccountID[13];
+    char CurrencyID[4];
+};
+QM_CTP_SIZE(CThostFtdcQrySettlementInfoField, 50);
+QM_CTP_AT(CThostFtdcQrySettlementInfoField, TradingDay, 24);
+QM_CTP_AT(CThostFtdcQrySettlementInfoField, AccountID, 33);
+QM_CTP_AT(CThostFtdcQrySettlementInfoField, CurrencyID, 46);
+
+struct CThostFtdcQryNoticeField {
+    char BrokerID[11];
+};
+QM_CTP_SIZE(CThostFtdcQryNoticeField, 11);
+
+struct CThostFtdcQryTransferBankField {
+    char BankID[4];
+    char BankBrchID[5];
+};
+QM_CTP_SIZE(CThostFtdcQryTransferBankField, 9);
+
+struct CThostFtdcQryTransferSerialField {
+    char BrokerID[11];
+    char AccountID[13];
+    char BankID[4];
+    char CurrencyID[4];
+};
+QM_CTP_SIZE(CThostFtdcQryTransferSerialField, 32);
+QM_CTP_AT(CThostFtdcQryTransferSerialField, BankID, 24);
+QM_CTP_AT(CThostFtdcQryTransferSerialField, CurrencyID, 28);
+
+struct CThostFtdcQryContractBankField {
+    char BrokerID[11];
+    char BankID[4];
+    char BankBrchID[5];
+};
+QM_CTP_SIZE(CThostFtdcQryContractBankField, 20);
+QM_CTP_AT(CThostFtdcQryContractBankField, BankBrchID, 15);
+
+struct CThostFtdcQryAccountregisterField {
+    char BrokerID[11];
+    char AccountID[13];
+    char BankID[4];
+    char BankBranchID[5];
+    char CurrencyID[4];
+};
+QM_CTP_SIZE(CThostFtdcQryAccountregisterField, 37);
+QM_CTP_AT(CThostFtdcQryAccountregisterField, BankBranchID, 28);
+QM_CTP_AT(CThostFtdcQryAccountregisterField, CurrencyID, 33);
+
+struct CThostFtdcQryParkedOrderField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char InstrumentID[31];
+    char ExchangeID[9];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcQryParkedOrderField, 81);
+
+struct CThostFtdcQryParkedOrderActionField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char InstrumentID[31];
+    char ExchangeID[9];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcQryParkedOrderActionField, 81);
+
+struct CThostFtdcQryExchangeRateField {
+    char BrokerID[11];
+    char FromCurrencyID[4];
+    char ToCurrencyID[4];
+};
+QM_CTP_SIZE(CThostFtdcQryExchangeRateField, 19);
+QM_CTP_AT(CThostFtdcQryExchangeRateField, ToCurrencyID, 15);
+
+struct CThostFtdcQryExecOrderField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char InstrumentID[31];
+    char ExchangeID[9];
+    char ExecOrderSysID[21];
+    char InsertTimeStart[9];
+    char InsertTimeEnd[9];
+};
+QM_CTP_SIZE(CThostFtdcQryExecOrderField, 103);
+QM_CTP_AT(CThostFtdcQryExecOrderField, ExecOrderSysID, 64);
+QM_CTP_AT(CThostFtdcQryExecOrderField, InsertTimeStart, 85);
+QM_CTP_AT(CThostFtdcQryExecOrderField, InsertTimeEnd, 94);
+
+// Passed through unread; this system names none of its fields.
+struct CThostFtdcQueryMaxOrderVolumeField {
+    int32_t reserved1[23];
+};
+QM_CTP_SIZE(CThostFtdcQueryMaxOrderVolumeField, 92);
+
+struct CThostFtdcQryCFMMCTradingAccountKeyField {
+    char BrokerID[11];
+    char InvestorID[13];
+};
+QM_CTP_SIZE(CThostFtdcQryCFMMCTradingAccountKeyField, 24);
+
+struct CThostFtdcQueryCFMMCTradingAccountTokenField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcQueryCFMMCTradingAccountTokenField, 41);
+
+struct CThostFtdcQryTradingNoticeField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcQryTradingNoticeField, 41);
+
+struct CThostFtdcQryBrokerTradingParamsField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char CurrencyID[4];
+    char AccountID[13];
+};
+QM_CTP_SIZE(CThostFtdcQryBrokerTradingParamsField, 41);
+QM_CTP_AT(CThostFtdcQryBrokerTradingParamsField, AccountID, 28);
+
+// ---------------------------------------------------------------------------
+// Query answers and notices.
+
+struct CThostFtdcInvestorField {
+    char InvestorID[13];
+    char BrokerID[11];
+    char InvestorGroupID[13];
+    char reserved1[133];
+    int32_t IsActive;
+    char reserved2[218];
+};
+QM_CTP_SIZE(CThostFtdcInvestorField, 396);
+QM_CTP_AT(CThostFtdcInvestorField, BrokerID, 13);
+QM_CTP_AT(CThostFtdcInvestorField, InvestorGroupID, 24);
+QM_CTP_AT(CThostFtdcInvestorField, IsActive, 172);
+
+struct CThostFtdcTradingCodeField {
+    char InvestorID[13];
+    char BrokerID[11];
+    char ExchangeID[9];
+    char ClientID[11];
+    int32_t IsActive;
+    char ClientIDType;
+    char reserved1[27];
+};
+QM_CTP_SIZE(CThostFtdcTradingCodeField, 76);
+QM_CTP_AT(CThostFtdcTradingCodeField, ExchangeID, 24);
+QM_CTP_AT(CThostFtdcTradingCodeField, ClientID, 33);
+QM_CTP_AT(CThostFtdcTradingCodeField, IsActive, 44);
+QM_CTP_AT(CThostFtdcTradingCodeField, ClientIDType, 48);
+
+struct CThostFtdcExchangeField {
+    char ExchangeID[9];
+    char ExchangeName[61];
+    char ExchangeProperty;
+};
+QM_CTP_SIZE(CThostFtdcExchangeField, 71);
+
+struct CThostFtdcSettlementInfoField {
+    char TradingDay[9];
+    int32_t SettlementID;
+    char BrokerID[11];
+    char InvestorID[13];
+    int32_t SequenceNo;
+    char Content[501];
+    char reserved1[17];
+};
+QM_CTP_SIZE(CThostFtdcSettlementInfoField, 564);
+QM_CTP_AT(CThostFtdcSettlementInfoField, SettlementID, 12);
+QM_CTP_AT(CThostFtdcSettlementInfoField, BrokerID, 16);
+QM_CTP_AT(CThostFtdcSettlementInfoField, InvestorID, 27);
+QM_CTP_AT(CThostFtdcSettlementInfoField, SequenceNo, 40);
+QM_CTP_AT(CThostFtdcSettlementInfoField, Content, 44);
+
+struct CThostFtdcNoticeField {
+    char BrokerID[11];
+    char Content[501];
+    char SequenceLabel[2];
+};
+QM_CTP_SIZE(CThostFtdcNoticeField, 514);
+
+struct CThostFtdcInstrumentStatusField {
+    char ExchangeID[9];
+    char ExchangeInstID[31];
+    char SettlementGroupID[9];
+    char InstrumentID[31];
+    char InstrumentStatus;
+    int32_t TradingSegmentSN;
+    char EnterTime[9];
+    char EnterReason;
+};
+QM_CTP_SIZE(CThostFtdcInstrumentStatusField, 100);
+QM_CTP_AT(CThostFtdcInstrumentStatusField, SettlementGroupID, 40);
+QM_CTP_AT(CThostFtdcInstrumentStatusField, InstrumentID, 49);
+QM_CTP_AT(CThostFtdcInstrumentStatusField, InstrumentStatus, 80);
+QM_CTP_AT(CThostFtdcInstrumentStatusField, TradingSegmentSN, 84);
+QM_CTP_AT(CThostFtdcInstrumentStatusField, EnterTime, 88);
+QM_CTP_AT(CThostFtdcInstrumentStatusField, EnterReason, 97);
+
+// The pushed trading notice; queried notices are converted into it.
+struct CThostFtdcTradingNoticeInfoField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char SendTime[9];
+    char FieldContent[501];
+    int16_t SequenceSeries;
+    int32_t SequenceNo;
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcTradingNoticeInfoField, 560);
+QM_CTP_AT(CThostFtdcTradingNoticeInfoField, SendTime, 24);
+QM_CTP_AT(CThostFtdcTradingNoticeInfoField, FieldContent, 33);
+QM_CTP_AT(CThostFtdcTradingNoticeInfoField, SequenceSeries, 534);
+QM_CTP_AT(CThostFtdcTradingNoticeInfoField, SequenceNo, 536);
+QM_CTP_AT(CThostFtdcTradingNoticeInfoField, InvestUnitID, 540);
+
+// The answer record of the trading-notice query.
+struct CThostFtdcTradingNoticeField {
+    char BrokerID[11];
+    char InvestorRange;
+    char InvestorID[13];
+    int16_t SequenceSeries;
+    char UserID[16];
+    char SendTime[9];
+    int32_t SequenceNo;
+    char FieldContent[501];
+    char InvestUnitID[17];
+};
+QM_CTP_SIZE(CThostFtdcTradingNoticeField, 580);
+QM_CTP_AT(CThostFtdcTradingNoticeField, InvestorRange, 11);
+QM_CTP_AT(CThostFtdcTradingNoticeField, InvestorID, 12);
+QM_CTP_AT(CThostFtdcTradingNoticeField, SequenceSeries, 26);
+QM_CTP_AT(CThostFtdcTradingNoticeField, UserID, 28);
+QM_CTP_AT(CThostFtdcTradingNoticeField, SendTime, 44);
+QM_CTP_AT(CThostFtdcTradingNoticeField, SequenceNo, 56);
+QM_CTP_AT(CThostFtdcTradingNoticeField, FieldContent, 60);
+QM_CTP_AT(CThostFtdcTradingNoticeField, InvestUnitID, 561);
+
+struct CThostFtdcContractBankField {
+    char BrokerID[11];
+    char BankID[4];
+    char BankBrchID[5];
+    char BankName[101];
+};
+QM_CTP_SIZE(CThostFtdcContractBankField, 121);
+QM_CTP_AT(CThostFtdcContractBankField, BankName, 20);
+
+struct CThostFtdcExchangeRateField {
+    char BrokerID[11];
+    char FromCurrencyID[4];
+    double FromCurrencyUnit;
+    char ToCurrencyID[4];
+    double ExchangeRate;
+};
+QM_CTP_SIZE(CThostFtdcExchangeRateField, 40);
+QM_CTP_AT(CThostFtdcExchangeRateField, FromCurrencyID, 11);
+QM_CTP_AT(CThostFtdcExchangeRateField, FromCurrencyUnit, 16);
+QM_CTP_AT(CThostFtdcExchangeRateField, ToCurrencyID, 24);
+QM_CTP_AT(CThostFtdcExchangeRateField, ExchangeRate, 32);
+
+// Answer of the transfer-bank query; the terminal does not handle it.
+struct CThostFtdcTransferBankField {
+    char BankID[4];
+    char BankBrchID[5];
+    char reserved1[101];
+    int32_t reserved2;
+};
+QM_CTP_SIZE(CThostFtdcTransferBankField, 116);
+
+// Answer of the broker trading-algorithm query; the terminal does not handle it.
+struct CThostFtdcBrokerTradingAlgosField {
+    char reserved1[54];
+};
+QM_CTP_SIZE(CThostFtdcBrokerTradingAlgosField, 54);
+
+struct CThostFtdcCFMMCTradingAccountKeyField {
+    char reserved1[11];
+    char ParticipantID[11];
+    char AccountID[13];
+    int32_t KeyID;
+    char CurrentKey[21];
+};
+QM_CTP_SIZE(CThostFtdcCFMMCTradingAccountKeyField, 64);
+QM_CTP_AT(CThostFtdcCFMMCTradingAccountKeyField, ParticipantID, 11);
+QM_CTP_AT(CThostFtdcCFMMCTradingAccountKeyField, AccountID, 22);
+QM_CTP_AT(CThostFtdcCFMMCTradingAccountKeyField, KeyID, 36);
+QM_CTP_AT(CThostFtdcCFMMCTradingAccountKeyField, CurrentKey, 40);
+
+struct CThostFtdcCFMMCTradingAccountTokenField {
+    char reserved1[11];
+    char ParticipantID[11];
+    char AccountID[13];
+    int32_t KeyID;
+    char Token[21];
+};
+QM_CTP_SIZE(CThostFtdcCFMMCTradingAccountTokenField, 64);
+QM_CTP_AT(CThostFtdcCFMMCTradingAccountTokenField, KeyID, 36);
+QM_CTP_AT(CThostFtdcCFMMCTradingAccountTokenField, Token, 40);
+
+// Instrument of a market-data subscription answer.
+struct CThostFtdcSpecificInstrumentField {
+    char InstrumentID[31];
+};
+QM_CTP_SIZE(CThostFtdcSpecificInstrumentField, 31);
+
+// ---------------------------------------------------------------------------
+// Bank-futures transfers. The four records share their leading fields up to
+// Password; LongCustomerName-style tails that nothing reads are reserved.
+
+struct CThostFtdcReqTransferField {
+    char TradeCode[7];
+    char BankID[4];
+    char BankBranchID[5];
+    char BrokerID[11];
+    char BrokerBranchID[31];
+    char TradeDate[9];
+    char TradeTime[9];
+    char BankSerial[13];
+    char TradingDay[9];
+    int32_t PlateSerial;
+    char LastFragment;
+    int32_t SessionID;
+    char CustomerName[51];
+    char IdCardType;
+    char IdentifiedCardNo[51];
+    char CustType;
+    char BankAccount[41];
+    char BankPassWord[41];
+    char AccountID[13];
+    char Password[41];
+    int32_t InstallID;
+    int32_t FutureSerial;
+    char UserID[16];
+    char VerifyCertNoFlag;
+    char CurrencyID[4];
+    double TradeAmount;
+    double FutureFetchAmount;
+    char FeePayFlag;
+    double CustFee;
+    double BrokerFee;
+    char Message[129];
+    char Digest[36];
+    char BankAccType;
+    char DeviceID[3];
+    char BankSecuAccType;
+    char BrokerIDByBank[33];
+    char BankSecuAcc[41];
+    char BankPwdFlag;
+    char SecuPwdFlag;
+    char OperNo[17];
+    int32_t RequestID;
+    int32_t TID;
+    char TransferStatus;
+    char reserved1[161];
+};
+QM_CTP_SIZE(CThostFtdcReqTransferField, 864);
+QM_CTP_AT(CThostFtdcReqTransferField, BrokerID, 16);
+QM_CTP_AT(CThostFtdcReqTransferField, PlateSerial, 100);
+QM_CTP_AT(CThostFtdcReqTransferField, SessionID, 108);
+QM_CTP_AT(CThostFtdcReqTransferField, BankAccount, 216);
+QM_CTP_AT(CThostFtdcReqTransferField, AccountID, 298);
+QM_CTP_AT(CThostFtdcReqTransferField, Password, 311);
+QM_CTP_AT(CThostFtdcReqTransferField, TradeAmount, 384);
+QM_CTP_AT(CThostFtdcReqTransferField, RequestID, 688);
+QM_CTP_AT(CThostFtdcReqTransferField, TransferStatus, 696);
+
+struct CThostFtdcRspTransferField {
+    char TradeCode[7];
+    char BankID[4];
+    char BankBranchID[5];
+    char BrokerID[11];
+    char BrokerBranchID[31];
+    char TradeDate[9];
+    char TradeTime[9];
+    char BankSerial[13];
+    char TradingDay[9];
+    int32_t PlateSerial;
+    char LastFragment;
+    int32_t SessionID;
+    char CustomerName[51];
+    char IdCardType;
+    char IdentifiedCardNo[51];
+    char CustType;
+    char BankAccount[41];
+    char BankPassWord[41];
+    char AccountID[13];
+    char Password[41];
+    int32_t InstallID;
+    int32_t FutureSerial;
+    char UserID[16];
+    char VerifyCertNoFlag;
+    char CurrencyID[4];
+    double TradeAmount;
+    double FutureFetchAmount;
+    char FeePayFlag;
+    double CustFee;
+    double BrokerFee;
+    char Message[129];
+    char Digest[36];
+    char BankAccType;
+    char DeviceID[3];
+    char BankSecuAccType;
+    char BrokerIDByBank[33];
+    char BankSecuAcc[41];
+    char BankPwdFlag;
+    char SecuPwdFlag;
+    char OperNo[17];
+    int32_t RequestID;
+    int32_t TID;
+    char TransferStatus;
+    int32_t ErrorID;
+    char ErrorMsg[81];
+    char reserved1[161];
+};
+QM_CTP_SIZE(CThostFtdcRspTransferField, 952);
+QM_CTP_AT(CThostFtdcRspTransferField, AccountID, 298);
+QM_CTP_AT(CThostFtdcRspTransferField, TradeAmount, 384);
+QM_CTP_AT(CThostFtdcRspTransferField, TransferStatus, 696);
+QM_CTP_AT(CThostFtdcRspTransferField, ErrorID, 700);
+QM_CTP_AT(CThostFtdcRspTransferField, ErrorMsg, 704);
+
+struct CThostFtdcReqQueryAccountField {
+    char TradeCode[7];
+    char BankID[4];
+    char BankBranchID[5];
+    char BrokerID[11];
+    char BrokerBranchID[31];
+    char TradeDate[9];
+    char TradeTime[9];
+    char BankSerial[13];
+    char TradingDay[9];
+    int32_t PlateSerial;
+    char LastFragment;
+    int32_t SessionID;
+    char CustomerName[51];
+    char IdCardType;
+    char IdentifiedCardNo[51];
+    char CustType;
+    char BankAccount[41];
+    char BankPassWord[41];
+    char AccountID[13];
+    char Password[41];
+    int32_t FutureSerial;
+    int32_t InstallID;
+    char UserID[16];
+    char VerifyCertNoFlag;
+    char CurrencyID[4];
+    char Digest[36];
+    char BankAccType;
+    char DeviceID[3];
+    char BankSecuAccType;
+    char BrokerIDByBank[33];
+    char BankSecuAcc[41];
+    char BankPwdFlag;
+    char SecuPwdFlag;
+    char OperNo[17];
+    int32_t RequestID;
+    int32_t TID;
+    char reserved1[161];
+};
+QM_CTP_SIZE(CThostFtdcReqQueryAccountField, 688);
+QM_CTP_AT(CThostFtdcReqQueryAccountField, BrokerID, 16);
+QM_CTP_AT(CThostFtdcReqQueryAccountField, AccountID, 298);
+QM_CTP_AT(CThostFtdcReqQueryAccountField, FutureSerial, 352);
+QM_CTP_AT(CThostFtdcReqQueryAccountField, RequestID, 516);
+QM_CTP_AT(CThostFtdcReqQueryAccountField, TID, 520);
+
+struct CThostFtdcNotifyQueryAccountField {
+    char TradeCode[7];
+    char BankID[4];
+    char BankBranchID[5];
+    char BrokerID[11];
+    char BrokerBranchID[31];
+    char TradeDate[9];
+    char TradeTime[9];
+    char BankSerial[13];
+    char TradingDay[9];
+    int32_t PlateSerial;
+    char LastFragment;
+    int32_t SessionID;
+    char CustomerName[51];
+    char IdCardType;
+    char IdentifiedCardNo[51];
+    char CustType;
+    char BankAccount[41];
+    char BankPassWord[41];
+    char AccountID[13];
+    char Password[41];
+    int32_t FutureSerial;
+    int32_t InstallID;
+    char UserID[16];
+    char VerifyCertNoFlag;
+    char CurrencyID[4];
+    char Digest[36];
+    char BankAccType;
+    char DeviceID[3];
+    char BankSecuAccType;
+    char BrokerIDByBank[33];
+    char BankSecuAcc[41];
+    char BankPwdFlag;
+    char SecuPwdFlag;
+    char OperNo[17];
+    int32_t RequestID;
+    int32_t TID;
+    double BankUseAmount;
+    double BankFetchAmount;
+    int32_t ErrorID;
+    char ErrorMsg[81];
+    char reserved1[161];
+};
+QM_CTP_SIZE(CThostFtdcNotifyQueryAccountField, 792);
+QM_CTP_AT(CThostFtdcNotifyQueryAccountField, AccountID, 298);
+QM_CTP_AT(CThostFtdcNotifyQueryAccountField, BankUseAmount, 528);
+QM_CTP_AT(CThostFtdcNotifyQueryAccountField, BankFetchAmount, 536);
+QM_CTP_AT(CThostFtdcNotifyQueryAccountField, ErrorID, 544);
+QM_CTP_AT(CThostFtdcNotifyQueryAccountField, ErrorMsg, 548);
+
+struct CThostFtdcTransferSerialField {
+    int32_t PlateSerial;
+    char TradeDate[9];
+    char TradingDay[9];
+    char TradeTime[9];
+    char TradeCode[7];
+    int32_t SessionID;
+    char BankID[4];
+    char BankBranchID[5];
+    char BankAccType;
+    char BankAccount[41];
+    char BankSerial[13];
+    char BrokerID[11];
+    char BrokerBranchID[31];
+    char FutureAccType;
+    char AccountID[13];
+    char InvestorID[13];
+    int32_t FutureSerial;
+    char IdCardType;
+    char IdentifiedCardNo[51];
+    char CurrencyID[4];
+    double TradeAmount;
+    double CustFee;
+    double BrokerFee;
+    char AvailabilityFlag;
+    char OperatorCode[17];
+    char BankNewAccount[41];
+    int32_t ErrorID;
+    char ErrorMsg[81];
+};
+QM_CTP_SIZE(CThostFtdcTransferSerialField, 416);
+QM_CTP_AT(CThostFtdcTransferSerialField, TradingDay, 13);
+QM_CTP_AT(CThostFtdcTransferSerialField, TradeTime, 22);
+QM_CTP_AT(CThostFtdcTransferSerialField, TradeCode, 31);
+QM_CTP_AT(CThostFtdcTransferSerialField, BankID, 44);
+QM_CTP_AT(CThostFtdcTransferSerialField, BankAccount, 54);
+QM_CTP_AT(CThostFtdcTransferSerialField, BrokerBranchID, 119);
+QM_CTP_AT(CThostFtdcTransferSerialField, FutureSerial, 180);
+QM_CTP_AT(CThostFtdcTransferSerialField, CurrencyID, 236);
+QM_CTP_AT(CThostFtdcTransferSerialField, TradeAmount, 240);
+QM_CTP_AT(CThostFtdcTransferSerialField, ErrorMsg, 328);
+
+struct CThostFtdcAccountregisterField {
+    char TradeDay[9];
+    char BankID[4];
+    char BankBranchID[5];
+    char BankAccount[41];
+    char BrokerID[11];
+    char BrokerBranchID[31];
+    char AccountID[13];
+    char IdCardType;
+    char IdentifiedCardNo[51];
+    char CustomerName[51];
+    char CurrencyID[4];
+    char OpenOrDestroy;
+    char RegDate[9];
+    char OutDate[9];
+    int32_t TID;
+    char CustType;
+    char BankAccType;
+    char reserved1[161];
+};
+QM_CTP_SIZE(CThostFtdcAccountregisterField, 408);
+QM_CTP_AT(CThostFtdcAccountregisterField, BankAccount, 18);
+QM_CTP_AT(CThostFtdcAccountregisterField, BrokerID, 59);
+QM_CTP_AT(CThostFtdcAccountregisterField, AccountID, 101);
+QM_CTP_AT(CThostFtdcAccountregisterField, CustomerName, 166);
+QM_CTP_AT(CThostFtdcAccountregisterField, TID, 240);
+
+// Repeal records reach only callbacks this system leaves unhandled.
+struct CThostFtdcReqRepealField;
+struct CThostFtdcRspRepealField;
+
 #pragma pack(pop)

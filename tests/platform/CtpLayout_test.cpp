@@ -1,5 +1,7 @@
 // Layout checks of the CTP-shaped field structures as the packages carry them.
 #include "platform/ctp/CtpFields.h"
+#include "platform/ctp/CtpMdApi.h"
+#include "platform/ctp/CtpTraderApi.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,26 @@ TEST(CtpLayout, RecordsFitTheirPackageSlots) {
         {"RspForQuoteInsert", sizeof(CThostFtdcInputForQuoteField), 17, 164, 252},
         {"RspExecOrderInsert", sizeof(CThostFtdcInputExecOrderField), 20, 232, 320},
         {"RtnForQuoteRsp", sizeof(CThostFtdcForQuoteRspField), 12, 0, 100},
+        {"RspParkedOrderInsert", sizeof(CThostFtdcParkedOrderField), 24, 400, 488},
+        {"RspParkedOrderAction", sizeof(CThostFtdcParkedOrderActionField), 24, 328, 416},
+        {"RspRemoveParkedOrder", sizeof(CThostFtdcRemoveParkedOrderField), 17, 72, 160},
+        {"RspRemoveParkedOrderAction", sizeof(CThostFtdcRemoveParkedOrderActionField), 17, 72, 160},
+        {"RspQryInvestor", sizeof(CThostFtdcInvestorField), 20, 416, 504},
+        {"RspQryTradingCode", sizeof(CThostFtdcTradingCodeField), 20, 96, 184},
+        {"RspQryExchange", sizeof(CThostFtdcExchangeField), 17, 88, 176},
+        {"RspQrySettlementInfo", sizeof(CThostFtdcSettlementInfoField), 20, 584, 672},
+        {"RspQryNotice", sizeof(CThostFtdcNoticeField), 17, 532, 620},
+        {"RspQryTransferSerial", sizeof(CThostFtdcTransferSerialField), 24, 440, 528},
+        {"RtnInstrumentStatus", sizeof(CThostFtdcInstrumentStatusField), 20, 0, 120},
+        {"RtnTradingNotice", sizeof(CThostFtdcTradingNoticeInfoField), 12, 0, 572},
+        {"RspQryContractBank", sizeof(CThostFtdcContractBankField), 17, 140, 228},
+        {"RspQryAccountregister", sizeof(CThostFtdcAccountregisterField), 20, 428, 516},
+        {"RspQryExchangeRate", sizeof(CThostFtdcExchangeRateField), 24, 64, 152},
+        {"RspFromBankToFutureByFuture", sizeof(CThostFtdcReqTransferField), 24, 888, 976},
+        {"RspQueryBankAccountMoneyByFuture", sizeof(CThostFtdcReqQueryAccountField), 20, 708, 796},
+        {"RtnFromBankToFutureByFuture", sizeof(CThostFtdcRspTransferField), 24, 976, 1064},
+        {"RtnQueryBankAccountMoneyByFuture", sizeof(CThostFtdcNotifyQueryAccountField), 24, 816, 904},
+        {"ErrRtnForQuoteInsert", sizeof(CThostFtdcInputForQuoteField), 12, 160, 248},
     };
     for (const auto& s : slots) {
         SCOPED_TRACE(s.name);
@@ -85,6 +107,7 @@ TEST(CtpLayout, SlotsHoldTheLongestTextsWritten) {
     CThostFtdcReqAuthenticateField auth{};
     CThostFtdcInputOrderField input{};
     CThostFtdcInstrumentField inst{};
+    CThostFtdcTradingNoticeInfoField notice{};
     struct Case {
         const char* what;
         size_t room;
@@ -100,6 +123,7 @@ TEST(CtpLayout, SlotsHoldTheLongestTextsWritten) {
         {"order OrderRef %12d", Room(input.OrderRef), 12},
         {"order InstrumentID", Room(input.InstrumentID), 30},
         {"instrument name", Room(inst.InstrumentName), 20},
+        {"notice FieldContent", Room(notice.FieldContent), 500},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.room, c.longest) << c.what;
@@ -109,6 +133,24 @@ TEST(CtpLayout, SlotsHoldTheLongestTextsWritten) {
     EXPECT_EQ(std::strlen(input.OrderRef), 12u);
     EXPECT_EQ(input.OrderRef[12], '\0');
     EXPECT_EQ(input.UserID[0], '\0') << "the reference must not run into UserID";
+}
+
+// A callback object that overrides nothing takes every callback, null
+// arguments included, without effect.
+TEST(CtpLayout, CallbackDefaultsIgnoreNullArguments) {
+    CThostFtdcTraderSpi trader;
+    CThostFtdcTraderSpi* t = &trader;
+    t->OnFrontConnected();
+    t->OnFrontDisconnected(0x1001);
+    t->OnRspUserLogin(nullptr, nullptr, 0, true);
+    t->OnRtnOrder(nullptr);
+    t->OnErrRtnOrderInsert(nullptr, nullptr);
+    t->OnRtnRepealFromBankToFutureByBank(nullptr);
+    CThostFtdcMdSpi md;
+    CThostFtdcMdSpi* m = &md;
+    m->OnRtnDepthMarketData(nullptr);
+    m->OnRspSubMarketData(nullptr, nullptr, 1, true);
+    SUCCEED();
 }
 
 }  // namespace
