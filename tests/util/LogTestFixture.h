@@ -14,15 +14,17 @@
 
 #include "platform/win/Clock.h"
 #include "platform/win/ModulePath.h"
+#include "tests/util/ShanghaiTz.h"
 
-class LogTestFixture : public ::testing::Test {
+class LogTestFixture : public ShanghaiTime {
 protected:
     std::string root, bin;
     qm::ManualClock clock;
-    std::string oldTz, oldTmp;
-    bool hadTz = false, hadTmp = false;
+    std::string oldTmp;
+    bool hadTmp = false;
 
     void SetUp() override {
+        ShanghaiTime::SetUp();
         char tmpl[] = "/tmp/qm_logtest_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
@@ -30,21 +32,17 @@ protected:
         ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
         ASSERT_EQ(mkdir((root + "/tmp").c_str(), 0755), 0);
         qm::SetModuleFilePathOverride((bin + "/Quillmarsh").c_str());
-        Remember("TZ", oldTz, hadTz);
         Remember("TMPDIR", oldTmp, hadTmp);
-        setenv("TZ", "Asia/Shanghai", 1);
         setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-        tzset();
         qm::SetClock(&clock);
         SetLocal(2024, 3, 5, 9, 8, 7, 6);
     }
     void TearDown() override {
         qm::SetClock(nullptr);
         qm::SetModuleFilePathOverride(nullptr);
-        Restore("TZ", oldTz, hadTz);
         Restore("TMPDIR", oldTmp, hadTmp);
-        tzset();
         std::system(("rm -rf '" + root + "'").c_str());
+        ShanghaiTime::TearDown();
     }
 
     // Sets the wall clock to a China-time moment (UTC+8, no daylight saving).
