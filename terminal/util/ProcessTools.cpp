@@ -22,10 +22,13 @@ void SleepMs(int ms)
     nanosleep(&ts, nullptr);
 }
 
-// The process still runs the same program (and is not a reused id).
+// The process has not ended and its id was not reused by another program. While a process
+// exits its program link disappears before it turns into a zombie: that still counts as running.
 bool StillRunning(int32_t pid, const std::string& path)
 {
-    return qm::IsProcessAlive(pid) && qm::ProcessExePath(pid) == path;
+    if (!qm::IsProcessAlive(pid)) return false;
+    const std::string exe = qm::ProcessExePath(pid);
+    return exe.empty() || exe == path;
 }
 
 // Waits until none of the processes runs; the ones still running stay in the list.

@@ -10,7 +10,11 @@
 #include <ctime>
 #include <limits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/win/Clock.h"
+#include "platform/win/ModulePath.h"
 #include "terminal/util/SockAddr.h"
 #include "tests/util/ShanghaiTz.h"
 
@@ -333,10 +337,6 @@ TEST(SockAddrText, FormatAndParse)
 
 } // namespace
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "platform/win/ModulePath.h"
 
 namespace {
 
