@@ -1,28 +1,14 @@
 #include "terminal/config/ProgramPaths.h"
 
+#include <climits>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
+#include "platform/win/ModulePath.h"
+
 namespace {
-
-const size_t kMaxProgramPath = 255;
-
-std::mutex g_dirLock;
-bool g_dirOverridden = false;
-std::string g_dirOverride;
-
-// The running program's path, as the system gives it.
-std::string ModulePath() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    if (n <= 0)
-        return std::string();
-    return std::string(buf, static_cast<size_t>(n));
-}
 
 struct ResourceKey {
     std::string name, type;
@@ -39,33 +25,20 @@ std::map<ResourceKey, std::pair<const void*, size_t>>& Resources() {
 namespace qm {
 
 std::string ProgramPath() {
-    {
-        std::lock_guard<std::mutex> lock(g_dirLock);
-        if (g_dirOverridden) {
-            std::string dir = g_dirOverride;
-            if (!dir.empty() && dir.back() != '/')
-                dir += '/';
-            return dir + "program";
-        }
-    }
-    std::string path = ModulePath();
-    if (path.size() > kMaxProgramPath)
-        path.resize(kMaxProgramPath);
-    return path;
+    char buf[PATH_MAX + 1];
+    size_t n = ModuleFilePath(buf, sizeof(buf));
+    return std::string(buf, n);
 }
 
 ScopedProgramDir::ScopedProgramDir(const std::string& dir) {
-    std::lock_guard<std::mutex> lock(g_dirLock);
-    m_hadPrevious = g_dirOverridden;
-    m_previous = g_dirOverride;
-    g_dirOverridden = true;
-    g_dirOverride = dir;
+    std::string file = dir;
+    if (file.empty() || file.back() != '/')
+        file += '/';
+    SetModuleFilePathOverride((file + "program").c_str());
 }
 
 ScopedProgramDir::~ScopedProgramDir() {
-    std::lock_guard<std::mutex> lock(g_dirLock);
-    g_dirOverridden = m_hadPrevious;
-    g_dirOverride = m_previous;
+    SetModuleFilePathOverride(nullptr);
 }
 
 ResourceRegistration::ResourceRegistration(const char* name, const char* type, const void* data, size_t size) {

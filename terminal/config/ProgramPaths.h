@@ -24,20 +24,17 @@ struct ResourceRegistration {
     ResourceRegistration(const char* name, const char* type, const void* data, size_t size);
 };
 
-// The program's own path; tests redirect the directory with ScopedProgramDir.
+// The program's own path (the module path of platform/win, which tests may redirect).
 std::string ProgramPath();
 
-// Makes PrependProgramDir use another directory for one scope (tests write to temp folders).
+// Makes the program act as if it lay in another directory for one scope (tests write to temp
+// folders); scopes do not nest.
 class ScopedProgramDir {
 public:
     explicit ScopedProgramDir(const std::string& dir);
     ~ScopedProgramDir();
     ScopedProgramDir(const ScopedProgramDir&) = delete;
     ScopedProgramDir& operator=(const ScopedProgramDir&) = delete;
-
-private:
-    std::string m_previous;
-    bool m_hadPrevious;
 };
 
 } // namespace qm
