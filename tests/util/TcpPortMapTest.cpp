@@ -97,6 +97,35 @@ TEST(TcpPortMap, DirectModeCopiesBothWaysFromTheFirstByte)
     CloseFd(fd);
 }
 
+TEST(TcpPortMap, SideThatReadsLateLosesNothing)
+{
+    uint16_t frontPort = 0;
+    const int lfd = ListenLoopback(&frontPort);
+    RelayMapping map(0, frontPort, 0);
+    ASSERT_TRUE(map.ok);
+    const int fd = ConnectLoopback(map.Port());
+    const int front = AcceptOne(lfd);
+    ASSERT_GE(front, 0);
+    const std::string down = Pattern(16 << 20, 9), up = Pattern(16 << 20, 10);
+    // Both sides write far more than the socket buffers hold before the other side reads.
+    std::thread frontWriter([&] { WriteAll(front, down.data(), down.size()); });
+    std::thread localWriter([&] { WriteAll(fd, up.data(), up.size()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string gotDown(down.size(), '\0'), gotUp(up.size(), '\0');
+    bool upOk = false;
+    std::thread frontReader([&] { upOk = ReadExactly(front, &gotUp[0], gotUp.size(), 20000); });
+    EXPECT_TRUE(ReadExactly(fd, &gotDown[0], gotDown.size(), 20000));
+    frontReader.join();
+    frontWriter.join();
+    localWriter.join();
+    EXPECT_TRUE(upOk);
+    EXPECT_TRUE(gotDown == down);
+    EXPECT_TRUE(gotUp == up);
+    CloseFd(front);
+    CloseFd(fd);
+    CloseFd(lfd);
+}
+
 TEST(TcpPortMap, HeldBackBytesFollowTheProxyAnswerAndFrontBytesAfterItArePassedOn)
 {
     struct Case {
