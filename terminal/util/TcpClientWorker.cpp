@@ -42,7 +42,7 @@ CTcpClientWorker::CTcpClientWorker(TcpClientRcvDataCB RcvDataCB_, TcpClientEvent
                                    TcpClientEventCB ConnFailureCB_, TcpClientTimerCB TimerCB_,
                                    int32_t SendBufSize_, int32_t RecvBufSize_, int32_t ReconnectSecs_,
                                    int32_t UserData_, uint32_t LocalIP, uint16_t LocalPort, uint32_t SvrIP,
-                                   uint16_t SvrPort)
+                                   uint16_t SvrPort, bool startThread)
     : CSocketBase(SendBufSize_, RecvBufSize_),
       RcvDataCB(RcvDataCB_), DisconnCB(DisconnCB_), StartConnectCB(StartConnectCB_),
       ConnSuccessCB(ConnSuccessCB_), ConnFailureCB(ConnFailureCB_), TimerCB(TimerCB_),
@@ -52,6 +52,14 @@ CTcpClientWorker::CTcpClientWorker(TcpClientRcvDataCB RcvDataCB_, TcpClientEvent
     SendBuf = SendBufSize > 0 ? new char[2 * static_cast<size_t>(SendBufSize)] : nullptr;
     WaitForHostIPs();
     LastTimerTick = GetTickCount();
+    if (startThread)
+        StartThread();
+}
+
+void CTcpClientWorker::StartThread()
+{
+    if (hSocketThread.Exists())
+        return;
     hSocketThread.Start([this] {
         ThreadIdLog("CTcpClientWorker::TcpClientWorkerThread");
         TcpClientWorkerThread();

@@ -19,10 +19,12 @@ public:
     enum { STATE_OFFLINE = 0, STATE_CONNECTING = 1, STATE_CONNECTED = 2 };
 
     // IPs are in network order, ports in host order. ReconnectSecs <= 0: connect once.
+    // A subclass that overrides hooks passes startThread false and calls StartThread at the end
+    // of its own constructor, so that the worker never calls a hook of a half-built object.
     CTcpClientWorker(TcpClientRcvDataCB RcvDataCB, TcpClientEventCB DisconnCB, TcpClientEventCB StartConnectCB,
                      TcpClientEventCB ConnSuccessCB, TcpClientEventCB ConnFailureCB, TcpClientTimerCB TimerCB,
                      int32_t SendBufSize, int32_t RecvBufSize, int32_t ReconnectSecs, int32_t UserData,
-                     uint32_t LocalIP, uint16_t LocalPort, uint32_t SvrIP, uint16_t SvrPort);
+                     uint32_t LocalIP, uint16_t LocalPort, uint32_t SvrIP, uint16_t SvrPort, bool startThread = true);
     ~CTcpClientWorker() override;
 
     // Takes at most SendBufSize bytes and at most the free room of the send buffer; returns
@@ -39,6 +41,7 @@ public:
     SockAddr GetSvrAddr() const { return SvrAddr; }
 
 protected:
+    void StartThread();
     virtual void OnRecvData(const char* pData, int32_t DataLen) {}
     virtual void OnDisconnect() {}
     virtual void OnStartConnect() {}

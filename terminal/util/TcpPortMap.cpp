@@ -333,9 +333,9 @@ void CTcpPortMap::ThreadWorker()
     }
 }
 
-bool CTcpPortMap::AnyQueued() const
+bool CTcpPortMap::AnyQueued()
 {
-    // Read by the worker only, which is also the only writer of the queues.
+    CCritSecGuard g(MapLock);
     for (const auto& kv : Conns)
         if (kv.second.ToLocal.Size() || kv.second.ToRemote.Size())
             return true;

@@ -99,7 +99,7 @@ private:
     bool SendToRemote(PortMapConn& c, const char* data, size_t len);
     bool FlushQueues(PortMapping& m, PortMapConn& c);
     void ServiceConnections();
-    bool AnyQueued() const;
+    bool AnyQueued();
     void RemoveMapping_Internal(const SockAddr& localAddr);
 
     CCritSec MapLock;

@@ -11,7 +11,7 @@
 
 CTcpServerWorker::CTcpServerWorker(TcpServerRcvDataCB RcvDataCB_, TcpServerEventCB AcceptCB_,
                                    TcpServerEventCB DisconnCB_, TcpServerTimerCB TimerCB_, int32_t MaxConn_,
-                                   int32_t SendBufSize_, int32_t RecvBufSize_, uint32_t BindIP, uint16_t BindPort)
+                                   int32_t SendBufSize_, int32_t RecvBufSize_, uint32_t BindIP, uint16_t BindPort, bool startThread)
     : CSocketBase(SendBufSize_, RecvBufSize_), BindAddr(BindIP, BindPort),
       MaxConn(std::max(1, std::min(MaxConn_, kMaxConnLimit))), RcvDataCB(RcvDataCB_), AcceptCB(AcceptCB_),
       DisconnCB(DisconnCB_), TimerCB(TimerCB_)
@@ -29,6 +29,14 @@ CTcpServerWorker::CTcpServerWorker(TcpServerRcvDataCB RcvDataCB_, TcpServerEvent
         CreateServerSocket_Internal();
     }
     LastTimerTick = GetTickCount();
+    if (startThread)
+        StartThread();
+}
+
+void CTcpServerWorker::StartThread()
+{
+    if (hSocketThread.Exists())
+        return;
     hSocketThread.Start([this] {
         ThreadIdLog("CTcpServerWorker::SocketThreadWorker");
         SocketThreadWorker();

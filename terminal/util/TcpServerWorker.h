@@ -16,10 +16,11 @@ class CTcpServerWorker : public CSocketBase {
 public:
     static constexpr int32_t kMaxConnLimit = 1024;
 
+    // startThread: as for CTcpClientWorker.
     // BindIP in network order (0: the host's first address), BindPort in host order (0: any).
     CTcpServerWorker(TcpServerRcvDataCB RcvDataCB, TcpServerEventCB AcceptCB, TcpServerEventCB DisconnCB,
                      TcpServerTimerCB TimerCB, int32_t MaxConn, int32_t SendBufSize, int32_t RecvBufSize,
-                     uint32_t BindIP, uint16_t BindPort);
+                     uint32_t BindIP, uint16_t BindPort, bool startThread = true);
     ~CTcpServerWorker() override;
 
     // One send on a data connection; -1 when the socket is not one of ours.
@@ -35,6 +36,7 @@ public:
     int32_t GetMaxConn() const { return MaxConn; }
 
 protected:
+    void StartThread();
     virtual void OnRecvData(const char* pData, int32_t DataLen, const SockAddr* pLocal, const SockAddr* pRemote,
                             int32_t hSocket) {}
     virtual void OnAccept(const SockAddr* pLocal, const SockAddr* pRemote, int32_t hSocket) {}

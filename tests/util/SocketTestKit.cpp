@@ -169,6 +169,12 @@ void CloseFd(int fd)
         close(fd);
 }
 
+qm::ManualClock& LastingManualClock()
+{
+    static auto* clock = new qm::ManualClock();
+    return *clock;
+}
+
 std::string Pattern(size_t len, uint32_t seed)
 {
     std::string s(len, '\0');

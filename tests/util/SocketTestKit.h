@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/Clock.h"
+
 namespace qmtest {
 
 // A blocking TCP connection to 127.0.0.1:port; -1 when it cannot be made.
@@ -28,6 +30,10 @@ bool ReadHeader(int fd, std::string* header, int timeoutMs = 10000);
 // Accepts one connection within timeoutMs; -1 when none came.
 int AcceptOne(int listenFd, int timeoutMs = 10000);
 void CloseFd(int fd);
+// A manual clock that lives as long as the process: worker threads of earlier tests may still
+// read the installed clock for a moment after a test has put the system clock back.
+qm::ManualClock& LastingManualClock();
+
 // Deterministic bytes for transfer checks.
 std::string Pattern(size_t len, uint32_t seed);
 

@@ -93,9 +93,11 @@ public:
     ProbeClient(int32_t slot, uint16_t port, int32_t reconnectSecs, int32_t sendBufSize = 65536,
                 uint32_t ip = kLoopback)
         : CTcpClientWorker(CbData, CbDisconn, CbStart, CbSuccess, CbFailure, CbTimer, sendBufSize, 65536,
-                           reconnectSecs, slot, 0, 0, port ? ip : 0, port)
+                           reconnectSecs, slot, 0, 0, port ? ip : 0, port, false)
     {
+        StartThread();
     }
+    ~ProbeClient() override { StopThread(); }
     void Kick() { WakeEvent.Set(); }
 };
 
@@ -120,7 +122,7 @@ protected:
         ASSERT_TRUE(r.WaitFor([&] { return r.timers > before; }));
     }
 
-    qm::ManualClock clock;
+    qm::ManualClock& clock = LastingManualClock();
     qm::ScopedClock scoped{clock};
     ClientRecorder rec[8];
 };

@@ -211,8 +211,9 @@ TEST(TcpPortMap, ProxyThatRefusesOrMisbehavesClosesTheLocalConnection)
         ASSERT_GE(pfd, 0);
         ASSERT_TRUE(ReadHeader(pfd, nullptr));
         ASSERT_TRUE(WriteAll(fd, "early", 5));
-        if (!tc.answer.empty())
+        if (!tc.answer.empty()) {
             ASSERT_TRUE(WriteAll(pfd, tc.answer.data(), tc.answer.size()));
+        }
         if (tc.closeAfter)
             CloseFd(pfd);
         std::string seen;
@@ -237,7 +238,7 @@ TEST(TcpPortMap, ProxyThatRefusesOrMisbehavesClosesTheLocalConnection)
 
 TEST(TcpPortMap, ProxyThatNeverAnswersTimesOut)
 {
-    qm::ManualClock clock;
+    qm::ManualClock& clock = LastingManualClock();
     qm::ScopedClock scoped(clock);
     uint16_t proxyPort = 0;
     const int lfd = ListenLoopback(&proxyPort);

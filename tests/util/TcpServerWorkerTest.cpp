@@ -64,9 +64,11 @@ void SvrDisconn(const SockAddr*, const SockAddr*, int32_t s, int32_t, int32_t)
 class ProbeServer : public CTcpServerWorker {
 public:
     ProbeServer(int32_t maxConn, uint16_t port = 0)
-        : CTcpServerWorker(SvrData, SvrAccept, SvrDisconn, nullptr, maxConn, 65536, 65536, kLoopback, port)
+        : CTcpServerWorker(SvrData, SvrAccept, SvrDisconn, nullptr, maxConn, 65536, 65536, kLoopback, port, false)
     {
+        StartThread();
     }
+    ~ProbeServer() override { StopThread(); }
     // Holding the lock keeps the poll thread from starting its next pass.
     void Hold() { Lock.Lock(); }
     void Release() { Lock.Unlock(); }
