@@ -1,0 +1,23 @@
+#include "terminal/util/gui/TextExtent.h"
+
+#include <wx/dcmemory.h>
+#include <wx/font.h>
+#include <wx/strconv.h>
+#include <wx/string.h>
+
+#include <cstring>
+
+bool GetTextExtentByFont(const char* text, int length, const wxFont& font, int& width, int& height)
+{
+    if (!text || !font.IsOk()) return false;
+    const size_t len = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
+    static const wxCSConv gbk("GBK");
+    const wxString s(text, gbk, len);
+    wxMemoryDC dc; // compatible with the screen
+    dc.SetFont(font);
+    wxCoord w = 0, h = 0;
+    dc.GetTextExtent(s, &w, &h);
+    width = w;
+    height = h;
+    return true;
+}
