@@ -1,8 +1,8 @@
 #include "terminal/util/gui/TextExtent.h"
+#include "terminal/util/gui/GbkText.h"
 
 #include <wx/dcmemory.h>
 #include <wx/font.h>
-#include <wx/strconv.h>
 #include <wx/string.h>
 
 #include <cstring>
@@ -11,8 +11,7 @@ bool GetTextExtentByFont(const char* text, int length, const wxFont& font, int& 
 {
     if (!text || !font.IsOk()) return false;
     const size_t len = length < 0 ? std::strlen(text) : static_cast<size_t>(length);
-    static const wxCSConv gbk("GBK");
-    const wxString s(text, gbk, len);
+    const wxString s = qm::GbkToWx(text, len);
     wxMemoryDC dc; // compatible with the screen
     dc.SetFont(font);
     wxCoord w = 0, h = 0;
