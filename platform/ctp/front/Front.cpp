@@ -68,6 +68,8 @@ bool FrontCore::Start(int port, const std::string& dataDir, const std::string& h
             m_handlers[h.kind] = h;
             kindByName[h.name] = h.kind;
         }
+    InstallTraderPublisher(*this);
+    InstallMdPublisher(*this);
     m_listen = ListenTcp(host, port, err);
     if (m_listen < 0)
         return false;

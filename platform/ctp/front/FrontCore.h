@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ctp/CtpFields.h"
 #include "platform/ctp/front/Engine.h"
 #include "platform/ctp/net/Kinds.h"
 #include "platform/ctp/net/Socket.h"
@@ -62,6 +63,11 @@ struct RequestHandler {
 // Each group of requests lives in its own file and hands its table here.
 std::vector<RequestHandler> TraderHandlers();
 std::vector<RequestHandler> MdHandlers();
+// Install the converters from engine records to the API's notices.
+void InstallTraderPublisher(FrontCore& core);
+void InstallMdPublisher(FrontCore& core);
+// The quote record of an instrument as the market-data front sends it.
+CThostFtdcDepthMarketDataField QuoteRecord(FrontCore& core, const Instrument& ins);
 
 class FrontCore {
 public:

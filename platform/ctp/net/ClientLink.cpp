@@ -37,12 +37,15 @@ void ClientLink::AddFront(const std::string& address)
         m_fronts.push_back(address);
 }
 
-void ClientLink::Start(LinkHandler* handler)
+void ClientLink::Start(LinkHandler* handler, std::shared_ptr<void> keepAlive)
 {
     if (m_started.exchange(true))
         return;
     m_handler = handler;
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread([this, keep = std::move(keepAlive)]() mutable {
+        Run();
+        keep.reset();
+    });
 }
 
 void ClientLink::Stop()
@@ -74,6 +77,7 @@ void ClientLink::SetFlowControl(const WireFlowControl& fc)
 {
     std::lock_guard<std::mutex> lk(m_sendMutex);
     m_flow = fc;
+    m_recent.clear();
 }
 
 void ClientLink::QueryAnswered()

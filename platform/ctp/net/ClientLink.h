@@ -38,12 +38,15 @@ public:
     ClientLink& operator=(const ClientLink&) = delete;
 
     void AddFront(const std::string& address);
-    // Starts the thread; the handler must outlive Stop.
-    void Start(LinkHandler* handler);
+    // Starts the thread. keepAlive (the handler's owner) is held by the thread until it ends,
+    // so a Stop from inside a callback leaves nothing dangling.
+    void Start(LinkHandler* handler, std::shared_ptr<void> keepAlive);
     // After Stop returns no handler call runs or follows. Called on the link's own
     // thread (from a callback) it only marks the stop; the thread then ends by itself.
     void Stop();
     bool Stopped() const { return m_stop.load(); }
+    // Held around every handler call; holding it keeps callbacks out.
+    std::recursive_mutex& CallbackLock() { return m_cbMutex; }
 
     // Sends a request: 0 sent, -1 not connected or the send failed,
     // -2 too many queries unanswered, -3 too many queries in the last second.
