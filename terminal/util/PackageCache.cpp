@@ -1,0 +1,259 @@
+#include "terminal/util/PackageCache.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Holds a lock that may be absent.
+template <class L>
+class OptionalGuard {
+public:
+    explicit OptionalGuard(L* lock) : m_lock(lock) {
+        if (m_lock) m_lock->lock();
+    }
+    ~OptionalGuard() {
+        if (m_lock) m_lock->unlock();
+    }
+    OptionalGuard(const OptionalGuard&) = delete;
+    OptionalGuard& operator=(const OptionalGuard&) = delete;
+
+private:
+    L* m_lock;
+};
+
+// Zero fill behind the payload (at most 3 bytes).
+int32_t FillLen(int64_t dataLen) { return static_cast<int32_t>((4 - dataLen % 4) % 4); }
+
+// Whole package length: head, payload, fill and tail mark. Only for dataLen >= 0.
+int64_t PackageLen(int64_t dataLen) { return dataLen + FillLen(dataLen) + 32; }
+
+constexpr int32_t kHeadLen = static_cast<int32_t>(sizeof(PackageHead));
+
+}  // namespace
+
+CPackageCache::CPackageCache(int32_t size, int32_t lockMode) : LockMode(lockMode) {
+    switch (lockMode) {
+    case 0:
+        break;
+    case 1:
+        WriteLock = new (std::nothrow) LockType;
+        break;
+    case 2:
+        ReadLock = new (std::nothrow) LockType;
+        break;
+    default:
+        ReadLock = WriteLock = new (std::nothrow) LockType;
+        break;
+    }
+    Allocate(size);
+}
+
+CPackageCache::~CPackageCache() {
+    delete[] Buffer;
+    if (ReadLock == WriteLock) {
+        delete ReadLock;
+    } else {
+        delete ReadLock;
+        delete WriteLock;
+    }
+}
+
+void CPackageCache::Allocate(int32_t size) {
+    if (size > 0) {
+        const int64_t rounded = (static_cast<int64_t>(size) + 3) / 4 * 4;
+        Size = static_cast<int32_t>(rounded > INT32_MAX ? INT32_MAX / 4 * 4 : rounded);
+    }
+    GetOff.store(0, std::memory_order_relaxed);
+    SetOff.store(0, std::memory_order_relaxed);
+    delete[] Buffer;
+    Buffer = nullptr;
+    if (Size > 0) {
+        Buffer = new (std::nothrow) uint8_t[static_cast<size_t>(Size)];
+        if (!Buffer) Size = 0;
+    }
+}
+
+int32_t CPackageCache::ReadWrapped(int32_t off, void* dst, int32_t len) const {
+    if (!Buffer || off < 0 || off >= Size || len < 0 || len > Size) return 0;
+    const int32_t first = Size - off;
+    if (len <= first) {
+        std::memcpy(dst, Buffer + off, static_cast<size_t>(len));
+    } else {
+        std::memcpy(dst, Buffer + off, static_cast<size_t>(first));
+        std::memcpy(static_cast<uint8_t*>(dst) + first, Buffer, static_cast<size_t>(len - first));
+    }
+    return len;
+}
+
+int32_t CPackageCache::WriteWrapped(int32_t off, const void* src, int32_t len) {
+    if (!Buffer || off < 0 || off >= Size || len < 0 || len > Size) return 0;
+    const int32_t first = Size - off;
+    if (len <= first) {
+        std::memcpy(Buffer + off, src, static_cast<size_t>(len));
+    } else {
+        std::memcpy(Buffer + off, src, static_cast<size_t>(first));
+        std::memcpy(Buffer, static_cast<const uint8_t*>(src) + first, static_cast<size_t>(len - first));
+    }
+    return len;
+}
+
+bool CPackageCache::AddPackage(PackageHead* head, const void* payload, int32_t* outStartOff,
+                               int32_t* outNewSetOff) {
+    if (!head || head->DataLen < 0 || (head->DataLen > 0 && !payload)) return false;
+    head->Magic = HeadMagic;
+    OptionalGuard<LockType> guard(WriteLock);
+    if (!Buffer) return false;
+
+    const int32_t dataLen = head->DataLen;
+    const int32_t fill = FillLen(dataLen);
+    const int64_t len = PackageLen(dataLen);
+
+    const int32_t setOff = SetOff.load(std::memory_order_relaxed);
+    // Acquire: the reader has finished copying out whatever lies before GetOff.
+    const int32_t getOff = GetOff.load(std::memory_order_acquire);
+    const int64_t freeSpace = setOff >= getOff ? static_cast<int64_t>(Size) - setOff + getOff
+                                               : static_cast<int64_t>(getOff) - setOff;
+    if (freeSpace <= len) return false;
+
+    if (outStartOff) *outStartOff = setOff;
+    WriteWrapped(setOff, head, kHeadLen);
+    int32_t pos = (setOff + kHeadLen) % Size;
+    if (dataLen > 0) {
+        WriteWrapped(pos, payload, dataLen);
+        pos = static_cast<int32_t>((static_cast<int64_t>(pos) + dataLen) % Size);
+        if (fill > 0) {
+            static const uint8_t zeros[4] = {0, 0, 0, 0};
+            WriteWrapped(pos, zeros, fill);
+            pos = (pos + fill) % Size;
+        }
+    }
+    const uint32_t tail = TailMagic;
+    WriteWrapped(pos, &tail, 4);
+
+    const int32_t newSetOff = static_cast<int32_t>((setOff + len) % Size);
+    // Release: the package's bytes are in the ring before the reader can see them.
+    SetOff.store(newSetOff, std::memory_order_release);
+    if (outNewSetOff) *outNewSetOff = newSetOff;
+    return true;
+}
+
+bool CPackageCache::AddPackage(int32_t cmdId, int32_t param1, int32_t param2, int32_t param3,
+                               int32_t dataLen, const void* payload, int32_t* outStartOff,
+                               int32_t* outNewSetOff) {
+    PackageHead head{};
+    head.CMDID = cmdId;
+    head.Param1 = param1;
+    head.Param2 = param2;
+    head.Param3 = param3;
+    head.DataLen = dataLen;
+    head.Reserved = 0;
+    return AddPackage(&head, payload, outStartOff, outNewSetOff);
+}
+
+void CPackageCache::SkipToValidPackage() {
+    if (!Buffer) return;
+    const int32_t setOff = SetOff.load(std::memory_order_acquire);
+    int32_t getOff = GetOff.load(std::memory_order_relaxed);
+    const int32_t start = getOff;
+    while (getOff != setOff) {
+        // Only bytes of the unread region are looked at: the rest may be under a writer.
+        const int32_t unread = UnreadBytes(getOff, setOff);
+        bool valid = false;
+        PackageHead head;
+        if (unread >= 32 && ReadWrapped(getOff, &head, kHeadLen) == kHeadLen &&
+            head.Magic == HeadMagic && head.DataLen >= 0) {
+            const int64_t len = PackageLen(head.DataLen);
+            if (len <= unread) {
+                uint32_t tail = 0;
+                const int32_t tailOff = static_cast<int32_t>((getOff + len - 4) % Size);
+                valid = ReadWrapped(tailOff, &tail, 4) == 4 && tail == TailMagic;
+            }
+        }
+        if (valid) break;
+        getOff += 4;
+        if (getOff >= Size) getOff = 0;
+    }
+    // Skipped bytes are gone for good.
+    if (getOff != start) GetOff.store(getOff, std::memory_order_release);
+}
+
+int32_t CPackageCache::PeekPackageLen() {
+    OptionalGuard<LockType> guard(ReadLock);
+    if (!Buffer) return 0;
+    SkipToValidPackage();
+    const int32_t getOff = GetOff.load(std::memory_order_relaxed);
+    if (getOff == SetOff.load(std::memory_order_acquire)) return 0;
+    PackageHead head;
+    if (ReadWrapped(getOff, &head, kHeadLen) != kHeadLen) return 0;
+    return head.DataLen;
+}
+
+bool CPackageCache::PeekPackage(PackageHead* outHead, void* payload, int32_t capacity,
+                                int32_t* outGetOff) {
+    OptionalGuard<LockType> guard(ReadLock);
+    if (!Buffer) return false;
+    SkipToValidPackage();
+    const int32_t getOff = GetOff.load(std::memory_order_relaxed);
+    if (getOff == SetOff.load(std::memory_order_acquire)) return false;
+    PackageHead head;
+    if (ReadWrapped(getOff, &head, kHeadLen) != kHeadLen) return false;
+    if (outHead) *outHead = head;
+    if (head.DataLen > 0 && payload) {
+        if (capacity < head.DataLen) return false;
+        ReadWrapped((getOff + kHeadLen) % Size, payload, head.DataLen);
+    }
+    if (outGetOff) *outGetOff = getOff;
+    return true;
+}
+
+bool CPackageCache::DeleteCurPackage(int32_t* outOriGetOff, int32_t* outNewGetOff) {
+    OptionalGuard<LockType> guard(ReadLock);
+    if (outOriGetOff) *outOriGetOff = GetOff.load(std::memory_order_relaxed);
+    bool result = false;
+    if (Buffer) {
+        SkipToValidPackage();
+        const int32_t getOff = GetOff.load(std::memory_order_relaxed);
+        PackageHead head;
+        if (getOff != SetOff.load(std::memory_order_acquire) &&
+            ReadWrapped(getOff, &head, kHeadLen) == kHeadLen) {
+            // Release: the package has been copied out before writers may reuse its bytes.
+            GetOff.store(static_cast<int32_t>((getOff + PackageLen(head.DataLen)) % Size),
+                         std::memory_order_release);
+            result = true;
+        }
+    }
+    if (outNewGetOff) *outNewGetOff = GetOff.load(std::memory_order_relaxed);
+    return result;
+}
+
+bool CPackageCache::IsEmpty() {
+    OptionalGuard<LockType> guard(ReadLock);
+    return GetOff.load(std::memory_order_relaxed) == SetOff.load(std::memory_order_acquire);
+}
+
+void CPackageCache::Clear() {
+    OptionalGuard<LockType> guard(ReadLock);
+    GetOff.store(SetOff.load(std::memory_order_acquire), std::memory_order_release);
+}
+
+void CPackageCache::ClearCmd(int32_t cmd) {
+    if (cmd == 0) return;
+    OptionalGuard<LockType> guard(WriteLock);
+    if (!Buffer) return;
+    const int32_t getOff = GetOff.load(std::memory_order_acquire);
+    const int64_t unread = UnreadBytes(getOff, SetOff.load(std::memory_order_relaxed));
+    int64_t pos = 0;
+    while (unread >= kHeadLen && pos + kHeadLen <= unread) {
+        const int32_t off = static_cast<int32_t>((getOff + pos) % Size);
+        PackageHead head;
+        if (ReadWrapped(off, &head, kHeadLen) != kHeadLen) break;
+        // A damaged length would walk backwards or forever: stop at it.
+        if (head.DataLen < 0) break;
+        if (head.CMDID == cmd) {
+            head.CMDID = 0;
+            WriteWrapped(off, &head, kHeadLen);
+        }
+        pos += PackageLen(head.DataLen);
+    }
+}

@@ -1,0 +1,89 @@
+// Fixed-size ring of self-describing packages: 28-byte head, payload, zero fill to a
+// multiple of 4, 4-byte tail mark. Producers append whole packages, one consumer peeks
+// and deletes them. Never grows, never overwrites unread bytes, never blocks.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+// Head of every package in the ring; also the record head of the package recording file.
+struct PackageHead {
+    uint32_t Magic;    // 0xA973B71C, written by AddPackage
+    int32_t CMDID;     // kind of package; 0 marks one cancelled by ClearCmd
+    int32_t Param1;
+    int32_t Param2;
+    int32_t DataLen;   // payload length in bytes
+    int32_t Reserved;
+    int32_t Param3;
+};
+static_assert(sizeof(PackageHead) == 28, "PackageHead is 28 bytes");
+static_assert(offsetof(PackageHead, Magic) == 0, "");
+static_assert(offsetof(PackageHead, CMDID) == 4, "");
+static_assert(offsetof(PackageHead, Param1) == 8, "");
+static_assert(offsetof(PackageHead, Param2) == 12, "");
+static_assert(offsetof(PackageHead, DataLen) == 16, "");
+static_assert(offsetof(PackageHead, Reserved) == 20, "");
+static_assert(offsetof(PackageHead, Param3) == 24, "");
+
+class CPackageCache {
+public:
+    static constexpr uint32_t HeadMagic = 0xA973B71Cu;
+    static constexpr uint32_t TailMagic = 0x5A7B9C2Du;
+
+    // lockMode 0: no locks (one thread); 1: writers serialise, one reader without a lock;
+    // 2: readers serialise, one writer without a lock; other values: one lock for both sides.
+    CPackageCache(int32_t size, int32_t lockMode);
+    ~CPackageCache();
+    CPackageCache(const CPackageCache&) = delete;
+    CPackageCache& operator=(const CPackageCache&) = delete;
+
+    // Size raised to a multiple of 4; size <= 0 keeps the old size. Empties the ring.
+    // Not to be called while other threads use the cache.
+    void Allocate(int32_t size);
+
+    // Appends head + payload. head->Magic is overwritten. False (nothing written) when head
+    // is null, DataLen is negative, the payload is missing, or the package does not fit.
+    bool AddPackage(PackageHead* head, const void* payload,
+                    int32_t* outStartOff = nullptr, int32_t* outNewSetOff = nullptr);
+    bool AddPackage(int32_t cmdId, int32_t param1, int32_t param2, int32_t param3,
+                    int32_t dataLen, const void* payload,
+                    int32_t* outStartOff = nullptr, int32_t* outNewSetOff = nullptr);
+
+    // DataLen of the oldest package, 0 when there is none.
+    int32_t PeekPackageLen();
+    // Copies the oldest package without removing it. With a payload buffer smaller than
+    // DataLen: false, the head is still copied and the package stays.
+    bool PeekPackage(PackageHead* outHead, void* payload, int32_t capacity,
+                     int32_t* outGetOff = nullptr);
+    // Removes the oldest package. outOriGetOff is the read offset before resynchronisation.
+    bool DeleteCurPackage(int32_t* outOriGetOff = nullptr, int32_t* outNewGetOff = nullptr);
+
+    bool IsEmpty();
+    void Clear();
+    // Sets CMDID to 0 in every unread package of that kind (lock mode 3 only).
+    void ClearCmd(int32_t cmd);
+
+    int32_t GetSize() const { return Size; }
+    int32_t GetLockMode() const { return LockMode; }
+
+protected:
+    using LockType = std::mutex;
+
+    int32_t ReadWrapped(int32_t off, void* dst, int32_t len) const;
+    int32_t WriteWrapped(int32_t off, const void* src, int32_t len);
+    // Moves GetOff forward, 4 bytes at a time, until it starts a whole valid package.
+    void SkipToValidPackage();
+    int32_t UnreadBytes(int32_t getOff, int32_t setOff) const {
+        return setOff >= getOff ? setOff - getOff : Size - getOff + setOff;
+    }
+
+    uint8_t* Buffer = nullptr;
+    int32_t Size = 0;
+    // Each side stores only its own offset (release) and reads the other's (acquire).
+    std::atomic<int32_t> GetOff{0};
+    std::atomic<int32_t> SetOff{0};
+    int32_t LockMode = 0;
+    LockType* ReadLock = nullptr;
+    LockType* WriteLock = nullptr;
+};
