@@ -235,7 +235,13 @@ TEST_F(TraderTest, FakFillsWhatTheBookHoldsAndCancelsTheRest)
     market.OrderPriceType = CtpOrderPriceType::AnyPrice;
     ASSERT_EQ(0, t.api->ReqOrderInsert(&market, 10));
     ASSERT_TRUE(t.WaitOrderStatus(market.OrderRef, CtpOrderStatus::AllTraded));
-    EXPECT_EQ(1, t.TradeCount(market.OrderRef));
+    // The order notice comes first, its trade right after.
+    ASSERT_TRUE(t.WaitFor([&] {
+        int n = 0;
+        for (const auto& tr : t.trades)
+            n += std::string(tr.OrderRef) == market.OrderRef;
+        return n == 1;
+    }));
 }
 
 TEST_F(TraderTest, CancelARestingOrder)
@@ -464,6 +470,40 @@ TEST_F(TraderTest, RequestsBeforeAConnectionAreRefused)
     api->Init();  // no front registered: nothing to reach
     EXPECT_EQ(-1, api->ReqQryTradingAccount(&qa, 2));
     api->Release();
+}
+
+} // namespace
+
+namespace {
+
+// A callback object that releases its API from inside a callback.
+class ReleasingClient : public TraderClient {
+public:
+    using TraderClient::TraderClient;
+    void OnRspUserLogin(CThostFtdcRspUserLoginField* rsp, CThostFtdcRspInfoField* info, int id, bool last) override
+    {
+        CThostFtdcTraderApi* own = api;
+        api = nullptr;
+        own->Release();
+        TraderClient::OnRspUserLogin(rsp, info, id, last);
+    }
+};
+
+TEST_F(TraderTest, ReleaseFromInsideACallbackEndsQuietly)
+{
+    ReleasingClient t(front.Port());
+    t.Start();
+    ASSERT_TRUE(t.WaitConnected());
+    CThostFtdcReqUserLoginField f{};
+    Set(f.BrokerID, kBroker);
+    Set(f.UserID, kDemoUser);
+    Set(f.Password, kPassword);
+    ASSERT_EQ(0, t.api->ReqUserLogin(&f, 1));
+    ASSERT_TRUE(t.WaitFor([&] { return t.logins == 1; }));
+    // The front sees the connection go.
+    TraderClient probe(front.Port());
+    probe.Ready(kDemoUser);
+    EXPECT_EQ(1, front.ConnectionCount());
 }
 
 } // namespace
