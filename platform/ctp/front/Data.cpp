@@ -26,8 +26,13 @@ std::vector<std::string> Split(const std::string& line, char sep)
     return out;
 }
 
+struct Line {
+    size_t no;  // 1-based line number in the file
+    std::string text;
+};
+
 // Lines of a text file without comments, blank lines and CR.
-bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::string& err)
+bool ReadLines(const std::string& path, std::vector<Line>& lines, std::string& err)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -35,12 +40,14 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::st
         return false;
     }
     std::string line;
+    size_t no = 0;
     while (std::getline(in, line)) {
+        ++no;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
-        lines.push_back(line);
+        lines.push_back(Line{no, line});
     }
     return true;
 }
@@ -65,9 +72,9 @@ bool Int(const std::string& s, int& v)
     return true;
 }
 
-bool Fail(std::string& err, const std::string& file, size_t line, const char* what)
+bool Fail(std::string& err, const std::string& file, const Line& line, const char* what)
 {
-    err = file + " line " + std::to_string(line + 1) + ": " + what;
+    err = file + " line " + std::to_string(line.no) + ": " + what;
     return false;
 }
 
@@ -103,12 +110,13 @@ int FrontData::FindAccount(const std::string& broker, const std::string& user) c
 bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
 {
     d = FrontData();
-    std::vector<std::string> lines;
+    std::vector<Line> lines;
     const std::string base = dir.empty() ? std::string(".") : dir;
 
     if (!ReadLines(base + "/front.ini", lines, err))
         return false;
-    for (const auto& l : lines) {
+    for (const auto& line : lines) {
+        const std::string& l = line.text;
         size_t eq = l.find('=');
         if (eq == std::string::npos)
             continue;
@@ -129,9 +137,9 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
     if (!ReadLines(base + "/products.csv", lines, err))
         return false;
     for (size_t i = 0; i < lines.size(); ++i) {
-        auto f = Split(lines[i], ',');
+        auto f = Split(lines[i].text, ',');
         if (f.size() != 17)
-            return Fail(err, "products.csv", i, "expected 17 fields");
+            return Fail(err, "products.csv", lines[i], "expected 17 fields");
         Product p;
         p.exchange = f[0];
         p.id = f[1];
@@ -140,11 +148,11 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
         double v[12];
         if (!Int(f[4], p.multiplier) || !Num(f[5], p.tick) || !Int(f[6], p.maxMarketVolume) ||
             !Int(f[7], p.maxLimitVolume) || p.tick <= 0 || p.multiplier <= 0)
-            return Fail(err, "products.csv", i, "bad number");
+            return Fail(err, "products.csv", lines[i], "bad number");
         p.sessions = f[8];
         for (int k = 0; k < 8; ++k)
             if (!Num(f[9 + k], v[k]))
-                return Fail(err, "products.csv", i, "bad rate");
+                return Fail(err, "products.csv", lines[i], "bad rate");
         p.longMarginByMoney = v[0];
         p.shortMarginByMoney = v[1];
         p.openByMoney = v[2];
@@ -161,9 +169,9 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
     if (!ReadLines(base + "/instruments.csv", lines, err))
         return false;
     for (size_t i = 0; i < lines.size(); ++i) {
-        auto f = Split(lines[i], ',');
+        auto f = Split(lines[i].text, ',');
         if (f.size() != 13)
-            return Fail(err, "instruments.csv", i, "expected 13 fields");
+            return Fail(err, "instruments.csv", lines[i], "expected 13 fields");
         Instrument ins;
         ins.id = f[0];
         ins.exchange = f[1];
@@ -171,12 +179,12 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
         ins.name = f[3];
         auto pit = d.productIndex.find(ins.productId);
         if (pit == d.productIndex.end())
-            return Fail(err, "instruments.csv", i, "unknown product");
+            return Fail(err, "instruments.csv", lines[i], "unknown product");
         ins.product = pit->second;
         if (!Int(f[4], ins.deliveryYear) || !Int(f[5], ins.deliveryMonth) || !Num(f[6], ins.preSettle) ||
             !Num(f[7], ins.preClose) || !Num(f[8], ins.preOpenInterest) || !Num(f[9], ins.upper) ||
             !Num(f[10], ins.lower) || ins.lower >= ins.upper)
-            return Fail(err, "instruments.csv", i, "bad number");
+            return Fail(err, "instruments.csv", lines[i], "bad number");
         ins.openDate = f[11];
         ins.expireDate = f[12];
         d.instrumentIndex[ins.id] = static_cast<int>(d.instruments.size());
@@ -187,9 +195,9 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
     if (!ReadLines(base + "/accounts.csv", lines, err))
         return false;
     for (size_t i = 0; i < lines.size(); ++i) {
-        auto f = Split(lines[i], ',');
+        auto f = Split(lines[i].text, ',');
         if (f.size() != 9)
-            return Fail(err, "accounts.csv", i, "expected 9 fields");
+            return Fail(err, "accounts.csv", lines[i], "expected 9 fields");
         AccountData a;
         a.broker = f[0];
         a.user = f[1];
@@ -200,7 +208,7 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
             a.authCodeHashes = Split(f[5], ';');
         a.requireAuth = f[6] == "1";
         if (!Num(f[7], a.preBalance))
-            return Fail(err, "accounts.csv", i, "bad balance");
+            return Fail(err, "accounts.csv", lines[i], "bad balance");
         a.name = f[8];
         d.accounts.push_back(a);
     }
@@ -209,20 +217,20 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
     if (!ReadLines(base + "/positions.csv", lines, err))
         return false;
     for (size_t i = 0; i < lines.size(); ++i) {
-        auto f = Split(lines[i], ',');
+        auto f = Split(lines[i].text, ',');
         if (f.size() != 9)
-            return Fail(err, "positions.csv", i, "expected 9 fields");
+            return Fail(err, "positions.csv", lines[i], "expected 9 fields");
         int a = d.FindAccount(f[0], f[1]);
         if (a < 0)
-            return Fail(err, "positions.csv", i, "unknown account");
+            return Fail(err, "positions.csv", lines[i], "unknown account");
         YdDetail y;
         y.instrument = f[2];
         if (!d.FindInstrument(y.instrument))
-            return Fail(err, "positions.csv", i, "unknown instrument");
+            return Fail(err, "positions.csv", lines[i], "unknown instrument");
         y.posiDir = f[3].empty() ? '2' : f[3][0];
         y.hedge = f[4].empty() ? '1' : f[4][0];
         if (!Int(f[5], y.volume) || y.volume <= 0 || !Num(f[6], y.openPrice) || (y.posiDir != '2' && y.posiDir != '3'))
-            return Fail(err, "positions.csv", i, "bad position");
+            return Fail(err, "positions.csv", lines[i], "bad position");
         y.openDate = f[7];
         y.tradeId = f[8];
         d.accounts[static_cast<size_t>(a)].ydDetails.push_back(y);

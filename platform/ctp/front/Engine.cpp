@@ -158,6 +158,15 @@ void Engine::SetQuote(Instrument& ins, double bid, int bidVol, double ask, int a
         Match(idx, events, true);
 }
 
+std::vector<std::string> Engine::RestingInstruments() const
+{
+    std::vector<std::string> out;
+    for (const auto& kv : m_activeByInstrument)
+        if (!kv.second.empty())
+            out.push_back(kv.first);
+    return out;
+}
+
 double Engine::MarginRate(const Product& p, char posiDir) const
 {
     return posiDir == '2' ? p.longMarginByMoney : p.shortMarginByMoney;

@@ -148,6 +148,9 @@ public:
     // Sets the best prices of an instrument (tests) and fills resting orders it crosses.
     void SetQuote(Instrument& ins, double bid, int bidVol, double ask, int askVol, std::vector<EngineEvent>& events);
 
+    // Instruments with resting orders (their quotes keep moving even without subscribers).
+    std::vector<std::string> RestingInstruments() const;
+
     PositionFigures Figures(const Position& p) const;
     Funds AccountFunds(int account) const;
     // Margin and commission rates of an instrument for the account.

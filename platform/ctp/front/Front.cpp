@@ -287,6 +287,8 @@ void FrontCore::QuoteRound()
     for (auto& s : m_sessions)
         if (!s->closing && s->side == Side::Md && s->account >= 0)
             subscribed.insert(s->subscriptions.begin(), s->subscriptions.end());
+    for (const auto& id : m_engine->RestingInstruments())
+        subscribed.insert(id);
     std::vector<EngineEvent> events;
     for (const auto& id : subscribed) {
         Instrument* ins = m_engine->Data().FindInstrument(id);

@@ -80,7 +80,7 @@ CThostFtdcOrderField OrderRecord(FrontCore& c, const Order& o)
     r.OrderStatus = o.status;
     r.OrderType = CtpOrderType::Normal;
     r.VolumeTraded = o.traded;
-    r.VolumeTotal = (o.status == CtpOrderStatus::Canceled) ? 0 : o.Remaining();
+    r.VolumeTotal = o.Remaining();
     Put(r.InsertDate, o.insertDate);
     Put(r.InsertTime, o.insertTime);
     Put(r.UpdateTime, o.updateTime);
