@@ -40,13 +40,12 @@ public:
         std::unique_lock<std::mutex> lk(m);
         return cv.wait_for(lk, std::chrono::milliseconds(ms), pred);
     }
+    // Notifies under the lock, so a waiter that wakes may destroy the recorder at once.
     template <class F>
     void Record(F f)
     {
-        {
-            std::lock_guard<std::mutex> lk(m);
-            f();
-        }
+        std::lock_guard<std::mutex> lk(m);
+        f();
         cv.notify_all();
     }
     std::mutex m;

@@ -482,10 +482,10 @@ public:
     using TraderClient::TraderClient;
     void OnRspUserLogin(CThostFtdcRspUserLoginField* rsp, CThostFtdcRspInfoField* info, int id, bool last) override
     {
-        CThostFtdcTraderApi* own = api;
-        api = nullptr;
+        CThostFtdcTraderApi* own = nullptr;
+        Record([&] { std::swap(own, api); });
         own->Release();
-        TraderClient::OnRspUserLogin(rsp, info, id, last);
+        TraderClient::OnRspUserLogin(rsp, info, id, last);  // the last touch of this object
     }
 };
 
