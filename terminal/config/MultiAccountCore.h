@@ -1,0 +1,23 @@
+// The multi-account account list. Nothing adds accounts yet, so every answer is empty.
+#pragma once
+#include <string>
+#include <vector>
+
+class CMultiAccountCore {
+public:
+    struct Account {
+        std::string name;
+        bool enabled;
+        bool checked;
+    };
+
+    static CMultiAccountCore* GetInstance();
+
+    std::string GetFirstEnabledAccount() const;
+    std::vector<std::string> GetAllAccountNames() const;
+    std::vector<std::string> GetCheckedAccountNames() const;
+
+private:
+    CMultiAccountCore() = default;
+    std::vector<Account> m_accounts;
+};

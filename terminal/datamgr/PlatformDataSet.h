@@ -1,0 +1,236 @@
+#pragma once
+// Record set of an account data manager: records owned by key, indexed by a
+// process-wide record ID and by instrument, with query buffering and merging.
+// Not thread-safe by itself: the owning sub-manager's lock guards every call.
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// The two process-wide counters shared by every record set of every account.
+// Both start at 1; the first value handed out is 2.
+std::atomic<int>* PlatformRecordIDCounter();
+std::atomic<int>* PlatformUpdateSeqCounter();
+
+// Where the set writes its stamps into a record. Records name them RecordID and
+// UpdateSeq; a record kept elsewhere specialises this.
+template <class Record>
+struct PlatformDataSetStamps {
+    static void Set(Record& r, int recordID, int updateSeq) {
+        r.RecordID = recordID;
+        r.UpdateSeq = updateSeq;
+    }
+    static int RecordID(const Record& r) { return r.RecordID; }
+};
+
+// Key is built from a record (Key(record)) and carries the trimmed InstrumentID
+// text that the instrument indexes use.
+template <class Key>
+inline std::string PlatformDataSetKeyInstrument(const Key& key) {
+    return std::string(key.InstrumentID, strnlen(key.InstrumentID, sizeof(key.InstrumentID)));
+}
+
+template <class Key, class Record>
+class CPlatformDataSet {
+public:
+    typedef PlatformDataSetStamps<Record> Stamps;
+
+    CPlatformDataSet(std::atomic<int>* recordIDCounter, std::atomic<int>* updateSeqCounter)
+        : m_pRecordIDCounter(recordIDCounter), m_pUpdateSeqCounter(updateSeqCounter),
+          m_LastUpdateSeq(updateSeqCounter->load()) {}
+    ~CPlatformDataSet() { Clear(); }
+    CPlatformDataSet(const CPlatformDataSet&) = delete;
+    CPlatformDataSet& operator=(const CPlatformDataSet&) = delete;
+
+    void BeginQuery(const std::string& filter) {
+        m_QryFilter = filter;
+        m_QryBuffer.clear();
+        m_QryInstruments.clear();
+    }
+
+    void QueryAnswer(const Record& record, bool noRecord, bool isLast) {
+        if (!noRecord) {
+            Key key(record);
+            m_QryBuffer.insert(std::make_pair(key, record));
+            m_QryInstruments.insert(PlatformDataSetKeyInstrument(key));
+        }
+        if (!isLast) return;
+        if (m_QryFilter.empty()) {
+            DeleteAll();
+            for (auto& kv : m_QryBuffer) NewOrUpdate(kv.second);
+            return;
+        }
+        std::set<int> answered;
+        for (auto& kv : m_QryBuffer) {
+            NewOrUpdate(kv.second);
+            answered.insert(Stamps::RecordID(kv.second));
+        }
+        auto it = m_IDsByInstrument.find(m_QryFilter);
+        if (it == m_IDsByInstrument.end()) return;
+        std::vector<int> gone;
+        for (int id : it->second)
+            if (answered.find(id) == answered.end()) gone.push_back(id);
+        for (int id : gone) DeleteByID(id);
+    }
+
+    void NewOrUpdate(Record& record) {
+        Key key(record);
+        auto it = m_ByKey.find(key);
+        if (it != m_ByKey.end()) {
+            int s = NextSeq();
+            Stamps::Set(record, Stamps::RecordID(*it->second), s);
+            *it->second = record;
+            return;
+        }
+        int id = m_pRecordIDCounter->fetch_add(1) + 1;
+        int s = NextSeq();
+        Stamps::Set(record, id, s);
+        std::unique_ptr<Record> copy(new Record(record));
+        Record* p = copy.get();
+        m_ByKey.insert(std::make_pair(key, std::move(copy)));
+        m_ByID[id] = p;
+        std::string inst = PlatformDataSetKeyInstrument(key);
+        m_KeysByInstrument[inst].insert(key);
+        m_IDsByInstrument[inst].insert(id);
+        m_AllIDs.insert(id);
+    }
+
+    // Removes the stored record of the record's key, provided it is the one with
+    // the record's RecordID; a stale copy (same key, other ID) removes nothing.
+    void Delete(const Record& record) {
+        Key key(record);
+        int id = Stamps::RecordID(record);
+        auto it = m_ByKey.find(key);
+        if (it == m_ByKey.end() || Stamps::RecordID(*it->second) != id) return;
+        std::string inst = PlatformDataSetKeyInstrument(key);
+        m_AllIDs.erase(id);
+        auto ik = m_KeysByInstrument.find(inst);
+        if (ik != m_KeysByInstrument.end()) {
+            ik->second.erase(key);
+            if (ik->second.empty()) m_KeysByInstrument.erase(ik);
+        }
+        auto ii = m_IDsByInstrument.find(inst);
+        if (ii != m_IDsByInstrument.end()) {
+            ii->second.erase(id);
+            if (ii->second.empty()) m_IDsByInstrument.erase(ii);
+        }
+        m_ByID.erase(id);
+        m_ByKey.erase(it);
+        NextSeq();
+    }
+
+    void DeleteByID(int id) {
+        auto it = m_ByID.find(id);
+        if (it == m_ByID.end()) return;
+        Record copy(*it->second);
+        Delete(copy);
+    }
+
+    void DeleteAll() {
+        m_ByID.clear();
+        m_KeysByInstrument.clear();
+        m_IDsByInstrument.clear();
+        m_AllIDs.clear();
+        m_ByKey.clear();
+    }
+
+    void Clear() {
+        m_QryFilter.clear();
+        m_QryBuffer.clear();
+        m_QryInstruments.clear();
+        DeleteAll();
+    }
+
+    bool GetPtr(const Key& key, Record*& p) {
+        auto it = m_ByKey.find(key);
+        p = it == m_ByKey.end() ? nullptr : it->second.get();
+        return p != nullptr;
+    }
+    bool GetPtrByID(int id, Record*& p) {
+        auto it = m_ByID.find(id);
+        p = it == m_ByID.end() ? nullptr : it->second;
+        return p != nullptr;
+    }
+    bool Get(const Key& key, Record& out) const {
+        auto it = m_ByKey.find(key);
+        if (it == m_ByKey.end()) return false;
+        out = *it->second;
+        return true;
+    }
+    bool GetByID(int id, Record& out) const {
+        auto it = m_ByID.find(id);
+        if (it == m_ByID.end()) return false;
+        out = *it->second;
+        return true;
+    }
+    bool GetQueryPtr(const Key& key, Record*& p) {
+        auto it = m_QryBuffer.find(key);  // first of equal keys
+        p = it == m_QryBuffer.end() ? nullptr : &it->second;
+        return p != nullptr;
+    }
+
+    int GetAll(std::vector<Record>& out) const {
+        out.clear();
+        out.reserve(m_ByID.size());
+        for (auto& kv : m_ByID) out.push_back(*kv.second);
+        return (int)out.size();
+    }
+    int GetByInstrument(const std::string& instrumentID, std::vector<Record>& out) const {
+        out.clear();
+        auto it = m_IDsByInstrument.find(instrumentID);
+        if (it != m_IDsByInstrument.end()) {
+            for (int id : it->second) {
+                auto r = m_ByID.find(id);
+                if (r != m_ByID.end()) out.push_back(*r->second);
+            }
+        }
+        return (int)out.size();
+    }
+    bool GetIDsOfInstrument(const std::string& instrumentID, const std::set<int>*& p) const {
+        auto it = m_IDsByInstrument.find(instrumentID);
+        p = it == m_IDsByInstrument.end() ? nullptr : &it->second;
+        return p != nullptr;
+    }
+    void GetAllIDs(std::vector<int>& out) const {
+        out.assign(m_AllIDs.begin(), m_AllIDs.end());
+    }
+    void GetAllKeys(std::vector<Key>& out) const {
+        out.clear();
+        out.reserve(m_ByKey.size());
+        for (auto& kv : m_ByKey) out.push_back(kv.first);
+    }
+
+    // A record changed in place through GetPtr takes a new update sequence; the
+    // caller stores the result into the record's UpdateSeq.
+    int MarkChanged(int recordID) {
+        (void)recordID;
+        return NextSeq();
+    }
+
+    int GetLastUpdateSeq() const { return m_LastUpdateSeq; }
+    const std::string& GetQueryFilter() const { return m_QryFilter; }
+    const std::set<std::string>& GetQueryInstruments() const { return m_QryInstruments; }
+
+private:
+    int NextSeq() {
+        int s = m_pUpdateSeqCounter->fetch_add(1) + 1;
+        m_LastUpdateSeq = s;
+        return s;
+    }
+
+    std::string m_QryFilter;
+    std::multimap<Key, Record> m_QryBuffer;
+    std::set<std::string> m_QryInstruments;
+    std::map<Key, std::unique_ptr<Record>> m_ByKey;
+    std::map<int, Record*> m_ByID;
+    std::map<std::string, std::set<Key>> m_KeysByInstrument;
+    std::map<std::string, std::set<int>> m_IDsByInstrument;
+    std::set<int> m_AllIDs;
+    std::atomic<int>* m_pRecordIDCounter;
+    std::atomic<int>* m_pUpdateSeqCounter;
+    int m_LastUpdateSeq;
+};

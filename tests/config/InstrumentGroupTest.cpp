@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include "terminal/config/CfgMgr.h"
+#include "terminal/config/InstrumentGroupMgr.h"
+#include "tests/config/ConfigTestUtil.h"
+
+namespace {
+
+using cfgtest::ProgramDirFixture;
+
+TEST(InstrumentGroups, LoadRules) {
+    ProgramDirFixture dir;
+    std::string longName(70, 'n');
+    dir.Write("InstrumentGroup.xml",
+              "<InstrumentGroup id=\"7\">"
+              "<Group name=\"metals\" id=\"3\" Visibility=\"1\"><Instrument id=\"cu2501\"/><Instrument id=\"cu2501\"/>"
+              "<Instrument/><Instrument id=\"al2502\"/></Group>"
+              "<Group name=\"metals\" id=\"4\" Visibility=\"1\"><Instrument id=\"zn2501\"/></Group>"
+              "<Group name=\"no id\"/><Group id=\"5\"/><Group name=\"negative\" id=\"-2\"/>"
+              "<Group name=\"" + longName + "\" id=\"7\" Visibility=\"2\"><Instrument id=\"IF2501\"/></Group>"
+              "</InstrumentGroup>");
+    InstrumentGroupMgr groups;
+    ASSERT_TRUE(groups.LoadFile());
+    ASSERT_EQ(2, groups.GetGroupCount());
+    EXPECT_STREQ("metals", groups.GetGroup(0)->GetName());
+    EXPECT_EQ(2, groups.GetGroupInstrumentCount(0));
+    EXPECT_EQ("al2502", groups.GetGroupInstrumentId(0, 1));
+    EXPECT_EQ(longName.substr(0, 63), groups.GetGroup(1)->GetName());
+    EXPECT_FALSE(groups.GetGroup(1)->IsVisible());
+    EXPECT_EQ(nullptr, groups.GetGroup(2));
+    EXPECT_EQ(-1, groups.GetGroupInstrumentCount(2));
+    EXPECT_EQ("", groups.GetGroupInstrumentId(5, 0));
+    EXPECT_EQ(7, groups.GetCurrentGroupId());
+    EXPECT_EQ("IF2501", (*groups.GetCurrentGroupInstruments())[0]);
+    EXPECT_EQ(8, groups.NewGroupId());
+
+    // A second load adds nothing for names already held.
+    ASSERT_TRUE(groups.LoadFile());
+    EXPECT_EQ(2, groups.GetGroupCount());
+
+    ASSERT_TRUE(groups.SaveFile());
+    std::string saved = dir.Read("InstrumentGroup.xml");
+    EXPECT_EQ(std::string::npos, saved.find("<?xml"));
+    TiXmlDocument doc;
+    ASSERT_TRUE(doc.LoadFile(dir.Path("InstrumentGroup.xml").c_str()));
+    const TiXmlElement* second = doc.RootElement()->FirstChildElement("Group")->NextSiblingElement("Group");
+    EXPECT_STREQ("0", second->Attribute("Visibility"));
+}
+
+TEST(InstrumentGroups, MissingOrBrokenFileGivesNoGroups) {
+    struct Case {
+        const char* name;
+        const char* text; // nullptr: no file
+        bool broken;
+    } cases[] = {
+        {"missing", nullptr, false},
+        {"not well-formed", "<InstrumentGroup><Group", true},
+        {"other root", "<Groups/>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramDirFixture dir;
+        if (c.text)
+            dir.Write("InstrumentGroup.xml", c.text);
+        InstrumentGroupMgr groups;
+        EXPECT_FALSE(groups.LoadFile());
+        EXPECT_EQ(c.broken, groups.LastLoadBroken());
+        EXPECT_EQ(0, groups.GetGroupCount());
+        EXPECT_EQ(nullptr, groups.GetCurrentGroupInstruments());
+        EXPECT_EQ("", groups.GetCurrentGroupName());
+    }
+}
+
+TEST(InstrumentGroups, ThroughTheAggregate) {
+    ProgramDirFixture dir;
+    dir.WriteLanguage();
+    dir.WriteSystem("");
+    dir.Write("InstrumentGroup.xml", "<InstrumentGroup><Group name=\"a\" id=\"0\"/><Group name=\"b\" id=\"2\"/></InstrumentGroup>");
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    ASSERT_EQ(1, cfg->Load());
+    EXPECT_EQ(2, cfg->GetInstrumentGroupCount());
+    EXPECT_EQ("a", cfg->GetCurrentGroupName()); // root without id: current 0
+    EXPECT_EQ(-1, cfg->AddInstrumentGroup("a", true, 9));
+    EXPECT_EQ(2, cfg->AddInstrumentGroup("c", true, cfg->NewInstrumentGroupId()));
+    EXPECT_EQ(3, cfg->GetInstrumentGroup(2)->GetId());
+    cfg->AddGroupInstrument(1, "rb2505");
+    cfg->AddGroupInstrument(1, "rb2505");
+    cfg->AddGroupInstrument(1, nullptr);
+    EXPECT_EQ(1, cfg->GetGroupInstrumentCount(1));
+    cfg->DelGroupInstrument(2, "rb2505"); // by group id
+    EXPECT_EQ(0, cfg->GetGroupInstrumentCount(1));
+    cfg->SetCurrentGroupId(3);
+    EXPECT_EQ("c", cfg->GetCurrentGroupName());
+    ASSERT_TRUE(cfg->Save());
+
+    // A reload reads the saved groups again, not added to the old ones.
+    EXPECT_EQ(1, cfg->Reload());
+    EXPECT_EQ(3, cfg->GetInstrumentGroupCount());
+    EXPECT_EQ(3, cfg->GetCurrentGroupId());
+    cfg->DeleteAllInstrumentGroups();
+    EXPECT_EQ(0, cfg->GetInstrumentGroupCount());
+    EXPECT_EQ(3, cfg->GetCurrentGroupId());
+}
+
+TEST(InstrumentGroups, BrokenGroupFileIsKeptAsideBeforeTheSave) {
+    ProgramDirFixture dir;
+    dir.WriteLanguage();
+    dir.WriteSystem("");
+    dir.Write("InstrumentGroup.xml", "<InstrumentGroup><Group name=\"a\"");
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    ASSERT_EQ(1, cfg->Load());
+    ASSERT_TRUE(cfg->Save());
+    EXPECT_EQ("<InstrumentGroup><Group name=\"a\"", dir.Read("InstrumentGroup.xml.bad"));
+    EXPECT_NE(std::string::npos, dir.Read("InstrumentGroup.xml").find("<InstrumentGroup"));
+}
+
+} // namespace
