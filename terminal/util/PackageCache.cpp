@@ -11,10 +11,10 @@ template <class L>
 class OptionalGuard {
 public:
     explicit OptionalGuard(L* lock) : m_lock(lock) {
-        if (m_lock) m_lock->lock();
+        if (m_lock) m_lock->Lock();
     }
     ~OptionalGuard() {
-        if (m_lock) m_lock->unlock();
+        if (m_lock) m_lock->Unlock();
     }
     OptionalGuard(const OptionalGuard&) = delete;
     OptionalGuard& operator=(const OptionalGuard&) = delete;

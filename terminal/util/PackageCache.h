@@ -5,7 +5,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+
+#include "terminal/util/CritSec.h"
 
 // Head of every package in the ring; also the record head of the package recording file.
 struct PackageHead {
@@ -68,7 +69,7 @@ public:
     int32_t GetLockMode() const { return LockMode; }
 
 protected:
-    using LockType = std::mutex;
+    using LockType = CCritSec;
 
     int32_t ReadWrapped(int32_t off, void* dst, int32_t len) const;
     int32_t WriteWrapped(int32_t off, const void* src, int32_t len);
