@@ -8,6 +8,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/ThreadMessage.h"
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/trading/QuotSpi.h"
 #include "terminal/trading/ServiceLog.h"
 #include "terminal/trading/WorkerThreads.h"
 #include "terminal/util/FileOpr.h"
@@ -20,7 +21,6 @@ namespace {
 std::mutex g_FactoryLock;
 CPlatFormService::DataCenterFactory g_DataCenterFactory;
 CPlatFormService::TraderSpiFactory g_TraderSpiFactory;
-CPlatFormService::QuotSpiFactory g_QuotSpiFactory;
 
 // How long the logouts wait for a worker whose API was released.
 constexpr int kWorkerEndWaitMs = 5000;
@@ -36,7 +36,7 @@ std::vector<SockAddr> MarkApiReleased(WorkerExit* exit)
     if (!exit) return relays;
     std::lock_guard<std::mutex> g(exit->Lock);
     exit->ApiReleased = true;
-    exit->Released.notify_all();
+    exit->Changed.notify_all();
     relays.swap(exit->RelayTargets);
     return relays;
 }
@@ -73,11 +73,49 @@ void CPlatFormService::SetTraderSpiFactory(TraderSpiFactory factory)
     g_TraderSpiFactory = std::move(factory);
 }
 
-void CPlatFormService::SetQuotSpiFactory(QuotSpiFactory factory)
-{
-    std::lock_guard<std::mutex> g(g_FactoryLock);
-    g_QuotSpiFactory = std::move(factory);
-}
+// What CQuotSpi uses of the service.
+class QuotSpiLink : public IQuotSpiService {
+public:
+    explicit QuotSpiLink(CPlatFormService* svc) : m_svc(svc) {}
+    CThostFtdcMdApi* GetQuotApi() override { return m_svc->GetQuotApi(); }
+    CPackageCache* GetPackageCache() override { return m_svc->GetPackageCache(); }
+    void FillQuotLoginRequest(CThostFtdcReqUserLoginField& req) override
+    {
+        const PlatformLoginInfo& li = m_svc->GetLoginInfo();
+        Put(req.BrokerID, li.BrokerID);
+        Put(req.UserID, li.UserID);
+        Put(req.Password, li.Password);
+        Put(req.OneTimePassword, li.OneTimePassword);
+    }
+    void SetQuotState(int32_t state) override { m_svc->GetLoginInfo().QuotStatus.store(state); }
+    int32_t NextRequestID() override { return m_svc->GetLoginInfo().NextRequestID(); }
+    void SetLastLoginError(const CThostFtdcRspInfoField& info) override
+    {
+        char msg[sizeof info.ErrorMsg + 1] = {};
+        std::memcpy(msg, info.ErrorMsg, sizeof info.ErrorMsg);
+        m_svc->SetLoginError(info.ErrorID, msg);
+    }
+    void GetSubscribedInstruments(std::set<std::string>& out) override
+    {
+        CCritSecGuard g(m_svc->m_Lock);
+        out = m_svc->m_MarketDataSubscriptions;
+    }
+    bool GetCombInstrumentIDsByLeg(const std::string& leg, std::vector<std::string>& out) override
+    {
+        out.clear();
+        IBridgeDataCenter* dc = m_svc->GetDataCenter();
+        return dc && dc->GetCombInstrumentIDsByLeg(leg, out);
+    }
+
+private:
+    template <size_t N>
+    static void Put(char (&dst)[N], const std::string& text)
+    {
+        std::memset(dst, 0, N);
+        std::memcpy(dst, text.data(), text.size() < N - 1 ? text.size() : N - 1);
+    }
+    CPlatFormService* m_svc;
+};
 
 CPlatFormService::CPlatFormService(CServiceProxy* owner, int32_t accountIndex, int32_t accountCount)
     : m_pOwner(owner)
@@ -121,9 +159,22 @@ int32_t CPlatFormService::GetTradeStatus(int64_t* statusTime) const
 
 void CPlatFormService::SetLoginError(int32_t errorId, const char* errorMsg)
 {
+    std::lock_guard<std::mutex> g(m_LoginErrorLock);
     m_LoginError.ErrorID = errorId;
     std::memset(m_LoginError.ErrorMsg, 0, sizeof m_LoginError.ErrorMsg);
-    if (errorMsg) std::strncpy(m_LoginError.ErrorMsg, errorMsg, sizeof m_LoginError.ErrorMsg - 1);
+    if (errorMsg) std::memcpy(m_LoginError.ErrorMsg, errorMsg, strnlen(errorMsg, sizeof m_LoginError.ErrorMsg - 1));
+}
+
+int32_t CPlatFormService::GetLoginErrorID() const
+{
+    std::lock_guard<std::mutex> g(m_LoginErrorLock);
+    return m_LoginError.ErrorID;
+}
+
+std::string CPlatFormService::GetLoginErrorMsg() const
+{
+    std::lock_guard<std::mutex> g(m_LoginErrorLock);
+    return m_LoginError.ErrorMsg;
 }
 
 int32_t CPlatFormService::LoginTrade(const std::string& investorId, const std::string& investorPw, int32_t)
@@ -189,27 +240,23 @@ int32_t CPlatFormService::LoginQuot(const std::string& investorId, const std::st
         return -1;
     }
     const int32_t state = m_LoginInfo.QuotStatus.load();
-    if (state == QuotStatus_LoginStarted || state == QuotStatus_FrontConnected) {
+    if (state == QuotState_LoginStarted || state == QuotState_FrontConnected) {
         SVC_LOG("LoginQuot:正在登入中");
         return -2;
     }
-    if (state == QuotStatus_Ready) {
+    if (state == QuotState_Ready) {
         SVC_LOG("LoginQuot:已经登入");
         return 0;
     }
 
     LogoutQuot();
-    m_LoginInfo.QuotStatus.store(QuotStatus_LoginStarted);
+    m_LoginInfo.QuotStatus.store(QuotState_LoginStarted);
 
     CThostFtdcMdApi* api = CThostFtdcMdApi::CreateFtdcMdApi("", false, false);
     m_pQuotApi.store(api);
 
-    QuotSpiFactory factory;
-    {
-        std::lock_guard<std::mutex> g(g_FactoryLock);
-        factory = g_QuotSpiFactory;
-    }
-    m_pQuotSpi = factory ? factory(this) : nullptr;
+    if (!m_pQuotSpiLink) m_pQuotSpiLink.reset(new QuotSpiLink(this));
+    m_pQuotSpi = new CQuotSpi(m_pQuotSpiLink.get());
     api->RegisterSpi(m_pQuotSpi);
 
     m_QuotExit = std::make_shared<WorkerExit>();
@@ -238,8 +285,10 @@ bool CPlatFormService::EndWorker(std::shared_ptr<WorkerExit>& exit, wxThread* th
     // after Delete; the library deletes a detached thread object itself.
     thread->Delete(nullptr, wxTHREAD_WAIT_BLOCK);
     std::unique_lock<std::mutex> g(exit->Lock);
-    const bool ended = exit->Ended.wait_for(g, std::chrono::milliseconds(kWorkerEndWaitMs),
-                                            [&] { return exit->HasEnded; });
+    exit->DeleteReturned = true;
+    exit->Changed.notify_all();
+    const bool ended = exit->Changed.wait_for(g, std::chrono::milliseconds(kWorkerEndWaitMs),
+                                              [&] { return exit->HasEnded; });
     if (!ended) exit->OnExit = nullptr;  // it must not touch this service any more
     return ended;
 }
@@ -259,12 +308,12 @@ void CPlatFormService::ReleaseTradeApi(bool unregisterSpi)
 void CPlatFormService::ReleaseQuotApi(bool unregisterSpi)
 {
     CThostFtdcMdApi* api = m_pQuotApi.load();
-    m_LoginInfo.QuotStatus.store(QuotStatus_Closing);
+    m_LoginInfo.QuotStatus.store(QuotState_LoggingOut);
     std::vector<SockAddr> relays = MarkApiReleased(m_QuotExit.get());
     if (unregisterSpi) api->RegisterSpi(nullptr);
     api->Release();
     ReleaseRelays(relays);
-    m_LoginInfo.QuotStatus.store(QuotStatus_LoggedOut);
+    m_LoginInfo.QuotStatus.store(QuotState_Disconnected);
     m_pQuotApi.store(nullptr);
 }
 
@@ -394,7 +443,7 @@ bool StartApi(Api* api, const std::vector<PreparedFront>& fronts, WorkerExit& ex
 void WaitForRelease(WorkerExit& exit)
 {
     std::unique_lock<std::mutex> g(exit.Lock);
-    exit.Released.wait(g, [&] { return exit.ApiReleased; });
+    exit.Changed.wait(g, [&] { return exit.ApiReleased; });
 }
 
 void WaitForDeletion(wxThread& self)
@@ -404,11 +453,12 @@ void WaitForDeletion(wxThread& self)
 
 void SignalExit(WorkerExit& exit)
 {
-    std::lock_guard<std::mutex> g(exit.Lock);
+    std::unique_lock<std::mutex> g(exit.Lock);
+    exit.Changed.wait(g, [&] { return exit.DeleteReturned; });
     if (exit.OnExit) exit.OnExit();
     exit.OnExit = nullptr;
     exit.HasEnded = true;
-    exit.Ended.notify_all();
+    exit.Changed.notify_all();
 }
 
 } // namespace
@@ -484,7 +534,7 @@ wxThread::ExitCode CQuotThread::Entry()
                                     __FILE_NAME__, __LINE__, s.c_str());
             if (!started) {
                 m_pService->SetLoginError(kNoUsableFrontError, kNoUsableFrontMsg);
-                m_pService->GetLoginInfo().QuotStatus.store(QuotStatus_Refused);
+                m_pService->GetLoginInfo().QuotStatus.store(QuotState_Refused);
             }
         }
     }

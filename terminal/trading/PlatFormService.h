@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/ctp/CtpMdApi.h"
 #include "platform/ctp/CtpTraderApi.h"
 #include "terminal/trading/PlatformInputOrder.h"
+#include "terminal/trading/QuotSpi.h"  // QuotState
 #include "terminal/util/CritSec.h"
 #include "terminal/util/SockAddr.h"
 
@@ -24,6 +26,7 @@ class CQuotThread;
 class CServiceProxy;
 class CPlatFormService;
 class wxThread;
+class QuotSpiLink;
 struct WorkerExit;
 
 // Proxy settings of the login dialog. Type "socks4", "socks4a", "socks5" or "http"; anything
@@ -47,15 +50,6 @@ enum : int32_t {
     TradeStatus_LoggedIn = 4,
     TradeStatus_Ready = 6,
     TradeStatus_Closing = 7,
-};
-// Quote-side states (no 4).
-enum : int32_t {
-    QuotStatus_LoggedOut = 0,
-    QuotStatus_LoginStarted = 1,
-    QuotStatus_FrontConnected = 2,
-    QuotStatus_Refused = 3,
-    QuotStatus_Ready = 6,
-    QuotStatus_Closing = 7,
 };
 
 // The login record. The states and the trade-state time are read from other threads without
@@ -104,6 +98,8 @@ public:
     virtual void SetAccount(const std::string& account) = 0;
     // The exchange of a stored instrument; empty when unknown.
     virtual std::string GetExchangeID(const std::string& instrumentId) = 0;
+    // The combination ids that contain the leg; true when there is at least one.
+    virtual bool GetCombInstrumentIDsByLeg(const std::string& leg, std::vector<std::string>& out) = 0;
 };
 
 class CPlatFormService {
@@ -112,12 +108,10 @@ public:
         std::function<IBridgeDataCenter*(CPackageCache* cache, CPlatFormService* service, int32_t accountIndex,
                                          int32_t accountCount)>;
     using TraderSpiFactory = std::function<CThostFtdcTraderSpi*(CPlatFormService* service)>;
-    using QuotSpiFactory = std::function<CThostFtdcMdSpi*(CPlatFormService* service)>;
 
-    // Process-wide: how a service makes its data center and its two callback objects.
+    // Process-wide: how a service makes its data center and its trader callback object.
     static void SetDataCenterFactory(DataCenterFactory factory);
     static void SetTraderSpiFactory(TraderSpiFactory factory);
-    static void SetQuotSpiFactory(QuotSpiFactory factory);
 
     // Package cache sizes: one account, and each account in multi-account mode.
     static constexpr int32_t kPackageCacheSize = 41943040;
@@ -177,11 +171,11 @@ public:
     bool HasTradeThread() const { return m_pTradeThread.load() != nullptr; }
     bool HasQuotThread() const { return m_pQuotThread.load() != nullptr; }
 
-    // The login error, written by the login answers (and by a trade worker that found no
-    // usable front).
+    // The login error, written by the login answers of both sides (and by a worker that found
+    // no usable front).
     void SetLoginError(int32_t errorId, const char* errorMsg);
-    int32_t GetLoginErrorID() const { return m_LoginError.ErrorID; }
-    std::string GetLoginErrorMsg() const { return m_LoginError.ErrorMsg; }
+    int32_t GetLoginErrorID() const;
+    std::string GetLoginErrorMsg() const;
 
     // Last order reference issued; the trader callbacks seed it from the login's MaxOrderRef.
     std::atomic<int32_t> m_CurOrderRef{0};
@@ -207,6 +201,7 @@ public:
 private:
     friend class CTradeThread;
     friend class CQuotThread;
+    friend class QuotSpiLink;
 
     bool TradeReady() const;
     bool CheckTradeReady();  // logs the refusal
@@ -224,12 +219,14 @@ private:
     CThostFtdcTraderSpi* m_pTraderSpi = nullptr;
     std::atomic<CThostFtdcMdApi*> m_pQuotApi{nullptr};
     CThostFtdcMdSpi* m_pQuotSpi = nullptr;
+    std::unique_ptr<QuotSpiLink> m_pQuotSpiLink;  // what the market-data callbacks use of this service
     std::atomic<CTradeThread*> m_pTradeThread{nullptr};
     std::atomic<CQuotThread*> m_pQuotThread{nullptr};
     std::shared_ptr<WorkerExit> m_TradeExit;
     std::shared_ptr<WorkerExit> m_QuotExit;
     CPackageCache* m_pPackageCache = nullptr;
     IBridgeDataCenter* m_pDataCenter = nullptr;
+    mutable std::mutex m_LoginErrorLock;
     ServiceError m_LoginError;
     PlatformLoginInfo m_LoginInfo;
     CServiceProxy* m_pOwner = nullptr;

@@ -15,13 +15,15 @@
 // Shared between a worker and its service, so that neither outlives what the other touches.
 struct WorkerExit {
     std::mutex Lock;
-    std::condition_variable Ended;
-    bool HasEnded = false;
-    // Set by the logout under Lock before the API is released: the worker must not start it.
+    std::condition_variable Changed;  // any of the flags below
+    // Set by the logout before the API is released: the worker must not start it any more.
     // The worker waits for it where the library's Join would wait, so that no call of the
     // worker can meet an API object the logout has released.
     bool ApiReleased = false;
-    std::condition_variable Released;
+    // Set once the service's Delete call has returned: the worker (whose object the library
+    // deletes when it ends) holds its exit until then.
+    bool DeleteReturned = false;
+    bool HasEnded = false;
     // Relay mappings (http proxy) this login's API uses; released with the API.
     std::vector<SockAddr> RelayTargets;
     // Clears the service's thread pointer; dropped when the service stops waiting.
