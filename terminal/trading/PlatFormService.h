@@ -156,6 +156,10 @@ public:
     int32_t ReqRemoveParkedOrderAction(CThostFtdcRemoveParkedOrderActionField& field, int32_t requestId);
     int32_t ReqFromBankToFutureByFuture(CThostFtdcReqTransferField& field, int32_t requestId);
     int32_t ReqFromFutureToBankByFuture(CThostFtdcReqTransferField& field, int32_t requestId);
+    // Quote requests and option exercise: the platform's input records have these layouts.
+    int32_t ReqForQuoteInsert(CThostFtdcInputForQuoteField& field, int32_t requestId);
+    int32_t ReqExecOrderInsert(CThostFtdcInputExecOrderField& field, int32_t requestId);
+    int32_t ReqExecOrderAction(CThostFtdcInputExecOrderActionField& field, int32_t requestId);
 
     // --- Accessors.
     PlatformLoginInfo& GetLoginInfo() { return m_LoginInfo; }

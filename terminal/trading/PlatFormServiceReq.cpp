@@ -490,3 +490,86 @@ int32_t CPlatFormService::ReqFromFutureToBankByFuture(CThostFtdcReqTransferField
     PutText(field.AccountID, m_LoginInfo.InvestorID);
     return m_pTraderApi.load()->ReqFromFutureToBankByFuture(&field, requestId);
 }
+
+int32_t CPlatFormService::ReqForQuoteInsert(CThostFtdcInputForQuoteField& field, int32_t requestId)
+{
+    if (!CheckTradeReady()) return kNotReady;
+    PutText(field.BrokerID, m_LoginInfo.BrokerID);
+    PutText(field.InvestorID, m_LoginInfo.InvestorID);
+    PutText(field.UserID, m_LoginInfo.UserID);
+    PutRef(field.ForQuoteRef, ++m_CurForQuoteRef);
+    CThostFtdcInputForQuoteField req = field;
+    Terminate(req.InstrumentID);
+    Terminate(req.ExchangeID);
+    Terminate(req.InvestUnitID);
+    Terminate(req.IPAddress);
+    Terminate(req.MacAddress);
+    const int32_t ret = m_pTraderApi.load()->ReqForQuoteInsert(&req, requestId);
+    char fields[512];
+    std::snprintf(fields, sizeof fields,
+                  "BrokerID=[%s],\t InvestorID=[%s],\t InstrumentID=[%s],\t ForQuoteRef=[%s],\t UserID=[%s],\t "
+                  "ExchangeID=[%s],\t InvestUnitID=[%s],\t IPAddress=[%s],\t MacAddress=[%s]",
+                  req.BrokerID, req.InvestorID, req.InstrumentID, req.ForQuoteRef, req.UserID, req.ExchangeID,
+                  req.InvestUnitID, req.IPAddress, req.MacAddress);
+    SVC_LOG("ReqForQuoteInsert(请求询价录入):ret=[%d],nRequestID=[%d]\n%s", ret, requestId, fields);
+    return ret;
+}
+
+int32_t CPlatFormService::ReqExecOrderInsert(CThostFtdcInputExecOrderField& field, int32_t requestId)
+{
+    if (!CheckTradeReady()) return kNotReady;
+    field.RequestID = requestId;
+    PutText(field.BrokerID, m_LoginInfo.BrokerID);
+    PutText(field.InvestorID, m_LoginInfo.InvestorID);
+    PutText(field.UserID, m_LoginInfo.UserID);
+    PutRef(field.ExecOrderRef, ++m_CurExecOrderRef);
+    CThostFtdcInputExecOrderField req = field;
+    Terminate(req.InstrumentID);
+    Terminate(req.BusinessUnit);
+    Terminate(req.ExchangeID);
+    Terminate(req.InvestUnitID);
+    Terminate(req.AccountID);
+    Terminate(req.CurrencyID);
+    Terminate(req.ClientID);
+    Terminate(req.IPAddress);
+    Terminate(req.MacAddress);
+    const int32_t ret = m_pTraderApi.load()->ReqExecOrderInsert(&req, requestId);
+    char fields[1024];
+    std::snprintf(fields, sizeof fields,
+                  "BrokerID=[%s],\t InvestorID=[%s],\t InstrumentID=[%s],\t ExecOrderRef=[%s],\t UserID=[%s],\t "
+                  "Volume=[%d],\t RequestID=[%d],\t BusinessUnit=[%s],\t OffsetFlag=[%d],\t HedgeFlag=[%d],\t "
+                  "ActionType=[%d],\t PosiDirection=[%d],\t ReservePositionFlag=[%d],\t CloseFlag=[%d],\t "
+                  "ExchangeID=[%s],\t InvestUnitID=[%s],\t AccountID=[%s],\t CurrencyID=[%s],\t ClientID=[%s],\t "
+                  "IPAddress=[%s],\t MacAddress=[%s]",
+                  req.BrokerID, req.InvestorID, req.InstrumentID, req.ExecOrderRef, req.UserID, req.Volume,
+                  req.RequestID, req.BusinessUnit, req.OffsetFlag, req.HedgeFlag, req.ActionType, req.PosiDirection,
+                  req.ReservePositionFlag, req.CloseFlag, req.ExchangeID, req.InvestUnitID, req.AccountID,
+                  req.CurrencyID, req.ClientID, req.IPAddress, req.MacAddress);
+    SVC_LOG("ReqExecOrderInsert(执行宣告录入请求):ret=[%d],nRequestID=[%d]\n%s", ret, requestId, fields);
+    return ret;
+}
+
+int32_t CPlatFormService::ReqExecOrderAction(CThostFtdcInputExecOrderActionField& field, int32_t requestId)
+{
+    if (!CheckTradeReady()) return kNotReady;
+    field.RequestID = requestId;
+    PutText(field.BrokerID, m_LoginInfo.BrokerID);
+    PutText(field.InvestorID, m_LoginInfo.InvestorID);
+    PutText(field.UserID, m_LoginInfo.UserID);
+    field.ExecOrderActionRef = ++m_CurExecOrderActionRef;
+    CThostFtdcInputExecOrderActionField req = field;
+    Terminate(req.ExecOrderRef);
+    Terminate(req.ExchangeID);
+    Terminate(req.ExecOrderSysID);
+    Terminate(req.InstrumentID);
+    const int32_t ret = m_pTraderApi.load()->ReqExecOrderAction(&req, requestId);
+    char fields[512];
+    std::snprintf(fields, sizeof fields,
+                  "BrokerID=[%s],\t InvestorID=[%s],\t InstrumentID=[%s],\t ExecOrderActionRef=[%d],\t "
+                  "ExecOrderRef=[%s],\t UserID=[%s],\t RequestID=[%d],\t FrontID=[%d],\t SessionID=[%d],\t "
+                  "ExchangeID=[%s],\t ExecOrderSysID=[%s],\t ActionFlag=[%d]",
+                  req.BrokerID, req.InvestorID, req.InstrumentID, req.ExecOrderActionRef, req.ExecOrderRef, req.UserID,
+                  req.RequestID, req.FrontID, req.SessionID, req.ExchangeID, req.ExecOrderSysID, req.ActionFlag);
+    SVC_LOG("ReqExecOrderAction(执行宣告操作请求):ret=[%d],nRequestID=[%d]\n%s", ret, requestId, fields);
+    return ret;
+}

@@ -157,6 +157,9 @@ public:
     void OnRspRemoveParkedOrderAction(CThostFtdcRemoveParkedOrderActionField*, CThostFtdcRspInfoField* i, int id, bool) override { Answer(id, i); }
     void OnRspFromBankToFutureByFuture(CThostFtdcReqTransferField*, CThostFtdcRspInfoField* i, int id, bool) override { Answer(id, i); }
     void OnRspFromFutureToBankByFuture(CThostFtdcReqTransferField*, CThostFtdcRspInfoField* i, int id, bool) override { Answer(id, i); }
+    void OnRspForQuoteInsert(CThostFtdcInputForQuoteField*, CThostFtdcRspInfoField* i, int id, bool) override { Answer(id, i); }
+    void OnRspExecOrderInsert(CThostFtdcInputExecOrderField*, CThostFtdcRspInfoField* i, int id, bool) override { Answer(id, i); }
+    void OnRspExecOrderAction(CThostFtdcInputExecOrderActionField*, CThostFtdcRspInfoField* i, int id, bool) override { Answer(id, i); }
     void OnRspError(CThostFtdcRspInfoField* i, int id, bool) override { Answer(id, i); }
 
 protected:

@@ -27,7 +27,9 @@ struct AllRequests {
                 {&parked, sizeof parked},       {&parkedAction, sizeof parkedAction},
                 {&action, sizeof action},       {&removeParked, sizeof removeParked},
                 {&removeParkedAction, sizeof removeParkedAction},
-                {&toFuture, sizeof toFuture},   {&toBank, sizeof toBank}};
+                {&toFuture, sizeof toFuture},   {&toBank, sizeof toBank},
+                {&forQuote, sizeof forQuote},   {&exec, sizeof exec},
+                {&execAction, sizeof execAction}};
     }
     PlatformStru_InputOrder order{};
     CThostFtdcUserPasswordUpdateField userPw{};
@@ -40,6 +42,9 @@ struct AllRequests {
     CThostFtdcRemoveParkedOrderActionField removeParkedAction{};
     CThostFtdcReqTransferField toFuture{};
     CThostFtdcReqTransferField toBank{};
+    CThostFtdcInputForQuoteField forQuote{};
+    CThostFtdcInputExecOrderField exec{};
+    CThostFtdcInputExecOrderActionField execAction{};
 
     struct Call {
         const char* name;
@@ -67,6 +72,9 @@ struct AllRequests {
              [&](CPlatFormService& s, int id) { return s.ReqFromBankToFutureByFuture(toFuture, id); }},
             {"ReqFromFutureToBankByFuture",
              [&](CPlatFormService& s, int id) { return s.ReqFromFutureToBankByFuture(toBank, id); }},
+            {"ReqForQuoteInsert", [&](CPlatFormService& s, int id) { return s.ReqForQuoteInsert(forQuote, id); }},
+            {"ReqExecOrderInsert", [&](CPlatFormService& s, int id) { return s.ReqExecOrderInsert(exec, id); }},
+            {"ReqExecOrderAction", [&](CPlatFormService& s, int id) { return s.ReqExecOrderAction(execAction, id); }},
         };
     }
     bool AllZero()
@@ -299,6 +307,15 @@ TEST_F(BridgeRequests, ActionsConfirmationAndTheOtherRequestsAreStamped)
     EXPECT_STREQ(kUser, r.toFuture.AccountID);
     EXPECT_STREQ(kBroker, r.toBank.BrokerID);
     EXPECT_STREQ(kUser, r.toBank.AccountID);
+    // Quote requests, exercises and exercise actions count on counters of their own, from 1.
+    EXPECT_STREQ("           1", r.forQuote.ForQuoteRef);
+    EXPECT_STREQ(kUser, r.forQuote.UserID);
+    EXPECT_STREQ("           1", r.exec.ExecOrderRef);
+    EXPECT_STREQ(kBroker, r.exec.BrokerID);
+    EXPECT_EQ(id - 1, r.exec.RequestID);
+    EXPECT_EQ(1, r.execAction.ExecOrderActionRef);
+    EXPECT_STREQ(kUser, r.execAction.InvestorID);
+    EXPECT_EQ(id, r.execAction.RequestID);
     // The password changes build their own records; the caller's stay as they were.
     EXPECT_STREQ("0000", r.userPw.BrokerID);
     EXPECT_STREQ("0000", r.userPwNoLogin.BrokerID);
