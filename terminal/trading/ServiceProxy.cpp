@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/trading/PlatFormService.h"
 
 namespace {
 // Answers as an account whose stores hold nothing yet.
@@ -18,14 +19,17 @@ CServiceProxy* CreateServiceProxy(int kind, const std::string& account, int inde
 CServiceProxy::CServiceProxy(const std::string& account, int index, int count, int kind)
     : m_Account(account), m_AccountIndex(index), m_AccountCount(count), m_Kind(kind), m_QuotSubs(*this) {}
 
-CServiceProxy::~CServiceProxy() = default;
+CServiceProxy::~CServiceProxy() {
+    // The registry frees proxies it still holds at exit; their threads must not outlive them.
+    if (m_pService) Release();
+}
 
 IServiceDataCenter& CServiceProxy::DC() {
     return m_pDataCenter ? *m_pDataCenter : g_EmptyDataCenter;
 }
 
 bool CServiceProxy::HasService() const {
-    return false;
+    return m_pService != nullptr;
 }
 
 int CServiceProxy::MapTradeStatus(int tradeState) {
@@ -38,35 +42,56 @@ int CServiceProxy::MapTradeStatus(int tradeState) {
 }
 
 // --- IQuotSubscriptionHost: the market-data side is reached through the bridge.
-CThostFtdcMdApi* CServiceProxy::GetQuotApi() { return nullptr; }
-int32_t CServiceProxy::GetQuotStatus() { return 0; }
-bool CServiceProxy::IsTradeReady() { return false; }
+CThostFtdcMdApi* CServiceProxy::GetQuotApi() { return m_pService ? m_pService->GetQuotApi() : nullptr; }
+int32_t CServiceProxy::GetQuotStatus() { return m_pService ? m_pService->GetQuotStatus() : 0; }
+bool CServiceProxy::IsTradeReady() {
+    return m_pService && m_pService->GetTraderApi() && m_pService->GetTradeStatus() == 6;
+}
 void CServiceProxy::GetAllOptions(std::vector<std::string>& out) { DC().GetOptionsByUnderlying(std::string(), out); }
 CWriteLog* CServiceProxy::GetLogWriter() { return nullptr; }
 
 // --- Life cycle and login
 int CServiceProxy::Init() {
     m_bStopping = false;
+    if (!m_pService) {
+        m_pService = new CPlatFormService(this, m_AccountIndex, m_AccountCount);
+        if (auto* dc = dynamic_cast<IServiceDataCenter*>(m_pService->GetDataCenter())) m_pDataCenter = dc;
+    }
     return 0;
 }
 
 int CServiceProxy::Release() {
     m_bStopping = true;
-    if (HasService()) Logout();
+    if (m_pService) {
+        Logout();
+        if (m_pDataCenter && dynamic_cast<IServiceDataCenter*>(m_pService->GetDataCenter()) == m_pDataCenter)
+            m_pDataCenter = nullptr;
+        delete m_pService;
+        m_pService = nullptr;
+    }
     return 0;
 }
 
 int CServiceProxy::Stop() {
     m_bStopping = true;
+    if (m_pService) m_pService->StopAll();
     return 0;
 }
 
-bool CServiceProxy::IsSameInvestorPW(const std::string& pw) { return false; }
-bool CServiceProxy::IsSamePassword(const std::string& pw) { return false; }
+bool CServiceProxy::IsSameInvestorPW(const std::string& pw) {
+    return m_pService && m_pService->GetLoginInfo().InvestorPW == pw;
+}
+bool CServiceProxy::IsSamePassword(const std::string& pw) {
+    return m_pService && m_pService->GetLoginInfo().Password == pw;
+}
 
 int CServiceProxy::GetBrokerIDUserID(std::string& UserID, std::string& BrokerID, int ignored) {
     UserID.clear();
     BrokerID.clear();
+    if (m_pService) {
+        UserID = m_pService->GetLoginInfo().UserID;
+        BrokerID = m_pService->GetLoginInfo().BrokerID;
+    }
     return 0;
 }
 
@@ -76,19 +101,49 @@ std::string CServiceProxy::GetUserID() {
     return user;
 }
 
-int CServiceProxy::SetTradeFrontAddrs(const std::vector<std::string>& addrs) { return 0; }
-int CServiceProxy::SetQuotFrontAddrs(const std::vector<std::string>& addrs) { return 0; }
+int CServiceProxy::SetTradeFrontAddrs(const std::vector<std::string>& addrs) {
+    if (m_pService) m_pService->GetLoginInfo().TradeFrontAddrs = addrs;
+    return 0;
+}
+int CServiceProxy::SetQuotFrontAddrs(const std::vector<std::string>& addrs) {
+    if (m_pService) m_pService->GetLoginInfo().QuotFrontAddrs = addrs;
+    return 0;
+}
 int CServiceProxy::SetLoginParam(const std::string& BrokerID, const std::string& UserID, const std::string& Password,
-                                 const std::string& OneTimePassword) { return 0; }
-int CServiceProxy::SetProxyParam(const ProxyParam& proxy) { return 0; }
+                                 const std::string& OneTimePassword) {
+    if (m_pService) {
+        PlatformLoginInfo& info = m_pService->GetLoginInfo();
+        info.BrokerID = BrokerID;
+        info.UserID = UserID;
+        info.Password = Password;
+        info.OneTimePassword = OneTimePassword;
+    }
+    return 0;
+}
+int CServiceProxy::SetProxyParam(const ProxyParam& proxy) {
+    if (m_pService) m_pService->GetLoginInfo().Proxy = proxy;
+    return 0;
+}
 
 int CServiceProxy::Login(const std::string& InvestorID, const std::string& InvestorPW, int ignored) {
     if (m_bLoggedIn) return 0;
-    if (!HasService()) return -1;  // nothing to log in with
-    return -1;
+    if (!m_pService) return -1;  // Init was not called: the parameters are not there
+    int ret = m_pService->LoginTrade(InvestorID, InvestorPW, ignored);
+    if (ret < 0) return ret;
+    ret = m_pService->LoginQuot(InvestorID, InvestorPW);
+    if (ret < 0) {
+        m_pService->LogoutTrade();
+        return ret;
+    }
+    m_bLoggedIn = true;
+    return ret;
 }
 
 int CServiceProxy::Logout() {
+    if (m_pService) {
+        m_pService->LogoutTrade();
+        m_pService->LogoutQuot();
+    }
     m_bLoggedIn = false;
     return 0;
 }
@@ -107,7 +162,7 @@ int CServiceProxy::UnSubscribeBusinessData(int BID, int GID) {
 int CServiceProxy::GetTradeStatus(int* quotStatus, int* tradeStatus) {
     if (!m_bLoggedIn) return 0;
     int quot = GetQuotStatus();
-    int trade = 0;
+    int trade = m_pService ? m_pService->GetTradeStatus() : 0;
     if (quotStatus) *quotStatus = quot;
     if (tradeStatus) *tradeStatus = trade;
     return MapTradeStatus(trade);
@@ -389,12 +444,14 @@ int CServiceProxy::Reserved111(int arg) { return 0; }
 int CServiceProxy::Reserved112(int arg) { return Reserved111(arg); }
 
 // --- Login state and request ids
-bool CServiceProxy::IsSettlementInfoConfirmed() { return false; }
-std::string CServiceProxy::GetLoginErrorMsg() { return std::string(); }
-void CServiceProxy::GetLoginErrorID(int& errorId) { errorId = 0; }
-void CServiceProxy::SetRequestID(int id) {}
-int CServiceProxy::GetRequestID() { return 0; }
-int CServiceProxy::GetNextRequestID() { return 0; }
+bool CServiceProxy::IsSettlementInfoConfirmed() { return m_pService && m_pService->m_bSettlementInfoConfirmed.load(); }
+std::string CServiceProxy::GetLoginErrorMsg() { return m_pService ? m_pService->GetLoginErrorMsg() : std::string(); }
+void CServiceProxy::GetLoginErrorID(int& errorId) { errorId = m_pService ? m_pService->GetLoginErrorID() : 0; }
+void CServiceProxy::SetRequestID(int id) {
+    if (m_pService) m_pService->m_RequestID = id;
+}
+int CServiceProxy::GetRequestID() { return m_pService ? m_pService->m_RequestID.load() : 0; }
+int CServiceProxy::GetNextRequestID() { return m_pService ? ++m_pService->m_RequestID : 0; }
 int CServiceProxy::GetAccountList(std::vector<std::string>& out) {
     out.clear();
     out.push_back(GetUserID());
@@ -509,30 +566,30 @@ int CServiceProxy::GetAccountregisterList(std::vector<CThostFtdcAccountregisterF
 
 int CServiceProxy::ReqUserPasswordUpdate(CThostFtdcUserPasswordUpdateField& field, int requestId) {
     QM_REQUIRE_LOGIN();
-    return kNotLoggedIn;
+    return m_pService ? m_pService->ReqUserPasswordUpdate(field, requestId) : kNotLoggedIn;
 }
 int CServiceProxy::ReqUserPasswordUpdate_nologin(CThostFtdcUserPasswordUpdateField& field, int requestId) {
-    return kNotLoggedIn;  // the wrapper refuses while no trader API exists
+    return m_pService ? m_pService->ReqUserPasswordUpdate_nologin(field, requestId) : kNotLoggedIn;
 }
 int CServiceProxy::ReqTradingAccountPasswordUpdate(CThostFtdcTradingAccountPasswordUpdateField& field, int requestId) {
     QM_REQUIRE_LOGIN();
-    return kNotLoggedIn;
+    return m_pService ? m_pService->ReqTradingAccountPasswordUpdate(field, requestId) : kNotLoggedIn;
 }
 int CServiceProxy::ReqOrderInsert(PlatformStru_InputOrder& order, int requestId) {
     QM_REQUIRE_LOGIN();
-    return kNotLoggedIn;
+    return m_pService ? m_pService->ReqOrderInsert(order, requestId) : kNotLoggedIn;
 }
 int CServiceProxy::ReqParkedOrderInsert(CThostFtdcParkedOrderField& order, int requestId) {
     QM_REQUIRE_LOGIN();
-    return kNotLoggedIn;
+    return m_pService ? m_pService->ReqParkedOrderInsert(order, requestId) : kNotLoggedIn;
 }
 int CServiceProxy::ReqParkedOrderAction(CThostFtdcParkedOrderActionField& action, int requestId) {
     QM_REQUIRE_LOGIN();
-    return kNotLoggedIn;
+    return m_pService ? m_pService->ReqParkedOrderAction(action, requestId) : kNotLoggedIn;
 }
 int CServiceProxy::ReqOrderAction(CThostFtdcInputOrderActionField& action, int requestId) {
     QM_REQUIRE_LOGIN();
-    return kNotLoggedIn;
+    return m_pService ? m_pService->ReqOrderAction(action, requestId) : kNotLoggedIn;
 }
 int CServiceProxy::ReqCancelOrder(const OrderKey& key, int requestId) {
     QM_REQUIRE_LOGIN();
@@ -540,15 +597,15 @@ int CServiceProxy::ReqCancelOrder(const OrderKey& key, int requestId) {
 }
 int CServiceProxy::ReqSettlementInfoConfirm() {
     QM_REQUIRE_LOGIN();
-    return kNotLoggedIn;
+    return m_pService ? m_pService->ReqSettlementInfoConfirm() : kNotLoggedIn;
 }
 int CServiceProxy::ReqRemoveParkedOrder(CThostFtdcRemoveParkedOrderField& field, int requestId) {
     QM_REQUIRE_LOGIN();
-    return kNotLoggedIn;
+    return m_pService ? m_pService->ReqRemoveParkedOrder(field, requestId) : kNotLoggedIn;
 }
 int CServiceProxy::ReqRemoveParkedOrderAction(CThostFtdcRemoveParkedOrderActionField& field, int requestId) {
     QM_REQUIRE_LOGIN();
-    return kNotLoggedIn;
+    return m_pService ? m_pService->ReqRemoveParkedOrderAction(field, requestId) : kNotLoggedIn;
 }
 int CServiceProxy::ReqQryInvestor(CThostFtdcQryInvestorField& field, int requestId) {
     QM_REQUIRE_LOGIN();
@@ -556,23 +613,23 @@ int CServiceProxy::ReqQryInvestor(CThostFtdcQryInvestorField& field, int request
 }
 int CServiceProxy::ReqFromBankToFutureByFuture(CThostFtdcReqTransferField& field, int requestId) {
     QM_REQUIRE_LOGIN();
-    return kNotLoggedIn;
+    return m_pService ? m_pService->ReqFromBankToFutureByFuture(field, requestId) : kNotLoggedIn;
 }
 int CServiceProxy::ReqFromFutureToBankByFuture(CThostFtdcReqTransferField& field, int requestId) {
     QM_REQUIRE_LOGIN();
-    return kNotLoggedIn;
+    return m_pService ? m_pService->ReqFromFutureToBankByFuture(field, requestId) : kNotLoggedIn;
 }
-int CServiceProxy::ReqForQuoteInsert(PlatformStru_InputForQuote& field, int requestId) {
+int CServiceProxy::ReqForQuoteInsert(CThostFtdcInputForQuoteField& field, int requestId) {
     QM_REQUIRE_LOGIN();
-    return kNotLoggedIn;
+    return m_pService ? m_pService->ReqForQuoteInsert(field, requestId) : kNotLoggedIn;
 }
-int CServiceProxy::ReqExecOrderInsert(PlatformStru_InputExecOrder& field, int requestId) {
+int CServiceProxy::ReqExecOrderInsert(CThostFtdcInputExecOrderField& field, int requestId) {
     QM_REQUIRE_LOGIN();
-    return kNotLoggedIn;
+    return m_pService ? m_pService->ReqExecOrderInsert(field, requestId) : kNotLoggedIn;
 }
-int CServiceProxy::ReqExecOrderAction(PlatformStru_InputExecOrderAction& field, int requestId) {
+int CServiceProxy::ReqExecOrderAction(CThostFtdcInputExecOrderActionField& field, int requestId) {
     QM_REQUIRE_LOGIN();
-    return kNotLoggedIn;
+    return m_pService ? m_pService->ReqExecOrderAction(field, requestId) : kNotLoggedIn;
 }
 
 // Queued queries: 0 once handed to the queue, whatever the queue did with it.
@@ -634,7 +691,12 @@ int CServiceProxy::UnSubscribeForQuoteRsp(const std::vector<std::string>& Instru
 
 void CServiceProxy::ReLogin() {
     Logout();
-    Login(std::string(), std::string(), 0);
+    std::string id, pw;
+    if (m_pService) {
+        id = m_pService->GetLoginInfo().InvestorID;
+        pw = m_pService->GetLoginInfo().InvestorPW;
+    }
+    Login(id, pw, 0);
 }
 
 int CServiceProxy::Reserved207(std::vector<std::string>& out) { return GetTraders(out); }

@@ -11,6 +11,8 @@
 #include "terminal/trading/QuotSubscriptions.h"
 #include "terminal/trading/ServiceDataCenter.h"
 
+class CPlatFormService;
+
 class CServiceProxy : public IPlatformSingleSvr, public IFollowUpQryTarget, private IQuotSubscriptionHost {
 public:
     static constexpr int kNotLoggedIn = -999;
@@ -33,7 +35,9 @@ public:
     // Queued broker-trading-parameters query for the data center: -999 when not logged in.
     int ReqQryBrokerTradingParams(int requestId);
 
-    // The account's data center; null answers as empty stores do.
+    CPlatFormService* GetService() const { return m_pService; }
+    // The account's data center; null answers as empty stores do. Init takes the one the
+    // bridge made when it implements IServiceDataCenter.
     void SetDataCenter(IServiceDataCenter* dc) { m_pDataCenter = dc; }
     CQuotSubscriptions& GetQuotSubscriptions() { return m_QuotSubs; }
     CFollowUpQry& GetFollowUpQry() { return m_FollowUpQry; }
@@ -242,9 +246,9 @@ public:
     /* 198 */ int ReqQueryBankAccountMoneyByFuture(CThostFtdcReqQueryAccountField& field, int requestId) override;
     /* 199 */ int SubscribeForQuoteRsp(const std::vector<std::string>& InstrumentIDs) override;
     /* 200 */ int UnSubscribeForQuoteRsp(const std::vector<std::string>& InstrumentIDs) override;
-    /* 201 */ int ReqForQuoteInsert(PlatformStru_InputForQuote& field, int requestId) override;
-    /* 202 */ int ReqExecOrderInsert(PlatformStru_InputExecOrder& field, int requestId) override;
-    /* 203 */ int ReqExecOrderAction(PlatformStru_InputExecOrderAction& field, int requestId) override;
+    /* 201 */ int ReqForQuoteInsert(CThostFtdcInputForQuoteField& field, int requestId) override;
+    /* 202 */ int ReqExecOrderInsert(CThostFtdcInputExecOrderField& field, int requestId) override;
+    /* 203 */ int ReqExecOrderAction(CThostFtdcInputExecOrderActionField& field, int requestId) override;
     /* 204 */ int ReqQryExecOrder(CThostFtdcQryExecOrderField& field, int requestId) override;
     /* 205 */ int ReqQryTradingCode(CThostFtdcQryTradingCodeField& field, int requestId) override;
     /* 206 */ void ReLogin() override;
@@ -289,6 +293,7 @@ private:
     std::atomic<bool> m_bLoggedIn{false};
     char m_ProxyFlag = 0;
     IServiceDataCenter* m_pDataCenter = nullptr;
+    CPlatFormService* m_pService = nullptr;
     CQuotSubscriptions m_QuotSubs;
     CFollowUpQry m_FollowUpQry;
 };

@@ -191,3 +191,30 @@ TEST_F(ServiceProxyTest, QuoteSubscriptionsOfAWindow) {
     proxy.UnSubscribeQuotByGID(8100);
     EXPECT_FALSE(proxy.GetSubscribeStatus("cu2501", 8100));
 }
+
+TEST(ServiceProxyLifeCycle, InitLoginRecordAndRequestIds) {
+    CServiceProxy p("", 0, 1, 1);
+    EXPECT_EQ(p.GetNextRequestID(), 0);  // no service yet
+    ASSERT_EQ(p.Init(), 0);
+    ASSERT_NE(p.GetService(), nullptr);
+    EXPECT_EQ(p.GetNextRequestID(), 1);
+    EXPECT_EQ(p.GetNextRequestID(), 2);
+    p.SetRequestID(100);
+    EXPECT_EQ(p.GetNextRequestID(), 101);
+
+    p.SetLoginParam("9999", "00001", "secret", "");
+    EXPECT_TRUE(p.IsSamePassword("secret"));
+    EXPECT_EQ(p.GetUserID(), "00001");
+    std::vector<std::string> accounts;
+    EXPECT_EQ(p.GetAccountList(accounts), 1);
+    EXPECT_EQ(accounts, (std::vector<std::string>{"00001"}));
+    EXPECT_EQ(p.Login("", "pw", 0), -1);  // incomplete parameters
+    EXPECT_FALSE(p.IsLoggedIn());
+    int q = 5, t = 5;
+    EXPECT_EQ(p.GetTradeStatus(&q, &t), 0);
+    EXPECT_EQ(t, 5);
+    EXPECT_EQ(p.Stop(), 0);
+    EXPECT_TRUE(p.IsStopping());
+    EXPECT_EQ(p.Release(), 0);
+    EXPECT_EQ(p.GetService(), nullptr);
+}
