@@ -4,14 +4,13 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <set>
 #include <string>
 
-#include "platform/ctp/CtpFields.h"
 
 class CThostFtdcTraderApi;
 class CWriteLog;
+struct ServiceError;  // terminal/trading/PlatFormService.h
 
 // The data-center calls of the query layer.
 class IQryDataCenter {
@@ -51,32 +50,12 @@ public:
     virtual void ClearPositionDetailCombs(const std::string& combInstrumentId) = 0;
 };
 
-// The bridge's query flags: written by the trader callbacks and by the queue thread.
+// The bridge's query flags (CPlatFormService::m_bInQry, m_bOnRspError, m_QryError): set by the
+// queue before each send, written by the trader callbacks. The error is written before its flag.
 struct QryFlags {
-    std::atomic<uint8_t> m_bInQry{0};        // a queued query is in flight
-    std::atomic<uint8_t> m_bOnRspError{0};   // an error answer arrived since the last send
-    std::atomic<int32_t> ErrorID{0};          // that answer's error
-    char ErrorMsg[81] = {};
-
-    // OnRspError: the error is stored before the flag is raised.
-    void OnRspError(const CThostFtdcRspInfoField* info) {
-        ErrorID.store(info ? info->ErrorID : 0, std::memory_order_relaxed);
-        std::memset(ErrorMsg, 0, sizeof(ErrorMsg));
-        if (info) std::memcpy(ErrorMsg, info->ErrorMsg, sizeof(ErrorMsg) - 1);
-        m_bOnRspError.store(1, std::memory_order_release);
-    }
-    // An answer of a queued query: its last part releases the queue. This includes the
-    // monitoring-centre token notice, the only answer of the token query.
-    void OnQryAnswer(bool bIsLast) {
-        if (bIsLast) m_bInQry.store(0, std::memory_order_release);
-    }
-    // Before every queued send.
-    void BeginSend() {
-        m_bOnRspError.store(0, std::memory_order_relaxed);
-        ErrorID.store(0, std::memory_order_relaxed);
-        std::memset(ErrorMsg, 0, sizeof(ErrorMsg));
-        m_bInQry.store(1, std::memory_order_release);
-    }
+    std::atomic<bool>& m_bInQry;        // a queued query is in flight; its last answer clears it
+    std::atomic<bool>& m_bOnRspError;   // an error answer arrived since the last send
+    ServiceError& m_QryError;           // that answer's error
 };
 
 // The trading bridge as the query layer sees it.
@@ -94,7 +73,7 @@ public:
     // The bridge's trace log; null writes nothing.
     virtual CWriteLog* GetLogWriter() = 0;
     virtual IQryDataCenter* GetQryDataCenter() = 0;
-    virtual QryFlags& GetQryFlags() = 0;
+    virtual QryFlags GetQryFlags() = 0;
     // The follow-up query sweep of the owning proxy, run while the main queue is empty.
     virtual void DoFollowUpQry() {}
 };

@@ -10,6 +10,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/ThreadMessage.h"
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/trading/PlatFormService.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/WriteLog.h"
 
@@ -130,15 +131,15 @@ void CQryQueue::ThreadProc() {
 }
 
 bool CQryQueue::IsQryTime() {
-    QryFlags& flags = m_RefPlatFormService.GetQryFlags();
+    QryFlags flags = m_RefPlatFormService.GetQryFlags();
     const int64_t now = qm::SteadyMs();
     const int64_t elapsed = now - m_LastQryTime;
     QQ_LOG("CQryQueue::IsQryTime : m_RefPlatFormService.m_bInQry=%d, CurTickCount=%u, m_LastQryTime=%u, "
            "DeltaTime=%u, m_bOnRspError=%d RspErrorID=%d",
-           flags.m_bInQry.load(), static_cast<uint32_t>(now), static_cast<uint32_t>(m_LastQryTime),
-           static_cast<uint32_t>(elapsed), flags.m_bOnRspError.load(), flags.ErrorID.load());
+           flags.m_bInQry.load() ? 1 : 0, static_cast<uint32_t>(now), static_cast<uint32_t>(m_LastQryTime),
+           static_cast<uint32_t>(elapsed), flags.m_bOnRspError.load() ? 1 : 0, flags.m_QryError.ErrorID);
     if (!flags.m_bInQry.load(std::memory_order_acquire)) return elapsed > 1000;
-    if (flags.m_bOnRspError.load(std::memory_order_acquire) && flags.ErrorID.load() == 90) {
+    if (flags.m_bOnRspError.load(std::memory_order_acquire) && flags.m_QryError.ErrorID == 90) {
         QQ_ALWAYS("CQryQueue::IsQryTime : 有在途查询，遇到OnRspError,ErrorID=[90],ErrorMsg=[CTP:查询未就绪，请稍后重试]"
                   "，设置重查，返回false");
         if (m_InFlight && !m_InFlight->IsEmpty() && m_Retry) {
@@ -149,7 +150,7 @@ bool CQryQueue::IsQryTime() {
             m_InFlight->Clear();
             if (peeked) m_Retry->AddPackage(&head, buf);
         }
-        flags.m_bInQry.store(0, std::memory_order_release);
+        flags.m_bInQry.store(false, std::memory_order_release);
         m_LastQryTime = now;
         return false;
     }
@@ -200,7 +201,10 @@ bool CQryQueue::SendQryCmd(int& result) {
         return false;
     }
 
-    m_RefPlatFormService.GetQryFlags().BeginSend();
+    QryFlags flags = m_RefPlatFormService.GetQryFlags();
+    flags.m_bInQry.store(true, std::memory_order_release);
+    flags.m_bOnRspError.store(false, std::memory_order_release);
+    flags.m_QryError = ServiceError{};
     if (!SendByKind(head, buf, result)) {
         result = -998;
         return false;

@@ -15,7 +15,10 @@
 
 #include "platform/ctp/CtpTraderApi.h"
 #include "platform/win/Clock.h"
+#include "terminal/trading/PlatFormService.h"
 #include "terminal/trading/QryBridge.h"
+
+namespace qrytest {
 
 struct SentQry {
     std::string name;  // the trader API request
@@ -238,11 +241,29 @@ private:
     }
 };
 
+// The bridge's query flags and what the trader callbacks do with them.
+struct FakeQryFlags {
+    std::atomic<bool> m_bInQry{false};
+    std::atomic<bool> m_bOnRspError{false};
+    ServiceError m_QryError;
+
+    // OnRspError: the error, then its flag; the in-flight mark stays.
+    void OnRspError(const CThostFtdcRspInfoField* info) {
+        m_QryError.ErrorID = info->ErrorID;
+        std::memcpy(m_QryError.ErrorMsg, info->ErrorMsg, sizeof(m_QryError.ErrorMsg));
+        m_bOnRspError = true;
+    }
+    // The last part of an answer releases the queue.
+    void OnQryAnswer(bool bIsLast) {
+        if (bIsLast) m_bInQry = false;
+    }
+};
+
 class FakeBridge : public IQryBridge {
 public:
     FakeTraderApi api;
     FakeDataCenter dc;
-    QryFlags flags;
+    FakeQryFlags flags;
     std::atomic<int32_t> state{0};
     std::atomic<int64_t> stateTime{0};
     std::atomic<int> followUps{0};
@@ -263,7 +284,7 @@ public:
     std::string GetInvestorID() override { return "inv001"; }
     CWriteLog* GetLogWriter() override { return nullptr; }
     IQryDataCenter* GetQryDataCenter() override { return &dc; }
-    QryFlags& GetQryFlags() override { return flags; }
+    QryFlags GetQryFlags() override { return QryFlags{flags.m_bInQry, flags.m_bOnRspError, flags.m_QryError}; }
     void DoFollowUpQry() override { ++followUps; }
 };
 
@@ -276,3 +297,5 @@ inline bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 10000) 
     }
     return true;
 }
+
+} // namespace qrytest

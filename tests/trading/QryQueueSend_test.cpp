@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace qrytest;
+
 class QryQueueSend : public QryQueueFixture {
 protected:
     void SetUp() override {
@@ -15,7 +17,7 @@ protected:
         for (int i = 0; i < maxAttempts; ++i) {
             int result = 0;
             const bool sent = queue->SendQryCmd(result);
-            bridge.flags.m_bInQry = 0;
+            bridge.flags.m_bInQry = false;
             if (!sent && result == -999) break;
         }
         return bridge.api.Sent();
@@ -107,7 +109,7 @@ TEST_F(QryQueueSend, CancelledInFlightCopyIsDroppedFromTheRetryQueue) {
     e.ErrorID = 90;
     bridge.flags.OnRspError(&e);
     EXPECT_FALSE(queue->IsQryTime());  // moves the in-flight copy to the retry queue
-    EXPECT_EQ(bridge.flags.m_bInQry.load(), 0);
+    EXPECT_FALSE(bridge.flags.m_bInQry.load());
     ASSERT_TRUE(queue->SendQryCmd(result));
     EXPECT_EQ(Describe(bridge.api.Sent()), (std::vector<std::string>{"ReqQryOrder", "ReqQryNotice"}));
 }
@@ -257,7 +259,7 @@ TEST_F(QryQueueSend, RefusedQueryStaysAtTheHeadWithTheMarkSet) {
     int result = 0;
     EXPECT_FALSE(queue->SendQryCmd(result));
     EXPECT_EQ(result, -3);
-    EXPECT_EQ(bridge.flags.m_bInQry.load(), 1);
+    EXPECT_TRUE(bridge.flags.m_bInQry.load());
     EXPECT_TRUE(queue->SendQryCmd(result));
     EXPECT_EQ(Describe(bridge.api.Sent()), (std::vector<std::string>{"ReqQryNotice", "ReqQryNotice"}));
 }

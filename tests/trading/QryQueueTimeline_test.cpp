@@ -3,6 +3,8 @@
 
 namespace {
 
+using namespace qrytest;
+
 class QryQueueTimeline : public QryQueueFixture {
 protected:
     // Lets the thread look at the clock and the state until it has acted on the latest change.
@@ -77,7 +79,7 @@ TEST_F(QryQueueTimeline, PacingRetryRefusalRatesAndLogout) {
     bridge.flags.OnRspError(&notReady);
     Advance(1000);  // the thread sees the error and releases the queue now
     EXPECT_EQ(Count(), 3u);
-    EXPECT_EQ(bridge.flags.m_bInQry.load(), 0);
+    EXPECT_FALSE(bridge.flags.m_bInQry.load());
     Advance(1000);
     EXPECT_EQ(Count(), 3u);
     s = AdvanceUntilSent(50, 4);

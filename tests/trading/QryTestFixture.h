@@ -11,6 +11,8 @@
 #include "terminal/trading/QryQueue.h"
 #include "tests/trading/QryFakes.h"
 
+namespace qrytest {
+
 class QryQueueFixture : public ::testing::Test {
 protected:
     qm::ManualClock clock;
@@ -43,3 +45,5 @@ protected:
         return names;
     }
 };
+
+} // namespace qrytest

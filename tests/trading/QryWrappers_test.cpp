@@ -2,10 +2,13 @@
 #include <functional>
 
 #include "terminal/trading/QryKinds.h"
+#include "terminal/trading/QryServiceLink.h"
 #include "terminal/trading/QryWrappers.h"
 #include "tests/trading/QryFakes.h"
 
 namespace {
+
+using namespace qrytest;
 
 class QryWrappersTest : public ::testing::Test {
 protected:
@@ -159,6 +162,28 @@ TEST(QryKinds, PayloadLengths) {
     EXPECT_EQ(GetQryKindLen(QryID_ReqQryInstrumentMarginRate),
               static_cast<int32_t>(sizeof(CThostFtdcQryInstrumentMarginRateField)));
     EXPECT_EQ(GetQryKindLen(QryID_ReqQryTradingNotice), 41);
+}
+
+} // namespace
+
+namespace {
+
+// The link over the real bridge: the flags are the bridge's, the state age is kept.
+TEST(QryServiceLink, ReadsTheBridgesStateAndFlags) {
+    qm::ManualClock clock;
+    qm::ScopedClock scoped(clock);
+    CPlatFormService service(nullptr);
+    qrytest::FakeDataCenter dc;
+    CQryServiceLink link(service, &dc);
+    clock.Advance(1500);
+    int64_t stateTime = 0;
+    EXPECT_EQ(link.GetTradeStatus(stateTime), TradeStatus_LoggedOut);
+    EXPECT_EQ(qm::SteadyMs() - stateTime, 1500);
+    QryFlags flags = link.GetQryFlags();
+    flags.m_bInQry = true;
+    EXPECT_TRUE(service.m_bInQry.load());
+    EXPECT_EQ(link.GetQryDataCenter(), &dc);
+    EXPECT_EQ(link.GetTraderApi(), nullptr);
 }
 
 } // namespace
