@@ -57,7 +57,8 @@ CQryQueue::~CQryQueue() {
     m_Retry = nullptr;
     delete m_InFlight;
     m_InFlight = nullptr;
-    QQ_LOG("CQryQueue::~CQryQueue(析构CQryQueue对象)");
+    // GBK of "CQryQueue::~CQryQueue(析构CQryQueue对象)"
+    QQ_LOG("CQryQueue::~CQryQueue(\xCE\xF6\xB9\xB9" "CQryQueue\xB6\xD4\xCF\xF3)");
     delete m_Log;
     m_Log = nullptr;
 }
@@ -140,8 +141,10 @@ bool CQryQueue::IsQryTime() {
            static_cast<uint32_t>(elapsed), flags.m_bOnRspError.load() ? 1 : 0, flags.m_QryError.ErrorID);
     if (!flags.m_bInQry.load(std::memory_order_acquire)) return elapsed > 1000;
     if (flags.m_bOnRspError.load(std::memory_order_acquire) && flags.m_QryError.ErrorID == 90) {
-        QQ_ALWAYS("CQryQueue::IsQryTime : 有在途查询，遇到OnRspError,ErrorID=[90],ErrorMsg=[CTP:查询未就绪，请稍后重试]"
-                  "，设置重查，返回false");
+        // GBK of "CQryQueue::IsQryTime : 有在途查询，遇到OnRspError,ErrorID=[90],ErrorMsg=[CTP:查询未就绪，请稍后重试]"
+        QQ_ALWAYS("CQryQueue::IsQryTime : \xD3\xD0\xD4\xDA\xCD\xBE\xB2\xE9\xD1\xAF\xA3\xAC\xD3\xF6\xB5\xBDOnRspError,ErrorID=[90],ErrorMsg=[CTP:\xB2\xE9\xD1\xAF\xCE\xB4\xBE\xCD\xD0\xF7\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF3\xD6\xD8\xCA\xD4]"
+                  // GBK of "，设置重查，返回false"
+                  "\xA3\xAC\xC9\xE8\xD6\xC3\xD6\xD8\xB2\xE9\xA3\xAC\xB7\xB5\xBB\xD8" "false");
         if (m_InFlight && !m_InFlight->IsEmpty() && m_Retry) {
             uint8_t buf[kMaxPayload];  // the thread's 3 MB stack holds it
             PackageHead head;
@@ -233,7 +236,8 @@ bool CQryQueue::SendByKind(const PackageHead& head, uint8_t* payload, int& resul
         QryCopyField(req.BrokerID, broker.c_str(), 10);
         QryCopyField(req.InvestorID, user.c_str(), 12);
         result = m_Wrappers.ReqQryBrokerTradingParams(&req, id);
-        QQ_LOG("CQryQueue::SendQryCmd : (查询经纪公司交易参数)ReqQryBrokerTradingParams : BrokerID=%s InvestorID=%s "
+        // GBK of "CQryQueue::SendQryCmd : (查询经纪公司交易参数)ReqQryBrokerTradingParams : BrokerID=%s InvestorID=%s "
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xBE\xAD\xBC\xCD\xB9\xAB\xCB\xBE\xBD\xBB\xD2\xD7\xB2\xCE\xCA\xFD)ReqQryBrokerTradingParams : BrokerID=%s InvestorID=%s "
                "Rlt=%d",
                req.BrokerID, req.InvestorID, result);
         return true;
@@ -335,80 +339,105 @@ void CQryQueue::LogResult(const PackageHead& head, const uint8_t* payload, int r
     const char* text = reinterpret_cast<const char*>(payload);
     switch (head.CMDID) {
     case QryID_ReqQryProduct:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询品种信息)ReqQryProduct : ProductID=%s Rlt=%d", text, result);
+        // GBK of "CQryQueue::SendQryCmd : (查询品种信息)ReqQryProduct : ProductID=%s Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xC6\xB7\xD6\xD6\xD0\xC5\xCF\xA2)ReqQryProduct : ProductID=%s Rlt=%d", text, result);
         break;
     case QryID_ReqQryInstrument:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询合约信息)ReqQryInstrument : InstrumentID=%s Rlt=%d", text, result);
+        // GBK of "CQryQueue::SendQryCmd : (查询合约信息)ReqQryInstrument : InstrumentID=%s Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xBA\xCF\xD4\xBC\xD0\xC5\xCF\xA2)ReqQryInstrument : InstrumentID=%s Rlt=%d", text, result);
         break;
     case QryID_ReqQryTradingAccount:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询资金信息)ReqQryTradingAccount Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询资金信息)ReqQryTradingAccount Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xD7\xCA\xBD\xF0\xD0\xC5\xCF\xA2)ReqQryTradingAccount Rlt=%d", result);
         break;
     case QryID_ReqQryTrade:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询成交信息)ReqQryTrade Rlt=%d ", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询成交信息)ReqQryTrade Rlt=%d "
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xB3\xC9\xBD\xBB\xD0\xC5\xCF\xA2)ReqQryTrade Rlt=%d ", result);
         break;
     case QryID_ReqQryOrder:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询报单信息)QryID_ReqQryOrder Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询报单信息)QryID_ReqQryOrder Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xB1\xA8\xB5\xA5\xD0\xC5\xCF\xA2)QryID_ReqQryOrder Rlt=%d", result);
         break;
     case QryID_ReqQryInvestorPositionDetail:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询持仓明细)ReqQryInvestorPositionDetail Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询持仓明细)ReqQryInvestorPositionDetail Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xB3\xD6\xB2\xD6\xC3\xF7\xCF\xB8)ReqQryInvestorPositionDetail Rlt=%d", result);
         break;
     case QryID_ReqQryInvestorPosition:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询持仓汇总)ReqQryInvestorPosition Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询持仓汇总)ReqQryInvestorPosition Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xB3\xD6\xB2\xD6\xBB\xE3\xD7\xDC)ReqQryInvestorPosition Rlt=%d", result);
         break;
     case QryID_ReqQrySettlementInfo:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询投资者结算结果)ReqQrySettlementInfo Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询投资者结算结果)ReqQrySettlementInfo Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xCD\xB6\xD7\xCA\xD5\xDF\xBD\xE1\xCB\xE3\xBD\xE1\xB9\xFB)ReqQrySettlementInfo Rlt=%d", result);
         break;
     case QryID_ReqQryDepthMarketData:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询行情)ReqQryDepthMarketData Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询行情)ReqQryDepthMarketData Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xD0\xD0\xC7\xE9)ReqQryDepthMarketData Rlt=%d", result);
         break;
     case QryID_ReqQryInvestorPositionCombineDetail:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询投资者持仓明细(组合))ReqQryInvestorPositionCombineDetail Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询投资者持仓明细(组合))ReqQryInvestorPositionCombineDetail Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xCD\xB6\xD7\xCA\xD5\xDF\xB3\xD6\xB2\xD6\xC3\xF7\xCF\xB8(\xD7\xE9\xBA\xCF))ReqQryInvestorPositionCombineDetail Rlt=%d", result);
         break;
     case QryID_ReqQryNotice:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询客户通知)ReqQryNotice Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询客户通知)ReqQryNotice Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xBF\xCD\xBB\xA7\xCD\xA8\xD6\xAA)ReqQryNotice Rlt=%d", result);
         break;
     case QryID_ReqQrySettlementInfoConfirm:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询结算信息确认)ReqQrySettlementInfoConfirm Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询结算信息确认)ReqQrySettlementInfoConfirm Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xBD\xE1\xCB\xE3\xD0\xC5\xCF\xA2\xC8\xB7\xC8\xCF)ReqQrySettlementInfoConfirm Rlt=%d", result);
         break;
     case QryID_ReqQryTransferBank:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询转帐银行)ReqQryTransferBank Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询转帐银行)ReqQryTransferBank Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xD7\xAA\xD5\xCA\xD2\xF8\xD0\xD0)ReqQryTransferBank Rlt=%d", result);
         break;
     case QryID_ReqQryTransferSerial:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询转帐流水)ReqQryTransferSerial Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询转帐流水)ReqQryTransferSerial Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xD7\xAA\xD5\xCA\xC1\xF7\xCB\xAE)ReqQryTransferSerial Rlt=%d", result);
         break;
     case QryID_ReqQryContractBank:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询签约银行)ReqQryContractBank Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询签约银行)ReqQryContractBank Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xC7\xA9\xD4\xBC\xD2\xF8\xD0\xD0)ReqQryContractBank Rlt=%d", result);
         break;
     case QryID_ReqQryAccountregister:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询银期签约关系)ReqQryAccountregister Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询银期签约关系)ReqQryAccountregister Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xD2\xF8\xC6\xDA\xC7\xA9\xD4\xBC\xB9\xD8\xCF\xB5)ReqQryAccountregister Rlt=%d", result);
         break;
     case QryID_ReqQryParkedOrder:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询预埋单)ReqQryParkedOrder Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询预埋单)ReqQryParkedOrder Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xD4\xA4\xC2\xF1\xB5\xA5)ReqQryParkedOrder Rlt=%d", result);
         break;
     case QryID_ReqQryParkedOrderAction:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询预埋撤单)ReqQryParkedOrderAction Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询预埋撤单)ReqQryParkedOrderAction Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xD4\xA4\xC2\xF1\xB3\xB7\xB5\xA5)ReqQryParkedOrderAction Rlt=%d", result);
         break;
     case QryID_ReqQueryBankAccountMoneyByFuture:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询银行余额)ReqQueryBankAccountMoneyByFuture Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询银行余额)ReqQueryBankAccountMoneyByFuture Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xD2\xF8\xD0\xD0\xD3\xE0\xB6\xEE)ReqQueryBankAccountMoneyByFuture Rlt=%d", result);
         break;
     case QryID_ReqQryExchangeRate:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询汇率)ReqQryExchangeRate Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询汇率)ReqQryExchangeRate Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xBB\xE3\xC2\xCA)ReqQryExchangeRate Rlt=%d", result);
         break;
     case QryID_ReqQryExecOrder:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询执行宣告)ReqQryExecOrder Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询执行宣告)ReqQryExecOrder Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xD6\xB4\xD0\xD0\xD0\xFB\xB8\xE6)ReqQryExecOrder Rlt=%d", result);
         break;
     case QryID_ReqQueryMaxOrderVolume:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询最大报单数量)ReqQueryMaxOrderVolume Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询最大报单数量)ReqQueryMaxOrderVolume Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xD7\xEE\xB4\xF3\xB1\xA8\xB5\xA5\xCA\xFD\xC1\xBF)ReqQueryMaxOrderVolume Rlt=%d", result);
         break;
     case QryID_ReqQryCFMMCTradingAccountKey:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询保证金监管系统经纪公司资金账户密钥)ReqQryCFMMCTradingAccountKey Rlt=%d",
+        // GBK of "CQryQueue::SendQryCmd : (查询保证金监管系统经纪公司资金账户密钥)ReqQryCFMMCTradingAccountKey Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xB1\xA3\xD6\xA4\xBD\xF0\xBC\xE0\xB9\xDC\xCF\xB5\xCD\xB3\xBE\xAD\xBC\xCD\xB9\xAB\xCB\xBE\xD7\xCA\xBD\xF0\xD5\xCB\xBB\xA7\xC3\xDC\xD4\xBF)ReqQryCFMMCTradingAccountKey Rlt=%d",
                result);
         break;
     case QryID_ReqQryTradingCode:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询交易编码)ReqQryTradingCode Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询交易编码)ReqQryTradingCode Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xBD\xBB\xD2\xD7\xB1\xE0\xC2\xEB)ReqQryTradingCode Rlt=%d", result);
         break;
     case QryID_ReqQryTradingNotice:
-        QQ_LOG("CQryQueue::SendQryCmd : (查询交易通知)ReqQryTradingNotice : Rlt=%d", result);
+        // GBK of "CQryQueue::SendQryCmd : (查询交易通知)ReqQryTradingNotice : Rlt=%d"
+        QQ_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xBD\xBB\xD2\xD7\xCD\xA8\xD6\xAA)ReqQryTradingNotice : Rlt=%d", result);
         break;
     default:
         break;

@@ -200,11 +200,13 @@ void CQryQueue::RateSend(int32_t kind, uint8_t* payload, int nRequestID, int& re
     }
 
     if (commission)
-        QR_LOG("CQryQueue::SendQryCmd : (查询期货/期权合约手续费率)ReqQryInstrumentCommissionRate，InstrumentID=%s "
+        // GBK of "CQryQueue::SendQryCmd : (查询期货/期权合约手续费率)ReqQryInstrumentCommissionRate，InstrumentID=%s "
+        QR_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xC6\xDA\xBB\xF5/\xC6\xDA\xC8\xA8\xBA\xCF\xD4\xBC\xCA\xD6\xD0\xF8\xB7\xD1\xC2\xCA)ReqQryInstrumentCommissionRate\xA3\xACInstrumentID=%s "
                "ProductClass=%d Rlt=%d",
                id.c_str(), cls, result);
     else
-        QR_LOG("CQryQueue::SendQryCmd : (查询期货合约保证金率/期权合约交易成本)ReqQryInstrumentMarginRate，"
+        // GBK of "CQryQueue::SendQryCmd : (查询期货合约保证金率/期权合约交易成本)ReqQryInstrumentMarginRate，"
+        QR_LOG("CQryQueue::SendQryCmd : (\xB2\xE9\xD1\xAF\xC6\xDA\xBB\xF5\xBA\xCF\xD4\xBC\xB1\xA3\xD6\xA4\xBD\xF0\xC2\xCA/\xC6\xDA\xC8\xA8\xBA\xCF\xD4\xBC\xBD\xBB\xD2\xD7\xB3\xC9\xB1\xBE)ReqQryInstrumentMarginRate\xA3\xAC"
                "InstrumentID=%s ProductClass=%d Rlt=%d",
                id.c_str(), cls, result);
 

@@ -21,7 +21,8 @@ CThostFtdcTraderApi* CQryWrappers::ReadyApi() {
     int64_t stateTime = 0;
     CThostFtdcTraderApi* api = m_Bridge.GetTraderApi();
     if (!api || m_Bridge.GetTradeStatus(stateTime) != 6) {
-        QW_LOG("交易API还未准备就绪, 可能登入未成功或正在重连");
+        // GBK of "交易API还未准备就绪, 可能登入未成功或正在重连"
+        QW_LOG("\xBD\xBB\xD2\xD7" "API\xBB\xB9\xCE\xB4\xD7\xBC\xB1\xB8\xBE\xCD\xD0\xF7, \xBF\xC9\xC4\xDC\xB5\xC7\xC8\xEB\xCE\xB4\xB3\xC9\xB9\xA6\xBB\xF2\xD5\xFD\xD4\xDA\xD6\xD8\xC1\xAC");
         return nullptr;
     }
     return api;
@@ -50,7 +51,8 @@ int CQryWrappers::ReqQryProduct(CThostFtdcQryProductField* p, int nRequestID) {
     std::memset(&req, 0, sizeof(req));
     QryCopyField(req.ProductID, p->ProductID, 30);
     int ret = api->ReqQryProduct(&req, nRequestID);
-    QW_LOG("ReqQryProduct(请求查询品种):ret=[%d],nRequestID=[%d],\n\t\t\t ProductID=[%s],\t ProductClass=[%d]", ret,
+    // GBK of "ReqQryProduct(请求查询品种):ret=[%d],nRequestID=[%d],\n\t\t\t ProductID=[%s],\t ProductClass=[%d]"
+    QW_LOG("ReqQryProduct(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xC6\xB7\xD6\xD6):ret=[%d],nRequestID=[%d],\n\t\t\t ProductID=[%s],\t ProductClass=[%d]", ret,
            nRequestID, req.ProductID, req.ProductClass);
     return ret;
 }
@@ -65,7 +67,8 @@ int CQryWrappers::ReqQryInstrument(CThostFtdcQryInstrumentField* p, int nRequest
     QryCopyField(req.ExchangeInstID, p->ExchangeInstID, 30);
     QryCopyField(req.ProductID, p->ProductID, 30);
     int ret = api->ReqQryInstrument(&req, nRequestID);
-    QW_LOG("ReqQryInstrument(请求查询合约):ret=[%d],nRequestID=[%d],\n\t\t\t InstrumentID=[%s],\t ExchangeID=[%s],\t "
+    // GBK of "ReqQryInstrument(请求查询合约):ret=[%d],nRequestID=[%d],\n\t\t\t InstrumentID=[%s],\t ExchangeID=[%s],\t "
+    QW_LOG("ReqQryInstrument(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xBA\xCF\xD4\xBC):ret=[%d],nRequestID=[%d],\n\t\t\t InstrumentID=[%s],\t ExchangeID=[%s],\t "
            "ExchangeInstID=[%s],\tProductID=[%s]",
            ret, nRequestID, req.InstrumentID, req.ExchangeID, req.ExchangeInstID, req.ProductID);
     return ret;
@@ -80,7 +83,8 @@ int CQryWrappers::ReqQryTradingAccount(CThostFtdcQryTradingAccountField* p, int 
     LoginBroker(req.BrokerID);
     LoginInvestor(req.InvestorID);
     int ret = api->ReqQryTradingAccount(&req, nRequestID);
-    QW_LOG("ReqQryTradingAccount(请求查询资金账户):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s]",
+    // GBK of "ReqQryTradingAccount(请求查询资金账户):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s]"
+    QW_LOG("ReqQryTradingAccount(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xD7\xCA\xBD\xF0\xD5\xCB\xBB\xA7):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s]",
            ret, nRequestID, req.BrokerID, req.InvestorID);
     return ret;
 }
@@ -93,7 +97,8 @@ int CQryWrappers::ReqQryTrade(CThostFtdcQryTradeField* p, int nRequestID) {
     if (ret == 0) {
         if (IQryDataCenter* dc = m_Bridge.GetQryDataCenter()) dc->ClearTrades();
     }
-    QW_LOG("ReqQryTrade(请求查询成交):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s],\t "
+    // GBK of "ReqQryTrade(请求查询成交):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s],\t "
+    QW_LOG("ReqQryTrade(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xB3\xC9\xBD\xBB):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s],\t "
            "InstrumentID=[%s],\t ExchangeID=[%s],\t TradeID=[%s],\n\t\t\t TradeTimeStart=[%s],\t TradeTimeEnd=[%s]",
            ret, nRequestID, p->BrokerID, p->InvestorID, p->InstrumentID, p->ExchangeID, p->TradeID,
            p->TradeTimeStart, p->TradeTimeEnd);
@@ -107,7 +112,8 @@ int CQryWrappers::ReqQryOrder(CThostFtdcQryOrderField* p, int nRequestID) {
     if (ret == 0) {
         if (IQryDataCenter* dc = m_Bridge.GetQryDataCenter()) dc->ClearOrders();
     }
-    QW_LOG("ReqQryOrder(请求查询报单):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s],\t "
+    // GBK of "ReqQryOrder(请求查询报单):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s],\t "
+    QW_LOG("ReqQryOrder(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xB1\xA8\xB5\xA5):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s],\t "
            "InstrumentID=[%s],\t ExchangeID=[%s],\t OrderSysID=[%s],\n\t\t\t InsertTimeStart=[%s],\t InsertTimeEnd=[%s]",
            ret, nRequestID, p->BrokerID, p->InvestorID, p->InstrumentID, p->ExchangeID, p->OrderSysID,
            p->InsertTimeStart, p->InsertTimeEnd);
@@ -126,7 +132,8 @@ int CQryWrappers::ReqQryInvestorPositionDetail(CThostFtdcQryInvestorPositionDeta
     if (ret == 0) {
         if (IQryDataCenter* dc = m_Bridge.GetQryDataCenter()) dc->ClearPositionDetails(req.InstrumentID);
     }
-    QW_LOG("ReqQryInvestorPositionDetail(请求查询投资者持仓明细):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    // GBK of "ReqQryInvestorPositionDetail(请求查询投资者持仓明细):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    QW_LOG("ReqQryInvestorPositionDetail(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xCD\xB6\xD7\xCA\xD5\xDF\xB3\xD6\xB2\xD6\xC3\xF7\xCF\xB8):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
            "InvestorID=[%s],\t InstrumentID=[%s]",
            ret, nRequestID, req.BrokerID, req.InvestorID, req.InstrumentID);
     return ret;
@@ -144,7 +151,8 @@ int CQryWrappers::ReqQryInvestorPosition(CThostFtdcQryInvestorPositionField* p, 
     if (ret == 0) {
         if (IQryDataCenter* dc = m_Bridge.GetQryDataCenter()) dc->ClearPositions(req.InstrumentID);
     }
-    QW_LOG("ReqQryInvestorPosition(请求查询投资者持仓):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    // GBK of "ReqQryInvestorPosition(请求查询投资者持仓):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    QW_LOG("ReqQryInvestorPosition(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xCD\xB6\xD7\xCA\xD5\xDF\xB3\xD6\xB2\xD6):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
            "InvestorID=[%s],\t InstrumentID=[%s]",
            ret, nRequestID, req.BrokerID, req.InvestorID, req.InstrumentID);
     return ret;
@@ -156,7 +164,8 @@ int CQryWrappers::ReqQryInstrumentCommissionRate(CThostFtdcQryInstrumentCommissi
     LoginBroker(p->BrokerID);
     LoginInvestor(p->InvestorID);
     int ret = api->ReqQryInstrumentCommissionRate(p, nRequestID);
-    QW_LOG("ReqQryInstrumentCommissionRate(请求查询合约手续费率):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    // GBK of "ReqQryInstrumentCommissionRate(请求查询合约手续费率):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    QW_LOG("ReqQryInstrumentCommissionRate(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xBA\xCF\xD4\xBC\xCA\xD6\xD0\xF8\xB7\xD1\xC2\xCA):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
            "InvestorID=[%s],\t InstrumentID=[%s]",
            ret, nRequestID, p->BrokerID, p->InvestorID, p->InstrumentID);
     return ret;
@@ -168,7 +177,8 @@ int CQryWrappers::ReqQryInstrumentMarginRate(CThostFtdcQryInstrumentMarginRateFi
     LoginBroker(p->BrokerID);
     LoginInvestor(p->InvestorID);
     int ret = api->ReqQryInstrumentMarginRate(p, nRequestID);
-    QW_LOG("ReqQryInstrumentMarginRate(请求查询合约保证金率):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    // GBK of "ReqQryInstrumentMarginRate(请求查询合约保证金率):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    QW_LOG("ReqQryInstrumentMarginRate(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xBA\xCF\xD4\xBC\xB1\xA3\xD6\xA4\xBD\xF0\xC2\xCA):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
            "InvestorID=[%s],\t InstrumentID=[%s],\t HedgeFlag=[%d]",
            ret, nRequestID, p->BrokerID, p->InvestorID, p->InstrumentID, p->HedgeFlag);
     return ret;
@@ -180,7 +190,8 @@ int CQryWrappers::ReqQryOptionInstrCommRate(CThostFtdcQryOptionInstrCommRateFiel
     LoginBroker(p->BrokerID);
     LoginInvestor(p->InvestorID);
     int ret = api->ReqQryOptionInstrCommRate(p, nRequestID);
-    QW_LOG("ReqQryOptionInstrCommRate(请求查询期权合约手续费率):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    // GBK of "ReqQryOptionInstrCommRate(请求查询期权合约手续费率):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    QW_LOG("ReqQryOptionInstrCommRate(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xC6\xDA\xC8\xA8\xBA\xCF\xD4\xBC\xCA\xD6\xD0\xF8\xB7\xD1\xC2\xCA):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
            "InvestorID=[%s],\t InstrumentID=[%s]",
            ret, nRequestID, p->BrokerID, p->InvestorID, p->InstrumentID);
     return ret;
@@ -192,7 +203,8 @@ int CQryWrappers::ReqQryOptionInstrTradeCost(CThostFtdcQryOptionInstrTradeCostFi
     LoginBroker(p->BrokerID);
     LoginInvestor(p->InvestorID);
     int ret = api->ReqQryOptionInstrTradeCost(p, nRequestID);
-    QW_LOG("ReqQryOptionInstrTradeCost(请求查询期权交易成本):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    // GBK of "ReqQryOptionInstrTradeCost(请求查询期权交易成本):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    QW_LOG("ReqQryOptionInstrTradeCost(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xC6\xDA\xC8\xA8\xBD\xBB\xD2\xD7\xB3\xC9\xB1\xBE):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
            "InvestorID=[%s],\t InstrumentID=[%s],\t HedgeFlag=[%d],\t InputPrice=[%g],\t UnderlyingPrice=[%g]",
            ret, nRequestID, p->BrokerID, p->InvestorID, p->InstrumentID, p->HedgeFlag, p->InputPrice,
            p->UnderlyingPrice);
@@ -205,7 +217,8 @@ int CQryWrappers::ReqQrySettlementInfo(CThostFtdcQrySettlementInfoField* p, int 
     LoginBroker(p->BrokerID);
     LoginInvestor(p->InvestorID);
     int ret = api->ReqQrySettlementInfo(p, nRequestID);
-    QW_LOG("ReqQrySettlementInfo(请求查询投资者结算结果):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    // GBK of "ReqQrySettlementInfo(请求查询投资者结算结果):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    QW_LOG("ReqQrySettlementInfo(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xCD\xB6\xD7\xCA\xD5\xDF\xBD\xE1\xCB\xE3\xBD\xE1\xB9\xFB):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
            "InvestorID=[%s],\t TradingDay=[%s]",
            ret, nRequestID, p->BrokerID, p->InvestorID, p->TradingDay);
     return ret;
@@ -230,7 +243,8 @@ int CQryWrappers::ReqQryInvestorPositionCombineDetail(CThostFtdcQryInvestorPosit
     if (ret == 0) {
         if (IQryDataCenter* dc = m_Bridge.GetQryDataCenter()) dc->ClearPositionDetailCombs(req.CombInstrumentID);
     }
-    QW_LOG("ReqQryInvestorPositionCombineDetail(请求查询投资者组合持仓明细):ret=[%d],nRequestID=[%d],\n\t\t\t "
+    // GBK of "ReqQryInvestorPositionCombineDetail(请求查询投资者组合持仓明细):ret=[%d],nRequestID=[%d],\n\t\t\t "
+    QW_LOG("ReqQryInvestorPositionCombineDetail(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xCD\xB6\xD7\xCA\xD5\xDF\xD7\xE9\xBA\xCF\xB3\xD6\xB2\xD6\xC3\xF7\xCF\xB8):ret=[%d],nRequestID=[%d],\n\t\t\t "
            "BrokerID=[%s],\t InvestorID=[%s],\t CombInstrumentID=[%s]",
            ret, nRequestID, req.BrokerID, req.InvestorID, req.CombInstrumentID);
     return ret;
@@ -240,7 +254,8 @@ int CQryWrappers::ReqQryNotice(CThostFtdcQryNoticeField* p, int nRequestID) {
     CThostFtdcTraderApi* api = ReadyApi();
     if (!api) return -999;
     int ret = api->ReqQryNotice(p, nRequestID);
-    QW_LOG("ReqQryNotice(请求查询客户通知):ret=[%d],nRequestID=[%d]", ret, nRequestID);
+    // GBK of "ReqQryNotice(请求查询客户通知):ret=[%d],nRequestID=[%d]"
+    QW_LOG("ReqQryNotice(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xBF\xCD\xBB\xA7\xCD\xA8\xD6\xAA):ret=[%d],nRequestID=[%d]", ret, nRequestID);
     return ret;
 }
 
@@ -248,7 +263,8 @@ int CQryWrappers::ReqQrySettlementInfoConfirm(CThostFtdcQrySettlementInfoConfirm
     CThostFtdcTraderApi* api = ReadyApi();
     if (!api) return -999;
     int ret = api->ReqQrySettlementInfoConfirm(p, nRequestID);
-    QW_LOG("ReqQrySettlementInfoConfirm(请求查询结算信息确认):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    // GBK of "ReqQrySettlementInfoConfirm(请求查询结算信息确认):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    QW_LOG("ReqQrySettlementInfoConfirm(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xBD\xE1\xCB\xE3\xD0\xC5\xCF\xA2\xC8\xB7\xC8\xCF):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
            "InvestorID=[%s]",
            ret, nRequestID, p->BrokerID, p->InvestorID);
     return ret;
@@ -266,7 +282,8 @@ int CQryWrappers::ReqQryTransferSerial(CThostFtdcQryTransferSerialField* p, int 
     LoginBroker(p->BrokerID);
     LoginInvestor(p->AccountID);
     int ret = api->ReqQryTransferSerial(p, nRequestID);
-    QW_LOG("ReqQryTransferSerial(请求查询转帐流水) : ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    // GBK of "ReqQryTransferSerial(请求查询转帐流水) : ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    QW_LOG("ReqQryTransferSerial(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xD7\xAA\xD5\xCA\xC1\xF7\xCB\xAE) : ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
            "AccountID=[%s],\t BankID=[%s]",
            ret, nRequestID, p->BrokerID, p->AccountID, p->BankID);
     return ret;
@@ -277,7 +294,8 @@ int CQryWrappers::ReqQryContractBank(CThostFtdcQryContractBankField* p, int nReq
     if (!api) return -999;
     LoginBroker(p->BrokerID);
     int ret = api->ReqQryContractBank(p, nRequestID);
-    QW_LOG("ReqQryContractBank(请求查询签约银行) : ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t BankID=[%s],\t "
+    // GBK of "ReqQryContractBank(请求查询签约银行) : ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t BankID=[%s],\t "
+    QW_LOG("ReqQryContractBank(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xC7\xA9\xD4\xBC\xD2\xF8\xD0\xD0) : ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t BankID=[%s],\t "
            "BankBrchID=[%s]",
            ret, nRequestID, p->BrokerID, p->BankID, p->BankBrchID);
     return ret;
@@ -289,7 +307,8 @@ int CQryWrappers::ReqQryAccountregister(CThostFtdcQryAccountregisterField* p, in
     LoginBroker(p->BrokerID);
     LoginInvestor(p->AccountID);
     int ret = api->ReqQryAccountregister(p, nRequestID);
-    QW_LOG("ReqQryAccountregister(请求查询银期签约关系) : ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    // GBK of "ReqQryAccountregister(请求查询银期签约关系) : ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    QW_LOG("ReqQryAccountregister(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xD2\xF8\xC6\xDA\xC7\xA9\xD4\xBC\xB9\xD8\xCF\xB5) : ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
            "AccountID=[%s],\t BankID=[%s]",
            ret, nRequestID, p->BrokerID, p->AccountID, p->BankID);
     return ret;
@@ -301,7 +320,8 @@ int CQryWrappers::ReqQryParkedOrder(CThostFtdcQryParkedOrderField* p, int nReque
     LoginBroker(p->BrokerID);
     LoginInvestor(p->InvestorID);
     int ret = api->ReqQryParkedOrder(p, nRequestID);
-    QW_LOG("ReqQryParkedOrder(请求查询预埋单):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s],\t "
+    // GBK of "ReqQryParkedOrder(请求查询预埋单):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s],\t "
+    QW_LOG("ReqQryParkedOrder(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xD4\xA4\xC2\xF1\xB5\xA5):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s],\t "
            "InstrumentID=[%s],\t ExchangeID=[%s]",
            ret, nRequestID, p->BrokerID, p->InvestorID, p->InstrumentID, p->ExchangeID);
     return ret;
@@ -313,7 +333,8 @@ int CQryWrappers::ReqQryParkedOrderAction(CThostFtdcQryParkedOrderActionField* p
     LoginBroker(p->BrokerID);
     LoginInvestor(p->InvestorID);
     int ret = api->ReqQryParkedOrderAction(p, nRequestID);
-    QW_LOG("ReqQryParkedOrderAction(请求查询预埋撤单):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    // GBK of "ReqQryParkedOrderAction(请求查询预埋撤单):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    QW_LOG("ReqQryParkedOrderAction(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xD4\xA4\xC2\xF1\xB3\xB7\xB5\xA5):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
            "InvestorID=[%s],\t InstrumentID=[%s],\t ExchangeID=[%s]",
            ret, nRequestID, p->BrokerID, p->InvestorID, p->InstrumentID, p->ExchangeID);
     return ret;
@@ -327,7 +348,8 @@ int CQryWrappers::ReqQueryBankAccountMoneyByFuture(CThostFtdcReqQueryAccountFiel
     int ret = api->ReqQueryBankAccountMoneyByFuture(p, nRequestID);
     if (PlatformCfg::Log::ReqQueryBankAccountMoneyByFuture) {
         // The bank and account passwords are never written.
-        QW_LOG("ReqQueryBankAccountMoneyByFuture(期货发起查询银行余额请求) : ret=[%d],nRequestID=[%d],\n\t\t\t "
+        // GBK of "ReqQueryBankAccountMoneyByFuture(期货发起查询银行余额请求) : ret=[%d],nRequestID=[%d],\n\t\t\t "
+        QW_LOG("ReqQueryBankAccountMoneyByFuture(\xC6\xDA\xBB\xF5\xB7\xA2\xC6\xF0\xB2\xE9\xD1\xAF\xD2\xF8\xD0\xD0\xD3\xE0\xB6\xEE\xC7\xEB\xC7\xF3) : ret=[%d],nRequestID=[%d],\n\t\t\t "
                "TradeCode=[%s],\t BankID=[%s],\t BankBranchID=[%s],\t BrokerID=[%s],\t BrokerBranchID=[%s],\n\t\t\t "
                "TradeDate=[%s],\t TradeTime=[%s],\t BankSerial=[%s],\t TradingDay=[%s],\t PlateSerial=[%d],\n\t\t\t "
                "LastFragment=[%d],\t SessionID=[%#x],\t CustomerName=[%s],\t IdCardType=[%d],\t "
@@ -343,7 +365,8 @@ int CQryWrappers::ReqQueryBankAccountMoneyByFuture(CThostFtdcReqQueryAccountFiel
                p->VerifyCertNoFlag, p->CurrencyID, p->Digest, p->BankAccType, p->DeviceID, p->BankSecuAccType,
                p->BrokerIDByBank, p->BankSecuAcc, p->BankPwdFlag, p->SecuPwdFlag, p->OperNo, p->RequestID, p->TID);
     } else {
-        QW_LOG("ReqQueryBankAccountMoneyByFuture(期货发起查询银行余额请求) : ret=[%d],nRequestID=[%d]", ret,
+        // GBK of "ReqQueryBankAccountMoneyByFuture(期货发起查询银行余额请求) : ret=[%d],nRequestID=[%d]"
+        QW_LOG("ReqQueryBankAccountMoneyByFuture(\xC6\xDA\xBB\xF5\xB7\xA2\xC6\xF0\xB2\xE9\xD1\xAF\xD2\xF8\xD0\xD0\xD3\xE0\xB6\xEE\xC7\xEB\xC7\xF3) : ret=[%d],nRequestID=[%d]", ret,
                nRequestID);
     }
     return ret;
@@ -354,7 +377,8 @@ int CQryWrappers::ReqQryExchangeRate(CThostFtdcQryExchangeRateField* p, int nReq
     if (!api) return -999;
     LoginBroker(p->BrokerID);
     int ret = api->ReqQryExchangeRate(p, nRequestID);
-    QW_LOG("ReqQryExchangeRate(请求查询汇率) : ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    // GBK of "ReqQryExchangeRate(请求查询汇率) : ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    QW_LOG("ReqQryExchangeRate(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xBB\xE3\xC2\xCA) : ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
            "FromCurrencyID=[%s],\t ToCurrencyID=[%s]",
            ret, nRequestID, p->BrokerID, p->FromCurrencyID, p->ToCurrencyID);
     return ret;
@@ -381,7 +405,8 @@ int CQryWrappers::ReqQryExecOrder(CThostFtdcQryExecOrderField* p, int nRequestID
                   "InsertTimeStart=[%s],\t InsertTimeEnd=[%s]",
                   req.BrokerID, req.InvestorID, req.InstrumentID, req.ExchangeID, req.ExecOrderSysID,
                   req.InsertTimeStart, req.InsertTimeEnd);
-    QW_LOG("ReqQryExecOrder(请求查询执行宣告):ret=[%d],nRequestID=[%d]\n%s", ret, nRequestID, fields);
+    // GBK of "ReqQryExecOrder(请求查询执行宣告):ret=[%d],nRequestID=[%d]\n%s"
+    QW_LOG("ReqQryExecOrder(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xD6\xB4\xD0\xD0\xD0\xFB\xB8\xE6):ret=[%d],nRequestID=[%d]\n%s", ret, nRequestID, fields);
     return ret;
 }
 
@@ -400,7 +425,8 @@ int CQryWrappers::ReqQueryCFMMCTradingAccountToken(CThostFtdcQryCFMMCTradingAcco
     LoginBroker(req.BrokerID);
     LoginInvestor(req.InvestorID);
     int ret = api->ReqQueryCFMMCTradingAccountToken(&req, nRequestID);
-    QW_LOG("ReqQueryCFMMCTradingAccountToken(请求查询监控中心用户令牌):ret=[%d],nRequestID=[%d],\n\t\t\t "
+    // GBK of "ReqQueryCFMMCTradingAccountToken(请求查询监控中心用户令牌):ret=[%d],nRequestID=[%d],\n\t\t\t "
+    QW_LOG("ReqQueryCFMMCTradingAccountToken(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xBC\xE0\xBF\xD8\xD6\xD0\xD0\xC4\xD3\xC3\xBB\xA7\xC1\xEE\xC5\xC6):ret=[%d],nRequestID=[%d],\n\t\t\t "
            "BrokerID=[%s],\t InvestorID=[%s]",
            ret, nRequestID, req.BrokerID, req.InvestorID);
     return ret;
@@ -410,7 +436,8 @@ int CQryWrappers::ReqQryTradingCode(CThostFtdcQryTradingCodeField* p, int nReque
     CThostFtdcTraderApi* api = ReadyApi();
     if (!api) return -999;
     int ret = api->ReqQryTradingCode(p, nRequestID);
-    QW_LOG("ReqQryTradingCode(请求查询交易编码):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    // GBK of "ReqQryTradingCode(请求查询交易编码):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
+    QW_LOG("ReqQryTradingCode(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xBD\xBB\xD2\xD7\xB1\xE0\xC2\xEB):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
            "InvestorID=[%s],\tExchangeID=[%s],\tClientID=[%s],\tClientIDType=[%d],\tInvestUnitID=[%s]",
            ret, nRequestID, p->BrokerID, p->InvestorID, p->ExchangeID, p->ClientID, p->ClientIDType,
            p->InvestUnitID);
@@ -421,7 +448,8 @@ int CQryWrappers::ReqQryTradingNotice(CThostFtdcQryTradingNoticeField* p, int nR
     CThostFtdcTraderApi* api = ReadyApi();
     if (!api) return -999;
     int ret = api->ReqQryTradingNotice(p, nRequestID);
-    QW_LOG("ReqQryTradingNotice(请求查询交易通知):ret=[%d],nRequestID=[%d]", ret, nRequestID);
+    // GBK of "ReqQryTradingNotice(请求查询交易通知):ret=[%d],nRequestID=[%d]"
+    QW_LOG("ReqQryTradingNotice(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xBD\xBB\xD2\xD7\xCD\xA8\xD6\xAA):ret=[%d],nRequestID=[%d]", ret, nRequestID);
     return ret;
 }
 
@@ -434,7 +462,8 @@ int CQryWrappers::ReqQryInvestor(CThostFtdcQryInvestorField* p, int nRequestID) 
     LoginBroker(req.BrokerID);
     LoginInvestor(req.InvestorID);
     int ret = api->ReqQryInvestor(&req, nRequestID);
-    QW_LOG("ReqQryInvestor(请求查询投资者):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s]", ret,
+    // GBK of "ReqQryInvestor(请求查询投资者):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s]"
+    QW_LOG("ReqQryInvestor(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xCD\xB6\xD7\xCA\xD5\xDF):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s]", ret,
            nRequestID, req.BrokerID, req.InvestorID);
     return ret;
 }

@@ -110,6 +110,10 @@ TEST_F(QryQueueSend, CancelledInFlightCopyIsDroppedFromTheRetryQueue) {
     bridge.flags.OnRspError(&e);
     EXPECT_FALSE(queue->IsQryTime());  // moves the in-flight copy to the retry queue
     EXPECT_FALSE(bridge.flags.m_bInQry.load());
+    // The error-90 line is always written, in GBK.
+    const std::string log = ReadDailyLog();
+    EXPECT_NE(log.find("ErrorID=[90]"), std::string::npos);
+    EXPECT_NE(log.find("\xC9\xE8\xD6\xC3\xD6\xD8\xB2\xE9"), std::string::npos);  // GBK of 设置重查
     ASSERT_TRUE(queue->SendQryCmd(result));
     EXPECT_EQ(Describe(bridge.api.Sent()), (std::vector<std::string>{"ReqQryOrder", "ReqQryNotice"}));
 }

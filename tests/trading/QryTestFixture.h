@@ -2,7 +2,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "platform/win/Clock.h"
@@ -37,6 +41,22 @@ protected:
         qm::SetClock(nullptr);
         qm::SetModuleFilePathOverride(nullptr);
         std::system(("rm -rf '" + root + "'").c_str());
+    }
+
+    // The queue's daily log file(s) below the program folder, concatenated.
+    std::string ReadDailyLog() {
+        std::string all;
+        const std::string dir = root + "/log";
+        if (DIR* d = opendir(dir.c_str())) {
+            while (dirent* e = readdir(d)) {
+                const std::string name = e->d_name;
+                if (name.rfind("QryQueue-", 0) != 0) continue;
+                std::ifstream f(dir + "/" + name, std::ios::binary);
+                all += std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+            }
+            closedir(d);
+        }
+        return all;
     }
 
     std::vector<std::string> SentNames() {
