@@ -109,7 +109,8 @@ public:
                                          int32_t accountCount)>;
     using TraderSpiFactory = std::function<CThostFtdcTraderSpi*(CPlatFormService* service)>;
 
-    // Process-wide: how a service makes its data center and its trader callback object.
+    // Process-wide: how a service makes its data center and its trader callback object (a
+    // CTraderSpi when no factory is set).
     static void SetDataCenterFactory(DataCenterFactory factory);
     static void SetTraderSpiFactory(TraderSpiFactory factory);
 
