@@ -170,6 +170,8 @@ public:
     std::string GetInvestorID() const { return m_LoginInfo.InvestorID; }
     CThostFtdcTraderApi* GetTraderApi() const { return m_pTraderApi.load(); }
     CThostFtdcMdApi* GetQuotApi() const { return m_pQuotApi.load(); }
+    // The market-data callback object; null while the quote side is logged out.
+    CThostFtdcMdSpi* GetQuotSpi() const { return m_pQuotSpi; }
     CPackageCache* GetPackageCache() const { return m_pPackageCache; }
     IBridgeDataCenter* GetDataCenter() const { return m_pDataCenter; }
     CServiceProxy* GetOwner() const { return m_pOwner; }

@@ -105,6 +105,57 @@ public:
     void OnRspQryParkedOrderAction(CThostFtdcParkedOrderActionField* pParkedOrderAction,
                                    CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
 
+    void OnRtnOrder(CThostFtdcOrderField* pOrder) override;
+    void OnRtnTrade(CThostFtdcTradeField* pTrade) override;
+    void OnRspQryOrder(CThostFtdcOrderField* pOrder, CThostFtdcRspInfoField* pRspInfo, int nRequestID,
+                       bool bIsLast) override;
+    void OnRspQryTrade(CThostFtdcTradeField* pTrade, CThostFtdcRspInfoField* pRspInfo, int nRequestID,
+                       bool bIsLast) override;
+
+    // --- Query answers whose packages carry a platform record.
+    void OnRspQryTradingAccount(CThostFtdcTradingAccountField* pTradingAccount, CThostFtdcRspInfoField* pRspInfo,
+                                int nRequestID, bool bIsLast) override;
+    void OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateField* pInstrumentMarginRate,
+                                      CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+    void OnRspQryInstrumentCommissionRate(CThostFtdcInstrumentCommissionRateField* pInstrumentCommissionRate,
+                                          CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+    void OnRspQryOptionInstrCommRate(CThostFtdcOptionInstrCommRateField* pOptionInstrCommRate,
+                                     CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+    void OnRspQryOptionInstrTradeCost(CThostFtdcOptionInstrTradeCostField* pOptionInstrTradeCost,
+                                      CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+    void OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* pInvestorPosition,
+                                  CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+    void OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailField* pInvestorPositionDetail,
+                                        CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+    void OnRspQryInvestorPositionCombineDetail(
+        CThostFtdcInvestorPositionCombineDetailField* pInvestorPositionCombineDetail, CThostFtdcRspInfoField* pRspInfo,
+        int nRequestID, bool bIsLast) override;
+    void OnRspQryBrokerTradingParams(CThostFtdcBrokerTradingParamsField* pBrokerTradingParams,
+                                     CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+    void OnRspQryProduct(CThostFtdcProductField* pProduct, CThostFtdcRspInfoField* pRspInfo, int nRequestID,
+                         bool bIsLast) override;
+    void OnRspQryInstrument(CThostFtdcInstrumentField* pInstrument, CThostFtdcRspInfoField* pRspInfo, int nRequestID,
+                            bool bIsLast) override;
+    void OnRspQryDepthMarketData(CThostFtdcDepthMarketDataField* pDepthMarketData, CThostFtdcRspInfoField* pRspInfo,
+                                 int nRequestID, bool bIsLast) override;
+
+    // --- Exercise orders and quote requests.
+    void OnRspForQuoteInsert(CThostFtdcInputForQuoteField* pInputForQuote, CThostFtdcRspInfoField* pRspInfo,
+                             int nRequestID, bool bIsLast) override;
+    void OnRspExecOrderInsert(CThostFtdcInputExecOrderField* pInputExecOrder, CThostFtdcRspInfoField* pRspInfo,
+                              int nRequestID, bool bIsLast) override;
+    void OnRspExecOrderAction(CThostFtdcInputExecOrderActionField* pInputExecOrderAction,
+                              CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+    void OnErrRtnForQuoteInsert(CThostFtdcInputForQuoteField* pInputForQuote, CThostFtdcRspInfoField* pRspInfo) override;
+    void OnErrRtnExecOrderInsert(CThostFtdcInputExecOrderField* pInputExecOrder,
+                                 CThostFtdcRspInfoField* pRspInfo) override;
+    void OnErrRtnExecOrderAction(CThostFtdcExecOrderActionField* pExecOrderAction,
+                                 CThostFtdcRspInfoField* pRspInfo) override;
+    void OnRspQryExecOrder(CThostFtdcExecOrderField* pExecOrder, CThostFtdcRspInfoField* pRspInfo, int nRequestID,
+                           bool bIsLast) override;
+    void OnRtnExecOrder(CThostFtdcExecOrderField* pExecOrder) override;
+    void OnRtnForQuoteRsp(CThostFtdcForQuoteRspField* pForQuoteRsp) override;
+
     // --- Query answers and notices whose packages carry the CTP field itself.
     void OnRspQryInvestor(CThostFtdcInvestorField* pInvestor, CThostFtdcRspInfoField* pRspInfo, int nRequestID,
                           bool bIsLast) override;
