@@ -12,6 +12,7 @@
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/CtpAuthSettings.h"
 #include "terminal/trading/PlatFormService.h"
+#include "terminal/trading/ServiceProxy.h"
 #include "terminal/trading/TraderSpiImpl.h"
 #include "terminal/trading/TraderSpiText.h"
 #include "terminal/util/MyXML.h"
@@ -28,7 +29,6 @@ namespace {
 std::mutex g_HookLock;
 std::function<TraderServerGroup()> g_ServerGroupSource;
 ITraderWebPage* g_WebPage = nullptr;
-std::function<void(CPlatFormService*)> g_CfmmcKeyQuery;
 
 TraderServerGroup CurrentServerGroup()
 {
@@ -83,12 +83,6 @@ void CTraderSpi::SetWebPage(ITraderWebPage* page)
 {
     std::lock_guard<std::mutex> g(g_HookLock);
     g_WebPage = page;
-}
-
-void CTraderSpi::SetCfmmcKeyQuery(std::function<void(CPlatFormService*)> query)
-{
-    std::lock_guard<std::mutex> g(g_HookLock);
-    g_CfmmcKeyQuery = std::move(query);
 }
 
 std::string CTraderSpi::ProductInfo(const char* versionText)
@@ -345,12 +339,11 @@ void CTraderSpi::OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField
     const CThostFtdcRspInfoField& info = OrEmpty(pRspInfo);
     TSPI_LOG(kLogRspSettlementConfirm, info.ErrorID, info.ErrorMsg);
     if (info.ErrorID != 0) return;
-    std::function<void(CPlatFormService*)> query;
-    {
-        std::lock_guard<std::mutex> g(g_HookLock);
-        query = g_CfmmcKeyQuery;
-    }
-    if (query) query(m_pPlatFormService);
+    CServiceProxy* owner = m_pPlatFormService ? m_pPlatFormService->GetOwner() : nullptr;
+    if (!owner) return;
+    CThostFtdcQryCFMMCTradingAccountKeyField query;
+    std::memset(&query, 0, sizeof query);
+    owner->ReqQryCFMMCTradingAccountKey(query, 0);
 }
 
 void CTraderSpi::OnRtnCFMMCTradingAccountToken(CThostFtdcCFMMCTradingAccountTokenField* pToken)

@@ -40,8 +40,6 @@ public:
     // Process-wide hooks of the upper layers; both may be empty.
     static void SetServerGroupSource(std::function<TraderServerGroup()> source);
     static void SetWebPage(ITraderWebPage* page);
-    // Asks the owning service to queue the monitoring centre's key query.
-    static void SetCfmmcKeyQuery(std::function<void(CPlatFormService*)> query);
 
     // "qm" and the four numbers of the version text as two digits each; "qm00000000" when the
     // text is not four comma-separated pieces.
