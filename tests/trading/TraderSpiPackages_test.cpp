@@ -8,6 +8,7 @@
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/PlatFormService.h"
 #include "terminal/trading/PlatformStru.h"
+#include "terminal/trading/CtpAuthSettings.h"
 #include "tests/trading/TraderSpiTestSupport.h"
 
 using namespace traderspitest;
@@ -340,6 +341,289 @@ TEST_F(TraderSpiPackages, EveryBusinessIdHasItsSizeAndOffsets)
             continue;
         EXPECT_TRUE(covered.count(bid)) << info->Name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A callback called without its record.
+struct NoRecordCase {
+    const char* name;
+    std::function<void(CTraderSpi&, CThostFtdcRspInfoField*, bool)> call;
+    int32_t bid;         // -1: publishes nothing without a record
+    bool noRecordRule;   // ErrorID 0 becomes 123456789
+    bool clearsInQry;    // the last answer clears the in-flight mark
+};
+
+#define NOREC(method, bid, rule, clears)                                                                 \
+    NoRecordCase{#method, [](CTraderSpi& s, CThostFtdcRspInfoField* i, bool last) { s.method(nullptr, i, 9, last); }, \
+                 bid, rule, clears}
+#define NOREC_ERR(method, bid)                                                                           \
+    NoRecordCase{#method, [](CTraderSpi& s, CThostFtdcRspInfoField* i, bool) { s.method(nullptr, i); }, bid, true, false}
+
+TEST_F(TraderSpiPackages, NoRecordRuleAndQueryInFlightMark)
+{
+    const NoRecordCase cases[] = {
+        NOREC(OnRspQryOrder, BID_RspQryOrder, true, true),
+        NOREC(OnRspQryTrade, BID_RspQryTrade, true, true),
+        NOREC(OnRspQryParkedOrder, BID_RspQryParkedOrder, true, true),
+        NOREC(OnRspQryParkedOrderAction, BID_RspQryParkedOrderAction, true, true),
+        NOREC(OnRspQryInvestorPosition, BID_RspQryInvestorPosition, true, true),
+        NOREC(OnRspQryInvestorPositionDetail, BID_RspQryInvestorPositionDetail, true, true),
+        NOREC(OnRspQryInvestorPositionCombineDetail, BID_RspQryInvestorPositionCombDetail, true, true),
+        NOREC(OnRspQryInvestor, BID_RspQryInvestor, true, true),
+        NOREC(OnRspQryInstrumentMarginRate, BID_RspQryInstrumentMarginRate, true, true),
+        NOREC(OnRspQryInstrumentCommissionRate, BID_RspQryInstrumentCommissionRate, true, true),
+        NOREC(OnRspQryOptionInstrCommRate, BID_RspQryInstrumentCommissionRate, true, true),
+        NOREC(OnRspQryOptionInstrTradeCost, BID_RspQryOptionInstrTradeCost, true, true),
+        NOREC(OnRspQrySettlementInfo, BID_RspQrySettlementInfo, true, true),
+        NOREC(OnRspQryNotice, BID_RspQryNotice, true, true),
+        NOREC(OnRspQrySettlementInfoConfirm, BID_RspQrySettlementInfoConfirm, true, true),
+        NOREC(OnRspQryTransferSerial, BID_RspQryTransferSerial, true, true),
+        NOREC(OnRspQryAccountregister, BID_RspQryAccountregister, true, true),
+        NOREC(OnRspQryExchangeRate, BID_RspQryExchangeRate, true, true),
+        NOREC(OnRspQryExecOrder, BID_RspQryExecOrder, true, true),
+        NOREC(OnRspQueryBankAccountMoneyByFuture, BID_RspQueryBankAccountMoneyByFuture, true, true),
+        NOREC(OnRspFromBankToFutureByFuture, BID_RspFromBankToFutureByFuture, true, false),
+        NOREC(OnRspFromFutureToBankByFuture, BID_RspFromFutureToBankByFuture, true, false),
+        NOREC(OnRspForQuoteInsert, BID_RspForQuoteInsert, true, false),
+        NOREC(OnRspExecOrderInsert, BID_RspExecOrderInsert, true, false),
+        NOREC(OnRspExecOrderAction, BID_RspExecOrderAction, true, false),
+        NOREC_ERR(OnErrRtnForQuoteInsert, BID_ErrRtnForQuoteInsert),
+        NOREC_ERR(OnErrRtnExecOrderInsert, BID_ErrRtnExecOrderInsert),
+        NOREC_ERR(OnErrRtnExecOrderAction, BID_ErrRtnExecOrderAction),
+        // Published without the no-record answer.
+        NOREC(OnRspQryInstrument, BID_RspQryInstrument, false, true),
+        // Nothing published without a record.
+        NOREC(OnRspQryTradingAccount, -1, false, true),
+        NOREC(OnRspQryTradingCode, -1, false, true),
+        NOREC(OnRspQryExchange, -1, false, true),
+        NOREC(OnRspQryProduct, -1, false, true),
+        NOREC(OnRspQryContractBank, -1, false, true),
+        NOREC(OnRspQryBrokerTradingParams, -1, false, true),
+        NOREC(OnRspQryTradingNotice, -1, false, true),
+        NOREC(OnRspOrderInsert, -1, false, false),
+        NOREC(OnRspOrderAction, -1, false, false),
+        NOREC(OnRspParkedOrderInsert, -1, false, false),
+        NOREC(OnRspUserLogout, -1, false, false),
+    };
+    for (const NoRecordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BusinessPackageInfo* info = c.bid >= 0 ? GetBusinessPackageInfo(c.bid) : nullptr;
+        // Not the last answer: the mark stays, whatever was published.
+        svc.m_bInQry = true;
+        c.call(*spi, nullptr, false);
+        EXPECT_TRUE(svc.m_bInQry.load());
+        std::vector<Package> pkgs = Take();
+        ASSERT_EQ(c.bid >= 0 ? 1u : 0u, pkgs.size());
+        if (info && c.noRecordRule) {
+            EXPECT_EQ(kNoRecordErrorID, pkgs[0].Int(info->RspInfoOffset));
+            EXPECT_STREQ(kNoRecordErrorMsg, reinterpret_cast<const char*>(pkgs[0].data.data() + info->RspInfoOffset + 4));
+        } else if (info && info->RspInfoOffset > 0) {
+            EXPECT_EQ(0, pkgs[0].Int(info->RspInfoOffset));
+        }
+
+        // The last answer, with a real error: the error is kept.
+        CThostFtdcRspInfoField err{};
+        err.ErrorID = 42;
+        c.call(*spi, &err, true);
+        EXPECT_EQ(!c.clearsInQry, svc.m_bInQry.load());
+        pkgs = Take();
+        ASSERT_EQ(c.bid >= 0 ? 1u : 0u, pkgs.size());
+        if (info && info->RspInfoOffset > 0) EXPECT_EQ(42, pkgs[0].Int(info->RspInfoOffset));
+    }
+    svc.m_bInQry = false;
+}
+
+TEST_F(TraderSpiPackages, QueryAnswersWithRecordsClearTheMarkOnlyOnTheLast)
+{
+    CThostFtdcOrderField order = Pattern<CThostFtdcOrderField>();
+    svc.m_bInQry = true;
+    spi->OnRspQryOrder(&order, nullptr, 3, false);
+    spi->OnRspQryOrder(&order, nullptr, 3, false);
+    EXPECT_TRUE(svc.m_bInQry.load());
+    spi->OnRspQryOrder(&order, nullptr, 3, true);
+    EXPECT_FALSE(svc.m_bInQry.load());
+    // Errors and answers to requests other than queries leave the mark alone.
+    svc.m_bInQry = true;
+    CThostFtdcRspInfoField err{};
+    err.ErrorID = 90;
+    spi->OnRspError(&err, 3, true);
+    EXPECT_TRUE(svc.m_bInQry.load());
+    EXPECT_TRUE(svc.m_bOnRspError.load());
+    EXPECT_EQ(90, svc.m_QryError.ErrorID);
+    svc.m_bInQry = false;
+    Take();
+}
+
+TEST_F(TraderSpiPackages, SettlementConfirmationQueryReadyOnlyWithoutARealError)
+{
+    struct Case {
+        bool record;
+        int32_t errorId;  // -1: no response information
+        int32_t state;
+        int32_t packagedError;
+        bool confirmed;
+    } const cases[] = {
+        {true, -1, TradeStatus_Ready, 0, true},
+        {false, -1, TradeStatus_Ready, kNoRecordErrorID, false},
+        {false, 0, TradeStatus_Ready, kNoRecordErrorID, false},
+        {false, 17, TradeStatus_Refused, 17, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.errorId);
+        CThostFtdcSettlementInfoConfirmField rec = Pattern<CThostFtdcSettlementInfoConfirmField>();
+        CThostFtdcRspInfoField info{};
+        info.ErrorID = c.errorId;
+        svc.GetLoginInfo().SetTradeStatus(TradeStatus_LoggedIn);
+        svc.SetLoginError(0, "");
+        spi->OnRspQrySettlementInfoConfirm(c.record ? &rec : nullptr, c.errorId >= 0 ? &info : nullptr, 2, true);
+        EXPECT_EQ(c.state, svc.GetTradeStatus());
+        EXPECT_EQ(c.confirmed, svc.m_bSettlementInfoConfirmed.load());
+        EXPECT_EQ(c.errorId > 0 ? c.errorId : 0, svc.GetLoginErrorID());
+        const std::vector<Package> pkgs = Take();
+        ASSERT_EQ(1u, pkgs.size());
+        EXPECT_EQ(c.packagedError, pkgs[0].As<Package_RspQrySettlementInfoConfirm>().RspInfo.ErrorID);
+    }
+}
+
+TEST_F(TraderSpiPackages, PasswordChangeBecomesTheLoginPassword)
+{
+    PlatformLoginInfo& li = svc.GetLoginInfo();
+    CThostFtdcUserPasswordUpdateField f{};
+    std::strcpy(f.OldPassword, "OldPw#1");
+    std::strcpy(f.NewPassword, "NewPw#2");
+    li.Password = li.InvestorPW = "OldPw#1";
+
+    CThostFtdcRspInfoField refused{};
+    refused.ErrorID = 131;
+    spi->OnRspUserPasswordUpdate(&f, &refused, 1, true);
+    EXPECT_EQ("OldPw#1", li.Password);
+    EXPECT_EQ("OldPw#1", li.InvestorPW);
+
+    spi->OnRspUserPasswordUpdate(&f, nullptr, 2, true);
+    EXPECT_EQ("NewPw#2", li.Password) << "the next reconnection logs in with the new password";
+    EXPECT_EQ("NewPw#2", li.InvestorPW);
+    Take();
+}
+
+// Records the pages the callbacks open.
+struct RecordingWebPage : ITraderWebPage {
+    struct Call {
+        std::string url, title, form;
+        int32_t width, height;
+    };
+    std::vector<Call> calls;
+    void ShowWebPopup(int32_t w, int32_t h, const std::string& title, const std::string& url,
+                      const std::string& form) override
+    {
+        calls.push_back({url, title, form, w, h});
+    }
+};
+
+TEST_F(TraderSpiPackages, SecretsReachNoLogAndNoPackage)
+{
+    RecordingWebPage page;
+    CTraderSpi::SetWebPage(&page);
+    PlatformCfg::Log::OnRspFromBankToFutureByFuture = true;
+    PlatformCfg::Log::OnRspFromFutureToBankByFuture = true;
+    PlatformCfg::Log::OnRspQueryBankAccountMoneyByFuture = true;
+    const char* secrets[] = {"OldPw#1", "NewPw#2", "BankPw#3", "FundPw#4", "Key/Secret+5", "Token&6"};
+
+    CThostFtdcUserPasswordUpdateField up{};
+    std::strcpy(up.OldPassword, secrets[0]);
+    std::strcpy(up.NewPassword, secrets[1]);
+    spi->OnRspUserPasswordUpdate(&up, nullptr, 1, true);
+    CThostFtdcTradingAccountPasswordUpdateField acc{};
+    std::strcpy(acc.OldPassword, secrets[0]);
+    std::strcpy(acc.NewPassword, secrets[1]);
+    spi->OnRspTradingAccountPasswordUpdate(&acc, nullptr, 2, true);
+
+    CThostFtdcReqTransferField req{};
+    std::strcpy(req.BankPassWord, secrets[2]);
+    std::strcpy(req.Password, secrets[3]);
+    std::strcpy(req.BankAccount, "6222000011112222");
+    spi->OnRspFromBankToFutureByFuture(&req, nullptr, 3, true);
+    spi->OnRspFromFutureToBankByFuture(&req, nullptr, 4, true);
+    CThostFtdcReqQueryAccountField q{};
+    std::strcpy(q.BankPassWord, secrets[2]);
+    std::strcpy(q.Password, secrets[3]);
+    spi->OnRspQueryBankAccountMoneyByFuture(&q, nullptr, 5, true);
+    CThostFtdcRspTransferField rt{};
+    std::strcpy(rt.BankPassWord, secrets[2]);
+    std::strcpy(rt.Password, secrets[3]);
+    spi->OnRtnFromBankToFutureByFuture(&rt);
+    spi->OnRtnFromFutureToBankByFuture(&rt);
+    CThostFtdcNotifyQueryAccountField nq{};
+    std::strcpy(nq.BankPassWord, secrets[2]);
+    std::strcpy(nq.Password, secrets[3]);
+    spi->OnRtnQueryBankBalanceByFuture(&nq);
+
+    CThostFtdcCFMMCTradingAccountKeyField key{};
+    std::strcpy(key.ParticipantID, "0099");
+    std::strcpy(key.AccountID, "880001");
+    key.KeyID = 7;
+    std::strcpy(key.CurrentKey, secrets[4]);
+    spi->OnRspQryCFMMCTradingAccountKey(&key, nullptr, 6, true);
+    CThostFtdcCFMMCTradingAccountTokenField token{};
+    std::strcpy(token.ParticipantID, "0099");
+    std::strcpy(token.AccountID, "880001");
+    token.KeyID = 8;
+    std::strcpy(token.Token, secrets[5]);
+    spi->OnRtnCFMMCTradingAccountToken(&token);
+    CTraderSpi::SetWebPage(nullptr);
+    PlatformCfg::Log::OnRspFromBankToFutureByFuture = false;
+    PlatformCfg::Log::OnRspFromFutureToBankByFuture = false;
+    PlatformCfg::Log::OnRspQueryBankAccountMoneyByFuture = false;
+
+    const std::vector<Package> pkgs = Take();
+    EXPECT_EQ(8u, pkgs.size());
+    const std::string log = ReadFile(logPath);
+    EXPECT_NE(std::string::npos, log.find("BankPassWord=[******]"));
+    for (const char* secret : secrets) {
+        SCOPED_TRACE(secret);
+        EXPECT_EQ(std::string::npos, log.find(secret));
+        for (const Package& p : pkgs) EXPECT_EQ(std::string::npos, p.Text().find(secret)) << p.head.CMDID;
+    }
+
+    // The key and the token are posted over HTTPS, URL-encoded; the address carries neither.
+    ASSERT_EQ(2u, page.calls.size());
+    for (const auto& call : page.calls) {
+        EXPECT_EQ(0u, call.url.rfind("https://", 0)) << call.url;
+        EXPECT_EQ(std::string::npos, call.url.find('?'));
+        EXPECT_EQ(800, call.width);
+        EXPECT_EQ(600, call.height);
+    }
+    EXPECT_EQ("companyID=0099&userid=880001&keyid=7&passwd=Key%2FSecret%2B5", page.calls[0].form);
+    EXPECT_EQ(0u, page.calls[1].form.rfind("companyID=0099&userid=880001&keyid=8&passwd=Token%266&pcompinfo=", 0))
+        << page.calls[1].form;
+}
+
+TEST(TraderSpiStatic, ProductInfoAndAuthenticationCodeChoice)
+{
+    EXPECT_EQ("qm01202902", CTraderSpi::ProductInfo("1,20,29,2"));
+    EXPECT_EQ("qm00000000", CTraderSpi::ProductInfo("1,20,29"));
+    EXPECT_EQ("qm00000000", CTraderSpi::ProductInfo("1,20,29,2,5"));
+
+    CtpAuthSettings s;
+    s.AuthCodeA = "A";
+    s.AuthCodeB = "B";
+    s.AuthCodeC = "C";
+    // "原油仿真" and "商品期权仿真" in GBK.
+    const std::string crude = "\xD4\xAD\xD3\xCD\xB7\xC2\xD5\xE6";
+    const std::string option = "\xC9\xCC\xC6\xB7\xC6\xDA\xC8\xA8\xB7\xC2\xD5\xE6";
+    struct Case {
+        TraderServerGroup group;
+        const char* code;
+    } const cases[] = {
+        {{true, "X" + crude, 1}, "A"},
+        {{true, option, 0}, "A"},
+        {{true, "other", 1}, "B"},
+        {{true, "other", 0}, "C"},
+        {{false, crude, 1}, "C"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.code, CTraderSpi::ChooseAuthCode(c.group, s)) << c.group.Name;
 }
 
 }  // namespace
