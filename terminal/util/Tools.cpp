@@ -1,5 +1,6 @@
 #include "terminal/util/Tools.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -12,6 +13,8 @@
 #include <locale.h>
 
 #include "platform/win/Clock.h"
+#include "platform/win/Directory.h"
+#include "platform/win/ModulePath.h"
 
 namespace {
 
@@ -422,4 +425,30 @@ bool GetDirOfPath(const char* path, char* buffer, int size)
     std::memcpy(buffer, path, len);
     buffer[len] = '\0';
     return true;
+}
+
+void GetModuleDir(char* buffer, int size)
+{
+    if (!buffer || size < 2) return;
+    buffer[0] = '\0';
+    char folder[4096];
+    const long len = qm::ModuleFolder(folder, sizeof folder);
+    if (len < 0 || len + 2 > size) return;
+    std::memcpy(buffer, folder, static_cast<size_t>(len));
+    buffer[len] = '/';
+    buffer[len + 1] = '\0';
+}
+
+std::string GetModuleDirStr()
+{
+    char buf[512];
+    GetModuleDir(buf, sizeof buf);
+    return buf;
+}
+
+bool CreateFolderPath(const char* path)
+{
+    if (!path || !*path) return false;
+    const std::string cut(path, std::min<size_t>(std::strlen(path), 254));
+    return qm::CreateDirectoryTree(cut.c_str(), 20);
 }

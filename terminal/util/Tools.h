@@ -68,6 +68,13 @@ int64_t DateTimeToTime64(const char* date, const char* time);
 // --- Paths -----------------------------------------------------------------------------------
 // Separators are "/" and "\".
 
+// The program file's folder with a trailing "/"; "" when it cannot be read or does not fit.
+// Nothing when buffer is null or size is below 2.
+void GetModuleDir(char* buffer, int size);
+std::string GetModuleDirStr();
+// Creates each missing folder of a path (cut to 254 characters, at most 20 folders).
+bool CreateFolderPath(const char* path);
+
 // The part after the last separator; false for null arguments or when it does not fit.
 bool GetFileNameOfPath(const char* path, char* buffer, int size);
 std::string GetFileNameOfPathStr(const char* path);

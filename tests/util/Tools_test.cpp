@@ -10,7 +10,11 @@
 #include <ctime>
 #include <limits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/win/Clock.h"
+#include "platform/win/ModulePath.h"
 #include "terminal/util/SockAddr.h"
 #include "tests/util/ShanghaiTz.h"
 
@@ -329,6 +333,39 @@ TEST(SockAddrText, FormatAndParse)
     EXPECT_EQ(0u, ParseHttpHostAddr(nullptr).IP);
     EXPECT_EQ(80, ParseHttpHostAddr("no-such-host.invalid").Port);
     EXPECT_EQ("0.0.0.0:65535", AddrToText(SockAddr(0, 65535)));
+}
+
+} // namespace
+
+
+namespace {
+
+TEST(PathHelpers, ModuleDirAndFolders)
+{
+    qm::SetModuleFilePathOverride("/opt/qm/bin/Quillmarsh");
+    EXPECT_EQ("/opt/qm/bin/", GetModuleDirStr());
+    char small[12];
+    GetModuleDir(small, sizeof small); // "/opt/qm/bin/" needs 13 bytes
+    EXPECT_STREQ("", small);
+    char exact[13];
+    GetModuleDir(exact, sizeof exact);
+    EXPECT_STREQ("/opt/qm/bin/", exact);
+    qm::SetModuleFilePathOverride("/Quillmarsh");
+    EXPECT_EQ("/", GetModuleDirStr());
+    qm::SetModuleFilePathOverride(nullptr);
+
+    char tmpl[] = "/tmp/qm_folder_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    const std::string base = tmpl;
+    EXPECT_TRUE(CreateFolderPath((base + "/a/b/c").c_str()));
+    struct stat st {};
+    EXPECT_EQ(0, stat((base + "/a/b/c").c_str(), &st));
+    std::string deep = base;
+    for (int i = 0; i < 21; ++i) deep += "/d";
+    EXPECT_FALSE(CreateFolderPath(deep.c_str())); // more than 20 folders
+    EXPECT_FALSE(CreateFolderPath(nullptr));
+    std::string cleanup = "rm -rf " + base;
+    EXPECT_EQ(0, std::system(cleanup.c_str()));
 }
 
 } // namespace

@@ -1,0 +1,629 @@
+#include "terminal/util/TcpPortMap.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <future>
+#include <vector>
+
+#include "platform/win/Clock.h"
+#include "platform/win/ThreadMessage.h"
+#include "terminal/util/EventParam.h"
+#include "terminal/util/FileOpr.h"
+#include "terminal/util/PostMsgByEventParam.h"
+#include "terminal/util/SpinFlag.h"
+#include "terminal/util/TcpClientWorker.h"
+#include "terminal/util/TcpServerWorker.h"
+
+namespace {
+
+CTcpPortMap* g_instance = nullptr;
+volatile int32_t g_instanceFlag = 0;
+std::atomic<uint32_t> g_workerThreadId{0};
+
+enum PortMapCommand {
+    CMD_SVR_RCVDATA = 0,
+    CMD_SVR_ACCEPT = 1,
+    CMD_SVR_DISCONN = 2,
+    CMD_CLT_RCVDATA = 4,
+    CMD_CLT_DISCONN = 5,
+    CMD_CLT_STARTCONNECT = 6,
+    CMD_CLT_CONNSUCCESS = 7,
+    CMD_CLT_CONNFAILURE = 8,
+};
+
+void PortMapLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void PortMapLog(const char* fmt, ...)
+{
+    char buf[2048];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    CFileOpr::GetInstance()->FormatLog("TcpPortMap", "%s", buf);
+}
+
+void PostEvent(int32_t cmd, const PortMapEvent& ev, const char* data, int32_t len)
+{
+    const uint32_t tid = g_workerThreadId.load();
+    if (tid != 0)
+        CPostMsgByEventParam::GetInstance()->PostMsgByEventParam(tid, cmd, &ev, data, len);
+}
+
+PortMapEvent MakeEvent(int32_t len, const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t userData)
+{
+    PortMapEvent ev{};
+    ev.Len = len;
+    if (local)
+        ev.Local = *local;
+    if (remote)
+        ev.Remote = *remote;
+    ev.Socket = sock;
+    ev.UserData = userData;
+    return ev;
+}
+
+void TcpSvr_RcvDataCB(const char* data, int32_t len, const SockAddr* local, const SockAddr* remote, int32_t sock,
+                      int32_t, int32_t)
+{
+    PortMapLog("TcpSvr_RcvDataCB() \t\tDataLen=%d hDataSocket=%lld", len, (long long)sock);
+    PostEvent(CMD_SVR_RCVDATA, MakeEvent(len, local, remote, sock, 0), data, len);
+}
+
+void TcpSvr_AcceptCB(const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t, int32_t)
+{
+    PortMapLog("TcpSvr_AcceptCB() \t\thDataSocket=%lld", (long long)sock);
+    PostEvent(CMD_SVR_ACCEPT, MakeEvent(0, local, remote, sock, 0), nullptr, 0);
+}
+
+void TcpSvr_DisconnCB(const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t, int32_t)
+{
+    PortMapLog("TcpSvr_DisconnCB() \t\thDataSocket=%lld", (long long)sock);
+    PostEvent(CMD_SVR_DISCONN, MakeEvent(0, local, remote, sock, 0), nullptr, 0);
+}
+
+void TcpClt_RcvDataCB(const char* data, int32_t len, const SockAddr*, const SockAddr*, int32_t sock,
+                      int32_t userData, int32_t)
+{
+    PortMapLog("TcpClt_RcvDataCB() \t\thSocket=%lld UserData=%lld DataLen=%d", (long long)sock, (long long)userData,
+               len);
+    PostEvent(CMD_CLT_RCVDATA, MakeEvent(len, nullptr, nullptr, sock, userData), data, len);
+}
+
+void TcpClt_DisconnCB(const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t userData, int32_t)
+{
+    PortMapLog("TcpClt_DisconnCB() \t\thSocket=%lld UserData=%lld", (long long)sock, (long long)userData);
+    PostEvent(CMD_CLT_DISCONN, MakeEvent(0, local, remote, sock, userData), nullptr, 0);
+}
+
+void TcpClt_StartConnectCB(const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t userData, int32_t)
+{
+    PortMapLog("TcpClt_StartConnectCB() \thSocket=%lld UserData=%lld", (long long)sock, (long long)userData);
+    PostEvent(CMD_CLT_STARTCONNECT, MakeEvent(0, local, remote, sock, userData), nullptr, 0);
+}
+
+void TcpClt_ConnSuccessCB(const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t userData, int32_t)
+{
+    PortMapLog("TcpClt_ConnSuccessCB() \thSocket=%lld UserData=%lld", (long long)sock, (long long)userData);
+    PostEvent(CMD_CLT_CONNSUCCESS, MakeEvent(0, local, remote, sock, userData), nullptr, 0);
+}
+
+void TcpClt_ConnFailureCB(const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t userData, int32_t)
+{
+    PortMapLog("TcpClt_ConnFailureCB() hSocket=%lld UserData=%lld", (long long)sock, (long long)userData);
+    PostEvent(CMD_CLT_CONNFAILURE, MakeEvent(0, local, remote, sock, userData), nullptr, 0);
+}
+
+std::string DottedIP(uint32_t ip)
+{
+    char buf[INET_ADDRSTRLEN] = {0};
+    in_addr a{};
+    a.s_addr = ip;
+    inet_ntop(AF_INET, &a, buf, sizeof buf);
+    return buf;
+}
+
+// The status line of a proxy answer, printable characters only, for the log.
+std::string StatusLineForLog(const std::string& reply)
+{
+    std::string out;
+    for (char ch : reply) {
+        if (ch == '\r' || ch == '\n' || out.size() >= 80)
+            break;
+        out += (ch >= 0x20 && ch < 0x7f) ? ch : '?';
+    }
+    return out;
+}
+
+// "HTTP/x.y 200 ..." is the only answer that opens the tunnel.
+bool IsConnectEstablished(const std::string& header)
+{
+    if (header.compare(0, 5, "HTTP/") != 0)
+        return false;
+    const size_t sp = header.find(' ');
+    if (sp == std::string::npos || sp > 16 || header.size() < sp + 4)
+        return false;
+    if (header.compare(sp + 1, 3, "200") != 0)
+        return false;
+    const char after = header.size() > sp + 4 ? header[sp + 4] : '\0';
+    return after == ' ' || after == '\r' || after == '\n';
+}
+
+} // namespace
+
+void CTcpPortMap::OutQueue::Consume(size_t n)
+{
+    Head += std::min(n, Size());
+    if (Head == Buf.size()) {
+        Buf.clear();
+        Head = 0;
+    } else if (Head > (1u << 20) && Head > Buf.size() / 2) {
+        Buf.erase(0, Head);
+        Head = 0;
+    }
+}
+
+CTcpPortMap* CTcpPortMap::GetInstance()
+{
+    return GetSingletonUnderFlag(g_instance, g_instanceFlag, [] {
+        CFileOpr::GetInstance();
+        CPostMsgByEventParam::GetInstance();
+        auto* inst = new CTcpPortMap();
+        static struct Deleter {
+            ~Deleter()
+            {
+                delete g_instance;
+                g_instance = nullptr;
+            }
+        } deleter;
+        return inst;
+    });
+}
+
+CTcpPortMap::CTcpPortMap()
+{
+    PortMapLog("%s", "");
+    PortMapLog("CTcpPortMap::CTcpPortMap()");
+    std::promise<void> ready;
+    auto started = ready.get_future();
+    WorkerThread.Start([this, &ready] {
+        qm::CreateMessageQueue();
+        g_workerThreadId = qm::GetCurrentThreadId();
+        ThreadIdLog("CTcpPortMap::ThreadWorker");
+        ready.set_value();
+        ThreadWorker();
+    });
+    started.wait();
+}
+
+CTcpPortMap::~CTcpPortMap()
+{
+    PortMapLog("CTcpPortMap::~CTcpPortMap() Start");
+    std::vector<SockAddr> keys;
+    {
+        CCritSecGuard g(MapLock);
+        const uint32_t tid = g_workerThreadId.exchange(0);
+        if (tid != 0)
+            qm::PostThreadMessage(tid, qm::WM_QUIT, 0, 0);
+    }
+    // The worker takes MapLock for every message: wait without holding it.
+    if (!WorkerThread.Stop(CSocketBase::kStopWaitMs))
+        PortMapLog("CTcpPortMap::~CTcpPortMap() 无法停止线程，终止线程");
+    {
+        CCritSecGuard g(MapLock);
+        for (const auto& kv : Mappings)
+            keys.push_back(kv.first);
+    }
+    for (const SockAddr& k : keys) {
+        CCritSecGuard g(MapLock);
+        RemoveMapping_Internal(k);
+    }
+    PortMapLog("CTcpPortMap::~CTcpPortMap() End");
+}
+
+bool CTcpPortMap::FindMap(const SockAddr& target, SockAddr* pLocalAddr)
+{
+    CCritSecGuard g(MapLock);
+    for (const auto& kv : Mappings) {
+        if (kv.second.Info.TargetAddr == target) {
+            if (pLocalAddr)
+                *pLocalAddr = kv.first;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CTcpPortMap::AddMap(PortMapInfo& info)
+{
+    CCritSecGuard g(MapLock);
+    // Local connections may come from this machine only.
+    const SockAddr loopback(htonl(INADDR_LOOPBACK), info.LocalAddr.Port);
+    if (info.LocalAddr.IP != loopback.IP)
+        PortMapLog("AddMap() LocalAddr=%s 改为 %s", AddrToText(info.LocalAddr).c_str(), AddrToText(loopback).c_str());
+    info.LocalAddr = loopback;
+    for (const auto& kv : Mappings) {
+        if (kv.second.Info.TargetAddr == info.TargetAddr) {
+            info.LocalAddr = kv.first;
+            PortMapLog("AddMap() TargetAddr=%s 已有映射 LocalAddr=%s", AddrToText(info.TargetAddr).c_str(),
+                       AddrToText(kv.first).c_str());
+            return true;
+        }
+    }
+    if (info.LocalAddr.Port != 0 && Mappings.count(info.LocalAddr))
+        return false;
+    auto* server = new CTcpServerWorker(TcpSvr_RcvDataCB, TcpSvr_AcceptCB, TcpSvr_DisconnCB, nullptr, info.MaxConn,
+                                        info.SendBufSize, info.RecvBufSize, info.LocalAddr.IP, info.LocalAddr.Port);
+    if (!server->IsListening()) {
+        PortMapLog("AddMap() LocalAddr=%s TargetAddr=%s 监听失败", AddrToText(info.LocalAddr).c_str(),
+                   AddrToText(info.TargetAddr).c_str());
+        delete server;
+        return false;
+    }
+    info.LocalAddr.Port = server->GetRealBindAddr().Port;
+    if (Mappings.count(info.LocalAddr)) {
+        delete server;
+        return false;
+    }
+    PortMapping& m = Mappings[info.LocalAddr];
+    m.Info = info;
+    m.Server = server;
+    PortMapLog("AddMap() LocalAddr=%s TargetAddr=%s Mode=%d ProxyAddr=%s", AddrToText(info.LocalAddr).c_str(),
+               AddrToText(info.TargetAddr).c_str(), info.Mode, AddrToText(info.ProxyAddr).c_str());
+    return true;
+}
+
+bool CTcpPortMap::OnApiStarted(const SockAddr& target)
+{
+    CCritSecGuard g(MapLock);
+    for (auto& kv : Mappings) {
+        if (kv.second.Info.TargetAddr == target) {
+            ++kv.second.ApiUsers;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CTcpPortMap::OnApiReleased(const SockAddr& target)
+{
+    CCritSecGuard g(MapLock);
+    for (auto& kv : Mappings) {
+        if (kv.second.Info.TargetAddr == target) {
+            if (--kv.second.ApiUsers <= 0) {
+                PortMapLog("OnApiReleased() TargetAddr=%s 关闭映射 LocalAddr=%s", AddrToText(target).c_str(),
+                           AddrToText(kv.first).c_str());
+                RemoveMapping_Internal(kv.first);
+            }
+            return;
+        }
+    }
+}
+
+void CTcpPortMap::RemoveMapping_Internal(const SockAddr& localAddr)
+{
+    auto it = Mappings.find(localAddr);
+    if (it == Mappings.end())
+        return;
+    CTcpServerWorker* server = it->second.Server;
+    if (server) {
+        std::vector<int32_t> socks;
+        server->GetDataSockets(socks);
+        for (int32_t s : socks)
+            RemoveConn(s);
+        delete server;
+    }
+    Mappings.erase(it);
+}
+
+void CTcpPortMap::ThreadWorker()
+{
+    std::string buf(65536, '\0');
+    for (;;) {
+        qm::MSG msg;
+        const int r = qm::GetMessageTimeout(&msg, AnyQueued() ? 2 : 100);
+        if (r == 0)
+            break;
+        if (r == 1 && msg.message == qm::WM_COMMAND)
+            HandleCommand(static_cast<int32_t>(msg.wParam), static_cast<int32_t>(msg.lParam), buf);
+        ServiceConnections();
+    }
+}
+
+bool CTcpPortMap::AnyQueued()
+{
+    CCritSecGuard g(MapLock);
+    for (const auto& kv : Conns)
+        if (kv.second.ToLocal.Size() || kv.second.ToRemote.Size())
+            return true;
+    return false;
+}
+
+void CTcpPortMap::HandleCommand(int32_t command, int32_t eventId, std::string& buf)
+{
+    CEventParam* ring = CEventParam::GetInstance();
+    {
+        CCritSecGuard g(MapLock);
+        PortMapEvent ev{};
+        int32_t part1Len = 0, part2Len = 0;
+        bool ok = ring->GetEventParam(eventId, nullptr, &ev, &part1Len, sizeof ev, nullptr, &part2Len, 0, nullptr,
+                                      nullptr);
+        if (ok && part1Len == static_cast<int32_t>(sizeof ev)) {
+            if (part2Len > static_cast<int32_t>(buf.size()))
+                buf.resize(static_cast<size_t>(part2Len));
+            if (part2Len > 0)
+                ok = ring->GetEventParam(eventId, nullptr, nullptr, nullptr, 0, &buf[0], &part2Len,
+                                         static_cast<int32_t>(buf.size()), nullptr, nullptr);
+            if (ok) {
+                switch (command) {
+                case CMD_SVR_RCVDATA:
+                    TcpSvr_RcvData_Inter(ev.Socket, buf.data(), part2Len);
+                    break;
+                case CMD_SVR_ACCEPT:
+                    TcpSvr_Accept_Inter(ev.Socket);
+                    break;
+                case CMD_SVR_DISCONN:
+                    RemoveConn(ev.Socket);
+                    break;
+                case CMD_CLT_RCVDATA:
+                    TcpClt_RcvData_Inter(ev.Socket, ev.UserData, buf.data(), part2Len);
+                    break;
+                case CMD_CLT_DISCONN:
+                    CloseConn(ev.UserData, "出口连接关闭");
+                    break;
+                case CMD_CLT_CONNFAILURE:
+                    CloseConn(ev.UserData, "出口连接失败");
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+    ring->DeleteEventParam(eventId);
+}
+
+CTcpPortMap::PortMapping* CTcpPortMap::FindMappingBySocket(int32_t dataSocket)
+{
+    for (auto& kv : Mappings)
+        if (kv.second.Server && kv.second.Server->FindDataSocket(dataSocket, nullptr))
+            return &kv.second;
+    return nullptr;
+}
+
+void CTcpPortMap::TcpSvr_Accept_Inter(int32_t dataSocket)
+{
+    PortMapping* m = FindMappingBySocket(dataSocket);
+    if (!m)
+        return;
+    if (m->ApiUsers <= 0) {
+        PortMapLog("TcpSvr_Accept()_Inter\tAPI未运行，关闭连接 hDataSocket=%d", dataSocket);
+        m->Server->CloseDataSocket(dataSocket);
+        return;
+    }
+    const PortMapInfo& info = m->Info;
+    SockAddr dest;
+    if (info.Mode == 0)
+        dest = info.TargetAddr;
+    else if (info.Mode == 1)
+        dest = info.ProxyAddr;
+    RemoveConn(dataSocket); // a stale record of an earlier connection with this socket number
+    PortMapConn& c = Conns[dataSocket];
+    c.DataSocket = dataSocket;
+    c.StartMs = qm::SteadyMs();
+    c.Client = new CTcpClientWorker(TcpClt_RcvDataCB, TcpClt_DisconnCB, TcpClt_StartConnectCB, TcpClt_ConnSuccessCB,
+                                    TcpClt_ConnFailureCB, nullptr, info.SendBufSize, info.RecvBufSize, 0, dataSocket,
+                                    0, 0, dest.IP, dest.Port);
+    if (info.Mode == 1) {
+        PortMapLog("TcpSvr_Accept()_Inter\t创建TcpClient 将CONNECT请求发送给TcpClient hDataSocket=%d", dataSocket);
+        char req[256];
+        std::snprintf(req, sizeof req, "CONNECT %s:%d HTTP/1.0\r\n\r\n", DottedIP(info.TargetAddr.IP).c_str(),
+                      static_cast<int>(info.TargetAddr.Port));
+        c.ConnState = 1;
+        SendToRemote(c, req, std::strlen(req));
+    } else {
+        PortMapLog("TcpSvr_Accept()_Inter\t创建TcpClient hDataSocket=%d", dataSocket);
+    }
+}
+
+void CTcpPortMap::TcpSvr_RcvData_Inter(int32_t dataSocket, const char* data, int32_t len)
+{
+    PortMapping* m = FindMappingBySocket(dataSocket);
+    auto it = Conns.find(dataSocket);
+    if (!m || it == Conns.end() || !it->second.Client || len <= 0)
+        return;
+    PortMapConn& c = it->second;
+    if (m->Info.Mode != 1 || c.ConnState == 3) {
+        PortMapLog("TcpSvr_RcvDataCB()_Inter DataLen=%d hDataSocket=%d 转发数据", len, dataSocket);
+        if (!SendToRemote(c, data, static_cast<size_t>(len)))
+            CloseConn(dataSocket, "出口发送队列已满");
+        return;
+    }
+    if (c.ConnState != 1)
+        return;
+    if (c.Data.size() + static_cast<size_t>(len) > static_cast<size_t>(kMaxEarlyData)) {
+        PortMapLog("TcpSvr_RcvDataCB()_Inter DataLen=%d hDataSocket=%d 暂存数据超过%d字节，关闭连接", len, dataSocket,
+                   kMaxEarlyData);
+        CloseConn(dataSocket, "暂存数据溢出");
+        return;
+    }
+    PortMapLog("TcpSvr_RcvDataCB()_Inter DataLen=%d hDataSocket=%d 暂存数据", len, dataSocket);
+    c.Data.append(data, static_cast<size_t>(len));
+}
+
+void CTcpPortMap::TcpClt_RcvData_Inter(int32_t clientSocket, int32_t dataSocket, const char* data, int32_t len)
+{
+    if (dataSocket == -1 || dataSocket == 0 || len <= 0)
+        return;
+    PortMapping* m = FindMappingBySocket(dataSocket);
+    auto it = Conns.find(dataSocket);
+    if (!m || !m->Server || it == Conns.end() || !it->second.Client)
+        return;
+    PortMapConn& c = it->second;
+    if (m->Info.Mode == 1 && c.ConnState == 1) {
+        HandleProxyReply(*m, c, clientSocket, data, len);
+        return;
+    }
+    if (m->Info.Mode == 1 && c.ConnState != 3)
+        return;
+    PortMapLog("TcpClt_RcvDataCB() \t\thSocket=%lld UserData=%lld 转发数据 DataLen=%d hDataSocket=%lld",
+               (long long)clientSocket, (long long)dataSocket, len, (long long)dataSocket);
+    if (!SendToLocal(*m, c, data, static_cast<size_t>(len)))
+        CloseConn(dataSocket, "本地发送队列已满");
+}
+
+void CTcpPortMap::HandleProxyReply(PortMapping& m, PortMapConn& c, int32_t clientSocket, const char* data,
+                                   int32_t len)
+{
+    const int32_t dataSocket = c.DataSocket;
+    // The answer may come in pieces and the front's first bytes may follow it in the same read.
+    const size_t before = c.Reply.size();
+    c.Reply.append(data, static_cast<size_t>(len));
+    const size_t from = before >= 3 ? before - 3 : 0;
+    const size_t end = c.Reply.find("\r\n\r\n", from);
+    if (end == std::string::npos) {
+        if (c.Reply.size() > static_cast<size_t>(kMaxProxyHeader) ||
+            (c.Reply.size() >= 5 && c.Reply.compare(0, 5, "HTTP/") != 0)) {
+            PortMapLog("TcpClt_RcvDataCB()_Inter hSocket=%lld UserData=%lld 代理应答无效 (%s)，关闭连接",
+                       (long long)clientSocket, (long long)dataSocket, StatusLineForLog(c.Reply).c_str());
+            c.ConnState = 2;
+            RemoveConn(dataSocket);
+            m.Server->CloseDataSocket(dataSocket);
+        }
+        return;
+    }
+    const std::string header = c.Reply.substr(0, end + 4);
+    const std::string rest = c.Reply.substr(end + 4);
+    c.Reply.clear();
+    if (!IsConnectEstablished(header)) {
+        PortMapLog("TcpClt_RcvDataCB()_Inter hSocket=%lld UserData=%lld 连接失败 (%s)", (long long)clientSocket,
+                   (long long)dataSocket, StatusLineForLog(header).c_str());
+        c.ConnState = 2;
+        RemoveConn(dataSocket);
+        m.Server->CloseDataSocket(dataSocket);
+        return;
+    }
+    PortMapLog("TcpClt_RcvDataCB()_Inter hSocket=%lld UserData=%lld 得到HTTP 200 OK hDataSocket=%lld",
+               (long long)clientSocket, (long long)dataSocket, (long long)dataSocket);
+    c.ConnState = 3;
+    if (!c.Data.empty()) {
+        PortMapLog("TcpClt_RcvDataCB()_Inter hSocket=%lld UserData=%lld 发送等待缓冲区里的数据 dataLen=%d",
+                   (long long)clientSocket, (long long)dataSocket, static_cast<int>(c.Data.size()));
+        std::string held;
+        held.swap(c.Data);
+        SendToRemote(c, held.data(), held.size());
+    }
+    if (!rest.empty() && !SendToLocal(m, c, rest.data(), rest.size()))
+        CloseConn(dataSocket, "本地发送队列已满");
+}
+
+bool CTcpPortMap::SendToLocal(PortMapping& m, PortMapConn& c, const char* data, size_t len)
+{
+    if (c.ToLocal.Size() == 0) {
+        while (len > 0) {
+            const int32_t chunk = static_cast<int32_t>(std::min<size_t>(len, static_cast<size_t>(m.Info.SendBufSize)));
+            const int32_t n = m.Server->mysend(c.DataSocket, data, chunk, 0);
+            if (n <= 0) {
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    return true; // the connection is gone; its close event follows
+                break;
+            }
+            data += n;
+            len -= static_cast<size_t>(n);
+        }
+    }
+    if (len == 0)
+        return true;
+    if (c.ToLocal.Size() + len > static_cast<size_t>(kMaxQueuedBytes))
+        return false;
+    c.ToLocal.Append(data, len);
+    return true;
+}
+
+bool CTcpPortMap::SendToRemote(PortMapConn& c, const char* data, size_t len)
+{
+    if (c.ToRemote.Size() == 0) {
+        while (len > 0) {
+            const int32_t n = c.Client->SendData(data, static_cast<int32_t>(std::min<size_t>(len, 0x40000000)));
+            if (n <= 0)
+                break;
+            data += n;
+            len -= static_cast<size_t>(n);
+        }
+    }
+    if (len == 0)
+        return true;
+    if (c.ToRemote.Size() + len > static_cast<size_t>(kMaxQueuedBytes))
+        return false;
+    c.ToRemote.Append(data, len);
+    return true;
+}
+
+bool CTcpPortMap::FlushQueues(PortMapping& m, PortMapConn& c)
+{
+    while (c.ToRemote.Size() > 0) {
+        const int32_t n =
+            c.Client->SendData(c.ToRemote.Data(), static_cast<int32_t>(std::min<size_t>(c.ToRemote.Size(), 0x40000000)));
+        if (n <= 0)
+            break;
+        c.ToRemote.Consume(static_cast<size_t>(n));
+    }
+    while (c.ToLocal.Size() > 0) {
+        const int32_t chunk =
+            static_cast<int32_t>(std::min<size_t>(c.ToLocal.Size(), static_cast<size_t>(m.Info.SendBufSize)));
+        const int32_t n = m.Server->mysend(c.DataSocket, c.ToLocal.Data(), chunk, 0);
+        if (n <= 0) {
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                c.ToLocal.Consume(c.ToLocal.Size());
+            break;
+        }
+        c.ToLocal.Consume(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+void CTcpPortMap::ServiceConnections()
+{
+    CCritSecGuard g(MapLock);
+    const int64_t now = qm::SteadyMs();
+    std::vector<int32_t> silent;
+    for (auto& kv : Conns) {
+        PortMapConn& c = kv.second;
+        if (!c.Client)
+            continue;
+        if (c.ConnState == 1 && now - c.StartMs > kProxyAnswerTimeoutMs) {
+            silent.push_back(kv.first);
+            continue;
+        }
+        if (c.ToLocal.Size() || c.ToRemote.Size()) {
+            PortMapping* m = FindMappingBySocket(kv.first);
+            if (m)
+                FlushQueues(*m, c);
+        }
+    }
+    for (int32_t s : silent)
+        CloseConn(s, "代理在时限内没有应答");
+}
+
+void CTcpPortMap::RemoveConn(int32_t dataSocket)
+{
+    auto it = Conns.find(dataSocket);
+    if (it == Conns.end())
+        return;
+    delete it->second.Client;
+    Conns.erase(it);
+}
+
+void CTcpPortMap::CloseConn(int32_t dataSocket, const char* why)
+{
+    PortMapping* m = FindMappingBySocket(dataSocket);
+    auto it = Conns.find(dataSocket);
+    if (!m || !m->Server || it == Conns.end() || !it->second.Client)
+        return;
+    PortMapLog("CloseConn() hDataSocket=%d ConnState=%d %s，关闭本地连接", dataSocket, it->second.ConnState, why);
+    RemoveConn(dataSocket);
+    m->Server->CloseDataSocket(dataSocket);
+}
