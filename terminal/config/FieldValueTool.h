@@ -1,6 +1,8 @@
 // Display texts of the CTP codes, the request return codes and the local order states, and the
 // way back from a few of them. Every text is the language-table text of a fixed key, looked up
-// anew at each call; texts are GBK (they become wxString at the display edge).
+// anew at each call. Texts are language-table texts (GBK, or Big5 on traditional-Chinese
+// locales): show them through qm::LanguageTextToWx, and turn a display string back with the
+// matching conversion before a String2* lookup.
 #pragma once
 #include <cstdint>
 #include <string>
