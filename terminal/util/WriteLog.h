@@ -41,5 +41,3 @@ private:
     char m_HourlyFolder[kPathSize];
 };
 
-// The name of a business id ("BID_RtnOrder" for 8), "unknown" for ids without one.
-const char* GetBIDName(int32_t id);

@@ -154,23 +154,4 @@ TEST_F(WriteLogTest, TwoProcessesWriteWholeLines) {
     }
 }
 
-TEST(GetBIDName, Names) {
-    struct Case {
-        int32_t id;
-        const char* name;
-    } cases[] = {{0, "BID_RspUserLogin"},
-                 {8, "BID_RtnOrder"},
-                 {9, "BID_RtnTrade"},
-                 {31, "BID_RspQryInstrument"},
-                 {52, "BID_RspQryExchangeRate"},
-                 {53, "unknown"},
-                 {63, "unknown"},
-                 {64, "BID_FrontDisconnected"},
-                 {69, "BID_ExchangeRate"},
-                 {70, "unknown"},
-                 {-1, "unknown"}};
-    for (const auto& c : cases)
-        EXPECT_STREQ(GetBIDName(c.id), c.name) << c.id;
-}
-
 } // namespace

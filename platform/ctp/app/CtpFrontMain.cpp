@@ -1,0 +1,109 @@
+// ctpfront: the simulated CTP front as a program.
+//   ctpfront [--port N] [--host ADDR] [--data DIR] [--quote-rate R]
+//            [--flow-control INFLIGHT,PERSECOND] [--error REQUEST=ID]... [--quiet]
+//   ctpfront --make-secret SALT   (reads the text from stdin, prints the stored form)
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/ctp/front/Front.h"
+#include "platform/ctp/front/Sha256.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int) { g_stop = 1; }
+
+std::string BesideProgram(const std::string& name)
+{
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return name;
+    std::string exe(buf, static_cast<size_t>(n));
+    size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? name : exe.substr(0, slash + 1) + name;
+}
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: ctpfront [--port N] [--host ADDR] [--data DIR] [--quote-rate R]\n"
+                 "                [--flow-control INFLIGHT,PERSECOND] [--error REQUEST=ID]... [--quiet]\n"
+                 "       ctpfront --make-secret SALT < text\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int port = 41205;
+    std::string host = "127.0.0.1";
+    std::string data = BesideProgram("ctpdata");
+    double rate = 2;
+    bool quiet = false;
+    int maxInFlight = 0, maxPerSecond = 0;
+    std::vector<std::pair<std::string, int>> errors;
+
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--make-secret") {
+            if (!(v = next()))
+                return Usage();
+            std::string text;
+            std::getline(std::cin, text);
+            std::printf("%s\n", qm::ctpfront::MakeSecret(v, text).c_str());
+            return 0;
+        } else if (a == "--quiet") {
+            quiet = true;
+        } else if (a == "--port" && (v = next())) {
+            port = std::atoi(v);
+        } else if (a == "--host" && (v = next())) {
+            host = v;
+        } else if (a == "--data" && (v = next())) {
+            data = v;
+        } else if (a == "--quote-rate" && (v = next())) {
+            rate = std::atof(v);
+        } else if (a == "--flow-control" && (v = next())) {
+            if (std::sscanf(v, "%d,%d", &maxInFlight, &maxPerSecond) != 2)
+                return Usage();
+        } else if (a == "--error" && (v = next())) {
+            const char* eq = std::strchr(v, '=');
+            if (!eq)
+                return Usage();
+            errors.emplace_back(std::string(v, eq), std::atoi(eq + 1));
+        } else {
+            return Usage();
+        }
+    }
+
+    qm::ctpfront::Front front;
+    front.SetVerbose(!quiet);
+    std::string err;
+    if (!front.Start(port, data, &err, host)) {
+        std::fprintf(stderr, "ctpfront: %s\n", err.c_str());
+        return 1;
+    }
+    front.SetQuoteRate(rate);
+    front.SetFlowControl(maxInFlight, maxPerSecond);
+    for (const auto& e : errors)
+        if (!front.SetErrorAnswer(e.first, e.second))
+            std::fprintf(stderr, "ctpfront: unknown request %s\n", e.first.c_str());
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::fprintf(stderr, "ctpfront: serving tcp://%s:%d (Ctrl-C stops)\n", host.c_str(), front.Port());
+    while (!g_stop)
+        pause();
+    front.Stop();
+    return 0;
+}

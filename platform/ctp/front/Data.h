@@ -1,0 +1,104 @@
+// The simulated front's day: accounts, products, instruments, yesterday's
+// positions and the settlement statement, read from a data folder.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qm::ctpfront {
+
+struct Product {
+    std::string exchange;
+    std::string id;
+    std::string name;  // GBK
+    char productClass = '1';
+    int multiplier = 1;
+    double tick = 1;
+    int maxMarketVolume = 0;
+    int maxLimitVolume = 0;
+    std::string sessions;  // "21:00-23:00;09:00-10:15;..."
+    double longMarginByMoney = 0;
+    double shortMarginByMoney = 0;
+    double openByMoney = 0, openByVolume = 0;
+    double closeByMoney = 0, closeByVolume = 0;
+    double closeTodayByMoney = 0, closeTodayByVolume = 0;
+};
+
+struct Quote {
+    double last = 0, open = 0, high = 0, low = 0;
+    double bid[5] = {}, ask[5] = {};
+    int bidVol[5] = {}, askVol[5] = {};
+    int volume = 0;
+    double turnover = 0;
+    double openInterest = 0;
+    std::string updateTime;  // HH:MM:SS
+    int updateMs = 0;
+};
+
+struct Instrument {
+    std::string id;
+    std::string exchange;
+    std::string productId;
+    std::string name;  // GBK
+    int deliveryYear = 0;
+    int deliveryMonth = 0;
+    double preSettle = 0;
+    double preClose = 0;
+    double preOpenInterest = 0;
+    double upper = 0;
+    double lower = 0;
+    std::string openDate;
+    std::string expireDate;
+    int product = -1;  // index into FrontData::products
+    Quote quote;
+};
+
+struct YdDetail {
+    std::string instrument;
+    char posiDir = '2';  // '2' long, '3' short
+    char hedge = '1';
+    int volume = 0;
+    double openPrice = 0;
+    std::string openDate;
+    std::string tradeId;
+};
+
+struct AccountData {
+    std::string broker;
+    std::string user;
+    std::string investor;
+    std::string passwordHash;
+    std::string appId;
+    std::vector<std::string> authCodeHashes;
+    bool requireAuth = false;
+    double preBalance = 0;
+    std::string name;  // GBK
+    std::vector<YdDetail> ydDetails;
+};
+
+struct FrontData {
+    std::string tradingDay = "20250612";
+    std::string preTradingDay = "20250611";
+    int settlementId = 1;
+    int frontId = 1;
+    std::string systemName = "TradingHosting";
+    std::string settlementTemplate;  // GBK
+    std::vector<Product> products;
+    std::vector<Instrument> instruments;
+    std::vector<AccountData> accounts;
+    std::map<std::string, int> instrumentIndex;
+    std::map<std::string, int> productIndex;  // by product id
+
+    const Instrument* FindInstrument(const std::string& id) const;
+    Instrument* FindInstrument(const std::string& id);
+    int FindAccount(const std::string& broker, const std::string& user) const;
+};
+
+// Reads front.ini, accounts.csv, products.csv, instruments.csv, positions.csv and
+// settlement.txt from dir. False with a reason when a file is missing or broken.
+bool LoadFrontData(const std::string& dir, FrontData& out, std::string& err);
+
+// Rounds a price to the instrument's tick.
+double RoundToTick(double price, double tick);
+
+} // namespace qm::ctpfront

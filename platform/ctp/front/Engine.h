@@ -1,0 +1,188 @@
+// The front's trading engine: orders matched against the current quote,
+// trades, positions with today and yesterday parts, margin, commission and funds.
+// Not thread-safe: the front's server thread owns it.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/ctp/front/Data.h"
+
+namespace qm::ctpfront {
+
+struct OrderInput {
+    std::string instrument;
+    std::string orderRef;
+    std::string userId;
+    char direction = '0';   // '0' buy, '1' sell
+    char offset = '0';      // '0' open, '1' close, '3' close today, '4' close yesterday
+    char hedge = '1';
+    char priceType = '2';   // '1' any price, '2' limit, '3' best price
+    char timeCondition = '3';    // '1' immediate or cancel, '3' good for the day
+    char volumeCondition = '1';  // '1' any volume, '2' minimum volume, '3' all
+    double limitPrice = 0;
+    int volume = 0;
+    int minVolume = 0;
+    int requestId = 0;
+    int frontId = 0;
+    int sessionId = 0;
+};
+
+struct Order {
+    int account = -1;
+    OrderInput in;
+    std::string exchange;
+    std::string orderSysId;
+    std::string localId;
+    int traded = 0;
+    char status = 'a';        // CTP order status
+    char submitStatus = '0';  // CTP submit status
+    std::string insertDate, insertTime, updateTime, cancelTime;
+    std::string statusMsg;    // GBK
+    int sequenceNo = 0;
+    int brokerSeq = 0;
+    // Frozen funds per untraded lot (open orders) and closing volume held (close orders).
+    double frozenMarginPerLot = 0;
+    double frozenCommissionPerLot = 0;
+    int frozenYd = 0;
+    int frozenTd = 0;
+
+    int Remaining() const { return in.volume - traded; }
+    bool Active() const { return status == '1' || status == '3'; }
+};
+
+struct Trade {
+    int account = -1;
+    int order = -1;
+    std::string tradeId;
+    double price = 0;
+    int volume = 0;
+    char offset = '0';
+    std::string tradeDate, tradeTime;
+    int sequenceNo = 0;
+};
+
+struct Detail {
+    std::string openDate;
+    std::string tradeId;
+    int volume = 0;
+    double openPrice = 0;
+    bool today = false;
+};
+
+struct Position {
+    std::string instrument;
+    char posiDir = '2';  // '2' long, '3' short
+    char hedge = '1';
+    std::deque<Detail> details;  // oldest first
+    int frozenYd = 0;            // held by pending close orders
+    int frozenTd = 0;
+    int openVolume = 0, closeVolume = 0;
+    double openAmount = 0, closeAmount = 0;
+    double closeProfitByDate = 0, closeProfitByTrade = 0;
+    double commission = 0;
+
+    int Yd() const;
+    int Td() const;
+    int Total() const { return Yd() + Td(); }
+};
+
+struct PositionFigures {
+    double openCost = 0;      // open price basis
+    double positionCost = 0;  // yesterday at pre-settlement, today at open price
+    double margin = 0;
+    double positionProfit = 0;  // against the last price
+    double preMargin = 0;       // yesterday part at pre-settlement
+};
+
+struct Funds {
+    double preBalance = 0, deposit = 0, withdraw = 0;
+    double closeProfit = 0, positionProfit = 0, commission = 0;
+    double currMargin = 0, frozenMargin = 0, frozenCommission = 0, preMargin = 0;
+    double balance = 0, available = 0, withdrawQuota = 0;
+};
+
+struct Account {
+    AccountData data;
+    bool confirmed = false;
+    std::string confirmDate, confirmTime;
+    double deposit = 0, withdraw = 0, closeProfit = 0, commission = 0;
+    std::map<std::string, Position> positions;  // key: instrument + posiDir + hedge
+    std::vector<int> orders;
+    std::vector<int> trades;
+    int maxOrderRef = 0;
+};
+
+// What changed in one engine call, in order; the front turns it into notices.
+// Each event carries the record as it was at that moment.
+struct EngineEvent {
+    enum Type { OrderChanged, TradeAdded } type;
+    int index;  // into Engine::Orders() or Engine::Trades()
+    Order order;
+    Trade trade;
+};
+
+class Engine {
+public:
+    explicit Engine(FrontData data);
+
+    FrontData& Data() { return m_data; }
+    const FrontData& Data() const { return m_data; }
+    std::vector<Account>& Accounts() { return m_accounts; }
+    const std::vector<Order>& Orders() const { return m_orders; }
+    const std::vector<Trade>& Trades() const { return m_trades; }
+
+    // Enters an order. Returns 0 and the order's index, or a refusal error id.
+    int Insert(int account, const OrderInput& in, int& orderIndex, std::vector<EngineEvent>& events);
+    // Cancels an active order. Returns 0 or an error id.
+    int Cancel(int account, int orderIndex, std::vector<EngineEvent>& events);
+    // Finds an order by (front, session, order ref) or by (exchange, order system id).
+    int FindOrder(int account, int frontId, int sessionId, const std::string& orderRef) const;
+    int FindOrderBySysId(int account, const std::string& exchange, const std::string& sysId) const;
+
+    // Moves the quote one random step inside the limits and fills resting orders it crosses.
+    void Step(Instrument& ins, std::vector<EngineEvent>& events);
+    // Sets the best prices of an instrument (tests) and fills resting orders it crosses.
+    void SetQuote(Instrument& ins, double bid, int bidVol, double ask, int askVol, std::vector<EngineEvent>& events);
+
+    // Instruments with resting orders (their quotes keep moving even without subscribers).
+    std::vector<std::string> RestingInstruments() const;
+
+    PositionFigures Figures(const Position& p) const;
+    Funds AccountFunds(int account) const;
+    // Margin and commission rates of an instrument for the account.
+    const Product& ProductOf(const Instrument& ins) const { return m_data.products[static_cast<size_t>(ins.product)]; }
+    std::string SettlementText(int account) const;
+    void Confirm(int account, const std::string& date, const std::string& time);
+
+    static std::string PositionKey(const std::string& instrument, char posiDir, char hedge);
+
+private:
+    void InitQuote(Instrument& ins);
+    void Match(int orderIndex, std::vector<EngineEvent>& events, bool fromQuote);
+    void Fill(int orderIndex, double price, int volume, std::vector<EngineEvent>& events);
+    void ReleaseFrozen(Order& o, int lots);
+    void Stamp(Instrument& ins);
+    double Commission(const Product& p, char offset, bool today, double price, int volume) const;
+    double MarginRate(const Product& p, char posiDir) const;
+    double FreeAvailable(int account) const;
+
+    FrontData m_data;
+    std::vector<Account> m_accounts;
+    std::vector<Order> m_orders;
+    std::vector<Trade> m_trades;
+    int m_nextSysId = 1;
+    int m_nextTradeId = 1;
+    int m_nextSeq = 1;
+    std::mt19937 m_rng{20250612};
+    std::map<std::string, std::vector<int>> m_activeByInstrument;  // resting orders
+};
+
+// Local time of qm::Clock as "HH:MM:SS" and "YYYYMMDD".
+std::string NowTime();
+std::string NowDate();
+
+} // namespace qm::ctpfront

@@ -1,0 +1,497 @@
+#include "platform/ctp/front/Front.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <future>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/ctp/front/Errors.h"
+#include "platform/ctp/front/FrontCore.h"
+#include "platform/win/Clock.h"
+
+namespace qm::ctpfront {
+
+using namespace qm::ctpnet;
+
+namespace {
+constexpr size_t kMaxPendingOut = 256u * 1024 * 1024;  // a client this far behind is dropped
+}
+
+WireRspInfo MakeRspInfo(int errorId)
+{
+    WireRspInfo info{};
+    info.ErrorID = errorId;
+    if (errorId != 0) {
+        std::string text = ErrorText(errorId);
+        Put(info.ErrorMsg, text);
+    }
+    return info;
+}
+
+FrontCore::FrontCore() = default;
+
+FrontCore::~FrontCore()
+{
+    Stop();
+}
+
+void FrontCore::Log(const char* fmt, ...)
+{
+    if (!verbose)
+        return;
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    std::fprintf(stderr, "[ctpfront %s] %s\n", NowTime().c_str(), buf);
+}
+
+bool FrontCore::Start(int port, const std::string& dataDir, const std::string& host, std::string& err)
+{
+    if (m_running) {
+        err = "already started";
+        return false;
+    }
+    FrontData data;
+    if (!LoadFrontData(dataDir, data, err))
+        return false;
+    m_engine = std::make_unique<Engine>(std::move(data));
+    m_nextSessionId = 0x1a2b0001;
+    m_handlers.clear();
+    kindByName.clear();
+    for (auto* table : {&TraderHandlers, &MdHandlers})
+        for (const RequestHandler& h : (*table)()) {
+            m_handlers[h.kind] = h;
+            kindByName[h.name] = h.kind;
+        }
+    InstallTraderPublisher(*this);
+    InstallMdPublisher(*this);
+    m_listen = ListenTcp(host, port, err);
+    if (m_listen < 0)
+        return false;
+    m_port = LocalPort(m_listen);
+    m_stop = false;
+    m_running = true;
+    m_thread = std::thread([this] { Run(); });
+    Log("listening on %s:%d, trading day %s, %zu instruments, %zu accounts", host.c_str(), m_port,
+        m_engine->Data().tradingDay.c_str(), m_engine->Data().instruments.size(), m_engine->Data().accounts.size());
+    return true;
+}
+
+void FrontCore::Stop()
+{
+    if (!m_running)
+        return;
+    m_stop = true;
+    m_wake.Wake();
+    if (m_thread.joinable())
+        m_thread.join();
+    for (auto& s : m_sessions)
+        CloseFd(s->fd);
+    m_sessions.clear();
+    CloseFd(m_listen);
+    m_listen = -1;
+    m_running = false;
+    // Calls posted after the loop ended still run, so nobody waits forever.
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard<std::mutex> lk(m_callMutex);
+        calls.swap(m_calls);
+    }
+    for (auto& c : calls)
+        c();
+}
+
+void FrontCore::Call(const std::function<void()>& fn)
+{
+    if (!m_running || std::this_thread::get_id() == m_thread.get_id()) {
+        fn();
+        return;
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    auto result = done->get_future();
+    {
+        std::lock_guard<std::mutex> lk(m_callMutex);
+        m_calls.push_back([fn, done] {
+            fn();
+            done->set_value();
+        });
+    }
+    m_wake.Wake();
+    result.wait();
+}
+
+void FrontCore::Send(Session& s, uint32_t kind, int32_t requestId, bool last, const void* record, size_t size,
+                     const WireRspInfo* rsp)
+{
+    if (s.closing)
+        return;
+    EncodeFrame(s.out, kind, requestId, last, record, size, rsp);
+}
+
+void FrontCore::SendPrivate(int account, uint32_t kind, const void* record, size_t size, const WireRspInfo* rsp)
+{
+    std::string frame;
+    EncodeFrame(frame, kind, -1, true, record, size, rsp);
+    m_privateFlow[account].push_back(frame);
+    for (auto& s : m_sessions)
+        if (!s->closing && s->side == Side::Trader && s->account == account)
+            s->out += frame;
+}
+
+void FrontCore::ReplayPrivate(Session& s)
+{
+    const auto& flow = m_privateFlow[s.account];
+    size_t from = flow.size();
+    if (s.hello.privateResume == 0)
+        from = 0;
+    else if (s.hello.privateResume == 1 && s.hello.privateSeen >= 0)
+        from = std::min(flow.size(), static_cast<size_t>(s.hello.privateSeen));
+    for (size_t i = from; i < flow.size(); ++i)
+        s.out += flow[i];
+}
+
+void FrontCore::Publish(const std::vector<EngineEvent>& events)
+{
+    if (!publishEvent)
+        return;
+    for (const auto& e : events)
+        publishEvent(*this, e);
+}
+
+void FrontCore::SendQuote(const Instrument& ins)
+{
+    if (publishQuote)
+        publishQuote(*this, ins);
+}
+
+void FrontCore::ForEachSession(const std::function<void(Session&)>& fn)
+{
+    for (auto& s : m_sessions)
+        if (!s->closing)
+            fn(*s);
+}
+
+void FrontCore::CloseSession(Session& s, const char* why)
+{
+    if (s.closing)
+        return;
+    s.closing = true;
+    Log("connection %llu closed: %s", static_cast<unsigned long long>(s.id), why);
+}
+
+void FrontCore::Accept()
+{
+    for (;;) {
+        int fd = accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        auto s = std::make_unique<Session>();
+        s->fd = fd;
+        s->id = m_nextConn++;
+        Log("connection %llu opened", static_cast<unsigned long long>(s->id));
+        m_sessions.push_back(std::move(s));
+    }
+}
+
+void FrontCore::ReadFrom(Session& s)
+{
+    char buf[65536];
+    for (int round = 0; round < 8 && !s.closing; ++round) {
+        ssize_t n = recv(s.fd, buf, sizeof buf, 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                CloseSession(s, "read failed");
+            return;
+        }
+        if (n == 0) {
+            CloseSession(s, s.reader.Pending() ? "peer left in the middle of a frame" : "peer closed");
+            return;
+        }
+        if (s.reader.Feed(buf, static_cast<size_t>(n)) != FrameReader::State::Ok) {
+            CloseSession(s, s.reader.Error().c_str());
+            return;
+        }
+        Frame f;
+        while (!s.closing && s.reader.Next(f))
+            if (!Dispatch(s, f))
+                CloseSession(s, "bad request");
+        if (s.reader.GetState() != FrameReader::State::Ok)
+            CloseSession(s, s.reader.Error().c_str());
+    }
+}
+
+void FrontCore::FlushOut(Session& s)
+{
+    size_t sent = 0;
+    while (sent < s.out.size()) {
+        ssize_t n = send(s.fd, s.out.data() + sent, s.out.size() - sent, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                CloseSession(s, "write failed");
+            break;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    s.out.erase(0, sent);
+    if (s.out.size() > kMaxPendingOut)
+        CloseSession(s, "client too slow");
+}
+
+bool FrontCore::Dispatch(Session& s, const Frame& f)
+{
+    if (!s.helloed) {
+        if (f.kind != K_Hello || f.RecordSize() != sizeof(WireHello))
+            return false;
+        std::memcpy(&s.hello, f.Record(), sizeof s.hello);
+        if (s.hello.side != static_cast<uint32_t>(Side::Trader) && s.hello.side != static_cast<uint32_t>(Side::Md))
+            return false;
+        s.side = static_cast<Side>(s.hello.side);
+        s.helloed = true;
+        Send(s, K_FlowControl, 0, true, &flow, sizeof flow, nullptr);
+        return true;
+    }
+    auto it = m_handlers.find(f.kind);
+    if (it == m_handlers.end())
+        return false;
+    const RequestHandler& h = it->second;
+    if (h.side != s.side || !f.hasRecord || f.hasRspInfo || f.RecordSize() != h.recordSize)
+        return false;
+    auto err = errorAnswers.find(f.kind);
+    if (err != errorAnswers.end() && err->second != 0) {
+        WireRspInfo info = MakeRspInfo(err->second);
+        Send(s, Rsp(f.kind), f.requestId, true, nullptr, 0, &info);
+        Log("%s answered with error %d by switch", h.name, err->second);
+        return true;
+    }
+    if (h.needsLogin && s.account < 0) {
+        WireRspInfo info = MakeRspInfo(ERR_NOT_LOGIN_YET);
+        Send(s, Rsp(f.kind), f.requestId, true, nullptr, 0, &info);
+        return true;
+    }
+    h.fn(*this, s, f);
+    return true;
+}
+
+void FrontCore::QuoteRound()
+{
+    std::set<std::string> subscribed;
+    for (auto& s : m_sessions)
+        if (!s->closing && s->side == Side::Md && s->account >= 0)
+            subscribed.insert(s->subscriptions.begin(), s->subscriptions.end());
+    for (const auto& id : m_engine->RestingInstruments())
+        subscribed.insert(id);
+    std::vector<EngineEvent> events;
+    for (const auto& id : subscribed) {
+        Instrument* ins = m_engine->Data().FindInstrument(id);
+        if (!ins)
+            continue;
+        m_engine->Step(*ins, events);
+        SendQuote(*ins);
+    }
+    Publish(events);
+}
+
+void FrontCore::Run()
+{
+    std::vector<pollfd> fds;
+    while (!m_stop) {
+        fds.clear();
+        fds.push_back({m_wake.ReadFd(), POLLIN, 0});
+        fds.push_back({m_listen, POLLIN, 0});
+        for (auto& s : m_sessions)
+            fds.push_back({s->fd, static_cast<short>(POLLIN | (s->out.empty() ? 0 : POLLOUT)), 0});
+        int timeout = -1;
+        double rate = quoteRate.load();
+        int64_t now = qm::SteadyMs();
+        if (rate > 0) {
+            if (m_nextQuoteMs == 0)
+                m_nextQuoteMs = now;
+            timeout = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(m_nextQuoteMs - now, 1000)));
+        }
+        int n = poll(fds.data(), fds.size(), timeout);
+        if (n < 0 && errno != EINTR)
+            break;
+        if (fds[0].revents) {
+            m_wake.Drain();
+            std::vector<std::function<void()>> calls;
+            {
+                std::lock_guard<std::mutex> lk(m_callMutex);
+                calls.swap(m_calls);
+            }
+            for (auto& c : calls)
+                c();
+        }
+        if (m_stop)
+            break;
+        if (fds[1].revents)
+            Accept();
+        for (size_t i = 2; i < fds.size(); ++i) {
+            Session& s = *m_sessions[i - 2];
+            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
+                ReadFrom(s);
+        }
+        rate = quoteRate.load();
+        now = qm::SteadyMs();
+        if (rate > 0 && now >= m_nextQuoteMs) {
+            QuoteRound();
+            int64_t interval = static_cast<int64_t>(1000.0 / rate);
+            m_nextQuoteMs = std::max(m_nextQuoteMs + interval, now);
+        } else if (rate <= 0) {
+            m_nextQuoteMs = 0;
+        }
+        for (auto& s : m_sessions)
+            if (!s->closing && !s->out.empty())
+                FlushOut(*s);
+        for (size_t i = 0; i < m_sessions.size();) {
+            if (m_sessions[i]->closing) {
+                CloseFd(m_sessions[i]->fd);
+                m_sessions.erase(m_sessions.begin() + static_cast<long>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+}
+
+// ---- Front ----
+
+Front::Front() : m_core(std::make_unique<FrontCore>()) {}
+
+Front::~Front()
+{
+    Stop();
+}
+
+bool Front::Start(int port, const std::string& dataDir, std::string* err, const std::string& host)
+{
+    std::string e;
+    bool ok = m_core->Start(port, dataDir, host, e);
+    if (err)
+        *err = e;
+    return ok;
+}
+
+int Front::Port() const
+{
+    return m_core->Port();
+}
+
+void Front::Stop()
+{
+    m_core->Stop();
+}
+
+void Front::SetVerbose(bool on)
+{
+    m_core->verbose = on;
+}
+
+void Front::SetQuoteRate(double roundsPerSecond)
+{
+    m_core->quoteRate = roundsPerSecond > 0 ? roundsPerSecond : 0;
+    m_core->Call([] {});
+}
+
+bool Front::SetQuote(const std::string& instrument, double bid, int bidVolume, double ask, int askVolume)
+{
+    bool ok = false;
+    FrontCore* core = m_core.get();
+    core->Call([&] {
+        Instrument* ins = core->GetEngine().Data().FindInstrument(instrument);
+        if (!ins)
+            return;
+        std::vector<EngineEvent> events;
+        core->GetEngine().SetQuote(*ins, bid, bidVolume, ask, askVolume, events);
+        core->SendQuote(*ins);
+        core->Publish(events);
+        ok = true;
+    });
+    return ok;
+}
+
+void Front::SetFlowControl(int maxInFlight, int maxPerSecond)
+{
+    FrontCore* core = m_core.get();
+    core->Call([=] {
+        core->flow = WireFlowControl{maxInFlight, maxPerSecond};
+        core->ForEachSession([&](Session& s) {
+            if (s.helloed)
+                core->Send(s, K_FlowControl, 0, true, &core->flow, sizeof core->flow, nullptr);
+        });
+    });
+}
+
+bool Front::SetErrorAnswer(const std::string& requestName, int errorId)
+{
+    bool ok = false;
+    FrontCore* core = m_core.get();
+    core->Call([&] {
+        auto it = core->kindByName.find(requestName);
+        if (it == core->kindByName.end())
+            return;
+        core->errorAnswers[it->second] = errorId;
+        ok = true;
+    });
+    return ok;
+}
+
+void Front::DropConnections()
+{
+    FrontCore* core = m_core.get();
+    core->Call([core] {
+        core->ForEachSession([](Session& s) {
+            shutdown(s.fd, SHUT_RDWR);
+            s.closing = true;
+        });
+    });
+}
+
+int Front::ConnectionCount() const
+{
+    int n = 0;
+    FrontCore* core = m_core.get();
+    core->Call([&] { core->ForEachSession([&](Session&) { ++n; }); });
+    return n;
+}
+
+bool Front::GetFunds(const std::string& broker, const std::string& investor, FundsView& out) const
+{
+    bool ok = false;
+    FrontCore* core = m_core.get();
+    core->Call([&] {
+        int a = core->GetEngine().Data().FindAccount(broker, investor);
+        if (a < 0)
+            return;
+        Funds f = core->GetEngine().AccountFunds(a);
+        out = FundsView{f.balance, f.available, f.currMargin, f.frozenMargin, f.commission, f.closeProfit, f.positionProfit};
+        ok = true;
+    });
+    return ok;
+}
+
+int Front::PositionVolume(const std::string& broker, const std::string& investor, const std::string& instrument,
+                          char posiDir) const
+{
+    int v = -1;
+    FrontCore* core = m_core.get();
+    core->Call([&] {
+        int a = core->GetEngine().Data().FindAccount(broker, investor);
+        if (a < 0)
+            return;
+        const auto& positions = core->GetEngine().Accounts()[static_cast<size_t>(a)].positions;
+        auto it = positions.find(Engine::PositionKey(instrument, posiDir, '1'));
+        v = it == positions.end() ? 0 : it->second.Total();
+    });
+    return v;
+}
+
+} // namespace qm::ctpfront

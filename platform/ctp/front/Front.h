@@ -1,0 +1,60 @@
+// The simulated CTP front: serves trader and market-data connections on one
+// port, each on its own session, from the data folder of one trading day.
+// Tests start it in-process on port 0; the ctpfront program wraps it.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qm::ctpfront {
+
+struct FundsView {
+    double balance = 0, available = 0, currMargin = 0, frozenMargin = 0;
+    double commission = 0, closeProfit = 0, positionProfit = 0;
+};
+
+class FrontCore;
+
+class Front {
+public:
+    Front();
+    ~Front();
+    Front(const Front&) = delete;
+    Front& operator=(const Front&) = delete;
+
+    // Loads dataDir and listens on host:port (port 0: the system chooses).
+    bool Start(int port, const std::string& dataDir, std::string* err = nullptr, const std::string& host = "127.0.0.1");
+    int Port() const;
+    // Closes every connection and ends the server thread.
+    void Stop();
+
+    // Writes one line per connection, login and refusal to stderr (passwords never).
+    void SetVerbose(bool on);
+
+    // Quote rounds per second of the random walk (each round moves every
+    // subscribed instrument one step); 0 stops it.
+    void SetQuoteRate(double roundsPerSecond);
+    // Sets the best prices of an instrument and sends the quote to its subscribers;
+    // resting orders it crosses are filled. False for an unknown instrument.
+    bool SetQuote(const std::string& instrument, double bid, int bidVolume, double ask, int askVolume);
+    // Client-side flow control of queries: at most maxInFlight unanswered (-2)
+    // and maxPerSecond per second (-3); 0 means no limit.
+    void SetFlowControl(int maxInFlight, int maxPerSecond);
+    // Answers every request of this name ("ReqQryOrder", "ReqOrderInsert", ...) with
+    // the error id instead of serving it; 0 clears. False for an unknown name.
+    bool SetErrorAnswer(const std::string& requestName, int errorId);
+    // Closes every client connection now (the clients reconnect by themselves).
+    void DropConnections();
+    int ConnectionCount() const;
+
+    // Inspection for tests.
+    bool GetFunds(const std::string& broker, const std::string& investor, FundsView& out) const;
+    // Long ('2') or short ('3') position of an instrument: total volume, -1 when unknown account.
+    int PositionVolume(const std::string& broker, const std::string& investor, const std::string& instrument,
+                       char posiDir) const;
+
+private:
+    std::unique_ptr<FrontCore> m_core;
+};
+
+} // namespace qm::ctpfront

@@ -1,0 +1,170 @@
+// Inside the simulated front: the server loop, the sessions and the request
+// dispatch table. Everything here runs on the server thread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ctp/CtpFields.h"
+#include "platform/ctp/front/Engine.h"
+#include "platform/ctp/net/Kinds.h"
+#include "platform/ctp/net/Socket.h"
+#include "platform/ctp/net/Wire.h"
+
+namespace qm::ctpfront {
+
+// The response information as the records carry it (88 bytes).
+#pragma pack(push, 4)
+struct WireRspInfo {
+    int32_t ErrorID;
+    char ErrorMsg[81];
+    char reserved[3];
+};
+#pragma pack(pop)
+static_assert(sizeof(WireRspInfo) == 88, "response information is 88 bytes");
+
+WireRspInfo MakeRspInfo(int errorId);
+
+struct Session {
+    int fd = -1;
+    uint64_t id = 0;  // connection number, for logs
+    ctpnet::FrameReader reader;
+    std::string out;
+    bool helloed = false;
+    ctpnet::Side side = ctpnet::Side::Trader;
+    ctpnet::WireHello hello{};
+    int sessionId = 0;
+    int account = -1;          // logged-in account, -1 before login
+    int authAccount = -1;      // account whose authentication passed
+    bool closing = false;
+    std::set<std::string> subscriptions;
+};
+
+class FrontCore;
+using RequestFn = void (*)(FrontCore& core, Session& s, const ctpnet::Frame& f);
+
+struct RequestHandler {
+    uint32_t kind;
+    const char* name;      // the API's request name, e.g. "ReqOrderInsert"
+    size_t recordSize;     // the request record's size; other sizes close the connection
+    ctpnet::Side side;
+    bool needsLogin;       // refused with "not logged in" before a login
+    RequestFn fn;
+};
+
+// Each group of requests lives in its own file and hands its table here.
+std::vector<RequestHandler> TraderHandlers();
+std::vector<RequestHandler> MdHandlers();
+// Install the converters from engine records to the API's notices.
+void InstallTraderPublisher(FrontCore& core);
+void InstallMdPublisher(FrontCore& core);
+// The quote record of an instrument as the market-data front sends it.
+CThostFtdcDepthMarketDataField QuoteRecord(FrontCore& core, const Instrument& ins);
+
+class FrontCore {
+public:
+    FrontCore();
+    ~FrontCore();
+
+    bool Start(int port, const std::string& dataDir, const std::string& host, std::string& err);
+    void Stop();
+    int Port() const { return m_port; }
+
+    // Runs fn on the server thread and waits for it (runs inline when not started).
+    void Call(const std::function<void()>& fn);
+
+    // Used by the handlers (server thread).
+    Engine& GetEngine() { return *m_engine; }
+    void Send(Session& s, uint32_t kind, int32_t requestId, bool last, const void* record, size_t size,
+              const WireRspInfo* rsp);
+    template <class T>
+    void Answer(Session& s, uint32_t requestKind, int32_t requestId, bool last, const T* record, int errorId)
+    {
+        WireRspInfo info = MakeRspInfo(errorId);
+        Send(s, ctpnet::Rsp(requestKind), requestId, last, record, record ? sizeof(T) : 0, &info);
+    }
+    // Sends every record as one answer each, bIsLast on the last; an empty list gives the
+    // "no record" answer (no record, no response information, bIsLast).
+    template <class T>
+    void AnswerList(Session& s, uint32_t requestKind, int32_t requestId, const std::vector<T>& records)
+    {
+        if (records.empty()) {
+            Send(s, ctpnet::Rsp(requestKind), requestId, true, nullptr, 0, nullptr);
+            return;
+        }
+        for (size_t i = 0; i < records.size(); ++i)
+            Send(s, ctpnet::Rsp(requestKind), requestId, i + 1 == records.size(), &records[i], sizeof(T), nullptr);
+    }
+    // A private notice of an account: kept for replay and sent to its logged-in trader sessions.
+    void SendPrivate(int account, uint32_t kind, const void* record, size_t size, const WireRspInfo* rsp);
+    // Publishes what the engine changed (order and trade notices).
+    void Publish(const std::vector<EngineEvent>& events);
+    // Replays the account's private notices after a login, as the session's resume type asks.
+    void ReplayPrivate(Session& s);
+    void SendQuote(const Instrument& ins);
+    void ForEachSession(const std::function<void(Session&)>& fn);
+    int NextSessionId() { return m_nextSessionId++; }
+    void Log(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+    // Switches (server thread).
+    std::atomic<bool> verbose{false};
+    std::atomic<double> quoteRate{2.0};
+    ctpnet::WireFlowControl flow{0, 0};
+    std::map<uint32_t, int> errorAnswers;
+    std::map<std::string, uint32_t> kindByName;
+
+    // Turns engine records into the API's records; set by the trader handlers.
+    std::function<void(FrontCore&, const EngineEvent&)> publishEvent;
+    std::function<void(FrontCore&, const Instrument&)> publishQuote;
+
+private:
+    void Run();
+    void Accept();
+    void ReadFrom(Session& s);
+    void FlushOut(Session& s);
+    bool Dispatch(Session& s, const ctpnet::Frame& f);
+    void QuoteRound();
+    void CloseSession(Session& s, const char* why);
+
+    std::unique_ptr<Engine> m_engine;
+    std::map<uint32_t, RequestHandler> m_handlers;
+    std::vector<std::unique_ptr<Session>> m_sessions;
+    std::map<int, std::vector<std::string>> m_privateFlow;  // per account: encoded notices
+    int m_listen = -1;
+    int m_port = 0;
+    int m_nextSessionId = 0;
+    uint64_t m_nextConn = 1;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    bool m_running = false;
+    ctpnet::WakePipe m_wake;
+    std::mutex m_callMutex;
+    std::vector<std::function<void()>> m_calls;
+    int64_t m_nextQuoteMs = 0;
+};
+
+// Bounded copy into a char array field.
+template <size_t N>
+void Put(char (&dst)[N], const std::string& src)
+{
+    size_t n = src.size() < N - 1 ? src.size() : N - 1;
+    std::memcpy(dst, src.data(), n);
+    dst[n] = '\0';
+}
+
+// A char array field as text (stops at NUL or at the field's end).
+template <size_t N>
+std::string Get(const char (&src)[N])
+{
+    return std::string(src, strnlen(src, N));
+}
+
+} // namespace qm::ctpfront

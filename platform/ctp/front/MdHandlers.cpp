@@ -1,0 +1,163 @@
+// Market-data requests of the simulated front: login, subscriptions and the quote stream.
+#include <cfloat>
+
+#include "platform/ctp/CtpFields.h"
+#include "platform/ctp/front/Errors.h"
+#include "platform/ctp/front/FrontCore.h"
+
+namespace qm::ctpfront {
+
+using namespace qm::ctpnet;
+
+namespace {
+
+// A client this far behind misses quotes until it has caught up.
+constexpr size_t kQuoteBacklog = 4u * 1024 * 1024;
+
+void OnMdLogin(FrontCore& c, Session& s, const Frame& f)
+{
+    CThostFtdcReqUserLoginField req;
+    std::memcpy(&req, f.Record(), sizeof req);
+    // Market-data fronts take any user, as the exchanges' do.
+    if (s.sessionId == 0)
+        s.sessionId = c.NextSessionId();
+    s.account = 0;
+    const FrontData& d = c.GetEngine().Data();
+    CThostFtdcRspUserLoginField rsp{};
+    std::string now = NowTime();
+    Put(rsp.TradingDay, d.tradingDay);
+    Put(rsp.LoginTime, now);
+    Put(rsp.BrokerID, Get(req.BrokerID));
+    Put(rsp.UserID, Get(req.UserID));
+    Put(rsp.SystemName, d.systemName);
+    rsp.FrontID = d.frontId;
+    rsp.SessionID = s.sessionId;
+    Put(rsp.SHFETime, now);
+    Put(rsp.DCETime, now);
+    Put(rsp.CZCETime, now);
+    Put(rsp.FFEXTime, now);
+    Put(rsp.INETime, now);
+    c.Log("market-data login broker=%s user=%s password=******", Get(req.BrokerID).c_str(), Get(req.UserID).c_str());
+    c.Answer(s, f.kind, f.requestId, true, &rsp, 0);
+}
+
+void OnMdLogout(FrontCore& c, Session& s, const Frame& f)
+{
+    CThostFtdcUserLogoutField rsp;
+    std::memcpy(&rsp, f.Record(), sizeof rsp);
+    s.account = -1;
+    s.subscriptions.clear();
+    c.Answer(s, f.kind, f.requestId, true, &rsp, 0);
+}
+
+void OnSubscribe(FrontCore& c, Session& s, const Frame& f)
+{
+    CThostFtdcSpecificInstrumentField req;
+    std::memcpy(&req, f.Record(), sizeof req);
+    std::string id = Get(req.InstrumentID);
+    const Instrument* ins = c.GetEngine().Data().FindInstrument(id);
+    c.Answer(s, f.kind, f.requestId, f.last, &req, ins ? 0 : ERR_INSTRUMENT_NOT_FOUND);
+    if (!ins)
+        return;
+    s.subscriptions.insert(id);
+    CThostFtdcDepthMarketDataField q = QuoteRecord(c, *ins);
+    c.Send(s, K_RtnDepthMarketData, -1, true, &q, sizeof q, nullptr);
+}
+
+void OnUnsubscribe(FrontCore& c, Session& s, const Frame& f)
+{
+    CThostFtdcSpecificInstrumentField req;
+    std::memcpy(&req, f.Record(), sizeof req);
+    s.subscriptions.erase(Get(req.InstrumentID));
+    c.Answer(s, f.kind, f.requestId, f.last, &req, 0);
+}
+
+void OnForQuoteSubscription(FrontCore& c, Session& s, const Frame& f)
+{
+    CThostFtdcSpecificInstrumentField req;
+    std::memcpy(&req, f.Record(), sizeof req);
+    c.Answer(s, f.kind, f.requestId, f.last, &req, 0);
+}
+
+void PublishQuote(FrontCore& c, const Instrument& ins)
+{
+    bool any = false;
+    CThostFtdcDepthMarketDataField q{};
+    c.ForEachSession([&](Session& s) {
+        if (s.side != Side::Md || s.account < 0 || !s.subscriptions.count(ins.id) || s.out.size() > kQuoteBacklog)
+            return;
+        if (!any) {
+            q = QuoteRecord(c, ins);
+            any = true;
+        }
+        c.Send(s, K_RtnDepthMarketData, -1, true, &q, sizeof q, nullptr);
+    });
+}
+
+} // namespace
+
+CThostFtdcDepthMarketDataField QuoteRecord(FrontCore& c, const Instrument& ins)
+{
+    const FrontData& d = c.GetEngine().Data();
+    const Quote& q = ins.quote;
+    CThostFtdcDepthMarketDataField r{};
+    Put(r.TradingDay, d.tradingDay);
+    Put(r.InstrumentID, ins.id);
+    Put(r.ExchangeID, ins.exchange);
+    Put(r.ExchangeInstID, ins.id);
+    r.LastPrice = q.last;
+    r.PreSettlementPrice = ins.preSettle;
+    r.PreClosePrice = ins.preClose;
+    r.PreOpenInterest = ins.preOpenInterest;
+    r.OpenPrice = q.open;
+    r.HighestPrice = q.high;
+    r.LowestPrice = q.low;
+    r.Volume = q.volume;
+    r.Turnover = q.turnover;
+    r.OpenInterest = q.openInterest;
+    r.ClosePrice = DBL_MAX;
+    r.SettlementPrice = DBL_MAX;
+    r.UpperLimitPrice = ins.upper;
+    r.LowerLimitPrice = ins.lower;
+    r.PreDelta = 0;
+    r.CurrDelta = DBL_MAX;
+    Put(r.UpdateTime, q.updateTime);
+    r.UpdateMillisec = q.updateMs;
+    double* bid[5] = {&r.BidPrice1, &r.BidPrice2, &r.BidPrice3, &r.BidPrice4, &r.BidPrice5};
+    double* ask[5] = {&r.AskPrice1, &r.AskPrice2, &r.AskPrice3, &r.AskPrice4, &r.AskPrice5};
+    int32_t* bidVol[5] = {&r.BidVolume1, &r.BidVolume2, &r.BidVolume3, &r.BidVolume4, &r.BidVolume5};
+    int32_t* askVol[5] = {&r.AskVolume1, &r.AskVolume2, &r.AskVolume3, &r.AskVolume4, &r.AskVolume5};
+    for (int k = 0; k < 5; ++k) {
+        *bid[k] = q.bid[k];
+        *ask[k] = q.ask[k];
+        *bidVol[k] = q.bidVol[k];
+        *askVol[k] = q.askVol[k];
+    }
+    const Product& p = c.GetEngine().ProductOf(ins);
+    r.AveragePrice = q.volume > 0 ? q.turnover / q.volume : q.last * p.multiplier;
+    Put(r.ActionDay, NowDate());
+    return r;
+}
+
+std::vector<RequestHandler> MdHandlers()
+{
+    const Side M = Side::Md;
+    return {
+        {K_MdUserLogin, "MdReqUserLogin", sizeof(CThostFtdcReqUserLoginField), M, false, OnMdLogin},
+        {K_MdUserLogout, "MdReqUserLogout", sizeof(CThostFtdcUserLogoutField), M, true, OnMdLogout},
+        {K_SubMarketData, "SubscribeMarketData", sizeof(CThostFtdcSpecificInstrumentField), M, true, OnSubscribe},
+        {K_UnSubMarketData, "UnSubscribeMarketData", sizeof(CThostFtdcSpecificInstrumentField), M, true,
+         OnUnsubscribe},
+        {K_SubForQuoteRsp, "SubscribeForQuoteRsp", sizeof(CThostFtdcSpecificInstrumentField), M, true,
+         OnForQuoteSubscription},
+        {K_UnSubForQuoteRsp, "UnSubscribeForQuoteRsp", sizeof(CThostFtdcSpecificInstrumentField), M, true,
+         OnForQuoteSubscription},
+    };
+}
+
+void InstallMdPublisher(FrontCore& c)
+{
+    c.publishQuote = PublishQuote;
+}
+
+} // namespace qm::ctpfront

@@ -1,0 +1,76 @@
+// The callback object of the market-data API: logs in whenever the front connects, keeps the
+// quote state of the login record, subscribes every instrument again after each login, and
+// turns every callback into a business package for the account's package cache.
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ctp/CtpMdApi.h"
+
+class CPackageCache;
+class CWriteLog;
+
+// Quote states of the login record.
+enum QuotState : int32_t {
+    QuotState_Disconnected = 0,
+    QuotState_LoginStarted = 1,  // written by the service
+    QuotState_FrontConnected = 2,
+    QuotState_Refused = 3,
+    QuotState_Ready = 6,
+    QuotState_LoggingOut = 7,  // written by the service
+};
+
+// What the market-data callbacks use of the account's trading service.
+class IQuotSpiService {
+public:
+    virtual ~IQuotSpiService() = default;
+    virtual CThostFtdcMdApi* GetQuotApi() = 0;
+    virtual CPackageCache* GetPackageCache() = 0;
+    // BrokerID, UserID, Password and OneTimePassword of the login record into a zeroed request.
+    virtual void FillQuotLoginRequest(CThostFtdcReqUserLoginField& req) = 0;
+    virtual void SetQuotState(int32_t state) = 0;
+    // The login record's request counter: the current value, then incremented.
+    virtual int32_t NextRequestID() = 0;
+    // Keeps the error of a refused login for the service's login-error operations.
+    virtual void SetLastLoginError(const CThostFtdcRspInfoField& info) = 0;
+    // A copy of the subscribed-instrument set, taken under the service's lock.
+    virtual void GetSubscribedInstruments(std::set<std::string>& out) = 0;
+    // The combination ids that contain the leg; true when there is at least one.
+    virtual bool GetCombInstrumentIDsByLeg(const std::string& leg, std::vector<std::string>& out) = 0;
+};
+
+class CQuotSpi : public CThostFtdcMdSpi {
+public:
+    explicit CQuotSpi(IQuotSpiService* service);
+    ~CQuotSpi() override;
+    CQuotSpi(const CQuotSpi&) = delete;
+    CQuotSpi& operator=(const CQuotSpi&) = delete;
+
+    void OnFrontConnected() override;
+    void OnFrontDisconnected(int nReason) override;
+    void OnHeartBeatWarning(int nTimeLapse) override;
+    void OnRspUserLogin(CThostFtdcRspUserLoginField* pRspUserLogin, CThostFtdcRspInfoField* pRspInfo,
+                        int nRequestID, bool bIsLast) override;
+    void OnRspUserLogout(CThostFtdcUserLogoutField* pUserLogout, CThostFtdcRspInfoField* pRspInfo, int nRequestID,
+                         bool bIsLast) override;
+    void OnRspError(CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+    void OnRspSubMarketData(CThostFtdcSpecificInstrumentField* pSpecificInstrument, CThostFtdcRspInfoField* pRspInfo,
+                            int nRequestID, bool bIsLast) override;
+    void OnRspUnSubMarketData(CThostFtdcSpecificInstrumentField* pSpecificInstrument,
+                              CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+    void OnRspSubForQuoteRsp(CThostFtdcSpecificInstrumentField* pSpecificInstrument,
+                             CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+    void OnRspUnSubForQuoteRsp(CThostFtdcSpecificInstrumentField* pSpecificInstrument,
+                               CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+
+private:
+    void PublishForQuoteSubscription(int32_t bid, const char* format, CThostFtdcSpecificInstrumentField* instrument,
+                                     CThostFtdcRspInfoField* rspInfo, int nRequestID, bool bIsLast);
+
+    CThostFtdcMdApi* m_pQuotApi;
+    CPackageCache* m_pPackageCache;
+    IQuotSpiService* m_pService;
+    CWriteLog* m_pWriteLog;
+};
