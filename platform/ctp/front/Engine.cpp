@@ -572,8 +572,9 @@ void Engine::Match(int orderIndex, std::vector<EngineEvent>& events, bool fromQu
     bool market = o.in.priceType == '1' || o.in.priceType == '3';
     double* px = buy ? q.ask : q.bid;
     int* vol = buy ? q.askVol : q.bidVol;
+    bool spread = !ins->leg1.empty();  // a spread's prices may be zero or negative
     auto crosses = [&](double level) {
-        if (level <= 0)
+        if (level <= 0 && !spread)
             return false;
         if (market)
             return true;
