@@ -1,5 +1,6 @@
 #include "terminal/util/PackageCache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -10,10 +11,10 @@ template <class L>
 class OptionalGuard {
 public:
     explicit OptionalGuard(L* lock) : m_lock(lock) {
-        if (m_lock) m_lock->lock();
+        if (m_lock) m_lock->Lock();
     }
     ~OptionalGuard() {
-        if (m_lock) m_lock->unlock();
+        if (m_lock) m_lock->Unlock();
     }
     OptionalGuard(const OptionalGuard&) = delete;
     OptionalGuard& operator=(const OptionalGuard&) = delete;
@@ -66,6 +67,9 @@ void CPackageCache::Allocate(int32_t size) {
     }
     GetOff.store(0, std::memory_order_relaxed);
     SetOff.store(0, std::memory_order_relaxed);
+    m_seenSetOff = 0;
+    m_seenGetOff = 0;
+    m_checkedOff = -1;
     delete[] Buffer;
     Buffer = nullptr;
     if (Size > 0) {
@@ -98,6 +102,24 @@ int32_t CPackageCache::WriteWrapped(int32_t off, const void* src, int32_t len) {
     return len;
 }
 
+int32_t CPackageCache::ReaderSetOff(int32_t getOff) {
+    if (getOff == m_seenSetOff) m_seenSetOff = SetOff.load(std::memory_order_acquire);
+    return m_seenSetOff;
+}
+
+int32_t CPackageCache::WriterGetOff(int64_t needed) {
+    const int32_t setOff = SetOff.load(std::memory_order_relaxed);
+    auto room = [this, setOff](int32_t getOff) {
+        return setOff >= getOff ? static_cast<int64_t>(Size) - setOff + getOff
+                                : static_cast<int64_t>(getOff) - setOff;
+    };
+    if (room(m_seenGetOff) > needed) return m_seenGetOff;
+    // Acquire: the reader has finished copying out whatever lies before GetOff.
+    m_seenGetOff = GetOff.load(std::memory_order_acquire);
+    // The ring never fills completely, so that equal offsets always mean empty.
+    return room(m_seenGetOff) > needed ? m_seenGetOff : -1;
+}
+
 bool CPackageCache::AddPackage(PackageHead* head, const void* payload, int32_t* outStartOff,
                                int32_t* outNewSetOff) {
     if (!head || head->DataLen < 0 || (head->DataLen > 0 && !payload)) return false;
@@ -108,30 +130,34 @@ bool CPackageCache::AddPackage(PackageHead* head, const void* payload, int32_t* 
     const int32_t dataLen = head->DataLen;
     const int32_t fill = FillLen(dataLen);
     const int64_t len = PackageLen(dataLen);
+    if (WriterGetOff(len) < 0) return false;
 
     const int32_t setOff = SetOff.load(std::memory_order_relaxed);
-    // Acquire: the reader has finished copying out whatever lies before GetOff.
-    const int32_t getOff = GetOff.load(std::memory_order_acquire);
-    const int64_t freeSpace = setOff >= getOff ? static_cast<int64_t>(Size) - setOff + getOff
-                                               : static_cast<int64_t>(getOff) - setOff;
-    if (freeSpace <= len) return false;
-
     if (outStartOff) *outStartOff = setOff;
-    WriteWrapped(setOff, head, kHeadLen);
-    int32_t pos = (setOff + kHeadLen) % Size;
-    if (dataLen > 0) {
-        WriteWrapped(pos, payload, dataLen);
-        pos = static_cast<int32_t>((static_cast<int64_t>(pos) + dataLen) % Size);
-        if (fill > 0) {
-            static const uint8_t zeros[4] = {0, 0, 0, 0};
-            WriteWrapped(pos, zeros, fill);
-            pos = (pos + fill) % Size;
-        }
-    }
     const uint32_t tail = TailMagic;
-    WriteWrapped(pos, &tail, 4);
+    if (setOff + len <= Size) {
+        // The whole package lies before the end of the ring.
+        uint8_t* p = Buffer + setOff;
+        std::memcpy(p, head, kHeadLen);
+        if (dataLen > 0) std::memcpy(p + kHeadLen, payload, static_cast<size_t>(dataLen));
+        std::memset(p + kHeadLen + dataLen, 0, static_cast<size_t>(fill));
+        std::memcpy(p + kHeadLen + dataLen + fill, &tail, 4);
+    } else {
+        WriteWrapped(setOff, head, kHeadLen);
+        int32_t pos = Wrap(static_cast<int64_t>(setOff) + kHeadLen);
+        if (dataLen > 0) {
+            WriteWrapped(pos, payload, dataLen);
+            pos = Wrap(static_cast<int64_t>(pos) + dataLen);
+            if (fill > 0) {
+                static const uint8_t zeros[4] = {0, 0, 0, 0};
+                WriteWrapped(pos, zeros, fill);
+                pos = Wrap(pos + fill);
+            }
+        }
+        WriteWrapped(pos, &tail, 4);
+    }
 
-    const int32_t newSetOff = static_cast<int32_t>((setOff + len) % Size);
+    const int32_t newSetOff = Wrap(setOff + len);
     // Release: the package's bytes are in the ring before the reader can see them.
     SetOff.store(newSetOff, std::memory_order_release);
     if (outNewSetOff) *outNewSetOff = newSetOff;
@@ -151,57 +177,58 @@ bool CPackageCache::AddPackage(int32_t cmdId, int32_t param1, int32_t param2, in
     return AddPackage(&head, payload, outStartOff, outNewSetOff);
 }
 
-void CPackageCache::SkipToValidPackage() {
-    if (!Buffer) return;
-    const int32_t setOff = SetOff.load(std::memory_order_acquire);
+bool CPackageCache::SkipToValidPackage(PackageHead* outHead) {
+    if (!Buffer) return false;
     int32_t getOff = GetOff.load(std::memory_order_relaxed);
+    int32_t setOff = ReaderSetOff(getOff);
+    if (getOff == m_checkedOff && getOff != setOff) {
+        // Found whole by the previous call and not consumed since.
+        return !outHead || ReadWrapped(getOff, outHead, kHeadLen) == kHeadLen;
+    }
     const int32_t start = getOff;
+    bool found = false;
+    PackageHead head;
     while (getOff != setOff) {
         // Only bytes of the unread region are looked at: the rest may be under a writer.
         const int32_t unread = UnreadBytes(getOff, setOff);
-        bool valid = false;
-        PackageHead head;
         if (unread >= 32 && ReadWrapped(getOff, &head, kHeadLen) == kHeadLen &&
             head.Magic == HeadMagic && head.DataLen >= 0) {
             const int64_t len = PackageLen(head.DataLen);
-            if (len <= unread) {
-                uint32_t tail = 0;
-                const int32_t tailOff = static_cast<int32_t>((getOff + len - 4) % Size);
-                valid = ReadWrapped(tailOff, &tail, 4) == 4 && tail == TailMagic;
+            uint32_t tail = 0;
+            if (len <= unread && ReadWrapped(Wrap(getOff + len - 4), &tail, 4) == 4 &&
+                tail == TailMagic) {
+                found = true;
+                m_checkedOff = getOff;
+                m_checkedLen = static_cast<int32_t>(len);
+                if (outHead) *outHead = head;
+                break;
             }
         }
-        if (valid) break;
         getOff += 4;
         if (getOff >= Size) getOff = 0;
+        setOff = ReaderSetOff(getOff);
     }
     // Skipped bytes are gone for good.
     if (getOff != start) GetOff.store(getOff, std::memory_order_release);
+    return found;
 }
 
 int32_t CPackageCache::PeekPackageLen() {
     OptionalGuard<LockType> guard(ReadLock);
-    if (!Buffer) return 0;
-    SkipToValidPackage();
-    const int32_t getOff = GetOff.load(std::memory_order_relaxed);
-    if (getOff == SetOff.load(std::memory_order_acquire)) return 0;
     PackageHead head;
-    if (ReadWrapped(getOff, &head, kHeadLen) != kHeadLen) return 0;
-    return head.DataLen;
+    return SkipToValidPackage(&head) ? head.DataLen : 0;
 }
 
 bool CPackageCache::PeekPackage(PackageHead* outHead, void* payload, int32_t capacity,
                                 int32_t* outGetOff) {
     OptionalGuard<LockType> guard(ReadLock);
-    if (!Buffer) return false;
-    SkipToValidPackage();
-    const int32_t getOff = GetOff.load(std::memory_order_relaxed);
-    if (getOff == SetOff.load(std::memory_order_acquire)) return false;
     PackageHead head;
-    if (ReadWrapped(getOff, &head, kHeadLen) != kHeadLen) return false;
+    if (!SkipToValidPackage(&head)) return false;
+    const int32_t getOff = GetOff.load(std::memory_order_relaxed);
     if (outHead) *outHead = head;
     if (head.DataLen > 0 && payload) {
         if (capacity < head.DataLen) return false;
-        ReadWrapped((getOff + kHeadLen) % Size, payload, head.DataLen);
+        ReadWrapped(Wrap(static_cast<int64_t>(getOff) + kHeadLen), payload, head.DataLen);
     }
     if (outGetOff) *outGetOff = getOff;
     return true;
@@ -210,31 +237,28 @@ bool CPackageCache::PeekPackage(PackageHead* outHead, void* payload, int32_t cap
 bool CPackageCache::DeleteCurPackage(int32_t* outOriGetOff, int32_t* outNewGetOff) {
     OptionalGuard<LockType> guard(ReadLock);
     if (outOriGetOff) *outOriGetOff = GetOff.load(std::memory_order_relaxed);
-    bool result = false;
-    if (Buffer) {
-        SkipToValidPackage();
+    const bool found = SkipToValidPackage(nullptr);
+    if (found) {
         const int32_t getOff = GetOff.load(std::memory_order_relaxed);
-        PackageHead head;
-        if (getOff != SetOff.load(std::memory_order_acquire) &&
-            ReadWrapped(getOff, &head, kHeadLen) == kHeadLen) {
-            // Release: the package has been copied out before writers may reuse its bytes.
-            GetOff.store(static_cast<int32_t>((getOff + PackageLen(head.DataLen)) % Size),
-                         std::memory_order_release);
-            result = true;
-        }
+        m_checkedOff = -1;
+        // Release: the package has been copied out before writers may reuse its bytes.
+        GetOff.store(Wrap(static_cast<int64_t>(getOff) + m_checkedLen), std::memory_order_release);
     }
     if (outNewGetOff) *outNewGetOff = GetOff.load(std::memory_order_relaxed);
-    return result;
+    return found;
 }
 
 bool CPackageCache::IsEmpty() {
     OptionalGuard<LockType> guard(ReadLock);
-    return GetOff.load(std::memory_order_relaxed) == SetOff.load(std::memory_order_acquire);
+    const int32_t getOff = GetOff.load(std::memory_order_relaxed);
+    return getOff == ReaderSetOff(getOff);
 }
 
 void CPackageCache::Clear() {
     OptionalGuard<LockType> guard(ReadLock);
-    GetOff.store(SetOff.load(std::memory_order_acquire), std::memory_order_release);
+    m_seenSetOff = SetOff.load(std::memory_order_acquire);
+    m_checkedOff = -1;
+    GetOff.store(m_seenSetOff, std::memory_order_release);
 }
 
 void CPackageCache::ClearCmd(int32_t cmd) {
@@ -245,7 +269,7 @@ void CPackageCache::ClearCmd(int32_t cmd) {
     const int64_t unread = UnreadBytes(getOff, SetOff.load(std::memory_order_relaxed));
     int64_t pos = 0;
     while (unread >= kHeadLen && pos + kHeadLen <= unread) {
-        const int32_t off = static_cast<int32_t>((getOff + pos) % Size);
+        const int32_t off = Wrap(getOff + pos);
         PackageHead head;
         if (ReadWrapped(off, &head, kHeadLen) != kHeadLen) break;
         // A damaged length would walk backwards or forever: stop at it.

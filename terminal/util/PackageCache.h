@@ -5,7 +5,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+
+#include "terminal/util/CritSec.h"
 
 // Head of every package in the ring; also the record head of the package recording file.
 struct PackageHead {
@@ -68,22 +69,37 @@ public:
     int32_t GetLockMode() const { return LockMode; }
 
 protected:
-    using LockType = std::mutex;
+    using LockType = CCritSec;
 
     int32_t ReadWrapped(int32_t off, void* dst, int32_t len) const;
     int32_t WriteWrapped(int32_t off, const void* src, int32_t len);
-    // Moves GetOff forward, 4 bytes at a time, until it starts a whole valid package.
-    void SkipToValidPackage();
+    // Moves GetOff forward, 4 bytes at a time, until it starts a whole valid package, and
+    // copies that package's head to outHead (optional). False when no package is left.
+    bool SkipToValidPackage(PackageHead* outHead);
+    // x modulo Size for 0 <= x < 2 * Size.
+    int32_t Wrap(int64_t x) const { return static_cast<int32_t>(x >= Size ? x - Size : x); }
     int32_t UnreadBytes(int32_t getOff, int32_t setOff) const {
         return setOff >= getOff ? setOff - getOff : Size - getOff + setOff;
     }
 
+    // The reader's view of SetOff, refreshed only when it equals getOff. A stale value
+    // only hides packages: the ring before any published SetOff holds whole packages.
+    int32_t ReaderSetOff(int32_t getOff);
+    // The writer's view of GetOff, refreshed only when the room it shows is too small.
+    // A stale value only hides free room.
+    int32_t WriterGetOff(int64_t needed);
+
     uint8_t* Buffer = nullptr;
     int32_t Size = 0;
-    // Each side stores only its own offset (release) and reads the other's (acquire).
-    std::atomic<int32_t> GetOff{0};
-    std::atomic<int32_t> SetOff{0};
     int32_t LockMode = 0;
     LockType* ReadLock = nullptr;
     LockType* WriteLock = nullptr;
+    // Each side stores only its own offset (release) and reads the other's (acquire); the
+    // two sides' data sit on separate cache lines.
+    alignas(64) std::atomic<int32_t> GetOff{0};
+    int32_t m_seenSetOff = 0;  // reader side
+    int32_t m_checkedOff = -1; // reader side: GetOff of a package found whole, until GetOff moves
+    int32_t m_checkedLen = 0;  // and that package's length
+    alignas(64) std::atomic<int32_t> SetOff{0};
+    int32_t m_seenGetOff = 0;  // writer side
 };

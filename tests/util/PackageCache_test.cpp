@@ -17,6 +17,9 @@ public:
     void SetOffsets(int32_t get, int32_t set) {
         GetOff.store(get);
         SetOff.store(set);
+        m_seenSetOff = set;
+        m_seenGetOff = get;
+        m_checkedOff = -1;
     }
     void Poke(int32_t off, const void* src, int32_t len) { WriteWrapped(off, src, len); }
     uint8_t Byte(int32_t off) const { return Buffer[off % Size]; }

@@ -1,0 +1,288 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "terminal/config/PlatformConfig.h"
+#include "terminal/util/PackageCache.h"
+#include "tests/trading/BridgeTestSupport.h"
+
+using namespace bridgetest;
+
+namespace {
+
+class BridgeLogin : public BridgeFixture {};
+
+TEST_F(BridgeLogin, ConstructionStartsTheDataCenterAndStopAllOnlyStopsIt)
+{
+    ASSERT_NE(nullptr, dataCenter);
+    EXPECT_EQ(1, dataCenter->starts);
+    ASSERT_NE(nullptr, svc->GetPackageCache());
+    EXPECT_EQ(CPlatFormService::kPackageCacheSize, svc->GetPackageCache()->GetSize());
+    EXPECT_EQ(1, svc->GetPackageCache()->GetLockMode());
+    EXPECT_EQ(TradeStatus_LoggedOut, svc->GetTradeStatus());
+    EXPECT_EQ(QuotState_Disconnected, svc->GetQuotStatus());
+
+    svc->StopAll();
+    EXPECT_EQ(1, dataCenter->stops);
+    EXPECT_EQ(nullptr, svc->GetTraderApi());
+    EXPECT_EQ(TradeStatus_LoggedOut, svc->GetTradeStatus());
+}
+
+TEST_F(BridgeLogin, PackageCacheIsSmallerPerAccountInMultiAccountMode)
+{
+    struct Case {
+        bool net, local;
+        int32_t size;
+    } const cases[] = {{false, false, 41943040}, {true, false, 20971520}, {false, true, 20971520}};
+    for (const Case& c : cases) {
+        PlatformCfg::NetVersion = c.net;
+        PlatformCfg::LocalVersion = c.local;
+        CPlatFormService s(nullptr);
+        EXPECT_EQ(c.size, s.GetPackageCache()->GetSize()) << c.net << c.local;
+    }
+    PlatformCfg::NetVersion = PlatformCfg::LocalVersion = false;
+}
+
+TEST_F(BridgeLogin, BothSidesLogInOnTheirThreadsAndLogOut)
+{
+    SetLogin();
+    std::atomic<int32_t> stateAtSpi{-1};
+    CPlatFormService::SetTraderSpiFactory([&](CPlatFormService* s) -> CThostFtdcTraderSpi* {
+        stateAtSpi = s->GetTradeStatus();
+        return new TestTraderSpi(s, &traderLog);
+    });
+
+    int64_t before = 0;
+    svc->GetTradeStatus(&before);
+    ASSERT_EQ(0, svc->LoginTrade(kUser, kPassword));
+    EXPECT_EQ(TradeStatus_LoginStarted, stateAtSpi.load()) << "1 before the API and its callbacks exist";
+    EXPECT_NE(nullptr, svc->GetTraderApi());
+    EXPECT_TRUE(svc->HasTradeThread());
+    EXPECT_EQ(kUser, dataCenter->account);
+    EXPECT_EQ(kUser, svc->GetLoginInfo().InvestorID);
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_Ready; }));
+    int64_t readyAt = 0;
+    svc->GetTradeStatus(&readyAt);
+    EXPECT_GE(readyAt, before);
+
+    ASSERT_EQ(0, svc->LoginQuot(kUser, kPassword));
+    EXPECT_NE(nullptr, svc->GetQuotApi());
+    EXPECT_TRUE(svc->HasQuotThread());
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetQuotStatus() == QuotState_Ready; }));
+
+    // Logged in already: nothing is touched.
+    CThostFtdcTraderApi* api = svc->GetTraderApi();
+    EXPECT_EQ(0, svc->LoginTrade(kUser, kPassword));
+    EXPECT_EQ(api, svc->GetTraderApi());
+    EXPECT_EQ(0, svc->LoginQuot(kUser, kPassword));
+
+    EXPECT_EQ(0, svc->LogoutTrade());
+    EXPECT_EQ(TradeStatus_LoggedOut, svc->GetTradeStatus());
+    EXPECT_EQ(nullptr, svc->GetTraderApi());
+    EXPECT_FALSE(svc->HasTradeThread()) << "the worker has ended";
+    EXPECT_EQ(0, svc->LogoutQuot());
+    EXPECT_EQ(QuotState_Disconnected, svc->GetQuotStatus());
+    EXPECT_EQ(nullptr, svc->GetQuotApi());
+    EXPECT_FALSE(svc->HasQuotThread());
+
+    // A new login after the logout starts over with a new API.
+    ASSERT_EQ(0, svc->LoginTrade(kUser, kPassword));
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_Ready; }));
+    svc->StopAll();
+    EXPECT_EQ(TradeStatus_LoggedOut, svc->GetTradeStatus());
+    EXPECT_FALSE(svc->HasTradeThread());
+}
+
+// The callbacks hold the state at "front connected" until the test lets them go on.
+TEST_F(BridgeLogin, SecondLoginWhileOneRunsIsRefused)
+{
+    SetLogin();
+    std::mutex gateLock;
+    std::condition_variable gateCv;
+    bool open = false;
+    auto openGate = [&] {
+        {
+            std::lock_guard<std::mutex> g(gateLock);
+            open = true;
+        }
+        gateCv.notify_all();
+    };
+    struct GateOpener {
+        std::function<void()> f;
+        ~GateOpener() { f(); }
+    } opener{openGate};
+    struct GatedSpi : TestTraderSpi {
+        GatedSpi(CPlatFormService* s, TraderLog* l, std::function<void()> w) : TestTraderSpi(s, l), wait(w) {}
+        void OnFrontConnected() override
+        {
+            m_svc->GetLoginInfo().SetTradeStatus(TradeStatus_FrontConnected);
+            wait();
+            TestTraderSpi::OnFrontConnected();
+        }
+        std::function<void()> wait;
+    };
+    CPlatFormService::SetTraderSpiFactory([&](CPlatFormService* s) -> CThostFtdcTraderSpi* {
+        return new GatedSpi(s, &traderLog, [&] {
+            std::unique_lock<std::mutex> g(gateLock);
+            gateCv.wait(g, [&] { return open; });
+        });
+    });
+
+    ASSERT_EQ(0, svc->LoginTrade(kUser, kPassword));
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_FrontConnected; }));
+    CThostFtdcTraderApi* api = svc->GetTraderApi();
+    EXPECT_EQ(-2, svc->LoginTrade(kUser, kPassword));
+    EXPECT_EQ(api, svc->GetTraderApi()) << "the running attempt continues";
+    openGate();
+    EXPECT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_Ready; }));
+}
+
+// Which states refuse a new login, which report "logged in", and which start over.
+TEST_F(BridgeLogin, LoginDecisionByState)
+{
+    SetLogin();
+    struct Case {
+        bool trade;
+        int32_t state;
+        int32_t expected;
+    } const cases[] = {
+        {true, TradeStatus_LoginStarted, -2}, {true, TradeStatus_FrontConnected, -2},
+        {true, TradeStatus_LoggedIn, -2},     {true, TradeStatus_Ready, 0},
+        {false, QuotState_LoginStarted, -2}, {false, QuotState_FrontConnected, -2},
+        {false, QuotState_Ready, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.trade) {
+            svc->GetLoginInfo().SetTradeStatus(c.state);
+            EXPECT_EQ(c.expected, svc->LoginTrade(kUser, kPassword)) << "trade state " << c.state;
+            EXPECT_EQ(c.state, svc->GetTradeStatus());
+            EXPECT_EQ(nullptr, svc->GetTraderApi());
+        } else {
+            svc->GetLoginInfo().QuotStatus = c.state;
+            EXPECT_EQ(c.expected, svc->LoginQuot(kUser, kPassword)) << "quote state " << c.state;
+            EXPECT_EQ(c.state, svc->GetQuotStatus());
+            EXPECT_EQ(nullptr, svc->GetQuotApi());
+        }
+    }
+    // Refused (3) and closing (7) start over.
+    svc->GetLoginInfo().SetTradeStatus(TradeStatus_Refused);
+    EXPECT_EQ(0, svc->LoginTrade(kUser, kPassword));
+    EXPECT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_Ready; }));
+    svc->GetLoginInfo().QuotStatus = QuotState_Refused;
+    EXPECT_EQ(0, svc->LoginQuot(kUser, kPassword));
+    EXPECT_TRUE(WaitUntil([&] { return svc->GetQuotStatus() == QuotState_Ready; }));
+}
+
+TEST_F(BridgeLogin, IncompleteParametersAreRefused)
+{
+    struct Case {
+        const char* broker;
+        const char* user;
+        const char* investor;
+    } const cases[] = {{"", kUser, kUser}, {kBroker, "", kUser}, {kBroker, kUser, ""}, {"", "", ""}};
+    for (const Case& c : cases) {
+        SetLogin(c.broker, c.user);
+        EXPECT_EQ(-1, svc->LoginTrade(c.investor, kPassword)) << c.broker << "/" << c.user << "/" << c.investor;
+        EXPECT_EQ(-1, svc->LoginQuot(c.investor, kPassword));
+        EXPECT_EQ(TradeStatus_LoggedOut, svc->GetTradeStatus());
+        EXPECT_EQ(QuotState_Disconnected, svc->GetQuotStatus());
+        EXPECT_EQ(nullptr, svc->GetTraderApi());
+        EXPECT_EQ(nullptr, svc->GetQuotApi());
+        EXPECT_FALSE(svc->HasTradeThread());
+    }
+}
+
+TEST_F(BridgeLogin, RefusedPasswordEndsInRefusedWithTheError)
+{
+    SetLogin();
+    svc->GetLoginInfo().Password = "wrong";
+    ASSERT_EQ(0, svc->LoginTrade(kUser, "wrong"));
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_Refused; }));
+    EXPECT_NE(0, svc->GetLoginErrorID());
+    EXPECT_EQ(0, svc->LogoutTrade());
+    EXPECT_EQ(TradeStatus_LoggedOut, svc->GetTradeStatus());
+}
+
+// Fronts that cannot be used end the login refused, with the reason kept for the dialog.
+TEST_F(BridgeLogin, UnusableFrontsEndRefused)
+{
+    const char* const fronts[] = {"", "tcp://", "127.0.0.1", "tcp://127.0.0.1:99999", "tcp://no-such-host.invalid:41205",
+                                  "tcp://127.0.0.1:4x"};
+    for (const char* front : fronts) {
+        SetLogin();
+        svc->GetLoginInfo().TradeFrontAddrs = {front};
+        svc->GetLoginInfo().QuotFrontAddrs = {front};
+        svc->SetLoginError(0, "");
+        ASSERT_EQ(0, svc->LoginTrade(kUser, kPassword)) << front;
+        ASSERT_EQ(0, svc->LoginQuot(kUser, kPassword)) << front;
+        EXPECT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_Refused; })) << front;
+        EXPECT_TRUE(WaitUntil([&] { return svc->GetQuotStatus() == QuotState_Refused; })) << front;
+        EXPECT_EQ(-1, svc->GetLoginErrorID()) << front;
+        EXPECT_FALSE(svc->GetLoginErrorMsg().empty());
+        EXPECT_EQ(0, svc->LogoutTrade());
+        EXPECT_EQ(0, svc->LogoutQuot());
+        EXPECT_FALSE(svc->HasTradeThread());
+        EXPECT_FALSE(svc->HasQuotThread());
+    }
+    // One usable front among unusable ones is enough.
+    SetLogin();
+    svc->GetLoginInfo().TradeFrontAddrs = {"tcp://no-such-host.invalid:1", FrontAddr()};
+    ASSERT_EQ(0, svc->LoginTrade(kUser, kPassword));
+    EXPECT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_Ready; }));
+}
+
+// A SOCKS proxy that accepts and refuses every request: the login never connects, stays
+// logged out, and the logout still ends everything at once.
+TEST_F(BridgeLogin, RefusingSocksProxyLeavesTheLoginLoggedOut)
+{
+    const int listenFd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listenFd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+    ASSERT_EQ(0, listen(listenFd, 8));
+    socklen_t len = sizeof addr;
+    getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int proxyPort = ntohs(addr.sin_port);
+    std::atomic<bool> stop{false};
+    std::atomic<int> refused{0};
+    std::thread proxy([&] {
+        while (!stop) {
+            const int fd = accept(listenFd, nullptr, nullptr);
+            if (fd < 0) break;
+            char buf[512];
+            if (recv(fd, buf, sizeof buf, 0) > 0) {
+                const unsigned char no[] = {0x05, 0xFF};  // no acceptable method
+                send(fd, no, sizeof no, MSG_NOSIGNAL);
+                ++refused;
+            }
+            close(fd);
+        }
+    });
+
+    SetLogin();
+    ProxyParam& p = svc->GetLoginInfo().Proxy;
+    p.Type = "socks5";
+    p.User = "proxyuser";
+    p.Password = "proxypass";
+    p.Addr = "127.0.0.1";
+    p.PortText = std::to_string(proxyPort);
+    ASSERT_EQ(0, svc->LoginTrade(kUser, kPassword));
+    EXPECT_TRUE(WaitUntil([&] { return refused.load() > 0; }));
+    EXPECT_EQ(TradeStatus_LoggedOut, svc->GetTradeStatus());
+    EXPECT_EQ(0, svc->LogoutTrade());
+    EXPECT_FALSE(svc->HasTradeThread());
+    EXPECT_EQ(TradeStatus_LoggedOut, svc->GetTradeStatus());
+
+    stop = true;
+    shutdown(listenFd, SHUT_RDWR);
+    close(listenFd);
+    proxy.join();
+}
+
+} // namespace
