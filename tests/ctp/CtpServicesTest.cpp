@@ -522,6 +522,7 @@ TEST_F(ServicesTest, CombinationQuotesFollowTheirLegsAndFillAsTwoLegs)
 TEST_F(ServicesTest, NoticesAndTheSmallerQueries)
 {
     ServiceClient t(front.Port());
+    t.publicResume = CtpResumeRestart;
     t.Ready(kDemoUser);
     ASSERT_TRUE(t.WaitFor([&] { return t.statuses.size() >= 30; }));  // every product's state at login
     ASSERT_TRUE(front.SendTradingNotice(kBroker, kDemoUser, "margin call"));

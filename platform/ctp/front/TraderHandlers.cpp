@@ -213,7 +213,8 @@ void OnUserLogin(FrontCore& c, Session& s, const Frame& f)
     c.Answer(s, f.kind, f.requestId, true, &rsp, err);
     if (err == 0) {
         c.ReplayPrivate(s);
-        c.SendAllStatuses(s);
+        if (s.hello.publicResume != 2)  // the public flow from its start: the states so far
+            c.SendAllStatuses(s);
     }
 }
 
