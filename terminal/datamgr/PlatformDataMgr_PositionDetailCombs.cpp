@@ -434,8 +434,8 @@ void CPlatformDataMgr_PositionDetailCombs::GetCombPositionMarginsOfLeg(const std
                                p->HedgeFlag);
             double& m = margins.insert(std::make_pair(posKey, 0.0)).first->second;
             double& e = exchMargins.insert(std::make_pair(posKey, 0.0)).first->second;
-            m = DetailAmountAdd(m, p->Margin);
-            e = DetailAmountAdd(e, p->ExchMargin);
+            m = SaturatingAdd(m, p->Margin);
+            e = SaturatingAdd(e, p->ExchMargin);
         }
     }
 }

@@ -256,9 +256,9 @@ void CPlatformDataMgr_PositionDetails::GetPositionMargins(const std::string& ins
         if (TrimmedText(d.Account) != account || d.Direction != direction || d.HedgeFlag != hedgeFlag ||
             d.TradeType == '4' || d.Volume <= 0)
             continue;
-        margin = DetailAmountAdd(margin, d.Margin);
-        marginEx = DetailAmountAdd(marginEx, d.MarginEx);
-        exchMargin = DetailAmountAdd(exchMargin, d.ExchMargin);
+        margin = SaturatingAdd(margin, d.Margin);
+        marginEx = SaturatingAdd(marginEx, d.MarginEx);
+        exchMargin = SaturatingAdd(exchMargin, d.ExchMargin);
         if (IsInvalidDouble(margin) && IsInvalidDouble(exchMargin)) break;
     }
 }

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "terminal/datamgr/FreezeCalc.h"
 #include "terminal/datamgr/PlatformDataMgr_PositionDetails.h"
 #include "terminal/datamgr/PositionDetailCalc.h"
 #include "terminal/util/Tools.h"
@@ -20,14 +21,6 @@ std::string TrimmedText(const char (&text)[N]) {
 void FileSnapshot(PositionDetailChangeMap& changes, const PositionDetailKey& key,
                   const PlatformStru_PositionDetail& detail) {
     if (changes.find(key) == changes.end()) changes.insert(std::make_pair(key, detail));
-}
-
-// The discount rule of a combination whose first leg trades on the exchange: none outside
-// CZCE and DCE.
-int DiscountRuleOfExchange(const std::string& exchangeID, int discountCZCE, int discountDCE) {
-    if (exchangeID == "CZCE") return discountCZCE;
-    if (exchangeID == "DCE") return discountDCE;
-    return 0;
 }
 
 }  // namespace
@@ -225,11 +218,11 @@ void CPlatformDataMgr_PositionDetails::ApplyCombMarginDiscount(PositionDetailCha
         if (leg0.empty() || leg1.empty()) continue;
         std::string exchangeID;
         if (!m_pSources->GetExchangeID(PlatformDataSetKeyInstrument(*leg0.begin()), exchangeID)) continue;
-        int rule = DiscountRuleOfExchange(exchangeID, m_DiscountCZCE, m_DiscountDCE);
+        int rule = CombMarginDiscount(exchangeID.c_str(), m_DiscountCZCE, m_DiscountDCE);
         double sum0 = 0, sum1 = 0;
         if (rule == 3) {
-            for (const auto& k : leg0) sum0 = DetailAmountAdd(sum0, m_pCombs->GetExchMargin(k));
-            for (const auto& k : leg1) sum1 = DetailAmountAdd(sum1, m_pCombs->GetExchMargin(k));
+            for (const auto& k : leg0) sum0 = SaturatingAdd(sum0, m_pCombs->GetExchMargin(k));
+            for (const auto& k : leg1) sum1 = SaturatingAdd(sum1, m_pCombs->GetExchMargin(k));
         }
         int waived = CombDiscountWaivedLeg(rule, sum0, sum1);
         if (waived == 0) continue;
@@ -240,8 +233,8 @@ void CPlatformDataMgr_PositionDetails::ApplyCombMarginDiscount(PositionDetailCha
             PlatformStru_PositionDetail* d = nullptr;
             if (m_Details.GetPtr(legKey, d)) {
                 FileSnapshot(changes, legKey, *d);
-                d->Margin = DetailAmountAdd(d->Margin, -margin);
-                d->ExchMargin = DetailAmountAdd(d->ExchMargin, -exchMargin);
+                d->Margin = SaturatingAdd(d->Margin, -margin);
+                d->ExchMargin = SaturatingAdd(d->ExchMargin, -exchMargin);
                 d->UpdateSeq = m_Details.MarkChanged(d->RecordID);
             }
             if (combChanges.find(k) == combChanges.end()) {

@@ -193,20 +193,13 @@ bool CanCloseDetail(const PlatformStru_PositionDetail& d, const PlatformStru_Tra
     return t.OffsetFlag == '1' || t.OffsetFlag == '2' || t.OffsetFlag == '6';
 }
 
-double DetailAmountAdd(double a, double b) {
-    // TODO(posdetails): replace with the shared SaturatingAdd once it is on main.
-    if (NoValue(a) || NoValue(b)) return kNoValue;
-    double s = a + b;
-    return NoValue(s) || s != s || s > DBL_MAX || s < -DBL_MAX ? kNoValue : s;
-}
-
 int CloseDetailByTrade(PlatformStru_PositionDetail& d, PlatformStru_TradeInfo& t, int remaining, char productClass,
                        int volumeMultiple) {
     int k = d.Volume < remaining ? d.Volume : remaining;
     if (k <= 0) return 0;
     d.Volume -= k;
     d.CloseVolume += k;
-    d.CloseAmount = DetailAmountAdd(d.CloseAmount, Mul(static_cast<double>(static_cast<int64_t>(volumeMultiple) * k), t.Price));
+    d.CloseAmount = SaturatingAdd(d.CloseAmount, Mul(static_cast<double>(static_cast<int64_t>(volumeMultiple) * k), t.Price));
 
     double base;
     if (d.IsToday) {
@@ -222,10 +215,10 @@ int CloseDetailByTrade(PlatformStru_PositionDetail& d, PlatformStru_TradeInfo& t
         byTrade = NoValue(d.OpenPrice) || NoValue(t.Price) ? kNoValue
                                                              : PlusZero(sign * (t.Price - d.OpenPrice) * k * volumeMultiple);
     }
-    d.CloseProfitByDate = DetailAmountAdd(d.CloseProfitByDate, byDate);
-    d.CloseProfitByTrade = DetailAmountAdd(d.CloseProfitByTrade, byTrade);
-    t.CloseProfitByDate = DetailAmountAdd(t.CloseProfitByDate, byDate);
-    t.CloseProfitByTrade = DetailAmountAdd(t.CloseProfitByTrade, byTrade);
+    d.CloseProfitByDate = SaturatingAdd(d.CloseProfitByDate, byDate);
+    d.CloseProfitByTrade = SaturatingAdd(d.CloseProfitByTrade, byTrade);
+    t.CloseProfitByDate = SaturatingAdd(t.CloseProfitByDate, byDate);
+    t.CloseProfitByTrade = SaturatingAdd(t.CloseProfitByTrade, byTrade);
     return k;
 }
 

@@ -59,6 +59,3 @@ int CombDiscountWaivedLeg(int rule, double firstLegExchMargin, double secondLegE
 
 // The detail that an opening trade creates.
 void MakePositionDetailFromTrade(const PlatformStru_TradeInfo& trade, PlatformStru_PositionDetail& detail);
-
-// a + b for amounts that may have no value.
-double DetailAmountAdd(double a, double b);
