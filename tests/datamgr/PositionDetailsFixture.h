@@ -13,6 +13,7 @@
 
 #include "terminal/datamgr/PlatformDataMgr_PositionDetailCombs.h"
 #include "terminal/datamgr/PlatformDataMgr_PositionDetails.h"
+#include "terminal/datamgr/PositionDetailCalc.h"
 #include "terminal/datamgr/PositionDetailSources.h"
 
 template <size_t N>
