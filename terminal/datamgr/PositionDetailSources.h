@@ -22,7 +22,6 @@ public:
     // The combination of the two legs (either order): its id and its legs in its own order.
     virtual bool FindCombinationByLegs(const std::string& legA, const std::string& legB, std::string& combID,
                                        std::string& leg1, std::string& leg2) = 0;
-    virtual void GetInstrumentList(std::set<std::string>& out) = 0;
 
     // Quotes and margin rates.
     virtual bool GetQuotInfo(const std::string& instrumentID, PlatformStru_DepthMarketData& out) = 0;

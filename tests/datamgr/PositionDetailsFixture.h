@@ -97,10 +97,6 @@ public:
             }
         return false;
     }
-    void GetInstrumentList(std::set<std::string>& out) override {
-        out.clear();
-        for (const auto& kv : instruments) out.insert(kv.first);
-    }
     bool GetQuotInfo(const std::string& id, PlatformStru_DepthMarketData& out) override {
         auto it = quotes.find(id);
         if (it == quotes.end()) return false;
