@@ -62,6 +62,13 @@ bool IsDoubleGreaterEqual(double a, double b) { return IsDoubleEqual(a, b) || a 
 bool IsDoubleAtLeast(double a, double b) { return IsDoubleGreaterEqual(a, b); }
 bool IsInvalidDouble(double x) { return IsDoubleEqual(std::fabs(x), DBL_MAX); }
 
+double SaturatingAdd(double a, double b)
+{
+    if (IsInvalidDouble(a) || IsInvalidDouble(b)) return DBL_MAX;
+    const double s = a + b;
+    return std::isfinite(s) ? s : DBL_MAX;
+}
+
 double CLocaleStrtod(const char* text, char** end)
 {
     locale_t loc = CLocale();

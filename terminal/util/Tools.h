@@ -17,6 +17,10 @@ bool IsDoubleGreaterEqual(double a, double b);
 bool IsDoubleAtLeast(double a, double b);
 // The "no value" marker of the platform records: +/- the largest finite double.
 bool IsInvalidDouble(double x);
+// a + b for amounts that may hold the "no value" marker: the largest double when either is
+// one (or the sum leaves the finite range), else the sum. Every such sum goes through here,
+// so that a missing term never turns into an infinity. Subtract with SaturatingAdd(a, -b).
+double SaturatingAdd(double a, double b);
 
 // Compares two texts as decimal numbers, else as integers (0x.., 0..), else byte-wise: -1, 0, 1.
 int CompareValueText(const char* a, const char* b);

@@ -65,6 +65,29 @@ TEST(IsDoubleEqual, InvalidMarker)
     EXPECT_FALSE(IsInvalidDouble(1e300));
 }
 
+TEST(SaturatingAdd, NoValueStaysNoValue)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double a, b, sum;
+    } cases[] = {
+        {1.5, 2.25, 3.75},           {6000, -6000, 0},        {DBL_MAX, 1, DBL_MAX},
+        {1, DBL_MAX, DBL_MAX},       {DBL_MAX, DBL_MAX, DBL_MAX}, {DBL_MAX, -DBL_MAX, DBL_MAX},
+        {-DBL_MAX, 5, DBL_MAX},      {0, -DBL_MAX, DBL_MAX},  {1e308, 1e308, DBL_MAX},
+        {-1e308, -1e308, DBL_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " + " << c.b);
+        const double s = SaturatingAdd(c.a, c.b);
+        EXPECT_EQ(c.sum, s);
+        EXPECT_NE(inf, s);
+    }
+    // A running sum that once met the marker keeps it.
+    double sum = 0;
+    for (double v : {100.0, DBL_MAX, 200.0, -DBL_MAX, 300.0}) sum = SaturatingAdd(sum, v);
+    EXPECT_TRUE(IsInvalidDouble(sum));
+}
+
 TEST(CompareValueText, Table)
 {
     struct Case {
