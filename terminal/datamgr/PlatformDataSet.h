@@ -17,9 +17,11 @@ std::atomic<int>* PlatformRecordIDCounter();
 std::atomic<int>* PlatformUpdateSeqCounter();
 
 // Where the set writes its stamps into a record. Records name them RecordID and
-// UpdateSeq; a record kept elsewhere specialises this.
+// UpdateSeq; a record without them specialises this with HasStamps false (the set
+// then knows a record's ID only from its own tables).
 template <class Record>
 struct PlatformDataSetStamps {
+    static const bool HasStamps = true;
     static void Set(Record& r, int recordID, int updateSeq) {
         r.RecordID = recordID;
         r.UpdateSeq = updateSeq;
@@ -65,10 +67,7 @@ public:
             return;
         }
         std::set<int> answered;
-        for (auto& kv : m_QryBuffer) {
-            NewOrUpdate(kv.second);
-            answered.insert(Stamps::RecordID(kv.second));
-        }
+        for (auto& kv : m_QryBuffer) answered.insert(Put(kv.second));
         auto it = m_IDsByInstrument.find(m_QryFilter);
         if (it == m_IDsByInstrument.end()) return;
         std::vector<int> gone;
@@ -77,35 +76,16 @@ public:
         for (int id : gone) DeleteByID(id);
     }
 
-    void NewOrUpdate(Record& record) {
-        Key key(record);
-        auto it = m_ByKey.find(key);
-        if (it != m_ByKey.end()) {
-            int s = NextSeq();
-            Stamps::Set(record, Stamps::RecordID(*it->second), s);
-            *it->second = record;
-            return;
-        }
-        int id = m_pRecordIDCounter->fetch_add(1) + 1;
-        int s = NextSeq();
-        Stamps::Set(record, id, s);
-        std::unique_ptr<Record> copy(new Record(record));
-        Record* p = copy.get();
-        m_ByKey.insert(std::make_pair(key, std::move(copy)));
-        m_ByID[id] = p;
-        std::string inst = PlatformDataSetKeyInstrument(key);
-        m_KeysByInstrument[inst].insert(key);
-        m_IDsByInstrument[inst].insert(id);
-        m_AllIDs.insert(id);
-    }
+    void NewOrUpdate(Record& record) { Put(record); }
 
     // Removes the stored record of the record's key, provided it is the one with
     // the record's RecordID; a stale copy (same key, other ID) removes nothing.
     void Delete(const Record& record) {
         Key key(record);
-        int id = Stamps::RecordID(record);
         auto it = m_ByKey.find(key);
-        if (it == m_ByKey.end() || Stamps::RecordID(*it->second) != id) return;
+        if (it == m_ByKey.end()) return;
+        const int id = it->second.id;
+        if (Stamps::HasStamps && Stamps::RecordID(record) != id) return;
         std::string inst = PlatformDataSetKeyInstrument(key);
         m_AllIDs.erase(id);
         auto ik = m_KeysByInstrument.find(inst);
@@ -147,7 +127,7 @@ public:
 
     bool GetPtr(const Key& key, Record*& p) {
         auto it = m_ByKey.find(key);
-        p = it == m_ByKey.end() ? nullptr : it->second.get();
+        p = it == m_ByKey.end() ? nullptr : it->second.record.get();
         return p != nullptr;
     }
     bool GetPtrByID(int id, Record*& p) {
@@ -158,7 +138,7 @@ public:
     bool Get(const Key& key, Record& out) const {
         auto it = m_ByKey.find(key);
         if (it == m_ByKey.end()) return false;
-        out = *it->second;
+        out = *it->second.record;
         return true;
     }
     bool GetByID(int id, Record& out) const {
@@ -216,6 +196,35 @@ public:
     const std::set<std::string>& GetQueryInstruments() const { return m_QryInstruments; }
 
 private:
+    struct Entry {
+        std::unique_ptr<Record> record;
+        int id;
+    };
+
+    // Inserts or overwrites the record of its key; returns its record ID.
+    int Put(Record& record) {
+        Key key(record);
+        auto it = m_ByKey.find(key);
+        if (it != m_ByKey.end()) {
+            Stamps::Set(record, it->second.id, NextSeq());
+            *it->second.record = record;
+            return it->second.id;
+        }
+        int id = m_pRecordIDCounter->fetch_add(1) + 1;
+        Stamps::Set(record, id, NextSeq());
+        Entry entry;
+        entry.record.reset(new Record(record));
+        entry.id = id;
+        Record* p = entry.record.get();
+        m_ByKey.insert(std::make_pair(key, std::move(entry)));
+        m_ByID[id] = p;
+        std::string inst = PlatformDataSetKeyInstrument(key);
+        m_KeysByInstrument[inst].insert(key);
+        m_IDsByInstrument[inst].insert(id);
+        m_AllIDs.insert(id);
+        return id;
+    }
+
     int NextSeq() {
         int s = m_pUpdateSeqCounter->fetch_add(1) + 1;
         m_LastUpdateSeq = s;
@@ -225,7 +234,7 @@ private:
     std::string m_QryFilter;
     std::multimap<Key, Record> m_QryBuffer;
     std::set<std::string> m_QryInstruments;
-    std::map<Key, std::unique_ptr<Record>> m_ByKey;
+    std::map<Key, Entry> m_ByKey;
     std::map<int, Record*> m_ByID;
     std::map<std::string, std::set<Key>> m_KeysByInstrument;
     std::map<std::string, std::set<int>> m_IDsByInstrument;

@@ -42,6 +42,37 @@ TestRec Rec(const char* inst, int ref, int value = 0) {
 
 typedef CPlatformDataSet<TestKey, TestRec> TestSet;
 
+// A record without RecordID and UpdateSeq fields (as the exercise orders).
+struct BareRec {
+    char InstrumentID[31];
+    int32_t Ref;
+    int32_t Value;
+};
+struct BareKey {
+    char InstrumentID[32];
+    int32_t Ref;
+    explicit BareKey(const BareRec& r) {
+        memset(this, 0, sizeof(*this));
+        snprintf(InstrumentID, sizeof(InstrumentID), "%s", r.InstrumentID);
+        Ref = r.Ref;
+    }
+    bool operator<(const BareKey& o) const {
+        int c = strcmp(InstrumentID, o.InstrumentID);
+        return c != 0 ? c < 0 : Ref < o.Ref;
+    }
+};
+
+}  // namespace
+
+template <>
+struct PlatformDataSetStamps<BareRec> {
+    static const bool HasStamps = false;
+    static void Set(BareRec&, int, int) {}
+    static int RecordID(const BareRec&) { return 0; }
+};
+
+namespace {
+
 struct DataSetFixture : ::testing::Test {
     std::atomic<int> ids{1};
     std::atomic<int> seqs{1};
@@ -238,6 +269,31 @@ TEST_F(DataSetFixture, MarkChangedTakesANewSequence) {
     p->UpdateSeq = set.MarkChanged(p->RecordID);
     EXPECT_EQ(a.UpdateSeq + 1, p->UpdateSeq);
     EXPECT_EQ(p->UpdateSeq, set.GetLastUpdateSeq());
+}
+
+TEST(BareRecords, SetKeepsTheIDsItself) {
+    std::atomic<int> ids{1}, seqs{1};
+    CPlatformDataSet<BareKey, BareRec> set(&ids, &seqs);
+    BareRec a = {"A", 1, 0}, a2 = {"A", 1, 5}, b = {"A", 2, 0}, c = {"B", 1, 0};
+    set.NewOrUpdate(a);
+    set.NewOrUpdate(b);
+    set.NewOrUpdate(c);
+    set.NewOrUpdate(a2);
+    std::vector<int> all;
+    set.GetAllIDs(all);
+    EXPECT_EQ((std::vector<int>{2, 3, 4}), all);
+    BareRec got = {"", 0, 0};
+    ASSERT_TRUE(set.GetByID(2, got));
+    EXPECT_EQ(5, got.Value);
+
+    // A query of instrument A that returns only A/1 keeps its ID and drops A/2.
+    set.BeginQuery("A");
+    set.QueryAnswer(a, false, true);
+    set.GetAllIDs(all);
+    EXPECT_EQ((std::vector<int>{2, 4}), all);
+    set.Delete(c);
+    set.GetAllIDs(all);
+    EXPECT_EQ(std::vector<int>{2}, all);
 }
 
 TEST(PlatformCounters, IDsAreUniqueAcrossSetsAndThreads) {
