@@ -283,3 +283,21 @@ void ProductSideMarginsOf(const std::vector<MarginTotalsEntry>& entries, std::ma
         AddInto(exchangeSums, e.ProductSideKey, e.ExchangeMargin);
     }
 }
+
+void CalcCombPositionCost(const std::vector<CombCostLeg>& legs, PlatformStru_Position& p) {
+    const double notComputed = (double)UNSET_INT;
+    p.PositionCost = p.OpenCost = 0.0;
+    p.AveragePositionPrice = p.AverageOpenPrice = notComputed;
+    p.Position = 0;
+    int multiple = UNSET_INT;
+    for (const CombCostLeg& l : legs) {
+        if (multiple == UNSET_INT) multiple = l.VolumeMultiple;
+        const int m = l.TotalAmt * (l.LegID == 1 ? -1 : 1) * l.VolumeMultiple;
+        const double price = l.IsToday ? l.OpenPrice : l.LastSettlementPrice;
+        p.PositionCost = SaturatingAdd(p.PositionCost, IsInvalidDouble(price) ? DBL_MAX : price * m);
+        p.OpenCost = SaturatingAdd(p.OpenCost, IsInvalidDouble(l.OpenPrice) ? DBL_MAX : l.OpenPrice * m);
+        if (l.LegID == 0) p.Position += l.TotalAmt;
+    }
+    if (multiple == UNSET_INT) return;
+    UpdateAveragePrices(p, multiple);
+}

@@ -103,3 +103,19 @@ void CalcBigSideMarginOf(const std::vector<MarginTotalsEntry>& entries, double& 
 // UseMargin and ExchangeMargin per product-side key of the non-option mode-4 positions.
 void ProductSideMarginsOf(const std::vector<MarginTotalsEntry>& entries, std::map<PositionKey, double>& useSums,
                           std::map<PositionKey, double>& exchangeSums);
+
+// --- combination positions --------------------------------------------------------------------
+
+// One combination detail with what its cost needs of its leg detail and leg instrument.
+struct CombCostLeg {
+    int LegID = 0;     // 0 first leg (adds), 1 second leg (subtracts)
+    int TotalAmt = 0;  // lots of the combination held by this detail
+    bool IsToday = false;
+    double OpenPrice = 0.0;
+    double LastSettlementPrice = 0.0;
+    int VolumeMultiple = 0;
+};
+// Cost of a combination position as the spread leg 1 minus leg 2: today's details at their
+// open price, older ones at the last settlement price; the volume counts the first leg. The
+// averages use the first leg's multiple, the not-computed marker (-17891602.0) without legs.
+void CalcCombPositionCost(const std::vector<CombCostLeg>& legs, PlatformStru_Position& p);

@@ -232,3 +232,27 @@ TEST(PositionCalc, SingleSideMargin) {
     CalcBigSideMarginOf(bad, m, mx);
     EXPECT_EQ(DBL_MAX, m);
 }
+
+TEST(PositionCalc, CalendarSpreadCost) {
+    // 3 lots, leg 1 opened at 5000 and leg 2 at 4900, multiple 10: cost 3000, average 100.
+    std::vector<CombCostLeg> legs(2);
+    legs[0] = {0, 3, true, 5000, 4950, 10};
+    legs[1] = {1, 3, true, 4900, 4800, 10};
+    PlatformStru_Position p;
+    CalcCombPositionCost(legs, p);
+    EXPECT_DOUBLE_EQ(3000, p.PositionCost);
+    EXPECT_DOUBLE_EQ(3000, p.OpenCost);
+    EXPECT_EQ(3, p.Position);
+    EXPECT_DOUBLE_EQ(100, p.AveragePositionPrice);
+    EXPECT_DOUBLE_EQ(100, p.AverageOpenPrice);
+    // Opened on an earlier day: the position cost at the last settlement prices.
+    legs[0].IsToday = legs[1].IsToday = false;
+    CalcCombPositionCost(legs, p);
+    EXPECT_DOUBLE_EQ(4950 * 30 - 4800 * 30, p.PositionCost);
+    EXPECT_DOUBLE_EQ(3000, p.OpenCost);
+    // No combination details: zero cost, averages not computed.
+    CalcCombPositionCost({}, p);
+    EXPECT_EQ(0, p.Position);
+    EXPECT_DOUBLE_EQ(0, p.PositionCost);
+    EXPECT_DOUBLE_EQ(-17891602.0, p.AveragePositionPrice);
+}
