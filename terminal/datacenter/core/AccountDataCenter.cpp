@@ -15,6 +15,52 @@
 #include "terminal/datamgr/PlatformDataMgr_Trades.h"
 #endif
 
+namespace {
+
+// The query layer's view of the account's data center.
+class CQryDataCenterLink : public IQryDataCenter {
+public:
+    CQryDataCenterLink(CAccountDataCenter& dc, CPlatformDataMgr& mgr) : m_DC(dc), m_Mgr(mgr) {}
+    bool IsInitQrySucc() override { return m_DC.IsInitQrySucc(); }
+    bool GetRatesPending() override { return m_Mgr.InstrumentsArrived().load(); }
+    void SetRatesPending(bool pending) override { m_Mgr.InstrumentsArrived() = pending; }
+    void GetInstrumentList(std::set<std::string>& out, const std::string& exchangeId) override {
+        m_DC.GetInstrumentList(out, exchangeId);
+    }
+    void GetUnderlyingInstrumentIDs(std::set<std::string>& out) override { m_DC.GetUnderlyingInstrumentIDs(out); }
+    char GetProductClassType(const std::string& id) override { return m_DC.GetProductClassType(id); }
+    std::string GetProductID(const std::string& id) override { return m_DC.GetProductID(id); }
+    bool IsCommissionRateExist(const std::string& id) override { return m_DC.IsCommissionRateExist(id); }
+    bool IsMarginRateExist(const std::string& id) override { return m_DC.IsMarginRateExist(id); }
+    int32_t GetCommissionRate(const std::string& id) override {
+        PlatformStru_InstrumentCommissionRate rate;
+        return m_DC.GetCommissionRate(id, rate);
+    }
+    int32_t GetMarginRate(const std::string& id) override {
+        PlatformStru_InstrumentMarginRate rate;
+        return m_DC.GetMarginRate(id, rate);
+    }
+    void SetQryCommissionRateInstrumentID(const std::string& id) override { m_Mgr.SetQryCommissionRateInstrumentID(id); }
+    bool GetLoginBrokerUser(std::string& brokerId, std::string& userId) override {
+        const CThostFtdcRspUserLoginField* login = m_Mgr.GetLoginAnswer();
+        if (!login->BrokerID[0] && !login->UserID[0]) return false;
+        brokerId.assign(login->BrokerID, strnlen(login->BrokerID, sizeof login->BrokerID));
+        userId.assign(login->UserID, strnlen(login->UserID, sizeof login->UserID));
+        return true;
+    }
+    void ClearOrders() override { m_DC.ClearOrders(); }
+    void ClearTrades() override { m_DC.ClearTrades(); }
+    void ClearPositions(const std::string& id) override { m_DC.ClearPositions(id); }
+    void ClearPositionDetails(const std::string& id) override { m_DC.ClearPositionDetails(id); }
+    void ClearPositionDetailCombs(const std::string& id) override { m_DC.ClearPositionDetailCombs(id); }
+
+private:
+    CAccountDataCenter& m_DC;
+    CPlatformDataMgr& m_Mgr;
+};
+
+}  // namespace
+
 CAccountDataCenter::CAccountDataCenter(CPackageCache* cache, CPlatFormService* service, int32_t accountIndex,
                                        int32_t maxServices)
     : m_pCache(cache),
@@ -24,6 +70,7 @@ CAccountDataCenter::CAccountDataCenter(CPackageCache* cache, CPlatFormService* s
     m_pRouting.reset(new CDataCenterRouting(*m_pDataMgr, *this, DataCenterRoutingParams::FromPlatformConfig(),
                                             &m_DataCenter));
     m_DataCenter.SetSink(m_pRouting.get());
+    m_pQryLink.reset(new CQryDataCenterLink(*this, *m_pDataMgr));
     m_DataCenter.SetLogPeekPackage(PlatformCfg::Log::CDataCenterpeekpackage);
 }
 

@@ -11,6 +11,7 @@
 #include "terminal/datacenter/core/DataCenterRouting.h"
 #include "terminal/datacenter/core/PlatformDataMgr.h"
 #include "terminal/trading/PlatFormService.h"
+#include "terminal/trading/QryBridge.h"
 #include "terminal/trading/ServiceDataCenter.h"
 
 class CAccountDataCenter : public IBridgeDataCenter, public IServiceDataCenter, private IDataCenterRequests {
@@ -20,6 +21,8 @@ public:
     ~CAccountDataCenter() override;
 
     CDataCenter& GetDataCenter() { return m_DataCenter; }
+    // What the account's query queue reads and prepares.
+    IQryDataCenter* GetQryDataCenter() { return m_pQryLink.get(); }
     CPlatformDataMgr& GetDataMgr() { return *m_pDataMgr; }
 
     // --- IBridgeDataCenter
@@ -157,6 +160,7 @@ private:
     CDataCenter m_DataCenter;
     std::unique_ptr<CPlatformDataMgr> m_pDataMgr;
     std::unique_ptr<CDataCenterRouting> m_pRouting;
+    std::unique_ptr<IQryDataCenter> m_pQryLink;
 };
 
 // Installs the factory with which every trading bridge makes its account's data center.

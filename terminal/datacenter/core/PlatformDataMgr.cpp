@@ -220,6 +220,10 @@ std::string CPlatformDataMgr::GetQryCommissionRateInstrumentID() {
     return id;
 }
 
+void CPlatformDataMgr::SetQryCommissionRateInstrumentID(const std::string& InstrumentID) {
+    m_pRates->SetQryCommissionRateInstrumentID(InstrumentID);
+}
+
 bool CPlatformDataMgr::GetLegInstrumentID(const std::string& InstrumentID, std::string& leg1, std::string& leg2) {
     return SplitCombInstrumentID(InstrumentID, leg1, leg2);
 }
@@ -269,6 +273,7 @@ void CPlatformDataMgr::GetWaitOrderInstrumentSet(std::set<std::string>& out) { o
 void CPlatformDataMgr::GetWaitOrderInstrumentSetEx(std::set<std::string>& out) { out.clear(); }
 void CPlatformDataMgr::GetInstrumentSetByProductID(const std::string&, std::set<std::string>& out) { out.clear(); }
 std::string CPlatformDataMgr::GetQryCommissionRateInstrumentID() { return std::string(); }
+void CPlatformDataMgr::SetQryCommissionRateInstrumentID(const std::string&) {}
 bool CPlatformDataMgr::GetLegInstrumentID(const std::string&, std::string&, std::string&) { return false; }
 void CPlatformDataMgr::PrepareQuery(QryStoreKind, const std::string&) {}
 bool CPlatformDataMgr::IsWaitingOrder(const PlatformStru_OrderInfo&) { return false; }

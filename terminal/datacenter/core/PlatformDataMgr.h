@@ -112,6 +112,7 @@ public:
     virtual void GetWaitOrderInstrumentSetEx(std::set<std::string>& out);
     virtual void GetInstrumentSetByProductID(const std::string& ProductID, std::set<std::string>& out);
     virtual std::string GetQryCommissionRateInstrumentID();
+    void SetQryCommissionRateInstrumentID(const std::string& InstrumentID);
     virtual std::string GetPositionsQryKeyText();
     virtual std::string GetPositionDetailsQryKeyText();
     virtual std::string GetPositionCombsQryKeyText();
