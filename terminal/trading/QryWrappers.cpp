@@ -92,11 +92,11 @@ int CQryWrappers::ReqQryTradingAccount(CThostFtdcQryTradingAccountField* p, int 
 int CQryWrappers::ReqQryTrade(CThostFtdcQryTradeField* p, int nRequestID) {
     CThostFtdcTraderApi* api = ReadyApi();
     if (!api) return -999;
+    // The store is prepared before the query goes out, so that no answer can arrive ahead of the
+    // preparation; a refused query leaves the stored records as they are (they go only when the
+    // last answer of a query arrives).
+    if (IQryDataCenter* dc = m_Bridge.GetQryDataCenter()) dc->ClearTrades();
     int ret = api->ReqQryTrade(p, nRequestID);
-    // The stored trades are replaced by the answers, so they go only once the front took the query.
-    if (ret == 0) {
-        if (IQryDataCenter* dc = m_Bridge.GetQryDataCenter()) dc->ClearTrades();
-    }
     // GBK of "ReqQryTrade(请求查询成交):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s],\t "
     QW_LOG("ReqQryTrade(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xB3\xC9\xBD\xBB):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s],\t "
            "InstrumentID=[%s],\t ExchangeID=[%s],\t TradeID=[%s],\n\t\t\t TradeTimeStart=[%s],\t TradeTimeEnd=[%s]",
@@ -108,10 +108,8 @@ int CQryWrappers::ReqQryTrade(CThostFtdcQryTradeField* p, int nRequestID) {
 int CQryWrappers::ReqQryOrder(CThostFtdcQryOrderField* p, int nRequestID) {
     CThostFtdcTraderApi* api = ReadyApi();
     if (!api) return -999;
+    if (IQryDataCenter* dc = m_Bridge.GetQryDataCenter()) dc->ClearOrders();
     int ret = api->ReqQryOrder(p, nRequestID);
-    if (ret == 0) {
-        if (IQryDataCenter* dc = m_Bridge.GetQryDataCenter()) dc->ClearOrders();
-    }
     // GBK of "ReqQryOrder(请求查询报单):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s],\t "
     QW_LOG("ReqQryOrder(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xB1\xA8\xB5\xA5):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s],\t "
            "InstrumentID=[%s],\t ExchangeID=[%s],\t OrderSysID=[%s],\n\t\t\t InsertTimeStart=[%s],\t InsertTimeEnd=[%s]",
@@ -128,10 +126,8 @@ int CQryWrappers::ReqQryInvestorPositionDetail(CThostFtdcQryInvestorPositionDeta
     LoginBroker(req.BrokerID);
     LoginInvestor(req.InvestorID);
     QryCopyField(req.InstrumentID, p->InstrumentID, 30);
+    if (IQryDataCenter* dc = m_Bridge.GetQryDataCenter()) dc->ClearPositionDetails(req.InstrumentID);
     int ret = api->ReqQryInvestorPositionDetail(&req, nRequestID);
-    if (ret == 0) {
-        if (IQryDataCenter* dc = m_Bridge.GetQryDataCenter()) dc->ClearPositionDetails(req.InstrumentID);
-    }
     // GBK of "ReqQryInvestorPositionDetail(请求查询投资者持仓明细):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
     QW_LOG("ReqQryInvestorPositionDetail(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xCD\xB6\xD7\xCA\xD5\xDF\xB3\xD6\xB2\xD6\xC3\xF7\xCF\xB8):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
            "InvestorID=[%s],\t InstrumentID=[%s]",
@@ -147,10 +143,8 @@ int CQryWrappers::ReqQryInvestorPosition(CThostFtdcQryInvestorPositionField* p, 
     LoginBroker(req.BrokerID);
     LoginInvestor(req.InvestorID);
     QryCopyField(req.InstrumentID, p->InstrumentID, 30);
+    if (IQryDataCenter* dc = m_Bridge.GetQryDataCenter()) dc->ClearPositions(req.InstrumentID);
     int ret = api->ReqQryInvestorPosition(&req, nRequestID);
-    if (ret == 0) {
-        if (IQryDataCenter* dc = m_Bridge.GetQryDataCenter()) dc->ClearPositions(req.InstrumentID);
-    }
     // GBK of "ReqQryInvestorPosition(请求查询投资者持仓):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
     QW_LOG("ReqQryInvestorPosition(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xCD\xB6\xD7\xCA\xD5\xDF\xB3\xD6\xB2\xD6):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
            "InvestorID=[%s],\t InstrumentID=[%s]",
@@ -239,10 +233,8 @@ int CQryWrappers::ReqQryInvestorPositionCombineDetail(CThostFtdcQryInvestorPosit
     QryCopyField(req.BrokerID, p->BrokerID, 10);
     QryCopyField(req.InvestorID, p->InvestorID, 12);
     QryCopyField(req.CombInstrumentID, p->CombInstrumentID, 30);
+    if (IQryDataCenter* dc = m_Bridge.GetQryDataCenter()) dc->ClearPositionDetailCombs(req.CombInstrumentID);
     int ret = api->ReqQryInvestorPositionCombineDetail(&req, nRequestID);
-    if (ret == 0) {
-        if (IQryDataCenter* dc = m_Bridge.GetQryDataCenter()) dc->ClearPositionDetailCombs(req.CombInstrumentID);
-    }
     // GBK of "ReqQryInvestorPositionCombineDetail(请求查询投资者组合持仓明细):ret=[%d],nRequestID=[%d],\n\t\t\t "
     QW_LOG("ReqQryInvestorPositionCombineDetail(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xCD\xB6\xD7\xCA\xD5\xDF\xD7\xE9\xBA\xCF\xB3\xD6\xB2\xD6\xC3\xF7\xCF\xB8):ret=[%d],nRequestID=[%d],\n\t\t\t "
            "BrokerID=[%s],\t InvestorID=[%s],\t CombInstrumentID=[%s]",

@@ -40,8 +40,9 @@ TEST_F(QryWrappersTest, NotReadySendsNothing) {
     EXPECT_TRUE(bridge.dc.Clears().empty());
 }
 
-// The stores that the answers rebuild are emptied only once the front took the query.
-TEST_F(QryWrappersTest, StoresAreEmptiedOnlyAfterAcceptance) {
+// The stores that the answers rebuild are prepared before the query goes out (an answer can
+// then never overtake the preparation), whatever the front answers to the request.
+TEST_F(QryWrappersTest, StoresArePreparedBeforeTheQueryIsSent) {
     const struct {
         const char* name;
         std::function<int(CQryWrappers&)> call;
@@ -87,12 +88,14 @@ TEST_F(QryWrappersTest, StoresAreEmptiedOnlyAfterAcceptance) {
             b.state = 6;
             CQryWrappers w(b);
             b.api.Script(c.request, {code});
+            std::vector<std::string> clearsAtSend;
+            b.api.onQuery = [&](const qrytest::SentQry&) {
+                clearsAtSend = b.dc.Clears();
+                return code;
+            };
             EXPECT_EQ(c.call(w), code);
-            const auto clears = b.dc.Clears();
-            if (code == 0)
-                EXPECT_EQ(clears, std::vector<std::string>{c.cleared}) << c.name;
-            else
-                EXPECT_TRUE(clears.empty()) << c.name << " refused with " << code;
+            EXPECT_EQ(clearsAtSend, std::vector<std::string>{c.cleared}) << c.name << " " << code;
+            EXPECT_EQ(b.dc.Clears(), std::vector<std::string>{c.cleared}) << c.name << " " << code;
         }
     }
 }

@@ -11,8 +11,11 @@
 #include "terminal/datacenter/PlatformDataMgr_Quots.h"
 #include "terminal/datacenter/PlatformDataMgr_Rates.h"
 #include "terminal/datamgr/PlatformDataMgr_Orders.h"
+#include "terminal/datamgr/PlatformDataMgr_PositionDetails.h"
+#include "terminal/datamgr/PlatformDataMgr_Positions.h"
 #include "terminal/datamgr/PlatformDataMgr_TradeTotals.h"
 #include "terminal/datamgr/PlatformDataMgr_Trades.h"
+#include "terminal/datamgr/PlatformDataMgr_TradingAccount.h"
 #endif
 
 namespace {
@@ -163,7 +166,7 @@ int CAccountDataCenter::UnSubscribeBusinessData(int BID, int GID) {
 void CAccountDataCenter::NotifyInitQryStart() { m_DataCenter.NotifyInitQryStart(); }
 void CAccountDataCenter::NotifyInitQrySucc() { m_DataCenter.NotifyInitQrySucc(); }
 void CAccountDataCenter::NotifyInitQryFail() { m_DataCenter.NotifyInitQryFail(); }
-void CAccountDataCenter::ReCalcu_AsInitQrySucc() {}
+void CAccountDataCenter::ReCalcu_AsInitQrySucc() { m_pDataMgr->ReCalcu_AsInitQrySucc(); }
 bool CAccountDataCenter::IsInitQrySucc() { return m_DataCenter.IsInitQrySucc(); }
 bool CAccountDataCenter::GetSettlementConfirmInfo(int64_t& seconds) {
     return m_DataCenter.GetSettlementConfirmInfo(seconds);
@@ -386,6 +389,86 @@ int CAccountDataCenter::GetAllTradeTotals(std::vector<PlatformStru_TradeTotalInf
 int CAccountDataCenter::GetTradeTotalsOfInstrument(const std::string& id,
                                                    std::vector<PlatformStru_TradeTotalInfo>& out) {
     return QM_TOTALS.GetTradeTotalsOfInstrument(id, out);
+}
+
+#define QM_FUNDS m_pDataMgr->TradingAccount()
+#define QM_POSITIONS m_pDataMgr->Positions()
+#define QM_DETAILS m_pDataMgr->PositionDetails()
+
+int CAccountDataCenter::GetWithdrawQuota(double& out) { return QM_FUNDS.GetWithdrawQuota(out); }
+int CAccountDataCenter::GetAvailable(double& out) { return QM_FUNDS.GetAvailable(out); }
+int CAccountDataCenter::GetAccountID(char* buf, int size) { return QM_FUNDS.GetAccountID(buf, size); }
+// The computed record, then the record as the brokerage answered it.
+int CAccountDataCenter::GetTradingAccount(PlatformStru_TradingAccountInfo& out,
+                                          PlatformStru_TradingAccountInfo& queried) {
+    const int ret = QM_FUNDS.GetTradingAccount(out);
+    QM_FUNDS.GetQryTradingAccount(queried);
+    return ret;
+}
+int CAccountDataCenter::GetAccountStatementText(std::string& out, bool chinese, bool english) {
+    return QM_FUNDS.GetAccountStatementText(out, chinese, english);
+}
+
+bool CAccountDataCenter::HasOpenPositionDetail(const std::string& id) { return QM_DETAILS.HasOpenPositionDetail(id); }
+bool CAccountDataCenter::HasCombDerivedDetail() { return QM_DETAILS.HasCombDerivedDetail(); }
+void CAccountDataCenter::GetPositionDetailInstruments(std::set<std::string>& out) {
+    QM_DETAILS.GetPositionDetailInstruments(out);
+}
+// Whether the exercise order of the key is held among the submitted exercise orders.
+bool CAccountDataCenter::IsExecOrderExist(const ExecOrderKey& key) {
+    std::vector<PlatformStru_ExecOrderField> orders;
+    if (!QM_POSITIONS.IsExecOrderExist(orders)) return false;
+    for (const PlatformStru_ExecOrderField& o : orders) {
+        const ExecOrderKey k(o);
+        if (!(k < key) && !(key < k)) return true;
+    }
+    return false;
+}
+// The keys of the positions that the store hands out (those with a volume).
+int CAccountDataCenter::GetPositionKeysOfInstrument(const std::string& id, std::set<PositionKey>& keys,
+                                                    std::vector<PlatformStru_Position>& out, int& seq) {
+    std::set<int> ids;
+    long lastSeq = seq;
+    const int ret = QM_POSITIONS.GetPositionKeysOfInstrument(id, ids, out, lastSeq);
+    seq = static_cast<int>(lastSeq);
+    if (ret == 0) {
+        keys.clear();
+        for (const PlatformStru_Position& p : out) keys.insert(PositionKey(p));
+    }
+    return ret;
+}
+int CAccountDataCenter::GetPositionsOfInstrument(const std::string& id, std::vector<PlatformStru_Position>& out,
+                                                 int& seq) {
+    long lastSeq = seq;
+    const int ret = QM_POSITIONS.GetPositionsOfInstrument(id, out, lastSeq);
+    seq = static_cast<int>(lastSeq);
+    return ret;
+}
+int CAccountDataCenter::GetPositionDetailsOfInstrument(const std::string& id, std::set<PositionDetailKey>& keys,
+                                                       std::vector<PlatformStru_PositionDetail>& out, int& seq) {
+    std::set<int> ids;
+    const int ret = QM_DETAILS.GetPositionDetailsOfInstrument(id, ids, out, seq);
+    if (ret == 0) {
+        keys.clear();
+        for (const PlatformStru_PositionDetail& d : out) keys.insert(PositionDetailKey(d));
+    }
+    return ret;
+}
+int CAccountDataCenter::GetPositions(std::vector<PlatformStru_Position>& out) { return QM_POSITIONS.GetPositions(out); }
+int CAccountDataCenter::GetPositionDetails(std::vector<PlatformStru_PositionDetail>& out, int& seq) {
+    return QM_DETAILS.GetPositionDetails(out, seq);
+}
+int CAccountDataCenter::GetPositionKeys(std::set<PositionKey>& out) { return QM_POSITIONS.GetPositionKeys(out); }
+int CAccountDataCenter::GetPositionData(const std::string& account, const std::string& id, char PosiDirection,
+                                        char HedgeFlag, PlatformStru_Position& out) {
+    return QM_POSITIONS.GetPositionData(account, id, PosiDirection, HedgeFlag, out);
+}
+int CAccountDataCenter::GetAllPositionIDs(std::vector<int>& out) { return QM_POSITIONS.GetAllPositionIDs(out); }
+int CAccountDataCenter::GetPositionByKey(const PositionKey& key, PlatformStru_Position& out) {
+    return QM_POSITIONS.GetPositionByKey(key, out);
+}
+int CAccountDataCenter::GetPositionByID(int id, PlatformStru_Position& out) {
+    return QM_POSITIONS.GetPositionByID(id, out);
 }
 
 #else

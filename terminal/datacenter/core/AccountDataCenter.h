@@ -139,6 +139,31 @@ public:
     int GetAllTradeTotals(std::vector<PlatformStru_TradeTotalInfo>& out) override;
     int GetTradeTotalsOfInstrument(const std::string& InstrumentID,
                                    std::vector<PlatformStru_TradeTotalInfo>& out) override;
+
+    int GetWithdrawQuota(double& out) override;
+    int GetAvailable(double& out) override;
+    int GetAccountID(char* buf, int size) override;
+    int GetTradingAccount(PlatformStru_TradingAccountInfo& out, PlatformStru_TradingAccountInfo& queried) override;
+    int GetAccountStatementText(std::string& out, bool chinese, bool english) override;
+
+    bool HasOpenPositionDetail(const std::string& InstrumentID) override;
+    bool HasCombDerivedDetail() override;
+    void GetPositionDetailInstruments(std::set<std::string>& out) override;
+    bool IsExecOrderExist(const ExecOrderKey& key) override;
+    int GetPositionKeysOfInstrument(const std::string& InstrumentID, std::set<PositionKey>& keys,
+                                    std::vector<PlatformStru_Position>& out, int& seq) override;
+    int GetPositionsOfInstrument(const std::string& InstrumentID, std::vector<PlatformStru_Position>& out,
+                                 int& seq) override;
+    int GetPositionDetailsOfInstrument(const std::string& InstrumentID, std::set<PositionDetailKey>& keys,
+                                       std::vector<PlatformStru_PositionDetail>& out, int& seq) override;
+    int GetPositions(std::vector<PlatformStru_Position>& out) override;
+    int GetPositionDetails(std::vector<PlatformStru_PositionDetail>& out, int& seq) override;
+    int GetPositionKeys(std::set<PositionKey>& out) override;
+    int GetPositionData(const std::string& account, const std::string& InstrumentID, char PosiDirection,
+                        char HedgeFlag, PlatformStru_Position& out) override;
+    int GetAllPositionIDs(std::vector<int>& out) override;
+    int GetPositionByKey(const PositionKey& key, PlatformStru_Position& out) override;
+    int GetPositionByID(int id, PlatformStru_Position& out) override;
 #endif
 
 private:

@@ -12,10 +12,16 @@
 #include "terminal/datacenter/PlatformDataMgr_Instruments.h"
 #include "terminal/datacenter/PlatformDataMgr_Quots.h"
 #include "terminal/datacenter/PlatformDataMgr_Rates.h"
+#include "terminal/datacenter/core/StoreSources.h"
 #include "terminal/datamgr/PlatformDataMgr_Orders.h"
+#include "terminal/datamgr/PlatformDataMgr_PositionDetailCombs.h"
+#include "terminal/datamgr/PlatformDataMgr_PositionDetails.h"
+#include "terminal/datamgr/PlatformDataMgr_Positions.h"
 #include "terminal/datamgr/PlatformDataMgr_TradeTotals.h"
 #include "terminal/datamgr/PlatformDataMgr_Trades.h"
+#include "terminal/datamgr/PlatformDataMgr_TradingAccount.h"
 #include "terminal/util/FileOpr.h"
+#include "terminal/util/Tools.h"
 #endif
 
 namespace {
@@ -50,6 +56,9 @@ PlatformDataMgrParams PlatformDataMgrParams::FromPlatformConfig(int32_t accountI
     p.AccountIndex = accountIndex;
     p.MaxServices = maxServices;
     p.UseSettlementPrice = PlatformCfg::UseSettlementPriceToCalculateProfitAndMarginAsPossible;
+    p.RiskDegreeCalcuMode = PlatformCfg::RiskDegreeCalcuMode;
+    p.CalcuWithdrawQuota = PlatformCfg::CalcuWithdrawQuota;
+    p.WithdrawQuotaFactor = PlatformCfg::WithdrawQuotaFactor;
     p.Options = PlatformCfg::Support_Options;
     return p;
 }
@@ -68,6 +77,20 @@ CPlatformDataMgr::CPlatformDataMgr(const PlatformDataMgrParams& params) : m_Para
     m_pOrders.reset(new CPlatformDataMgr_Orders(ids, seqs, m_pInstruments.get(), m_pRates.get(), m_pQuots.get(),
                                                 params.DiscountCZCE, params.DiscountDCE,
                                                 params.FreezeOrderUnknownStatus));
+    m_pDetailSources.reset(
+        new CPositionDetailSourcesOfStores(m_pInstruments.get(), m_pRates.get(), m_pQuots.get(), m_pTrades.get()));
+    m_pPositionDetailCombs.reset(new CPlatformDataMgr_PositionDetailCombs(ids, seqs, m_pDetailSources.get()));
+    m_pPositionDetails.reset(new CPlatformDataMgr_PositionDetails(
+        ids, seqs, m_pDetailSources.get(), m_pPositionDetailCombs.get(), params.DiscountCZCE, params.DiscountDCE,
+        params.UnwindPrioritiesCZCE, params.UnwindPrioritiesDCE, params.UseSettlementPrice));
+    m_pPositionSources.reset(new CPositionSourcesOfStores(m_pInstruments.get(), m_pRates.get(), m_pQuots.get(),
+                                                          m_pTrades.get(), m_pOrders.get(),
+                                                          m_pPositionDetails.get()));
+    m_pPositions.reset(new CPlatformDataMgr_Positions(ids, seqs, m_pPositionSources.get(), params.UseSettlementPrice));
+    m_pFundsSources.reset(new CFundsSourcesOfStores(m_pTrades.get(), m_pOrders.get(), m_pPositionDetails.get()));
+    m_pTradingAccount.reset(new CPlatformDataMgr_TradingAccount(m_pFundsSources.get(), m_pPositions.get(),
+                                                                params.RiskDegreeCalcuMode, params.CalcuWithdrawQuota,
+                                                                params.WithdrawQuotaFactor));
 #endif
 }
 
@@ -85,6 +108,7 @@ void CPlatformDataMgr::OnRtnOrder(PlatformStru_OrderInfo& order) {
     GetBrokerTradingParams(params);
     PlatformStru_OrderInfo old;
     m_pOrders->OnRtnOrder(order, old, info, params);
+    m_pPositions->UpdateByOrder(order, old, info);
     PlatformStru_OrderInfo stored;
     if (m_pOrders->GetOrder(OrderKey(order), stored)) {
         // "报单冻结计算"
@@ -92,6 +116,7 @@ void CPlatformDataMgr::OnRtnOrder(PlatformStru_OrderInfo& order) {
                             stored.InstrumentID, stored.OrderSysID, stored.freezeMargin, stored.freezeCommission,
                             stored.freezeCash);
     }
+    m_pTradingAccount->UpdateByOrders();
 }
 
 void CPlatformDataMgr::OnRtnTrade(PlatformStru_TradeInfo& trade) {
@@ -99,13 +124,38 @@ void CPlatformDataMgr::OnRtnTrade(PlatformStru_TradeInfo& trade) {
     if (!trade.InstrumentID[0] || !m_pInstruments->GetInstrumentInfo(Text(trade.InstrumentID), info)) return;
     // A repeated notice of a stored trade is not applied again.
     if (!m_pTrades->OnRtnTrade(trade, info)) return;
+    if (m_Params.IsCalculate) {
+        PlatformStru_BrokerTradingParams params;
+        GetBrokerTradingParams(params);
+        PositionDetailChangeMap changes;
+        CombBreakUpMap breakUps;
+        ClosedVolumeMap closedVolumes;
+        PositionDetailCombChangeMap combChanges;
+        m_pPositionDetails->UpdateByTrade(trade, info, changes, breakUps, params);
+        m_pTrades->SetCloseInfo(trade.RecordID, info, trade.CloseTodayVolume, trade.CloseProfitByDate,
+                                trade.CloseProfitByTrade, &trade.TradeCommission);
+        if (trade.OffsetFlag != '0') m_pPositionDetails->GetClosedVolumes(changes, closedVolumes);
+        m_pPositionDetailCombs->UpdateByTrade(trade, closedVolumes, breakUps, combChanges);
+        m_pPositionDetails->UpdateCombDetailMargins(changes);
+        m_pPositionDetails->ApplyCombMarginDiscount(changes, combChanges);
+        if (trade.TradeType == '4' && trade.OffsetFlag == '0')
+            m_pPositionDetails->UpdateCombByTrade(combChanges);
+        m_pPositions->UpdateByTrade(trade, changes, info);
+        m_pTradingAccount->UpdateAll();
+    }
     m_pTradeTotals->AddTrade(trade);
 }
 
 void CPlatformDataMgr::OnRtnDepthMarketData(const PlatformStru_DepthMarketData& quote) {
     PlatformStru_InstrumentInfo info;
-    if (!quote.InstrumentID[0] || !m_pInstruments->GetInstrumentInfo(Text(quote.InstrumentID), info)) return;
+    const std::string id = Text(quote.InstrumentID);
+    if (id.empty() || !m_pInstruments->GetInstrumentInfo(id, info)) return;
     m_pQuots->SetQuotInfo(quote);
+    PlatformStru_BrokerTradingParams params;
+    GetBrokerTradingParams(params);
+    m_pPositionDetails->UpdateByQuot(quote, info, params, nullptr);
+    m_pPositions->UpdateByQuot(quote, info, false, params);
+    m_pTradingAccount->UpdateByQuot(id, &params);
 }
 
 void CPlatformDataMgr::OnRspQryDepthMarketData(const PlatformStru_DepthMarketData& quote) {
@@ -115,23 +165,50 @@ void CPlatformDataMgr::OnRspQryDepthMarketData(const PlatformStru_DepthMarketDat
     m_pQuots->SetQuotInfo(quote);
     PlatformStru_BrokerTradingParams params;
     GetBrokerTradingParams(params);
-    m_pOrders->UpdateFrozenMarginByRate(id, info, params);
-    m_pOrders->UpdateFrozenCommissionByRate(id, info);
+    const bool a = m_pOrders->UpdateFrozenMarginByRate(id, info, params);
+    const bool b = m_pOrders->UpdateFrozenCommissionByRate(id, info);
+    if (a || b) m_pTradingAccount->UpdateByOrders();
 }
 
 // A query that found nothing answers once, without a record: its last answer still reaches the
-// store, so that the merge of the query runs and drops what is gone.
+// store, so that the merge of the query runs and drops what is gone. An answer with a real error
+// and no record reaches no store and wipes nothing.
 void CPlatformDataMgr::OnRspQryOrder(PlatformStru_OrderInfo& order, int errorID, bool isLast) {
     if (!order.InstrumentID[0] && !IsNoRecordEnd(errorID, isLast)) return;
     PlatformStru_BrokerTradingParams params;
     GetBrokerTradingParams(params);
     m_pOrders->OnRspQryOrder(order, errorID, isLast, params);
+    if (isLast) m_pTradingAccount->UpdateByOrders();
 }
 
 void CPlatformDataMgr::OnRspQryTrade(PlatformStru_TradeInfo& trade, int errorID, bool isLast) {
     if (!trade.InstrumentID[0] && !IsNoRecordEnd(errorID, isLast)) return;
     m_pTrades->OnRspQryTrade(trade, errorID, isLast);
-    if (isLast) m_pTradeTotals->OnRspQryTrade(true);
+    if (!isLast) return;
+    m_pTradeTotals->OnRspQryTrade(true);
+    m_pTradingAccount->UpdateAll();
+}
+
+// Combination answers ("PRT " or a listed combination) belong to the combination positions;
+// ordinary ones to the positions, which drop a record of an unlisted instrument (-1) but still
+// end their query. The store that did not get the last answer is told the end of the query.
+void CPlatformDataMgr::OnRspQryInvestorPosition(PlatformStru_Position& position, int errorID, bool isLast) {
+    const std::string id = Text(position.InstrumentID);
+    if (id.empty() && !IsNoRecordEnd(errorID, isLast)) return;
+    PlatformStru_InstrumentInfo info;
+    const bool listed = !id.empty() && m_pInstruments->GetInstrumentInfo(id, info);
+    const bool comb = id.compare(0, 4, "PRT ") == 0 || (listed && info.ProductClass == '3');
+    if (comb) {
+        // The combination positions are not in the tree yet: the record is dropped.
+        if (isLast) m_pPositions->OnRspQryPosition(position, -1, true);
+    } else {
+        m_pPositions->OnRspQryPosition(position, listed ? errorID : -1, isLast);
+    }
+    if (isLast) m_pTradingAccount->UpdateAll();
+}
+
+void CPlatformDataMgr::OnRspQryTradingAccount(const PlatformStru_TradingAccountInfo& account) {
+    m_pTradingAccount->OnRspQryTradingAccount(account);
 }
 
 void CPlatformDataMgr::OnRspQryInstrumentMarginRate(const PlatformStru_InstrumentMarginRate& rate, int errorID,
@@ -144,7 +221,17 @@ void CPlatformDataMgr::OnRspQryInstrumentMarginRate(const PlatformStru_Instrumen
         m_pRates->SetMarginRate(id, rate);
         PlatformStru_BrokerTradingParams params;
         GetBrokerTradingParams(params);
-        if (m_pOrders->UpdateFrozenMarginByRate(id, info, params)) changed = true;
+        if (m_pOrders->UpdateFrozenMarginByRate(id, info, params)) {
+            m_pTradingAccount->UpdateByOrders();
+            changed = true;
+        }
+        m_pPositionDetails->UpdateByMarginRate(rate, info, params);
+        m_pPositions->UpdateByRate(id);
+        m_pPositions->UpdateAllByRate(id);
+        if (m_pPositions->UpdateMarginByRate(rate)) {
+            m_pTradingAccount->UpdateMarginFromPositions();
+            changed = true;
+        }
     } else if (errorID == CPlatformDataMgr_Rates::NoRecordResult) {
         m_pRates->AddMarginRateNoRecord(id);
     }
@@ -158,9 +245,14 @@ void CPlatformDataMgr::OnRspQryInstrumentCommissionRate(const PlatformStru_Instr
         PlatformStru_InstrumentInfo info;
         if (!m_pInstruments->GetInstrumentInfo(id, info)) return;
         m_pRates->SetCommissionRate(id, rate);
-        m_pOrders->UpdateFrozenCommissionByRate(id, info);
-        m_pTrades->UpdateCommissionByRate(id, info, rate);
+        const bool a = m_pOrders->UpdateFrozenCommissionByRate(id, info);
+        const bool t = m_pTrades->UpdateCommissionByRate(id, info, rate);
         m_pTradeTotals->UpdateCommissionByRate(id);
+        m_pPositions->UpdateByRate(id);
+        m_pPositions->UpdateAllByRate(id);
+        const bool p = m_pPositions->UpdateByCommissionRate(rate);
+        if (a) m_pTradingAccount->UpdateByOrders();
+        if (t || p) m_pTradingAccount->UpdateCommission();
     } else if (errorID == CPlatformDataMgr_Rates::NoRecordResult) {
         m_pRates->AddCommissionRateNoRecord(id);
     }
@@ -175,6 +267,34 @@ void CPlatformDataMgr::OnRspQryInstrument(const PlatformStru_InstrumentInfo& ins
                                           bool isLast) {
     m_pInstruments->SetInstrumentInfo(Text(instrument.InstrumentID), instrument, simulation, isLast);
     if (instrument.InstrumentID[0]) m_bInstrumentsArrived = true;
+}
+
+void CPlatformDataMgr::OnRspQryInvestorPositionDetail(PlatformStru_PositionDetail& detail, int errorID,
+                                                      bool isLast) {
+    if (!detail.InstrumentID[0] && !IsNoRecordEnd(errorID, isLast)) return;
+    PlatformStru_BrokerTradingParams params;
+    GetBrokerTradingParams(params);
+    m_pPositionDetails->OnRspQryPositionDetail(detail, errorID, isLast, params);
+}
+
+void CPlatformDataMgr::OnRspQryInvestorPositionCombDetail(PlatformStru_PositionDetailComb& detail, int errorID,
+                                                          bool isLast) {
+    if (!detail.InstrumentID[0] && !IsNoRecordEnd(errorID, isLast)) return;
+    m_pPositionDetailCombs->OnRspQryPositionDetailComb(detail, errorID, isLast);
+    if (!isLast) return;
+    std::vector<PositionDetailCombKey> keys;
+    m_pPositionDetailCombs->GetAllPositionDetailCombs(keys);
+    m_pPositionDetails->UpdateByPositionDetailCombs(keys);
+}
+
+void CPlatformDataMgr::OnRspQryExecOrder(const PlatformStru_ExecOrderField& order) {
+    m_pPositions->OnRspQryExecOrder(order);
+}
+
+void CPlatformDataMgr::OnRtnExecOrder(const PlatformStru_ExecOrderField& order) {
+    bool changed = false;
+    m_pPositions->UpdateByExecOrder(order, changed);
+    if (changed) m_pTradingAccount->UpdateByOrders();
 }
 
 void CPlatformDataMgr::OnTradeLogin(const CThostFtdcRspUserLoginField& login, uint32_t tickCount) {
@@ -243,8 +363,46 @@ void CPlatformDataMgr::PrepareQuery(QryStoreKind kind, const std::string& filter
     switch (kind) {
     case QryStoreKind::Orders: m_pOrders->Clear(); break;
     case QryStoreKind::Trades: m_pTrades->Clear(); break;
+    case QryStoreKind::Positions: m_pPositions->Clear(filter); break;
+    case QryStoreKind::PositionDetails: m_pPositionDetails->Clear(filter); break;
+    case QryStoreKind::PositionDetailCombs: m_pPositionDetailCombs->Clear(filter); break;
     default: break;
     }
+}
+
+void CPlatformDataMgr::ReCalcu_AsInitQrySucc() {
+    m_pPositionDetails->ReCalcuByTrades();
+    m_pTradingAccount->UpdateAll();
+}
+
+std::string CPlatformDataMgr::GetPositionsQryKeyText() {
+    std::string text;
+    m_pPositions->GetQryKeyText(text);
+    return text;
+}
+
+std::string CPlatformDataMgr::GetPositionDetailsQryKeyText() {
+    std::string text;
+    m_pPositionDetails->GetQryKeyText(text);
+    return text;
+}
+
+// The combination positions' filter; without their store, the positions' one (both are
+// prepared by the same positions query).
+std::string CPlatformDataMgr::GetPositionCombsQryKeyText() { return GetPositionsQryKeyText(); }
+
+bool CPlatformDataMgr::HasOpenPositionDetail(const std::string& InstrumentID) {
+    return m_pPositionDetails->HasOpenPositionDetail(InstrumentID);
+}
+
+void CPlatformDataMgr::GetInstrumentsWithDetails(std::set<std::string>& out) {
+    m_pPositionDetails->GetInstrumentsWithDetails(out);
+}
+
+int32_t CPlatformDataMgr::GetPositionDetailCount() { return m_pPositionDetails->GetRecordCount(); }
+
+bool CPlatformDataMgr::HasFundsMarginAndCommission() {
+    return !IsInvalidDouble(m_pTradingAccount->GetCurrMargin()) && !IsInvalidDouble(m_pTradingAccount->GetCommission());
 }
 
 #else  // the stores are not in the tree yet
@@ -276,12 +434,9 @@ std::string CPlatformDataMgr::GetQryCommissionRateInstrumentID() { return std::s
 void CPlatformDataMgr::SetQryCommissionRateInstrumentID(const std::string&) {}
 bool CPlatformDataMgr::GetLegInstrumentID(const std::string&, std::string&, std::string&) { return false; }
 void CPlatformDataMgr::PrepareQuery(QryStoreKind, const std::string&) {}
+void CPlatformDataMgr::ReCalcu_AsInitQrySucc() {}
 bool CPlatformDataMgr::IsWaitingOrder(const PlatformStru_OrderInfo&) { return false; }
 void CPlatformDataMgr::GetVisibleQuots(std::vector<PlatformStru_DepthMarketData>& out) { out.clear(); }
-
-#endif
-
-// Positions, position details, combination details and funds.
 void CPlatformDataMgr::OnRspQryInvestorPosition(PlatformStru_Position&, int, bool) {}
 void CPlatformDataMgr::OnRspQryTradingAccount(const PlatformStru_TradingAccountInfo&) {}
 void CPlatformDataMgr::OnRspQryInvestorPositionDetail(PlatformStru_PositionDetail&, int, bool) {}
@@ -295,6 +450,8 @@ bool CPlatformDataMgr::HasOpenPositionDetail(const std::string&) { return false;
 void CPlatformDataMgr::GetInstrumentsWithDetails(std::set<std::string>& out) { out.clear(); }
 int32_t CPlatformDataMgr::GetPositionDetailCount() { return 0; }
 bool CPlatformDataMgr::HasFundsMarginAndCommission() { return false; }
+
+#endif
 
 // ---------------------------------------------------------------------------
 // Own small stores.

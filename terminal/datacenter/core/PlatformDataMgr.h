@@ -29,6 +29,13 @@ class CPlatformDataMgr_Quots;
 class CPlatformDataMgr_Trades;
 class CPlatformDataMgr_TradeTotals;
 class CPlatformDataMgr_Orders;
+class CPlatformDataMgr_PositionDetailCombs;
+class CPlatformDataMgr_PositionDetails;
+class CPlatformDataMgr_Positions;
+class CPlatformDataMgr_TradingAccount;
+class CPositionDetailSourcesOfStores;
+class CPositionSourcesOfStores;
+class CFundsSourcesOfStores;
 
 // The platform.xml values the stores are built with.
 struct PlatformDataMgrParams {
@@ -130,6 +137,8 @@ public:
     // Prepares a store for the answers of a new query (filter: the InstrumentID the query is
     // limited to, empty for the whole account).
     virtual void PrepareQuery(QryStoreKind kind, const std::string& filter);
+    // After the initial queries: the values that depend on the whole day's trades.
+    virtual void ReCalcu_AsInitQrySucc();
 
     // --- Own small stores (any thread).
     bool IsBrokerTradingParamsKnown();
@@ -152,6 +161,10 @@ public:
     CPlatformDataMgr_Trades& Trades() { return *m_pTrades; }
     CPlatformDataMgr_TradeTotals& TradeTotals() { return *m_pTradeTotals; }
     CPlatformDataMgr_Orders& Orders() { return *m_pOrders; }
+    CPlatformDataMgr_PositionDetailCombs& PositionDetailCombs() { return *m_pPositionDetailCombs; }
+    CPlatformDataMgr_PositionDetails& PositionDetails() { return *m_pPositionDetails; }
+    CPlatformDataMgr_Positions& Positions() { return *m_pPositions; }
+    CPlatformDataMgr_TradingAccount& TradingAccount() { return *m_pTradingAccount; }
 #endif
 
 private:
@@ -173,12 +186,22 @@ private:
     std::atomic<bool> m_bInstrumentsArrived{false};
 
 #if QM_DATAMGR_HAS_REFSTORES
-    // Stores, built in this order and destroyed in the reverse one.
+    // What the account stores read from the stores below them; they outlive every store.
+    std::unique_ptr<CPositionDetailSourcesOfStores> m_pDetailSources;
+    std::unique_ptr<CPositionSourcesOfStores> m_pPositionSources;
+    std::unique_ptr<CFundsSourcesOfStores> m_pFundsSources;
+
+    // Stores, built in this order and destroyed in the reverse one. The combination positions
+    // (between the position details and the positions) are not in the tree yet.
     std::unique_ptr<CPlatformDataMgr_Instruments> m_pInstruments;
     std::unique_ptr<CPlatformDataMgr_Rates> m_pRates;
     std::unique_ptr<CPlatformDataMgr_Quots> m_pQuots;
     std::unique_ptr<CPlatformDataMgr_Trades> m_pTrades;
     std::unique_ptr<CPlatformDataMgr_TradeTotals> m_pTradeTotals;
     std::unique_ptr<CPlatformDataMgr_Orders> m_pOrders;
+    std::unique_ptr<CPlatformDataMgr_PositionDetailCombs> m_pPositionDetailCombs;
+    std::unique_ptr<CPlatformDataMgr_PositionDetails> m_pPositionDetails;
+    std::unique_ptr<CPlatformDataMgr_Positions> m_pPositions;
+    std::unique_ptr<CPlatformDataMgr_TradingAccount> m_pTradingAccount;
 #endif
 };
