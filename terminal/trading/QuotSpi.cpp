@@ -119,16 +119,7 @@ void CQuotSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* pRspUserLogin, CThost
         return;
     }
     m_pService->SetQuotState(QuotState_Ready);
-    std::set<std::string> instruments;
-    m_pService->GetSubscribedInstruments(instruments);
-    if (!m_pQuotApi) return;
-    for (const std::string& id : instruments) {
-        char text[64];
-        std::strncpy(text, id.c_str(), sizeof text - 1);
-        text[sizeof text - 1] = 0;
-        char* ids[1] = {text};
-        m_pQuotApi->SubscribeMarketData(ids, 1);
-    }
+    m_pService->OnQuotLogin();
 }
 
 void CQuotSpi::OnRspUserLogout(CThostFtdcUserLogoutField* pUserLogout, CThostFtdcRspInfoField* pRspInfo,

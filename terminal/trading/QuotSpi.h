@@ -35,8 +35,10 @@ public:
     virtual int32_t NextRequestID() = 0;
     // Keeps the error of a refused login for the service's login-error operations.
     virtual void SetLastLoginError(const CThostFtdcRspInfoField& info) = 0;
-    // A copy of the subscribed-instrument set, taken under the service's lock.
-    virtual void GetSubscribedInstruments(std::set<std::string>& out) = 0;
+    // After an accepted login: subscribes, one per library call in ascending order, every
+    // instrument that has subscribers; each counts as subscribed once the library accepted
+    // it. Returns how many were accepted.
+    virtual int OnQuotLogin() = 0;
     // The combination ids that contain the leg; true when there is at least one.
     virtual bool GetCombInstrumentIDsByLeg(const std::string& leg, std::vector<std::string>& out) = 0;
 };

@@ -116,15 +116,14 @@ void CQuotSubscriptions::GetMarketDataSubscriptions(std::set<std::string>& out) 
 int CQuotSubscriptions::OnQuotLogin() {
     std::vector<std::string> wanted;
     {
-        // The library forgot every subscription with the old connection.
+        // The library forgot every subscription with the old connection; what has windows is
+        // sent again, in ascending order.
         CCritSecGuard guard(m_Lock);
-        std::set<std::string> all(m_MarketDataSubscriptions);
-        for (const auto& entry : m_QuotSubscribers) all.insert(entry.first);
-        for (const auto& id : all)
-            if (!m_Sending.count(id)) {
-                m_MarketDataSubscriptions.erase(id);
-                wanted.push_back(id);
-            }
+        for (auto it = m_MarketDataSubscriptions.begin(); it != m_MarketDataSubscriptions.end();)
+            it = m_Sending.count(*it) ? std::next(it) : m_MarketDataSubscriptions.erase(it);
+        for (const auto& entry : m_QuotSubscribers)
+            if ((wanted.empty() || wanted.back() != entry.first) && !m_Sending.count(entry.first))
+                wanted.push_back(entry.first);
     }
     int accepted = 0;
     for (const auto& id : wanted)

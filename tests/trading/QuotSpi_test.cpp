@@ -9,6 +9,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/ModulePath.h"
 #include "terminal/trading/BusinessData.h"
+#include "terminal/trading/QuotSubscriptions.h"
 #include "terminal/util/PackageCache.h"
 
 namespace {
@@ -42,14 +43,15 @@ public:
     int ReqUserLogout(CThostFtdcUserLogoutField*, int) override { return 0; }
 };
 
-class FakeService : public IQuotSpiService {
+// The service side of the callbacks, with the real subscription bookkeeping behind it.
+class FakeService : public IQuotSpiService, public IQuotSubscriptionHost {
 public:
     FakeMdApi api;
+    CQuotSubscriptions subs{*this};
     CPackageCache cache{1 << 16, 1};
     int32_t state = QuotState_LoginStarted;
     int32_t counter = 5;
     CThostFtdcRspInfoField lastError{};
-    std::set<std::string> instruments;
 
     CThostFtdcMdApi* GetQuotApi() override { return &api; }
     CPackageCache* GetPackageCache() override { return &cache; }
@@ -62,7 +64,16 @@ public:
     void SetQuotState(int32_t s) override { state = s; }
     int32_t NextRequestID() override { return counter++; }
     void SetLastLoginError(const CThostFtdcRspInfoField& info) override { lastError = info; }
-    void GetSubscribedInstruments(std::set<std::string>& out) override { out = instruments; }
+    int OnQuotLogin() override { return subs.OnQuotLogin(); }
+    int32_t GetQuotStatus() override { return state; }
+    bool IsTradeReady() override { return false; }
+    void GetAllOptions(std::vector<std::string>&) override {}
+    CWriteLog* GetLogWriter() override { return nullptr; }
+
+    // Windows want these instruments while the market-data side is down.
+    void Want(std::initializer_list<const char*> ids, int gid = 8100) {
+        for (const char* id : ids) subs.SetSubscribeStatus(id, gid, 0);
+    }
     bool GetCombInstrumentIDsByLeg(const std::string&, std::vector<std::string>& out) override {
         out.clear();
         return false;
@@ -137,7 +148,11 @@ TEST_F(QuotSpiTest, FrontConnectedPublishesAndLogsIn) {
 }
 
 TEST_F(QuotSpiTest, AcceptedLoginSubscribesAgainInAscendingOrder) {
-    service.instruments = {"rb2405", "IF2403", "cu2405", "SPD CF805&CF809"};
+    service.Want({"rb2405", "IF2403", "cu2405", "SPD CF805&CF809"});
+    service.Want({"cu2405"}, 8101);
+    service.Want({"zn2405"});
+    service.subs.SetSubscribeStatus("zn2405", 8100, 1);  // no window wants it any more
+    EXPECT_EQ(service.api.subscribeCalls, 0);
     spi->OnFrontConnected();
     CThostFtdcRspUserLoginField login = Login();
     spi->OnRspUserLogin(&login, nullptr, 5, true);
@@ -145,6 +160,9 @@ TEST_F(QuotSpiTest, AcceptedLoginSubscribesAgainInAscendingOrder) {
     EXPECT_EQ(service.api.subscribeCalls, 4);  // one instrument per call
     EXPECT_EQ(service.api.subscribed,
               (std::vector<std::string>{"IF2403", "SPD CF805&CF809", "cu2405", "rb2405"}));
+    std::set<std::string> accepted;
+    service.subs.GetMarketDataSubscriptions(accepted);
+    EXPECT_EQ(accepted.size(), 4u);
     const auto pkgs = service.Take();
     ASSERT_EQ(pkgs.size(), 2u);
     const auto& p = As<Package_RspUserLogin>(pkgs[1]);
@@ -156,17 +174,26 @@ TEST_F(QuotSpiTest, AcceptedLoginSubscribesAgainInAscendingOrder) {
     EXPECT_STREQ(p.UserLogin.TradingDay, "20240105");
     EXPECT_EQ(p.RspInfo.ErrorID, 0);
 
-    // A reconnection logs in and subscribes again; an empty set subscribes nothing.
-    service.instruments.clear();
+    // A reconnection logs in and subscribes again what windows still want.
+    service.subs.UnSubscribeQuotByGID(8100);
     service.api.subscribeCalls = 0;
+    service.api.subscribed.clear();
+    spi->OnFrontDisconnected(0x1001);
     spi->OnFrontConnected();
     spi->OnRspUserLogin(&login, nullptr, 6, true);
-    EXPECT_EQ(service.api.subscribeCalls, 0);
+    EXPECT_EQ(service.api.subscribed, (std::vector<std::string>{"cu2405"}));
     EXPECT_EQ(service.api.logins.size(), 2u);
+
+    // Nothing wanted: no subscribe call.
+    service.subs.UnSubscribeQuotByGID(8101);
+    service.api.subscribeCalls = 0;
+    spi->OnFrontConnected();
+    spi->OnRspUserLogin(&login, nullptr, 7, true);
+    EXPECT_EQ(service.api.subscribeCalls, 0);
 }
 
 TEST_F(QuotSpiTest, RefusedLoginKeepsTheErrorAndStillPublishes) {
-    service.instruments = {"cu2405"};
+    service.Want({"cu2405"});
     spi->OnFrontConnected();
     CThostFtdcRspUserLoginField login = Login();
     CThostFtdcRspInfoField info{};
