@@ -148,9 +148,13 @@ void InitErrRtnOrderActionPackage(Package_ErrRtnOrderAction& pkg) {
 }
 
 bool PublishPackage(CPackageCache* cache, const void* package) {
+    return PublishPackage(cache, package, nullptr, nullptr);
+}
+
+bool PublishPackage(CPackageCache* cache, const void* package, int32_t* startOff, int32_t* newSetOff) {
     if (!cache || !package) return false;
     const auto* head = static_cast<const BusinessHead*>(package);
-    if (!cache->AddPackage(head->BID, 0, 0, 0, head->Size, package)) return false;
+    if (!cache->AddPackage(head->BID, 0, 0, 0, head->Size, package, startOff, newSetOff)) return false;
     PackageArrival::Notify(cache);
     return true;
 }

@@ -320,3 +320,6 @@ void CopyRspInfo(CThostFtdcRspInfoField& dst, const CThostFtdcRspInfoField* src)
 // Appends a built package to the cache (CMDID = BID, DataLen = Size, other head values 0)
 // and wakes the cache's reader. False when the cache refused it; the package is then lost.
 bool PublishPackage(CPackageCache* cache, const void* package);
+// The same, giving the package's start offset and the cache's new write offset (both left as
+// they are when the cache refused it).
+bool PublishPackage(CPackageCache* cache, const void* package, int32_t* startOff, int32_t* newSetOff);

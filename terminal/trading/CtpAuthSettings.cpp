@@ -53,6 +53,14 @@ bool CtpAuthSettings::Load(const std::string& pathIn, std::string* why)
             AuthCodeB = value;
         else if (key == "AuthCodeC")
             AuthCodeC = value;
+        else if (key == "CfmmcHost")
+            CfmmcHost = value;
+        else if (key == "CfmmcCompanyCode")
+            CfmmcCompanyCode = value;
+        else if (key == "CfmmcProductCode")
+            CfmmcProductCode = value;
+        else if (key == "CfmmcProductVersion")
+            CfmmcProductVersion = value;
     }
     return true;
 }

@@ -12,8 +12,14 @@ struct CtpAuthSettings {
     std::string AuthCodeA;
     std::string AuthCodeB;
     std::string AuthCodeC;
+    // The monitoring centre's investor-service site and what the terminal is registered there as.
+    std::string CfmmcHost;            // host name of the HTTPS site; empty: the pages are not opened
+    std::string CfmmcCompanyCode;     // pcompinfo
+    std::string CfmmcProductCode;     // productinfo
+    std::string CfmmcProductVersion;  // productversion
 
-    // Reads "Key=Value" lines (AppID, AuthCodeA, AuthCodeB, AuthCodeC; '#' starts a comment).
+    // Reads "Key=Value" lines (AppID, AuthCodeA, AuthCodeB, AuthCodeC, CfmmcHost, CfmmcCompanyCode,
+    // CfmmcProductCode, CfmmcProductVersion; '#' starts a comment).
     // An empty path means the file beside the program. A file that group or others may read
     // is first restricted to its owner; a file of another user, or one that cannot be
     // restricted, is not read. False (and every value empty) when nothing was read; why then

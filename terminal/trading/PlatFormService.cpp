@@ -9,6 +9,7 @@
 #include "platform/win/ThreadMessage.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/QuotSpi.h"
+#include "terminal/trading/TraderSpi.h"
 #include "terminal/trading/ServiceLog.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/trading/WorkerThreads.h"
@@ -209,7 +210,7 @@ int32_t CPlatFormService::LoginTrade(const std::string& investorId, const std::s
         std::lock_guard<std::mutex> g(g_FactoryLock);
         factory = g_TraderSpiFactory;
     }
-    m_pTraderSpi = factory ? factory(this) : nullptr;
+    m_pTraderSpi = factory ? factory(this) : new CTraderSpi(this);
     api->RegisterSpi(m_pTraderSpi);
 
     m_TradeExit = std::make_shared<WorkerExit>();

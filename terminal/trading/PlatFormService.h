@@ -21,6 +21,8 @@
 
 class CPackageCache;
 class CWriteLog;
+struct OrderKey;
+struct PlatformStru_OrderInfo;
 class CTradeThread;
 class CQuotThread;
 class CServiceProxy;
@@ -99,6 +101,8 @@ public:
     virtual std::string GetExchangeID(const std::string& instrumentId) = 0;
     // The combination ids that contain the leg; true when there is at least one.
     virtual bool GetCombInstrumentIDsByLeg(const std::string& leg, std::vector<std::string>& out) = 0;
+    // The stored order of the key; false when there is none.
+    virtual bool GetOrder(const OrderKey&, PlatformStru_OrderInfo&) { return false; }
 };
 
 class CPlatFormService {
@@ -108,7 +112,8 @@ public:
                                          int32_t accountCount)>;
     using TraderSpiFactory = std::function<CThostFtdcTraderSpi*(CPlatFormService* service)>;
 
-    // Process-wide: how a service makes its data center and its trader callback object.
+    // Process-wide: how a service makes its data center and its trader callback object (a
+    // CTraderSpi when no factory is set).
     static void SetDataCenterFactory(DataCenterFactory factory);
     static void SetTraderSpiFactory(TraderSpiFactory factory);
 
@@ -150,6 +155,8 @@ public:
     int32_t ReqParkedOrderInsert(CThostFtdcParkedOrderField& order, int32_t requestId);
     int32_t ReqParkedOrderAction(CThostFtdcParkedOrderActionField& action, int32_t requestId);
     int32_t ReqOrderAction(CThostFtdcInputOrderActionField& action, int32_t requestId);
+    // Cancels the stored order of the key through ReqOrderAction; -1 when the order is unknown.
+    int32_t ReqCancelOrder(const OrderKey& key, int32_t requestId);
     int32_t ReqSettlementInfoConfirm();
     int32_t ReqRemoveParkedOrder(CThostFtdcRemoveParkedOrderField& field, int32_t requestId);
     int32_t ReqRemoveParkedOrderAction(CThostFtdcRemoveParkedOrderActionField& field, int32_t requestId);
@@ -168,6 +175,8 @@ public:
     std::string GetInvestorID() const { return m_LoginInfo.InvestorID; }
     CThostFtdcTraderApi* GetTraderApi() const { return m_pTraderApi.load(); }
     CThostFtdcMdApi* GetQuotApi() const { return m_pQuotApi.load(); }
+    // The market-data callback object; null while the quote side is logged out.
+    CThostFtdcMdSpi* GetQuotSpi() const { return m_pQuotSpi; }
     CPackageCache* GetPackageCache() const { return m_pPackageCache; }
     IBridgeDataCenter* GetDataCenter() const { return m_pDataCenter; }
     CServiceProxy* GetOwner() const { return m_pOwner; }

@@ -7,6 +7,7 @@
 
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/PlatFormService.h"
+#include "terminal/trading/PlatformStru.h"
 #include "terminal/trading/ServiceLog.h"
 
 namespace {
@@ -337,6 +338,21 @@ int32_t CPlatFormService::ReqParkedOrderAction(CThostFtdcParkedOrderActionField&
                 static_cast<unsigned>(action.SessionID), action.OrderSysID, action.ActionFlag);
     }
     return ret;
+}
+
+int32_t CPlatFormService::ReqCancelOrder(const OrderKey& key, int32_t requestId)
+{
+    PlatformStru_OrderInfo order;
+    if (!m_pDataCenter || !m_pDataCenter->GetOrder(key, order)) return -1;
+    CThostFtdcInputOrderActionField action;
+    std::memset(&action, 0, sizeof action);
+    std::memcpy(action.OrderRef, order.OrderRef, sizeof action.OrderRef);
+    action.FrontID = order.FrontID;
+    action.SessionID = order.SessionID;
+    std::memcpy(action.ExchangeID, order.ExchangeID, sizeof action.ExchangeID);
+    std::memcpy(action.OrderSysID, order.OrderSysID, sizeof action.OrderSysID);
+    std::memcpy(action.InstrumentID, order.InstrumentID, sizeof action.InstrumentID);
+    return ReqOrderAction(action, requestId);
 }
 
 int32_t CPlatFormService::ReqOrderAction(CThostFtdcInputOrderActionField& action, int32_t requestId)

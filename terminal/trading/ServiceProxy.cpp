@@ -631,7 +631,7 @@ int CServiceProxy::ReqOrderAction(CThostFtdcInputOrderActionField& action, int r
 }
 int CServiceProxy::ReqCancelOrder(const OrderKey& key, int requestId) {
     QM_REQUIRE_LOGIN();
-    return -1;
+    return m_pService ? m_pService->ReqCancelOrder(key, requestId) : -1;
 }
 int CServiceProxy::ReqSettlementInfoConfirm() {
     QM_REQUIRE_LOGIN();

@@ -1,0 +1,71 @@
+// Pieces shared by the source files of CTraderSpi.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "terminal/trading/BusinessData.h"
+#include "terminal/util/WriteLog.h"
+
+// One line of the callbacks' log writer, headed by the source file's name and line.
+#define TSPI_LOG(fmt, ...) \
+    CWriteLog::WriteLog(m_pWriteLog, "CTraderSpi", 2, fmt, __FILE_NAME__, __LINE__, ##__VA_ARGS__)
+
+namespace traderspi {
+
+// Stands in for a missing response information: ErrorID 0, empty message.
+extern const CThostFtdcRspInfoField EmptyRspInfo;
+
+inline const CThostFtdcRspInfoField& OrEmpty(const CThostFtdcRspInfoField* info) { return info ? *info : EmptyRspInfo; }
+
+// A pointer as the log lines print it ("%x").
+inline unsigned PtrText(const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+
+// A query that found nothing: ErrorID 0 becomes the no-record answer.
+inline void ApplyNoRecord(CThostFtdcRspInfoField& info)
+{
+    if (info.ErrorID != 0) return;
+    info.ErrorID = kNoRecordErrorID;
+    std::memset(info.ErrorMsg, 0, sizeof info.ErrorMsg);
+    std::strncpy(info.ErrorMsg, kNoRecordErrorMsg, sizeof info.ErrorMsg - 1);
+}
+
+// The response head of a package: BID, Size, RequestID, bIsLast and the response information.
+template <class P>
+void InitRsp(P& pkg, int32_t bid, int nRequestID, bool bIsLast, const CThostFtdcRspInfoField* rspInfo)
+{
+    InitBusinessHead(&pkg, bid, sizeof pkg);
+    pkg.RequestID = nRequestID;
+    pkg.bIsLast = bIsLast ? 1 : 0;
+    CopyRspInfo(pkg.RspInfo, rspInfo);
+}
+
+// A response package of a record copied as received; without a record the record stays zero
+// and, when asked, the no-record answer applies.
+template <class P, class R>
+void BuildRsp(P& pkg, int32_t bid, const R* record, const CThostFtdcRspInfoField* rspInfo, int nRequestID,
+              bool bIsLast, bool noRecordRule)
+{
+    InitRsp(pkg, bid, nRequestID, bIsLast, rspInfo);
+    if (record)
+        pkg.Record = *record;
+    else if (noRecordRule)
+        ApplyNoRecord(pkg.RspInfo);
+}
+
+// Copies a text slot into a zeroed one, cut to the destination's width less one.
+template <size_t N, size_t M>
+void CopyText(char (&dst)[N], const char (&src)[M])
+{
+    const size_t n = strnlen(src, M < N - 1 ? M : N - 1);
+    std::memcpy(dst, src, n);
+    dst[n] = 0;
+}
+
+// Zeroes a password slot of a record before it is written anywhere.
+template <size_t N>
+void Blank(char (&slot)[N])
+{
+    std::memset(slot, 0, N);
+}
+
+}  // namespace traderspi
