@@ -75,7 +75,7 @@ public:
     {
         api->RegisterSpi(this);
         api->SubscribePrivateTopic(CtpResumeQuick);
-        api->SubscribePublicTopic(CtpResumeQuick);
+        api->SubscribePublicTopic(publicResume);
         std::string addr = front.empty() ? "tcp://127.0.0.1:" + std::to_string(m_port) : front;
         api->RegisterFront(const_cast<char*>(addr.c_str()));
         api->Init();
@@ -335,6 +335,7 @@ public:
     }
 
     CThostFtdcTraderApi* api;
+    CtpResumeType publicResume = CtpResumeQuick;
     std::string user;
     int reqId = 0;
     int orderRef = 0;

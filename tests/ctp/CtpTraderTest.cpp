@@ -361,6 +361,7 @@ TEST_F(TraderTest, QueriesAnswerInSeveralPartsOrWithNoRecord)
     ASSERT_EQ(0, t.api->ReqQryInstrumentMarginRate(&qm, 16));
     CThostFtdcQryProductField qp{};
     Set(qp.ExchangeID, "CZCE");
+    qp.ProductClass = CtpProductClass::Futures;  // the six futures products, not the options and spreads
     ASSERT_EQ(0, t.api->ReqQryProduct(&qp, 17));
     CThostFtdcQryDepthMarketDataField qd{};
     Set(qd.InstrumentID, "sc2508");

@@ -263,7 +263,13 @@ TEST_F(TcpClientTest, StopThreadReturnsWithinItsBoundWhenTheWorkerIsStuck)
             };
         }
         Step(*c, r);
-        ASSERT_TRUE(inside.load());
+        // The timer count moves before the hook runs: wait for the hook itself.
+        for (int i = 0; i < 10000 && !inside.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!inside.load()) {
+            release.set_value();
+            FAIL() << "the timer hook never ran";
+        }
         auto stopping = std::async(std::launch::async, [&] { c->StopThread(); });
         // The bound is measured on the replaceable clock: move it until StopThread gives up.
         int rounds = 0;

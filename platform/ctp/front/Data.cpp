@@ -80,6 +80,19 @@ bool Fail(std::string& err, const std::string& file, const Line& line, const cha
 
 } // namespace
 
+bool SplitCombination(const std::string& id, std::string& leg1, std::string& leg2)
+{
+    size_t blank = id.find(' ');
+    if (blank == std::string::npos)
+        return false;
+    size_t amp = id.find('&', blank);
+    if (amp == std::string::npos)
+        return false;
+    leg1 = id.substr(blank + 1, amp - blank - 1);
+    leg2 = id.substr(amp + 1);
+    return true;
+}
+
 double RoundToTick(double price, double tick)
 {
     if (tick <= 0)
@@ -170,8 +183,8 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
         return false;
     for (size_t i = 0; i < lines.size(); ++i) {
         auto f = Split(lines[i].text, ',');
-        if (f.size() != 13)
-            return Fail(err, "instruments.csv", lines[i], "expected 13 fields");
+        if (f.size() != 13 && f.size() != 16)
+            return Fail(err, "instruments.csv", lines[i], "expected 13 fields (16 for options)");
         Instrument ins;
         ins.id = f[0];
         ins.exchange = f[1];
@@ -187,6 +200,19 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
             return Fail(err, "instruments.csv", lines[i], "bad number");
         ins.openDate = f[11];
         ins.expireDate = f[12];
+        char cls = d.products[static_cast<size_t>(ins.product)].productClass;
+        if (f.size() == 16) {
+            ins.underlying = f[13];
+            ins.optionsType = f[15].empty() ? 0 : f[15][0];
+            if (cls != '2' || !d.FindInstrument(ins.underlying) || !Num(f[14], ins.strike) || ins.strike <= 0 ||
+                (ins.optionsType != '1' && ins.optionsType != '2'))
+                return Fail(err, "instruments.csv", lines[i], "bad option");
+        } else if (cls == '2') {
+            return Fail(err, "instruments.csv", lines[i], "an option needs its underlying, strike and type");
+        }
+        if (cls == '3' && (!SplitCombination(ins.id, ins.leg1, ins.leg2) || !d.FindInstrument(ins.leg1) ||
+                           !d.FindInstrument(ins.leg2)))
+            return Fail(err, "instruments.csv", lines[i], "a combination needs two known legs");
         d.instrumentIndex[ins.id] = static_cast<int>(d.instruments.size());
         d.instruments.push_back(ins);
     }
@@ -196,8 +222,8 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
         return false;
     for (size_t i = 0; i < lines.size(); ++i) {
         auto f = Split(lines[i].text, ',');
-        if (f.size() != 9)
-            return Fail(err, "accounts.csv", lines[i], "expected 9 fields");
+        if (f.size() != 9 && f.size() != 10)
+            return Fail(err, "accounts.csv", lines[i], "expected 9 fields (10 with a funds password)");
         AccountData a;
         a.broker = f[0];
         a.user = f[1];
@@ -210,6 +236,7 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
         if (!Num(f[7], a.preBalance))
             return Fail(err, "accounts.csv", lines[i], "bad balance");
         a.name = f[8];
+        a.accountPasswordHash = f.size() == 10 && !f[9].empty() ? f[9] : a.passwordHash;
         d.accounts.push_back(a);
     }
 
@@ -234,6 +261,35 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
         y.openDate = f[7];
         y.tradeId = f[8];
         d.accounts[static_cast<size_t>(a)].ydDetails.push_back(y);
+    }
+
+    // The simulated banks: optional files.
+    lines.clear();
+    std::string ignored;
+    if (ReadLines(base + "/banks.csv", lines, ignored)) {
+        for (const auto& line : lines) {
+            auto f = Split(line.text, ',');
+            if (f.size() != 3 || f[0].empty())
+                return Fail(err, "banks.csv", line, "expected 3 fields");
+            d.banks.push_back(Bank{f[0], f[1], f[2]});
+        }
+    }
+    lines.clear();
+    if (ReadLines(base + "/registrations.csv", lines, ignored)) {
+        for (const auto& line : lines) {
+            auto f = Split(line.text, ',');
+            if (f.size() != 11)
+                return Fail(err, "registrations.csv", line, "expected 11 fields");
+            Registration r{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], 0};
+            if (!Num(f[10], r.bankBalance) || r.bankBalance < 0)
+                return Fail(err, "registrations.csv", line, "bad balance");
+            bool known = false;
+            for (const auto& b : d.banks)
+                known = known || b.id == r.bankId;
+            if (!known)
+                return Fail(err, "registrations.csv", line, "unknown bank");
+            d.registrations.push_back(r);
+        }
     }
 
     std::ifstream st(base + "/settlement.txt", std::ios::binary);

@@ -50,7 +50,34 @@ struct Instrument {
     std::string openDate;
     std::string expireDate;
     int product = -1;  // index into FrontData::products
+    // Options: the underlying futures, the strike and '1' call or '2' put.
+    std::string underlying;
+    double strike = 0;
+    char optionsType = 0;
+    // Combinations ("SP m2509&m2601"): the two legs.
+    std::string leg1, leg2;
     Quote quote;
+};
+
+struct Bank {
+    std::string id;
+    std::string branch;
+    std::string name;  // GBK
+};
+
+// An account's registration with a bank, and the simulated bank account behind it.
+struct Registration {
+    std::string broker;
+    std::string account;  // futures account (investor)
+    std::string bankId;
+    std::string bankBranch;
+    std::string bankAccount;
+    std::string bankPasswordHash;
+    std::string customerName;  // GBK
+    std::string idCardNo;
+    std::string currency;
+    std::string regDate;
+    double bankBalance = 0;
 };
 
 struct YdDetail {
@@ -68,6 +95,7 @@ struct AccountData {
     std::string user;
     std::string investor;
     std::string passwordHash;
+    std::string accountPasswordHash;  // funds password (transfers); the login password's when not given
     std::string appId;
     std::vector<std::string> authCodeHashes;
     bool requireAuth = false;
@@ -86,6 +114,8 @@ struct FrontData {
     std::vector<Product> products;
     std::vector<Instrument> instruments;
     std::vector<AccountData> accounts;
+    std::vector<Bank> banks;
+    std::vector<Registration> registrations;
     std::map<std::string, int> instrumentIndex;
     std::map<std::string, int> productIndex;  // by product id
 
@@ -94,9 +124,12 @@ struct FrontData {
     int FindAccount(const std::string& broker, const std::string& user) const;
 };
 
-// Reads front.ini, accounts.csv, products.csv, instruments.csv, positions.csv and
-// settlement.txt from dir. False with a reason when a file is missing or broken.
+// Reads front.ini, accounts.csv, products.csv, instruments.csv, positions.csv,
+// settlement.txt and (when present) banks.csv and registrations.csv from dir. False with a reason when a file is missing or broken.
 bool LoadFrontData(const std::string& dir, FrontData& out, std::string& err);
+
+// The legs of a combination id "prefix leg1&leg2"; false for a plain id.
+bool SplitCombination(const std::string& id, std::string& leg1, std::string& leg2);
 
 // Rounds a price to the instrument's tick.
 double RoundToTick(double price, double tick);

@@ -76,6 +76,15 @@ Engine::Engine(FrontData data) : m_data(std::move(data))
 {
     for (auto& ins : m_data.instruments)
         InitQuote(ins);
+    std::vector<EngineEvent> none;
+    for (size_t i = 0; i < m_data.instruments.size(); ++i) {
+        Instrument& ins = m_data.instruments[i];
+        if (ins.leg1.empty())
+            continue;
+        m_combosByLeg[ins.leg1].push_back(static_cast<int>(i));
+        m_combosByLeg[ins.leg2].push_back(static_cast<int>(i));
+        DeriveCombo(ins, none);
+    }
     for (const auto& a : m_data.accounts) {
         Account acc;
         acc.data = a;
@@ -114,6 +123,10 @@ void Engine::InitQuote(Instrument& ins)
 
 void Engine::Step(Instrument& ins, std::vector<EngineEvent>& events)
 {
+    if (!ins.leg1.empty()) {
+        DeriveCombo(ins, events);
+        return;
+    }
     const Product& p = ProductOf(ins);
     Quote& q = ins.quote;
     std::uniform_int_distribution<int> move(-2, 2), vol(1, 60), traded(0, 20), oi(-5, 5), half(0, 1);
@@ -138,6 +151,7 @@ void Engine::Step(Instrument& ins, std::vector<EngineEvent>& events)
     Stamp(ins);
     for (int idx : std::vector<int>(m_activeByInstrument[ins.id]))
         Match(idx, events, true);
+    AfterQuote(ins, events);
 }
 
 void Engine::SetQuote(Instrument& ins, double bid, int bidVol, double ask, int askVol, std::vector<EngineEvent>& events)
@@ -156,6 +170,108 @@ void Engine::SetQuote(Instrument& ins, double bid, int bidVol, double ask, int a
     Stamp(ins);
     for (int idx : std::vector<int>(m_activeByInstrument[ins.id]))
         Match(idx, events, true);
+    AfterQuote(ins, events);
+}
+
+void Engine::AfterQuote(Instrument& ins, std::vector<EngineEvent>& events)
+{
+    CheckConditions(ins, events);
+    auto it = m_combosByLeg.find(ins.id);
+    if (it == m_combosByLeg.end())
+        return;
+    for (int c : it->second)
+        DeriveCombo(m_data.instruments[static_cast<size_t>(c)], events);
+}
+
+const std::vector<int>& Engine::CombosOf(const std::string& leg) const
+{
+    static const std::vector<int> none;
+    auto it = m_combosByLeg.find(leg);
+    return it == m_combosByLeg.end() ? none : it->second;
+}
+
+void Engine::DeriveCombo(Instrument& combo, std::vector<EngineEvent>& events)
+{
+    const Instrument* l1 = m_data.FindInstrument(combo.leg1);
+    const Instrument* l2 = m_data.FindInstrument(combo.leg2);
+    if (!l1 || !l2)
+        return;
+    const Product& p = ProductOf(combo);
+    const Quote &a = l1->quote, &b = l2->quote;
+    Quote& q = combo.quote;
+    q.last = a.last - b.last;
+    double bid = a.bid[0] - b.ask[0], ask = a.ask[0] - b.bid[0];
+    int bidVol = std::min(a.bidVol[0], b.askVol[0]), askVol = std::min(a.askVol[0], b.bidVol[0]);
+    for (int k = 0; k < 5; ++k) {
+        q.bid[k] = RoundToTick(bid - k * p.tick, p.tick);
+        q.ask[k] = RoundToTick(ask + k * p.tick, p.tick);
+        q.bidVol[k] = bidVol;
+        q.askVol[k] = askVol;
+    }
+    if (q.volume == 0 && q.high == q.low && q.open == q.high)
+        q.open = q.high = q.low = q.last;
+    q.high = std::max(q.high, q.last);
+    q.low = std::min(q.low, q.last);
+    q.volume = std::min(a.volume, b.volume);
+    Stamp(combo);
+    for (int idx : std::vector<int>(m_activeByInstrument[combo.id]))
+        Match(idx, events, true);
+}
+
+char Engine::Status(const std::string& instrument) const
+{
+    auto it = m_status.find(instrument);
+    return it == m_status.end() ? '2' : it->second;
+}
+
+void Engine::CheckConditions(Instrument& ins, std::vector<EngineEvent>& events)
+{
+    auto it = m_conditional.find(ins.id);
+    if (it == m_conditional.end() || it->second.empty())
+        return;
+    const Quote& q = ins.quote;
+    std::vector<int> waiting;
+    for (int idx : std::vector<int>(it->second)) {
+        Order& o = m_orders[static_cast<size_t>(idx)];
+        if (o.status != 'b')
+            continue;
+        double stop = o.in.stopPrice;
+        bool hit = false;
+        switch (o.in.contingent) {
+        case '5': hit = q.last > stop; break;
+        case '6': hit = q.last >= stop; break;
+        case '7': hit = q.last < stop; break;
+        case '8': hit = q.last <= stop; break;
+        case '9': hit = q.ask[0] > stop; break;
+        case 'A': hit = q.ask[0] >= stop; break;
+        case 'B': hit = q.ask[0] < stop; break;
+        case 'C': hit = q.ask[0] <= stop; break;
+        case 'D': hit = q.bid[0] > stop; break;
+        case 'E': hit = q.bid[0] >= stop; break;
+        case 'F': hit = q.bid[0] < stop; break;
+        case 'H': hit = q.bid[0] <= stop; break;
+        default: break;
+        }
+        if (!hit) {
+            waiting.push_back(idx);
+            continue;
+        }
+        int err = Freeze(o);
+        o.updateTime = NowTime();
+        o.sequenceNo = m_nextSeq++;
+        if (err != 0) {
+            o.status = '5';
+            o.cancelTime = o.updateTime;
+            o.statusMsg = ErrorText(err);
+            events.push_back({EngineEvent::OrderChanged, idx, o, {}});
+            continue;
+        }
+        o.status = 'c';
+        o.statusMsg = Gbk("已触发");
+        events.push_back({EngineEvent::OrderChanged, idx, o, {}});
+        Accept(idx, events);
+    }
+    it->second = waiting;
 }
 
 std::vector<std::string> Engine::RestingInstruments() const
@@ -191,11 +307,15 @@ PositionFigures Engine::Figures(const Position& pos) const
     const Product& p = ProductOf(*ins);
     double rate = MarginRate(p, pos.posiDir);
     double sign = pos.posiDir == '2' ? 1 : -1;
+    bool option = IsOption(*ins);
     for (const auto& d : pos.details) {
         double basis = d.today ? d.openPrice : ins->preSettle;
         f.openCost += d.openPrice * d.volume * p.multiplier;
         f.positionCost += basis * d.volume * p.multiplier;
-        f.margin += basis * d.volume * p.multiplier * rate;
+        if (option)
+            f.margin += pos.posiDir == '3' ? OptionMarginPerLot(*ins) * d.volume : 0;
+        else
+            f.margin += basis * d.volume * p.multiplier * rate;
         f.positionProfit += sign * (ins->quote.last - basis) * d.volume * p.multiplier;
     }
     return f;
@@ -210,10 +330,13 @@ Funds Engine::AccountFunds(int account) const
     f.withdraw = a.withdraw;
     f.closeProfit = a.closeProfit;
     f.commission = a.commission;
+    f.cashIn = a.cashIn;
     for (const auto& kv : a.positions) {
         PositionFigures pf = Figures(kv.second);
         f.currMargin += pf.margin;
-        f.positionProfit += pf.positionProfit;
+        const Instrument* ins = m_data.FindInstrument(kv.second.instrument);
+        if (ins && !IsOption(*ins))
+            f.positionProfit += pf.positionProfit;  // an option's value is not in the balance
     }
     for (const auto& y : a.data.ydDetails) {
         const Instrument* ins = m_data.FindInstrument(y.instrument);
@@ -225,10 +348,11 @@ Funds Engine::AccountFunds(int account) const
         if (o.Active() && o.in.offset == '0') {
             f.frozenMargin += o.Remaining() * o.frozenMarginPerLot;
             f.frozenCommission += o.Remaining() * o.frozenCommissionPerLot;
+            f.frozenCash += o.Remaining() * o.frozenCashPerLot;
         }
     }
-    f.balance = f.preBalance + f.deposit - f.withdraw + f.closeProfit + f.positionProfit - f.commission;
-    f.available = f.balance - f.currMargin - f.frozenMargin - f.frozenCommission;
+    f.balance = f.preBalance + f.deposit - f.withdraw + f.closeProfit + f.positionProfit - f.commission + f.cashIn;
+    f.available = f.balance - f.currMargin - f.frozenMargin - f.frozenCommission - f.frozenCash;
     f.withdrawQuota = std::max(0.0, f.available);
     return f;
 }
@@ -277,6 +401,28 @@ int Engine::Insert(int account, const OrderInput& in, int& orderIndex, std::vect
         (in.volumeCondition != '1' && in.volumeCondition != '2' && in.volumeCondition != '3') ||
         (in.volumeCondition == '2' && (in.minVolume <= 0 || in.minVolume > in.volume)))
         return ERR_BAD_FIELD;
+    // What the exchanges take: any price everywhere but CFFEX, best price only there;
+    // touch orders and parked orders do not come this way.
+    bool cffex = ins->exchange == "CFFEX";
+    if ((in.priceType == '1' && cffex) || (in.priceType == '3' && !cffex))
+        return ERR_ORDER_TYPE_UNSUPPORTED;
+    bool conditional = false;
+    switch (in.contingent) {
+    case '1':
+        break;
+    case '2': case '3': case '4':
+        return ERR_ORDER_TYPE_UNSUPPORTED;
+    case '5': case '6': case '7': case '8': case '9': case 'A':
+    case 'B': case 'C': case 'D': case 'E': case 'F': case 'H':
+        conditional = true;
+        break;
+    default:
+        return ERR_BAD_FIELD;
+    }
+    if (conditional && (!std::isfinite(in.stopPrice) || in.stopPrice == 0))
+        return ERR_BAD_FIELD;
+    if (!ins->leg1.empty() && in.offset != '0')
+        return ERR_UNSUPPORTED;  // combinations are opened here; their legs are closed one by one
     if (FindOrder(account, in.frontId, in.sessionId, in.orderRef) >= 0)
         return ERR_DUPLICATE_ORDER_REF;
     if (!market) {
@@ -285,48 +431,18 @@ int Engine::Insert(int account, const OrderInput& in, int& orderIndex, std::vect
         if (in.limitPrice > ins->upper + p.tick * 1e-6 || in.limitPrice < ins->lower - p.tick * 1e-6)
             return ERR_PRICE_OUT_OF_LIMIT;
     }
+    char state = Status(in.instrument);
+    if (!conditional && (state == '0' || state == '1' || state == '6'))
+        return ERR_NOT_TRADING;
 
     Order o;
     o.account = account;
     o.in = in;
     o.exchange = ins->exchange;
-    if (in.offset == '0') {
-        double price = market ? (in.direction == '0' ? ins->upper : ins->lower) : in.limitPrice;
-        char posiDir = in.direction == '0' ? '2' : '3';
-        o.frozenMarginPerLot = price * p.multiplier * MarginRate(p, posiDir);
-        o.frozenCommissionPerLot = Commission(p, '0', false, price, 1);
-        if (FreeAvailable(account) < in.volume * (o.frozenMarginPerLot + o.frozenCommissionPerLot))
-            return ERR_INSUFFICIENT_MONEY;
-    } else {
-        char posiDir = in.direction == '0' ? '3' : '2';
-        auto it = a.positions.find(PositionKey(in.instrument, posiDir, in.hedge));
-        int freeYd = 0, freeTd = 0;
-        if (it != a.positions.end()) {
-            freeYd = it->second.Yd() - it->second.frozenYd;
-            freeTd = it->second.Td() - it->second.frozenTd;
-        }
-        if (SplitsToday(ins->exchange)) {
-            if (in.offset == '3') {
-                if (freeTd < in.volume)
-                    return ERR_OVER_CLOSETODAY_POSITION;
-                o.frozenTd = in.volume;
-            } else {
-                if (freeYd < in.volume)
-                    return ERR_OVER_CLOSEYESTERDAY_POSITION;
-                o.frozenYd = in.volume;
-            }
-        } else if (in.offset == '4') {
-            if (freeYd < in.volume)
-                return ERR_OVER_CLOSEYESTERDAY_POSITION;
-            o.frozenYd = in.volume;
-        } else {
-            if (freeYd + freeTd < in.volume)
-                return ERR_OVER_CLOSE_POSITION;
-            o.frozenYd = std::min(freeYd, in.volume);
-            o.frozenTd = in.volume - o.frozenYd;
-        }
-        it->second.frozenYd += o.frozenYd;
-        it->second.frozenTd += o.frozenTd;
+    if (!conditional) {
+        int err = Freeze(o);
+        if (err != 0)
+            return err;
     }
 
     char buf[32];
@@ -349,6 +465,82 @@ int Engine::Insert(int account, const OrderInput& in, int& orderIndex, std::vect
     Order& acc = m_orders.back();
     std::snprintf(buf, sizeof buf, "%12d", m_nextSysId++);
     acc.orderSysId = buf;
+    if (conditional) {
+        acc.status = 'b';
+        acc.submitStatus = '3';
+        acc.statusMsg = Gbk("尚未触发");
+        events.push_back({EngineEvent::OrderChanged, orderIndex, acc, {}});
+        m_conditional[in.instrument].push_back(orderIndex);
+        CheckConditions(*ins, events);
+        return 0;
+    }
+    Accept(orderIndex, events);
+    return 0;
+}
+
+int Engine::Freeze(Order& o)
+{
+    const OrderInput& in = o.in;
+    Account& a = m_accounts[static_cast<size_t>(o.account)];
+    const Instrument* ins = m_data.FindInstrument(in.instrument);
+    const Product& p = ProductOf(*ins);
+    bool market = in.priceType == '1' || in.priceType == '3';
+    if (in.offset == '0') {
+        double price = market ? (in.direction == '0' ? ins->upper : ins->lower) : in.limitPrice;
+        char posiDir = in.direction == '0' ? '2' : '3';
+        if (IsOption(*ins)) {
+            if (in.direction == '0')
+                o.frozenCashPerLot = price * p.multiplier;
+            else
+                o.frozenMarginPerLot = OptionMarginPerLot(*ins);
+        } else if (!ins->leg1.empty()) {
+            const Instrument* l1 = m_data.FindInstrument(ins->leg1);
+            const Instrument* l2 = m_data.FindInstrument(ins->leg2);
+            o.frozenMarginPerLot = (l1->preSettle + l2->preSettle) * p.multiplier * MarginRate(p, posiDir);
+        } else {
+            o.frozenMarginPerLot = price * p.multiplier * MarginRate(p, posiDir);
+        }
+        o.frozenCommissionPerLot = Commission(p, '0', false, std::fabs(price), 1);
+        if (FreeAvailable(o.account) <
+            in.volume * (o.frozenMarginPerLot + o.frozenCommissionPerLot + o.frozenCashPerLot))
+            return ERR_INSUFFICIENT_MONEY;
+        return 0;
+    }
+    char posiDir = in.direction == '0' ? '3' : '2';
+    auto it = a.positions.find(PositionKey(in.instrument, posiDir, in.hedge));
+    int freeYd = 0, freeTd = 0;
+    if (it != a.positions.end()) {
+        freeYd = it->second.Yd() - it->second.frozenYd;
+        freeTd = it->second.Td() - it->second.frozenTd;
+    }
+    if (SplitsToday(ins->exchange)) {
+        if (in.offset == '3') {
+            if (freeTd < in.volume)
+                return ERR_OVER_CLOSETODAY_POSITION;
+            o.frozenTd = in.volume;
+        } else {
+            if (freeYd < in.volume)
+                return ERR_OVER_CLOSEYESTERDAY_POSITION;
+            o.frozenYd = in.volume;
+        }
+    } else if (in.offset == '4') {
+        if (freeYd < in.volume)
+            return ERR_OVER_CLOSEYESTERDAY_POSITION;
+        o.frozenYd = in.volume;
+    } else {
+        if (freeYd + freeTd < in.volume)
+            return ERR_OVER_CLOSE_POSITION;
+        o.frozenYd = std::min(freeYd, in.volume);
+        o.frozenTd = in.volume - o.frozenYd;
+    }
+    it->second.frozenYd += o.frozenYd;
+    it->second.frozenTd += o.frozenTd;
+    return 0;
+}
+
+void Engine::Accept(int orderIndex, std::vector<EngineEvent>& events)
+{
+    Order& acc = m_orders[static_cast<size_t>(orderIndex)];
     acc.status = '3';
     acc.submitStatus = '3';
     acc.statusMsg = Gbk("未成交");
@@ -365,7 +557,6 @@ int Engine::Insert(int account, const OrderInput& in, int& orderIndex, std::vect
     } else if (after.Active()) {
         m_activeByInstrument[after.in.instrument].push_back(orderIndex);
     }
-    return 0;
 }
 
 void Engine::Match(int orderIndex, std::vector<EngineEvent>& events, bool fromQuote)
@@ -381,8 +572,9 @@ void Engine::Match(int orderIndex, std::vector<EngineEvent>& events, bool fromQu
     bool market = o.in.priceType == '1' || o.in.priceType == '3';
     double* px = buy ? q.ask : q.bid;
     int* vol = buy ? q.askVol : q.bidVol;
+    bool spread = !ins->leg1.empty();  // a spread's prices may be zero or negative
     auto crosses = [&](double level) {
-        if (level <= 0)
+        if (level <= 0 && !spread)
             return false;
         if (market)
             return true;
@@ -417,9 +609,16 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
     Order& o = m_orders[static_cast<size_t>(orderIndex)];
     Account& a = m_accounts[static_cast<size_t>(o.account)];
     Instrument* ins = m_data.FindInstrument(o.in.instrument);
+    if (!ins->leg1.empty()) {
+        FillCombo(orderIndex, price, volume, events);
+        return;
+    }
     const Product& p = ProductOf(*ins);
     bool buy = o.in.direction == '0';
+    bool option = IsOption(*ins);
     std::string now = NowTime();
+    if (option)
+        a.cashIn += (buy ? -1 : 1) * price * p.multiplier * volume;
 
     Trade t;
     t.account = o.account;
@@ -468,7 +667,8 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
                 double byTrade = sign * (price - it->openPrice) * n * p.multiplier;
                 pos.closeProfitByDate += byDate;
                 pos.closeProfitByTrade += byTrade;
-                a.closeProfit += byDate;
+                if (!option)
+                    a.closeProfit += byDate;  // an option's result is in its premiums
                 double comm = Commission(p, o.in.offset, today && SplitsToday(ins->exchange), price, n);
                 pos.commission += comm;
                 a.commission += comm;
@@ -498,6 +698,193 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
     events.push_back({EngineEvent::TradeAdded, tradeIndex, {}, t});
 }
 
+void Engine::OpenDetail(Account& a, const std::string& instrument, char posiDir, char hedge, const std::string& tradeId,
+                        int volume, double price)
+{
+    const Instrument* ins = m_data.FindInstrument(instrument);
+    Position& pos = a.positions[PositionKey(instrument, posiDir, hedge)];
+    pos.instrument = instrument;
+    pos.posiDir = posiDir;
+    pos.hedge = hedge;
+    pos.details.push_back(Detail{m_data.tradingDay, tradeId, volume, price, true});
+    pos.openVolume += volume;
+    pos.openAmount += price * volume * ProductOf(*ins).multiplier;
+}
+
+// A combination fills as two leg trades: the first leg at its own best price, the second
+// at the price that makes the spread.
+void Engine::FillCombo(int orderIndex, double price, int volume, std::vector<EngineEvent>& events)
+{
+    Order& o = m_orders[static_cast<size_t>(orderIndex)];
+    Account& a = m_accounts[static_cast<size_t>(o.account)];
+    const Instrument* combo = m_data.FindInstrument(o.in.instrument);
+    const Instrument* l1 = m_data.FindInstrument(combo->leg1);
+    const Product& cp = ProductOf(*combo);
+    bool buy = o.in.direction == '0';
+    double p1 = buy ? l1->quote.ask[0] : l1->quote.bid[0];
+    if (p1 <= 0)
+        p1 = l1->quote.last;
+    double legPrice[2] = {p1, RoundToTick(p1 - price, ProductOf(*l1).tick)};
+    char legDir[2] = {o.in.direction, buy ? '1' : '0'};
+    std::string now = NowTime();
+    ComboDetail cd;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%12d", m_nextTradeId++);
+    cd.comTradeId = buf;
+    cd.combo = combo->id;
+    cd.volume = volume;
+    cd.hedge = o.in.hedge;
+    cd.openDate = m_data.tradingDay;
+    for (int leg = 0; leg < 2; ++leg) {
+        const std::string& id = leg == 0 ? combo->leg1 : combo->leg2;
+        Trade t;
+        t.account = o.account;
+        t.order = orderIndex;
+        std::snprintf(buf, sizeof buf, "%12d", m_nextTradeId++);
+        t.tradeId = buf;
+        t.price = legPrice[leg];
+        t.volume = volume;
+        t.offset = '0';
+        t.instrument = id;
+        t.direction = legDir[leg];
+        t.tradeDate = m_data.tradingDay;
+        t.tradeTime = now;
+        t.sequenceNo = m_nextSeq++;
+        OpenDetail(a, id, legDir[leg] == '0' ? '2' : '3', o.in.hedge, t.tradeId, volume, legPrice[leg]);
+        double comm = Commission(cp, '0', true, legPrice[leg], volume);
+        a.positions[PositionKey(id, legDir[leg] == '0' ? '2' : '3', o.in.hedge)].commission += comm;
+        a.commission += comm;
+        cd.legTradeId[leg] = t.tradeId;
+        cd.legInstrument[leg] = id;
+        cd.legDirection[leg] = legDir[leg];
+        int tradeIndex = static_cast<int>(m_trades.size());
+        m_trades.push_back(t);
+        a.trades.push_back(tradeIndex);
+        if (leg == 0) {
+            o.traded += volume;
+            o.updateTime = now;
+            o.status = o.traded >= o.in.volume ? '0' : '1';
+            o.statusMsg = Gbk(o.status == '0' ? "全部成交" : "部分成交");
+            o.sequenceNo = m_nextSeq++;
+            events.push_back({EngineEvent::OrderChanged, orderIndex, o, {}});
+        }
+        events.push_back({EngineEvent::TradeAdded, tradeIndex, {}, t});
+    }
+    a.combos.push_back(cd);
+}
+
+double Engine::OptionMarginPerLot(const Instrument& option) const
+{
+    const Instrument* under = m_data.FindInstrument(option.underlying);
+    if (!under)
+        return 0;
+    const Product& op = ProductOf(option);
+    const Product& up = ProductOf(*under);
+    double settle = under->preSettle;
+    double underMargin = settle * up.multiplier * up.shortMarginByMoney;
+    double outOfMoney = option.optionsType == '1' ? std::max(option.strike - settle, 0.0)
+                                                  : std::max(settle - option.strike, 0.0);
+    double premium = std::max(option.preSettle, option.quote.last) * op.multiplier;
+    return premium + std::max(underMargin - 0.5 * outOfMoney * op.multiplier, 0.5 * underMargin);
+}
+
+int Engine::HoldForExercise(int account, const std::string& option, char hedge, int volume, int& yd, int& td)
+{
+    Account& a = m_accounts[static_cast<size_t>(account)];
+    auto it = a.positions.find(PositionKey(option, '2', hedge));
+    yd = td = 0;
+    if (it == a.positions.end() || volume <= 0)
+        return ERR_OVER_CLOSE_POSITION;
+    Position& p = it->second;
+    int freeYd = p.Yd() - p.frozenYd, freeTd = p.Td() - p.frozenTd;
+    if (freeYd + freeTd < volume)
+        return ERR_OVER_CLOSE_POSITION;
+    yd = std::min(freeYd, volume);
+    td = volume - yd;
+    p.frozenYd += yd;
+    p.frozenTd += td;
+    return 0;
+}
+
+void Engine::ReleaseHold(int account, const std::string& option, char hedge, int yd, int td)
+{
+    Account& a = m_accounts[static_cast<size_t>(account)];
+    auto it = a.positions.find(PositionKey(option, '2', hedge));
+    if (it == a.positions.end())
+        return;
+    it->second.frozenYd -= yd;
+    it->second.frozenTd -= td;
+}
+
+void Engine::Exercise(int account, const std::string& option, char hedge, int yd, int td)
+{
+    ReleaseHold(account, option, hedge, yd, td);
+    const Instrument* opt = m_data.FindInstrument(option);
+    Account& a = m_accounts[static_cast<size_t>(account)];
+    auto it = a.positions.find(PositionKey(option, '2', hedge));
+    if (!opt || it == a.positions.end())
+        return;
+    Position& pos = it->second;
+    auto take = [&](bool today, int want) {
+        for (auto d = pos.details.begin(); d != pos.details.end() && want > 0;) {
+            if (d->today != today) {
+                ++d;
+                continue;
+            }
+            int n = std::min(want, d->volume);
+            d->volume -= n;
+            want -= n;
+            d = d->volume == 0 ? pos.details.erase(d) : d + 1;
+        }
+    };
+    take(false, yd);
+    take(true, td);
+    pos.closeVolume += yd + td;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%12d", m_nextTradeId++);
+    OpenDetail(a, opt->underlying, opt->optionsType == '1' ? '2' : '3', hedge, buf, yd + td, opt->strike);
+}
+
+int Engine::MaxOrderVolume(int account, const std::string& instrument, char direction, char offset, char hedge) const
+{
+    const Instrument* ins = m_data.FindInstrument(instrument);
+    if (!ins)
+        return 0;
+    const Product& p = ProductOf(*ins);
+    const Account& a = m_accounts[static_cast<size_t>(account)];
+    int cap = p.maxLimitVolume > 0 ? p.maxLimitVolume : 1000;
+    if (offset != '0') {
+        auto it = a.positions.find(PositionKey(instrument, direction == '0' ? '3' : '2', hedge));
+        if (it == a.positions.end())
+            return 0;
+        const Position& pos = it->second;
+        int yd = pos.Yd() - pos.frozenYd, td = pos.Td() - pos.frozenTd;
+        int n = offset == '3' ? td : offset == '4' ? yd : (SplitsToday(ins->exchange) ? yd : yd + td);
+        return std::max(0, std::min(n, cap));
+    }
+    double perLot = 0;
+    char posiDir = direction == '0' ? '2' : '3';
+    double price = direction == '0' ? ins->upper : ins->lower;
+    if (IsOption(*ins))
+        perLot = direction == '0' ? price * p.multiplier : OptionMarginPerLot(*ins);
+    else
+        perLot = std::fabs(price) * p.multiplier * MarginRate(p, posiDir);
+    perLot += Commission(p, '0', false, std::fabs(price), 1);
+    double free = FreeAvailable(account);
+    if (perLot <= 0)
+        return cap;
+    return std::max(0, std::min(cap, static_cast<int>(std::floor(free / perLot))));
+}
+
+void Engine::Transfer(int account, double amount)
+{
+    Account& a = m_accounts[static_cast<size_t>(account)];
+    if (amount >= 0)
+        a.deposit += amount;
+    else
+        a.withdraw -= amount;
+}
+
 void Engine::ReleaseFrozen(Order& o, int lots)
 {
     if (o.in.offset == '0' || lots <= 0)
@@ -518,8 +905,12 @@ int Engine::Cancel(int account, int orderIndex, std::vector<EngineEvent>& events
         m_orders[static_cast<size_t>(orderIndex)].account != account)
         return ERR_ORDER_NOT_FOUND;
     Order& o = m_orders[static_cast<size_t>(orderIndex)];
-    if (!o.Active())
+    if (!o.Active() && o.status != 'b')
         return ERR_UNSUITABLE_ORDER_STATUS;
+    if (o.status == 'b') {
+        auto& waiting = m_conditional[o.in.instrument];
+        waiting.erase(std::remove(waiting.begin(), waiting.end(), orderIndex), waiting.end());
+    }
     o.submitStatus = '1';
     o.sequenceNo = m_nextSeq++;
     events.push_back({EngineEvent::OrderChanged, orderIndex, o, {}});

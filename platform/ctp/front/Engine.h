@@ -26,6 +26,8 @@ struct OrderInput {
     double limitPrice = 0;
     int volume = 0;
     int minVolume = 0;
+    char contingent = '1';  // '1' at once; '5'..'H' held on the front until the price condition holds
+    double stopPrice = 0;
     int requestId = 0;
     int frontId = 0;
     int sessionId = 0;
@@ -47,6 +49,7 @@ struct Order {
     // Frozen funds per untraded lot (open orders) and closing volume held (close orders).
     double frozenMarginPerLot = 0;
     double frozenCommissionPerLot = 0;
+    double frozenCashPerLot = 0;  // option premium of a buy
     int frozenYd = 0;
     int frozenTd = 0;
 
@@ -61,6 +64,8 @@ struct Trade {
     double price = 0;
     int volume = 0;
     char offset = '0';
+    std::string instrument;  // a combination's leg; empty: the order's instrument
+    char direction = 0;      // a leg's direction; 0: the order's
     std::string tradeDate, tradeTime;
     int sequenceNo = 0;
 };
@@ -99,10 +104,22 @@ struct PositionFigures {
 };
 
 struct Funds {
-    double preBalance = 0, deposit = 0, withdraw = 0;
+    double preBalance = 0, deposit = 0, withdraw = 0, cashIn = 0, frozenCash = 0;
     double closeProfit = 0, positionProfit = 0, commission = 0;
     double currMargin = 0, frozenMargin = 0, frozenCommission = 0, preMargin = 0;
     double balance = 0, available = 0, withdrawQuota = 0;
+};
+
+// One combination trade: its two legs as position details.
+struct ComboDetail {
+    std::string comTradeId;
+    std::string combo;
+    std::string legTradeId[2];
+    std::string legInstrument[2];
+    char legDirection[2] = {'0', '1'};
+    int volume = 0;
+    char hedge = '1';
+    std::string openDate;
 };
 
 struct Account {
@@ -110,6 +127,8 @@ struct Account {
     bool confirmed = false;
     std::string confirmDate, confirmTime;
     double deposit = 0, withdraw = 0, closeProfit = 0, commission = 0;
+    double cashIn = 0;  // option premiums received less paid
+    std::vector<ComboDetail> combos;
     std::map<std::string, Position> positions;  // key: instrument + posiDir + hedge
     std::vector<int> orders;
     std::vector<int> trades;
@@ -150,6 +169,26 @@ public:
 
     // Instruments with resting orders (their quotes keep moving even without subscribers).
     std::vector<std::string> RestingInstruments() const;
+    // Combinations that have this instrument as a leg.
+    const std::vector<int>& CombosOf(const std::string& leg) const;
+    // Recomputes a combination's quote from its legs and fills resting orders it crosses.
+    void DeriveCombo(Instrument& combo, std::vector<EngineEvent>& events);
+
+    // Trading state of an instrument ('2' continuous unless set).
+    char Status(const std::string& instrument) const;
+    void SetStatus(const std::string& instrument, char status) { m_status[instrument] = status; }
+
+    // Holds long option lots for an exercise; 0 or an error id.
+    int HoldForExercise(int account, const std::string& option, char hedge, int volume, int& yd, int& td);
+    void ReleaseHold(int account, const std::string& option, char hedge, int yd, int td);
+    // Exercises held lots: they leave the option position and open the underlying at the strike.
+    void Exercise(int account, const std::string& option, char hedge, int yd, int td);
+    // Margin of one short option lot.
+    double OptionMarginPerLot(const Instrument& option) const;
+    // The most lots an order could have now.
+    int MaxOrderVolume(int account, const std::string& instrument, char direction, char offset, char hedge) const;
+    // Money in (positive) or out (negative) of the account.
+    void Transfer(int account, double amount);
 
     PositionFigures Figures(const Position& p) const;
     Funds AccountFunds(int account) const;
@@ -162,6 +201,14 @@ public:
 
 private:
     void InitQuote(Instrument& ins);
+    int Freeze(Order& o);
+    void Accept(int orderIndex, std::vector<EngineEvent>& events);
+    void CheckConditions(Instrument& ins, std::vector<EngineEvent>& events);
+    void AfterQuote(Instrument& ins, std::vector<EngineEvent>& events);
+    void FillCombo(int orderIndex, double price, int volume, std::vector<EngineEvent>& events);
+    void OpenDetail(Account& a, const std::string& instrument, char posiDir, char hedge, const std::string& tradeId,
+                    int volume, double price);
+    bool IsOption(const Instrument& ins) const { return ProductOf(ins).productClass == '2'; }
     void Match(int orderIndex, std::vector<EngineEvent>& events, bool fromQuote);
     void Fill(int orderIndex, double price, int volume, std::vector<EngineEvent>& events);
     void ReleaseFrozen(Order& o, int lots);
@@ -179,6 +226,9 @@ private:
     int m_nextSeq = 1;
     std::mt19937 m_rng{20250612};
     std::map<std::string, std::vector<int>> m_activeByInstrument;  // resting orders
+    std::map<std::string, std::vector<int>> m_conditional;         // untouched condition orders
+    std::map<std::string, std::vector<int>> m_combosByLeg;         // leg -> combination instruments
+    std::map<std::string, char> m_status;
 };
 
 // Local time of qm::Clock as "HH:MM:SS" and "YYYYMMDD".

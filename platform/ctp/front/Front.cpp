@@ -63,7 +63,9 @@ bool FrontCore::Start(int port, const std::string& dataDir, const std::string& h
     m_nextSessionId = 0x1a2b0001;
     m_handlers.clear();
     kindByName.clear();
-    for (auto* table : {&TraderHandlers, &MdHandlers})
+    m_desk = Desk();
+    for (auto* table : {&TraderHandlers, &MdHandlers, &AccountHandlers, &ParkedHandlers, &OptionHandlers,
+                        &NoticeHandlers})
         for (const RequestHandler& h : (*table)()) {
             m_handlers[h.kind] = h;
             kindByName[h.name] = h.kind;
@@ -130,7 +132,60 @@ void FrontCore::Send(Session& s, uint32_t kind, int32_t requestId, bool last, co
 {
     if (s.closing)
         return;
+    if (answerDelayMs > 0 && kind >= kRspOffset) {
+        std::string frame;
+        EncodeFrame(frame, kind, requestId, last, record, size, rsp);
+        s.delayed.emplace_back(qm::SteadyMs() + answerDelayMs, std::move(frame));
+        return;
+    }
+    if (!s.delayed.empty()) {  // keeps the order of what one session receives
+        std::string frame;
+        EncodeFrame(frame, kind, requestId, last, record, size, rsp);
+        s.delayed.emplace_back(s.delayed.back().first, std::move(frame));
+        return;
+    }
     EncodeFrame(s.out, kind, requestId, last, record, size, rsp);
+}
+
+void FrontCore::SendPublic(uint32_t kind, const void* record, size_t size)
+{
+    for (auto& s : m_sessions)
+        if (!s->closing && s->side == Side::Trader && s->account >= 0)
+            Send(*s, kind, -1, true, record, size, nullptr);
+}
+
+void FrontCore::SendRefusals(Session& s)
+{
+    for (const auto& kv : refusals) {
+        WireRefusal r{kv.first, kv.second};
+        Send(s, K_Refusal, 0, true, &r, sizeof r, nullptr);
+    }
+}
+
+int FrontCore::DelayedCount()
+{
+    int n = 0;
+    for (auto& s : m_sessions)
+        n += static_cast<int>(s->delayed.size());
+    return n;
+}
+
+void FrontCore::ReleaseDelayed(int64_t now)
+{
+    for (auto& s : m_sessions)
+        while (!s->delayed.empty() && s->delayed.front().first <= now) {
+            s->out += s->delayed.front().second;
+            s->delayed.pop_front();
+        }
+}
+
+int64_t FrontCore::NextDelayedDue() const
+{
+    int64_t due = 0;
+    for (const auto& s : m_sessions)
+        if (!s->delayed.empty() && (due == 0 || s->delayed.front().first < due))
+            due = s->delayed.front().first;
+    return due;
 }
 
 void FrontCore::SendPrivate(int account, uint32_t kind, const void* record, size_t size, const WireRspInfo* rsp)
@@ -139,8 +194,12 @@ void FrontCore::SendPrivate(int account, uint32_t kind, const void* record, size
     EncodeFrame(frame, kind, -1, true, record, size, rsp);
     m_privateFlow[account].push_back(frame);
     for (auto& s : m_sessions)
-        if (!s->closing && s->side == Side::Trader && s->account == account)
-            s->out += frame;
+        if (!s->closing && s->side == Side::Trader && s->account == account) {
+            if (s->delayed.empty())
+                s->out += frame;
+            else
+                s->delayed.emplace_back(s->delayed.back().first, frame);
+        }
 }
 
 void FrontCore::ReplayPrivate(Session& s)
@@ -165,8 +224,15 @@ void FrontCore::Publish(const std::vector<EngineEvent>& events)
 
 void FrontCore::SendQuote(const Instrument& ins)
 {
-    if (publishQuote)
+    if (publishQuote && !quotesStopped)
         publishQuote(*this, ins);
+}
+
+void FrontCore::SendQuoteWithCombos(Instrument& ins)
+{
+    SendQuote(ins);
+    for (int c : m_engine->CombosOf(ins.id))
+        SendQuote(m_engine->Data().instruments[static_cast<size_t>(c)]);
 }
 
 void FrontCore::ForEachSession(const std::function<void(Session&)>& fn)
@@ -174,6 +240,72 @@ void FrontCore::ForEachSession(const std::function<void(Session&)>& fn)
     for (auto& s : m_sessions)
         if (!s->closing)
             fn(*s);
+}
+
+namespace {
+
+CThostFtdcInstrumentStatusField StatusRecord(const std::string& exchange, const std::string& id, char status)
+{
+    CThostFtdcInstrumentStatusField r{};
+    Put(r.ExchangeID, exchange);
+    Put(r.ExchangeInstID, id);
+    Put(r.InstrumentID, id);
+    r.InstrumentStatus = status;
+    r.TradingSegmentSN = 1;
+    Put(r.EnterTime, NowTime());
+    r.EnterReason = '1';  // automatic
+    return r;
+}
+
+} // namespace
+
+bool FrontCore::SetInstrumentStatus(const std::string& key, char status)
+{
+    Engine& e = *m_engine;
+    std::vector<Instrument*> hit;
+    std::vector<std::pair<std::string, std::string>> notices;  // (exchange, id)
+    for (auto& ins : e.Data().instruments)
+        if (ins.id == key || ins.productId == key || ins.exchange == key)
+            hit.push_back(&ins);
+    if (hit.empty())
+        return false;
+    std::set<std::string> products;
+    for (Instrument* ins : hit) {
+        if (ins->id == key)
+            notices.emplace_back(ins->exchange, ins->id);
+        else if (products.insert(ins->productId).second)
+            notices.emplace_back(ins->exchange, ins->productId);
+    }
+    std::set<std::string> opened, closed;
+    for (Instrument* ins : hit) {
+        char before = e.Status(ins->id);
+        e.SetStatus(ins->id, status);
+        if (status == '2' && before != '2')
+            opened.insert(ins->id);
+        if (status == '6' && before != '6')
+            closed.insert(ins->id);
+    }
+    Log("instrument state of %s set to %c", key.c_str(), status);
+    for (const auto& n : notices) {
+        CThostFtdcInstrumentStatusField r = StatusRecord(n.first, n.second, status);
+        SendPublic(K_RtnInstrumentStatus, &r, sizeof r);
+    }
+    if (!opened.empty())
+        ReleaseParked(*this, opened);
+    for (const auto& id : closed)
+        RunExercises(id);
+    return true;
+}
+
+void FrontCore::SendAllStatuses(Session& s)
+{
+    std::map<std::string, std::pair<std::string, char>> byProduct;
+    for (const auto& ins : m_engine->Data().instruments)
+        byProduct.emplace(ins.productId, std::make_pair(ins.exchange, m_engine->Status(ins.id)));
+    for (const auto& kv : byProduct) {
+        CThostFtdcInstrumentStatusField r = StatusRecord(kv.second.first, kv.first, kv.second.second);
+        Send(s, K_RtnInstrumentStatus, -1, true, &r, sizeof r, nullptr);
+    }
 }
 
 void FrontCore::CloseSession(Session& s, const char* why)
@@ -257,6 +389,7 @@ bool FrontCore::Dispatch(Session& s, const Frame& f)
         s.side = static_cast<Side>(s.hello.side);
         s.helloed = true;
         Send(s, K_FlowControl, 0, true, &flow, sizeof flow, nullptr);
+        SendRefusals(s);
         return true;
     }
     auto it = m_handlers.find(f.kind);
@@ -272,12 +405,26 @@ bool FrontCore::Dispatch(Session& s, const Frame& f)
         Log("%s answered with error %d by switch", h.name, err->second);
         return true;
     }
-    if (h.needsLogin && s.account < 0) {
+    auto busy = busyAnswers.find(f.kind);
+    if (busy != busyAnswers.end() && busy->second > 0) {
+        --busy->second;
+        WireRspInfo info = MakeRspInfo(ERR_NEED_RETRY);
+        Send(s, K_RspError, f.requestId, true, nullptr, 0, &info);
+        Log("%s answered with error %d by switch (%d more)", h.name, ERR_NEED_RETRY, busy->second);
+    } else if (h.needsLogin && s.account < 0) {
         WireRspInfo info = MakeRspInfo(ERR_NOT_LOGIN_YET);
         Send(s, Rsp(f.kind), f.requestId, true, nullptr, 0, &info);
-        return true;
+    } else {
+        h.fn(*this, s, f);
     }
-    h.fn(*this, s, f);
+    if (dropAfterRequests > 0 && ++s.requests >= dropAfterRequests) {
+        for (auto& d : s.delayed)
+            s.out += d.second;
+        s.delayed.clear();
+        FlushOut(s);
+        shutdown(s.fd, SHUT_RDWR);
+        CloseSession(s, "dropped by switch");
+    }
     return true;
 }
 
@@ -295,7 +442,7 @@ void FrontCore::QuoteRound()
         if (!ins)
             continue;
         m_engine->Step(*ins, events);
-        SendQuote(*ins);
+        SendQuoteWithCombos(*ins);
     }
     Publish(events);
 }
@@ -317,6 +464,13 @@ void FrontCore::Run()
                 m_nextQuoteMs = now;
             timeout = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(m_nextQuoteMs - now, 1000)));
         }
+        int64_t due = NextDelayedDue();
+        if (due != 0) {
+            int wait = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(due - now, 1000)));
+            timeout = timeout < 0 ? wait : std::min(timeout, wait);
+        }
+        if (dropAtWallMs > 0)
+            timeout = timeout < 0 ? 200 : std::min(timeout, 200);
         int n = poll(fds.data(), fds.size(), timeout);
         if (n < 0 && errno != EINTR)
             break;
@@ -348,6 +502,14 @@ void FrontCore::Run()
         } else if (rate <= 0) {
             m_nextQuoteMs = 0;
         }
+        if (dropAtWallMs > 0 && qm::Clock().WallMs() >= dropAtWallMs) {
+            dropAtWallMs = 0;
+            for (auto& s : m_sessions) {
+                shutdown(s->fd, SHUT_RDWR);
+                CloseSession(*s, "dropped at the set time");
+            }
+        }
+        ReleaseDelayed(qm::SteadyMs());
         for (auto& s : m_sessions)
             if (!s->closing && !s->out.empty())
                 FlushOut(*s);
@@ -411,7 +573,7 @@ bool Front::SetQuote(const std::string& instrument, double bid, int bidVolume, d
             return;
         std::vector<EngineEvent> events;
         core->GetEngine().SetQuote(*ins, bid, bidVolume, ask, askVolume, events);
-        core->SendQuote(*ins);
+        core->SendQuoteWithCombos(*ins);
         core->Publish(events);
         ok = true;
     });
@@ -444,6 +606,107 @@ bool Front::SetErrorAnswer(const std::string& requestName, int errorId)
     return ok;
 }
 
+bool Front::SetRefusal(const std::string& requestName, int code)
+{
+    if (code != 0 && code != -2 && code != -3)
+        return false;
+    bool ok = false;
+    FrontCore* core = m_core.get();
+    core->Call([&] {
+        auto it = core->kindByName.find(requestName);
+        if (it == core->kindByName.end())
+            return;
+        if (code == 0)
+            core->refusals.erase(it->second);
+        else
+            core->refusals[it->second] = code;
+        WireRefusal r{it->second, code};
+        core->ForEachSession([&](Session& s) {
+            if (s.helloed)
+                core->Send(s, K_Refusal, 0, true, &r, sizeof r, nullptr);
+        });
+        ok = true;
+    });
+    return ok;
+}
+
+bool Front::SetBusyAnswers(const std::string& requestName, int times)
+{
+    bool ok = false;
+    FrontCore* core = m_core.get();
+    core->Call([&] {
+        auto it = core->kindByName.find(requestName);
+        if (it == core->kindByName.end())
+            return;
+        core->busyAnswers[it->second] = times > 0 ? times : 0;
+        ok = true;
+    });
+    return ok;
+}
+
+void Front::SetAnswerDelay(int ms)
+{
+    FrontCore* core = m_core.get();
+    core->Call([=] { core->answerDelayMs = ms > 0 ? ms : 0; });
+}
+
+int Front::DelayedAnswers() const
+{
+    int n = 0;
+    FrontCore* core = m_core.get();
+    core->Call([&] { n = core->DelayedCount(); });
+    return n;
+}
+
+void Front::DropAfterRequests(int requests)
+{
+    FrontCore* core = m_core.get();
+    core->Call([=] {
+        core->dropAfterRequests = requests > 0 ? requests : 0;
+        core->ForEachSession([](Session& s) { s.requests = 0; });
+    });
+}
+
+void Front::DropConnectionsAt(int64_t wallMs)
+{
+    FrontCore* core = m_core.get();
+    core->Call([=] { core->dropAtWallMs = wallMs > 0 ? wallMs : 0; });
+}
+
+void Front::StopQuotes(bool stop)
+{
+    m_core->quotesStopped = stop;
+}
+
+bool Front::SetInstrumentStatus(const std::string& key, char status)
+{
+    if (status < '0' || status > '6')
+        return false;
+    bool ok = false;
+    FrontCore* core = m_core.get();
+    core->Call([&] { ok = core->SetInstrumentStatus(key, status); });
+    return ok;
+}
+
+bool Front::SendTradingNotice(const std::string& broker, const std::string& investor, const std::string& text)
+{
+    bool ok = false;
+    FrontCore* core = m_core.get();
+    core->Call([&] { ok = PushTradingNotice(*core, broker, investor, text); });
+    return ok;
+}
+
+void Front::AddBulletin(const std::string& broker, const std::string& text)
+{
+    FrontCore* core = m_core.get();
+    core->Call([&] { core->GetDesk().bulletins.push_back(Bulletin{broker, text}); });
+}
+
+void Front::Poke()
+{
+    m_core->Call([] {});
+}
+
 void Front::DropConnections()
 {
     FrontCore* core = m_core.get();
@@ -472,7 +735,8 @@ bool Front::GetFunds(const std::string& broker, const std::string& investor, Fun
         if (a < 0)
             return;
         Funds f = core->GetEngine().AccountFunds(a);
-        out = FundsView{f.balance, f.available, f.currMargin, f.frozenMargin, f.commission, f.closeProfit, f.positionProfit};
+        out = FundsView{f.balance,  f.available,      f.currMargin, f.frozenMargin, f.commission,
+                        f.closeProfit, f.positionProfit, f.deposit, f.withdraw,  f.cashIn};
         ok = true;
     });
     return ok;

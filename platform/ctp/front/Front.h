@@ -3,6 +3,7 @@
 // Tests start it in-process on port 0; the ctpfront program wraps it.
 #pragma once
 #include <cstdint>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@ namespace qm::ctpfront {
 struct FundsView {
     double balance = 0, available = 0, currMargin = 0, frozenMargin = 0;
     double commission = 0, closeProfit = 0, positionProfit = 0;
+    double deposit = 0, withdraw = 0, cashIn = 0;  // cashIn: option premiums received less paid
 };
 
 class FrontCore;
@@ -45,6 +47,34 @@ public:
     bool SetErrorAnswer(const std::string& requestName, int errorId);
     // Closes every client connection now (the clients reconnect by themselves).
     void DropConnections();
+
+    // Fault switches. The library itself returns code (-2 or -3) for every request of this
+    // name, as when its limits are reached; 0 lifts it. False for an unknown name or code.
+    bool SetRefusal(const std::string& requestName, int code);
+    // The next `times` requests of this name are answered with error 90 through OnRspError
+    // ("query not ready, try again"). False for an unknown name.
+    bool SetBusyAnswers(const std::string& requestName, int times);
+    // Holds every answer back this many milliseconds of qm::Clock's steady time (0: none).
+    void SetAnswerDelay(int ms);
+    int DelayedAnswers() const;
+    // A connection is closed after it has been served this many requests (0: never);
+    // counting starts again for every connection.
+    void DropAfterRequests(int requests);
+    // Closes every connection once qm::Clock's wall time reaches wallMs (0: cancels).
+    void DropConnectionsAt(int64_t wallMs);
+    // Stops (true) or resumes the quotes to market-data clients.
+    void StopQuotes(bool stop);
+    // Sets the trading state ('0'..'6', '2' continuous, '6' closed) of an instrument, every
+    // instrument of a product, or of an exchange, and sends the state notices. Opening sends
+    // the parked orders; closing an option runs its exercise orders. False when nothing matches.
+    bool SetInstrumentStatus(const std::string& instrumentProductOrExchange, char status);
+    // Sends a trading notice (GBK text) to one investor of a broker, or to every investor of
+    // the broker when investor is empty; the trading-notice query lists it. False: no such account.
+    bool SendTradingNotice(const std::string& broker, const std::string& investor, const std::string& text);
+    // Adds a bulletin (GBK text) of a broker, listed by the notice query.
+    void AddBulletin(const std::string& broker, const std::string& text);
+    // Lets the server thread look at the clock again (after a test moved qm::ManualClock).
+    void Poke();
     int ConnectionCount() const;
 
     // Inspection for tests.

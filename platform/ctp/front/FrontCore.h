@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/ctp/CtpFields.h"
+#include "platform/ctp/front/Desk.h"
 #include "platform/ctp/front/Engine.h"
 #include "platform/ctp/net/Kinds.h"
 #include "platform/ctp/net/Socket.h"
@@ -46,6 +48,9 @@ struct Session {
     int authAccount = -1;      // account whose authentication passed
     bool closing = false;
     std::set<std::string> subscriptions;
+    std::set<std::string> forQuoteSubscriptions;
+    int requests = 0;  // requests served, for the drop-after switch
+    std::deque<std::pair<int64_t, std::string>> delayed;  // answers held back: (due steady ms, frame)
 };
 
 class FrontCore;
@@ -66,6 +71,16 @@ std::vector<RequestHandler> MdHandlers();
 // Install the converters from engine records to the API's notices.
 void InstallTraderPublisher(FrontCore& core);
 void InstallMdPublisher(FrontCore& core);
+std::vector<RequestHandler> AccountHandlers();   // passwords, bank-futures transfers
+std::vector<RequestHandler> ParkedHandlers();    // parked orders and their actions
+std::vector<RequestHandler> OptionHandlers();    // exercise, quote requests, option rates
+std::vector<RequestHandler> NoticeHandlers();    // notices, bulletins, rates, limits, token
+// Sends parked orders and parked actions of instruments that just opened.
+void ReleaseParked(FrontCore& core, const std::set<std::string>& opened);
+// Sends a quote request to the market-data sessions that subscribed to its instrument's.
+void PublishForQuote(FrontCore& core, const CThostFtdcForQuoteRspField& rsp);
+// Sends a trading notice to one investor of a broker, or to all of them (empty investor).
+bool PushTradingNotice(FrontCore& core, const std::string& broker, const std::string& investor, const std::string& text);
 // The quote record of an instrument as the market-data front sends it.
 CThostFtdcDepthMarketDataField QuoteRecord(FrontCore& core, const Instrument& ins);
 
@@ -83,6 +98,7 @@ public:
 
     // Used by the handlers (server thread).
     Engine& GetEngine() { return *m_engine; }
+    Desk& GetDesk() { return m_desk; }
     void Send(Session& s, uint32_t kind, int32_t requestId, bool last, const void* record, size_t size,
               const WireRspInfo* rsp);
     template <class T>
@@ -110,6 +126,21 @@ public:
     // Replays the account's private notices after a login, as the session's resume type asks.
     void ReplayPrivate(Session& s);
     void SendQuote(const Instrument& ins);
+    // Sends the quote of an instrument and of every combination it is a leg of.
+    void SendQuoteWithCombos(Instrument& ins);
+    // Sends a notice to every logged-in trader session (public flow).
+    void SendPublic(uint32_t kind, const void* record, size_t size);
+    // Sets the trading state of an instrument, a product or an exchange and tells the
+    // trader sessions; parked orders of what opens go to the market. False when nothing matches.
+    bool SetInstrumentStatus(const std::string& key, char status);
+    // The state notices of every product, as a login receives them.
+    void SendAllStatuses(Session& s);
+    // Enters an order for the account as its session would (answers, notices); returns the error id.
+    int EnterOrder(Session* s, int account, const OrderInput& in, const CThostFtdcInputOrderField& req);
+    // Cancels an order of the account; the error notice goes to the account when refused.
+    int CancelOrder(Session* s, int account, const CThostFtdcInputOrderActionField& req, int requestKind, int requestId);
+    // Runs the pending exercise orders of an option (after its close).
+    void RunExercises(const std::string& option);
     void ForEachSession(const std::function<void(Session&)>& fn);
     int NextSessionId() { return m_nextSessionId++; }
     void Log(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -120,6 +151,14 @@ public:
     ctpnet::WireFlowControl flow{0, 0};
     std::map<uint32_t, int> errorAnswers;
     std::map<std::string, uint32_t> kindByName;
+    std::map<uint32_t, int> refusals;     // request kind -> -2 or -3, enforced by the libraries
+    std::map<uint32_t, int> busyAnswers;  // request kind -> answers with error 90 still to give
+    int answerDelayMs = 0;                // answers held back this long
+    int dropAfterRequests = 0;            // a connection drops after serving this many requests
+    int64_t dropAtWallMs = 0;             // every connection drops at this wall time
+    std::atomic<bool> quotesStopped{false};
+    void SendRefusals(Session& s);
+    int DelayedCount();
 
     // Turns engine records into the API's records; set by the trader handlers.
     std::function<void(FrontCore&, const EngineEvent&)> publishEvent;
@@ -133,8 +172,11 @@ private:
     bool Dispatch(Session& s, const ctpnet::Frame& f);
     void QuoteRound();
     void CloseSession(Session& s, const char* why);
+    void ReleaseDelayed(int64_t now);
+    int64_t NextDelayedDue() const;
 
     std::unique_ptr<Engine> m_engine;
+    Desk m_desk;
     std::map<uint32_t, RequestHandler> m_handlers;
     std::vector<std::unique_ptr<Session>> m_sessions;
     std::map<int, std::vector<std::string>> m_privateFlow;  // per account: encoded notices

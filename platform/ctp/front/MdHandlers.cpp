@@ -47,6 +47,7 @@ void OnMdLogout(FrontCore& c, Session& s, const Frame& f)
     std::memcpy(&rsp, f.Record(), sizeof rsp);
     s.account = -1;
     s.subscriptions.clear();
+    s.forQuoteSubscriptions.clear();
     c.Answer(s, f.kind, f.requestId, true, &rsp, 0);
 }
 
@@ -60,6 +61,8 @@ void OnSubscribe(FrontCore& c, Session& s, const Frame& f)
     if (!ins)
         return;
     s.subscriptions.insert(id);
+    if (c.quotesStopped)
+        return;
     CThostFtdcDepthMarketDataField q = QuoteRecord(c, *ins);
     c.Send(s, K_RtnDepthMarketData, -1, true, &q, sizeof q, nullptr);
 }
@@ -76,7 +79,15 @@ void OnForQuoteSubscription(FrontCore& c, Session& s, const Frame& f)
 {
     CThostFtdcSpecificInstrumentField req;
     std::memcpy(&req, f.Record(), sizeof req);
-    c.Answer(s, f.kind, f.requestId, f.last, &req, 0);
+    std::string id = Get(req.InstrumentID);
+    bool known = c.GetEngine().Data().FindInstrument(id) != nullptr;
+    c.Answer(s, f.kind, f.requestId, f.last, &req, known ? 0 : ERR_INSTRUMENT_NOT_FOUND);
+    if (!known)
+        return;
+    if (f.kind == K_SubForQuoteRsp)
+        s.forQuoteSubscriptions.insert(id);
+    else
+        s.forQuoteSubscriptions.erase(id);
 }
 
 void PublishQuote(FrontCore& c, const Instrument& ins)
@@ -95,6 +106,15 @@ void PublishQuote(FrontCore& c, const Instrument& ins)
 }
 
 } // namespace
+
+void PublishForQuote(FrontCore& c, const CThostFtdcForQuoteRspField& rsp)
+{
+    std::string id = Get(rsp.InstrumentID);
+    c.ForEachSession([&](Session& s) {
+        if (s.side == Side::Md && s.account >= 0 && s.forQuoteSubscriptions.count(id))
+            c.Send(s, K_RtnForQuoteRsp, -1, true, &rsp, sizeof rsp, nullptr);
+    });
+}
 
 CThostFtdcDepthMarketDataField QuoteRecord(FrontCore& c, const Instrument& ins)
 {

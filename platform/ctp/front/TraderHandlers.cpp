@@ -65,7 +65,8 @@ CThostFtdcOrderField OrderRecord(FrontCore& c, const Order& o)
     r.TimeCondition = o.in.timeCondition;
     r.VolumeCondition = o.in.volumeCondition;
     r.MinVolume = o.in.minVolume;
-    r.ContingentCondition = CtpContingentCondition::Immediately;
+    r.ContingentCondition = o.in.contingent;
+    r.StopPrice = o.in.stopPrice;
     r.ForceCloseReason = CtpForceCloseReason::NotForceClose;
     r.RequestID = o.in.requestId;
     Put(r.OrderLocalID, o.localId);
@@ -78,7 +79,8 @@ CThostFtdcOrderField OrderRecord(FrontCore& c, const Order& o)
     Put(r.OrderSysID, o.orderSysId);
     r.OrderSource = '0';
     r.OrderStatus = o.status;
-    r.OrderType = CtpOrderType::Normal;
+    r.OrderType = o.in.contingent == CtpContingentCondition::Immediately ? CtpOrderType::Normal
+                                                                         : CtpOrderType::Conditional;
     r.VolumeTraded = o.traded;
     r.VolumeTotal = o.Remaining();
     Put(r.InsertDate, o.insertDate);
@@ -102,16 +104,17 @@ CThostFtdcTradeField TradeRecord(FrontCore& c, const Trade& t)
     CThostFtdcTradeField r{};
     Put(r.BrokerID, a.data.broker);
     Put(r.InvestorID, a.data.investor);
-    Put(r.InstrumentID, o.in.instrument);
+    const std::string& instrument = t.instrument.empty() ? o.in.instrument : t.instrument;
+    Put(r.InstrumentID, instrument);
     Put(r.OrderRef, o.in.orderRef);
     Put(r.UserID, o.in.userId);
     Put(r.ExchangeID, o.exchange);
     Put(r.TradeID, t.tradeId);
-    r.Direction = o.in.direction;
+    r.Direction = t.direction ? t.direction : o.in.direction;
     Put(r.OrderSysID, o.orderSysId);
     Put(r.ClientID, a.data.investor);
     r.TradingRole = '1';
-    Put(r.ExchangeInstID, o.in.instrument);
+    Put(r.ExchangeInstID, instrument);
     r.OffsetFlag = t.offset;
     r.HedgeFlag = o.in.hedge;
     r.Price = t.price;
@@ -208,8 +211,11 @@ void OnUserLogin(FrontCore& c, Session& s, const Frame& f)
     c.Log("trader login broker=%s user=%s password=****** %s (error %d)", broker.c_str(), user.c_str(),
           err ? "refused" : "accepted", err);
     c.Answer(s, f.kind, f.requestId, true, &rsp, err);
-    if (err == 0)
+    if (err == 0) {
         c.ReplayPrivate(s);
+        if (s.hello.publicResume != 2)  // the public flow from its start: the states so far
+            c.SendAllStatuses(s);
+    }
 }
 
 void OnUserLogout(FrontCore& c, Session& s, const Frame& f)
@@ -296,68 +302,26 @@ void OnOrderInsert(FrontCore& c, Session& s, const Frame& f)
     in.limitPrice = req.LimitPrice;
     in.volume = req.VolumeTotalOriginal;
     in.minVolume = req.MinVolume;
+    in.contingent = req.ContingentCondition ? req.ContingentCondition : CtpContingentCondition::Immediately;
+    in.stopPrice = req.StopPrice;
     in.requestId = req.RequestID;
     in.frontId = c.GetEngine().Data().frontId;
     in.sessionId = s.sessionId;
-    int err = 0;
-    int orderIndex = -1;
-    std::vector<EngineEvent> events;
-    if (!SameAccount(c, s, Get(req.BrokerID), Get(req.InvestorID)))
-        err = ERR_INVALID_LOGIN;
-    else
-        err = c.GetEngine().Insert(s.account, in, orderIndex, events);
-    if (err != 0) {
-        c.Log("order %s of %s refused: error %d", in.orderRef.c_str(), in.instrument.c_str(), err);
-        c.Answer(s, f.kind, f.requestId, true, &req, err);
-        WireRspInfo info = MakeRspInfo(err);
-        c.SendPrivate(s.account, K_ErrRtnOrderInsert, &req, sizeof req, &info);
+    if (!SameAccount(c, s, Get(req.BrokerID), Get(req.InvestorID))) {
+        c.Answer(s, f.kind, f.requestId, true, &req, ERR_INVALID_LOGIN);
         return;
     }
-    c.Publish(events);
+    c.EnterOrder(&s, s.account, in, req);
 }
 
 void OnOrderAction(FrontCore& c, Session& s, const Frame& f)
 {
     const auto& req = Rec<CThostFtdcInputOrderActionField>(f);
-    Engine& e = c.GetEngine();
-    int err = 0;
-    int idx = -1;
-    std::vector<EngineEvent> events;
     if (!SameAccount(c, s, Get(req.BrokerID), Get(req.InvestorID))) {
-        err = ERR_INVALID_LOGIN;
-    } else if (req.ActionFlag != CtpActionFlag::Delete) {
-        err = ERR_UNSUPPORTED;
-    } else {
-        if (req.OrderRef[0])
-            idx = e.FindOrder(s.account, req.FrontID, req.SessionID, Get(req.OrderRef));
-        if (idx < 0 && req.OrderSysID[0])
-            idx = e.FindOrderBySysId(s.account, Get(req.ExchangeID), Get(req.OrderSysID));
-        err = idx < 0 ? ERR_ORDER_NOT_FOUND : e.Cancel(s.account, idx, events);
-    }
-    if (err != 0) {
-        c.Answer(s, f.kind, f.requestId, true, &req, err);
-        CThostFtdcOrderActionField act{};
-        Put(act.BrokerID, Get(req.BrokerID));
-        Put(act.InvestorID, Get(req.InvestorID));
-        act.OrderActionRef = req.OrderActionRef;
-        Put(act.OrderRef, Get(req.OrderRef));
-        act.RequestID = req.RequestID;
-        act.FrontID = req.FrontID;
-        act.SessionID = req.SessionID;
-        Put(act.ExchangeID, Get(req.ExchangeID));
-        Put(act.OrderSysID, Get(req.OrderSysID));
-        act.ActionFlag = req.ActionFlag;
-        Put(act.ActionDate, e.Data().tradingDay);
-        Put(act.ActionTime, NowTime());
-        act.OrderActionStatus = 'c';  // rejected
-        Put(act.UserID, Get(req.UserID));
-        Put(act.StatusMsg, ErrorText(err));
-        Put(act.InstrumentID, Get(req.InstrumentID));
-        WireRspInfo info = MakeRspInfo(err);
-        c.SendPrivate(s.account, K_ErrRtnOrderAction, &act, sizeof act, &info);
+        c.Answer(s, f.kind, f.requestId, true, &req, ERR_INVALID_LOGIN);
         return;
     }
-    c.Publish(events);
+    c.CancelOrder(&s, s.account, req, static_cast<int>(f.kind), f.requestId);
 }
 
 // ---- Queries ----
@@ -426,7 +390,10 @@ void OnQryInvestorPosition(FrontCore& c, Session& s, const Frame& f)
                 r.Position += d.volume;
                 r.OpenCost += d.openPrice * d.volume * prod.multiplier;
                 r.PositionCost += basis * d.volume * prod.multiplier;
-                r.UseMargin += basis * d.volume * prod.multiplier * rate;
+                if (prod.productClass == CtpProductClass::Options)
+                    r.UseMargin += p.posiDir == CtpPosiDirection::Short ? e.OptionMarginPerLot(*ins) * d.volume : 0;
+                else
+                    r.UseMargin += basis * d.volume * prod.multiplier * rate;
                 r.PositionProfit += sign * (ins->quote.last - basis) * d.volume * prod.multiplier;
                 if (!d.today)
                     r.PreMargin += ins->preSettle * d.volume * prod.multiplier * rate;
@@ -523,6 +490,8 @@ void OnQryTradingAccount(FrontCore& c, Session& s, const Frame& f)
     r.PreMargin = fu.preMargin;
     r.Deposit = fu.deposit;
     r.Withdraw = fu.withdraw;
+    r.CashIn = fu.cashIn;
+    r.FrozenCash = fu.frozenCash;
     r.FrozenMargin = fu.frozenMargin;
     r.FrozenCommission = fu.frozenCommission;
     r.CurrMargin = fu.currMargin;
@@ -536,17 +505,6 @@ void OnQryTradingAccount(FrontCore& c, Session& s, const Frame& f)
     r.SettlementID = c.GetEngine().Data().settlementId;
     r.ExchangeMargin = fu.currMargin;
     Put(r.CurrencyID, "CNY");
-    c.Answer(s, f.kind, f.requestId, true, &r, 0);
-}
-
-void OnQryInvestor(FrontCore& c, Session& s, const Frame& f)
-{
-    const Account& a = AccountOf(c, s);
-    CThostFtdcInvestorField r{};
-    Put(r.InvestorID, a.data.investor);
-    Put(r.BrokerID, a.data.broker);
-    Put(r.InvestorGroupID, a.data.broker);
-    r.IsActive = 1;
     c.Answer(s, f.kind, f.requestId, true, &r, 0);
 }
 
@@ -690,8 +648,11 @@ void OnQryInstrument(FrontCore& c, Session& s, const Frame& f)
         r.LongMarginRatio = p.longMarginByMoney;
         r.ShortMarginRatio = p.shortMarginByMoney;
         r.MaxMarginSideAlgorithm = CtpMaxMarginSide::No;
-        r.StrikePrice = 0;
+        Put(r.UnderlyingInstrID, ins.underlying);
+        r.StrikePrice = ins.strike;
+        r.OptionsType = ins.optionsType;
         r.UnderlyingMultiple = 1;
+        r.CombinationType = ins.leg1.empty() ? '0' : '1';  // '1': same product, two months
         out.push_back(r);
     }
     c.AnswerList(s, f.kind, f.requestId, out);
@@ -711,19 +672,6 @@ void OnQryBrokerTradingParams(FrontCore& c, Session& s, const Frame& f)
     c.Answer(s, f.kind, f.requestId, true, &r, 0);
 }
 
-// Queries this front keeps no records for: the "no record" answer.
-void OnNoRecord(FrontCore& c, Session& s, const Frame& f)
-{
-    c.Send(s, Rsp(f.kind), f.requestId, true, nullptr, 0, nullptr);
-}
-
-// Requests this front does not serve yet: an error answer.
-void OnUnsupported(FrontCore& c, Session& s, const Frame& f)
-{
-    WireRspInfo info = MakeRspInfo(ERR_UNSUPPORTED);
-    c.Send(s, Rsp(f.kind), f.requestId, true, nullptr, 0, &info);
-}
-
 } // namespace
 
 void OnQryDepthMarketDataImpl(FrontCore& c, Session& s, const Frame& f)
@@ -734,6 +682,67 @@ void OnQryDepthMarketDataImpl(FrontCore& c, Session& s, const Frame& f)
         if (Match(Get(q.InstrumentID), ins.id) && Match(Get(q.ExchangeID), ins.exchange))
             out.push_back(QuoteRecord(c, ins));
     c.AnswerList(s, f.kind, f.requestId, out);
+}
+
+int FrontCore::EnterOrder(Session* s, int account, const OrderInput& in, const CThostFtdcInputOrderField& req)
+{
+    int orderIndex = -1;
+    std::vector<EngineEvent> events;
+    int err = GetEngine().Insert(account, in, orderIndex, events);
+    if (err != 0) {
+        Log("order %s of %s refused: error %d", in.orderRef.c_str(), in.instrument.c_str(), err);
+        if (s)
+            Answer(*s, K_OrderInsert, in.requestId, true, &req, err);
+        WireRspInfo info = MakeRspInfo(err);
+        SendPrivate(account, K_ErrRtnOrderInsert, &req, sizeof req, &info);
+        return err;
+    }
+    Publish(events);
+    return 0;
+}
+
+int FrontCore::CancelOrder(Session* s, int account, const CThostFtdcInputOrderActionField& req, int requestKind,
+                           int requestId)
+{
+    Engine& e = GetEngine();
+    int err = 0;
+    int idx = -1;
+    std::vector<EngineEvent> events;
+    if (req.ActionFlag != CtpActionFlag::Delete) {
+        err = ERR_UNSUPPORTED;
+    } else {
+        if (req.OrderRef[0])
+            idx = e.FindOrder(account, req.FrontID, req.SessionID, Get(req.OrderRef));
+        if (idx < 0 && req.OrderSysID[0])
+            idx = e.FindOrderBySysId(account, Get(req.ExchangeID), Get(req.OrderSysID));
+        err = idx < 0 ? ERR_ORDER_NOT_FOUND : e.Cancel(account, idx, events);
+    }
+    if (err == 0) {
+        Publish(events);
+        return 0;
+    }
+    if (s)
+        Answer(*s, static_cast<uint32_t>(requestKind), requestId, true, &req, err);
+    CThostFtdcOrderActionField act{};
+    Put(act.BrokerID, Get(req.BrokerID));
+    Put(act.InvestorID, Get(req.InvestorID));
+    act.OrderActionRef = req.OrderActionRef;
+    Put(act.OrderRef, Get(req.OrderRef));
+    act.RequestID = req.RequestID;
+    act.FrontID = req.FrontID;
+    act.SessionID = req.SessionID;
+    Put(act.ExchangeID, Get(req.ExchangeID));
+    Put(act.OrderSysID, Get(req.OrderSysID));
+    act.ActionFlag = req.ActionFlag;
+    Put(act.ActionDate, e.Data().tradingDay);
+    Put(act.ActionTime, NowTime());
+    act.OrderActionStatus = 'c';  // rejected
+    Put(act.UserID, Get(req.UserID));
+    Put(act.StatusMsg, ErrorText(err));
+    Put(act.InstrumentID, Get(req.InstrumentID));
+    WireRspInfo info = MakeRspInfo(err);
+    SendPrivate(account, K_ErrRtnOrderAction, &act, sizeof act, &info);
+    return err;
 }
 
 std::vector<RequestHandler> TraderHandlers()
@@ -759,7 +768,6 @@ std::vector<RequestHandler> TraderHandlers()
          T, true, OnQryInvestorPositionDetail},
         {K_QryTradingAccount, "ReqQryTradingAccount", sizeof(CThostFtdcQryTradingAccountField), T, true,
          OnQryTradingAccount},
-        {K_QryInvestor, "ReqQryInvestor", sizeof(CThostFtdcQryInvestorField), T, true, OnQryInvestor},
         {K_QryTradingCode, "ReqQryTradingCode", sizeof(CThostFtdcQryTradingCodeField), T, true, OnQryTradingCode},
         {K_QryInstrumentMarginRate, "ReqQryInstrumentMarginRate", sizeof(CThostFtdcQryInstrumentMarginRateField), T,
          true, OnQryMarginRate},
@@ -771,45 +779,6 @@ std::vector<RequestHandler> TraderHandlers()
          OnQryDepthMarketDataImpl},
         {K_QryBrokerTradingParams, "ReqQryBrokerTradingParams", sizeof(CThostFtdcQryBrokerTradingParamsField), T, true,
          OnQryBrokerTradingParams},
-        {K_QryNotice, "ReqQryNotice", sizeof(CThostFtdcQryNoticeField), T, true, OnNoRecord},
-        {K_QryTradingNotice, "ReqQryTradingNotice", sizeof(CThostFtdcQryTradingNoticeField), T, true, OnNoRecord},
-        {K_QryParkedOrder, "ReqQryParkedOrder", sizeof(CThostFtdcQryParkedOrderField), T, true, OnNoRecord},
-        {K_QryParkedOrderAction, "ReqQryParkedOrderAction", sizeof(CThostFtdcQryParkedOrderActionField), T, true,
-         OnNoRecord},
-        {K_QryExecOrder, "ReqQryExecOrder", sizeof(CThostFtdcQryExecOrderField), T, true, OnNoRecord},
-        {K_QryInvestorPositionCombineDetail, "ReqQryInvestorPositionCombineDetail",
-         sizeof(CThostFtdcQryInvestorPositionCombineDetailField), T, true, OnNoRecord},
-        {K_QryTransferBank, "ReqQryTransferBank", sizeof(CThostFtdcQryTransferBankField), T, true, OnNoRecord},
-        {K_QryTransferSerial, "ReqQryTransferSerial", sizeof(CThostFtdcQryTransferSerialField), T, true, OnNoRecord},
-        {K_QryContractBank, "ReqQryContractBank", sizeof(CThostFtdcQryContractBankField), T, true, OnNoRecord},
-        {K_QryAccountregister, "ReqQryAccountregister", sizeof(CThostFtdcQryAccountregisterField), T, true, OnNoRecord},
-        {K_QryExchangeRate, "ReqQryExchangeRate", sizeof(CThostFtdcQryExchangeRateField), T, true, OnNoRecord},
-        {K_QryOptionInstrTradeCost, "ReqQryOptionInstrTradeCost", sizeof(CThostFtdcQryOptionInstrTradeCostField), T,
-         true, OnNoRecord},
-        {K_QryOptionInstrCommRate, "ReqQryOptionInstrCommRate", sizeof(CThostFtdcQryOptionInstrCommRateField), T, true,
-         OnNoRecord},
-        {K_QueryCFMMCTradingAccountToken, "ReqQueryCFMMCTradingAccountToken",
-         sizeof(CThostFtdcQueryCFMMCTradingAccountTokenField), T, true, OnNoRecord},
-        {K_UserPasswordUpdate, "ReqUserPasswordUpdate", sizeof(CThostFtdcUserPasswordUpdateField), T, false,
-         OnUnsupported},
-        {K_TradingAccountPasswordUpdate, "ReqTradingAccountPasswordUpdate",
-         sizeof(CThostFtdcTradingAccountPasswordUpdateField), T, true, OnUnsupported},
-        {K_ParkedOrderInsert, "ReqParkedOrderInsert", sizeof(CThostFtdcParkedOrderField), T, true, OnUnsupported},
-        {K_ParkedOrderAction, "ReqParkedOrderAction", sizeof(CThostFtdcParkedOrderActionField), T, true, OnUnsupported},
-        {K_RemoveParkedOrder, "ReqRemoveParkedOrder", sizeof(CThostFtdcRemoveParkedOrderField), T, true, OnUnsupported},
-        {K_RemoveParkedOrderAction, "ReqRemoveParkedOrderAction", sizeof(CThostFtdcRemoveParkedOrderActionField), T,
-         true, OnUnsupported},
-        {K_QueryMaxOrderVolume, "ReqQueryMaxOrderVolume", sizeof(CThostFtdcQueryMaxOrderVolumeField), T, true,
-         OnUnsupported},
-        {K_ForQuoteInsert, "ReqForQuoteInsert", sizeof(CThostFtdcInputForQuoteField), T, true, OnUnsupported},
-        {K_ExecOrderInsert, "ReqExecOrderInsert", sizeof(CThostFtdcInputExecOrderField), T, true, OnUnsupported},
-        {K_ExecOrderAction, "ReqExecOrderAction", sizeof(CThostFtdcInputExecOrderActionField), T, true, OnUnsupported},
-        {K_FromBankToFutureByFuture, "ReqFromBankToFutureByFuture", sizeof(CThostFtdcReqTransferField), T, true,
-         OnUnsupported},
-        {K_FromFutureToBankByFuture, "ReqFromFutureToBankByFuture", sizeof(CThostFtdcReqTransferField), T, true,
-         OnUnsupported},
-        {K_QueryBankAccountMoneyByFuture, "ReqQueryBankAccountMoneyByFuture", sizeof(CThostFtdcReqQueryAccountField), T,
-         true, OnUnsupported},
     };
 }
 

@@ -135,7 +135,7 @@ public:
             return false;
         if (f.kind >= kRspOffset && IsQueryKind(f.kind - kRspOffset) && f.last)
             m_link.QueryAnswered();
-        if (f.kind >= K_RtnOrder && f.kind < K_RtnDepthMarketData)
+        if (IsPrivateNotice(f.kind))
             ++m_privateSeen;
         return it->second(*this, m_spi, f);
     }

@@ -80,6 +80,15 @@ void ClientLink::SetFlowControl(const WireFlowControl& fc)
     m_recent.clear();
 }
 
+void ClientLink::SetRefusal(uint32_t kind, int code)
+{
+    std::lock_guard<std::mutex> lk(m_sendMutex);
+    if (code == 0)
+        m_refusals.erase(kind);
+    else
+        m_refusals[kind] = code;
+}
+
 void ClientLink::QueryAnswered()
 {
     std::lock_guard<std::mutex> lk(m_sendMutex);
@@ -95,6 +104,9 @@ int ClientLink::Send(uint32_t kind, int32_t requestId, const void* record, size_
     std::lock_guard<std::mutex> lk(m_sendMutex);
     if (m_fd < 0 || m_stop)
         return -1;
+    auto refused = m_refusals.find(kind);
+    if (refused != m_refusals.end())
+        return refused->second;
     bool query = IsQueryKind(kind);
     if (query) {
         if (m_flow.maxQueriesInFlight > 0 && m_inFlight >= m_flow.maxQueriesInFlight)
@@ -155,6 +167,7 @@ void ClientLink::Run()
             m_fd = fd;
             m_inFlight = 0;
             m_recent.clear();
+            m_refusals.clear();
         }
         {
             std::lock_guard<std::recursive_mutex> cb(m_cbMutex);
@@ -210,6 +223,16 @@ int ClientLink::ReadLoop(int fd)
                 WireFlowControl fc;
                 std::memcpy(&fc, frame.Record(), sizeof fc);
                 SetFlowControl(fc);
+                continue;
+            }
+            if (frame.kind == K_Refusal) {
+                if (frame.RecordSize() != sizeof(WireRefusal))
+                    return kReasonBadMessage;
+                WireRefusal r;
+                std::memcpy(&r, frame.Record(), sizeof r);
+                if (r.code != 0 && r.code != -2 && r.code != -3)
+                    return kReasonBadMessage;
+                SetRefusal(r.kind, r.code);
                 continue;
             }
             if (!m_handler->OnFrame(frame))

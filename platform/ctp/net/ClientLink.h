@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,6 +57,8 @@ public:
     // A query answer with bIsLast (or an error answer) frees its flow-control slot.
     void QueryAnswered();
     void SetFlowControl(const WireFlowControl& fc);
+    // Requests of this kind return code (-2 or -3) without being sent; 0 sends them again.
+    void SetRefusal(uint32_t kind, int code);
 
 private:
     void Run();
@@ -78,6 +81,7 @@ private:
     WireFlowControl m_flow{0, 0};
     int m_inFlight = 0;
     std::deque<std::chrono::steady_clock::time_point> m_recent;
+    std::map<uint32_t, int> m_refusals;  // set by the front for the connection
 };
 
 // Milliseconds between reconnection attempts: QM_CTP_RECONNECT_MS or 3000.

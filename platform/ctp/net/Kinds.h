@@ -13,6 +13,7 @@ enum Kind : uint32_t {
     K_Hello = 1,        // client -> front, WireHello
     K_FlowControl = 2,  // front -> client, WireFlowControl
     K_RspError = 3,     // front -> client, response information only (OnRspError)
+    K_Refusal = 4,      // front -> client, WireRefusal: the library refuses a request kind itself
 
     // Trader requests.
     K_Authenticate = 101,
@@ -86,6 +87,17 @@ enum Kind : uint32_t {
     K_ErrRtnOrderAction = 503,
     K_RtnInstrumentStatus = 504,
     K_RtnTradingNotice = 505,
+    K_RtnExecOrder = 506,
+    K_ErrRtnExecOrderInsert = 507,
+    K_ErrRtnExecOrderAction = 508,
+    K_ErrRtnForQuoteInsert = 509,
+    K_RtnFromBankToFutureByFuture = 510,
+    K_RtnFromFutureToBankByFuture = 511,
+    K_RtnQueryBankBalanceByFuture = 512,
+    K_ErrRtnBankToFutureByFuture = 513,
+    K_ErrRtnFutureToBankByFuture = 514,
+    K_ErrRtnQueryBankBalanceByFuture = 515,
+    K_RtnCFMMCTradingAccountToken = 516,  // to the asking session only
 
     // Market-data notices.
     K_RtnDepthMarketData = 600,
@@ -93,6 +105,13 @@ enum Kind : uint32_t {
 };
 
 inline bool IsQueryKind(uint32_t k) { return k >= K_QryFirst && k <= K_QryLast; }
+// Notices of the private flow (counted for resuming); instrument states are public
+// and the token notice belongs to the session that asked for it.
+inline bool IsPrivateNotice(uint32_t k)
+{
+    return k >= K_RtnOrder && k < K_RtnDepthMarketData && k != K_RtnInstrumentStatus &&
+           k != K_RtnCFMMCTradingAccountToken;
+}
 
 enum class Side : uint32_t { Trader = 1, Md = 2 };
 
@@ -110,6 +129,11 @@ struct WireFlowControl {
     int32_t maxQueriesPerSecond; // 0: no limit
 };
 #pragma pack(pop)
+struct WireRefusal {
+    uint32_t kind;  // request kind
+    int32_t code;   // -2 or -3 returned by the request; 0 lifts the refusal
+};
+static_assert(sizeof(WireRefusal) == 8, "refusal size");
 static_assert(sizeof(WireHello) == 24, "hello size");
 static_assert(sizeof(WireFlowControl) == 8, "flow control size");
 

@@ -1,0 +1,51 @@
+#pragma once
+// Commission and margin rates of one account as the broker answered them, and
+// the count of "no record" answers per instrument.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "terminal/util/CritSec.h"
+#include "terminal/trading/PlatformStru.h"
+
+class CPlatformDataMgr_Rates {
+public:
+    // A rate the broker keeps answering with "no record" (the query answer's ErrorID too).
+    enum { NoRecordResult = 123456789 };
+
+    CPlatformDataMgr_Rates();
+    ~CPlatformDataMgr_Rates();
+    CPlatformDataMgr_Rates(const CPlatformDataMgr_Rates&) = delete;
+    CPlatformDataMgr_Rates& operator=(const CPlatformDataMgr_Rates&) = delete;
+
+    // 0 found; -1 not known yet; NoRecordResult from the fifth "no record" answer on.
+    bool IsCommissionRateExist(const std::string& instrumentID);
+    int GetCommissionRate(const std::string& instrumentID, PlatformStru_InstrumentCommissionRate& out);
+    void SetCommissionRate(const std::string& instrumentID, const PlatformStru_InstrumentCommissionRate& rate);
+    void AddCommissionRateNoRecord(const std::string& instrumentID);
+    void GetAllCommissionRates(std::vector<PlatformStru_InstrumentCommissionRate>& out);
+
+    bool IsMarginRateExist(const std::string& instrumentID);
+    int GetMarginRate(const std::string& instrumentID, PlatformStru_InstrumentMarginRate& out);
+    void SetMarginRate(const std::string& instrumentID, const PlatformStru_InstrumentMarginRate& rate);
+    void AddMarginRateNoRecord(const std::string& instrumentID);
+    void GetAllMarginRates(std::vector<PlatformStru_InstrumentMarginRate>& out);
+
+    void SetQryCommissionRateInstrumentID(const std::string& instrumentID);
+    void GetQryCommissionRateInstrumentID(std::string& out);
+
+private:
+    CCritSec m_Lock;
+
+public:
+    // Set by the data manager when instrument answers arrive; read and reset by the query sender.
+    bool m_bInstrumentsArrived;
+
+private:
+    std::map<std::string, PlatformStru_InstrumentCommissionRate> m_CommissionRates;
+    std::map<std::string, PlatformStru_InstrumentMarginRate> m_MarginRates;
+    std::string m_QryCommissionRateInstrumentID;
+    std::map<std::string, int> m_MarginNoRecordCounts;
+    std::map<std::string, int> m_CommissionNoRecordCounts;
+};

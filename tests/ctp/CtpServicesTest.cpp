@@ -1,0 +1,653 @@
+// The front's other services through our headers: passwords, bank transfers, parked
+// and condition orders, options, quote requests, combinations, notices and the fault switches.
+#include <cmath>
+#include <thread>
+
+#include "platform/win/Clock.h"
+#include "tests/ctp/CtpTestClients.h"
+
+using namespace ctptest;
+
+namespace {
+
+constexpr const char* kFundsPassword = "qm666666";  // 880001's funds password
+constexpr const char* kBankPassword = "123456";     // 880001's account at bank 1
+
+struct Reply {
+    int errorId = 0;
+    std::string errorMsg;
+    int requestId = 0;
+    bool hasRecord = false;
+};
+
+// A trader client that also keeps the answers and notices of the services.
+class ServiceClient : public TraderClient {
+public:
+    using TraderClient::TraderClient;
+
+    template <class T>
+    void Note(std::vector<T>* list, std::vector<Reply>& replies, T* rec, CThostFtdcRspInfoField* info, int id)
+    {
+        Record([&] {
+            if (rec && list)
+                list->push_back(*rec);
+            replies.push_back(Reply{info ? info->ErrorID : 0, info ? std::string(info->ErrorMsg) : "", id, rec != nullptr});
+        });
+    }
+    void OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField* r, CThostFtdcRspInfoField* i, int id, bool) override
+    {
+        Note<CThostFtdcUserPasswordUpdateField>(nullptr, pwdReplies, r, i, id);
+    }
+    void OnRspTradingAccountPasswordUpdate(CThostFtdcTradingAccountPasswordUpdateField* r, CThostFtdcRspInfoField* i,
+                                           int id, bool) override
+    {
+        Note<CThostFtdcTradingAccountPasswordUpdateField>(nullptr, pwdReplies, r, i, id);
+    }
+    void OnRspFromBankToFutureByFuture(CThostFtdcReqTransferField* r, CThostFtdcRspInfoField* i, int id, bool) override
+    {
+        Note<CThostFtdcReqTransferField>(nullptr, transferReplies, r, i, id);
+    }
+    void OnRspFromFutureToBankByFuture(CThostFtdcReqTransferField* r, CThostFtdcRspInfoField* i, int id, bool) override
+    {
+        Note<CThostFtdcReqTransferField>(nullptr, transferReplies, r, i, id);
+    }
+    void OnRspQueryBankAccountMoneyByFuture(CThostFtdcReqQueryAccountField* r, CThostFtdcRspInfoField* i, int id,
+                                            bool) override
+    {
+        Note<CThostFtdcReqQueryAccountField>(nullptr, transferReplies, r, i, id);
+    }
+    void OnRtnFromBankToFutureByFuture(CThostFtdcRspTransferField* r) override
+    {
+        Record([&] { transfers.push_back(*r); });
+    }
+    void OnRtnFromFutureToBankByFuture(CThostFtdcRspTransferField* r) override
+    {
+        Record([&] { transfers.push_back(*r); });
+    }
+    void OnRtnQueryBankBalanceByFuture(CThostFtdcNotifyQueryAccountField* r) override
+    {
+        Record([&] { bankBalances.push_back(r->BankUseAmount); });
+    }
+    void OnRspQryTransferSerial(CThostFtdcTransferSerialField* r, CThostFtdcRspInfoField* i, int id, bool) override
+    {
+        Note(&serials, queryReplies, r, i, id);
+    }
+    void OnRspParkedOrderInsert(CThostFtdcParkedOrderField* r, CThostFtdcRspInfoField* i, int id, bool) override
+    {
+        Note(&parkedAnswers, parkedReplies, r, i, id);
+    }
+    void OnRspRemoveParkedOrder(CThostFtdcRemoveParkedOrderField* r, CThostFtdcRspInfoField* i, int id, bool) override
+    {
+        Note<CThostFtdcRemoveParkedOrderField>(nullptr, parkedReplies, r, i, id);
+    }
+    void OnRspQryParkedOrder(CThostFtdcParkedOrderField* r, CThostFtdcRspInfoField* i, int id, bool) override
+    {
+        Note(&parkedList, queryReplies, r, i, id);
+    }
+    void OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* r) override
+    {
+        Record([&] { statuses.push_back(*r); });
+    }
+    void OnRspExecOrderInsert(CThostFtdcInputExecOrderField* r, CThostFtdcRspInfoField* i, int id, bool) override
+    {
+        Note<CThostFtdcInputExecOrderField>(nullptr, execReplies, r, i, id);
+    }
+    void OnRtnExecOrder(CThostFtdcExecOrderField* r) override
+    {
+        Record([&] { execOrders.push_back(*r); });
+    }
+    void OnRspForQuoteInsert(CThostFtdcInputForQuoteField* r, CThostFtdcRspInfoField* i, int id, bool) override
+    {
+        Note<CThostFtdcInputForQuoteField>(nullptr, forQuoteReplies, r, i, id);
+    }
+    void OnRspQryTradingAccount(CThostFtdcTradingAccountField* r, CThostFtdcRspInfoField* i, int id, bool last) override
+    {
+        TraderClient::OnRspQryTradingAccount(r, i, id, last);
+    }
+    void OnRspError(CThostFtdcRspInfoField* info, int id, bool last) override
+    {
+        Record([&] { errors.push_back(Reply{info ? info->ErrorID : 0, info ? info->ErrorMsg : "", id, false}); });
+    }
+    void OnRtnTradingNotice(CThostFtdcTradingNoticeInfoField* r) override
+    {
+        Record([&] { tradingNotices.push_back(*r); });
+    }
+    void OnRspQryTradingNotice(CThostFtdcTradingNoticeField* r, CThostFtdcRspInfoField* i, int id, bool) override
+    {
+        Note(&queriedNotices, queryReplies, r, i, id);
+    }
+    void OnRspQryNotice(CThostFtdcNoticeField* r, CThostFtdcRspInfoField* i, int id, bool) override
+    {
+        Note(&bulletins, queryReplies, r, i, id);
+    }
+    void OnRspQryExchangeRate(CThostFtdcExchangeRateField* r, CThostFtdcRspInfoField* i, int id, bool) override
+    {
+        Note(&rates, queryReplies, r, i, id);
+    }
+    void OnRspQueryMaxOrderVolume(CThostFtdcQueryMaxOrderVolumeField* r, CThostFtdcRspInfoField* i, int id,
+                                  bool) override
+    {
+        Note(&maxVolumes, queryReplies, r, i, id);
+    }
+    void OnRspQryInvestor(CThostFtdcInvestorField* r, CThostFtdcRspInfoField* i, int id, bool) override
+    {
+        Note(&investors, queryReplies, r, i, id);
+    }
+    void OnRtnCFMMCTradingAccountToken(CThostFtdcCFMMCTradingAccountTokenField* r) override
+    {
+        Record([&] { tokens.push_back(*r); });
+    }
+    void OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailField* r,
+                                               CThostFtdcRspInfoField* i, int id, bool) override
+    {
+        Note(&combDetails, queryReplies, r, i, id);
+    }
+
+    // Waits for a reply of a request id in a list; returns it.
+    Reply WaitReply(std::vector<Reply>& list, int id)
+    {
+        Reply out;
+        out.errorId = -1;
+        WaitFor([&] {
+            for (const auto& r : list)
+                if (r.requestId == id) {
+                    out = r;
+                    return true;
+                }
+            return false;
+        });
+        return out;
+    }
+
+    CThostFtdcReqTransferField TransferField(double amount, const std::string& bankPassword,
+                                             const std::string& fundsPassword)
+    {
+        CThostFtdcReqTransferField f{};
+        Set(f.TradeCode, "202001");
+        Set(f.BankID, "1");
+        Set(f.BankBranchID, "0000");
+        Set(f.BrokerID, kBroker);
+        Set(f.AccountID, user);
+        Set(f.BankPassWord, bankPassword);
+        Set(f.Password, fundsPassword);
+        Set(f.CurrencyID, "CNY");
+        f.TradeAmount = amount;
+        return f;
+    }
+
+    std::vector<Reply> pwdReplies, transferReplies, queryReplies, parkedReplies, execReplies, forQuoteReplies, errors;
+    std::vector<CThostFtdcRspTransferField> transfers;
+    std::vector<double> bankBalances;
+    std::vector<CThostFtdcTransferSerialField> serials;
+    std::vector<CThostFtdcParkedOrderField> parkedAnswers, parkedList;
+    std::vector<CThostFtdcInstrumentStatusField> statuses;
+    std::vector<CThostFtdcExecOrderField> execOrders;
+    std::vector<CThostFtdcTradingNoticeInfoField> tradingNotices;
+    std::vector<CThostFtdcTradingNoticeField> queriedNotices;
+    std::vector<CThostFtdcNoticeField> bulletins;
+    std::vector<CThostFtdcExchangeRateField> rates;
+    std::vector<CThostFtdcQueryMaxOrderVolumeField> maxVolumes;
+    std::vector<CThostFtdcInvestorField> investors;
+    std::vector<CThostFtdcCFMMCTradingAccountTokenField> tokens;
+    std::vector<CThostFtdcInvestorPositionCombineDetailField> combDetails;
+};
+
+class ForQuoteMd : public MdClient {
+public:
+    using MdClient::MdClient;
+    void OnRspSubForQuoteRsp(CThostFtdcSpecificInstrumentField*, CThostFtdcRspInfoField*, int, bool) override
+    {
+        Record([&] { ++forQuoteSubs; });
+    }
+    void OnRtnForQuoteRsp(CThostFtdcForQuoteRspField* r) override
+    {
+        Record([&] { forQuotes.push_back(*r); });
+    }
+    int forQuoteSubs = 0;
+    std::vector<CThostFtdcForQuoteRspField> forQuotes;
+};
+
+using ServicesTest = FrontFixture;
+
+TEST_F(ServicesTest, TransfersMoveTheFundsAndAreListedInTheSerials)
+{
+    front.SetVerbose(true);
+    ::testing::internal::CaptureStderr();
+    ServiceClient t(front.Port());
+    t.Ready(kDemoUser);
+    qm::ctpfront::FundsView before{}, after{};
+    ASSERT_TRUE(front.GetFunds(kBroker, kDemoUser, before));
+
+    auto in = t.TransferField(10000, kBankPassword, kFundsPassword);
+    ASSERT_EQ(0, t.api->ReqFromBankToFutureByFuture(&in, 1));
+    EXPECT_EQ(0, t.WaitReply(t.transferReplies, 1).errorId);
+    auto out = t.TransferField(4000, "", kFundsPassword);
+    ASSERT_EQ(0, t.api->ReqFromFutureToBankByFuture(&out, 2));
+    EXPECT_EQ(0, t.WaitReply(t.transferReplies, 2).errorId);
+    ASSERT_TRUE(t.WaitFor([&] { return t.transfers.size() == 2; }));
+    EXPECT_EQ(0, t.transfers[0].ErrorID);
+    EXPECT_EQ(0, t.transfers[0].BankPassWord[0]);  // what comes back carries no password
+    ASSERT_TRUE(front.GetFunds(kBroker, kDemoUser, after));
+    EXPECT_DOUBLE_EQ(10000, after.deposit);
+    EXPECT_DOUBLE_EQ(4000, after.withdraw);
+    EXPECT_NEAR(before.available + 6000, after.available, 1e-6);
+
+    // Refusals: each one an answer with an error id and a text.
+    struct Case {
+        const char* what;
+        bool toFutures;
+        double amount;
+        const char* bankPassword;
+        const char* fundsPassword;
+        int error;
+    } cases[] = {
+        {"wrong bank password", true, 100, "654321", kFundsPassword, 144},
+        {"wrong funds password", true, 100, kBankPassword, "nope000", 142},
+        {"bank account short", true, 600000, kBankPassword, kFundsPassword, 145},
+        {"futures account short", false, 5e8, "", kFundsPassword, 31},
+        {"no amount", true, 0, kBankPassword, kFundsPassword, 146},
+    };
+    int id = 10;
+    for (const auto& c : cases) {
+        auto f = t.TransferField(c.amount, c.bankPassword, c.fundsPassword);
+        ++id;
+        ASSERT_EQ(0, c.toFutures ? t.api->ReqFromBankToFutureByFuture(&f, id) : t.api->ReqFromFutureToBankByFuture(&f, id));
+        Reply r = t.WaitReply(t.transferReplies, id);
+        EXPECT_EQ(c.error, r.errorId) << c.what;
+        EXPECT_FALSE(r.errorMsg.empty()) << c.what;
+    }
+    ASSERT_TRUE(front.GetFunds(kBroker, kDemoUser, after));
+    EXPECT_DOUBLE_EQ(10000, after.deposit);
+
+    CThostFtdcReqQueryAccountField qb{};
+    Set(qb.BankID, "1");
+    Set(qb.BrokerID, kBroker);
+    Set(qb.AccountID, kDemoUser);
+    Set(qb.BankPassWord, kBankPassword);
+    Set(qb.Password, kFundsPassword);
+    ASSERT_EQ(0, t.api->ReqQueryBankAccountMoneyByFuture(&qb, 30));
+    ASSERT_TRUE(t.WaitFor([&] { return !t.bankBalances.empty(); }));
+    EXPECT_DOUBLE_EQ(500000 - 10000 + 4000, t.bankBalances[0]);
+
+    CThostFtdcQryTransferSerialField qs{};
+    ASSERT_EQ(0, t.api->ReqQryTransferSerial(&qs, 31));
+    t.WaitReply(t.queryReplies, 31);
+    ASSERT_TRUE(t.WaitFor([&] { return t.serials.size() >= 3; }));
+    std::lock_guard<std::mutex> lk(t.m);
+    EXPECT_DOUBLE_EQ(10000, t.serials[0].TradeAmount);
+    EXPECT_EQ('1', t.serials[0].AvailabilityFlag);
+    EXPECT_DOUBLE_EQ(4000, t.serials[1].TradeAmount);
+    EXPECT_EQ(145, t.serials[2].ErrorID);  // the bank's refusal is in the serials too
+    std::string log = ::testing::internal::GetCapturedStderr();
+    front.SetVerbose(false);
+    for (const char* secret : {kBankPassword, kFundsPassword, "654321", "nope000"})
+        EXPECT_EQ(std::string::npos, log.find(secret)) << secret;
+}
+
+TEST_F(ServicesTest, PasswordChangesWorkAtTheNextLogin)
+{
+    ServiceClient t(front.Port());
+    t.Ready(kOtherUser);
+    struct Case {
+        const char* oldPassword;
+        const char* newPassword;
+        int error;
+    } cases[] = {{"wrongOld1", "newPass77", 140}, {kPassword, "short", 141}, {kPassword, "newPass77", 0}};
+    int id = 0;
+    for (const auto& c : cases) {
+        CThostFtdcUserPasswordUpdateField f{};
+        Set(f.BrokerID, kBroker);
+        Set(f.UserID, kOtherUser);
+        Set(f.OldPassword, c.oldPassword);
+        Set(f.NewPassword, c.newPassword);
+        ASSERT_EQ(0, t.api->ReqUserPasswordUpdate(&f, ++id));
+        Reply r = t.WaitReply(t.pwdReplies, id);
+        EXPECT_EQ(c.error, r.errorId) << c.newPassword;
+        EXPECT_EQ(c.error != 0, !r.errorMsg.empty());
+    }
+    ServiceClient again(front.Port());
+    again.Start();
+    ASSERT_TRUE(again.WaitConnected());
+    EXPECT_EQ(3, again.Login(kOtherUser, kPassword));
+    EXPECT_EQ(0, again.Login(kOtherUser, "newPass77"));
+
+    // The funds password changes on its own and then opens transfers.
+    CThostFtdcTradingAccountPasswordUpdateField a{};
+    Set(a.BrokerID, kBroker);
+    Set(a.AccountID, kOtherUser);
+    Set(a.OldPassword, kPassword);
+    Set(a.NewPassword, "funds9999");
+    Set(a.CurrencyID, "CNY");
+    ASSERT_EQ(0, again.api->ReqTradingAccountPasswordUpdate(&a, 50));
+    EXPECT_EQ(0, again.WaitReply(again.pwdReplies, 50).errorId);
+    again.user = kOtherUser;
+    ASSERT_TRUE(again.Confirm());
+    auto in = again.TransferField(100, "654321", "funds9999");
+    Set(in.BankID, "4");
+    ASSERT_EQ(0, again.api->ReqFromBankToFutureByFuture(&in, 51));
+    EXPECT_EQ(0, again.WaitReply(again.transferReplies, 51).errorId);
+}
+
+TEST_F(ServicesTest, ParkedOrderGoesToTheMarketWhenTheInstrumentOpens)
+{
+    ServiceClient t(front.Port());
+    t.Ready(kDemoUser);
+    ASSERT_TRUE(front.SetInstrumentStatus("rb", CtpInstrumentStatus::Closed));
+    ASSERT_TRUE(t.WaitFor([&] {
+        return !t.statuses.empty() && t.statuses.back().InstrumentStatus == CtpInstrumentStatus::Closed &&
+               std::string(t.statuses.back().InstrumentID) == "rb";
+    }));
+    // A plain order now is refused with an answer.
+    auto o = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3140, 1);
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&o, 1));
+    ASSERT_TRUE(t.WaitFor([&] { return !t.rspInsertErrors.empty(); }));
+    EXPECT_EQ(150, t.rspInsertErrors[0].second);
+
+    auto parked = [&](int ref) {
+        CThostFtdcParkedOrderField p{};
+        auto in = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3150, 2);
+        std::memcpy(&p, &in, offsetof(CThostFtdcParkedOrderField, ExchangeID));
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%12d", ref);
+        Set(p.OrderRef, buf);
+        return p;
+    };
+    auto p1 = parked(101), p2 = parked(102);
+    ASSERT_EQ(0, t.api->ReqParkedOrderInsert(&p1, 2));
+    ASSERT_EQ(0, t.api->ReqParkedOrderInsert(&p2, 3));
+    ASSERT_TRUE(t.WaitFor([&] { return t.parkedAnswers.size() == 2; }));
+    EXPECT_EQ(CtpParkedOrderStatus::NotSent, t.parkedAnswers[0].Status);
+    CThostFtdcRemoveParkedOrderField rm{};
+    Set(rm.BrokerID, kBroker);
+    Set(rm.InvestorID, kDemoUser);
+    Set(rm.ParkedOrderID, t.parkedAnswers[1].ParkedOrderID);
+    ASSERT_EQ(0, t.api->ReqRemoveParkedOrder(&rm, 4));
+    EXPECT_EQ(0, t.WaitReply(t.parkedReplies, 4).errorId);
+    Set(rm.ParkedOrderID, "no such");
+    ASSERT_EQ(0, t.api->ReqRemoveParkedOrder(&rm, 5));
+    EXPECT_EQ(147, t.WaitReply(t.parkedReplies, 5).errorId);
+
+    ASSERT_TRUE(front.SetQuote("rb2510", 3140, 10, 3141, 10));
+    ASSERT_TRUE(front.SetInstrumentStatus("rb", CtpInstrumentStatus::Continuous));
+    ASSERT_TRUE(t.WaitOrderStatus(p1.OrderRef, CtpOrderStatus::AllTraded));
+    CThostFtdcQryParkedOrderField q{};
+    ASSERT_EQ(0, t.api->ReqQryParkedOrder(&q, 6));
+    ASSERT_TRUE(t.WaitFor([&] { return t.parkedList.size() == 2; }));
+    EXPECT_EQ(CtpParkedOrderStatus::Sent, t.parkedList[0].Status);
+    EXPECT_EQ(CtpParkedOrderStatus::Deleted, t.parkedList[1].Status);
+    EXPECT_EQ(0, t.TradeCount(p2.OrderRef));
+}
+
+TEST_F(ServicesTest, UnsupportedOrderTypesAndConditionOrders)
+{
+    ServiceClient t(front.Port());
+    t.Ready(kDemoUser);
+    struct Case {
+        const char* instrument;
+        char priceType;
+        char condition;
+        int error;
+    } cases[] = {
+        {"rb2510", CtpOrderPriceType::BestPrice, CtpContingentCondition::Immediately, 53},
+        {"IF2507", CtpOrderPriceType::AnyPrice, CtpContingentCondition::Immediately, 53},
+        {"rb2510", CtpOrderPriceType::LimitPrice, CtpContingentCondition::Touch, 53},
+        {"rb2510", CtpOrderPriceType::LimitPrice, 'Z', 15},
+    };
+    for (const auto& c : cases) {
+        auto o = t.Order(c.instrument, CtpDirection::Buy, CtpOffsetFlag::Open, 3140, 1, CtpTimeCondition::ImmediateOrCancel);
+        o.OrderPriceType = c.priceType;
+        o.ContingentCondition = c.condition;
+        o.StopPrice = 3100;
+        size_t before = t.rspInsertErrors.size();
+        ASSERT_EQ(0, t.api->ReqOrderInsert(&o, 1));
+        ASSERT_TRUE(t.WaitFor([&] { return t.rspInsertErrors.size() > before; }));
+        EXPECT_EQ(c.error, t.rspInsertErrors.back().second) << c.instrument << ' ' << c.priceType << c.condition;
+    }
+    // Held on the front until the last price reaches the stop, then traded.
+    ASSERT_TRUE(front.SetQuote("rb2510", 3140, 10, 3141, 10));
+    auto stop = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3160, 1);
+    stop.ContingentCondition = CtpContingentCondition::LastPriceAtOrAboveStop;
+    stop.StopPrice = 3150;
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&stop, 2));
+    ASSERT_TRUE(t.WaitOrderStatus(stop.OrderRef, CtpOrderStatus::NotTouched));
+    ASSERT_TRUE(front.SetQuote("rb2510", 3150, 10, 3152, 10));
+    ASSERT_TRUE(t.WaitOrderStatus(stop.OrderRef, CtpOrderStatus::AllTraded));
+}
+
+TEST_F(ServicesTest, ExercisingAnInTheMoneyCallOpensTheFutures)
+{
+    ServiceClient t(front.Port());
+    t.Ready(kDemoUser);
+    const char* call = "m2509-C-2900";
+    ASSERT_TRUE(front.SetQuote(call, 95, 10, 96, 10));
+    qm::ctpfront::FundsView before{}, after{};
+    ASSERT_TRUE(front.GetFunds(kBroker, kDemoUser, before));
+    auto buy = t.Order(call, CtpDirection::Buy, CtpOffsetFlag::Open, 96, 2);
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&buy, 1));
+    ASSERT_TRUE(t.WaitOrderStatus(buy.OrderRef, CtpOrderStatus::AllTraded));
+    ASSERT_TRUE(front.GetFunds(kBroker, kDemoUser, after));
+    EXPECT_DOUBLE_EQ(-96 * 10 * 2, after.cashIn);  // the premium paid
+    EXPECT_DOUBLE_EQ(before.currMargin, after.currMargin);  // a bought option holds no margin
+    ASSERT_TRUE(front.SetQuote("m2509", 2980, 10, 2981, 10));  // in the money
+
+    CThostFtdcInputExecOrderField x{};
+    Set(x.BrokerID, kBroker);
+    Set(x.InvestorID, kDemoUser);
+    Set(x.InstrumentID, call);
+    Set(x.ExecOrderRef, "           1");
+    Set(x.UserID, kDemoUser);
+    x.Volume = 3;  // more than held
+    x.OffsetFlag = CtpOffsetFlag::Close;
+    x.HedgeFlag = CtpHedgeFlag::Speculation;
+    x.ActionType = CtpExecActionType::Exercise;
+    x.PosiDirection = CtpPosiDirection::Long;
+    ASSERT_EQ(0, t.api->ReqExecOrderInsert(&x, 2));
+    EXPECT_EQ(30, t.WaitReply(t.execReplies, 2).errorId);
+    x.Volume = 2;
+    ASSERT_EQ(0, t.api->ReqExecOrderInsert(&x, 3));
+    EXPECT_EQ(0, t.WaitReply(t.execReplies, 3).errorId);
+    ASSERT_TRUE(t.WaitFor([&] { return !t.execOrders.empty(); }));
+    EXPECT_EQ(CtpExecResult::NotExecuted, t.execOrders[0].ExecResult);
+
+    int futuresBefore = front.PositionVolume(kBroker, kDemoUser, "m2509", CtpPosiDirection::Long);
+    ASSERT_TRUE(front.SetInstrumentStatus(call, CtpInstrumentStatus::Closed));
+    ASSERT_TRUE(t.WaitFor([&] { return t.execOrders.size() == 2; }));
+    EXPECT_EQ(CtpExecResult::Succeeded, t.execOrders[1].ExecResult);
+    EXPECT_EQ(futuresBefore + 2, front.PositionVolume(kBroker, kDemoUser, "m2509", CtpPosiDirection::Long));
+    EXPECT_EQ(0, front.PositionVolume(kBroker, kDemoUser, call, CtpPosiDirection::Long));
+    // The new futures lots stand at the strike: in profit against 2980.
+    ASSERT_TRUE(front.GetFunds(kBroker, kDemoUser, after));
+    EXPECT_GT(after.currMargin, before.currMargin);
+}
+
+TEST_F(ServicesTest, QuoteRequestReachesTheMarketDataSubscriber)
+{
+    ForQuoteMd md(front.Port());
+    md.Start();
+    ASSERT_TRUE(md.LoginAndSubscribe({"SR509"}));
+    char* ids[] = {const_cast<char*>("SR509C5800")};
+    ASSERT_EQ(0, md.api->SubscribeForQuoteRsp(ids, 1));
+    ASSERT_TRUE(md.WaitFor([&] { return md.forQuoteSubs == 1; }));
+
+    ServiceClient t(front.Port());
+    t.Ready(kDemoUser);
+    CThostFtdcInputForQuoteField q{};
+    Set(q.BrokerID, kBroker);
+    Set(q.InvestorID, kDemoUser);
+    Set(q.InstrumentID, "SR509C5800");
+    Set(q.ForQuoteRef, "           1");
+    Set(q.UserID, kDemoUser);
+    ASSERT_EQ(0, t.api->ReqForQuoteInsert(&q, 1));
+    EXPECT_EQ(0, t.WaitReply(t.forQuoteReplies, 1).errorId);
+    ASSERT_TRUE(md.WaitFor([&] { return md.forQuotes.size() == 1; }));
+    EXPECT_STREQ("SR509C5800", md.forQuotes[0].InstrumentID);
+    EXPECT_STREQ("CZCE", md.forQuotes[0].ExchangeID);
+    Set(q.InstrumentID, "XX999");
+    ASSERT_EQ(0, t.api->ReqForQuoteInsert(&q, 2));
+    EXPECT_EQ(16, t.WaitReply(t.forQuoteReplies, 2).errorId);
+}
+
+TEST_F(ServicesTest, CombinationQuotesFollowTheirLegsAndFillAsTwoLegs)
+{
+    MdClient md(front.Port());
+    md.Start();
+    const std::string combo = "SP m2509&m2601";
+    ASSERT_TRUE(md.LoginAndSubscribe({combo}));
+    ASSERT_TRUE(front.SetQuote("m2509", 2960, 7, 2961, 8));
+    ASSERT_TRUE(front.SetQuote("m2601", 2990, 5, 2992, 6));
+    ASSERT_TRUE(md.WaitFor([&] {
+        return !md.last.empty() && md.last.back().BidPrice1 == 2960 - 2992 && md.last.back().AskPrice1 == 2961 - 2990;
+    }));
+    EXPECT_EQ(6, md.last.back().BidVolume1);
+    EXPECT_EQ(5, md.last.back().AskVolume1);
+
+    ServiceClient t(front.Port());
+    t.Ready(kOtherUser);
+    auto o = t.Order(combo, CtpDirection::Buy, CtpOffsetFlag::Open, -29, 2);
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&o, 1));
+    ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::AllTraded));
+    EXPECT_EQ(2, t.TradeCount(o.OrderRef));  // one trade per leg
+    CThostFtdcQryInvestorPositionCombineDetailField q{};
+    Set(q.CombInstrumentID, combo);
+    ASSERT_EQ(0, t.api->ReqQryInvestorPositionCombineDetail(&q, 2));
+    ASSERT_TRUE(t.WaitFor([&] { return t.combDetails.size() == 2; }));
+    EXPECT_STREQ("m2509", t.combDetails[0].InstrumentID);
+    EXPECT_EQ(CtpDirection::Buy, t.combDetails[0].Direction);
+    EXPECT_STREQ("m2601", t.combDetails[1].InstrumentID);
+    EXPECT_EQ(CtpDirection::Sell, t.combDetails[1].Direction);
+    EXPECT_EQ(2, t.combDetails[1].TotalAmt);
+    EXPECT_EQ(combo, t.combDetails[0].CombInstrumentID);
+}
+
+TEST_F(ServicesTest, NoticesAndTheSmallerQueries)
+{
+    ServiceClient t(front.Port());
+    t.publicResume = CtpResumeRestart;
+    t.Ready(kDemoUser);
+    ASSERT_TRUE(t.WaitFor([&] { return t.statuses.size() >= 30; }));  // every product's state at login
+    ASSERT_TRUE(front.SendTradingNotice(kBroker, kDemoUser, "margin call"));
+    front.AddBulletin(kBroker, "holiday");
+    ASSERT_TRUE(t.WaitFor([&] { return t.tradingNotices.size() == 1; }));
+    EXPECT_STREQ("margin call", t.tradingNotices[0].FieldContent);
+
+    CThostFtdcQryTradingNoticeField qn{};
+    ASSERT_EQ(0, t.api->ReqQryTradingNotice(&qn, 1));
+    CThostFtdcQryNoticeField qb{};
+    ASSERT_EQ(0, t.api->ReqQryNotice(&qb, 2));
+    CThostFtdcQryExchangeRateField qr{};
+    Set(qr.FromCurrencyID, "USD");
+    Set(qr.ToCurrencyID, "CNY");
+    ASSERT_EQ(0, t.api->ReqQryExchangeRate(&qr, 3));
+    CThostFtdcQueryMaxOrderVolumeField qm{};
+    {
+        char* raw = reinterpret_cast<char*>(&qm);
+        std::strcpy(raw + 24, "rb2510");  // InstrumentID
+        raw[55] = CtpDirection::Sell;
+        raw[56] = CtpOffsetFlag::Close;
+        raw[57] = CtpHedgeFlag::Speculation;
+    }
+    ASSERT_EQ(0, t.api->ReqQueryMaxOrderVolume(&qm, 4));
+    CThostFtdcQryInvestorField qi{};
+    ASSERT_EQ(0, t.api->ReqQryInvestor(&qi, 5));
+    CThostFtdcQueryCFMMCTradingAccountTokenField qt{};
+    ASSERT_EQ(0, t.api->ReqQueryCFMMCTradingAccountToken(&qt, 6));
+    for (int id = 1; id <= 5; ++id)
+        EXPECT_EQ(0, t.WaitReply(t.queryReplies, id).errorId) << id;
+    ASSERT_TRUE(t.WaitFor([&] { return !t.tokens.empty(); }));
+    std::lock_guard<std::mutex> lk(t.m);
+    ASSERT_EQ(1u, t.queriedNotices.size());
+    EXPECT_STREQ("margin call", t.queriedNotices[0].FieldContent);
+    ASSERT_EQ(1u, t.bulletins.size());
+    EXPECT_STREQ("holiday", t.bulletins[0].Content);
+    ASSERT_EQ(1u, t.rates.size());
+    EXPECT_GT(t.rates[0].ExchangeRate, 6);
+    ASSERT_EQ(1u, t.maxVolumes.size());
+    int32_t maxVolume;
+    std::memcpy(&maxVolume, reinterpret_cast<const char*>(&t.maxVolumes[0]) + 60, 4);
+    EXPECT_EQ(5, maxVolume);  // the long rb2510 held since yesterday
+    ASSERT_EQ(1u, t.investors.size());
+    EXPECT_STREQ(kDemoUser, t.investors[0].InvestorID);
+    EXPECT_STREQ(kDemoUser, t.tokens[0].AccountID);
+}
+
+TEST_F(ServicesTest, FaultSwitchesAsTheClientSeesThem)
+{
+    qm::ManualClock clock;
+    qm::ScopedClock scoped(clock);
+    ServiceClient t(front.Port());
+    t.Ready(kDemoUser);
+    CThostFtdcQryTradingAccountField qa{};
+    CThostFtdcQryInvestorPositionField qp{};
+
+    // Refused by the library itself with -2 or -3.
+    for (int code : {-2, -3}) {
+        ASSERT_TRUE(front.SetRefusal("ReqQryInvestorPosition", code));
+        ASSERT_TRUE(t.Confirm());  // one round trip: the switch has reached the client
+        EXPECT_EQ(code, t.api->ReqQryInvestorPosition(&qp, 1));
+    }
+    EXPECT_FALSE(front.SetRefusal("ReqQryInvestorPosition", -5));
+    ASSERT_TRUE(front.SetRefusal("ReqQryInvestorPosition", 0));
+    ASSERT_TRUE(t.Confirm());
+    EXPECT_EQ(0, t.api->ReqQryInvestorPosition(&qp, 2));
+
+    // Error 90 twice, then the answer.
+    ASSERT_TRUE(front.SetBusyAnswers("ReqQryTradingAccount", 2));
+    for (int id = 3; id <= 5; ++id)
+        ASSERT_EQ(0, t.api->ReqQryTradingAccount(&qa, id));
+    ASSERT_TRUE(t.WaitLast(t.accountAnswers, 5));
+    {
+        std::lock_guard<std::mutex> lk(t.m);
+        ASSERT_EQ(2u, t.errors.size());
+        EXPECT_EQ(90, t.errors[0].errorId);
+        EXPECT_FALSE(t.errors[0].errorMsg.empty());
+        EXPECT_EQ(4, t.errors[1].requestId);
+    }
+
+    // Answers held back until the clock has moved.
+    front.SetAnswerDelay(5000);
+    ASSERT_EQ(0, t.api->ReqQryTradingAccount(&qa, 6));
+    // The front holds the answer once it has read the request (no callback tells the client).
+    for (int i = 0; i < 2000 && front.DelayedAnswers() != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(1, front.DelayedAnswers());
+    {
+        std::lock_guard<std::mutex> lk(t.m);
+        for (const auto& a : t.accountAnswers)
+            EXPECT_NE(6, a.requestId);
+    }
+    clock.Advance(5000);
+    front.Poke();
+    ASSERT_TRUE(t.WaitLast(t.accountAnswers, 6));
+    front.SetAnswerDelay(0);
+
+    // Dropped after two more requests, and at a set time.
+    front.DropAfterRequests(2);
+    ASSERT_EQ(0, t.api->ReqQryTradingAccount(&qa, 7));
+    ASSERT_TRUE(t.WaitLast(t.accountAnswers, 7));
+    ASSERT_EQ(0, t.api->ReqQryTradingAccount(&qa, 8));
+    ASSERT_TRUE(t.WaitFor([&] { return t.disconnected == 1 && t.connected == 2; }));
+    front.DropAfterRequests(0);
+    front.DropConnectionsAt(clock.WallMs() + 60000);
+    front.Poke();
+    EXPECT_EQ(0, t.Login(kDemoUser, kPassword));
+    EXPECT_EQ(1, t.disconnected);
+    clock.Advance(60000);
+    front.Poke();
+    ASSERT_TRUE(t.WaitFor([&] { return t.disconnected == 2; }));
+}
+
+TEST_F(ServicesTest, StoppedQuotesAreNotSent)
+{
+    MdClient md(front.Port());
+    md.Start();
+    ASSERT_TRUE(md.LoginAndSubscribe({"rb2510"}));
+    ASSERT_TRUE(md.WaitFor([&] { return md.quotes == 1; }));
+    front.StopQuotes(true);
+    ASSERT_TRUE(front.SetQuote("rb2510", 3100, 1, 3101, 1));
+    front.StopQuotes(false);
+    ASSERT_TRUE(front.SetQuote("rb2510", 3120, 1, 3121, 1));
+    ASSERT_TRUE(md.WaitFor([&] { return !md.last.empty() && md.last.back().BidPrice1 == 3120; }));
+    EXPECT_EQ(2, md.quotes.load());  // the snapshot and the quote after the resume
+}
+
+} // namespace
