@@ -8,6 +8,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/ModulePath.h"
 #include "terminal/trading/QryQueue.h"
+#include "terminal/trading/QuotSpi.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "tests/trading/BridgeTestSupport.h"
 
@@ -151,6 +152,45 @@ TEST_F(ProxyQueue, FollowUpQueriesAreQueuedByTheQueueThread) {
     proxy.Stop();
     proxy.Release();
     EXPECT_FALSE(proxy.GetFollowUpQry().IsEnabled());
+}
+
+TEST_F(ProxyQueue, MarketDataLoginSubscribesWhatWindowsWant) {
+    ASSERT_EQ(proxy.Init(), 0);
+    // Wanted while the market-data side is down: nothing reaches the library yet.
+    proxy.SetSubscribeStatus("rb2510", 8100, 0);
+    proxy.SetSubscribeStatus("rb2507", 8101, 0);
+    proxy.SetSubscribeStatus("rb2507", 8101, 1);  // no window wants it any more
+    std::set<std::string> subscribed;
+    proxy.GetQuotSubscriptions().GetMarketDataSubscriptions(subscribed);
+    EXPECT_TRUE(subscribed.empty());
+
+    InitAndLogin();
+    ASSERT_TRUE(WaitUntil([&] { return proxy.GetService()->GetQuotStatus() == QuotState_Ready; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        proxy.GetQuotSubscriptions().GetMarketDataSubscriptions(subscribed);
+        return !subscribed.empty();
+    }));
+    EXPECT_EQ(subscribed, (std::set<std::string>{"rb2510"}));
+
+    // The front sends the quotes of the subscribed instrument, before and after a reconnection.
+    auto* spi = dynamic_cast<CQuotSpi*>(proxy.GetService()->GetQuotSpi());
+    ASSERT_NE(spi, nullptr);
+    auto bidIs = [&](double bid) {
+        PlatformStru_DepthMarketData q;
+        return spi->GetLastQuot("rb2510", q) && q.BidPrice1 == bid;
+    };
+    ASSERT_TRUE(front.SetQuote("rb2510", 3141, 5, 3142, 6));
+    ASSERT_TRUE(WaitUntil([&] { return bidIs(3141); }));
+    PlatformStru_DepthMarketData other;
+    EXPECT_FALSE(spi->GetLastQuot("rb2507", other));
+
+    front.DropConnections();
+    ASSERT_TRUE(WaitUntil([&] {
+        front.SetQuote("rb2510", 3143, 5, 3144, 6);
+        return bidIs(3143);
+    }));
+    proxy.GetQuotSubscriptions().GetMarketDataSubscriptions(subscribed);
+    EXPECT_EQ(subscribed, (std::set<std::string>{"rb2510"}));
 }
 
 TEST(ProxyQueueCodes, AFailedEnqueueReturnsTheFailure) {
