@@ -89,6 +89,8 @@ struct ServiceError {
 
 // What the bridge needs of the account's data center. The data center registers a factory
 // (SetDataCenterFactory) so that this library does not depend on it.
+class IQryDataCenter;
+
 class IBridgeDataCenter {
 public:
     virtual ~IBridgeDataCenter() = default;
@@ -103,6 +105,8 @@ public:
     virtual bool GetCombInstrumentIDsByLeg(const std::string& leg, std::vector<std::string>& out) = 0;
     // The stored order of the key; false when there is none.
     virtual bool GetOrder(const OrderKey&, PlatformStru_OrderInfo&) { return false; }
+    // What the account's query queue reads and prepares; null when the data center serves none.
+    virtual IQryDataCenter* GetQryDataCenter() { return nullptr; }
 };
 
 class CPlatFormService {

@@ -62,8 +62,10 @@ int CServiceProxy::Init() {
     }
     if (!m_pQryQueue) {
         // The queue's thread starts here; its constructor enables the follow-up registry.
-        m_pQryLink = new CQryServiceLink(*m_pService, dynamic_cast<IQryDataCenter*>(m_pService->GetDataCenter()),
-                                         this);
+        IBridgeDataCenter* bridgeDC = m_pService->GetDataCenter();
+        IQryDataCenter* qryDC = bridgeDC ? bridgeDC->GetQryDataCenter() : nullptr;
+        if (!qryDC) qryDC = dynamic_cast<IQryDataCenter*>(bridgeDC);
+        m_pQryLink = new CQryServiceLink(*m_pService, qryDC, this);
         m_pQryQueue = new CQryQueue(*m_pQryLink);
     }
     return 0;

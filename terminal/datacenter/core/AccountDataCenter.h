@@ -22,7 +22,7 @@ public:
 
     CDataCenter& GetDataCenter() { return m_DataCenter; }
     // What the account's query queue reads and prepares.
-    IQryDataCenter* GetQryDataCenter() { return m_pQryLink.get(); }
+    IQryDataCenter* GetQryDataCenter() override { return m_pQryLink.get(); }
     CPlatformDataMgr& GetDataMgr() { return *m_pDataMgr; }
 
     // --- IBridgeDataCenter
