@@ -145,14 +145,21 @@ int CServiceProxy::SetProxyParam(const ProxyParam& proxy) {
 int CServiceProxy::Login(const std::string& InvestorID, const std::string& InvestorPW, int ignored) {
     if (m_bLoggedIn) return 0;
     if (!m_pService) return -1;  // Init was not called: the parameters are not there
+    // Logged in before the logins start: their answers (and the requests the data center sends
+    // on them, such as the broker parameters after the settlement answer) may arrive before
+    // these calls return.
+    m_bLoggedIn = true;
     int ret = m_pService->LoginTrade(InvestorID, InvestorPW, ignored);
-    if (ret < 0) return ret;
+    if (ret < 0) {
+        m_bLoggedIn = false;
+        return ret;
+    }
     ret = m_pService->LoginQuot(InvestorID, InvestorPW);
     if (ret < 0) {
         m_pService->LogoutTrade();
+        m_bLoggedIn = false;
         return ret;
     }
-    m_bLoggedIn = true;
     return ret;
 }
 
