@@ -116,7 +116,7 @@ TEST_F(PositionCombsStore, CalendarSpreadOpenedTodayByTrades) {
     }
     std::vector<PlatformStru_Position> all;
     ASSERT_EQ(1, store.GetPositionCombs(all));
-    const PlatformStru_Position& p = all[0];
+    const PlatformStru_Position p = all[0];
     EXPECT_STREQ(kSpread, p.InstrumentID);
     EXPECT_EQ('2', p.PosiDirection);
     EXPECT_EQ(3, p.Position);
@@ -144,6 +144,20 @@ TEST_F(PositionCombsStore, CalendarSpreadOpenedTodayByTrades) {
     }
     EXPECT_EQ(margin, p.UseMargin);
     EXPECT_EQ(exch, p.ExchangeMargin);
+
+    // Closing one lot of the first leg breaks one unit up.
+    PlatformStru_TradeInfo close = MakeTrade("SR405", "CZCE", "t3", '1', '1', 5010, 1);
+    s.src.AddTrade(close);
+    PositionDetailCombChangeMap changes;
+    s.ApplyTrade(close, nullptr, nullptr, &changes);
+    ASSERT_FALSE(changes.empty());
+    store.UpdateByTrade(close, changes);
+    ASSERT_EQ(1, store.GetPositionCombs(all));
+    EXPECT_EQ(2, all[0].Position);
+    EXPECT_DOUBLE_EQ(2000.0, all[0].PositionCost);
+    EXPECT_DOUBLE_EQ(100.0, all[0].AveragePositionPrice);
+    EXPECT_EQ(p.RecordID, all[0].RecordID);
+    EXPECT_GT(all[0].UpdateSeq, p.UpdateSeq);
 }
 
 // Older units take the legs' last settlement price for the position cost, the open prices for
