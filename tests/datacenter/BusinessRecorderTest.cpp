@@ -113,6 +113,11 @@ TEST_F(BusinessRecorderTest, PackagesPlayBackIntoAFreshDataCenterByteForByte) {
         {Package(BID_FrontDisconnected), "8001"},
     };
     for (const auto& r : recorded) ASSERT_TRUE(recorder.Record(r.first.data(), static_cast<int32_t>(r.first.size()), r.second));
+    // Internal markers of the package cache and cut packages are not business packages.
+    Bytes marker(48, 0);
+    InitBusinessHead(marker.data(), BID_QryStart, 48);
+    EXPECT_FALSE(recorder.Record(marker.data(), 48, "8001"));
+    EXPECT_FALSE(recorder.Record(recorded[2].first.data(), 100, "8001"));
 
     CDataCenter center(nullptr, 0);
     std::vector<Bytes> received;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 
 #include "terminal/config/ProgramPaths.h"
 
@@ -375,6 +376,28 @@ TEST_F(TradingInfoTest, AnUnparsableFileIsSetAsideAndReplaced) {
     ASSERT_EQ(content.Products.size(), 1u);
     EXPECT_STREQ(content.Products[0].ProductID, "cu");
     EXPECT_NE(Read("log/TradingInfo.log").find("product.xml"), std::string::npos);
+}
+
+// Saves of two accounts on two threads: each read-modify-write of a file is whole, so neither
+// account's element is lost.
+TEST_F(TradingInfoTest, TwoAccountsSavingAtOnceKeepBothElements) {
+    TradingInfoCacheContent content;
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    LoadTradingInfoCache(1, "8002", "20240305", content);
+    auto saver = [](const char* account, const char* id) {
+        for (int i = 0; i < 40; ++i)
+            SaveInstrumentsToTradingInfoCache(1, account, "20240305", {Instrument(id, 1.0 + i)});
+    };
+    std::thread a(saver, "8001", "cu2405");
+    std::thread b(saver, "8002", "rb2405");
+    a.join();
+    b.join();
+    for (const char* account : {"8001", "8002"}) {
+        SCOPED_TRACE(account);
+        LoadTradingInfoCache(1, account, "20240305", content);
+        ASSERT_EQ(content.Instruments.size(), 1u);
+        EXPECT_EQ(content.Instruments[0].PriceTick, 40.0);
+    }
 }
 
 // Without the day's load nothing is written.

@@ -183,6 +183,13 @@ std::string CBusinessRecorder::GetFileName() const {
 
 bool CBusinessRecorder::Record(const char* package, int32_t len, const std::string& account) {
     if (!package || len < kBusinessHeadSize || len > kMaxPackageSize) return false;
+    // Only business packages as published: internal markers that travel through the package
+    // cache (query preparation) would stop a later replay.
+    BusinessHead business;
+    std::memcpy(&business, package, sizeof business);
+    if (business.BID < 0 || business.BID >= BID_MAX || GetBusinessPackageSize(business.BID) != len ||
+        business.Size != len)
+        return false;
     CCritSecGuard guard(m_Lock);
     const std::string path = GetFileName();
     const int64_t now = qm::WallSeconds();

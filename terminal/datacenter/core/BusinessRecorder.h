@@ -60,7 +60,9 @@ public:
 
     // Appends one package (len bytes, at least 12) with the account text (at most 31
     // characters). The first call of this recorder renames an existing file to
-    // "businessdata_YYYYMMDD_hhmmss.rec" (local time). False when nothing was written.
+    // "businessdata_YYYYMMDD_hhmmss.rec" (local time). A package that is not a published
+    // business package of its size (an internal marker) is not recorded. False when nothing
+    // was written.
     bool Record(const char* package, int32_t len, const std::string& account);
 
 private:
