@@ -1,18 +1,17 @@
-// The road of a quote: the market-data callback builds the quote package and appends it to
-// the account's package cache, the data center's work thread takes it out and calls the
-// quote subscriber. 1000 instruments are subscribed and quoted in turn.
+// The road of a quote: CQuotSpi::OnRtnDepthMarketData builds the quote package and appends
+// it to the account's package cache, the data center's work thread takes it out and calls
+// the quote subscriber. 1000 instruments are subscribed and quoted in turn.
 //
 // Counters: quotes per second through the whole road, and the time from the callback to the
 // subscriber (median and 99th percentile, microseconds).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,47 +19,54 @@
 #include "platform/ctp/CtpFields.h"
 #include "terminal/datacenter/core/DataCenter.h"
 #include "terminal/trading/BusinessData.h"
+#include "terminal/trading/QuotSpi.h"
 #include "terminal/util/PackageCache.h"
 
 namespace {
 
 constexpr int kInstruments = 1000;
 constexpr int32_t kCacheSize = 41943040;  // one account's package cache
-constexpr int32_t kQuotPackageSize = 696;
-constexpr int kRecordOffset = 16;
-// Where the benchmark hides the quote's sequence number: the record's UpdateMillisec slot.
-constexpr int kSeqOffset = kRecordOffset + 220;
+// Where the benchmark hides the quote's sequence number: the record's UpdateMillisec.
+constexpr size_t kSeqOffset =
+    offsetof(Package_RtnDepthMarketData, Record) + offsetof(PlatformStru_DepthMarketData, UpdateMillisec);
 
 int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-// The market-data callback's share: turn the CTP field into a zeroed quote package, keep
-// the last quote per instrument, append.
-class QuoteCallback {
+// What the market-data callbacks need of the service: only the package cache.
+class BenchQuotService : public IQuotSpiService {
 public:
-    explicit QuoteCallback(CPackageCache* cache) : m_cache(cache) {}
-    bool OnRtnDepthMarketData(const CThostFtdcDepthMarketDataField& f) {
-        alignas(8) char pkg[kQuotPackageSize];
-        InitBusinessHead(pkg, BID_RtnDepthMarketData, kQuotPackageSize);
-        std::memcpy(pkg + kRecordOffset, f.TradingDay, sizeof f.TradingDay);
-        std::memcpy(pkg + kRecordOffset + 9, f.InstrumentID, sizeof f.InstrumentID);
-        std::memcpy(pkg + kRecordOffset + 80, &f.LastPrice, 384 - 80);  // the values, same order
-        auto& last = m_last[f.InstrumentID];
-        std::memcpy(last.data(), pkg + kRecordOffset, last.size());
-        return PublishPackage(m_cache, pkg);
+    explicit BenchQuotService(CPackageCache* cache) : m_cache(cache) {}
+    CThostFtdcMdApi* GetQuotApi() override { return nullptr; }
+    CPackageCache* GetPackageCache() override { return m_cache; }
+    void FillQuotLoginRequest(CThostFtdcReqUserLoginField&) override {}
+    void SetQuotState(int32_t) override {}
+    int32_t NextRequestID() override { return 0; }
+    void SetLastLoginError(const CThostFtdcRspInfoField&) override {}
+    int OnQuotLogin() override { return 0; }
+    bool GetCombInstrumentIDsByLeg(const std::string&, std::vector<std::string>& out) override {
+        out.clear();
+        return false;
     }
 
 private:
     CPackageCache* m_cache;
-    std::map<std::string, std::array<char, 672>> m_last;
 };
+
+std::atomic<int64_t> g_received{0};
+std::vector<int64_t> g_sentNs;
+std::vector<int64_t> g_latencyNs;
+
+// A quarter of what the cache holds (728 bytes per quote with the cache's own head and tail).
+constexpr int64_t kMaxAhead = kCacheSize / 728 / 4;
 
 struct Road {
     CPackageCache cache{kCacheSize, 1};
     CDataCenter center{&cache, 0, 1};
-    QuoteCallback callback{&cache};
+    BenchQuotService service{&cache};
+    CQuotSpi spi{&service};
     std::vector<CThostFtdcDepthMarketDataField> quotes;
 
     Road() {
@@ -77,17 +83,16 @@ struct Road {
     }
     ~Road() { center.Stop(); }
 
-    // Publishes quote number seq, retrying while the cache is full.
+    // Publishes quote number seq (counted from the last reset of the received count). The
+    // callback drops a quote that finds the cache full, so the publisher stays at most
+    // kMaxAhead quotes ahead of the subscriber.
     void Publish(int64_t seq) {
+        while (seq - g_received.load(std::memory_order_acquire) >= kMaxAhead) std::this_thread::yield();
         CThostFtdcDepthMarketDataField& q = quotes[seq % kInstruments];
         q.UpdateMillisec = static_cast<int32_t>(seq);
-        while (!callback.OnRtnDepthMarketData(q)) std::this_thread::yield();
+        spi.OnRtnDepthMarketData(&q);
     }
 };
-
-std::atomic<int64_t> g_received{0};
-std::vector<int64_t> g_sentNs;
-std::vector<int64_t> g_latencyNs;
 
 int CountQuote(int32_t, char*) {
     g_received.fetch_add(1, std::memory_order_release);
@@ -112,13 +117,18 @@ void BM_QuoteThroughput(benchmark::State& state) {
     Road road;
     g_received = 0;
     road.center.SubscribeBusinessData(BID_RtnDepthMarketData, 8100, CountQuote);
-    const int64_t batch = 200000;
+    // Warm-up: every instrument's last quote is in the table and the thread is running.
     int64_t seq = 0;
+    for (; seq < kInstruments; ++seq) road.Publish(seq);
+    WaitFor(seq);
+    const int64_t warm = seq;
+    const int64_t batch = 200000;
     for (auto _ : state) {
         for (int64_t i = 0; i < batch; ++i) road.Publish(seq++);
         WaitFor(seq);
     }
-    state.counters["quotes_per_s"] = benchmark::Counter(static_cast<double>(seq), benchmark::Counter::kIsRate);
+    state.counters["quotes_per_s"] =
+        benchmark::Counter(static_cast<double>(seq - warm), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_QuoteThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

@@ -11,6 +11,7 @@
 #include "terminal/trading/QuotSpi.h"
 #include "terminal/trading/TraderSpi.h"
 #include "terminal/trading/ServiceLog.h"
+#include "terminal/trading/ServiceProxy.h"
 #include "terminal/trading/WorkerThreads.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/PackageCache.h"
@@ -51,7 +52,7 @@ void ReleaseRelays(const std::vector<SockAddr>& relays)
 
 int64_t StatusTimeStamp()
 {
-    return qm::WallSeconds() * 1000 + qm::SteadyMs() % 1000;
+    return qm::SteadyMs();
 }
 
 PlatformLoginInfo::PlatformLoginInfo() : TradeStatusTime(StatusTimeStamp()) {}
@@ -96,10 +97,10 @@ public:
         std::memcpy(msg, info.ErrorMsg, sizeof info.ErrorMsg);
         m_svc->SetLoginError(info.ErrorID, msg);
     }
-    void GetSubscribedInstruments(std::set<std::string>& out) override
+    int OnQuotLogin() override
     {
-        CCritSecGuard g(m_svc->m_Lock);
-        out = m_svc->m_MarketDataSubscriptions;
+        CServiceProxy* owner = m_svc->GetOwner();
+        return owner ? owner->GetQuotSubscriptions().OnQuotLogin() : 0;
     }
     bool GetCombInstrumentIDsByLeg(const std::string& leg, std::vector<std::string>& out) override
     {

@@ -65,7 +65,7 @@ struct PlatformLoginInfo {
     std::string InvestorID;
     std::string InvestorPW;
     std::atomic<int32_t> TradeStatus{0};
-    std::atomic<int64_t> TradeStatusTime{0};  // milliseconds, see StatusTimeStamp
+    std::atomic<int64_t> TradeStatusTime{0};  // qm::SteadyMs() of the last change
     std::atomic<int32_t> QuotStatus{0};
     std::atomic<int32_t> RequestID{0};  // ids of the requests the service sends on its own
     std::string OneTimePassword;
@@ -78,8 +78,7 @@ struct PlatformLoginInfo {
     int32_t NextRequestID() { return RequestID.fetch_add(1); }
 };
 
-// Calendar seconds times 1000 plus the millisecond tick count modulo 1000: the clock of the
-// trade-state time.
+// The clock of the trade-state time: qm::SteadyMs(), the clock every pacing rule reads.
 int64_t StatusTimeStamp();
 
 // The login error and the query error, in the library's response-information layout.
@@ -181,6 +180,8 @@ public:
     CPackageCache* GetPackageCache() const { return m_pPackageCache; }
     IBridgeDataCenter* GetDataCenter() const { return m_pDataCenter; }
     CServiceProxy* GetOwner() const { return m_pOwner; }
+    // The service's trace log (category "CPlatFormService"); also used by the query layer.
+    CWriteLog* GetLogWriter() const { return m_pWriteLog; }
     bool HasTradeThread() const { return m_pTradeThread.load() != nullptr; }
     bool HasQuotThread() const { return m_pQuotThread.load() != nullptr; }
 
@@ -201,12 +202,6 @@ public:
     std::atomic<bool> m_bInQry{false};
     std::atomic<bool> m_bOnRspError{false};
     ServiceError m_QryError;
-
-    // Market-data bookkeeping, guarded by m_Lock.
-    std::set<std::string> m_ForQuoteSubscriptions;
-    std::set<std::string> m_MarketDataSubscriptions;
-    std::multimap<std::string, int32_t> m_QuotSubscribers;
-    CCritSec m_Lock;
 
     // Request ids handed to windows; the first drawn is 1.
     std::atomic<int32_t> m_RequestID{0};

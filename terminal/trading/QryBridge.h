@@ -74,6 +74,9 @@ public:
     virtual CWriteLog* GetLogWriter() = 0;
     virtual IQryDataCenter* GetQryDataCenter() = 0;
     virtual QryFlags GetQryFlags() = 0;
-    // The follow-up query sweep of the owning proxy, run while the main queue is empty.
+    // The owning proxy's follow-up query registry: enabled while the queue exists, swept by
+    // the queue thread while the main queue is empty.
+    virtual void InitFollowUpQry() {}
+    virtual void UninitFollowUpQry() {}
     virtual void DoFollowUpQry() {}
 };

@@ -31,6 +31,7 @@ constexpr int32_t kSmallSize = 1048576;
 } // namespace
 
 CQryQueue::CQryQueue(IQryBridge& bridge) : m_RefPlatFormService(bridge), m_Wrappers(bridge) {
+    m_RefPlatFormService.InitFollowUpQry();
     m_Log = new CWriteLog(1, "QryQueue.log");
     const int32_t size = (PlatformCfg::LocalVersion || PlatformCfg::NetVersion) ? kMainSizeMulti : kMainSize;
     m_Main = new CPackageCache(size, 3);
@@ -61,6 +62,7 @@ CQryQueue::~CQryQueue() {
     QQ_LOG("CQryQueue::~CQryQueue(\xCE\xF6\xB9\xB9" "CQryQueue\xB6\xD4\xCF\xF3)");
     delete m_Log;
     m_Log = nullptr;
+    m_RefPlatFormService.UninitFollowUpQry();
 }
 
 int CQryQueue::StopThread() {

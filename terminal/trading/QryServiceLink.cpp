@@ -1,14 +1,11 @@
 #include "terminal/trading/QryServiceLink.h"
 
-#include "platform/win/Clock.h"
 #include "terminal/trading/PlatFormService.h"
+#include "terminal/trading/ServiceProxy.h"
 
 int32_t CQryServiceLink::GetTradeStatus(int64_t& tradeStateTime) {
-    int64_t stamp = 0;
-    const int32_t state = m_Service.GetTradeStatus(&stamp);
-    // Only the age of the stamp is used, measured on the stamp's own scale.
-    tradeStateTime = qm::SteadyMs() - (StatusTimeStamp() - stamp);
-    return state;
+    // The bridge stamps the trade state on the qm::SteadyMs() scale.
+    return m_Service.GetTradeStatus(&tradeStateTime);
 }
 
 CThostFtdcTraderApi* CQryServiceLink::GetTraderApi() { return m_Service.GetTraderApi(); }
@@ -17,6 +14,20 @@ std::string CQryServiceLink::GetBrokerID() { return m_Service.GetBrokerID(); }
 
 std::string CQryServiceLink::GetInvestorID() { return m_Service.GetInvestorID(); }
 
+CWriteLog* CQryServiceLink::GetLogWriter() { return m_Service.GetLogWriter(); }
+
 QryFlags CQryServiceLink::GetQryFlags() {
     return QryFlags{m_Service.m_bInQry, m_Service.m_bOnRspError, m_Service.m_QryError};
+}
+
+void CQryServiceLink::InitFollowUpQry() {
+    if (m_Owner) m_Owner->GetFollowUpQry().InitFollowUpQry();
+}
+
+void CQryServiceLink::UninitFollowUpQry() {
+    if (m_Owner) m_Owner->GetFollowUpQry().UninitFollowUpQry();
+}
+
+void CQryServiceLink::DoFollowUpQry() {
+    if (m_Owner) m_Owner->GetFollowUpQry().DoFollowUpQry(*m_Owner);
 }

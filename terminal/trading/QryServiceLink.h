@@ -1,31 +1,30 @@
 // The query layer's view of a real trading bridge: CPlatFormService plus the data center's
-// query calls and the owning proxy's follow-up sweep, which the proxy hands in.
+// query calls and the owning proxy's follow-up query registry.
 #pragma once
-#include <functional>
-
 #include "terminal/trading/QryBridge.h"
 
 class CPlatFormService;
+class CServiceProxy;
 
 class CQryServiceLink : public IQryBridge {
 public:
-    CQryServiceLink(CPlatFormService& service, IQryDataCenter* dataCenter, std::function<void()> followUp = {})
-        : m_Service(service), m_DataCenter(dataCenter), m_FollowUp(std::move(followUp)) {}
+    // owner: the proxy whose follow-up registry the queue drives; null drives none.
+    CQryServiceLink(CPlatFormService& service, IQryDataCenter* dataCenter, CServiceProxy* owner = nullptr)
+        : m_Service(service), m_DataCenter(dataCenter), m_Owner(owner) {}
 
-    // The trade-state time on the qm::SteadyMs() scale, whatever scale the bridge stamps it in.
     int32_t GetTradeStatus(int64_t& tradeStateTime) override;
     CThostFtdcTraderApi* GetTraderApi() override;
     std::string GetBrokerID() override;
     std::string GetInvestorID() override;
-    CWriteLog* GetLogWriter() override { return nullptr; }
+    CWriteLog* GetLogWriter() override;
     IQryDataCenter* GetQryDataCenter() override { return m_DataCenter; }
     QryFlags GetQryFlags() override;
-    void DoFollowUpQry() override {
-        if (m_FollowUp) m_FollowUp();
-    }
+    void InitFollowUpQry() override;
+    void UninitFollowUpQry() override;
+    void DoFollowUpQry() override;
 
 private:
     CPlatFormService& m_Service;
     IQryDataCenter* m_DataCenter;
-    std::function<void()> m_FollowUp;
+    CServiceProxy* m_Owner;
 };

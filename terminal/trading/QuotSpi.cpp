@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "platform/win/Clock.h"
+#include "terminal/config/PlatformConfig.h"
+#include "terminal/config/PriceHelpers.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/util/WriteLog.h"
 
@@ -41,6 +44,9 @@ const char kLogRspUnSubMarketDataNull[] = "[%s][%d]:CQuotSpi::OnRspUnSubMarketDa
 const char kLogRspSubForQuoteRsp[] = "[%s][%d]:CQuotSpi::OnRspSubForQuoteRsp(\xB6\xA9\xD4\xC4\xD1\xAF\xBC\xDB\xD3\xA6\xB4\xF0) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],pSpecificInstrument=[%x] pRspInfo=[%x] InstrumentID=[%s]";
 // "[%s][%d]:CQuotSpi::OnRspUnSubForQuoteRsp(退订询价应答) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],pSpecificInstrument=[%x] pRspInfo=[%x] InstrumentID=[%s]"
 const char kLogRspUnSubForQuoteRsp[] = "[%s][%d]:CQuotSpi::OnRspUnSubForQuoteRsp(\xCD\xCB\xB6\xA9\xD1\xAF\xBC\xDB\xD3\xA6\xB4\xF0) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],pSpecificInstrument=[%x] pRspInfo=[%x] InstrumentID=[%s]";
+
+// "[%s][%d]:CQuotSpi::OnRtnForQuoteRsp(询价通知) : ForQuoteRsp=[%s]"
+const char kLogRtnForQuoteRsp[] = "[%s][%d]:CQuotSpi::OnRtnForQuoteRsp(\xD1\xAF\xBC\xDB\xCD\xA8\xD6\xAA) : ForQuoteRsp=[%s]";
 
 // Stands in for a missing response info: ErrorID 0, empty message.
 const CThostFtdcRspInfoField kZeroRspInfo{};
@@ -119,16 +125,7 @@ void CQuotSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* pRspUserLogin, CThost
         return;
     }
     m_pService->SetQuotState(QuotState_Ready);
-    std::set<std::string> instruments;
-    m_pService->GetSubscribedInstruments(instruments);
-    if (!m_pQuotApi) return;
-    for (const std::string& id : instruments) {
-        char text[64];
-        std::strncpy(text, id.c_str(), sizeof text - 1);
-        text[sizeof text - 1] = 0;
-        char* ids[1] = {text};
-        m_pQuotApi->SubscribeMarketData(ids, 1);
-    }
+    m_pService->OnQuotLogin();
 }
 
 void CQuotSpi::OnRspUserLogout(CThostFtdcUserLogoutField* pUserLogout, CThostFtdcRspInfoField* pRspInfo,
@@ -205,4 +202,124 @@ void CQuotSpi::OnRspUnSubForQuoteRsp(CThostFtdcSpecificInstrumentField* pSpecifi
                                      CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) {
     PublishForQuoteSubscription(BID_RspUnSubForQuoteRsp, kLogRspUnSubForQuoteRsp, pSpecificInstrument, pRspInfo,
                                 nRequestID, bIsLast);
+}
+
+// --- Quotes ------------------------------------------------------------------------------------
+
+void InitRtnDepthMarketDataPackage(Package_RtnDepthMarketData& pkg, const PlatformStru_DepthMarketData& quot) {
+    InitBusinessHead(&pkg, BID_RtnDepthMarketData, sizeof pkg);
+    std::memcpy(static_cast<void*>(&pkg.Record), &quot, sizeof quot);
+}
+
+CombQuotSwitches CurrentCombQuotSwitches() {
+    CombQuotSwitches sw;
+    sw.UseComb = PlatformCfg::UseComb;
+    sw.GenerateCombQuotByLegQuot = PlatformCfg::GenerateCombQuotByLegQuot;
+    sw.LastPrice = PlatformCfg::CalcuCombQuotOnLegQuot_LastPrice;
+    sw.Volume = PlatformCfg::CalcuCombQuotOnLegQuot_Volume;
+    sw.AskBid = PlatformCfg::CalcuCombQuotOnLegQuot_AskBid;
+    sw.LimitPrice = PlatformCfg::CalcuCombQuotOnLegQuot_LImitPrice;
+    sw.PreSettlementPrice = PlatformCfg::CalcuCombQuotOnLegQuot_PreSettlementPrice;
+    sw.PreClosePrice = PlatformCfg::CalcuCombQuotOnLegQuot_PreClosePrice;
+    return sw;
+}
+
+const PlatformStru_DepthMarketData* CQuotSpi::FindQuot(const std::string& InstrumentID) const {
+    auto it = m_LastQuot.find(InstrumentID);
+    return it == m_LastQuot.end() ? nullptr : &it->second;
+}
+
+void CQuotSpi::StoreQuot(const PlatformStru_DepthMarketData& quot) {
+    const size_t len = strnlen(quot.InstrumentID, sizeof quot.InstrumentID);
+    const std::string_view id(quot.InstrumentID, len);
+    auto it = m_LastQuot.find(id);
+    if (it == m_LastQuot.end())
+        m_LastQuot.emplace(std::string(id), quot);
+    else
+        it->second = quot;
+}
+
+bool CQuotSpi::GetLastQuot(const std::string& InstrumentID, PlatformStru_DepthMarketData& out) {
+    CCritSecGuard guard(m_QuotLock);
+    if (const PlatformStru_DepthMarketData* q = FindQuot(InstrumentID)) {
+        out = *q;
+        return true;
+    }
+    std::memset(static_cast<void*>(&out), 0, sizeof out);
+    return false;
+}
+
+bool CQuotSpi::SetLastQuot(const PlatformStru_DepthMarketData& quot) {
+    CCritSecGuard guard(m_QuotLock);
+    StoreQuot(quot);
+    return true;
+}
+
+void CQuotSpi::OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* pDepthMarketData) {
+    if (!pDepthMarketData) return;
+    const CombQuotSwitches sw = CurrentCombQuotSwitches();
+    const bool combOn = sw.UseComb && sw.AnyCalculation();
+
+    Package_RtnDepthMarketData pkg;
+    InitBusinessHead(&pkg, BID_RtnDepthMarketData, sizeof pkg);
+    pkg.Record.FromCtp(*pDepthMarketData);
+    PlatformStru_DepthMarketData& quot = pkg.Record;
+    const std::string id(quot.InstrumentID, strnlen(quot.InstrumentID, sizeof quot.InstrumentID));
+    const bool isComb = combOn && IsCombInstrumentID(id);
+
+    // The combinations of this leg, asked before the table's lock is taken.
+    std::vector<std::string> combIds;
+    if (combOn && sw.GenerateCombQuotByLegQuot && !isComb && m_pService)
+        m_pService->GetCombInstrumentIDsByLeg(id, combIds);
+
+    CCritSecGuard guard(m_QuotLock);
+    if (isComb) {
+        // A combination's own quote takes the derived fields from its legs' last quotes.
+        std::string leg1, leg2;
+        if (SplitCombInstrumentID(id, leg1, leg2)) {
+            const PlatformStru_DepthMarketData* q1 = FindQuot(leg1);
+            const PlatformStru_DepthMarketData* q2 = q1 ? FindQuot(leg2) : nullptr;
+            if (q1 && q2) CombQuot::Derive(sw, *q1, *q2, quot);
+        }
+    }
+    PublishPackage(m_pPackageCache, &pkg);
+    StoreQuot(quot);
+    if (!combIds.empty()) PublishCombQuotsOfLeg(sw, quot, combIds);
+}
+
+void CQuotSpi::PublishCombQuotsOfLeg(const CombQuotSwitches& sw, const PlatformStru_DepthMarketData& leg,
+                                     const std::vector<std::string>& combIds) {
+    const std::string legId(leg.InstrumentID, strnlen(leg.InstrumentID, sizeof leg.InstrumentID));
+    for (const std::string& combId : combIds) {
+        std::string leg1, leg2;
+        if (!SplitCombInstrumentID(combId, leg1, leg2)) continue;
+        const PlatformStru_DepthMarketData* q1 = nullptr;
+        const PlatformStru_DepthMarketData* q2 = nullptr;
+        if (leg1 == legId) {
+            q1 = &leg;
+            q2 = FindQuot(leg2);
+        } else if (leg2 == legId) {
+            q1 = FindQuot(leg1);
+            q2 = &leg;
+        }
+        if (!q1 || !q2) continue;
+        // A combination without a quote of its own gets none from its legs alone.
+        const PlatformStru_DepthMarketData* stored = FindQuot(combId);
+        if (!stored) continue;
+        Package_RtnDepthMarketData pkg;
+        InitRtnDepthMarketDataPackage(pkg, *stored);
+        if (!CombQuot::Derive(sw, *q1, *q2, pkg.Record)) continue;
+        CombQuot::AdvanceUpdateTime(pkg.Record, leg);
+        PublishPackage(m_pPackageCache, &pkg);
+        StoreQuot(pkg.Record);
+    }
+}
+
+void CQuotSpi::OnRtnForQuoteRsp(CThostFtdcForQuoteRspField* pForQuoteRsp) {
+    if (!pForQuoteRsp) return;
+    Package_RtnForQuoteRsp pkg;
+    InitBusinessHead(&pkg, BID_RtnForQuoteRsp, sizeof pkg);
+    pkg.Record.FromCtp(*pForQuoteRsp);
+    PublishPackage(m_pPackageCache, &pkg);
+    CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, kLogRtnForQuoteRsp, kFile, __LINE__, pkg.Record.Format().c_str());
 }

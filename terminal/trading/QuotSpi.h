@@ -1,13 +1,21 @@
 // The callback object of the market-data API: logs in whenever the front connects, keeps the
 // quote state of the login record, subscribes every instrument again after each login, and
-// turns every callback into a business package for the account's package cache.
+// turns every callback into a business package for the account's package cache. It keeps the
+// last quote of every instrument and, under the Combination/* switches, derives the quotes of
+// combination instruments from the quotes of their legs.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/ctp/CtpMdApi.h"
+#include "terminal/trading/BusinessData.h"
+#include "terminal/trading/CombQuot.h"
+#include "terminal/trading/PlatformStru.h"
+#include "terminal/util/CritSec.h"
 
 class CPackageCache;
 class CWriteLog;
@@ -22,6 +30,22 @@ enum QuotState : int32_t {
     QuotState_LoggingOut = 7,  // written by the service
 };
 
+// The quote package (10): the record at 16, the open-detail flag (left 0 here) at 688.
+using Package_RtnDepthMarketData = BusinessQuotPackage<PlatformStru_DepthMarketData>;
+// The quote-request notice (63): the record at 12.
+using Package_RtnForQuoteRsp = BusinessRtnPackage<PlatformStru_ForQuoteRsp>;
+QM_PKG_SIZE(Package_RtnDepthMarketData, 696);
+QM_PKG_AT(Package_RtnDepthMarketData, Record, 16);
+QM_PKG_AT(Package_RtnDepthMarketData, HasOpenDetail, 688);
+QM_PKG_SIZE(Package_RtnForQuoteRsp, 100);
+QM_PKG_AT(Package_RtnForQuoteRsp, Record, 12);
+
+// A zeroed quote package holding the record.
+void InitRtnDepthMarketDataPackage(Package_RtnDepthMarketData& pkg, const PlatformStru_DepthMarketData& quot);
+
+// The Combination/* platform switches as they are now.
+CombQuotSwitches CurrentCombQuotSwitches();
+
 // What the market-data callbacks use of the account's trading service.
 class IQuotSpiService {
 public:
@@ -35,8 +59,10 @@ public:
     virtual int32_t NextRequestID() = 0;
     // Keeps the error of a refused login for the service's login-error operations.
     virtual void SetLastLoginError(const CThostFtdcRspInfoField& info) = 0;
-    // A copy of the subscribed-instrument set, taken under the service's lock.
-    virtual void GetSubscribedInstruments(std::set<std::string>& out) = 0;
+    // After an accepted login: subscribes, one per library call in ascending order, every
+    // instrument that has subscribers; each counts as subscribed once the library accepted
+    // it. Returns how many were accepted.
+    virtual int OnQuotLogin() = 0;
     // The combination ids that contain the leg; true when there is at least one.
     virtual bool GetCombInstrumentIDsByLeg(const std::string& leg, std::vector<std::string>& out) = 0;
 };
@@ -64,8 +90,23 @@ public:
                              CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
     void OnRspUnSubForQuoteRsp(CThostFtdcSpecificInstrumentField* pSpecificInstrument,
                                CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
+    void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* pDepthMarketData) override;
+    void OnRtnForQuoteRsp(CThostFtdcForQuoteRspField* pForQuoteRsp) override;
+
+    // The last quote of the instrument; false (and a zero-filled out) when none was seen.
+    bool GetLastQuot(const std::string& InstrumentID, PlatformStru_DepthMarketData& out);
+    // Stores the quote under its own InstrumentID; always true.
+    bool SetLastQuot(const PlatformStru_DepthMarketData& quot);
 
 private:
+    using QuotTable = std::map<std::string, PlatformStru_DepthMarketData, std::less<>>;
+
+    // The combinations of a leg quote whose derived values it changes; m_QuotLock held.
+    void PublishCombQuotsOfLeg(const CombQuotSwitches& sw, const PlatformStru_DepthMarketData& leg,
+                               const std::vector<std::string>& combIds);
+    const PlatformStru_DepthMarketData* FindQuot(const std::string& InstrumentID) const;
+    void StoreQuot(const PlatformStru_DepthMarketData& quot);
+
     void PublishForQuoteSubscription(int32_t bid, const char* format, CThostFtdcSpecificInstrumentField* instrument,
                                      CThostFtdcRspInfoField* rspInfo, int nRequestID, bool bIsLast);
 
@@ -73,4 +114,7 @@ private:
     CPackageCache* m_pPackageCache;
     IQuotSpiService* m_pService;
     CWriteLog* m_pWriteLog;
+    // Quotes also come from the trader side (answers of the quote query), so the table has a lock.
+    CCritSec m_QuotLock;
+    QuotTable m_LastQuot;
 };

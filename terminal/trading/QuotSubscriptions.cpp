@@ -11,6 +11,10 @@
 
 namespace {
 constexpr size_t kStackIds = 2560;
+// Log texts in GBK: "行情API还未准备就绪, 可能登入未成功或正在重连" and the same for the trade side;
+// the request glosses below are "定制指定合约行情", "取消指定合约行情", "订阅询价通知", "退订询价通知".
+const char kQuotNotReady[] = "\xD0\xD0\xC7\xE9" "API\xBB\xB9\xCE\xB4\xD7\xBC\xB1\xB8\xBE\xCD\xD0\xF7, \xBF\xC9\xC4\xDC\xB5\xC7\xC8\xEB\xCE\xB4\xB3\xC9\xB9\xA6\xBB\xF2\xD5\xFD\xD4\xDA\xD6\xD8\xC1\xAC";
+const char kTradeNotReady[] = "\xBD\xBB\xD2\xD7" "API\xBB\xB9\xCE\xB4\xD7\xBC\xB1\xB8\xBE\xCD\xD0\xF7, \xBF\xC9\xC4\xDC\xB5\xC7\xC8\xEB\xCE\xB4\xB3\xC9\xB9\xA6\xBB\xF2\xD5\xFD\xD4\xDA\xD6\xD8\xC1\xAC";
 }
 
 bool CQuotSubscriptions::HasSubscribersLocked(const std::string& InstrumentID) const {
@@ -71,7 +75,7 @@ bool CQuotSubscriptions::QuotReady() {
 int CQuotSubscriptions::SubscribeMarketData(const std::string& InstrumentID) {
     CThostFtdcMdApi* api = m_Host.GetQuotApi();
     if (InstrumentID.empty() || !api || m_Host.GetQuotStatus() != kQuotReady) {
-        QS_LOG("行情API还未准备就绪, 可能登入未成功或正在重连");
+        QS_LOG("%s", kQuotNotReady);
         return kNotReady;
     }
     {
@@ -86,7 +90,7 @@ int CQuotSubscriptions::SubscribeMarketData(const std::string& InstrumentID) {
         m_Sending.erase(InstrumentID);
         if (ret == 0) m_MarketDataSubscriptions.insert(InstrumentID);
     }
-    QS_LOG("SubscribeMarketData(定制指定合约行情):ret=[%d],InstrumentID=[%s]", ret, InstrumentID.c_str());
+    QS_LOG("SubscribeMarketData(\xB6\xA8\xD6\xC6\xD6\xB8\xB6\xA8\xBA\xCF\xD4\xBC\xD0\xD0\xC7\xE9):ret=[%d],InstrumentID=[%s]", ret, InstrumentID.c_str());
     return ret;
 }
 
@@ -94,7 +98,7 @@ int CQuotSubscriptions::UnSubscribeMarketData(const std::string& InstrumentID) {
     if (InstrumentID.empty()) return kNotReady;
     CThostFtdcMdApi* api = m_Host.GetQuotApi();
     if (!api || m_Host.GetQuotStatus() != kQuotReady) {
-        QS_LOG("行情API还未准备就绪, 可能登入未成功或正在重连");
+        QS_LOG("%s", kQuotNotReady);
         return kNotReady;
     }
     {
@@ -104,7 +108,7 @@ int CQuotSubscriptions::UnSubscribeMarketData(const std::string& InstrumentID) {
     std::string id = InstrumentID;
     char* ids[1] = {&id[0]};
     int ret = api->UnSubscribeMarketData(ids, 1);
-    QS_LOG("UnSubscribeMarketData(取消指定合约行情):ret=[%d],InstrumentID=[%s]", ret, InstrumentID.c_str());
+    QS_LOG("UnSubscribeMarketData(\xC8\xA1\xCF\xFB\xD6\xB8\xB6\xA8\xBA\xCF\xD4\xBC\xD0\xD0\xC7\xE9):ret=[%d],InstrumentID=[%s]", ret, InstrumentID.c_str());
     return ret;
 }
 
@@ -116,15 +120,14 @@ void CQuotSubscriptions::GetMarketDataSubscriptions(std::set<std::string>& out) 
 int CQuotSubscriptions::OnQuotLogin() {
     std::vector<std::string> wanted;
     {
-        // The library forgot every subscription with the old connection.
+        // The library forgot every subscription with the old connection; what has windows is
+        // sent again, in ascending order.
         CCritSecGuard guard(m_Lock);
-        std::set<std::string> all(m_MarketDataSubscriptions);
-        for (const auto& entry : m_QuotSubscribers) all.insert(entry.first);
-        for (const auto& id : all)
-            if (!m_Sending.count(id)) {
-                m_MarketDataSubscriptions.erase(id);
-                wanted.push_back(id);
-            }
+        for (auto it = m_MarketDataSubscriptions.begin(); it != m_MarketDataSubscriptions.end();)
+            it = m_Sending.count(*it) ? std::next(it) : m_MarketDataSubscriptions.erase(it);
+        for (const auto& entry : m_QuotSubscribers)
+            if ((wanted.empty() || wanted.back() != entry.first) && !m_Sending.count(entry.first))
+                wanted.push_back(entry.first);
     }
     int accepted = 0;
     for (const auto& id : wanted)
@@ -149,7 +152,7 @@ int CQuotSubscriptions::CallLibrary(int (CThostFtdcMdApi::*fn)(char*[], int), co
 
 int CQuotSubscriptions::SubscribeForQuoteRsp(const std::vector<std::string>& InstrumentIDs) {
     if (!m_Host.IsTradeReady()) {
-        QS_LOG("交易API还未准备就绪, 可能登入未成功或正在重连");
+        QS_LOG("%s", kTradeNotReady);
         return kNotReady;
     }
     std::vector<std::string> ids;
@@ -162,13 +165,13 @@ int CQuotSubscriptions::SubscribeForQuoteRsp(const std::vector<std::string>& Ins
         if (!m_ForQuoteSubscriptions.count(id)) todo.push_back(id);
     int ret = CallLibrary(&CThostFtdcMdApi::SubscribeForQuoteRsp, todo);
     if (ret == 0) m_ForQuoteSubscriptions.insert(todo.begin(), todo.end());
-    QS_LOG("SubscribeForQuoteRsp(订阅询价通知):ret=[%d],cnt=[%d]", ret, static_cast<int>(todo.size()));
+    QS_LOG("SubscribeForQuoteRsp(\xB6\xA9\xD4\xC4\xD1\xAF\xBC\xDB\xCD\xA8\xD6\xAA):ret=[%d],cnt=[%d]", ret, static_cast<int>(todo.size()));
     return ret;
 }
 
 int CQuotSubscriptions::UnSubscribeForQuoteRsp(const std::vector<std::string>& InstrumentIDs) {
     if (!m_Host.IsTradeReady()) {
-        QS_LOG("交易API还未准备就绪, 可能登入未成功或正在重连");
+        QS_LOG("%s", kTradeNotReady);
         return kNotReady;
     }
     std::vector<std::string> todo;
@@ -180,7 +183,7 @@ int CQuotSubscriptions::UnSubscribeForQuoteRsp(const std::vector<std::string>& I
     int ret = CallLibrary(&CThostFtdcMdApi::UnSubscribeForQuoteRsp, todo);
     if (ret == 0)
         for (const auto& id : todo) m_ForQuoteSubscriptions.erase(id);
-    QS_LOG("UnSubscribeForQuoteRsp(退订询价通知):ret=[%d],cnt=[%d]", ret, static_cast<int>(todo.size()));
+    QS_LOG("UnSubscribeForQuoteRsp(\xCD\xCB\xB6\xA9\xD1\xAF\xBC\xDB\xCD\xA8\xD6\xAA):ret=[%d],cnt=[%d]", ret, static_cast<int>(todo.size()));
     return ret;
 }
 

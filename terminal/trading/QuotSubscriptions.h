@@ -4,8 +4,8 @@
 // market makers and the fixed trading periods of the exchanges.
 //
 // An instrument counts as subscribed only once the library accepted it. OnQuotLogin, called
-// at every market-data login, subscribes every instrument that has windows (or was subscribed
-// before the drop), so one wanted while the market-data side was down is not lost.
+// at every market-data login, subscribes every instrument that has windows, so one wanted
+// while the market-data side was down is not lost.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -58,8 +58,8 @@ public:
     int UnSubscribeMarketData(const std::string& InstrumentID);
     // A copy of the instruments the library accepted.
     void GetMarketDataSubscriptions(std::set<std::string>& out);
-    // After a successful market-data login: (re)subscribes every instrument that has windows
-    // or was subscribed before. Returns how many the library accepted.
+    // After a successful market-data login: subscribes every instrument that has windows, one
+    // per library call in ascending order. Returns how many the library accepted.
     int OnQuotLogin();
 
     int SubscribeForQuoteRsp(const std::vector<std::string>& InstrumentIDs);

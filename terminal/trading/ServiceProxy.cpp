@@ -5,6 +5,9 @@
 
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/PlatFormService.h"
+#include "terminal/trading/QryQueue.h"
+#include "terminal/trading/QryServiceLink.h"
+#include "terminal/trading/QryWrappers.h"
 
 namespace {
 // Answers as an account whose stores hold nothing yet.
@@ -21,7 +24,7 @@ CServiceProxy::CServiceProxy(const std::string& account, int index, int count, i
 
 CServiceProxy::~CServiceProxy() {
     // The registry frees proxies it still holds at exit; their threads must not outlive them.
-    if (m_pService) Release();
+    if (m_pService || m_pQryQueue) Release();
 }
 
 IServiceDataCenter& CServiceProxy::DC() {
@@ -48,7 +51,7 @@ bool CServiceProxy::IsTradeReady() {
     return m_pService && m_pService->GetTraderApi() && m_pService->GetTradeStatus() == 6;
 }
 void CServiceProxy::GetAllOptions(std::vector<std::string>& out) { DC().GetOptionsByUnderlying(std::string(), out); }
-CWriteLog* CServiceProxy::GetLogWriter() { return nullptr; }
+CWriteLog* CServiceProxy::GetLogWriter() { return m_pService ? m_pService->GetLogWriter() : nullptr; }
 
 // --- Life cycle and login
 int CServiceProxy::Init() {
@@ -57,13 +60,24 @@ int CServiceProxy::Init() {
         m_pService = new CPlatFormService(this, m_AccountIndex, m_AccountCount);
         if (auto* dc = dynamic_cast<IServiceDataCenter*>(m_pService->GetDataCenter())) m_pDataCenter = dc;
     }
+    if (!m_pQryQueue) {
+        // The queue's thread starts here; its constructor enables the follow-up registry.
+        m_pQryLink = new CQryServiceLink(*m_pService, dynamic_cast<IQryDataCenter*>(m_pService->GetDataCenter()),
+                                         this);
+        m_pQryQueue = new CQryQueue(*m_pQryLink);
+    }
     return 0;
 }
 
 int CServiceProxy::Release() {
     m_bStopping = true;
+    if (m_pService) Logout();
+    // The queue goes before the bridge it sends through.
+    delete m_pQryQueue;
+    m_pQryQueue = nullptr;
+    delete m_pQryLink;
+    m_pQryLink = nullptr;
     if (m_pService) {
-        Logout();
         if (m_pDataCenter && dynamic_cast<IServiceDataCenter*>(m_pService->GetDataCenter()) == m_pDataCenter)
             m_pDataCenter = nullptr;
         delete m_pService;
@@ -74,6 +88,7 @@ int CServiceProxy::Release() {
 
 int CServiceProxy::Stop() {
     m_bStopping = true;
+    if (m_pQryQueue) m_pQryQueue->StopThread();
     if (m_pService) m_pService->StopAll();
     return 0;
 }
@@ -275,9 +290,26 @@ int CServiceProxy::GetCommissionRate(const std::string& InstrumentID, PlatformSt
 bool CServiceProxy::IsCommissionRateExist(const std::string& InstrumentID) {
     return DC().IsCommissionRateExist(InstrumentID);
 }
+namespace {
+// The login's BrokerID and InvestorID and the instrument into a zeroed rate query.
+template <class Field>
+void FillRateQuery(Field& f, const CPlatFormService* service, const std::string& InstrumentID) {
+    if (service) {
+        QryCopyField(f.BrokerID, service->GetBrokerID().c_str(), 10);
+        QryCopyField(f.InvestorID, service->GetInvestorID().c_str(), 12);
+    }
+    QryCopyField(f.InstrumentID, InstrumentID.c_str(), 30);
+}
+} // namespace
+
 int CServiceProxy::CheckCommissionRate(const std::string& InstrumentID) {
     if (DC().IsCommissionRateExist(InstrumentID)) return 0;
-    return -1;  // the query goes to the rate queue once a queue exists
+    if (m_pQryQueue) {
+        CThostFtdcQryInstrumentCommissionRateField f{};
+        FillRateQuery(f, m_pService, InstrumentID);
+        m_pQryQueue->ReqQryInstrumentCommissionRate(&f, 0);
+    }
+    return -1;
 }
 int CServiceProxy::SetCommissionRate(const std::string& InstrumentID, const PlatformStru_InstrumentCommissionRate& rate) {
     DC().SetCommissionRate(InstrumentID, rate);
@@ -289,6 +321,12 @@ int CServiceProxy::GetMarginRate(const std::string& InstrumentID, PlatformStru_I
 bool CServiceProxy::IsMarginRateExist(const std::string& InstrumentID) { return DC().IsMarginRateExist(InstrumentID); }
 int CServiceProxy::CheckMarginRate(const std::string& InstrumentID) {
     if (DC().IsMarginRateExist(InstrumentID)) return 0;
+    if (m_pQryQueue) {
+        CThostFtdcQryInstrumentMarginRateField f{};
+        FillRateQuery(f, m_pService, InstrumentID);
+        f.HedgeFlag = '1';  // speculation
+        m_pQryQueue->ReqQryInstrumentMarginRate(&f, 0);
+    }
     return -1;
 }
 int CServiceProxy::SetMarginRate(const std::string& InstrumentID, const PlatformStru_InstrumentMarginRate& rate) {
@@ -609,7 +647,10 @@ int CServiceProxy::ReqRemoveParkedOrderAction(CThostFtdcRemoveParkedOrderActionF
 }
 int CServiceProxy::ReqQryInvestor(CThostFtdcQryInvestorField& field, int requestId) {
     QM_REQUIRE_LOGIN();
-    return kNotLoggedIn;
+    // The one query sent at once, not queued.
+    if (!m_pQryLink) return kNotLoggedIn;
+    CQryWrappers wrappers(*m_pQryLink);
+    return wrappers.ReqQryInvestor(&field, requestId);
 }
 int CServiceProxy::ReqFromBankToFutureByFuture(CThostFtdcReqTransferField& field, int requestId) {
     QM_REQUIRE_LOGIN();
@@ -632,11 +673,12 @@ int CServiceProxy::ReqExecOrderAction(CThostFtdcInputExecOrderActionField& field
     return m_pService ? m_pService->ReqExecOrderAction(field, requestId) : kNotLoggedIn;
 }
 
-// Queued queries: 0 once handed to the queue, whatever the queue did with it.
-#define QM_QUEUED_QUERY(Name, Field)                              \
-    int CServiceProxy::Name(Field& field, int requestId) {        \
-        QM_REQUIRE_LOGIN();                                       \
-        return 0;                                                 \
+// Queued queries: the queue's code (0 queued, -1 no queue, -2 the queue was full and the
+// query is lost), so a caller never takes a lost query for a queued one.
+#define QM_QUEUED_QUERY(Name, Field)                                         \
+    int CServiceProxy::Name(Field& field, int requestId) {                   \
+        QM_REQUIRE_LOGIN();                                                  \
+        return m_pQryQueue ? m_pQryQueue->Name(&field, requestId) : CQryQueue::kNoQueue; \
     }
 
 QM_QUEUED_QUERY(ReqQueryMaxOrderVolume, CThostFtdcQueryMaxOrderVolumeField)
@@ -665,19 +707,23 @@ QM_QUEUED_QUERY(ReqQueryBankAccountMoneyByFuture, CThostFtdcReqQueryAccountField
 QM_QUEUED_QUERY(ReqQryTradingCode, CThostFtdcQryTradingCodeField)
 
 int CServiceProxy::ReqQryExecOrder(CThostFtdcQryExecOrderField& field, int requestId) {
-    return 0;  // queued whether logged in or not
+    // Queued whether logged in or not.
+    return m_pQryQueue ? m_pQryQueue->ReqQryExecOrder(&field, requestId) : CQryQueue::kNoQueue;
 }
 
 int CServiceProxy::ReqQryBrokerTradingParams(int requestId) {
     QM_REQUIRE_LOGIN();
-    return 0;
+    return m_pQryQueue ? m_pQryQueue->ReqQryBrokerTradingParams(requestId) : CQryQueue::kNoQueue;
 }
 
 bool CServiceProxy::IsQryQueueEmpty() {
-    return false;  // false while not logged in or without a queue
+    // Only the main queue counts: rate and retry queries may still wait.
+    return m_bLoggedIn && m_pQryQueue && m_pQryQueue->IsQryQueueEmpty();
 }
 
-void CServiceProxy::ClearReqInQryQueue(int kinds) {}
+void CServiceProxy::ClearReqInQryQueue(int kinds) {
+    if (m_bLoggedIn && m_pQryQueue) m_pQryQueue->ClearReqInQryQueue(kinds);
+}
 
 int CServiceProxy::SubscribeForQuoteRsp(const std::vector<std::string>& InstrumentIDs) {
     QM_REQUIRE_LOGIN();

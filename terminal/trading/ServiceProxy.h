@@ -12,6 +12,8 @@
 #include "terminal/trading/ServiceDataCenter.h"
 
 class CPlatFormService;
+class CQryQueue;
+class CQryServiceLink;
 
 class CServiceProxy : public IPlatformSingleSvr, public IFollowUpQryTarget, private IQuotSubscriptionHost {
 public:
@@ -32,10 +34,13 @@ public:
     bool IsStopping() const { return m_bStopping.load(); }
     bool IsLoggedIn() const { return m_bLoggedIn.load(); }
 
-    // Queued broker-trading-parameters query for the data center: -999 when not logged in.
+    // Queued broker-trading-parameters query for the data center: -999 when not logged in,
+    // else the queue's code.
     int ReqQryBrokerTradingParams(int requestId);
 
     CPlatFormService* GetService() const { return m_pService; }
+    // The account's query queue: made by Init, destroyed by Release.
+    CQryQueue* GetQryQueue() const { return m_pQryQueue; }
     // The account's data center; null answers as empty stores do. Init takes the one the
     // bridge made when it implements IServiceDataCenter.
     void SetDataCenter(IServiceDataCenter* dc) { m_pDataCenter = dc; }
@@ -293,6 +298,8 @@ private:
     std::atomic<bool> m_bLoggedIn{false};
     char m_ProxyFlag = 0;
     IServiceDataCenter* m_pDataCenter = nullptr;
+    CQryQueue* m_pQryQueue = nullptr;
+    CQryServiceLink* m_pQryLink = nullptr;  // the queue's view of m_pService; outlives the queue
     CPlatFormService* m_pService = nullptr;
     CQuotSubscriptions m_QuotSubs;
     CFollowUpQry m_FollowUpQry;

@@ -506,7 +506,7 @@ TEST_F(ServicesTest, CombinationQuotesFollowTheirLegsAndFillAsTwoLegs)
     auto o = t.Order(combo, CtpDirection::Buy, CtpOffsetFlag::Open, -29, 2);
     ASSERT_EQ(0, t.api->ReqOrderInsert(&o, 1));
     ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::AllTraded));
-    EXPECT_EQ(2, t.TradeCount(o.OrderRef));  // one trade per leg
+    EXPECT_TRUE(t.WaitTradeCount(o.OrderRef, 2));  // one trade per leg
     CThostFtdcQryInvestorPositionCombineDetailField q{};
     Set(q.CombInstrumentID, combo);
     ASSERT_EQ(0, t.api->ReqQryInvestorPositionCombineDetail(&q, 2));

@@ -179,6 +179,15 @@ public:
     int TradeCount(const std::string& ref)
     {
         std::lock_guard<std::mutex> lk(m);
+        return TradeCountNoLock(ref);
+    }
+    // Trade notices may follow the order's final status: wait for them.
+    bool WaitTradeCount(const std::string& ref, int n)
+    {
+        return WaitFor([&] { return TradeCountNoLock(ref) == n; });
+    }
+    int TradeCountNoLock(const std::string& ref) const
+    {
         int n = 0;
         for (const auto& t : trades)
             if (ref == t.OrderRef)

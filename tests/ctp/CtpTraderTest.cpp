@@ -219,7 +219,7 @@ TEST_F(TraderTest, FakFillsWhatTheBookHoldsAndCancelsTheRest)
     CThostFtdcOrderField last{};
     ASSERT_TRUE(t.LastOrder(fak.OrderRef, last));
     EXPECT_EQ(6, last.VolumeTraded);
-    EXPECT_EQ(2, t.TradeCount(fak.OrderRef));
+    EXPECT_TRUE(t.WaitTradeCount(fak.OrderRef, 2));
 
     // FOK: the whole volume or nothing.
     auto fok = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3145, 20, CtpTimeCondition::ImmediateOrCancel,

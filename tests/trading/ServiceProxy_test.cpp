@@ -103,7 +103,7 @@ TEST_F(ServiceProxyTest, BeforeLogin) {
     CThostFtdcInputOrderActionField act{};
     EXPECT_EQ(proxy.ReqQryOrder(qo, 1), -999);
     EXPECT_EQ(proxy.ReqQryTradingAccount(qa, 1), -999);
-    EXPECT_EQ(proxy.ReqQryExecOrder(qe, 1), 0);  // queued in any case
+    EXPECT_EQ(proxy.ReqQryExecOrder(qe, 1), -1);  // no login check, but no queue either
     EXPECT_EQ(proxy.ReqQryBrokerTradingParams(1), -999);
     EXPECT_EQ(proxy.ReqUserPasswordUpdate(pw, 1), -999);
     EXPECT_EQ(proxy.ReqUserPasswordUpdate_nologin(pw, 1), -999);
