@@ -10,12 +10,6 @@
 
 #include "terminal/trading/PlatformStru.h"
 
-#if __has_include("terminal/config/PriceHelpers.h")
-#define QM_DATAMGR_HAS_FORMAT_THOUSANDS 1
-#else
-#define QM_DATAMGR_HAS_FORMAT_THOUSANDS 0
-#endif
-
 // "No value": the marker, or anything that is not a finite number.
 bool IsNoValue(double x);
 

@@ -1,8 +1,7 @@
-// The funds statement. Its amounts use the configuration's thousands formatting; the file
-// builds once that helper is in the tree.
-#include "terminal/datamgr/FundsCalc.h"
-#if QM_DATAMGR_HAS_FORMAT_THOUSANDS
+// The funds statement. Its amounts use the configuration's thousands formatting.
 #include <cstdio>
+
+#include "terminal/datamgr/FundsCalc.h"
 
 #include "terminal/config/PriceHelpers.h"
 
@@ -150,4 +149,3 @@ void AppendAccountStatement(std::string& text, const PlatformStru_TradingAccount
     line(kWithdrawQuota, a.WithdrawQuota);
     text += kRule1;
 }
-#endif

@@ -25,13 +25,6 @@ bool DetailBelongsTo(const PlatformStru_PositionDetail& d, const PlatformStru_Po
            d.Direction == SideDirection(p.PosiDirection);
 }
 
-void CopyInstrumentFields(PlatformStru_Position& p, const PlatformStru_InstrumentInfo& inst) {
-    p.PriceTick = inst.PriceTick;
-    memcpy(p.ExchangeID, inst.ExchangeID, sizeof(p.ExchangeID));
-    p.ExchangeID[sizeof(p.ExchangeID) - 1] = 0;
-    memcpy(p.reserved480, inst.reserved424, sizeof(p.reserved480));
-}
-
 // field := field + current - old, no value once an input has none (an old value of a new
 // detail counts 0). A field without value stays so until a recomputation.
 bool MoveByDetail(double& field, double current, double old, bool oldIsNew) {

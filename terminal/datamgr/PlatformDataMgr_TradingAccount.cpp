@@ -198,10 +198,6 @@ void CPlatformDataMgr_TradingAccount::UpdateMarginFromPositions() {
 
 int CPlatformDataMgr_TradingAccount::GetAccountStatementText(std::string& text, bool chinese, bool english) {
     CCritSecGuard guard(m_Lock);
-#if QM_DATAMGR_HAS_FORMAT_THOUSANDS
     AppendAccountStatement(text, m_Account, m_AccountValid, chinese, english);
-#else
-    (void)text, (void)chinese, (void)english;
-#endif
     return 0;
 }

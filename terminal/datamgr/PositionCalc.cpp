@@ -123,6 +123,13 @@ bool UpdatePositionProfit(PlatformStru_Position& p, const PlatformStru_Instrumen
     return changed;
 }
 
+void CopyInstrumentFields(PlatformStru_Position& p, const PlatformStru_InstrumentInfo& inst) {
+    p.PriceTick = inst.PriceTick;
+    memcpy(p.ExchangeID, inst.ExchangeID, sizeof(p.ExchangeID));
+    p.ExchangeID[sizeof(p.ExchangeID) - 1] = 0;
+    memcpy(p.reserved480, inst.reserved424, sizeof(p.reserved480));
+}
+
 void UpdateAveragePrices(PlatformStru_Position& p, int volumeMultiple) {
     if (p.Position >= 1 && volumeMultiple >= 1 && p.Position != UNSET_INT) {
         p.AveragePositionPrice = IsInvalidDouble(p.PositionCost) ? DBL_MAX : p.PositionCost / p.Position / volumeMultiple;

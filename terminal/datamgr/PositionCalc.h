@@ -52,6 +52,8 @@ double PositionProfitPrice(const PlatformStru_DepthMarketData& quote, bool useSe
 // not move. True when a stored value changed.
 bool UpdatePositionProfit(PlatformStru_Position& p, const PlatformStru_InstrumentInfo& instrument,
                           const PlatformStru_DepthMarketData& quote, bool force, bool useSettlement);
+// PriceTick, ExchangeID and the instrument's 16-byte text.
+void CopyInstrumentFields(PlatformStru_Position& p, const PlatformStru_InstrumentInfo& instrument);
 // AveragePositionPrice and AverageOpenPrice from the costs; 0.0 without volume or multiple.
 void UpdateAveragePrices(PlatformStru_Position& p, int volumeMultiple);
 

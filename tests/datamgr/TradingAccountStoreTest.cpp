@@ -80,12 +80,10 @@ TEST_F(TradingAccountStore, MarginsWithoutValueStayWithoutValue) {
         EXPECT_TRUE(std::isfinite(v));
         EXPECT_EQ(DBL_MAX, v);
     }
-#if QM_DATAMGR_HAS_FORMAT_THOUSANDS
     std::string text;
     account.GetAccountStatementText(text, false, true);
     EXPECT_NE(std::string::npos, text.find("- Current Margin:                                    -\r\n"));
     EXPECT_EQ(std::string::npos, text.find("inf"));
-#endif
 }
 
 TEST_F(TradingAccountStore, MarginFromPositionsWithSingleSide) {
@@ -99,4 +97,18 @@ TEST_F(TradingAccountStore, MarginFromPositionsWithSingleSide) {
     EXPECT_DOUBLE_EQ(1500, out.CurrMarginEx);
     EXPECT_DOUBLE_EQ(100000 - 1500, out.Available);
     EXPECT_DOUBLE_EQ(1.5, out.RiskDegree);
+}
+
+// Before any answer every amount prints as "-"; the language flags pick the lines.
+TEST_F(TradingAccountStore, StatementBeforeAnyAnswer) {
+    std::string english, chinese, none;
+    EXPECT_EQ(0, account.GetAccountStatementText(english, false, true));
+    account.GetAccountStatementText(chinese, true, false);
+    account.GetAccountStatementText(none, false, false);
+    EXPECT_EQ("==================================================\r\n", none);
+    EXPECT_NE(std::string::npos, english.find("  PreBalance:                                        -\r\n"));
+    EXPECT_NE(std::string::npos, english.find("= Minimum Quota:                                  0.00\r\n"));
+    EXPECT_EQ(std::string::npos, english.find_first_of("123456789"));
+    EXPECT_NE(english, chinese);
+    EXPECT_EQ(std::string::npos, chinese.find("PreBalance"));
 }
