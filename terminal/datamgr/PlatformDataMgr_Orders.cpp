@@ -1,5 +1,3 @@
-#include "terminal/datamgr/RefStoresAvailable.h"
-#if QM_DATAMGR_HAS_REFSTORES
 #include "terminal/datamgr/PlatformDataMgr_Orders.h"
 
 #include <cfloat>
@@ -831,4 +829,3 @@ void CPlatformDataMgr_Orders::GetWaitOrderInstrumentSetEx(std::set<std::string>&
     }
 }
 
-#endif  // QM_DATAMGR_HAS_REFSTORES

@@ -1,6 +1,4 @@
 #pragma once
-#include "terminal/datamgr/RefStoresAvailable.h"
-#if QM_DATAMGR_HAS_REFSTORES
 // The orders of one account, with the margin, commission and cash every working order freezes,
 // per-instrument sums and account totals of them, and the lookups the windows, the positions
 // and the funds ask for. Every public operation holds the store's lock; while holding it the
@@ -153,4 +151,3 @@ private:
     std::map<FrozenSumKey, double> m_GroupExchMargin;
 };
 
-#endif  // QM_DATAMGR_HAS_REFSTORES

@@ -1,5 +1,3 @@
-#include "terminal/datamgr/RefStoresAvailable.h"
-#if QM_DATAMGR_HAS_REFSTORES
 #include "terminal/datamgr/PlatformDataMgr_TradeTotals.h"
 
 #include <cfloat>
@@ -105,4 +103,3 @@ int CPlatformDataMgr_TradeTotals::GetTradeTotalsOfInstrument(const std::string& 
     return m_Totals.GetByInstrument(instrumentID, out);
 }
 
-#endif  // QM_DATAMGR_HAS_REFSTORES

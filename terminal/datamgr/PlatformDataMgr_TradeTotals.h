@@ -1,6 +1,4 @@
 #pragma once
-#include "terminal/datamgr/RefStoresAvailable.h"
-#if QM_DATAMGR_HAS_REFSTORES
 // Trade summaries of one account: one total per account, exchange, instrument, direction and
 // offset flag with the volume-weighted average price, the volume and the commission. Built
 // from the trades store; lock order: trade totals, then trades.
@@ -37,4 +35,3 @@ private:
     CPlatformDataSet<TradeTotalKey, PlatformStru_TradeTotalInfo> m_Totals;
 };
 
-#endif  // QM_DATAMGR_HAS_REFSTORES

@@ -1,5 +1,3 @@
-#include "terminal/datamgr/RefStoresAvailable.h"
-#if QM_DATAMGR_HAS_REFSTORES
 #include "terminal/datamgr/PlatformDataMgr_Trades.h"
 
 #include <cfloat>
@@ -508,4 +506,3 @@ bool CPlatformDataMgr_Trades::BuildTradeTotal(const TradeTotalKey& key, Platform
     return true;
 }
 
-#endif  // QM_DATAMGR_HAS_REFSTORES

@@ -1,6 +1,4 @@
 #pragma once
-#include "terminal/datamgr/RefStoresAvailable.h"
-#if QM_DATAMGR_HAS_REFSTORES
 // The trades of one account for the day, with their commission and the close-today discount
 // quota of DCE, CZCE and CFFEX. Every public operation holds the store's lock for its whole
 // body (OnRspQryTrade and GetTotalPremium ask the instruments store before taking it); the
@@ -80,4 +78,3 @@ private:
     std::map<PositionKey, int> m_CloseTodayQuota;
 };
 
-#endif  // QM_DATAMGR_HAS_REFSTORES

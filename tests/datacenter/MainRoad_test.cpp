@@ -21,7 +21,6 @@
 #include "platform/win/Clock.h"
 #include "platform/win/ModulePath.h"
 #include "terminal/datacenter/core/AccountDataCenter.h"
-#include "terminal/datamgr/RefStoresAvailable.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformInputOrder.h"
 #include "terminal/trading/PlatformSvrMgr.h"
@@ -145,7 +144,6 @@ TEST_F(MainRoad, LoginAnswerReachesTheAccountDataManager) {
     EXPECT_TRUE(WaitUntil([&] { return proxy->GetSettlementConfirmInfo(confirmTime); }));
 }
 
-#if QM_DATAMGR_HAS_REFSTORES
 
 namespace {
 
@@ -304,4 +302,3 @@ TEST_F(MainRoad, StartUpQueriesQuoteAndFilledOrderAgreeWithTheFront) {
     EXPECT_DOUBLE_EQ(Cents(account.Available), Cents(ExpectedAvailable(funds)));
 }
 
-#endif  // QM_DATAMGR_HAS_REFSTORES

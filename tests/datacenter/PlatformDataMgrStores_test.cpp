@@ -2,8 +2,6 @@
 // empties the store, a real error wipes nothing.
 #include <gtest/gtest.h>
 
-#include "terminal/datamgr/RefStoresAvailable.h"
-#if QM_DATAMGR_HAS_REFSTORES
 
 #include <algorithm>
 #include <cstring>
@@ -149,4 +147,3 @@ TEST_F(StoresFixture, LastAnswerWithoutRecordEmptiesTheStoreAndARealErrorWipesNo
     }
 }
 
-#endif  // QM_DATAMGR_HAS_REFSTORES

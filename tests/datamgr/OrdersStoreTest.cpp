@@ -1,5 +1,3 @@
-#include "terminal/datamgr/RefStoresAvailable.h"
-#if QM_DATAMGR_HAS_REFSTORES
 #include "terminal/datamgr/PlatformDataMgr_Orders.h"
 
 #include <gtest/gtest.h>
@@ -345,4 +343,3 @@ TEST_F(OrdersFixture, QueryReplacesOrdersAndComputesTheirAmounts)
     EXPECT_DOUBLE_EQ(6, GetTotals().commission);
 }
 
-#endif  // QM_DATAMGR_HAS_REFSTORES

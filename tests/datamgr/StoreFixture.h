@@ -1,6 +1,4 @@
 #pragma once
-#include "terminal/datamgr/RefStoresAvailable.h"
-#if QM_DATAMGR_HAS_REFSTORES
 // Reference stores filled with a few instruments, rates and quotes for the account stores' tests.
 
 #include <atomic>
@@ -87,4 +85,3 @@ struct RefStores {
     }
 };
 
-#endif  // QM_DATAMGR_HAS_REFSTORES

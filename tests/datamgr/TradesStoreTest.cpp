@@ -1,5 +1,3 @@
-#include "terminal/datamgr/RefStoresAvailable.h"
-#if QM_DATAMGR_HAS_REFSTORES
 #include "terminal/datamgr/PlatformDataMgr_TradeTotals.h"
 #include "terminal/datamgr/PlatformDataMgr_Trades.h"
 
@@ -244,4 +242,3 @@ TEST_F(TradesFixture, BriefsPremiumAndSameOrder)
     EXPECT_STREQ("acc,m2405,", text);
 }
 
-#endif  // QM_DATAMGR_HAS_REFSTORES

@@ -6,17 +6,16 @@
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/ServiceProxy.h"
 
-#if QM_DATAMGR_HAS_REFSTORES
 #include "terminal/datacenter/PlatformDataMgr_Instruments.h"
 #include "terminal/datacenter/PlatformDataMgr_Quots.h"
 #include "terminal/datacenter/PlatformDataMgr_Rates.h"
 #include "terminal/datamgr/PlatformDataMgr_Orders.h"
+#include "terminal/datamgr/PlatformDataMgr_PositionCombs.h"
 #include "terminal/datamgr/PlatformDataMgr_PositionDetails.h"
 #include "terminal/datamgr/PlatformDataMgr_Positions.h"
 #include "terminal/datamgr/PlatformDataMgr_TradeTotals.h"
 #include "terminal/datamgr/PlatformDataMgr_Trades.h"
 #include "terminal/datamgr/PlatformDataMgr_TradingAccount.h"
-#endif
 
 namespace {
 
@@ -204,7 +203,6 @@ bool CAccountDataCenter::GetLegInstrumentID(const std::string& combID, std::stri
 // ---------------------------------------------------------------------------
 // Reads that reach the stores.
 
-#if QM_DATAMGR_HAS_REFSTORES
 
 #define QM_INSTRUMENTS m_pDataMgr->Instruments()
 #define QM_RATES m_pDataMgr->Rates()
@@ -470,16 +468,19 @@ int CAccountDataCenter::GetPositionByKey(const PositionKey& key, PlatformStru_Po
 int CAccountDataCenter::GetPositionByID(int id, PlatformStru_Position& out) {
     return QM_POSITIONS.GetPositionByID(id, out);
 }
-
-#else
-
-std::string CAccountDataCenter::GetExchangeID(const std::string&) { return std::string(); }
-bool CAccountDataCenter::GetCombInstrumentIDsByLeg(const std::string&, std::vector<std::string>& out) {
-    out.clear();
-    return false;
+int CAccountDataCenter::GetPositionCombsOfInstrument(const std::string& id, std::vector<PlatformStru_Position>& out) {
+    return m_pDataMgr->PositionCombs().GetPositionCombsOfInstrument(id, out);
+}
+int CAccountDataCenter::GetPositionCombs(std::vector<PlatformStru_Position>& out) {
+    return m_pDataMgr->PositionCombs().GetPositionCombs(out);
+}
+int CAccountDataCenter::GetAllPositionCombIDs(std::vector<int>& out) {
+    return m_pDataMgr->PositionCombs().GetAllPositionCombIDs(out);
+}
+int CAccountDataCenter::GetPositionCombByID(int id, PlatformStru_Position& out) {
+    return m_pDataMgr->PositionCombs().GetPositionCombByID(id, out);
 }
 
-#endif
 
 void RegisterDataCenterFactory() {
     CPlatFormService::SetDataCenterFactory(

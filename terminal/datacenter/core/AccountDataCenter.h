@@ -58,7 +58,6 @@ public:
     int GetAccountregisterList(std::vector<CThostFtdcAccountregisterField>& out) override;
     const CThostFtdcRspUserLoginField* GetLoginAnswer() override;
 
-#if QM_DATAMGR_HAS_REFSTORES
 
     int GetInstrumentsGroupByExchange(std::vector<ExchangeInstrumentGroup>& out) override;
     int GetInstrumentVector(std::vector<std::string>& out, const std::string& ExchangeID) override;
@@ -164,7 +163,10 @@ public:
     int GetAllPositionIDs(std::vector<int>& out) override;
     int GetPositionByKey(const PositionKey& key, PlatformStru_Position& out) override;
     int GetPositionByID(int id, PlatformStru_Position& out) override;
-#endif
+    int GetPositionCombsOfInstrument(const std::string& InstrumentID, std::vector<PlatformStru_Position>& out) override;
+    int GetPositionCombs(std::vector<PlatformStru_Position>& out) override;
+    int GetAllPositionCombIDs(std::vector<int>& out) override;
+    int GetPositionCombByID(int id, PlatformStru_Position& out) override;
 
 private:
     // --- IDataCenterRequests, through the account's service proxy.

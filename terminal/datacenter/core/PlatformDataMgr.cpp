@@ -7,13 +7,13 @@
 #include "terminal/datamgr/PlatformDataSet.h"
 #include "terminal/trading/BusinessData.h"
 
-#if QM_DATAMGR_HAS_REFSTORES
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/datacenter/PlatformDataMgr_Instruments.h"
 #include "terminal/datacenter/PlatformDataMgr_Quots.h"
 #include "terminal/datacenter/PlatformDataMgr_Rates.h"
 #include "terminal/datacenter/core/StoreSources.h"
 #include "terminal/datamgr/PlatformDataMgr_Orders.h"
+#include "terminal/datamgr/PlatformDataMgr_PositionCombs.h"
 #include "terminal/datamgr/PlatformDataMgr_PositionDetailCombs.h"
 #include "terminal/datamgr/PlatformDataMgr_PositionDetails.h"
 #include "terminal/datamgr/PlatformDataMgr_Positions.h"
@@ -22,7 +22,6 @@
 #include "terminal/datamgr/PlatformDataMgr_TradingAccount.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/Tools.h"
-#endif
 
 namespace {
 
@@ -66,7 +65,6 @@ PlatformDataMgrParams PlatformDataMgrParams::FromPlatformConfig(int32_t accountI
 CPlatformDataMgr::CPlatformDataMgr(const PlatformDataMgrParams& params) : m_Params(params) {
     std::memset(&m_Investor, 0, sizeof m_Investor);
     std::memset(&m_LoginAnswer, 0, sizeof m_LoginAnswer);
-#if QM_DATAMGR_HAS_REFSTORES
     std::atomic<int>* ids = PlatformRecordIDCounter();
     std::atomic<int>* seqs = PlatformUpdateSeqCounter();
     m_pInstruments.reset(new CPlatformDataMgr_Instruments(params.UseComb, params.Options));
@@ -83,15 +81,18 @@ CPlatformDataMgr::CPlatformDataMgr(const PlatformDataMgrParams& params) : m_Para
     m_pPositionDetails.reset(new CPlatformDataMgr_PositionDetails(
         ids, seqs, m_pDetailSources.get(), m_pPositionDetailCombs.get(), params.DiscountCZCE, params.DiscountDCE,
         params.UnwindPrioritiesCZCE, params.UnwindPrioritiesDCE, params.UseSettlementPrice));
+    m_pPositionCombSources.reset(new CPositionCombSourcesOfStores(m_pInstruments.get(), m_pPositionDetailCombs.get(),
+                                                                  m_pPositionDetails.get()));
+    m_pPositionCombs.reset(new CPlatformDataMgr_PositionCombs(ids, seqs, m_pPositionCombSources.get()));
     m_pPositionSources.reset(new CPositionSourcesOfStores(m_pInstruments.get(), m_pRates.get(), m_pQuots.get(),
                                                           m_pTrades.get(), m_pOrders.get(),
                                                           m_pPositionDetails.get()));
     m_pPositions.reset(new CPlatformDataMgr_Positions(ids, seqs, m_pPositionSources.get(), params.UseSettlementPrice));
-    m_pFundsSources.reset(new CFundsSourcesOfStores(m_pTrades.get(), m_pOrders.get(), m_pPositionDetails.get()));
+    m_pFundsSources.reset(new CFundsSourcesOfStores(m_pTrades.get(), m_pOrders.get(), m_pPositionDetails.get(),
+                                                    m_pPositionCombs.get()));
     m_pTradingAccount.reset(new CPlatformDataMgr_TradingAccount(m_pFundsSources.get(), m_pPositions.get(),
                                                                 params.RiskDegreeCalcuMode, params.CalcuWithdrawQuota,
                                                                 params.WithdrawQuotaFactor));
-#endif
 }
 
 CPlatformDataMgr::~CPlatformDataMgr() = default;
@@ -99,7 +100,6 @@ CPlatformDataMgr::~CPlatformDataMgr() = default;
 // ---------------------------------------------------------------------------
 // Entry points that drive the stores.
 
-#if QM_DATAMGR_HAS_REFSTORES
 
 void CPlatformDataMgr::OnRtnOrder(PlatformStru_OrderInfo& order) {
     PlatformStru_InstrumentInfo info;
@@ -141,6 +141,7 @@ void CPlatformDataMgr::OnRtnTrade(PlatformStru_TradeInfo& trade) {
         if (trade.TradeType == '4' && trade.OffsetFlag == '0')
             m_pPositionDetails->UpdateCombByTrade(combChanges);
         m_pPositions->UpdateByTrade(trade, changes, info);
+        m_pPositionCombs->UpdateByTrade(trade, combChanges);
         m_pTradingAccount->UpdateAll();
     }
     m_pTradeTotals->AddTrade(trade);
@@ -199,10 +200,11 @@ void CPlatformDataMgr::OnRspQryInvestorPosition(PlatformStru_Position& position,
     const bool listed = !id.empty() && m_pInstruments->GetInstrumentInfo(id, info);
     const bool comb = id.compare(0, 4, "PRT ") == 0 || (listed && info.ProductClass == '3');
     if (comb) {
-        // The combination positions are not in the tree yet: the record is dropped.
         if (isLast) m_pPositions->OnRspQryPosition(position, -1, true);
+        m_pPositionCombs->OnRspQryPosition(position, errorID, isLast);
     } else {
         m_pPositions->OnRspQryPosition(position, listed ? errorID : -1, isLast);
+        if (isLast) m_pPositionCombs->OnRspQryPosition(position, -1, true);
     }
     if (isLast) m_pTradingAccount->UpdateAll();
 }
@@ -228,7 +230,9 @@ void CPlatformDataMgr::OnRspQryInstrumentMarginRate(const PlatformStru_Instrumen
         m_pPositionDetails->UpdateByMarginRate(rate, info, params);
         m_pPositions->UpdateByRate(id);
         m_pPositions->UpdateAllByRate(id);
-        if (m_pPositions->UpdateMarginByRate(rate)) {
+        const bool x = m_pPositions->UpdateMarginByRate(rate);
+        const bool y = m_pPositionCombs->UpdateMarginByRate(id);
+        if (x || y) {
             m_pTradingAccount->UpdateMarginFromPositions();
             changed = true;
         }
@@ -363,7 +367,10 @@ void CPlatformDataMgr::PrepareQuery(QryStoreKind kind, const std::string& filter
     switch (kind) {
     case QryStoreKind::Orders: m_pOrders->Clear(); break;
     case QryStoreKind::Trades: m_pTrades->Clear(); break;
-    case QryStoreKind::Positions: m_pPositions->Clear(filter); break;
+    case QryStoreKind::Positions:
+        m_pPositions->Clear(filter);
+        m_pPositionCombs->Clear(filter);
+        break;
     case QryStoreKind::PositionDetails: m_pPositionDetails->Clear(filter); break;
     case QryStoreKind::PositionDetailCombs: m_pPositionDetailCombs->Clear(filter); break;
     default: break;
@@ -372,6 +379,7 @@ void CPlatformDataMgr::PrepareQuery(QryStoreKind kind, const std::string& filter
 
 void CPlatformDataMgr::ReCalcu_AsInitQrySucc() {
     m_pPositionDetails->ReCalcuByTrades();
+    m_pPositionCombs->UpdateAllCost();
     m_pTradingAccount->UpdateAll();
 }
 
@@ -387,9 +395,11 @@ std::string CPlatformDataMgr::GetPositionDetailsQryKeyText() {
     return text;
 }
 
-// The combination positions' filter; without their store, the positions' one (both are
-// prepared by the same positions query).
-std::string CPlatformDataMgr::GetPositionCombsQryKeyText() { return GetPositionsQryKeyText(); }
+std::string CPlatformDataMgr::GetPositionCombsQryKeyText() {
+    std::string text;
+    m_pPositionCombs->GetQryKeyText(text);
+    return text;
+}
 
 bool CPlatformDataMgr::HasOpenPositionDetail(const std::string& InstrumentID) {
     return m_pPositionDetails->HasOpenPositionDetail(InstrumentID);
@@ -405,53 +415,6 @@ bool CPlatformDataMgr::HasFundsMarginAndCommission() {
     return !IsInvalidDouble(m_pTradingAccount->GetCurrMargin()) && !IsInvalidDouble(m_pTradingAccount->GetCommission());
 }
 
-#else  // the stores are not in the tree yet
-
-void CPlatformDataMgr::OnRtnOrder(PlatformStru_OrderInfo&) {}
-void CPlatformDataMgr::OnRtnTrade(PlatformStru_TradeInfo&) {}
-void CPlatformDataMgr::OnRtnDepthMarketData(const PlatformStru_DepthMarketData&) {}
-void CPlatformDataMgr::OnRspQryDepthMarketData(const PlatformStru_DepthMarketData&) {}
-void CPlatformDataMgr::OnRspQryOrder(PlatformStru_OrderInfo&, int, bool) {}
-void CPlatformDataMgr::OnRspQryTrade(PlatformStru_TradeInfo&, int, bool) {}
-void CPlatformDataMgr::OnRspQryInstrumentMarginRate(const PlatformStru_InstrumentMarginRate&, int, bool& changed) {
-    changed = false;
-}
-void CPlatformDataMgr::OnRspQryInstrumentCommissionRate(const PlatformStru_InstrumentCommissionRate&, int) {}
-void CPlatformDataMgr::OnRspQryProduct(const PlatformStru_ProductInfo&) {}
-void CPlatformDataMgr::OnRspQryInstrument(const PlatformStru_InstrumentInfo& instrument, bool, bool) {
-    if (instrument.InstrumentID[0]) m_bInstrumentsArrived = true;
-}
-void CPlatformDataMgr::OnTradeLogin(const CThostFtdcRspUserLoginField& login, uint32_t) {
-    CCritSecGuard guard(m_Lock);
-    m_LoginAnswer = login;
-}
-bool CPlatformDataMgr::GetInstrumentInfo(const std::string&, PlatformStru_InstrumentInfo&) { return false; }
-bool CPlatformDataMgr::HasQuot(const std::string&) { return false; }
-void CPlatformDataMgr::GetWaitOrderInstrumentSet(std::set<std::string>& out) { out.clear(); }
-void CPlatformDataMgr::GetWaitOrderInstrumentSetEx(std::set<std::string>& out) { out.clear(); }
-void CPlatformDataMgr::GetInstrumentSetByProductID(const std::string&, std::set<std::string>& out) { out.clear(); }
-std::string CPlatformDataMgr::GetQryCommissionRateInstrumentID() { return std::string(); }
-void CPlatformDataMgr::SetQryCommissionRateInstrumentID(const std::string&) {}
-bool CPlatformDataMgr::GetLegInstrumentID(const std::string&, std::string&, std::string&) { return false; }
-void CPlatformDataMgr::PrepareQuery(QryStoreKind, const std::string&) {}
-void CPlatformDataMgr::ReCalcu_AsInitQrySucc() {}
-bool CPlatformDataMgr::IsWaitingOrder(const PlatformStru_OrderInfo&) { return false; }
-void CPlatformDataMgr::GetVisibleQuots(std::vector<PlatformStru_DepthMarketData>& out) { out.clear(); }
-void CPlatformDataMgr::OnRspQryInvestorPosition(PlatformStru_Position&, int, bool) {}
-void CPlatformDataMgr::OnRspQryTradingAccount(const PlatformStru_TradingAccountInfo&) {}
-void CPlatformDataMgr::OnRspQryInvestorPositionDetail(PlatformStru_PositionDetail&, int, bool) {}
-void CPlatformDataMgr::OnRspQryInvestorPositionCombDetail(PlatformStru_PositionDetailComb&, int, bool) {}
-void CPlatformDataMgr::OnRspQryExecOrder(const PlatformStru_ExecOrderField&) {}
-void CPlatformDataMgr::OnRtnExecOrder(const PlatformStru_ExecOrderField&) {}
-std::string CPlatformDataMgr::GetPositionsQryKeyText() { return std::string(); }
-std::string CPlatformDataMgr::GetPositionDetailsQryKeyText() { return std::string(); }
-std::string CPlatformDataMgr::GetPositionCombsQryKeyText() { return std::string(); }
-bool CPlatformDataMgr::HasOpenPositionDetail(const std::string&) { return false; }
-void CPlatformDataMgr::GetInstrumentsWithDetails(std::set<std::string>& out) { out.clear(); }
-int32_t CPlatformDataMgr::GetPositionDetailCount() { return 0; }
-bool CPlatformDataMgr::HasFundsMarginAndCommission() { return false; }
-
-#endif
 
 // ---------------------------------------------------------------------------
 // Own small stores.

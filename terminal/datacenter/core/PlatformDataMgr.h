@@ -19,7 +19,6 @@
 
 #include "platform/ctp/CtpFields.h"
 #include "shared/SharedRecords.h"
-#include "terminal/datamgr/RefStoresAvailable.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/util/CritSec.h"
 
@@ -31,9 +30,11 @@ class CPlatformDataMgr_TradeTotals;
 class CPlatformDataMgr_Orders;
 class CPlatformDataMgr_PositionDetailCombs;
 class CPlatformDataMgr_PositionDetails;
+class CPlatformDataMgr_PositionCombs;
 class CPlatformDataMgr_Positions;
 class CPlatformDataMgr_TradingAccount;
 class CPositionDetailSourcesOfStores;
+class CPositionCombSourcesOfStores;
 class CPositionSourcesOfStores;
 class CFundsSourcesOfStores;
 
@@ -154,7 +155,6 @@ public:
     // Set on every instrument answer with an InstrumentID; read and reset by the query sender.
     std::atomic<bool>& InstrumentsArrived() { return m_bInstrumentsArrived; }
 
-#if QM_DATAMGR_HAS_REFSTORES
     CPlatformDataMgr_Instruments& Instruments() { return *m_pInstruments; }
     CPlatformDataMgr_Rates& Rates() { return *m_pRates; }
     CPlatformDataMgr_Quots& Quots() { return *m_pQuots; }
@@ -163,9 +163,9 @@ public:
     CPlatformDataMgr_Orders& Orders() { return *m_pOrders; }
     CPlatformDataMgr_PositionDetailCombs& PositionDetailCombs() { return *m_pPositionDetailCombs; }
     CPlatformDataMgr_PositionDetails& PositionDetails() { return *m_pPositionDetails; }
+    CPlatformDataMgr_PositionCombs& PositionCombs() { return *m_pPositionCombs; }
     CPlatformDataMgr_Positions& Positions() { return *m_pPositions; }
     CPlatformDataMgr_TradingAccount& TradingAccount() { return *m_pTradingAccount; }
-#endif
 
 private:
     static void AddCurrencies(std::vector<std::string>& list, bool addUSD, bool addCNY);
@@ -185,14 +185,13 @@ private:
     CThostFtdcRspUserLoginField m_LoginAnswer;
     std::atomic<bool> m_bInstrumentsArrived{false};
 
-#if QM_DATAMGR_HAS_REFSTORES
     // What the account stores read from the stores below them; they outlive every store.
     std::unique_ptr<CPositionDetailSourcesOfStores> m_pDetailSources;
+    std::unique_ptr<CPositionCombSourcesOfStores> m_pPositionCombSources;
     std::unique_ptr<CPositionSourcesOfStores> m_pPositionSources;
     std::unique_ptr<CFundsSourcesOfStores> m_pFundsSources;
 
-    // Stores, built in this order and destroyed in the reverse one. The combination positions
-    // (between the position details and the positions) are not in the tree yet.
+    // Stores, built in this order and destroyed in the reverse one.
     std::unique_ptr<CPlatformDataMgr_Instruments> m_pInstruments;
     std::unique_ptr<CPlatformDataMgr_Rates> m_pRates;
     std::unique_ptr<CPlatformDataMgr_Quots> m_pQuots;
@@ -201,7 +200,7 @@ private:
     std::unique_ptr<CPlatformDataMgr_Orders> m_pOrders;
     std::unique_ptr<CPlatformDataMgr_PositionDetailCombs> m_pPositionDetailCombs;
     std::unique_ptr<CPlatformDataMgr_PositionDetails> m_pPositionDetails;
+    std::unique_ptr<CPlatformDataMgr_PositionCombs> m_pPositionCombs;
     std::unique_ptr<CPlatformDataMgr_Positions> m_pPositions;
     std::unique_ptr<CPlatformDataMgr_TradingAccount> m_pTradingAccount;
-#endif
 };

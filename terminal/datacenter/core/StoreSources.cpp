@@ -1,6 +1,5 @@
 #include "terminal/datacenter/core/StoreSources.h"
 
-#if QM_DATAMGR_HAS_REFSTORES
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/datacenter/PlatformDataMgr_Instruments.h"
 #include "terminal/datacenter/PlatformDataMgr_Quots.h"
@@ -60,6 +59,30 @@ void CPositionDetailSourcesOfStores::SetCloseInfo(int recordID, const PlatformSt
                                                   double closeProfitByTrade, double& commission) {
     m_pTrades->SetCloseInfo(recordID, instrument, closeTodayVolume, closeProfitByDate, closeProfitByTrade,
                             &commission);
+}
+
+// ---------------------------------------------------------------------------
+// Combination positions.
+
+bool CPositionCombSourcesOfStores::GetInstrumentInfo(const std::string& id, PlatformStru_InstrumentInfo& out) {
+    return m_pInstruments->GetInstrumentInfo(id, out);
+}
+std::string CPositionCombSourcesOfStores::GetTradingDay() { return m_pInstruments->GetTradingDay(); }
+void CPositionCombSourcesOfStores::GetCombKeysOfCombPosition(const PositionKey& key,
+                                                             std::vector<PositionDetailCombKey>& out) {
+    m_pCombs->GetCombKeysOfCombPosition(key, out);
+}
+bool CPositionCombSourcesOfStores::GetPositionDetailComb(const PositionDetailCombKey& key,
+                                                         PlatformStru_PositionDetailComb& out) {
+    return m_pCombs->GetPositionDetailComb(key, out);
+}
+void CPositionCombSourcesOfStores::GetCombPositionMarginsOfLeg(const std::string& legInstrumentID,
+                                                               std::map<PositionKey, double>& margins,
+                                                               std::map<PositionKey, double>& exchMargins) {
+    m_pCombs->GetCombPositionMarginsOfLeg(legInstrumentID, margins, exchMargins);
+}
+bool CPositionCombSourcesOfStores::GetPositionDetail(const PositionDetailKey& key, PlatformStru_PositionDetail& out) {
+    return m_pDetails->GetPositionDetail(key, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -138,6 +161,5 @@ bool CFundsSourcesOfStores::HasOpenPositionDetail(const std::string& id) {
 double CFundsSourcesOfStores::GetTotalCommission() { return m_pTrades->GetTotalCommission(); }
 double CFundsSourcesOfStores::GetTotalPremium() { return m_pTrades->GetTotalPremium(); }
 bool CFundsSourcesOfStores::HasTrades() { return m_pTrades->HasTrades(); }
-double CFundsSourcesOfStores::GetCombTotalMargin() { return 0; }
+double CFundsSourcesOfStores::GetCombTotalMargin() { return m_pCombPositions->GetCombTotalMargin(); }
 
-#endif  // QM_DATAMGR_HAS_REFSTORES

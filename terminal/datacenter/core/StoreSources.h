@@ -1,13 +1,12 @@
 // What the account stores read from the stores built before them, forwarded to the data
 // manager's own stores. Each call takes only the called store's lock.
 #pragma once
-#include "terminal/datamgr/RefStoresAvailable.h"
-#if QM_DATAMGR_HAS_REFSTORES
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "terminal/datamgr/PlatformDataMgr_PositionCombs.h"
 #include "terminal/datamgr/PlatformDataMgr_Positions.h"
 #include "terminal/datamgr/PlatformDataMgr_TradingAccount.h"
 #include "terminal/datamgr/PositionDetailSources.h"
@@ -18,6 +17,7 @@ class CPlatformDataMgr_Quots;
 class CPlatformDataMgr_Trades;
 class CPlatformDataMgr_Orders;
 class CPlatformDataMgr_PositionDetails;
+class CPlatformDataMgr_PositionDetailCombs;
 
 // For the position details and the combination position details.
 class CPositionDetailSourcesOfStores : public IPositionDetailSources {
@@ -47,6 +47,27 @@ private:
     CPlatformDataMgr_Rates* m_pRates;
     CPlatformDataMgr_Quots* m_pQuots;
     CPlatformDataMgr_Trades* m_pTrades;
+};
+
+// For the combination positions.
+class CPositionCombSourcesOfStores : public IPositionCombSources {
+public:
+    CPositionCombSourcesOfStores(CPlatformDataMgr_Instruments* instruments, CPlatformDataMgr_PositionDetailCombs* combs,
+                                 CPlatformDataMgr_PositionDetails* details)
+        : m_pInstruments(instruments), m_pCombs(combs), m_pDetails(details) {}
+
+    bool GetInstrumentInfo(const std::string& instrumentID, PlatformStru_InstrumentInfo& out) override;
+    std::string GetTradingDay() override;
+    void GetCombKeysOfCombPosition(const PositionKey& key, std::vector<PositionDetailCombKey>& out) override;
+    bool GetPositionDetailComb(const PositionDetailCombKey& key, PlatformStru_PositionDetailComb& out) override;
+    void GetCombPositionMarginsOfLeg(const std::string& legInstrumentID, std::map<PositionKey, double>& margins,
+                                     std::map<PositionKey, double>& exchMargins) override;
+    bool GetPositionDetail(const PositionDetailKey& key, PlatformStru_PositionDetail& out) override;
+
+private:
+    CPlatformDataMgr_Instruments* m_pInstruments;
+    CPlatformDataMgr_PositionDetailCombs* m_pCombs;
+    CPlatformDataMgr_PositionDetails* m_pDetails;
 };
 
 // For the positions.
@@ -91,8 +112,8 @@ private:
 class CFundsSourcesOfStores : public IFundsSources {
 public:
     CFundsSourcesOfStores(CPlatformDataMgr_Trades* trades, CPlatformDataMgr_Orders* orders,
-                          CPlatformDataMgr_PositionDetails* details)
-        : m_pTrades(trades), m_pOrders(orders), m_pDetails(details) {}
+                          CPlatformDataMgr_PositionDetails* details, CPlatformDataMgr_PositionCombs* combPositions)
+        : m_pTrades(trades), m_pOrders(orders), m_pDetails(details), m_pCombPositions(combPositions) {}
 
     void GetFrozenTotals(double& margin, double& commission, double& cash, SideGroupMap& groupMargins,
                          SideGroupMap& groupExchMargins) override;
@@ -101,13 +122,12 @@ public:
     double GetTotalCommission() override;
     double GetTotalPremium() override;
     bool HasTrades() override;
-    // No combination positions store yet: their margin is 0.
     double GetCombTotalMargin() override;
 
 private:
     CPlatformDataMgr_Trades* m_pTrades;
     CPlatformDataMgr_Orders* m_pOrders;
     CPlatformDataMgr_PositionDetails* m_pDetails;
+    CPlatformDataMgr_PositionCombs* m_pCombPositions;
 };
 
-#endif  // QM_DATAMGR_HAS_REFSTORES
