@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "terminal/datacenter/core/PlatformDataMgr.h"
+#include "terminal/datamgr/PlatformDataMgr_PositionCombs.h"
 #include "terminal/datamgr/PlatformDataMgr_PositionDetailCombs.h"
 #include "terminal/datamgr/PlatformDataMgr_PositionDetails.h"
 #include "terminal/datamgr/PlatformDataMgr_Positions.h"
@@ -43,10 +44,10 @@ struct StoresFixture : ::testing::Test {
         mgr.OnRspQryInstrument(info, false, true);
     }
 
-    void AnswerPosition(bool withRecord, int errorID) {
+    void AnswerPosition(bool withRecord, int errorID, const char* id = "rb2510", bool isLast = true) {
         PlatformStru_Position p;
         if (withRecord) {
-            Put(p.InstrumentID, "rb2510");
+            Put(p.InstrumentID, id);
             Put(p.BrokerID, "9999");
             Put(p.InvestorID, "880001");
             Put(p.Account, "880001");
@@ -56,11 +57,16 @@ struct StoresFixture : ::testing::Test {
             p.Position = 5;
             p.YdPosition = 5;
         }
-        mgr.OnRspQryInvestorPosition(p, errorID, true);
+        mgr.OnRspQryInvestorPosition(p, errorID, isLast);
     }
+    void AnswerPositionOf(const char* id, bool isLast) { AnswerPosition(true, 0, id, isLast); }
     int Positions() {
         std::vector<PlatformStru_Position> out;
         return mgr.Positions().GetPositions(out);
+    }
+    int PositionCombs() {
+        std::vector<PlatformStru_Position> out;
+        return mgr.PositionCombs().GetPositionCombs(out);
     }
 
     void AnswerDetail(bool withRecord, int errorID) {
@@ -127,7 +133,9 @@ TEST_F(StoresFixture, LastAnswerWithoutRecordEmptiesTheStoreAndARealErrorWipesNo
         std::function<void(StoresFixture&, bool, int)> answer;
         std::function<int(StoresFixture&)> count;
     } cases[] = {
-        {"positions", QryStoreKind::Positions, &StoresFixture::AnswerPosition, &StoresFixture::Positions},
+        {"positions", QryStoreKind::Positions,
+         [](StoresFixture& f, bool withRecord, int errorID) { f.AnswerPosition(withRecord, errorID); },
+         &StoresFixture::Positions},
         {"details", QryStoreKind::PositionDetails, &StoresFixture::AnswerDetail, &StoresFixture::Details},
         {"combination details", QryStoreKind::PositionDetailCombs, &StoresFixture::AnswerCombDetail,
          &StoresFixture::CombDetails},
@@ -147,3 +155,20 @@ TEST_F(StoresFixture, LastAnswerWithoutRecordEmptiesTheStoreAndARealErrorWipesNo
     }
 }
 
+
+// A position answer of a "PRT " id goes to the combination positions even when unlisted; one of
+// an unlisted ordinary id is dropped; the store that did not get the last answer still ends its
+// query (its stale records go).
+TEST_F(StoresFixture, PositionAnswersGoToTheirStore) {
+    mgr.PrepareQuery(QryStoreKind::Positions, "");
+    AnswerPositionOf("rb2510", false);
+    AnswerPositionOf("zz999", false);
+    AnswerPositionOf("PRT rb2510&rb2601", true);
+    EXPECT_EQ(Positions(), 1);
+    EXPECT_EQ(PositionCombs(), 1);
+
+    mgr.PrepareQuery(QryStoreKind::Positions, "");
+    AnswerPositionOf("rb2510", true);
+    EXPECT_EQ(Positions(), 1);
+    EXPECT_EQ(PositionCombs(), 0);
+}
