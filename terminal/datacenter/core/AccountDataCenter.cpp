@@ -165,7 +165,10 @@ int CAccountDataCenter::UnSubscribeBusinessData(int BID, int GID) {
 void CAccountDataCenter::NotifyInitQryStart() { m_DataCenter.NotifyInitQryStart(); }
 void CAccountDataCenter::NotifyInitQrySucc() { m_DataCenter.NotifyInitQrySucc(); }
 void CAccountDataCenter::NotifyInitQryFail() { m_DataCenter.NotifyInitQryFail(); }
-void CAccountDataCenter::ReCalcu_AsInitQrySucc() { m_pDataMgr->ReCalcu_AsInitQrySucc(); }
+void CAccountDataCenter::ReCalcu_AsInitQrySucc() {
+    m_DataCenter.LogReCalcuAsInitQrySucc();
+    m_pDataMgr->ReCalcu_AsInitQrySucc();
+}
 bool CAccountDataCenter::IsInitQrySucc() { return m_DataCenter.IsInitQrySucc(); }
 bool CAccountDataCenter::GetSettlementConfirmInfo(int64_t& seconds) {
     return m_DataCenter.GetSettlementConfirmInfo(seconds);

@@ -239,6 +239,14 @@ void CDataCenter::NotifyInitQryStart() {
                         kInitQryStartText);
 }
 
+void CDataCenter::LogReCalcuAsInitQrySucc() {
+    // "初始化查询成功，重算成交的部分值"
+    CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, "[%s][%d]:CDataCenter::ReCalcu_AsInitQrySucc - %s", kFile,
+                        __LINE__,
+                        "\xB3\xF5\xCA\xBC\xBB\xAF\xB2\xE9\xD1\xAF\xB3\xC9\xB9\xA6\xA3\xAC\xD6\xD8\xCB\xE3"
+                        "\xB3\xC9\xBD\xBB\xB5\xC4\xB2\xBF\xB7\xD6\xD6\xB5");
+}
+
 void CDataCenter::NotifyInitQrySucc() {
     m_bInitQryStart = false;
     m_bInitQrySucc = true;

@@ -93,6 +93,9 @@ public:
     void NotifyInitQryStart();
     void NotifyInitQrySucc();
     void NotifyInitQryFail();
+    // The log line of the recomputation after the initial query (the stores are the data
+    // manager's).
+    void LogReCalcuAsInitQrySucc();
     bool IsInitQryStarted() const { return m_bInitQryStart; }
     bool IsInitQrySucc() const { return m_bInitQrySucc; }
     bool IsInitQryFail() const { return m_bInitQryFail; }
