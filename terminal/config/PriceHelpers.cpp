@@ -117,6 +117,8 @@ bool RoundPriceToTick(double tick, double& price) {
     double n = price > 0 ? std::trunc((price + tick / 2 + kEpsilon) / tick)
                          : std::trunc((price - tick / 2 - kEpsilon) / tick);
     double result = n * tick;
+    if (result == 0)
+        result = 0; // no minus zero: it prints as "-0.00"
     if (!std::isfinite(result))
         return false;
     double old = price;

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/win/Clock.h"
 #include "terminal/util/TmpStackBuf.h"
@@ -76,6 +77,9 @@ CTcpClientWorker::~CTcpClientWorker()
     {
         CCritSecGuard g(Lock);
         OffLine_Internal2(qm::SteadyMs() / 1000);
+        if (PendingCloseSocket != INVALID_SOCKET_HANDLE)
+            close(PendingCloseSocket);
+        PendingCloseSocket = INVALID_SOCKET_HANDLE;
     }
     delete[] RecvBuf;
     RecvBuf = nullptr;
@@ -144,9 +148,11 @@ void CTcpClientWorker::FlushSendBuf()
     Sending = true;
     const int32_t len = SendLen;
     const int32_t sock = hSocket;
+    SendingSocket = sock;
     QM_TMP_STACK_BUF(tmp, len);
     if (!tmp.Data()) {
         Sending = false;
+        SendingSocket = INVALID_SOCKET_HANDLE;
         Lock.Unlock();
         return;
     }
@@ -160,6 +166,11 @@ void CTcpClientWorker::FlushSendBuf()
         SendLen -= n;
     }
     Sending = false;
+    SendingSocket = INVALID_SOCKET_HANDLE;
+    if (PendingCloseSocket != INVALID_SOCKET_HANDLE) {
+        close(PendingCloseSocket);
+        PendingCloseSocket = INVALID_SOCKET_HANDLE;
+    }
     Lock.Unlock();
 }
 
@@ -308,7 +319,14 @@ void CTcpClientWorker::OffLine_Internal(int64_t now, PassEvents* ev)
     if (hSocket != INVALID_SOCKET_HANDLE) {
         if (ev)
             ev->Disconn.set(RealLocalAddr, SvrAddr, hSocket);
-        CloseSocketHandle(hSocket);
+        if (Sending && hSocket == SendingSocket) {
+            // A flush is sending on it outside Lock: end the connection now, free the number
+            // when that send has returned.
+            shutdown(hSocket, SHUT_RDWR);
+            PendingCloseSocket = hSocket;
+        } else {
+            CloseSocketHandle(hSocket);
+        }
         hSocket = INVALID_SOCKET_HANDLE;
         LastCloseTime = now;
     }

@@ -97,6 +97,11 @@ protected:
     char* SendBuf = nullptr;
     int32_t SendLen = 0;
     bool Sending = false;
+    // The socket a flush is sending on outside Lock, and a socket closed meanwhile: its number
+    // stays taken until that send has returned, so that the send cannot reach a new socket
+    // that reused the number.
+    int32_t SendingSocket = INVALID_SOCKET_HANDLE;
+    int32_t PendingCloseSocket = INVALID_SOCKET_HANDLE;
     int32_t UserData;
     int32_t TimerMs = 1000;
     uint32_t LastTimerTick = 0;

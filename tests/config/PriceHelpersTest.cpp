@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cstring>
 #include <clocale>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "terminal/config/PriceHelpers.h"
@@ -92,6 +93,17 @@ TEST(RoundPriceToTick, RoundsToTheNearestTickHalvesAwayFromZero) {
         double price = c.price;
         EXPECT_EQ(c.changed, RoundPriceToTick(c.tick, price));
         EXPECT_NEAR(c.want, price, 1e-9);
+    }
+}
+
+// A price that rounds to no tick at all is zero, not minus zero, which would print as "-0.00".
+TEST(RoundPriceToTick, APriceRoundedToZeroPrintsAsZero) {
+    for (double start : {0.0, -0.0, -0.05, 0.05, -0.0999}) {
+        SCOPED_TRACE(start);
+        double price = start;
+        RoundPriceToTick(0.2, price);
+        EXPECT_FALSE(std::signbit(price));
+        EXPECT_EQ("0.00", Price2String(price, 0.2));
     }
 }
 

@@ -335,12 +335,16 @@ TEST(PackageCache, ClearCmdCancelsOnlyThatKind) {
 
 TEST(PackageCache, ClearCmdStopsAtADamagedLength) {
     TestCache cache(256, 3);
+    ASSERT_TRUE(Add(cache, 9, Bytes(4, 1)));  // 36 bytes at 0
     PackageHead fake{};
     fake.Magic = CPackageCache::HeadMagic;
     fake.CMDID = 9;
-    fake.DataLen = -32;  // would give a zero step
-    cache.Poke(0, &fake, 28);
-    cache.SetOffsets(0, 64);
+    fake.DataLen = -36;  // would step back onto the first package, for ever
+    cache.Poke(36, &fake, 28);
+    cache.SetOffsets(0, 100);
     cache.ClearCmd(9);  // returns instead of looping
-    SUCCEED();
+    PackageHead first{};
+    cache.PeekPackage(&first, nullptr, 0);
+    EXPECT_EQ(0, first.CMDID);  // the whole package before the damage is still cleared
+    EXPECT_EQ(9u, cache.Word(36 + 4));  // the damaged head is left as it was
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -287,3 +288,63 @@ TEST_F(TcpClientTest, StopThreadReturnsWithinItsBoundWhenTheWorkerIsStuck)
 }
 
 } // namespace
+
+// A client whose sends from the test thread wait inside mysend until the worker has seen the
+// peer close the connection, and then look at whether the socket number is still theirs.
+class SlowSendClient : public CTcpClientWorker {
+public:
+    SlowSendClient(int32_t slot, uint16_t port, ClientRecorder& r)
+        : CTcpClientWorker(CbData, CbDisconn, CbStart, CbSuccess, CbFailure, CbTimer, 4096, 65536, 0, slot, 0, 0,
+                           kLoopback, port, false),
+          m_rec(r), m_tester(std::this_thread::get_id())
+    {
+        StartThread();
+    }
+    ~SlowSendClient() override { StopThread(); }
+    std::atomic<bool> entered{false};
+    std::atomic<bool> sawDisconnect{false};
+    std::atomic<bool> socketStillOpen{false};
+
+protected:
+    int32_t mysend(int32_t sock, const char*, int32_t, int32_t) override
+    {
+        if (std::this_thread::get_id() == m_tester && !entered.exchange(true)) {
+            sawDisconnect = m_rec.WaitFor([&] { return m_rec.CountNoLock("disconn") == 1; });
+            socketStillOpen = fcntl(sock, F_GETFD) != -1;
+        }
+        errno = EAGAIN;
+        return -1;
+    }
+
+private:
+    ClientRecorder& m_rec;
+    std::thread::id m_tester;
+};
+
+TEST_F(TcpClientTest, ASocketClosedDuringASendKeepsItsNumberUntilTheSendReturns)
+{
+    uint16_t port = 0;
+    const int lfd = ListenLoopback(&port);
+    ClientRecorder& r = rec[7];
+    SlowSendClient c(7, port, r);
+    const int peer = AcceptOne(lfd);
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(r.WaitFor([&] { return r.CountNoLock("connected") == 1; }));
+    std::thread closer([&] {
+        while (!c.entered)
+            std::this_thread::yield();
+        CloseFd(peer);
+    });
+    ASSERT_EQ(4, c.SendData("abcd", 4));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!c.entered && std::chrono::steady_clock::now() < deadline)
+        c.FlushSendBuf(); // the worker may have been flushing when SendData tried
+    closer.join();
+    ASSERT_TRUE(c.entered);
+    EXPECT_TRUE(c.sawDisconnect);
+    // Closed under the send, the number could be handed to a new socket of any thread and
+    // the send would go to that connection.
+    EXPECT_TRUE(c.socketStillOpen);
+    EXPECT_EQ(CTcpClientWorker::STATE_OFFLINE, c.GetState());
+    CloseFd(lfd);
+}

@@ -37,3 +37,20 @@ TEST(GbkText, CharactersOutsideGbkBecomeQuestionMarks)
 }
 
 } // namespace
+
+namespace {
+
+// Fields cut at their byte size may end in half a character, and a record may hold a stray
+// byte: the readable part stays, each broken byte shows as '?'.
+TEST(GbkText, BrokenBytesDoNotBlankTheWholeText)
+{
+    struct Case { std::string gbk; const wchar_t* wide; } cases[] = {
+        {std::string("ab") + kBuyGbk + "\xC8", L"ab\u4e70\u5165?"},  // cut after a lead byte
+        {std::string("\xFF") + kBuyGbk, L"?\u4e70\u5165"},           // not a GBK byte
+        {std::string(kBuyGbk) + "\xC2\x0A" "x", L"\u4e70\u5165?\nx"}, // lead byte before a control
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qm::GbkToWx(c.gbk), wxString(c.wide)) << c.gbk;
+}
+
+} // namespace

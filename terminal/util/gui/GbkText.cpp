@@ -22,6 +22,37 @@ const wxCSConv& Big5()
 
 std::atomic<bool> g_languageBig5{false};
 
+// Byte by byte, for texts that do not convert whole: each byte that starts no character
+// becomes '?', the rest converts as usual.
+wxString GbkToWxLenient(const char* text, size_t len)
+{
+    wxString out;
+    size_t i = 0;
+    while (i < len) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            out += wxUniChar(b);
+            ++i;
+            continue;
+        }
+        if (i + 1 < len) {
+            const unsigned char t = static_cast<unsigned char>(text[i + 1]);
+            if (b >= 0x81 && b <= 0xFE && t >= 0x40 && t <= 0xFE && t != 0x7F) {
+                const wxString pair(text + i, Gbk(), 2);
+                if (pair.length() == 1) {
+                    out += pair;
+                    i += 2;
+                    continue;
+                }
+            }
+        }
+        const wxString one(text + i, Gbk(), 1);
+        out += one.length() == 1 ? one : wxString('?');
+        ++i;
+    }
+    return out;
+}
+
 } // namespace
 
 wxString GbkToWx(const char* text, size_t len)
@@ -29,7 +60,9 @@ wxString GbkToWx(const char* text, size_t len)
     if (!text) return wxString();
     if (len == std::string::npos) len = std::strlen(text);
     else len = strnlen(text, len);
-    return wxString(text, Gbk(), len);
+    wxString whole(text, Gbk(), len);
+    if (whole.empty() && len > 0) return GbkToWxLenient(text, len);
+    return whole;
 }
 
 std::string WxToGbk(const wxString& text)
