@@ -300,11 +300,16 @@ void CPlatFormService::ReleaseTradeApi(bool unregisterSpi)
     CThostFtdcTraderApi* api = m_pTraderApi.load();
     m_LoginInfo.SetTradeStatus(TradeStatus_Closing);
     std::vector<SockAddr> relays = MarkApiReleased(m_TradeExit.get());
-    if (unregisterSpi) api->RegisterSpi(nullptr);
-    api->Release();
+    {
+        // A query send under way on the queue's thread ends before the API goes; a later one
+        // sees the closing state.
+        std::lock_guard<std::mutex> use(m_TraderApiUse);
+        if (unregisterSpi) api->RegisterSpi(nullptr);
+        api->Release();
+        m_pTraderApi.store(nullptr);
+    }
     ReleaseRelays(relays);
     m_LoginInfo.SetTradeStatus(TradeStatus_LoggedOut);
-    m_pTraderApi.store(nullptr);
 }
 
 void CPlatFormService::ReleaseQuotApi(bool unregisterSpi)

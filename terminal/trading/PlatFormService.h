@@ -174,6 +174,9 @@ public:
     std::string GetBrokerID() const { return m_LoginInfo.BrokerID; }
     std::string GetInvestorID() const { return m_LoginInfo.InvestorID; }
     CThostFtdcTraderApi* GetTraderApi() const { return m_pTraderApi.load(); }
+    // While the returned lock is held the trader API is not released: another thread that
+    // calls the API (the query queue's) holds it from GetTraderApi to the end of its call.
+    std::unique_lock<std::mutex> HoldTraderApi() { return std::unique_lock<std::mutex>(m_TraderApiUse); }
     CThostFtdcMdApi* GetQuotApi() const { return m_pQuotApi.load(); }
     // The market-data callback object; null while the quote side is logged out.
     CThostFtdcMdSpi* GetQuotSpi() const { return m_pQuotSpi; }
@@ -224,6 +227,7 @@ private:
 
     CWriteLog* m_pWriteLog = nullptr;
     std::atomic<CThostFtdcTraderApi*> m_pTraderApi{nullptr};
+    std::mutex m_TraderApiUse;  // see HoldTraderApi
     CThostFtdcTraderSpi* m_pTraderSpi = nullptr;
     std::atomic<CThostFtdcMdApi*> m_pQuotApi{nullptr};
     CThostFtdcMdSpi* m_pQuotSpi = nullptr;
