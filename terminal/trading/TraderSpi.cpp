@@ -348,6 +348,8 @@ void CTraderSpi::OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField
 
 void CTraderSpi::OnRtnCFMMCTradingAccountToken(CThostFtdcCFMMCTradingAccountTokenField* pToken)
 {
+    // The token is the last answer of the queued token query: the queue may send the next one.
+    ClearInQry(true);
     if (!pToken) return;
     CtpAuthSettings settings;
     settings.Load();

@@ -457,6 +457,18 @@ TEST_F(TraderSpiPackages, QueryAnswersWithRecordsClearTheMarkOnlyOnTheLast)
     Take();
 }
 
+// The monitoring centre's token query is answered by the token notice alone; without clearing
+// the mark there every later query waited for the in-flight time-out.
+TEST_F(TraderSpiPackages, TokenNoticeEndsTheTokenQuery)
+{
+    CThostFtdcCFMMCTradingAccountTokenField token{};
+    std::strcpy(token.AccountID, "880001");
+    svc.m_bInQry = true;
+    spi->OnRtnCFMMCTradingAccountToken(&token);
+    EXPECT_FALSE(svc.m_bInQry.load());
+    Take();
+}
+
 TEST_F(TraderSpiPackages, SettlementConfirmationQueryReadyOnlyWithoutARealError)
 {
     struct Case {
