@@ -205,7 +205,7 @@ void CTraderSpi::FillLoginRequest(CThostFtdcReqUserLoginField& req, const std::s
     if (!m_pLoginInfo) return;
     Put(req.BrokerID, m_pLoginInfo->BrokerID);
     Put(req.UserID, m_pLoginInfo->UserID);
-    Put(req.Password, m_pLoginInfo->Password);
+    Put(req.Password, m_pLoginInfo->GetPassword());
     Put(req.UserProductInfo, productInfo);
     Put(req.OneTimePassword, m_pLoginInfo->OneTimePassword);
 }
@@ -435,9 +435,7 @@ void CTraderSpi::OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField* pUse
     const CThostFtdcRspInfoField& info = OrEmpty(pRspInfo);
     if (info.ErrorID == 0 && m_pLoginInfo) {
         // The new password is the login password of every later (re)connection as well.
-        const std::string pw = Text(pUserPasswordUpdate->NewPassword);
-        m_pLoginInfo->InvestorPW = pw;
-        m_pLoginInfo->Password = pw;
+        m_pLoginInfo->SetPasswords(Text(pUserPasswordUpdate->NewPassword));
     }
     Package_RspUserPasswordUpdate pkg;
     BuildRsp(pkg, BID_RspUserPasswordUpdate, pUserPasswordUpdate, pRspInfo, nRequestID, bIsLast, false);

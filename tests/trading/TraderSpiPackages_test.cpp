@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <thread>
+#include <atomic>
 
 #include "shared/SharedRecords.h"
 #include "terminal/config/PlatformConfig.h"
@@ -518,6 +520,33 @@ TEST_F(TraderSpiPackages, PasswordChangeBecomesTheLoginPassword)
     EXPECT_EQ("NewPw#2", li.Password) << "the next reconnection logs in with the new password";
     EXPECT_EQ("NewPw#2", li.InvestorPW);
     Take();
+}
+
+// The change arrives on the trader callback thread while the market-data side may be reading
+// the password for its own reconnection.
+TEST_F(TraderSpiPackages, PasswordChangeRacesNoReader)
+{
+    PlatformLoginInfo& li = svc.GetLoginInfo();
+    li.Password = li.InvestorPW = "short";
+    const std::string longPw = "a-password-long-enough-for-the-heap-0123";
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const std::string p = li.GetPassword();
+            const std::string q = li.GetInvestorPW();
+            if ((p != "short" && p != longPw) || (q != "short" && q != longPw)) ++torn;
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        CThostFtdcUserPasswordUpdateField f{};
+        std::strcpy(f.NewPassword, (i % 2 ? "short" : longPw.c_str()));
+        spi->OnRspUserPasswordUpdate(&f, nullptr, i, true);
+        Take();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(0, torn.load());
 }
 
 // Records the pages the callbacks open.
