@@ -322,11 +322,18 @@ void CTraderSpi::OnRspQrySettlementInfoConfirm(CThostFtdcSettlementInfoConfirmFi
     BuildRsp(pkg, BID_RspQrySettlementInfoConfirm, pSettlementInfoConfirm, pRspInfo, nRequestID, bIsLast, true);
 
     // Ready when the answer holds the confirmation or found none; a real error keeps the login
-    // refused with that error.
+    // refused with that error. The query may also come from the query queue later: its error
+    // does not end a session that is ready.
     const bool failed = pRspInfo && pRspInfo->ErrorID != 0;
-    SetTradeStatus(failed ? TradeStatus_Refused : TradeStatus_Ready);
+    const bool ready = m_pLoginInfo && m_pLoginInfo->TradeStatus.load() == TradeStatus_Ready;
+    if (!failed) {
+        SetTradeStatus(TradeStatus_Ready);
+        if (pRspInfo) SetLoginError(*pRspInfo);
+    } else if (!ready) {
+        SetLoginError(*pRspInfo);  // kept before the state the login dialog waits for
+        SetTradeStatus(TradeStatus_Refused);
+    }
     Publish(&pkg);
-    if (pRspInfo) SetLoginError(*pRspInfo);
 
     const CThostFtdcSettlementInfoConfirmField* r = pSettlementInfoConfirm;
     TSPI_LOG(kLogQrySettlementConfirm, r ? 1 : 0, PtrText(r), r ? r->BrokerID : "-", r ? r->InvestorID : "-",

@@ -476,26 +476,31 @@ TEST_F(TraderSpiPackages, SettlementConfirmationQueryReadyOnlyWithoutARealError)
     struct Case {
         bool record;
         int32_t errorId;  // -1: no response information
+        int32_t from;     // the state when the answer arrives
         int32_t state;
         int32_t packagedError;
         bool confirmed;
+        int32_t loginError;
     } const cases[] = {
-        {true, -1, TradeStatus_Ready, 0, true},
-        {false, -1, TradeStatus_Ready, kNoRecordErrorID, false},
-        {false, 0, TradeStatus_Ready, kNoRecordErrorID, false},
-        {false, 17, TradeStatus_Refused, 17, false},
+        {true, -1, TradeStatus_LoggedIn, TradeStatus_Ready, 0, true, 0},
+        {false, -1, TradeStatus_LoggedIn, TradeStatus_Ready, kNoRecordErrorID, false, 0},
+        {false, 0, TradeStatus_LoggedIn, TradeStatus_Ready, kNoRecordErrorID, false, 0},
+        {false, 17, TradeStatus_LoggedIn, TradeStatus_Refused, 17, false, 17},
+        // The same query sent later through the query queue: an error answer does not end
+        // a session that is ready.
+        {false, 17, TradeStatus_Ready, TradeStatus_Ready, 17, false, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.errorId);
+        SCOPED_TRACE(testing::Message() << c.errorId << " from " << c.from);
         CThostFtdcSettlementInfoConfirmField rec = Pattern<CThostFtdcSettlementInfoConfirmField>();
         CThostFtdcRspInfoField info{};
         info.ErrorID = c.errorId;
-        svc.GetLoginInfo().SetTradeStatus(TradeStatus_LoggedIn);
+        svc.GetLoginInfo().SetTradeStatus(c.from);
         svc.SetLoginError(0, "");
         spi->OnRspQrySettlementInfoConfirm(c.record ? &rec : nullptr, c.errorId >= 0 ? &info : nullptr, 2, true);
         EXPECT_EQ(c.state, svc.GetTradeStatus());
         EXPECT_EQ(c.confirmed, svc.m_bSettlementInfoConfirmed.load());
-        EXPECT_EQ(c.errorId > 0 ? c.errorId : 0, svc.GetLoginErrorID());
+        EXPECT_EQ(c.loginError, svc.GetLoginErrorID());
         const std::vector<Package> pkgs = Take();
         ASSERT_EQ(1u, pkgs.size());
         EXPECT_EQ(c.packagedError, pkgs[0].As<Package_RspQrySettlementInfoConfirm>().RspInfo.ErrorID);
