@@ -57,6 +57,25 @@ int64_t StatusTimeStamp()
 
 PlatformLoginInfo::PlatformLoginInfo() : TradeStatusTime(StatusTimeStamp()) {}
 
+void PlatformLoginInfo::SetPasswords(const std::string& pw)
+{
+    std::lock_guard<std::mutex> g(m_PasswordLock);
+    Password = pw;
+    InvestorPW = pw;
+}
+
+std::string PlatformLoginInfo::GetPassword() const
+{
+    std::lock_guard<std::mutex> g(m_PasswordLock);
+    return Password;
+}
+
+std::string PlatformLoginInfo::GetInvestorPW() const
+{
+    std::lock_guard<std::mutex> g(m_PasswordLock);
+    return InvestorPW;
+}
+
 void PlatformLoginInfo::SetTradeStatus(int32_t status)
 {
     TradeStatusTime.store(StatusTimeStamp());
@@ -86,7 +105,7 @@ public:
         const PlatformLoginInfo& li = m_svc->GetLoginInfo();
         Put(req.BrokerID, li.BrokerID);
         Put(req.UserID, li.UserID);
-        Put(req.Password, li.Password);
+        Put(req.Password, li.GetPassword());
         Put(req.OneTimePassword, li.OneTimePassword);
     }
     void SetQuotState(int32_t state) override { m_svc->GetLoginInfo().QuotStatus.store(state); }
@@ -199,7 +218,7 @@ int32_t CPlatFormService::LoginTrade(const std::string& investorId, const std::s
     LogoutTrade();
     m_LoginInfo.SetTradeStatus(TradeStatus_LoginStarted);
     m_LoginInfo.InvestorID = investorId;
-    m_LoginInfo.InvestorPW = investorPw;
+    m_LoginInfo.InvestorPW = investorPw;  // the trader callbacks of the old login are gone
     if (m_pDataCenter) m_pDataCenter->SetAccount(investorId);
 
     CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi("");
@@ -300,11 +319,16 @@ void CPlatFormService::ReleaseTradeApi(bool unregisterSpi)
     CThostFtdcTraderApi* api = m_pTraderApi.load();
     m_LoginInfo.SetTradeStatus(TradeStatus_Closing);
     std::vector<SockAddr> relays = MarkApiReleased(m_TradeExit.get());
-    if (unregisterSpi) api->RegisterSpi(nullptr);
-    api->Release();
+    {
+        // A query send under way on the queue's thread ends before the API goes; a later one
+        // sees the closing state.
+        std::lock_guard<std::mutex> use(m_TraderApiUse);
+        if (unregisterSpi) api->RegisterSpi(nullptr);
+        api->Release();
+        m_pTraderApi.store(nullptr);
+    }
     ReleaseRelays(relays);
     m_LoginInfo.SetTradeStatus(TradeStatus_LoggedOut);
-    m_pTraderApi.store(nullptr);
 }
 
 void CPlatFormService::ReleaseQuotApi(bool unregisterSpi)

@@ -55,7 +55,9 @@ enum : int32_t {
 };
 
 // The login record. The states and the trade-state time are read from other threads without
-// a lock; the texts are written only while no login runs.
+// a lock; the texts are written only while no login runs, except the two passwords, which a
+// password change answer replaces on the trader callback thread: read those through
+// GetPassword / GetInvestorPW from any thread but the GUI's.
 struct PlatformLoginInfo {
     std::vector<std::string> TradeFrontAddrs;
     std::vector<std::string> QuotFrontAddrs;
@@ -76,6 +78,13 @@ struct PlatformLoginInfo {
     void SetTradeStatus(int32_t status);
     // The login request counter: the current value, then incremented.
     int32_t NextRequestID() { return RequestID.fetch_add(1); }
+    // Both passwords become pw (a successful password change).
+    void SetPasswords(const std::string& pw);
+    std::string GetPassword() const;
+    std::string GetInvestorPW() const;
+
+private:
+    mutable std::mutex m_PasswordLock;
 };
 
 // The clock of the trade-state time: qm::SteadyMs(), the clock every pacing rule reads.
@@ -178,6 +187,9 @@ public:
     std::string GetBrokerID() const { return m_LoginInfo.BrokerID; }
     std::string GetInvestorID() const { return m_LoginInfo.InvestorID; }
     CThostFtdcTraderApi* GetTraderApi() const { return m_pTraderApi.load(); }
+    // While the returned lock is held the trader API is not released: another thread that
+    // calls the API (the query queue's) holds it from GetTraderApi to the end of its call.
+    std::unique_lock<std::mutex> HoldTraderApi() { return std::unique_lock<std::mutex>(m_TraderApiUse); }
     CThostFtdcMdApi* GetQuotApi() const { return m_pQuotApi.load(); }
     // The market-data callback object; null while the quote side is logged out.
     CThostFtdcMdSpi* GetQuotSpi() const { return m_pQuotSpi; }
@@ -228,6 +240,7 @@ private:
 
     CWriteLog* m_pWriteLog = nullptr;
     std::atomic<CThostFtdcTraderApi*> m_pTraderApi{nullptr};
+    std::mutex m_TraderApiUse;  // see HoldTraderApi
     CThostFtdcTraderSpi* m_pTraderSpi = nullptr;
     std::atomic<CThostFtdcMdApi*> m_pQuotApi{nullptr};
     CThostFtdcMdSpi* m_pQuotSpi = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -74,6 +75,9 @@ public:
     virtual CWriteLog* GetLogWriter() = 0;
     virtual IQryDataCenter* GetQryDataCenter() = 0;
     virtual QryFlags GetQryFlags() = 0;
+    // Held by the queue thread around each send: while it is held, the trader API that
+    // GetTraderApi hands out is not released.
+    virtual std::unique_lock<std::mutex> HoldTraderApi() { return {}; }
     // The owning proxy's follow-up query registry: enabled while the queue exists, swept by
     // the queue thread while the main queue is empty.
     virtual void InitFollowUpQry() {}

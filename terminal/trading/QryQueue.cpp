@@ -210,7 +210,12 @@ bool CQryQueue::SendQryCmd(int& result) {
     flags.m_bInQry.store(true, std::memory_order_release);
     flags.m_bOnRspError.store(false, std::memory_order_release);
     flags.m_QryError = ServiceError{};
-    if (!SendByKind(head, buf, result)) {
+    bool known;
+    {
+        std::unique_lock<std::mutex> api = m_RefPlatFormService.HoldTraderApi();
+        known = SendByKind(head, buf, result);
+    }
+    if (!known) {
         result = -998;
         return false;
     }

@@ -10,6 +10,8 @@ int32_t CQryServiceLink::GetTradeStatus(int64_t& tradeStateTime) {
 
 CThostFtdcTraderApi* CQryServiceLink::GetTraderApi() { return m_Service.GetTraderApi(); }
 
+std::unique_lock<std::mutex> CQryServiceLink::HoldTraderApi() { return m_Service.HoldTraderApi(); }
+
 std::string CQryServiceLink::GetBrokerID() { return m_Service.GetBrokerID(); }
 
 std::string CQryServiceLink::GetInvestorID() { return m_Service.GetInvestorID(); }

@@ -19,6 +19,7 @@ public:
     CWriteLog* GetLogWriter() override;
     IQryDataCenter* GetQryDataCenter() override { return m_DataCenter; }
     QryFlags GetQryFlags() override;
+    std::unique_lock<std::mutex> HoldTraderApi() override;
     void InitFollowUpQry() override;
     void UninitFollowUpQry() override;
     void DoFollowUpQry() override;

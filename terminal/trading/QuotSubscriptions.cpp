@@ -78,19 +78,28 @@ int CQuotSubscriptions::SubscribeMarketData(const std::string& InstrumentID) {
         QS_LOG("%s", kQuotNotReady);
         return kNotReady;
     }
+    bool wanted;
     {
         CCritSecGuard guard(m_Lock);
         if (m_MarketDataSubscriptions.count(InstrumentID) || !m_Sending.insert(InstrumentID).second) return kNotReady;
+        wanted = HasSubscribersLocked(InstrumentID);
     }
     std::string id = InstrumentID;
     char* ids[1] = {&id[0]};
     int ret = api->SubscribeMarketData(ids, 1);
+    bool unwanted = false;
     {
         CCritSecGuard guard(m_Lock);
         m_Sending.erase(InstrumentID);
-        if (ret == 0) m_MarketDataSubscriptions.insert(InstrumentID);
+        // The last window may have left while the call ran; its unsubscribe found nothing to undo.
+        unwanted = ret == 0 && wanted && !HasSubscribersLocked(InstrumentID);
+        if (ret == 0 && !unwanted) m_MarketDataSubscriptions.insert(InstrumentID);
     }
     QS_LOG("SubscribeMarketData(\xB6\xA8\xD6\xC6\xD6\xB8\xB6\xA8\xBA\xCF\xD4\xBC\xD0\xD0\xC7\xE9):ret=[%d],InstrumentID=[%s]", ret, InstrumentID.c_str());
+    if (unwanted) {
+        const int undo = api->UnSubscribeMarketData(ids, 1);
+        QS_LOG("UnSubscribeMarketData(\xC8\xA1\xCF\xFB\xD6\xB8\xB6\xA8\xBA\xCF\xD4\xBC\xD0\xD0\xC7\xE9):ret=[%d],InstrumentID=[%s]", undo, InstrumentID.c_str());
+    }
     return ret;
 }
 

@@ -205,7 +205,7 @@ void CTraderSpi::FillLoginRequest(CThostFtdcReqUserLoginField& req, const std::s
     if (!m_pLoginInfo) return;
     Put(req.BrokerID, m_pLoginInfo->BrokerID);
     Put(req.UserID, m_pLoginInfo->UserID);
-    Put(req.Password, m_pLoginInfo->Password);
+    Put(req.Password, m_pLoginInfo->GetPassword());
     Put(req.UserProductInfo, productInfo);
     Put(req.OneTimePassword, m_pLoginInfo->OneTimePassword);
 }
@@ -322,11 +322,18 @@ void CTraderSpi::OnRspQrySettlementInfoConfirm(CThostFtdcSettlementInfoConfirmFi
     BuildRsp(pkg, BID_RspQrySettlementInfoConfirm, pSettlementInfoConfirm, pRspInfo, nRequestID, bIsLast, true);
 
     // Ready when the answer holds the confirmation or found none; a real error keeps the login
-    // refused with that error.
+    // refused with that error. The query may also come from the query queue later: its error
+    // does not end a session that is ready.
     const bool failed = pRspInfo && pRspInfo->ErrorID != 0;
-    SetTradeStatus(failed ? TradeStatus_Refused : TradeStatus_Ready);
+    const bool ready = m_pLoginInfo && m_pLoginInfo->TradeStatus.load() == TradeStatus_Ready;
+    if (!failed) {
+        SetTradeStatus(TradeStatus_Ready);
+        if (pRspInfo) SetLoginError(*pRspInfo);
+    } else if (!ready) {
+        SetLoginError(*pRspInfo);  // kept before the state the login dialog waits for
+        SetTradeStatus(TradeStatus_Refused);
+    }
     Publish(&pkg);
-    if (pRspInfo) SetLoginError(*pRspInfo);
 
     const CThostFtdcSettlementInfoConfirmField* r = pSettlementInfoConfirm;
     TSPI_LOG(kLogQrySettlementConfirm, r ? 1 : 0, PtrText(r), r ? r->BrokerID : "-", r ? r->InvestorID : "-",
@@ -348,6 +355,8 @@ void CTraderSpi::OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField
 
 void CTraderSpi::OnRtnCFMMCTradingAccountToken(CThostFtdcCFMMCTradingAccountTokenField* pToken)
 {
+    // The token is the last answer of the queued token query: the queue may send the next one.
+    ClearInQry(true);
     if (!pToken) return;
     CtpAuthSettings settings;
     settings.Load();
@@ -433,9 +442,7 @@ void CTraderSpi::OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField* pUse
     const CThostFtdcRspInfoField& info = OrEmpty(pRspInfo);
     if (info.ErrorID == 0 && m_pLoginInfo) {
         // The new password is the login password of every later (re)connection as well.
-        const std::string pw = Text(pUserPasswordUpdate->NewPassword);
-        m_pLoginInfo->InvestorPW = pw;
-        m_pLoginInfo->Password = pw;
+        m_pLoginInfo->SetPasswords(Text(pUserPasswordUpdate->NewPassword));
     }
     Package_RspUserPasswordUpdate pkg;
     BuildRsp(pkg, BID_RspUserPasswordUpdate, pUserPasswordUpdate, pRspInfo, nRequestID, bIsLast, false);

@@ -81,6 +81,13 @@ TEST(ParseFrontAddr, HttpFormsUseTheRelay)
     ProxyParam unresolvedProxy = http;
     unresolvedProxy.ResolvedAddr = 0;
     EXPECT_EQ("", CPlatFormService::ParseFrontAddr("127.0.0.3:41213", unresolvedProxy));
+
+    // No API runs on them: close both mappings, so that no relay thread outlives the test.
+    for (const SockAddr& t : {SockAddr(inet_addr("127.0.0.2"), 80), SockAddr(inet_addr("127.0.0.2"), 41213)}) {
+        ASSERT_TRUE(CTcpPortMap::GetInstance()->OnApiStarted(t));
+        CTcpPortMap::GetInstance()->OnApiReleased(t);
+        EXPECT_FALSE(CTcpPortMap::GetInstance()->FindMap(t));
+    }
 }
 
 TEST(CheckFrontAddr, UsableFormsOnly)

@@ -286,3 +286,30 @@ TEST_F(BridgeLogin, RefusingSocksProxyLeavesTheLoginLoggedOut)
 }
 
 } // namespace
+
+namespace {
+
+using namespace bridgetest;
+
+// The query queue's thread calls the trader API on its own; a logout meanwhile must wait for
+// that call to end before it releases the API.
+TEST_F(BridgeLogin, LogoutWaitsForAHeldTraderApi)
+{
+    LoginReady();
+    std::unique_lock<std::mutex> hold = svc->HoldTraderApi();
+    CThostFtdcTraderApi* api = svc->GetTraderApi();
+    ASSERT_NE(nullptr, api);
+    std::thread logout([&] { svc->LogoutTrade(); });
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_Closing; }));
+    // The API is still alive for the holder.
+    EXPECT_EQ(api, svc->GetTraderApi());
+    CThostFtdcQryTradingAccountField q{};
+    api->ReqQryTradingAccount(&q, 1);
+    EXPECT_EQ(TradeStatus_Closing, svc->GetTradeStatus());
+    hold.unlock();
+    logout.join();
+    EXPECT_EQ(nullptr, svc->GetTraderApi());
+    EXPECT_EQ(TradeStatus_LoggedOut, svc->GetTradeStatus());
+}
+
+} // namespace

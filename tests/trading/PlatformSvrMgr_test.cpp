@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/ServiceSupport.h"
 #include "terminal/trading/ServiceProxy.h"
@@ -15,8 +17,14 @@ struct InitQryDataCenter : IServiceDataCenter {
 
 struct SvrMgrTest : ::testing::Test {
     void SetUp() override { PlatformConfig::ResetToBuiltIn(); }
-    void TearDown() override { PlatformConfig::ResetToBuiltIn(); }
-    CPlatformSvrMgr mgr;
+    // The proxies' query threads read the settings: they end before the settings change.
+    void TearDown() override
+    {
+        owned.reset();
+        PlatformConfig::ResetToBuiltIn();
+    }
+    std::unique_ptr<CPlatformSvrMgr> owned{new CPlatformSvrMgr};
+    CPlatformSvrMgr& mgr = *owned;
 };
 
 } // namespace

@@ -286,6 +286,8 @@ public:
     IQryDataCenter* GetQryDataCenter() override { return &dc; }
     QryFlags GetQryFlags() override { return QryFlags{flags.m_bInQry, flags.m_bOnRspError, flags.m_QryError}; }
     void DoFollowUpQry() override { ++followUps; }
+    std::mutex apiUse;
+    std::unique_lock<std::mutex> HoldTraderApi() override { return std::unique_lock<std::mutex>(apiUse); }
 };
 
 // Waits, with a generous real-time bound, until pred holds.

@@ -269,3 +269,31 @@ TEST_F(QryQueueSend, RefusedQueryStaysAtTheHeadWithTheMarkSet) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace qrytest;
+
+// A logout on another thread must not release the API while a send is inside it: every
+// query (the rate walk's too) goes out with the bridge's API hold taken.
+TEST_F(QryQueueSend, EverySendHoldsTheTraderApi) {
+    int sends = 0, unheld = 0;
+    bridge.api.onQuery = [&](const SentQry&) {
+        ++sends;
+        if (bridge.apiUse.try_lock()) {
+            ++unheld;
+            bridge.apiUse.unlock();
+        }
+        return 0;
+    };
+    CThostFtdcQryTradingAccountField a{};
+    ASSERT_EQ(queue->ReqQryTradingAccount(&a, 1), CQryQueue::kQueued);
+    bridge.dc.AddInstrument("rb2510", '1', "rb");
+    bridge.dc.SetInitQrySucc(true);
+    QueueCommission("rb2510");
+    Drain();
+    EXPECT_GE(sends, 2);
+    EXPECT_EQ(unheld, 0);
+}
+
+} // namespace

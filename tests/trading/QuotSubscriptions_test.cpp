@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,11 @@ public:
     const char* GetTradingDay() override { return ""; }
     void RegisterFront(char*) override {}
     void RegisterSpi(CThostFtdcMdSpi*) override {}
-    int SubscribeMarketData(char* ids[], int n) override { return Record("sub", ids, n, subRet); }
+    int SubscribeMarketData(char* ids[], int n) override {
+        const int ret = Record("sub", ids, n, subRet);
+        if (duringSub) duringSub();  // what another thread does while the call runs
+        return ret;
+    }
     int UnSubscribeMarketData(char* ids[], int n) override { return Record("unsub", ids, n, 0); }
     int SubscribeForQuoteRsp(char* ids[], int n) override { return Record("subfq", ids, n, 0); }
     int UnSubscribeForQuoteRsp(char* ids[], int n) override { return Record("unsubfq", ids, n, 0); }
@@ -35,6 +40,7 @@ public:
     }
     std::vector<std::string> calls;
     int subRet = 0;
+    std::function<void()> duringSub;
 };
 
 class FakeHost : public IQuotSubscriptionHost {
@@ -172,4 +178,23 @@ TEST(TradingTimespan, FixedPeriodsPerExchange) {
         EXPECT_EQ(CQuotSubscriptions::GetTradingTimespan(c.exchange).size(), c.periods) << c.exchange;
     auto cffex = CQuotSubscriptions::GetTradingTimespan("CFFEX");
     EXPECT_EQ(cffex[1], (std::pair<std::string, std::string>{"1300", "1515"}));
+}
+
+// The last window leaves while the library call that subscribes its instrument is under way
+// (the subscriptions of a market-data login run on the library's thread): the instrument does
+// not stay subscribed for nobody.
+TEST_F(QuotSubscriptionsTest, WindowLeavingDuringTheSubscribeCallUndoesIt) {
+    host.quotState = 0;
+    subs.SetSubscribeStatus("IF2506", 8100, 0);
+    host.quotState = 6;
+    host.api.duringSub = [&] {
+        host.api.duringSub = nullptr;
+        subs.SetSubscribeStatus("IF2506", 8100, 1);
+    };
+    subs.OnQuotLogin();
+    EXPECT_TRUE(Subscribed().empty());
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"sub(1) IF2506", "unsub(1) IF2506"}));
+    // A window that wants it again subscribes it again.
+    subs.SetSubscribeStatus("IF2506", 8101, 0);
+    EXPECT_EQ(Subscribed(), (std::set<std::string>{"IF2506"}));
 }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <thread>
+#include <atomic>
 
 #include "shared/SharedRecords.h"
 #include "terminal/config/PlatformConfig.h"
@@ -457,31 +459,48 @@ TEST_F(TraderSpiPackages, QueryAnswersWithRecordsClearTheMarkOnlyOnTheLast)
     Take();
 }
 
+// The monitoring centre's token query is answered by the token notice alone; without clearing
+// the mark there every later query waited for the in-flight time-out.
+TEST_F(TraderSpiPackages, TokenNoticeEndsTheTokenQuery)
+{
+    CThostFtdcCFMMCTradingAccountTokenField token{};
+    std::strcpy(token.AccountID, "880001");
+    svc.m_bInQry = true;
+    spi->OnRtnCFMMCTradingAccountToken(&token);
+    EXPECT_FALSE(svc.m_bInQry.load());
+    Take();
+}
+
 TEST_F(TraderSpiPackages, SettlementConfirmationQueryReadyOnlyWithoutARealError)
 {
     struct Case {
         bool record;
         int32_t errorId;  // -1: no response information
+        int32_t from;     // the state when the answer arrives
         int32_t state;
         int32_t packagedError;
         bool confirmed;
+        int32_t loginError;
     } const cases[] = {
-        {true, -1, TradeStatus_Ready, 0, true},
-        {false, -1, TradeStatus_Ready, kNoRecordErrorID, false},
-        {false, 0, TradeStatus_Ready, kNoRecordErrorID, false},
-        {false, 17, TradeStatus_Refused, 17, false},
+        {true, -1, TradeStatus_LoggedIn, TradeStatus_Ready, 0, true, 0},
+        {false, -1, TradeStatus_LoggedIn, TradeStatus_Ready, kNoRecordErrorID, false, 0},
+        {false, 0, TradeStatus_LoggedIn, TradeStatus_Ready, kNoRecordErrorID, false, 0},
+        {false, 17, TradeStatus_LoggedIn, TradeStatus_Refused, 17, false, 17},
+        // The same query sent later through the query queue: an error answer does not end
+        // a session that is ready.
+        {false, 17, TradeStatus_Ready, TradeStatus_Ready, 17, false, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.errorId);
+        SCOPED_TRACE(testing::Message() << c.errorId << " from " << c.from);
         CThostFtdcSettlementInfoConfirmField rec = Pattern<CThostFtdcSettlementInfoConfirmField>();
         CThostFtdcRspInfoField info{};
         info.ErrorID = c.errorId;
-        svc.GetLoginInfo().SetTradeStatus(TradeStatus_LoggedIn);
+        svc.GetLoginInfo().SetTradeStatus(c.from);
         svc.SetLoginError(0, "");
         spi->OnRspQrySettlementInfoConfirm(c.record ? &rec : nullptr, c.errorId >= 0 ? &info : nullptr, 2, true);
         EXPECT_EQ(c.state, svc.GetTradeStatus());
         EXPECT_EQ(c.confirmed, svc.m_bSettlementInfoConfirmed.load());
-        EXPECT_EQ(c.errorId > 0 ? c.errorId : 0, svc.GetLoginErrorID());
+        EXPECT_EQ(c.loginError, svc.GetLoginErrorID());
         const std::vector<Package> pkgs = Take();
         ASSERT_EQ(1u, pkgs.size());
         EXPECT_EQ(c.packagedError, pkgs[0].As<Package_RspQrySettlementInfoConfirm>().RspInfo.ErrorID);
@@ -506,6 +525,33 @@ TEST_F(TraderSpiPackages, PasswordChangeBecomesTheLoginPassword)
     EXPECT_EQ("NewPw#2", li.Password) << "the next reconnection logs in with the new password";
     EXPECT_EQ("NewPw#2", li.InvestorPW);
     Take();
+}
+
+// The change arrives on the trader callback thread while the market-data side may be reading
+// the password for its own reconnection.
+TEST_F(TraderSpiPackages, PasswordChangeRacesNoReader)
+{
+    PlatformLoginInfo& li = svc.GetLoginInfo();
+    li.Password = li.InvestorPW = "short";
+    const std::string longPw = "a-password-long-enough-for-the-heap-0123";
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const std::string p = li.GetPassword();
+            const std::string q = li.GetInvestorPW();
+            if ((p != "short" && p != longPw) || (q != "short" && q != longPw)) ++torn;
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        CThostFtdcUserPasswordUpdateField f{};
+        std::strcpy(f.NewPassword, (i % 2 ? "short" : longPw.c_str()));
+        spi->OnRspUserPasswordUpdate(&f, nullptr, i, true);
+        Take();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(0, torn.load());
 }
 
 // Records the pages the callbacks open.
