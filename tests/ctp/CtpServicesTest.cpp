@@ -24,6 +24,7 @@ struct Reply {
 class ServiceClient : public TraderClient {
 public:
     using TraderClient::TraderClient;
+    ~ServiceClient() override { Stop(); }
 
     template <class T>
     void Note(std::vector<T>* list, std::vector<Reply>& replies, T* rec, CThostFtdcRspInfoField* info, int id)
@@ -195,6 +196,7 @@ public:
 class ForQuoteMd : public MdClient {
 public:
     using MdClient::MdClient;
+    ~ForQuoteMd() override { Stop(); }
     void OnRspSubForQuoteRsp(CThostFtdcSpecificInstrumentField*, CThostFtdcRspInfoField*, int, bool) override
     {
         Record([&] { ++forQuoteSubs; });
@@ -630,7 +632,10 @@ TEST_F(ServicesTest, FaultSwitchesAsTheClientSeesThem)
     front.DropConnectionsAt(clock.WallMs() + 60000);
     front.Poke();
     EXPECT_EQ(0, t.Login(kDemoUser, kPassword));
-    EXPECT_EQ(1, t.disconnected);
+    {
+        std::lock_guard<std::mutex> lk(t.m);
+        EXPECT_EQ(1, t.disconnected);
+    }
     clock.Advance(60000);
     front.Poke();
     ASSERT_TRUE(t.WaitFor([&] { return t.disconnected == 2; }));
