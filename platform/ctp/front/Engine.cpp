@@ -14,6 +14,12 @@ namespace {
 
 bool SplitsToday(const std::string& exchange) { return exchange == "SHFE" || exchange == "INE"; }
 
+// Exchanges that charge a plain close as closed today for as many lots as were opened today.
+bool ChargesDayTrades(const std::string& exchange)
+{
+    return exchange == "DCE" || exchange == "CZCE" || exchange == "CFFEX";
+}
+
 std::string Fmt(const char* f, double v)
 {
     char buf[64];
@@ -296,6 +302,14 @@ double Engine::Commission(const Product& p, char offset, bool today, double pric
     if (today)
         return p.closeTodayByMoney * money + p.closeTodayByVolume * volume;
     return p.closeByMoney * money + p.closeByVolume * volume;
+}
+
+double Engine::CloseCommission(const Product& p, double price, int volume, int todayLots) const
+{
+    double m = p.multiplier;
+    int t = todayLots, y = volume - todayLots;
+    return ((t * price * m * p.closeTodayByMoney + t * p.closeTodayByVolume) + y * price * m * p.closeByMoney) +
+           y * p.closeByVolume;
 }
 
 PositionFigures Engine::Figures(const Position& pos) const
@@ -642,6 +656,8 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
         pos.details.push_back(Detail{m_data.tradingDay, t.tradeId, volume, price, true});
         pos.openVolume += volume;
         pos.openAmount += price * volume * p.multiplier;
+        if (ChargesDayTrades(ins->exchange))
+            pos.closeTodayQuota += volume;
         double comm = Commission(p, '0', true, price, volume);
         pos.commission += comm;
         a.commission += comm;
@@ -655,6 +671,7 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
         pos.frozenYd -= useYd;
         pos.frozenTd -= useTd;
         double sign = posiDir == '2' ? 1 : -1;
+        int todayLots = 0;
         auto close = [&](bool today, int want) {
             for (auto it = pos.details.begin(); it != pos.details.end() && want > 0;) {
                 if (it->today != today) {
@@ -669,9 +686,8 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
                 pos.closeProfitByTrade += byTrade;
                 if (!option)
                     a.closeProfit += byDate;  // an option's result is in its premiums
-                double comm = Commission(p, o.in.offset, today && SplitsToday(ins->exchange), price, n);
-                pos.commission += comm;
-                a.commission += comm;
+                if (today)
+                    todayLots += n;
                 it->volume -= n;
                 want -= n;
                 if (it->volume == 0)
@@ -682,6 +698,15 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
         };
         close(false, useYd);
         close(true, useTd);
+        if (ChargesDayTrades(ins->exchange)) {
+            // These exchanges close the oldest lots first but charge the day's round trips
+            // at the close-today ratios.
+            todayLots = o.in.offset == '3' ? volume : std::min(volume, std::max(pos.closeTodayQuota, 0));
+            pos.closeTodayQuota -= todayLots;
+        }
+        double comm = CloseCommission(p, price, volume, todayLots);
+        pos.commission += comm;
+        a.commission += comm;
         pos.closeVolume += volume;
         pos.closeAmount += price * volume * p.multiplier;
     }
@@ -752,7 +777,11 @@ void Engine::FillCombo(int orderIndex, double price, int volume, std::vector<Eng
         t.sequenceNo = m_nextSeq++;
         OpenDetail(a, id, legDir[leg] == '0' ? '2' : '3', o.in.hedge, t.tradeId, volume, legPrice[leg]);
         double comm = Commission(cp, '0', true, legPrice[leg], volume);
-        a.positions[PositionKey(id, legDir[leg] == '0' ? '2' : '3', o.in.hedge)].commission += comm;
+        Position& legPos = a.positions[PositionKey(id, legDir[leg] == '0' ? '2' : '3', o.in.hedge)];
+        legPos.commission += comm;
+        const Instrument* legIns = m_data.FindInstrument(id);
+        if (legIns && ChargesDayTrades(legIns->exchange))
+            legPos.closeTodayQuota += volume;
         a.commission += comm;
         cd.legTradeId[leg] = t.tradeId;
         cd.legInstrument[leg] = id;

@@ -89,6 +89,8 @@ struct Position {
     double openAmount = 0, closeAmount = 0;
     double closeProfitByDate = 0, closeProfitByTrade = 0;
     double commission = 0;
+    // DCE, CZCE, CFFEX: lots opened today not yet charged as closed today.
+    int closeTodayQuota = 0;
 
     int Yd() const;
     int Td() const;
@@ -214,6 +216,8 @@ private:
     void ReleaseFrozen(Order& o, int lots);
     void Stamp(Instrument& ins);
     double Commission(const Product& p, char offset, bool today, double price, int volume) const;
+    // Commission of a closing trade: todayLots at the close-today ratios, the rest at the close ratios.
+    double CloseCommission(const Product& p, double price, int volume, int todayLots) const;
     double MarginRate(const Product& p, char posiDir) const;
     double FreeAvailable(int account) const;
 

@@ -1,0 +1,92 @@
+// The front's engine on the shipped day: the money of fills, to the cent.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ctp/front/Engine.h"
+
+using namespace qm::ctpfront;
+
+namespace {
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FrontData d;
+        std::string err;
+        ASSERT_TRUE(LoadFrontData("ctpdata", d, err)) << err;
+        engine = std::make_unique<Engine>(std::move(d));
+        account = engine->Data().FindAccount("9999", "880001");
+        ASSERT_GE(account, 0);
+        engine->Confirm(account, "20250612", "08:00:00");
+    }
+    void SetBook(const std::string& id, double bid, double ask)
+    {
+        std::vector<EngineEvent> ev;
+        engine->SetQuote(*engine->Data().FindInstrument(id), bid, 100, ask, 100, ev);
+    }
+    // A limit order at the book's far side, filled at once; returns the error id.
+    int Fill(const std::string& id, char dir, char offset, int volume)
+    {
+        const qm::ctpfront::Quote& q = engine->Data().FindInstrument(id)->quote;
+        OrderInput in;
+        in.instrument = id;
+        in.orderRef = std::to_string(++ref);
+        in.direction = dir;
+        in.offset = offset;
+        in.limitPrice = dir == '0' ? q.ask[0] : q.bid[0];
+        in.volume = volume;
+        in.frontId = 1;
+        in.sessionId = 1;
+        std::vector<EngineEvent> ev;
+        int idx = -1;
+        int err = engine->Insert(account, in, idx, ev);
+        if (err == 0)
+            EXPECT_EQ('0', engine->Orders()[static_cast<size_t>(idx)].status);
+        return err;
+    }
+    std::unique_ptr<Engine> engine;
+    int account = -1;
+    int ref = 0;
+};
+
+// Closes are charged at the close-today ratios for lots opened today: on SHFE and INE the
+// lots closed today; on DCE, CZCE and CFFEX as many lots as were opened today and not yet
+// charged so, even where the oldest (yesterday's) lots are the ones closed.
+TEST_F(EngineTest, CloseTodayRatiosFollowEachExchangesRule)
+{
+    struct Step {
+        char dir, offset;
+        int volume;
+    };
+    struct Case {
+        const char* instrument;
+        double bid, ask;
+        std::vector<Step> steps;
+        double commission;
+    };
+    const double ifOpen = 2 * 3850.2 * 300 * 2.3e-5;
+    const std::vector<Case> cases = {
+        // CFFEX with one lot from yesterday: open 2, close 1 (yesterday's lot, charged as a day
+        // trade), close 2 (one more day trade, one plain close).
+        {"IF2507", 3850.0, 3850.2, {{'0', '0', 2}, {'1', '1', 1}, {'1', '1', 2}},
+         ifOpen + 3850.0 * 300 * 0.00023 + (3850.0 * 300 * 0.00023 + 3850.0 * 300 * 2.3e-5)},
+        // CZCE without yesterday's lots: 2 a lot to open and close, 6 to close today.
+        {"MA509", 2397, 2398, {{'0', '0', 2}, {'1', '1', 1}}, 2 * 2.0 + 6.0},
+        // A sell opened and bought back: the same per lot on the short side.
+        {"MA509", 2397, 2398, {{'1', '0', 3}, {'0', '1', 3}}, 3 * 2.0 + 3 * 6.0},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        SetBook(c.instrument, c.bid, c.ask);
+        double before = engine->AccountFunds(account).commission;
+        for (const auto& s : c.steps)
+            ASSERT_EQ(0, Fill(c.instrument, s.dir, s.offset, s.volume)) << c.instrument;
+        EXPECT_NEAR(c.commission, engine->AccountFunds(account).commission - before, 1e-6) << c.instrument;
+    }
+}
+
+} // namespace
