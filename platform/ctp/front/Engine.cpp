@@ -366,7 +366,9 @@ Funds Engine::AccountFunds(int account) const
         }
     }
     f.balance = f.preBalance + f.deposit - f.withdraw + f.closeProfit + f.positionProfit - f.commission + f.cashIn;
-    f.available = f.balance - f.currMargin - f.frozenMargin - f.frozenCommission - f.frozenCash;
+    // A floating loss reduces what is available, a floating profit is not available.
+    f.available = f.balance - f.currMargin - f.frozenMargin - f.frozenCommission - f.frozenCash -
+                  std::max(f.positionProfit, 0.0);
     f.withdrawQuota = std::max(0.0, f.available);
     return f;
 }

@@ -665,7 +665,7 @@ void OnQryBrokerTradingParams(FrontCore& c, Session& s, const Frame& f)
     Put(r.BrokerID, a.data.broker);
     Put(r.InvestorID, a.data.investor);
     r.MarginPriceType = '1';
-    r.Algorithm = '1';
+    r.Algorithm = '2';  // floating losses count, floating profits do not
     r.AvailIncludeCloseProfit = '0';
     Put(r.CurrencyID, "CNY");
     r.OptionRoyaltyPriceType = '1';
