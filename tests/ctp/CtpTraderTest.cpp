@@ -337,7 +337,8 @@ TEST_F(TraderTest, PositionsAndFundsFollowTheFills)
     EXPECT_NEAR(a.Balance - a.CurrMargin - a.FrozenMargin - a.FrozenCommission - a.PositionProfit, a.Available, 1e-6);
     EXPECT_NEAR(200000 + a.CloseProfit + a.PositionProfit - a.Commission, a.Balance, 1e-6);
     EXPECT_NEAR(fv.available, a.Available, 1e-6);
-    EXPECT_GT(a.CurrMargin, 0);
+    // Yesterday's lots margined at the pre-settlement price, today's at their open price.
+    EXPECT_NEAR((2 * 3140 + 2 * 3151) * 10 * 0.1 + 6 * 2960 * 10 * 0.09, a.CurrMargin, 1e-6);
 }
 
 TEST_F(TraderTest, QueriesAnswerInSeveralPartsOrWithNoRecord)
@@ -412,7 +413,8 @@ TEST_F(TraderTest, QueriesAnswerInSeveralPartsOrWithNoRecord)
     ASSERT_EQ(1u, t.depth.size());
     EXPECT_STREQ("sc2508", t.depth[0].InstrumentID);
     EXPECT_EQ(2u, t.details.size());
-    EXPECT_EQ(1u, t.params.size());
+    ASSERT_EQ(1u, t.params.size());
+    EXPECT_EQ('4', t.params[0].MarginPriceType);  // the margin price the front computes with
 }
 
 TEST_F(TraderTest, FlowControlAndErrorSwitches)

@@ -664,7 +664,7 @@ void OnQryBrokerTradingParams(FrontCore& c, Session& s, const Frame& f)
     CThostFtdcBrokerTradingParamsField r{};
     Put(r.BrokerID, a.data.broker);
     Put(r.InvestorID, a.data.investor);
-    r.MarginPriceType = '1';
+    r.MarginPriceType = '4';  // today's lots at their open price, as the engine margins them
     r.Algorithm = '2';  // floating losses count, floating profits do not
     r.AvailIncludeCloseProfit = '0';
     Put(r.CurrencyID, "CNY");
