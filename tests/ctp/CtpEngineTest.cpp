@@ -32,21 +32,25 @@ protected:
     int Fill(const std::string& id, char dir, char offset, int volume)
     {
         const qm::ctpfront::Quote& q = engine->Data().FindInstrument(id)->quote;
+        int err = Place(id, dir, offset, volume, dir == '0' ? q.ask[0] : q.bid[0]);
+        if (err == 0)
+            EXPECT_EQ('0', engine->Orders().back().status);
+        return err;
+    }
+    int Place(const std::string& id, char dir, char offset, int volume, double price)
+    {
         OrderInput in;
         in.instrument = id;
         in.orderRef = std::to_string(++ref);
         in.direction = dir;
         in.offset = offset;
-        in.limitPrice = dir == '0' ? q.ask[0] : q.bid[0];
+        in.limitPrice = price;
         in.volume = volume;
         in.frontId = 1;
         in.sessionId = 1;
         std::vector<EngineEvent> ev;
         int idx = -1;
-        int err = engine->Insert(account, in, idx, ev);
-        if (err == 0)
-            EXPECT_EQ('0', engine->Orders()[static_cast<size_t>(idx)].status);
-        return err;
+        return engine->Insert(account, in, idx, ev);
     }
     std::unique_ptr<Engine> engine;
     int account = -1;
@@ -86,6 +90,31 @@ TEST_F(EngineTest, CloseTodayRatiosFollowEachExchangesRule)
         for (const auto& s : c.steps)
             ASSERT_EQ(0, Fill(c.instrument, s.dir, s.offset, s.volume)) << c.instrument;
         EXPECT_NEAR(c.commission, engine->AccountFunds(account).commission - before, 1e-6) << c.instrument;
+    }
+}
+
+// Resting closes freeze the commission they will cost, at their limit price.
+TEST_F(EngineTest, RestingClosesFreezeTheirCommission)
+{
+    struct Case {
+        const char* instrument;
+        char dir, offset;
+        int volume;
+        double price, frozen;
+    };
+    const Case cases[] = {
+        {"rb2510", '1', '1', 2, 3200, 2 * 3200 * 10 * 0.0001},
+        {"m2509", '1', '4', 4, 3000, 4 * 1.5},
+        // CFFEX takes a close-today order as a plain close: the close ratios.
+        {"IF2507", '1', '3', 1, 3900, 3900 * 300 * 2.3e-5},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        ASSERT_EQ(0, Place(c.instrument, c.dir, c.offset, c.volume, c.price)) << c.instrument;
+        ASSERT_EQ('3', engine->Orders().back().status) << c.instrument;
+        Funds f = engine->AccountFunds(account);
+        EXPECT_NEAR(c.frozen, f.frozenCommission, 1e-6) << c.instrument;
+        EXPECT_DOUBLE_EQ(0, f.frozenMargin) << c.instrument;
     }
 }
 

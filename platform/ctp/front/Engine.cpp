@@ -359,7 +359,7 @@ Funds Engine::AccountFunds(int account) const
     }
     for (int idx : a.orders) {
         const Order& o = m_orders[static_cast<size_t>(idx)];
-        if (o.Active() && o.in.offset == '0') {
+        if (o.Active()) {
             f.frozenMargin += o.Remaining() * o.frozenMarginPerLot;
             f.frozenCommission += o.Remaining() * o.frozenCommissionPerLot;
             f.frozenCash += o.Remaining() * o.frozenCashPerLot;
@@ -521,6 +521,13 @@ int Engine::Freeze(Order& o)
             in.volume * (o.frozenMarginPerLot + o.frozenCommissionPerLot + o.frozenCashPerLot))
             return ERR_INSUFFICIENT_MONEY;
         return 0;
+    }
+    // A close freezes its commission too: the close-today ratios for a close-today order where
+    // the exchange takes the flag, the close ratios otherwise.
+    {
+        double price = market ? (in.direction == '0' ? ins->upper : ins->lower) : in.limitPrice;
+        bool closeToday = in.offset == '3' && SplitsToday(ins->exchange);
+        o.frozenCommissionPerLot = CloseCommission(p, std::fabs(price), 1, closeToday ? 1 : 0);
     }
     char posiDir = in.direction == '0' ? '3' : '2';
     auto it = a.positions.find(PositionKey(in.instrument, posiDir, in.hedge));
