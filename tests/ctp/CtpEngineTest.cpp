@@ -93,6 +93,22 @@ TEST_F(EngineTest, CloseTodayRatiosFollowEachExchangesRule)
     }
 }
 
+// Positions are valued at the last price once the instrument has traded today, before that
+// at the pre-settlement price (a quote's last price alone is no trade).
+TEST_F(EngineTest, PositionProfitWaitsForTheDaysFirstTrade)
+{
+    SetBook("rb2510", 3150, 3151);  // 880001: rb2510 long 5 and short 2 from yesterday, pre-settlement 3140
+    EXPECT_DOUBLE_EQ(3151, engine->Data().FindInstrument("rb2510")->quote.last);
+    Funds before = engine->AccountFunds(account);
+    EXPECT_NEAR(0, before.positionProfit, 1e-6);
+    engine->Data().FindInstrument("rb2510")->quote.volume = 10;
+    Funds traded = engine->AccountFunds(account);
+    EXPECT_NEAR((5 - 2) * (3151 - 3140) * 10, traded.positionProfit, 1e-6);
+    // The floating profit is in the balance but not available.
+    EXPECT_NEAR(before.balance + traded.positionProfit, traded.balance, 1e-6);
+    EXPECT_NEAR(before.available, traded.available, 1e-6);
+}
+
 // Resting closes freeze the commission they will cost, at their limit price.
 TEST_F(EngineTest, RestingClosesFreezeTheirCommission)
 {

@@ -331,10 +331,11 @@ TEST_F(TraderTest, PositionsAndFundsFollowTheFills)
     double commission = 0.0001 * 10 * (3 * 3151 + 3 * 3150);
     EXPECT_NEAR(commission, a.Commission, 1e-6);
     EXPECT_NEAR(190, a.CloseProfit, 1e-6);
-    // Long 2 from yesterday at pre-settlement 3140 and 2 of today at 3151, last 3151: a floating
-    // profit, which is not available.
-    EXPECT_NEAR(2 * 11 * 10, a.PositionProfit, 1e-6);
-    EXPECT_NEAR(a.Balance - a.CurrMargin - a.FrozenMargin - a.FrozenCommission - a.PositionProfit, a.Available, 1e-6);
+    // Long 2 from yesterday at pre-settlement 3140 and 2 of today at 3151; the quotes set here
+    // carry no market volume, so the positions are valued at the pre-settlement price.
+    EXPECT_NEAR(-2 * 11 * 10, a.PositionProfit, 1e-6);
+    EXPECT_NEAR(a.Balance - a.CurrMargin - a.FrozenMargin - a.FrozenCommission, a.Available, 1e-6);
+
     EXPECT_NEAR(200000 + a.CloseProfit + a.PositionProfit - a.Commission, a.Balance, 1e-6);
     EXPECT_NEAR(fv.available, a.Available, 1e-6);
     // Yesterday's lots margined at the pre-settlement price, today's at their open price.

@@ -330,7 +330,7 @@ PositionFigures Engine::Figures(const Position& pos) const
             f.margin += pos.posiDir == '3' ? OptionMarginPerLot(*ins) * d.volume : 0;
         else
             f.margin += basis * d.volume * p.multiplier * rate;
-        f.positionProfit += sign * (ins->quote.last - basis) * d.volume * p.multiplier;
+        f.positionProfit += sign * (RefPrice(*ins) - basis) * d.volume * p.multiplier;
     }
     return f;
 }

@@ -192,6 +192,8 @@ public:
     // Money in (positive) or out (negative) of the account.
     void Transfer(int account, double amount);
 
+    // The price positions are valued at: the last price once the day has traded, else the pre-settlement price.
+    static double RefPrice(const Instrument& ins) { return ins.quote.volume > 0 ? ins.quote.last : ins.preSettle; }
     PositionFigures Figures(const Position& p) const;
     Funds AccountFunds(int account) const;
     // Margin and commission rates of an instrument for the account.

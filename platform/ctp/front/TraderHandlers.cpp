@@ -394,7 +394,7 @@ void OnQryInvestorPosition(FrontCore& c, Session& s, const Frame& f)
                     r.UseMargin += p.posiDir == CtpPosiDirection::Short ? e.OptionMarginPerLot(*ins) * d.volume : 0;
                 else
                     r.UseMargin += basis * d.volume * prod.multiplier * rate;
-                r.PositionProfit += sign * (ins->quote.last - basis) * d.volume * prod.multiplier;
+                r.PositionProfit += sign * (Engine::RefPrice(*ins) - basis) * d.volume * prod.multiplier;
                 if (!d.today)
                     r.PreMargin += ins->preSettle * d.volume * prod.multiplier * rate;
             }
@@ -467,8 +467,8 @@ void OnQryInvestorPositionDetail(FrontCore& c, Session& s, const Frame& f)
             r.TradeType = CtpTradeType::Common;
             Put(r.ExchangeID, ins->exchange);
             double basis = d.today ? d.openPrice : ins->preSettle;
-            r.PositionProfitByDate = sign * (ins->quote.last - basis) * d.volume * prod.multiplier;
-            r.PositionProfitByTrade = sign * (ins->quote.last - d.openPrice) * d.volume * prod.multiplier;
+            r.PositionProfitByDate = sign * (Engine::RefPrice(*ins) - basis) * d.volume * prod.multiplier;
+            r.PositionProfitByTrade = sign * (Engine::RefPrice(*ins) - d.openPrice) * d.volume * prod.multiplier;
             r.Margin = r.ExchMargin = basis * d.volume * prod.multiplier * rate;
             r.MarginRateByMoney = rate;
             r.LastSettlementPrice = ins->preSettle;
