@@ -109,6 +109,22 @@ TEST_F(EngineTest, PositionProfitWaitsForTheDaysFirstTrade)
     EXPECT_NEAR(before.available, traded.available, 1e-6);
 }
 
+// A short option is margined on its pre-settlement premium (royalty price type '1'), so the
+// trade-cost answer's FixedMargin plus that premium is the margin whatever the option trades at.
+TEST_F(EngineTest, ShortOptionMarginFollowsThePreSettlementPremium)
+{
+    const char* call = "m2509-C-2900";  // pre-settlement 95.5, multiplier 10
+    const Instrument& ins = *engine->Data().FindInstrument(call);
+    double perLot = engine->OptionMarginPerLot(ins);
+    SetBook(call, 120, 121);
+    double before = engine->AccountFunds(account).currMargin;
+    ASSERT_EQ(0, Fill(call, '1', '0', 2));
+    EXPECT_DOUBLE_EQ(perLot, engine->OptionMarginPerLot(ins));
+    EXPECT_NEAR(2 * perLot, engine->AccountFunds(account).currMargin - before, 1e-6);
+    SetBook(call, 150, 151);
+    EXPECT_NEAR(2 * perLot, engine->AccountFunds(account).currMargin - before, 1e-6);
+}
+
 // Resting closes freeze the commission they will cost, at their limit price.
 TEST_F(EngineTest, RestingClosesFreezeTheirCommission)
 {

@@ -822,7 +822,8 @@ double Engine::OptionMarginPerLot(const Instrument& option) const
     double underMargin = settle * up.multiplier * up.shortMarginByMoney;
     double outOfMoney = option.optionsType == '1' ? std::max(option.strike - settle, 0.0)
                                                   : std::max(settle - option.strike, 0.0);
-    double premium = std::max(option.preSettle, option.quote.last) * op.multiplier;
+    // The premium part at the pre-settlement price, as the broker parameters' royalty price type says.
+    double premium = option.preSettle * op.multiplier;
     return premium + std::max(underMargin - 0.5 * outOfMoney * op.multiplier, 0.5 * underMargin);
 }
 
