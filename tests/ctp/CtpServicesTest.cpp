@@ -519,6 +519,16 @@ TEST_F(ServicesTest, CombinationQuotesFollowTheirLegsAndFillAsTwoLegs)
     EXPECT_EQ(CtpDirection::Sell, t.combDetails[1].Direction);
     EXPECT_EQ(2, t.combDetails[1].TotalAmt);
     EXPECT_EQ(combo, t.combDetails[0].CombInstrumentID);
+    // The legs are combination-derived, as trades and as position details.
+    for (const auto& tr : t.trades)
+        EXPECT_EQ(CtpTradeType::CombinationDerived, tr.TradeType) << tr.InstrumentID;
+    CThostFtdcQryInvestorPositionDetailField qd{};
+    Set(qd.InstrumentID, "m2601");
+    ASSERT_EQ(0, t.api->ReqQryInvestorPositionDetail(&qd, 3));
+    ASSERT_TRUE(t.WaitFor([&] { return t.details.size() == 1; }));
+    std::lock_guard<std::mutex> lk(t.m);
+    EXPECT_EQ(CtpTradeType::CombinationDerived, t.details[0].TradeType);
+    EXPECT_STREQ(t.combDetails[1].TradeID, t.details[0].TradeID);
 }
 
 TEST_F(ServicesTest, NoticesAndTheSmallerQueries)

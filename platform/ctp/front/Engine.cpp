@@ -733,14 +733,14 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
 }
 
 void Engine::OpenDetail(Account& a, const std::string& instrument, char posiDir, char hedge, const std::string& tradeId,
-                        int volume, double price)
+                        int volume, double price, char tradeType)
 {
     const Instrument* ins = m_data.FindInstrument(instrument);
     Position& pos = a.positions[PositionKey(instrument, posiDir, hedge)];
     pos.instrument = instrument;
     pos.posiDir = posiDir;
     pos.hedge = hedge;
-    pos.details.push_back(Detail{m_data.tradingDay, tradeId, volume, price, true});
+    pos.details.push_back(Detail{m_data.tradingDay, tradeId, volume, price, true, tradeType});
     pos.openVolume += volume;
     pos.openAmount += price * volume * ProductOf(*ins).multiplier;
 }
@@ -784,7 +784,8 @@ void Engine::FillCombo(int orderIndex, double price, int volume, std::vector<Eng
         t.tradeDate = m_data.tradingDay;
         t.tradeTime = now;
         t.sequenceNo = m_nextSeq++;
-        OpenDetail(a, id, legDir[leg] == '0' ? '2' : '3', o.in.hedge, t.tradeId, volume, legPrice[leg]);
+        t.tradeType = '4';
+        OpenDetail(a, id, legDir[leg] == '0' ? '2' : '3', o.in.hedge, t.tradeId, volume, legPrice[leg], '4');
         double comm = Commission(cp, '0', true, legPrice[leg], volume);
         Position& legPos = a.positions[PositionKey(id, legDir[leg] == '0' ? '2' : '3', o.in.hedge)];
         legPos.commission += comm;
@@ -881,7 +882,7 @@ void Engine::Exercise(int account, const std::string& option, char hedge, int yd
     pos.closeVolume += yd + td;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%12d", m_nextTradeId++);
-    OpenDetail(a, opt->underlying, opt->optionsType == '1' ? '2' : '3', hedge, buf, yd + td, opt->strike);
+    OpenDetail(a, opt->underlying, opt->optionsType == '1' ? '2' : '3', hedge, buf, yd + td, opt->strike, '1');
 }
 
 int Engine::MaxOrderVolume(int account, const std::string& instrument, char direction, char offset, char hedge) const

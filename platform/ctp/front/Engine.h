@@ -68,6 +68,7 @@ struct Trade {
     char direction = 0;      // a leg's direction; 0: the order's
     std::string tradeDate, tradeTime;
     int sequenceNo = 0;
+    char tradeType = '0';  // '4': a leg of a combination trade
 };
 
 struct Detail {
@@ -76,6 +77,7 @@ struct Detail {
     int volume = 0;
     double openPrice = 0;
     bool today = false;
+    char tradeType = '0';  // '4': a leg of a combination trade
 };
 
 struct Position {
@@ -211,7 +213,7 @@ private:
     void AfterQuote(Instrument& ins, std::vector<EngineEvent>& events);
     void FillCombo(int orderIndex, double price, int volume, std::vector<EngineEvent>& events);
     void OpenDetail(Account& a, const std::string& instrument, char posiDir, char hedge, const std::string& tradeId,
-                    int volume, double price);
+                    int volume, double price, char tradeType);
     bool IsOption(const Instrument& ins) const { return ProductOf(ins).productClass == '2'; }
     void Match(int orderIndex, std::vector<EngineEvent>& events, bool fromQuote);
     void Fill(int orderIndex, double price, int volume, std::vector<EngineEvent>& events);

@@ -121,7 +121,7 @@ CThostFtdcTradeField TradeRecord(FrontCore& c, const Trade& t)
     r.Volume = t.volume;
     Put(r.TradeDate, t.tradeDate);
     Put(r.TradeTime, t.tradeTime);
-    r.TradeType = CtpTradeType::Common;
+    r.TradeType = t.tradeType;
     r.PriceSource = '0';
     Put(r.OrderLocalID, o.localId);
     r.SequenceNo = t.sequenceNo;
@@ -464,7 +464,7 @@ void OnQryInvestorPositionDetail(FrontCore& c, Session& s, const Frame& f)
             r.OpenPrice = d.openPrice;
             Put(r.TradingDay, e.Data().tradingDay);
             r.SettlementID = e.Data().settlementId;
-            r.TradeType = CtpTradeType::Common;
+            r.TradeType = d.tradeType;
             Put(r.ExchangeID, ins->exchange);
             double basis = d.today ? d.openPrice : ins->preSettle;
             r.PositionProfitByDate = sign * (Engine::RefPrice(*ins) - basis) * d.volume * prod.multiplier;
