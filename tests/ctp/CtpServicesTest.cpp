@@ -430,6 +430,15 @@ TEST_F(ServicesTest, ExercisingAnInTheMoneyCallOpensTheFutures)
     ASSERT_TRUE(front.GetFunds(kBroker, kDemoUser, after));
     EXPECT_DOUBLE_EQ(-96 * 10 * 2, after.cashIn);  // the premium paid
     EXPECT_DOUBLE_EQ(before.currMargin, after.currMargin);  // a bought option holds no margin
+    CThostFtdcQryInvestorPositionDetailField qd{};
+    Set(qd.InstrumentID, call);
+    ASSERT_EQ(0, t.api->ReqQryInvestorPositionDetail(&qd, 9));
+    ASSERT_TRUE(t.WaitFor([&] { return t.details.size() == 1; }));
+    {
+        std::lock_guard<std::mutex> lk(t.m);
+        EXPECT_DOUBLE_EQ(0, t.details[0].Margin);
+        EXPECT_DOUBLE_EQ(0, t.details[0].ExchMargin);
+    }
     ASSERT_TRUE(front.SetQuote("m2509", 2980, 10, 2981, 10));  // in the money
 
     CThostFtdcInputExecOrderField x{};

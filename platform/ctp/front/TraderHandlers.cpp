@@ -469,7 +469,11 @@ void OnQryInvestorPositionDetail(FrontCore& c, Session& s, const Frame& f)
             double basis = d.today ? d.openPrice : ins->preSettle;
             r.PositionProfitByDate = sign * (Engine::RefPrice(*ins) - basis) * d.volume * prod.multiplier;
             r.PositionProfitByTrade = sign * (Engine::RefPrice(*ins) - d.openPrice) * d.volume * prod.multiplier;
-            r.Margin = r.ExchMargin = basis * d.volume * prod.multiplier * rate;
+            if (prod.productClass == CtpProductClass::Options)  // a bought option holds no margin
+                r.Margin = p.posiDir == CtpPosiDirection::Short ? e.OptionMarginPerLot(*ins) * d.volume : 0;
+            else
+                r.Margin = basis * d.volume * prod.multiplier * rate;
+            r.ExchMargin = r.Margin;
             r.MarginRateByMoney = rate;
             r.LastSettlementPrice = ins->preSettle;
             r.SettlementPrice = ins->quote.last;
