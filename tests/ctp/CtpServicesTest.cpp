@@ -537,6 +537,7 @@ TEST_F(ServicesTest, CombinationQuotesFollowTheirLegsAndFillAsTwoLegs)
     ASSERT_TRUE(t.WaitFor([&] { return t.details.size() == 1; }));
     std::lock_guard<std::mutex> lk(t.m);
     EXPECT_EQ(CtpTradeType::CombinationDerived, t.details[0].TradeType);
+    EXPECT_DOUBLE_EQ(t.details[0].Margin, t.combDetails[1].Margin);  // the leg's own margin
     EXPECT_STREQ(t.combDetails[1].TradeID, t.details[0].TradeID);
 }
 
