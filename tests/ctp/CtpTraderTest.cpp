@@ -428,8 +428,13 @@ TEST_F(TraderTest, FlowControlAndErrorSwitches)
     ASSERT_EQ(0, t.api->ReqQryTradingAccount(&qa, 1));
     ASSERT_TRUE(t.WaitLast(t.accountAnswers, 1));
     CThostFtdcQryInstrumentField qi{};
-    ASSERT_EQ(0, t.api->ReqQryInstrument(&qi, 2));
-    EXPECT_EQ(-2, t.api->ReqQryInstrument(&qi, 3));  // one unanswered query at a time
+    {
+        // Holding the recorder keeps the callback thread at the first of the many answers,
+        // so the query stays unanswered however fast the front is.
+        std::lock_guard<std::mutex> lk(t.m);
+        ASSERT_EQ(0, t.api->ReqQryInstrument(&qi, 2));
+        EXPECT_EQ(-2, t.api->ReqQryInstrument(&qi, 3));  // one unanswered query at a time
+    }
     ASSERT_TRUE(t.WaitLast(t.instrumentAnswers, 2));
     EXPECT_EQ(0, t.api->ReqQryTradingAccount(&qa, 4));
     ASSERT_TRUE(t.WaitLast(t.accountAnswers, 4));
