@@ -82,6 +82,9 @@ TEST_F(EngineTest, CloseTodayRatiosFollowEachExchangesRule)
         {"MA509", 2397, 2398, {{'0', '0', 2}, {'1', '1', 1}}, 2 * 2.0 + 6.0},
         // A sell opened and bought back: the same per lot on the short side.
         {"MA509", 2397, 2398, {{'1', '0', 3}, {'0', '1', 3}}, 3 * 2.0 + 3 * 6.0},
+        // SHFE with 2 short from yesterday: close today free, a plain close takes yesterday's lot.
+        {"cu2508", 78300, 78310, {{'1', '0', 1}, {'0', '3', 1}, {'0', '1', 1}},
+         78300 * 5 * 5e-05 + 0 + 78310 * 5 * 5e-05},
     };
     for (const auto& c : cases) {
         SetUp();
