@@ -1,0 +1,108 @@
+// Recording of business packages to "businessdata.rec" beside the program, and their replay.
+//
+// The file is a plain sequence of entries: the 28-byte package-cache head (magic, CMDID = BID,
+// DataLen, recording time in seconds at offset 20), the package as published, then the
+// 32-byte account text of the recording data center. All accounts of the process append to
+// the same file; the first recording of a run moves an earlier file aside under its time.
+//
+// Secrets never reach the file: passwords, bank passwords and transfer digests are blanked in
+// the copy that is written, and the file is readable by its owner only. A replay checks every
+// entry before it hands it on, stops at the first one that does not check out, and never
+// replays login, logout or connection packages.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "terminal/util/CritSec.h"
+#include "terminal/util/PackageCache.h"
+
+// Blanks, in place, every password, bank password and digest field of a package of the id in
+// its first four bytes. Packages of other ids are left as they are.
+void BlankPackageSecrets(char* package, int32_t len);
+
+// One entry read back from a recording.
+struct BusinessRecordEntry {
+    int32_t Index = 0;          // position in the file, from 0
+    PackageHead Head{};         // as recorded; Param3 unused
+    uint32_t RecordTime = 0;    // seconds since 1970, low 32 bits
+    std::vector<char> Package;  // Head.DataLen bytes
+    std::string Account;        // the recording data center's account
+};
+
+// Reads up to maxEntries entries. Reading stops at the end of the file, at a cut entry, or at
+// the first entry whose magic, lengths or business id do not check out (that one is logged
+// and not returned). False when the file cannot be opened.
+bool ReadBusinessRecording(const std::string& fileName, std::vector<BusinessRecordEntry>& out,
+                           int32_t maxEntries = 0x7FFFFFFF);
+
+// "<index>: hh:mm:ss.000:<BID name>\t<account>" (local time of the recording), with "@"
+// before the account for the listing of the whole file.
+std::string FormatBusinessRecordLine(int32_t index, const BusinessRecordEntry& entry, bool listing);
+
+class CBusinessRecorder {
+public:
+    static constexpr int32_t kAccountTextSize = 32;
+    static constexpr int32_t kMaxPackageSize = 10212;
+
+    // fileName "" means "businessdata.rec" in the program's directory.
+    explicit CBusinessRecorder(const std::string& fileName = "");
+    CBusinessRecorder(const CBusinessRecorder&) = delete;
+    CBusinessRecorder& operator=(const CBusinessRecorder&) = delete;
+
+    // The recorder of the process, shared by every data center.
+    static CBusinessRecorder& GetInstance();
+
+    std::string GetFileName() const;
+    // Held while a package is recorded and while a replay reads and dispatches.
+    CCritSec& GetLock() { return m_Lock; }
+
+    // Appends one package (len bytes, at least 12) with the account text (at most 31
+    // characters). The first call of this recorder renames an existing file to
+    // "businessdata_YYYYMMDD_hhmmss.rec" (local time). A package that is not a published
+    // business package of its size (an internal marker) is not recorded. False when nothing
+    // was written.
+    bool Record(const char* package, int32_t len, const std::string& account);
+
+private:
+    std::string m_FileName;
+    CCritSec m_Lock;
+    bool m_bFirstRecording = true;
+};
+
+// What a replay hands the packages to: the data center's dispatch, or a test's recorder.
+class IBusinessPlaybackSink {
+public:
+    virtual ~IBusinessPlaybackSink() = default;
+    // One package (len bytes, writable, account index 0) of this account.
+    virtual void OnPlaybackPackage(const BusinessRecordEntry& entry, char* package, int32_t len) = 0;
+    // After the last answer of a query (20, 21, 22, 23, 31, 32, 34, 36, 40, 48), with the
+    // recording lock released: the data center pauses here so that windows can react.
+    virtual void OnQueryEnd() {}
+};
+
+// The replay state of one data center.
+class CBusinessPlayback {
+public:
+    static constexpr int32_t kReplayEnd = 20000;
+
+    explicit CBusinessPlayback(CBusinessRecorder& recorder) : m_Recorder(recorder) {}
+
+    // Replays the account's entries among the first kReplayEnd of the file, once: a quote
+    // whose last, settlement and pre-settlement prices equal those of the instrument's last
+    // replayed quote is skipped; login, logout and connection packages are never replayed.
+    // Returns the number of packages handed on, 0 once the replay is done, -1 when the file
+    // cannot be opened (the next call tries again).
+    int32_t Replay(const std::string& account, IBusinessPlaybackSink& sink);
+    bool IsDone() const { return m_Position >= kReplayEnd; }
+
+    // The listing of the whole file, one line per entry that is not a repeated quote:
+    // "<n>: hh:mm:ss.000:<BID name>\t@<account>", n counting every entry read.
+    static bool ListRecording(const std::string& fileName, std::vector<std::string>& lines);
+
+private:
+    CBusinessRecorder& m_Recorder;
+    int32_t m_Position = 0;
+    std::map<std::string, std::vector<double>> m_LastQuotes;
+};

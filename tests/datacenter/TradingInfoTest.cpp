@@ -1,0 +1,409 @@
+#include "terminal/datacenter/core/TradingInfo.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+
+#include "terminal/config/ProgramPaths.h"
+
+namespace {
+
+class TradingInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qm_tradinginfo_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        scope.reset(new qm::ScopedProgramDir(dir));
+    }
+    void TearDown() override {
+        scope.reset();
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    bool Exists(const std::string& name) const {
+        struct stat st;
+        return stat(Path(name).c_str(), &st) == 0;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(Path(name), std::ios::binary) << text;
+    }
+    // The text of root/<path...> in a cache file, "<missing>" when a step is missing.
+    std::string Node(const std::string& file, std::initializer_list<std::string> path) const {
+        TiXmlDocument doc;
+        if (!doc.LoadFile(Path(file).c_str(), TIXML_ENCODING_LEGACY)) return "<unparsable>";
+        const TiXmlElement* e = doc.RootElement();
+        for (const std::string& name : path) {
+            e = e ? e->FirstChildElement(name.c_str()) : nullptr;
+        }
+        if (!e) return "<missing>";
+        return e->GetText() ? e->GetText() : "";
+    }
+    int CountLines(const std::string& file, const std::string& node, const char* kind) const {
+        TiXmlDocument doc;
+        if (!doc.LoadFile(Path(file).c_str(), TIXML_ENCODING_LEGACY)) return -1;
+        const TiXmlElement* lines = doc.RootElement()->FirstChildElement(node.c_str());
+        lines = lines ? lines->FirstChildElement(kind) : nullptr;
+        lines = lines ? lines->FirstChildElement("lines") : nullptr;
+        int n = 0;
+        for (const TiXmlElement* l = lines ? lines->FirstChildElement() : nullptr; l; l = l->NextSiblingElement()) ++n;
+        return n;
+    }
+
+    std::string dir;
+    std::unique_ptr<qm::ScopedProgramDir> scope;
+};
+
+template <class R>
+R Zeroed() {
+    R r;
+    std::memset(static_cast<void*>(&r), 0, sizeof r);
+    return r;
+}
+
+PlatformStru_InstrumentInfo Instrument(const char* id, double tick) {
+    auto r = Zeroed<PlatformStru_InstrumentInfo>();
+    std::snprintf(r.InstrumentID, sizeof r.InstrumentID, "%s", id);
+    std::snprintf(r.ExchangeID, sizeof r.ExchangeID, "SHFE");
+    std::snprintf(r.ProductID, sizeof r.ProductID, "cu");
+    r.ProductClass = '1';
+    r.VolumeMultiple = 5;
+    r.PriceTick = tick;
+    return r;
+}
+
+PlatformStru_InstrumentMarginRate Margin(const char* id, double ratio) {
+    auto r = Zeroed<PlatformStru_InstrumentMarginRate>();
+    std::snprintf(r.InstrumentID, sizeof r.InstrumentID, "%s", id);
+    r.HedgeFlag = '1';
+    r.LongMarginRatioByMoney = ratio;
+    return r;
+}
+
+PlatformStru_InstrumentCommissionRate Commission(const char* id, double byVolume) {
+    auto r = Zeroed<PlatformStru_InstrumentCommissionRate>();
+    std::snprintf(r.InstrumentID, sizeof r.InstrumentID, "%s", id);
+    r.OpenRatioByVolume = byVolume;
+    return r;
+}
+
+PlatformStru_BrokerTradingParams Params(char algorithm) {
+    auto r = Zeroed<PlatformStru_BrokerTradingParams>();
+    std::snprintf(r.BrokerID, sizeof r.BrokerID, "9999");
+    std::snprintf(r.InvestorID, sizeof r.InvestorID, "8001");
+    r.MarginPriceType = '1';
+    r.Algorithm = algorithm;
+    r.AvailIncludeCloseProfit = '0';
+    std::snprintf(r.CurrencyID, sizeof r.CurrencyID, "CNY");
+    return r;
+}
+
+const char* const kFiles[] = {"tradingparam.xml", "product.xml", "instrument.xml", "commissionrate.xml",
+                              "marginrate.xml"};
+
+TEST_F(TradingInfoTest, FirstLoginOfTheDayCreatesTheFiveFilesAndLoadsNothing) {
+    TradingInfoCacheContent content;
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    EXPECT_FALSE(content.HasBrokerTradingParams);
+    EXPECT_TRUE(content.Products.empty());
+    EXPECT_TRUE(content.Instruments.empty());
+    EXPECT_TRUE(content.CommissionRates.empty());
+    EXPECT_TRUE(content.MarginRates.empty());
+    for (const char* file : kFiles) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(Exists(file));
+        EXPECT_EQ(Node(file, {"tradingday"}), "20240305");
+        EXPECT_EQ(Node(file, {"SvrGrpID1-Account8001"}), "");
+    }
+}
+
+// Every encoding: texts with blanks and markup, chars including a zero byte, negative and
+// no-value ints, doubles that have no short decimal form and the no-value marker.
+TEST_F(TradingInfoTest, RecordsComeBackByteForByte) {
+    TradingInfoCacheContent content;
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+
+    auto a = Instrument("cu2405", 10.0);
+    std::snprintf(a.InstrumentName, sizeof a.InstrumentName, "  \xcd\xad 2405 <a&b> \"q\"  ");  // GBK, blanks
+    a.StrikePrice = 0.1;
+    a.UnderlyingMultiple = 1.0 / 3.0;
+    a.LongMarginRatio = DBL_MAX;
+    a.ShortMarginRatio = -0.0;
+    a.DeliveryYear = UNSET_INT;
+    a.IsTrading = -1;
+    a.OptionsType = '\0';
+    a.CombinationType = static_cast<char>(0xB0);
+    a.CloseInstructionSupport = 1;
+    auto b = Instrument("SP cu2405&cu2406", 5e-324);
+    SaveInstrumentsToTradingInfoCache(1, "8001", "20240305", {a, b});
+
+    auto p = Zeroed<PlatformStru_ProductInfo>();
+    std::snprintf(p.ProductID, sizeof p.ProductID, "cu");
+    std::snprintf(p.ProductName, sizeof p.ProductName, "copper");
+    p.PriceTick = 0.2;
+    p.UnderlyingMultiple = DBL_MAX;
+    SaveProductsToTradingInfoCache(1, "8001", "20240305", {p});
+
+    auto c = Commission("cu2405", 0.2);
+    c.OpenRatioByMoney = c.CloseRatioByMoney = c.CloseTodayRatioByMoney = c.StrikeRatioByMoney = DBL_MAX;
+    SaveRatesToTradingInfoCache(1, "8001", "20240305", {c}, {Margin("cu2405", 0.07)});
+    SaveBrokerTradingParamsToTradingInfoCache(1, "8001", "20240305", Params('2'));
+
+    // The documented encodings as they stand in the files.
+    const std::string products = Read("product.xml");
+    EXPECT_NE(products.find("9a9999999999c93f"), std::string::npos);
+    EXPECT_NE(products.find("ffffffffffffef7f"), std::string::npos);
+    EXPECT_NE(Read("tradingparam.xml").find("9999,8001,49,50,48,CNY,0"), std::string::npos);
+
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    ASSERT_EQ(content.Instruments.size(), 2u);
+    EXPECT_EQ(std::memcmp(&content.Instruments[0], &a, sizeof a), 0);
+    EXPECT_EQ(std::memcmp(&content.Instruments[1], &b, sizeof b), 0);
+    ASSERT_EQ(content.Products.size(), 1u);
+    EXPECT_EQ(std::memcmp(&content.Products[0], &p, sizeof p), 0);
+    ASSERT_EQ(content.CommissionRates.size(), 1u);
+    EXPECT_EQ(std::memcmp(&content.CommissionRates[0], &c, sizeof c), 0);
+    ASSERT_EQ(content.MarginRates.size(), 1u);
+    const auto m = Margin("cu2405", 0.07);
+    EXPECT_EQ(std::memcmp(&content.MarginRates[0], &m, sizeof m), 0);
+    ASSERT_TRUE(content.HasBrokerTradingParams);
+    const auto bp = Params('2');
+    EXPECT_EQ(std::memcmp(&content.BrokerTradingParams, &bp, sizeof bp), 0);
+}
+
+TEST_F(TradingInfoTest, AFileOfAnotherDayIsDeletedAtLoad) {
+    TradingInfoCacheContent content;
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    SaveInstrumentsToTradingInfoCache(1, "8001", "20240305", {Instrument("cu2405", 10)});
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    EXPECT_EQ(content.Instruments.size(), 1u);
+
+    // The next day's first login, by another account: the old day's data is gone for all.
+    LoadTradingInfoCache(1, "8002", "20240306", content);
+    EXPECT_TRUE(content.Instruments.empty());
+    EXPECT_EQ(Node("instrument.xml", {"tradingday"}), "20240306");
+    EXPECT_EQ(Node("instrument.xml", {"SvrGrpID1-Account8001"}), "<missing>");
+    LoadTradingInfoCache(1, "8001", "20240306", content);
+    EXPECT_TRUE(content.Instruments.empty());
+
+    // A file without a trading day counts as another day's.
+    Write("product.xml", "<root><SvrGrpID1-Account8001><product><colname>ProductID</colname>"
+                         "<lines><line>cu</line></lines></product></SvrGrpID1-Account8001></root>");
+    LoadTradingInfoCache(1, "8001", "20240306", content);
+    EXPECT_TRUE(content.Products.empty());
+    EXPECT_EQ(Node("product.xml", {"tradingday"}), "20240306");
+}
+
+TEST_F(TradingInfoTest, AccountsAndServerGroupsAreKeptApart) {
+    TradingInfoCacheContent content;
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    LoadTradingInfoCache(1, "8002", "20240305", content);
+    LoadTradingInfoCache(2, "8001", "20240305", content);
+    SaveInstrumentsToTradingInfoCache(1, "8001", "20240305", {Instrument("cu2405", 10), Instrument("cu2406", 10)});
+    SaveInstrumentsToTradingInfoCache(1, "8002", "20240305", {Instrument("rb2405", 1)});
+    SaveInstrumentsToTradingInfoCache(2, "8001", "20240305", {Instrument("IF2403", 0.2)});
+    EXPECT_EQ(CountLines("instrument.xml", "SvrGrpID1-Account8001", "instrument"), 2);
+
+    const struct {
+        int group;
+        const char* account;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {1, "8001", {"cu2405", "cu2406"}},
+        {1, "8002", {"rb2405"}},
+        {2, "8001", {"IF2403"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.group) + "/" + c.account);
+        LoadTradingInfoCache(c.group, c.account, "20240305", content);
+        std::vector<std::string> ids;
+        for (const auto& r : content.Instruments) ids.push_back(r.InstrumentID);
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
+// The account is never taken as an element name: any byte is encoded, and the file stays
+// well formed.
+TEST_F(TradingInfoTest, AnAccountWithMarkupCharactersStaysApartAndTheFileParses) {
+    EXPECT_EQ(GetTradingInfoNodeName(12, "8001"), "SvrGrpID12-Account8001");
+    EXPECT_EQ(GetTradingInfoNodeName(1, "a<b>/_ 1"), "SvrGrpID1-Accounta_3Cb_3E_2F_5F_201");
+    const std::string odd = "x\"><evil/><y a='";
+    TradingInfoCacheContent content;
+    LoadTradingInfoCache(1, odd, "20240305", content);
+    LoadTradingInfoCache(1, "x", "20240305", content);
+    SaveInstrumentsToTradingInfoCache(1, odd, "20240305", {Instrument("cu2405", 10)});
+    SaveInstrumentsToTradingInfoCache(1, "x", "20240305", {Instrument("rb2405", 1)});
+    LoadTradingInfoCache(1, odd, "20240305", content);
+    ASSERT_EQ(content.Instruments.size(), 1u);
+    EXPECT_STREQ(content.Instruments[0].InstrumentID, "cu2405");
+    EXPECT_EQ(Read("instrument.xml").find("<evil"), std::string::npos);
+}
+
+// One bad line discards the account's whole kind; the columns may come in any order, and
+// missing or unknown columns are accepted.
+TEST_F(TradingInfoTest, LinesAndColumnsAsTheLoadTakesThem) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"GB2312\" ?><root><tradingday>20240305</tradingday>"
+                             "<SvrGrpID1-Account8001><marginrate><colname>";
+    const std::string tail = "</lines></marginrate></SvrGrpID1-Account8001></root>";
+    const struct {
+        const char* name;
+        const char* columns;
+        const char* lines;
+        int rows;                // -1: not loaded
+        double longByMoney;      // of the first row
+        char hedge;              // of the first row
+    } cases[] = {
+        {"good", "InstrumentID,HedgeFlag,LongMarginRatioByMoney",
+         "<line>cu2405,49,000000000000f03f</line><line>cu2406,49,9a9999999999c93f</line>", 2, 1.0, '1'},
+        {"one value more", "InstrumentID,HedgeFlag,LongMarginRatioByMoney",
+         "<line>cu2405,49,000000000000f03f</line><line>cu2406,49,9a9999999999c93f,1</line>", -1, 0, 0},
+        {"one value less", "InstrumentID,HedgeFlag,LongMarginRatioByMoney",
+         "<line>cu2405,49,000000000000f03f</line><line>cu2406,49</line>", -1, 0, 0},
+        {"empty line", "InstrumentID,HedgeFlag,LongMarginRatioByMoney",
+         "<line>cu2405,49,000000000000f03f</line><line></line>", -1, 0, 0},
+        {"no columns", "", "<line>cu2405</line>", -1, 0, 0},
+        {"other order, unknown column", "Unknown,LongMarginRatioByMoney,InstrumentID",
+         "<line>7,000000000000f03f,cu2405</line>", 1, 1.0, 0},
+        {"double not 16 digits", "InstrumentID,HedgeFlag,LongMarginRatioByMoney", "<line>cu2405,49,1.0</line>", 1,
+         0.0, '1'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("marginrate.xml", head + c.columns + "</colname><lines>" + c.lines + tail);
+        CTradingInfo_PlatformStru_InstrumentMarginRate info(1, "8001", "20240305");
+        const bool loaded = info.Load();
+        if (c.rows < 0) {
+            EXPECT_FALSE(loaded);
+            EXPECT_TRUE(info.GetLoadedRecords().empty());
+            continue;
+        }
+        ASSERT_TRUE(loaded);
+        const auto records = info.GetLoadedRecords();
+        ASSERT_EQ(static_cast<int>(records.size()), c.rows);
+        EXPECT_STREQ(records[0].InstrumentID, "cu2405");
+        EXPECT_EQ(records[0].LongMarginRatioByMoney, c.longByMoney);
+        EXPECT_EQ(records[0].HedgeFlag, c.hedge);
+    }
+}
+
+TEST_F(TradingInfoTest, AProductNameWithACommaDiscardsTheProducts) {
+    TradingInfoCacheContent content;
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    auto good = Zeroed<PlatformStru_ProductInfo>();
+    std::snprintf(good.ProductID, sizeof good.ProductID, "cu");
+    auto bad = good;
+    std::snprintf(bad.ProductID, sizeof bad.ProductID, "rb");
+    std::snprintf(bad.ProductName, sizeof bad.ProductName, "steel,rebar");
+    SaveProductsToTradingInfoCache(1, "8001", "20240305", {good, bad});
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    EXPECT_TRUE(content.Products.empty());
+}
+
+// Kinds 1 and 5 gather every save of the day; 2 to 4 keep only the latest. Of the broker
+// parameters the newest of the day is the one in force.
+TEST_F(TradingInfoTest, SavesOfADayAccumulateOrReplaceByKind) {
+    TradingInfoCacheContent content;
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    for (char algorithm : {'1', '2', '3'})
+        SaveBrokerTradingParamsToTradingInfoCache(1, "8001", "20240305", Params(algorithm));
+    std::vector<PlatformStru_InstrumentMarginRate> first, second;
+    std::vector<PlatformStru_InstrumentCommissionRate> c1, c2;
+    for (int i = 0; i < 10; ++i) {
+        const std::string id = "cu24" + std::to_string(10 + i);
+        first.push_back(Margin(id.c_str(), 0.05));
+        second.push_back(Margin(id.c_str(), 0.08));
+        c1.push_back(Commission(id.c_str(), 1));
+        c2.push_back(Commission(id.c_str(), 2));
+    }
+    SaveRatesToTradingInfoCache(1, "8001", "20240305", c1, first);
+    SaveRatesToTradingInfoCache(1, "8001", "20240305", c2, second);
+    SaveRatesToTradingInfoCache(1, "8001", "20240305", {}, {});  // nothing to save: files unchanged
+
+    EXPECT_EQ(CountLines("tradingparam.xml", "SvrGrpID1-Account8001", "tradingparam"), 3);
+    EXPECT_EQ(CountLines("marginrate.xml", "SvrGrpID1-Account8001", "marginrate"), 20);
+    EXPECT_EQ(CountLines("commissionrate.xml", "SvrGrpID1-Account8001", "commissionrate"), 10);
+
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    ASSERT_TRUE(content.HasBrokerTradingParams);
+    EXPECT_EQ(content.BrokerTradingParams.Algorithm, '3');
+    ASSERT_EQ(content.MarginRates.size(), 20u);
+    EXPECT_EQ(content.MarginRates[10].LongMarginRatioByMoney, 0.08);  // the later save follows
+    ASSERT_EQ(content.CommissionRates.size(), 10u);
+    EXPECT_EQ(content.CommissionRates[0].OpenRatioByVolume, 2.0);
+
+    // An empty list leaves an empty kind, which does not count as loaded.
+    SaveInstrumentsToTradingInfoCache(1, "8001", "20240305", {});
+    EXPECT_EQ(Node("instrument.xml", {"SvrGrpID1-Account8001", "instrument", "colname"}), "");
+    CTradingInfo_PlatformStru_InstrumentInfo info(1, "8001", "20240305");
+    EXPECT_FALSE(info.Load());
+}
+
+// A file that does not parse is set aside and a new one started, so that the cache works
+// again from this load on; a save into such a file starts a new one too.
+TEST_F(TradingInfoTest, AnUnparsableFileIsSetAsideAndReplaced) {
+    Write("instrument.xml", "<root><tradingday>20240305</tradingday><SvrGrpID1-Acc");
+    TradingInfoCacheContent content;
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    EXPECT_TRUE(Exists("instrument.xml.bad"));
+    EXPECT_EQ(Read("instrument.xml.bad"), "<root><tradingday>20240305</tradingday><SvrGrpID1-Acc");
+    EXPECT_EQ(Node("instrument.xml", {"tradingday"}), "20240305");
+    SaveInstrumentsToTradingInfoCache(1, "8001", "20240305", {Instrument("cu2405", 10)});
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    EXPECT_EQ(content.Instruments.size(), 1u);
+
+    Write("product.xml", "not xml at all");
+    auto p = Zeroed<PlatformStru_ProductInfo>();
+    std::snprintf(p.ProductID, sizeof p.ProductID, "cu");
+    SaveProductsToTradingInfoCache(1, "8001", "20240305", {p});
+    EXPECT_EQ(Read("product.xml.bad"), "not xml at all");
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    ASSERT_EQ(content.Products.size(), 1u);
+    EXPECT_STREQ(content.Products[0].ProductID, "cu");
+    EXPECT_NE(Read("log/TradingInfo.log").find("product.xml"), std::string::npos);
+}
+
+// Saves of two accounts on two threads: each read-modify-write of a file is whole, so neither
+// account's element is lost.
+TEST_F(TradingInfoTest, TwoAccountsSavingAtOnceKeepBothElements) {
+    TradingInfoCacheContent content;
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    LoadTradingInfoCache(1, "8002", "20240305", content);
+    auto saver = [](const char* account, const char* id) {
+        for (int i = 0; i < 40; ++i)
+            SaveInstrumentsToTradingInfoCache(1, account, "20240305", {Instrument(id, 1.0 + i)});
+    };
+    std::thread a(saver, "8001", "cu2405");
+    std::thread b(saver, "8002", "rb2405");
+    a.join();
+    b.join();
+    for (const char* account : {"8001", "8002"}) {
+        SCOPED_TRACE(account);
+        LoadTradingInfoCache(1, account, "20240305", content);
+        ASSERT_EQ(content.Instruments.size(), 1u);
+        EXPECT_EQ(content.Instruments[0].PriceTick, 40.0);
+    }
+}
+
+// Without the day's load nothing is written.
+TEST_F(TradingInfoTest, ASaveWithoutTheDaysFileWritesNothing) {
+    SaveInstrumentsToTradingInfoCache(1, "8001", "20240305", {Instrument("cu2405", 10)});
+    EXPECT_FALSE(Exists("instrument.xml"));
+}
+
+}  // namespace
