@@ -128,6 +128,26 @@ TEST_F(EngineTest, ShortOptionMarginFollowsThePreSettlementPremium)
     EXPECT_NEAR(2 * perLot, engine->AccountFunds(account).currMargin - before, 1e-6);
 }
 
+// An option's result is in its premiums: no close or position profit, in the account or the position.
+TEST_F(EngineTest, OptionsBookTheirResultAsPremium)
+{
+    const char* call = "m2509-C-2900";  // multiplier 10
+    SetBook(call, 100, 101);
+    ASSERT_EQ(0, Fill(call, '0', '0', 2));
+    SetBook(call, 110, 111);
+    engine->Data().FindInstrument(call)->quote.volume = 5;
+    ASSERT_EQ(0, Fill(call, '1', '1', 1));
+    Funds f = engine->AccountFunds(account);
+    EXPECT_NEAR(-2 * 101 * 10 + 110 * 10, f.cashIn, 1e-6);
+    EXPECT_NEAR(0, f.closeProfit, 1e-6);
+    EXPECT_NEAR(0, f.positionProfit, 1e-6);
+    const Position& p = engine->Accounts()[static_cast<size_t>(account)].positions.at(Engine::PositionKey(call, '2', '1'));
+    EXPECT_EQ(1, p.Total());
+    EXPECT_DOUBLE_EQ(0, p.closeProfitByDate);
+    EXPECT_DOUBLE_EQ(0, p.closeProfitByTrade);
+    EXPECT_DOUBLE_EQ(0, engine->Figures(p).positionProfit);
+}
+
 // Resting closes freeze the commission they will cost, at their limit price.
 TEST_F(EngineTest, RestingClosesFreezeTheirCommission)
 {

@@ -330,7 +330,8 @@ PositionFigures Engine::Figures(const Position& pos) const
             f.margin += pos.posiDir == '3' ? OptionMarginPerLot(*ins) * d.volume : 0;
         else
             f.margin += basis * d.volume * p.multiplier * rate;
-        f.positionProfit += sign * (RefPrice(*ins) - basis) * d.volume * p.multiplier;
+        if (!option)  // an option's value is not in the balance
+            f.positionProfit += sign * (RefPrice(*ins) - basis) * d.volume * p.multiplier;
     }
     return f;
 }
@@ -348,9 +349,7 @@ Funds Engine::AccountFunds(int account) const
     for (const auto& kv : a.positions) {
         PositionFigures pf = Figures(kv.second);
         f.currMargin += pf.margin;
-        const Instrument* ins = m_data.FindInstrument(kv.second.instrument);
-        if (ins && !IsOption(*ins))
-            f.positionProfit += pf.positionProfit;  // an option's value is not in the balance
+        f.positionProfit += pf.positionProfit;
     }
     for (const auto& y : a.data.ydDetails) {
         const Instrument* ins = m_data.FindInstrument(y.instrument);
@@ -691,10 +690,11 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
                 double basis = today ? it->openPrice : ins->preSettle;
                 double byDate = sign * (price - basis) * n * p.multiplier;
                 double byTrade = sign * (price - it->openPrice) * n * p.multiplier;
-                pos.closeProfitByDate += byDate;
-                pos.closeProfitByTrade += byTrade;
-                if (!option)
-                    a.closeProfit += byDate;  // an option's result is in its premiums
+                if (!option) {  // an option's result is in its premiums
+                    pos.closeProfitByDate += byDate;
+                    pos.closeProfitByTrade += byTrade;
+                    a.closeProfit += byDate;
+                }
                 if (today)
                     todayLots += n;
                 it->volume -= n;

@@ -394,7 +394,8 @@ void OnQryInvestorPosition(FrontCore& c, Session& s, const Frame& f)
                     r.UseMargin += p.posiDir == CtpPosiDirection::Short ? e.OptionMarginPerLot(*ins) * d.volume : 0;
                 else
                     r.UseMargin += basis * d.volume * prod.multiplier * rate;
-                r.PositionProfit += sign * (Engine::RefPrice(*ins) - basis) * d.volume * prod.multiplier;
+                if (prod.productClass != CtpProductClass::Options)  // an option's value is in its premium
+                    r.PositionProfit += sign * (Engine::RefPrice(*ins) - basis) * d.volume * prod.multiplier;
                 if (!d.today)
                     r.PreMargin += ins->preSettle * d.volume * prod.multiplier * rate;
             }
@@ -467,8 +468,10 @@ void OnQryInvestorPositionDetail(FrontCore& c, Session& s, const Frame& f)
             r.TradeType = d.tradeType;
             Put(r.ExchangeID, ins->exchange);
             double basis = d.today ? d.openPrice : ins->preSettle;
-            r.PositionProfitByDate = sign * (Engine::RefPrice(*ins) - basis) * d.volume * prod.multiplier;
-            r.PositionProfitByTrade = sign * (Engine::RefPrice(*ins) - d.openPrice) * d.volume * prod.multiplier;
+            if (prod.productClass != CtpProductClass::Options) {  // an option's value is in its premium
+                r.PositionProfitByDate = sign * (Engine::RefPrice(*ins) - basis) * d.volume * prod.multiplier;
+                r.PositionProfitByTrade = sign * (Engine::RefPrice(*ins) - d.openPrice) * d.volume * prod.multiplier;
+            }
             if (prod.productClass == CtpProductClass::Options)  // a bought option holds no margin
                 r.Margin = p.posiDir == CtpPosiDirection::Short ? e.OptionMarginPerLot(*ins) * d.volume : 0;
             else
