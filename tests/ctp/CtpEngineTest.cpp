@@ -128,6 +128,29 @@ TEST_F(EngineTest, ShortOptionMarginFollowsThePreSettlementPremium)
     EXPECT_NEAR(2 * perLot, engine->AccountFunds(account).currMargin - before, 1e-6);
 }
 
+// DCE closes the oldest lots first, also when a resting close holds them: the fill of a
+// later close takes yesterday's lots and the resting one is left with today's.
+TEST_F(EngineTest, PlainClosesTakeTheOldestLotsWhicheverOrderHeldThem)
+{
+    // 880001: m2509 long 10 from yesterday, pre-settlement 2960, margin 0.09, multiplier 10.
+    ASSERT_EQ(0, Place("m2509", '1', '1', 10, 3000));  // rests, holding the 10 lots
+    SetBook("m2509", 2950, 2951);
+    ASSERT_EQ(0, Fill("m2509", '0', '0', 2));  // today's 2 at 2951
+    ASSERT_EQ(0, Fill("m2509", '1', '1', 2));  // at 2950: yesterday's 2
+    const Position& p = engine->Accounts()[static_cast<size_t>(account)].positions.at(Engine::PositionKey("m2509", '2', '1'));
+    EXPECT_EQ(8, p.Yd());
+    EXPECT_EQ(2, p.Td());
+    EXPECT_NEAR((2950 - 2960) * 2 * 10, p.closeProfitByDate, 1e-6);
+    EXPECT_NEAR((8 * 2960 + 2 * 2951) * 10 * 0.09, engine->Figures(p).margin, 1e-6);
+    EXPECT_EQ(8, p.frozenYd);
+    EXPECT_EQ(2, p.frozenTd);
+    SetBook("m2509", 3000, 3001);  // the resting close fills
+    EXPECT_EQ(0, p.Total());
+    EXPECT_EQ(0, p.frozenYd);
+    EXPECT_EQ(0, p.frozenTd);
+    EXPECT_NEAR((2950 - 2960) * 2 * 10 + (3000 - 2960) * 8 * 10 + (3000 - 2951) * 2 * 10, p.closeProfitByDate, 1e-6);
+}
+
 // An option's result is in its premiums: no close or position profit, in the account or the position.
 TEST_F(EngineTest, OptionsBookTheirResultAsPremium)
 {

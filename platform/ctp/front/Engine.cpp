@@ -678,6 +678,18 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
         o.frozenTd -= useTd;
         pos.frozenYd -= useYd;
         pos.frozenTd -= useTd;
+        // Where no flag tells today's lots apart, the exchange closes the oldest lots first,
+        // whichever order held them; only lots held by close-yesterday orders stay.
+        bool fifo = !SplitsToday(ins->exchange) && o.in.offset != '4';
+        if (fifo) {
+            int heldYd = 0;
+            ForEachCloseOrder(o, orderIndex, [&](Order& other) {
+                if (other.in.offset == '4')
+                    heldYd += other.frozenYd;
+            });
+            useYd = std::min(volume, std::max(0, pos.Yd() - heldYd));
+            useTd = volume - useYd;
+        }
         double sign = posiDir == '2' ? 1 : -1;
         int todayLots = 0;
         auto close = [&](bool today, int want) {
@@ -707,6 +719,18 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
         };
         close(false, useYd);
         close(true, useTd);
+        if (fifo && pos.frozenYd > pos.Yd()) {
+            // Yesterday's lots held by other closes are gone: they hold today's lots instead.
+            int excess = pos.frozenYd - pos.Yd();
+            ForEachCloseOrder(o, orderIndex, [&](Order& other) {
+                int m = other.in.offset == '4' ? 0 : std::min(excess, other.frozenYd);
+                other.frozenYd -= m;
+                other.frozenTd += m;
+                pos.frozenYd -= m;
+                pos.frozenTd += m;
+                excess -= m;
+            });
+        }
         if (ChargesDayTrades(ins->exchange)) {
             // These exchanges close the oldest lots first but charge the day's round trips
             // at the close-today ratios.
@@ -730,6 +754,17 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
     a.trades.push_back(tradeIndex);
     events.push_back({EngineEvent::OrderChanged, orderIndex, o, {}});
     events.push_back({EngineEvent::TradeAdded, tradeIndex, {}, t});
+}
+
+template <class F>
+void Engine::ForEachCloseOrder(const Order& o, int orderIndex, F f)
+{
+    for (int idx : m_accounts[static_cast<size_t>(o.account)].orders) {
+        Order& other = m_orders[static_cast<size_t>(idx)];
+        if (idx != orderIndex && other.Active() && other.in.offset != '0' && other.in.instrument == o.in.instrument &&
+            other.in.direction == o.in.direction && other.in.hedge == o.in.hedge)
+            f(other);
+    }
 }
 
 void Engine::OpenDetail(Account& a, const std::string& instrument, char posiDir, char hedge, const std::string& tradeId,

@@ -218,6 +218,9 @@ private:
     void Match(int orderIndex, std::vector<EngineEvent>& events, bool fromQuote);
     void Fill(int orderIndex, double price, int volume, std::vector<EngineEvent>& events);
     void ReleaseFrozen(Order& o, int lots);
+    // Calls f with every other working close order of o's position.
+    template <class F>
+    void ForEachCloseOrder(const Order& o, int orderIndex, F f);
     void Stamp(Instrument& ins);
     double Commission(const Product& p, char offset, bool today, double price, int volume) const;
     // Commission of a closing trade: todayLots at the close-today ratios, the rest at the close ratios.
