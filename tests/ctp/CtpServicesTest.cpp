@@ -24,6 +24,7 @@ struct Reply {
 class ServiceClient : public TraderClient {
 public:
     using TraderClient::TraderClient;
+    ~ServiceClient() override { Stop(); }
 
     template <class T>
     void Note(std::vector<T>* list, std::vector<Reply>& replies, T* rec, CThostFtdcRspInfoField* info, int id)
@@ -195,6 +196,7 @@ public:
 class ForQuoteMd : public MdClient {
 public:
     using MdClient::MdClient;
+    ~ForQuoteMd() override { Stop(); }
     void OnRspSubForQuoteRsp(CThostFtdcSpecificInstrumentField*, CThostFtdcRspInfoField*, int, bool) override
     {
         Record([&] { ++forQuoteSubs; });
@@ -428,6 +430,15 @@ TEST_F(ServicesTest, ExercisingAnInTheMoneyCallOpensTheFutures)
     ASSERT_TRUE(front.GetFunds(kBroker, kDemoUser, after));
     EXPECT_DOUBLE_EQ(-96 * 10 * 2, after.cashIn);  // the premium paid
     EXPECT_DOUBLE_EQ(before.currMargin, after.currMargin);  // a bought option holds no margin
+    CThostFtdcQryInvestorPositionDetailField qd{};
+    Set(qd.InstrumentID, call);
+    ASSERT_EQ(0, t.api->ReqQryInvestorPositionDetail(&qd, 9));
+    ASSERT_TRUE(t.WaitFor([&] { return t.details.size() == 1; }));
+    {
+        std::lock_guard<std::mutex> lk(t.m);
+        EXPECT_DOUBLE_EQ(0, t.details[0].Margin);
+        EXPECT_DOUBLE_EQ(0, t.details[0].ExchMargin);
+    }
     ASSERT_TRUE(front.SetQuote("m2509", 2980, 10, 2981, 10));  // in the money
 
     CThostFtdcInputExecOrderField x{};
@@ -517,6 +528,17 @@ TEST_F(ServicesTest, CombinationQuotesFollowTheirLegsAndFillAsTwoLegs)
     EXPECT_EQ(CtpDirection::Sell, t.combDetails[1].Direction);
     EXPECT_EQ(2, t.combDetails[1].TotalAmt);
     EXPECT_EQ(combo, t.combDetails[0].CombInstrumentID);
+    // The legs are combination-derived, as trades and as position details.
+    for (const auto& tr : t.trades)
+        EXPECT_EQ(CtpTradeType::CombinationDerived, tr.TradeType) << tr.InstrumentID;
+    CThostFtdcQryInvestorPositionDetailField qd{};
+    Set(qd.InstrumentID, "m2601");
+    ASSERT_EQ(0, t.api->ReqQryInvestorPositionDetail(&qd, 3));
+    ASSERT_TRUE(t.WaitFor([&] { return t.details.size() == 1; }));
+    std::lock_guard<std::mutex> lk(t.m);
+    EXPECT_EQ(CtpTradeType::CombinationDerived, t.details[0].TradeType);
+    EXPECT_DOUBLE_EQ(t.details[0].Margin, t.combDetails[1].Margin);  // the leg's own margin
+    EXPECT_STREQ(t.combDetails[1].TradeID, t.details[0].TradeID);
 }
 
 TEST_F(ServicesTest, NoticesAndTheSmallerQueries)
@@ -630,7 +652,10 @@ TEST_F(ServicesTest, FaultSwitchesAsTheClientSeesThem)
     front.DropConnectionsAt(clock.WallMs() + 60000);
     front.Poke();
     EXPECT_EQ(0, t.Login(kDemoUser, kPassword));
-    EXPECT_EQ(1, t.disconnected);
+    {
+        std::lock_guard<std::mutex> lk(t.m);
+        EXPECT_EQ(1, t.disconnected);
+    }
     clock.Advance(60000);
     front.Poke();
     ASSERT_TRUE(t.WaitFor([&] { return t.disconnected == 2; }));

@@ -66,10 +66,18 @@ public:
         : api(CThostFtdcTraderApi::CreateFtdcTraderApi(flowPath.c_str())), m_port(port)
     {
     }
-    ~TraderClient() override
+    ~TraderClient() override { Stop(); }
+    // Releases the API: no callback after it returns. A subclass with members its
+    // callbacks write calls it in its own destructor, before those members go.
+    void Stop()
     {
-        if (api)
-            api->Release();
+        CThostFtdcTraderApi* own = nullptr;
+        {
+            std::lock_guard<std::mutex> lk(m);
+            std::swap(own, api);
+        }
+        if (own)
+            own->Release();
     }
     void Start(const std::string& front = "")
     {
@@ -380,10 +388,17 @@ private:
 class MdClient : public CThostFtdcMdSpi, public Recorder {
 public:
     explicit MdClient(int port) : api(CThostFtdcMdApi::CreateFtdcMdApi("")), m_port(port) {}
-    ~MdClient() override
+    ~MdClient() override { Stop(); }
+    // As TraderClient::Stop.
+    void Stop()
     {
-        if (api)
-            api->Release();
+        CThostFtdcMdApi* own = nullptr;
+        {
+            std::lock_guard<std::mutex> lk(m);
+            std::swap(own, api);
+        }
+        if (own)
+            own->Release();
     }
     void Start()
     {

@@ -331,10 +331,15 @@ TEST_F(TraderTest, PositionsAndFundsFollowTheFills)
     double commission = 0.0001 * 10 * (3 * 3151 + 3 * 3150);
     EXPECT_NEAR(commission, a.Commission, 1e-6);
     EXPECT_NEAR(190, a.CloseProfit, 1e-6);
+    // Long 2 from yesterday at pre-settlement 3140 and 2 of today at 3151; the quotes set here
+    // carry no market volume, so the positions are valued at the pre-settlement price.
+    EXPECT_NEAR(-2 * 11 * 10, a.PositionProfit, 1e-6);
     EXPECT_NEAR(a.Balance - a.CurrMargin - a.FrozenMargin - a.FrozenCommission, a.Available, 1e-6);
+
     EXPECT_NEAR(200000 + a.CloseProfit + a.PositionProfit - a.Commission, a.Balance, 1e-6);
     EXPECT_NEAR(fv.available, a.Available, 1e-6);
-    EXPECT_GT(a.CurrMargin, 0);
+    // Yesterday's lots margined at the pre-settlement price, today's at their open price.
+    EXPECT_NEAR((2 * 3140 + 2 * 3151) * 10 * 0.1 + 6 * 2960 * 10 * 0.09, a.CurrMargin, 1e-6);
 }
 
 TEST_F(TraderTest, QueriesAnswerInSeveralPartsOrWithNoRecord)
@@ -409,7 +414,8 @@ TEST_F(TraderTest, QueriesAnswerInSeveralPartsOrWithNoRecord)
     ASSERT_EQ(1u, t.depth.size());
     EXPECT_STREQ("sc2508", t.depth[0].InstrumentID);
     EXPECT_EQ(2u, t.details.size());
-    EXPECT_EQ(1u, t.params.size());
+    ASSERT_EQ(1u, t.params.size());
+    EXPECT_EQ('4', t.params[0].MarginPriceType);  // the margin price the front computes with
 }
 
 TEST_F(TraderTest, FlowControlAndErrorSwitches)
@@ -422,8 +428,13 @@ TEST_F(TraderTest, FlowControlAndErrorSwitches)
     ASSERT_EQ(0, t.api->ReqQryTradingAccount(&qa, 1));
     ASSERT_TRUE(t.WaitLast(t.accountAnswers, 1));
     CThostFtdcQryInstrumentField qi{};
-    ASSERT_EQ(0, t.api->ReqQryInstrument(&qi, 2));
-    EXPECT_EQ(-2, t.api->ReqQryInstrument(&qi, 3));  // one unanswered query at a time
+    {
+        // Holding the recorder keeps the callback thread at the first of the many answers,
+        // so the query stays unanswered however fast the front is.
+        std::lock_guard<std::mutex> lk(t.m);
+        ASSERT_EQ(0, t.api->ReqQryInstrument(&qi, 2));
+        EXPECT_EQ(-2, t.api->ReqQryInstrument(&qi, 3));  // one unanswered query at a time
+    }
     ASSERT_TRUE(t.WaitLast(t.instrumentAnswers, 2));
     EXPECT_EQ(0, t.api->ReqQryTradingAccount(&qa, 4));
     ASSERT_TRUE(t.WaitLast(t.accountAnswers, 4));

@@ -14,6 +14,12 @@ namespace {
 
 bool SplitsToday(const std::string& exchange) { return exchange == "SHFE" || exchange == "INE"; }
 
+// Exchanges that charge a plain close as closed today for as many lots as were opened today.
+bool ChargesDayTrades(const std::string& exchange)
+{
+    return exchange == "DCE" || exchange == "CZCE" || exchange == "CFFEX";
+}
+
 std::string Fmt(const char* f, double v)
 {
     char buf[64];
@@ -298,6 +304,14 @@ double Engine::Commission(const Product& p, char offset, bool today, double pric
     return p.closeByMoney * money + p.closeByVolume * volume;
 }
 
+double Engine::CloseCommission(const Product& p, double price, int volume, int todayLots) const
+{
+    double m = p.multiplier;
+    int t = todayLots, y = volume - todayLots;
+    return ((t * price * m * p.closeTodayByMoney + t * p.closeTodayByVolume) + y * price * m * p.closeByMoney) +
+           y * p.closeByVolume;
+}
+
 PositionFigures Engine::Figures(const Position& pos) const
 {
     PositionFigures f;
@@ -316,7 +330,8 @@ PositionFigures Engine::Figures(const Position& pos) const
             f.margin += pos.posiDir == '3' ? OptionMarginPerLot(*ins) * d.volume : 0;
         else
             f.margin += basis * d.volume * p.multiplier * rate;
-        f.positionProfit += sign * (ins->quote.last - basis) * d.volume * p.multiplier;
+        if (!option)  // an option's value is not in the balance
+            f.positionProfit += sign * (RefPrice(*ins) - basis) * d.volume * p.multiplier;
     }
     return f;
 }
@@ -334,9 +349,7 @@ Funds Engine::AccountFunds(int account) const
     for (const auto& kv : a.positions) {
         PositionFigures pf = Figures(kv.second);
         f.currMargin += pf.margin;
-        const Instrument* ins = m_data.FindInstrument(kv.second.instrument);
-        if (ins && !IsOption(*ins))
-            f.positionProfit += pf.positionProfit;  // an option's value is not in the balance
+        f.positionProfit += pf.positionProfit;
     }
     for (const auto& y : a.data.ydDetails) {
         const Instrument* ins = m_data.FindInstrument(y.instrument);
@@ -345,14 +358,16 @@ Funds Engine::AccountFunds(int account) const
     }
     for (int idx : a.orders) {
         const Order& o = m_orders[static_cast<size_t>(idx)];
-        if (o.Active() && o.in.offset == '0') {
+        if (o.Active()) {
             f.frozenMargin += o.Remaining() * o.frozenMarginPerLot;
             f.frozenCommission += o.Remaining() * o.frozenCommissionPerLot;
             f.frozenCash += o.Remaining() * o.frozenCashPerLot;
         }
     }
     f.balance = f.preBalance + f.deposit - f.withdraw + f.closeProfit + f.positionProfit - f.commission + f.cashIn;
-    f.available = f.balance - f.currMargin - f.frozenMargin - f.frozenCommission - f.frozenCash;
+    // A floating loss reduces what is available, a floating profit is not available.
+    f.available = f.balance - f.currMargin - f.frozenMargin - f.frozenCommission - f.frozenCash -
+                  std::max(f.positionProfit, 0.0);
     f.withdrawQuota = std::max(0.0, f.available);
     return f;
 }
@@ -506,6 +521,13 @@ int Engine::Freeze(Order& o)
             return ERR_INSUFFICIENT_MONEY;
         return 0;
     }
+    // A close freezes its commission too: the close-today ratios for a close-today order where
+    // the exchange takes the flag, the close ratios otherwise.
+    {
+        double price = market ? (in.direction == '0' ? ins->upper : ins->lower) : in.limitPrice;
+        bool closeToday = in.offset == '3' && SplitsToday(ins->exchange);
+        o.frozenCommissionPerLot = CloseCommission(p, std::fabs(price), 1, closeToday ? 1 : 0);
+    }
     char posiDir = in.direction == '0' ? '3' : '2';
     auto it = a.positions.find(PositionKey(in.instrument, posiDir, in.hedge));
     int freeYd = 0, freeTd = 0;
@@ -642,6 +664,8 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
         pos.details.push_back(Detail{m_data.tradingDay, t.tradeId, volume, price, true});
         pos.openVolume += volume;
         pos.openAmount += price * volume * p.multiplier;
+        if (ChargesDayTrades(ins->exchange))
+            pos.closeTodayQuota += volume;
         double comm = Commission(p, '0', true, price, volume);
         pos.commission += comm;
         a.commission += comm;
@@ -654,7 +678,20 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
         o.frozenTd -= useTd;
         pos.frozenYd -= useYd;
         pos.frozenTd -= useTd;
+        // Where no flag tells today's lots apart, the exchange closes the oldest lots first,
+        // whichever order held them; only lots held by close-yesterday orders stay.
+        bool fifo = !SplitsToday(ins->exchange) && o.in.offset != '4';
+        if (fifo) {
+            int heldYd = 0;
+            ForEachCloseOrder(o, orderIndex, [&](Order& other) {
+                if (other.in.offset == '4')
+                    heldYd += other.frozenYd;
+            });
+            useYd = std::min(volume, std::max(0, pos.Yd() - heldYd));
+            useTd = volume - useYd;
+        }
         double sign = posiDir == '2' ? 1 : -1;
+        int todayLots = 0;
         auto close = [&](bool today, int want) {
             for (auto it = pos.details.begin(); it != pos.details.end() && want > 0;) {
                 if (it->today != today) {
@@ -665,13 +702,13 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
                 double basis = today ? it->openPrice : ins->preSettle;
                 double byDate = sign * (price - basis) * n * p.multiplier;
                 double byTrade = sign * (price - it->openPrice) * n * p.multiplier;
-                pos.closeProfitByDate += byDate;
-                pos.closeProfitByTrade += byTrade;
-                if (!option)
-                    a.closeProfit += byDate;  // an option's result is in its premiums
-                double comm = Commission(p, o.in.offset, today && SplitsToday(ins->exchange), price, n);
-                pos.commission += comm;
-                a.commission += comm;
+                if (!option) {  // an option's result is in its premiums
+                    pos.closeProfitByDate += byDate;
+                    pos.closeProfitByTrade += byTrade;
+                    a.closeProfit += byDate;
+                }
+                if (today)
+                    todayLots += n;
                 it->volume -= n;
                 want -= n;
                 if (it->volume == 0)
@@ -682,6 +719,27 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
         };
         close(false, useYd);
         close(true, useTd);
+        if (fifo && pos.frozenYd > pos.Yd()) {
+            // Yesterday's lots held by other closes are gone: they hold today's lots instead.
+            int excess = pos.frozenYd - pos.Yd();
+            ForEachCloseOrder(o, orderIndex, [&](Order& other) {
+                int m = other.in.offset == '4' ? 0 : std::min(excess, other.frozenYd);
+                other.frozenYd -= m;
+                other.frozenTd += m;
+                pos.frozenYd -= m;
+                pos.frozenTd += m;
+                excess -= m;
+            });
+        }
+        if (ChargesDayTrades(ins->exchange)) {
+            // These exchanges close the oldest lots first but charge the day's round trips
+            // at the close-today ratios.
+            todayLots = o.in.offset == '3' ? volume : std::min(volume, std::max(pos.closeTodayQuota, 0));
+            pos.closeTodayQuota -= todayLots;
+        }
+        double comm = CloseCommission(p, price, volume, todayLots);
+        pos.commission += comm;
+        a.commission += comm;
         pos.closeVolume += volume;
         pos.closeAmount += price * volume * p.multiplier;
     }
@@ -698,15 +756,26 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
     events.push_back({EngineEvent::TradeAdded, tradeIndex, {}, t});
 }
 
+template <class F>
+void Engine::ForEachCloseOrder(const Order& o, int orderIndex, F f)
+{
+    for (int idx : m_accounts[static_cast<size_t>(o.account)].orders) {
+        Order& other = m_orders[static_cast<size_t>(idx)];
+        if (idx != orderIndex && other.Active() && other.in.offset != '0' && other.in.instrument == o.in.instrument &&
+            other.in.direction == o.in.direction && other.in.hedge == o.in.hedge)
+            f(other);
+    }
+}
+
 void Engine::OpenDetail(Account& a, const std::string& instrument, char posiDir, char hedge, const std::string& tradeId,
-                        int volume, double price)
+                        int volume, double price, char tradeType)
 {
     const Instrument* ins = m_data.FindInstrument(instrument);
     Position& pos = a.positions[PositionKey(instrument, posiDir, hedge)];
     pos.instrument = instrument;
     pos.posiDir = posiDir;
     pos.hedge = hedge;
-    pos.details.push_back(Detail{m_data.tradingDay, tradeId, volume, price, true});
+    pos.details.push_back(Detail{m_data.tradingDay, tradeId, volume, price, true, tradeType});
     pos.openVolume += volume;
     pos.openAmount += price * volume * ProductOf(*ins).multiplier;
 }
@@ -750,9 +819,14 @@ void Engine::FillCombo(int orderIndex, double price, int volume, std::vector<Eng
         t.tradeDate = m_data.tradingDay;
         t.tradeTime = now;
         t.sequenceNo = m_nextSeq++;
-        OpenDetail(a, id, legDir[leg] == '0' ? '2' : '3', o.in.hedge, t.tradeId, volume, legPrice[leg]);
+        t.tradeType = '4';
+        OpenDetail(a, id, legDir[leg] == '0' ? '2' : '3', o.in.hedge, t.tradeId, volume, legPrice[leg], '4');
         double comm = Commission(cp, '0', true, legPrice[leg], volume);
-        a.positions[PositionKey(id, legDir[leg] == '0' ? '2' : '3', o.in.hedge)].commission += comm;
+        Position& legPos = a.positions[PositionKey(id, legDir[leg] == '0' ? '2' : '3', o.in.hedge)];
+        legPos.commission += comm;
+        const Instrument* legIns = m_data.FindInstrument(id);
+        if (legIns && ChargesDayTrades(legIns->exchange))
+            legPos.closeTodayQuota += volume;
         a.commission += comm;
         cd.legTradeId[leg] = t.tradeId;
         cd.legInstrument[leg] = id;
@@ -784,7 +858,8 @@ double Engine::OptionMarginPerLot(const Instrument& option) const
     double underMargin = settle * up.multiplier * up.shortMarginByMoney;
     double outOfMoney = option.optionsType == '1' ? std::max(option.strike - settle, 0.0)
                                                   : std::max(settle - option.strike, 0.0);
-    double premium = std::max(option.preSettle, option.quote.last) * op.multiplier;
+    // The premium part at the pre-settlement price, as the broker parameters' royalty price type says.
+    double premium = option.preSettle * op.multiplier;
     return premium + std::max(underMargin - 0.5 * outOfMoney * op.multiplier, 0.5 * underMargin);
 }
 
@@ -842,7 +917,7 @@ void Engine::Exercise(int account, const std::string& option, char hedge, int yd
     pos.closeVolume += yd + td;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%12d", m_nextTradeId++);
-    OpenDetail(a, opt->underlying, opt->optionsType == '1' ? '2' : '3', hedge, buf, yd + td, opt->strike);
+    OpenDetail(a, opt->underlying, opt->optionsType == '1' ? '2' : '3', hedge, buf, yd + td, opt->strike, '1');
 }
 
 int Engine::MaxOrderVolume(int account, const std::string& instrument, char direction, char offset, char hedge) const

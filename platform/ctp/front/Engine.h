@@ -68,6 +68,7 @@ struct Trade {
     char direction = 0;      // a leg's direction; 0: the order's
     std::string tradeDate, tradeTime;
     int sequenceNo = 0;
+    char tradeType = '0';  // '4': a leg of a combination trade
 };
 
 struct Detail {
@@ -76,6 +77,7 @@ struct Detail {
     int volume = 0;
     double openPrice = 0;
     bool today = false;
+    char tradeType = '0';  // '4': a leg of a combination trade
 };
 
 struct Position {
@@ -89,6 +91,8 @@ struct Position {
     double openAmount = 0, closeAmount = 0;
     double closeProfitByDate = 0, closeProfitByTrade = 0;
     double commission = 0;
+    // DCE, CZCE, CFFEX: lots opened today not yet charged as closed today.
+    int closeTodayQuota = 0;
 
     int Yd() const;
     int Td() const;
@@ -190,6 +194,8 @@ public:
     // Money in (positive) or out (negative) of the account.
     void Transfer(int account, double amount);
 
+    // The price positions are valued at: the last price once the day has traded, else the pre-settlement price.
+    static double RefPrice(const Instrument& ins) { return ins.quote.volume > 0 ? ins.quote.last : ins.preSettle; }
     PositionFigures Figures(const Position& p) const;
     Funds AccountFunds(int account) const;
     // Margin and commission rates of an instrument for the account.
@@ -207,13 +213,18 @@ private:
     void AfterQuote(Instrument& ins, std::vector<EngineEvent>& events);
     void FillCombo(int orderIndex, double price, int volume, std::vector<EngineEvent>& events);
     void OpenDetail(Account& a, const std::string& instrument, char posiDir, char hedge, const std::string& tradeId,
-                    int volume, double price);
+                    int volume, double price, char tradeType);
     bool IsOption(const Instrument& ins) const { return ProductOf(ins).productClass == '2'; }
     void Match(int orderIndex, std::vector<EngineEvent>& events, bool fromQuote);
     void Fill(int orderIndex, double price, int volume, std::vector<EngineEvent>& events);
     void ReleaseFrozen(Order& o, int lots);
+    // Calls f with every other working close order of o's position.
+    template <class F>
+    void ForEachCloseOrder(const Order& o, int orderIndex, F f);
     void Stamp(Instrument& ins);
     double Commission(const Product& p, char offset, bool today, double price, int volume) const;
+    // Commission of a closing trade: todayLots at the close-today ratios, the rest at the close ratios.
+    double CloseCommission(const Product& p, double price, int volume, int todayLots) const;
     double MarginRate(const Product& p, char posiDir) const;
     double FreeAvailable(int account) const;
 

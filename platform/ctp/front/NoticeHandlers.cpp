@@ -166,12 +166,16 @@ void OnQryCombineDetail(FrontCore& c, Session& s, const Frame& f)
             const Instrument* ins = e.Data().FindInstrument(cd.legInstrument[leg]);
             // Only what is still open of the leg's own detail counts.
             int open = 0;
+            double basis = ins->preSettle;  // margined as the leg's own detail
             char posiDir = cd.legDirection[leg] == '0' ? '2' : '3';
             auto it = a.positions.find(Engine::PositionKey(cd.legInstrument[leg], posiDir, cd.hedge));
             if (it != a.positions.end())
                 for (const auto& d : it->second.details)
-                    if (d.tradeId == cd.legTradeId[leg])
+                    if (d.tradeId == cd.legTradeId[leg]) {
                         open = d.volume;
+                        if (d.today)
+                            basis = d.openPrice;
+                    }
             if (open == 0)
                 continue;
             const Product& p = e.ProductOf(*ins);
@@ -189,7 +193,7 @@ void OnQryCombineDetail(FrontCore& c, Session& s, const Frame& f)
             r.HedgeFlag = cd.hedge;
             r.Direction = cd.legDirection[leg];
             r.TotalAmt = open;
-            r.Margin = ins->preSettle * open * p.multiplier * rate;
+            r.Margin = basis * open * p.multiplier * rate;
             r.ExchMargin = r.Margin;
             r.MarginRateByMoney = rate;
             r.LegID = leg;

@@ -209,7 +209,7 @@ void OnQryOptionTradeCost(FrontCore& c, Session& s, const Frame& f)
         Put(r.InstrumentID, ins.id);
         r.HedgeFlag = q.HedgeFlag ? q.HedgeFlag : CtpHedgeFlag::Speculation;
         double margin = c.GetEngine().OptionMarginPerLot(ins);
-        double premium = std::max(ins.preSettle, ins.quote.last) * p.multiplier;
+        double premium = ins.preSettle * p.multiplier;
         r.FixedMargin = margin - premium;
         r.MiniMargin = 0.5 * under->preSettle * up.multiplier * up.shortMarginByMoney;
         r.Royalty = (q.InputPrice > 0 ? q.InputPrice : ins.quote.last) * p.multiplier;

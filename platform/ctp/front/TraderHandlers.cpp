@@ -121,7 +121,7 @@ CThostFtdcTradeField TradeRecord(FrontCore& c, const Trade& t)
     r.Volume = t.volume;
     Put(r.TradeDate, t.tradeDate);
     Put(r.TradeTime, t.tradeTime);
-    r.TradeType = CtpTradeType::Common;
+    r.TradeType = t.tradeType;
     r.PriceSource = '0';
     Put(r.OrderLocalID, o.localId);
     r.SequenceNo = t.sequenceNo;
@@ -394,7 +394,8 @@ void OnQryInvestorPosition(FrontCore& c, Session& s, const Frame& f)
                     r.UseMargin += p.posiDir == CtpPosiDirection::Short ? e.OptionMarginPerLot(*ins) * d.volume : 0;
                 else
                     r.UseMargin += basis * d.volume * prod.multiplier * rate;
-                r.PositionProfit += sign * (ins->quote.last - basis) * d.volume * prod.multiplier;
+                if (prod.productClass != CtpProductClass::Options)  // an option's value is in its premium
+                    r.PositionProfit += sign * (Engine::RefPrice(*ins) - basis) * d.volume * prod.multiplier;
                 if (!d.today)
                     r.PreMargin += ins->preSettle * d.volume * prod.multiplier * rate;
             }
@@ -464,12 +465,18 @@ void OnQryInvestorPositionDetail(FrontCore& c, Session& s, const Frame& f)
             r.OpenPrice = d.openPrice;
             Put(r.TradingDay, e.Data().tradingDay);
             r.SettlementID = e.Data().settlementId;
-            r.TradeType = CtpTradeType::Common;
+            r.TradeType = d.tradeType;
             Put(r.ExchangeID, ins->exchange);
             double basis = d.today ? d.openPrice : ins->preSettle;
-            r.PositionProfitByDate = sign * (ins->quote.last - basis) * d.volume * prod.multiplier;
-            r.PositionProfitByTrade = sign * (ins->quote.last - d.openPrice) * d.volume * prod.multiplier;
-            r.Margin = r.ExchMargin = basis * d.volume * prod.multiplier * rate;
+            if (prod.productClass != CtpProductClass::Options) {  // an option's value is in its premium
+                r.PositionProfitByDate = sign * (Engine::RefPrice(*ins) - basis) * d.volume * prod.multiplier;
+                r.PositionProfitByTrade = sign * (Engine::RefPrice(*ins) - d.openPrice) * d.volume * prod.multiplier;
+            }
+            if (prod.productClass == CtpProductClass::Options)  // a bought option holds no margin
+                r.Margin = p.posiDir == CtpPosiDirection::Short ? e.OptionMarginPerLot(*ins) * d.volume : 0;
+            else
+                r.Margin = basis * d.volume * prod.multiplier * rate;
+            r.ExchMargin = r.Margin;
             r.MarginRateByMoney = rate;
             r.LastSettlementPrice = ins->preSettle;
             r.SettlementPrice = ins->quote.last;
@@ -664,8 +671,8 @@ void OnQryBrokerTradingParams(FrontCore& c, Session& s, const Frame& f)
     CThostFtdcBrokerTradingParamsField r{};
     Put(r.BrokerID, a.data.broker);
     Put(r.InvestorID, a.data.investor);
-    r.MarginPriceType = '1';
-    r.Algorithm = '1';
+    r.MarginPriceType = '4';  // today's lots at their open price, as the engine margins them
+    r.Algorithm = '2';  // floating losses count, floating profits do not
     r.AvailIncludeCloseProfit = '0';
     Put(r.CurrencyID, "CNY");
     r.OptionRoyaltyPriceType = '1';
