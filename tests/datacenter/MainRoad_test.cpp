@@ -236,15 +236,10 @@ TEST_F(MainRoad, StartUpQueriesQuoteAndFilledOrderAgreeWithTheFront) {
     order.MinVolume = 1;
     order.ContingentCondition = '1';
     order.ForceCloseReason = '0';
-    // The front answers MarginPriceType '1' (today's lots at the pre-settlement price 3140) but
-    // charges today's lot at its open price 3141: its margin is higher by 1 * 10 * 0.1.
+    // Today's lots are margined at their open price on both sides.
     PlatformStru_BrokerTradingParams params{};
     ASSERT_TRUE(dataMgr.GetBrokerTradingParams(params));
-    auto TodayLotGap = [&] { return params.MarginPriceType == '1' ? (3141 - 3140) * 10 * 0.1 : 0.0; };
-    // The front's available funds count a position gain; the terminal's count only losses.
-    auto ExpectedAvailable = [&](const qm::ctpfront::FundsView& f) {
-        return f.available + TodayLotGap() - std::max(0.0, f.positionProfit);
-    };
+    EXPECT_EQ(params.MarginPriceType, '4');
     const int longBefore = front.PositionVolume(kBroker, kUser, id, '2');
     ASSERT_EQ(proxy->ReqOrderInsert(order, proxy->GetNextRequestID()), 0);
     ASSERT_TRUE(WaitUntil([&] { return g_Orders > 0 && g_Trades > 0; }));
@@ -291,14 +286,14 @@ TEST_F(MainRoad, StartUpQueriesQuoteAndFilledOrderAgreeWithTheFront) {
         front.GetFunds(kBroker, kUser, funds);
         proxy->GetTradingAccount("", account, queried);
         return Cents(account.PositionProfit) == Cents(funds.positionProfit) &&
-               Cents(account.Available) == Cents(ExpectedAvailable(funds));
+               Cents(account.Available) == Cents(funds.available);
     }));
     EXPECT_DOUBLE_EQ(Cents(account.Commission), Cents(funds.commission));
     EXPECT_DOUBLE_EQ(Cents(trades[0].TradeCommission), Cents(funds.commission));
     EXPECT_DOUBLE_EQ(Cents(account.CloseProfit), Cents(funds.closeProfit));
     EXPECT_DOUBLE_EQ(Cents(account.PositionProfit), Cents(funds.positionProfit));
     EXPECT_DOUBLE_EQ(Cents(account.DynamicProfit), Cents(funds.balance));
-    EXPECT_DOUBLE_EQ(Cents(account.CurrMargin), Cents(funds.currMargin - TodayLotGap()));
-    EXPECT_DOUBLE_EQ(Cents(account.Available), Cents(ExpectedAvailable(funds)));
+    EXPECT_DOUBLE_EQ(Cents(account.CurrMargin), Cents(funds.currMargin));
+    EXPECT_DOUBLE_EQ(Cents(account.Available), Cents(funds.available));
 }
 
