@@ -657,11 +657,23 @@ void CTraderSpi::OnRspQryInstrument(CThostFtdcInstrumentField* pInstrument, CTho
                   pkg.RspInfo, nRequestID, bIsLast, "RequestID");
     if (PlatformCfg::Log::OnRspQryInstrument && pInstrument && pkg.RspInfo.ErrorID == 0)
         TSPI_LOG("[%s][%d]:OnRspQryInstrument(%s) : ErrorID=[%d],ErrorMsg=[%s],RequestID=[%d],bIsLast=[%d],"
-                 "bSupported=[%d]\n\t\t\t InstrumentID=[%s],ExchangeID=[%s],ProductID=[%s],ProductClass=[%d],"
-                 "VolumeMultiple=[%d],PriceTick=[%g]",
+                 "bSupported=[%d]\n\t\t\t InstrumentID=[%s],ExchangeID=[%s],InstrumentName=[%s],ExchangeInstID=[%s],"
+                 "ProductID=[%s],ProductClass=[%d],DeliveryYear=[%d],DeliveryMonth=[%d],"
+                 "\n\t\t\t MaxMarketOrderVolume=[%d],MinMarketOrderVolume=[%d],MaxLimitOrderVolume=[%d],"
+                 "MinLimitOrderVolume=[%d],VolumeMultiple=[%d],PriceTick=[%g],"
+                 "\n\t\t\t CreateDate=[%s],OpenDate=[%s],ExpireDate=[%s],StartDelivDate=[%s],EndDelivDate=[%s],"
+                 "InstLifePhase=[%d],IsTrading=[%d],PositionType=[%d],PositionDateType=[%d],"
+                 "\n\t\t\t LongMarginRatio=[%g],ShortMarginRatio=[%g],MaxMarginSideAlgorithm=[%d],"
+                 "UnderlyingInstrID=[%s],StrikePrice=[%g],OptionsType=[%d],UnderlyingMultiple=[%g],"
+                 "CombinationType=[%d]",
                  kGlossQryInstrument, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
-                 supported ? 1 : 0, ctp.InstrumentID, ctp.ExchangeID, ctp.ProductID, ctp.ProductClass,
-                 ctp.VolumeMultiple, ctp.PriceTick);
+                 supported ? 1 : 0, ctp.InstrumentID, ctp.ExchangeID, ctp.InstrumentName, ctp.ExchangeInstID,
+                 ctp.ProductID, ctp.ProductClass, ctp.DeliveryYear, ctp.DeliveryMonth, ctp.MaxMarketOrderVolume,
+                 ctp.MinMarketOrderVolume, ctp.MaxLimitOrderVolume, ctp.MinLimitOrderVolume, ctp.VolumeMultiple,
+                 ctp.PriceTick, ctp.CreateDate, ctp.OpenDate, ctp.ExpireDate, ctp.StartDelivDate, ctp.EndDelivDate,
+                 ctp.InstLifePhase, ctp.IsTrading, ctp.PositionType, ctp.PositionDateType, ctp.LongMarginRatio,
+                 ctp.ShortMarginRatio, ctp.MaxMarginSideAlgorithm, ctp.UnderlyingInstrID, ctp.StrikePrice,
+                 ctp.OptionsType, ctp.UnderlyingMultiple, ctp.CombinationType);
 }
 
 void CTraderSpi::OnRspQryDepthMarketData(CThostFtdcDepthMarketDataField* pQuote, CThostFtdcRspInfoField* pRspInfo,

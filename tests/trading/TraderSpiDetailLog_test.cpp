@@ -237,6 +237,18 @@ std::vector<DetailCase> Cases()
              s.OnRspQryProduct(&r, i, 9, false);
          },
          {"ProductID=[rb]", "PriceTick=[0.5]", "VolumeMultiple=[10]", "ExchangeProductID=[rb x]"}},
+        {"RspQryInstrument", &Log::OnRspQryInstrument,
+         [](CTraderSpi& s, CThostFtdcRspInfoField* i) {
+             auto r = Zero<CThostFtdcInstrumentField>();
+             std::strcpy(r.InstrumentID, "m2601-C-3000");
+             std::strcpy(r.ExchangeID, "DCE");
+             r.ProductClass = '2';
+             std::strcpy(r.ExpireDate, "20251205");
+             r.StrikePrice = 3000;
+             std::strcpy(r.UnderlyingInstrID, "m2601");
+             s.OnRspQryInstrument(&r, i, 9, false);
+         },
+         {"ExpireDate=[20251205]", "StrikePrice=[3000]", "UnderlyingInstrID=[m2601]"}},
     };
 }
 
