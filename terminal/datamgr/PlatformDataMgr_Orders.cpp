@@ -1,5 +1,6 @@
 #include "terminal/datamgr/PlatformDataMgr_Orders.h"
 
+#include <atomic>
 #include <cfloat>
 #include <cstring>
 
@@ -9,8 +10,9 @@
 
 namespace {
 
-// Read without a lock: written once by the constructors, before any order arrives.
-bool g_FreezeOrderUnknownStatus = false;
+// The process-wide switch, written by every account's constructor while other accounts' threads
+// read it: atomic, so that a second login never races the first account's updates.
+std::atomic<bool> g_FreezeOrderUnknownStatus{false};
 
 char FirstOf(const char* flags) { return flags[0]; }
 
@@ -62,7 +64,7 @@ bool Unset(double v) { return IsDoubleEqual(v, DBL_MAX); }
 bool IsWaitingOrder(const PlatformStru_OrderInfo& order)
 {
     const char s = order.OrderStatus;
-    return s == '1' || s == '3' || (s == 'a' && g_FreezeOrderUnknownStatus);
+    return s == '1' || s == '3' || (s == 'a' && g_FreezeOrderUnknownStatus.load(std::memory_order_relaxed));
 }
 
 bool FrozenSumKey::operator<(const FrozenSumKey& o) const
@@ -88,7 +90,7 @@ CPlatformDataMgr_Orders::CPlatformDataMgr_Orders(std::atomic<int>* recordIDCount
       m_TotalCommission(0),
       m_TotalCash(0)
 {
-    g_FreezeOrderUnknownStatus = freezeOrderUnknownStatus;
+    g_FreezeOrderUnknownStatus.store(freezeOrderUnknownStatus, std::memory_order_relaxed);
 }
 
 // --- inputs from the reference stores ---------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "terminal/datamgr/PlatformDataMgr_Orders.h"
 #include "terminal/datamgr/PositionCalc.h"
 #include "terminal/util/Tools.h"
 
@@ -105,7 +106,7 @@ void CPlatformDataMgr_Positions::ApplyOrderToSide(PlatformStru_Position& p, cons
     if (!IsCloseOffsetFlag(offset)) return;
     int d[3] = {0, 0, 0};
     auto contribute = [&d](const PlatformStru_OrderInfo& o, int sign) {
-        if (o.OrderStatus != '1' && o.OrderStatus != '3') return;
+        if (!IsWaitingOrder(o)) return;
         const char f = o.CombOffsetFlag[0];
         const int slot = f == '3' ? 1 : f == '4' ? 2 : 0;
         d[slot] += sign * o.VolumeTotal;

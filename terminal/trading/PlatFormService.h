@@ -57,7 +57,7 @@ enum : int32_t {
 // The login record. The states and the trade-state time are read from other threads without
 // a lock; the texts are written only while no login runs, except the two passwords, which a
 // password change answer replaces on the trader callback thread: read those through
-// GetPassword / GetInvestorPW from any thread but the GUI's.
+// GetPassword / GetInvestorPW.
 struct PlatformLoginInfo {
     std::vector<std::string> TradeFrontAddrs;
     std::vector<std::string> QuotFrontAddrs;

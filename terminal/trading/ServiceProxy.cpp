@@ -96,10 +96,10 @@ int CServiceProxy::Stop() {
 }
 
 bool CServiceProxy::IsSameInvestorPW(const std::string& pw) {
-    return m_pService && m_pService->GetLoginInfo().InvestorPW == pw;
+    return m_pService && m_pService->GetLoginInfo().GetInvestorPW() == pw;
 }
 bool CServiceProxy::IsSamePassword(const std::string& pw) {
-    return m_pService && m_pService->GetLoginInfo().Password == pw;
+    return m_pService && m_pService->GetLoginInfo().GetPassword() == pw;
 }
 
 int CServiceProxy::GetBrokerIDUserID(std::string& UserID, std::string& BrokerID, int ignored) {
@@ -749,7 +749,7 @@ void CServiceProxy::ReLogin() {
     std::string id, pw;
     if (m_pService) {
         id = m_pService->GetLoginInfo().InvestorID;
-        pw = m_pService->GetLoginInfo().InvestorPW;
+        pw = m_pService->GetLoginInfo().GetInvestorPW();
     }
     Login(id, pw, 0);
 }

@@ -227,6 +227,12 @@ private:
                        const CThostFtdcRspInfoField* rspInfo, const CThostFtdcRspInfoField& packaged, int nRequestID,
                        bool bIsLast, const char* requestIdName = "nRequestID");
     void NullLine(int line, const char* name, const char* gloss, const char* recordName);
+    // Detail lines with every field of a parked order or parked order action.
+    void ParkedOrderDetail(int line, const char* name, const char* gloss, const CThostFtdcParkedOrderField& r,
+                           const CThostFtdcRspInfoField& info, int nRequestID, bool bIsLast);
+    void ParkedOrderActionDetail(int line, const char* name, const char* gloss,
+                                 const CThostFtdcParkedOrderActionField& r, const CThostFtdcRspInfoField& info,
+                                 int nRequestID, bool bIsLast);
 
     CThostFtdcTraderApi* m_pTraderApi;
     CPackageCache* m_pPackageCache;

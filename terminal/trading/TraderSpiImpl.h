@@ -69,3 +69,30 @@ void Blank(char (&slot)[N])
 }
 
 }  // namespace traderspi
+
+// Field lists of the detail log lines, as a format part and its arguments.
+
+// The fields an order, an input order and a parked order share: BrokerID to RequestID.
+#define QM_ORDER_INPUT_FMT                                                                                          \
+    "BrokerID=[%s],\t InvestorID=[%s],\t InstrumentID=[%s],\t OrderRef=[%s],\t UserID=[%s],"                       \
+    "\n\t\t\t OrderPriceType=[%d],\t Direction=[%d],\t CombOffsetFlag=[%s],\t CombHedgeFlag=[%s],\t "              \
+    "LimitPrice=[%g],\t VolumeTotalOriginal=[%d],"                                                                  \
+    "\n\t\t\t TimeCondition=[%d],\t GTDDate=[%s],\t VolumeCondition=[%d],\t MinVolume=[%d],\t "                    \
+    "ContingentCondition=[%d],\t StopPrice=[%g],"                                                                   \
+    "\n\t\t\t ForceCloseReason=[%d],\t IsAutoSuspend=[%d],\t BusinessUnit=[%s],\t RequestID=[%d]"
+#define QM_ORDER_INPUT_ARGS(r)                                                                                      \
+    (r).BrokerID, (r).InvestorID, (r).InstrumentID, (r).OrderRef, (r).UserID, (r).OrderPriceType, (r).Direction,   \
+        (r).CombOffsetFlag, (r).CombHedgeFlag, (r).LimitPrice, (r).VolumeTotalOriginal, (r).TimeCondition,         \
+        (r).GTDDate, (r).VolumeCondition, (r).MinVolume, (r).ContingentCondition, (r).StopPrice,                   \
+        (r).ForceCloseReason, (r).IsAutoSuspend, (r).BusinessUnit, (r).RequestID
+
+// The fields an order action, an input order action and a parked order action share:
+// BrokerID to VolumeChange.
+#define QM_ORDER_ACTION_FMT                                                                                         \
+    "BrokerID=[%s],\t InvestorID=[%s],\t OrderActionRef=[%d],\t OrderRef=[%s],\t RequestID=[%d],"                  \
+    "\n\t\t\t FrontID=[%d],\t SessionID=[%#x],\t ExchangeID=[%s],\t OrderSysID=[%s],\t ActionFlag=[%d],"           \
+    "\n\t\t\t LimitPrice=[%g],\t VolumeChange=[%d]"
+#define QM_ORDER_ACTION_ARGS(r)                                                                                     \
+    (r).BrokerID, (r).InvestorID, (r).OrderActionRef, (r).OrderRef, (r).RequestID, (r).FrontID,                    \
+        static_cast<unsigned>((r).SessionID), (r).ExchangeID, (r).OrderSysID, (r).ActionFlag, (r).LimitPrice,      \
+        (r).VolumeChange

@@ -18,6 +18,13 @@ void CTraderSpi::OnRspOrderInsert(CThostFtdcInputOrderField* pInputOrder, CThost
     Package_RspOrderInsert pkg;
     BuildRsp(pkg, BID_RspOrderInsert, pInputOrder, pRspInfo, nRequestID, bIsLast, false);
     Publish(&pkg);
+    if (PlatformCfg::Log::OnRspOrderInsert) {
+        TSPI_LOG("[%s][%d]:OnRspOrderInsert(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
+                 QM_ORDER_INPUT_FMT ",\t UserForceClose=[%d],\t IsSwapOrder=[%d]",
+                 kGlossOrderInsert, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                 QM_ORDER_INPUT_ARGS(*pInputOrder), pInputOrder->UserForceClose, pInputOrder->IsSwapOrder);
+        return;
+    }
     TSPI_LOG("[%s][%d]:OnRspOrderInsert(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
              "OrderRef=[%s]",
              kGlossOrderInsert, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
@@ -33,6 +40,13 @@ void CTraderSpi::OnErrRtnOrderInsert(CThostFtdcInputOrderField* pInputOrder, CTh
     Package_RspOrderInsert pkg;
     BuildRsp(pkg, BID_ErrRtnOrderInsert, pInputOrder, pRspInfo, -1, true, false);
     Publish(&pkg);
+    if (PlatformCfg::Log::OnErrRtnOrderInsert) {
+        TSPI_LOG("[%s][%d]:OnErrRtnOrderInsert(%s) : ErrorID=[%d],ErrorMsg=[%s],\n\t\t\t " QM_ORDER_INPUT_FMT
+                 ",\t UserForceClose=[%d],\t IsSwapOrder=[%d]",
+                 kGlossErrRtnOrderInsert, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, QM_ORDER_INPUT_ARGS(*pInputOrder),
+                 pInputOrder->UserForceClose, pInputOrder->IsSwapOrder);
+        return;
+    }
     TSPI_LOG("[%s][%d]:OnErrRtnOrderInsert(%s) : ErrorID=[%d],ErrorMsg=[%s],\n\t\t\t OrderRef=[%s],\n\t\t\t "
              "RequestID=[%d],\t UserForceClose=[%d]",
              kGlossErrRtnOrderInsert, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, pInputOrder->OrderRef,
@@ -49,6 +63,13 @@ void CTraderSpi::OnRspOrderAction(CThostFtdcInputOrderActionField* pAction, CTho
     Package_RspOrderAction pkg;
     BuildRsp(pkg, BID_RspOrderAction, pAction, pRspInfo, nRequestID, bIsLast, false);
     Publish(&pkg);
+    if (PlatformCfg::Log::OnRspOrderAction) {
+        TSPI_LOG("[%s][%d]:OnRspOrderAction(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
+                 QM_ORDER_ACTION_FMT ",\t UserID=[%s],\t InstrumentID=[%s]",
+                 kGlossOrderAction, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                 QM_ORDER_ACTION_ARGS(*pAction), pAction->UserID, pAction->InstrumentID);
+        return;
+    }
     TSPI_LOG("[%s][%d]:OnRspOrderAction(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
              "OrderActionRef=[%d],\t OrderRef=[%s],\t RequestID=[%d],\n\t\t\t FrontID=[%d],\t SessionID=[%#x],\t "
              "OrderSysID=[%s],\t ActionFlag=[%d],\n",
@@ -68,6 +89,19 @@ void CTraderSpi::OnErrRtnOrderAction(CThostFtdcOrderActionField* pOrderAction, C
     pkg.Record = *pOrderAction;
     CopyRspInfo(pkg.RspInfo, pRspInfo);
     Publish(&pkg);
+    if (PlatformCfg::Log::OnErrRtnOrderAction) {
+        const CThostFtdcOrderActionField& r = *pOrderAction;
+        TSPI_LOG("[%s][%d]:OnErrRtnOrderAction(%s) : ErrorID=[%d],ErrorMsg=[%s],\n\t\t\t " QM_ORDER_ACTION_FMT
+                 ",\n\t\t\t ActionDate=[%s],\t ActionTime=[%s],\t TraderID=[%s],\t InstallID=[%d],\t "
+                 "OrderLocalID=[%s],\t ActionLocalID=[%s],\n\t\t\t ParticipantID=[%s],\t ClientID=[%s],\t "
+                 "BusinessUnit=[%s],\t OrderActionStatus=[%d],\t UserID=[%s],\n\t\t\t StatusMsg=[%s],\t "
+                 "InstrumentID=[%s]",
+                 kGlossErrRtnOrderAction, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, QM_ORDER_ACTION_ARGS(r),
+                 r.ActionDate, r.ActionTime, r.TraderID, r.InstallID, r.OrderLocalID, r.ActionLocalID,
+                 r.ParticipantID, r.ClientID, r.BusinessUnit, r.OrderActionStatus, r.UserID, r.StatusMsg,
+                 r.InstrumentID);
+        return;
+    }
     TSPI_LOG("[%s][%d]:OnErrRtnOrderAction(%s) : ErrorID=[%d],ErrorMsg=[%s],\n\t\t\t OrderActionRef=[%d],\t "
              "OrderRef=[%s],\n\t\t\t OrderActionStatus=[%d],\t StatusMsg=[%s],\t InstrumentID=[%s]",
              kGlossErrRtnOrderAction, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, pOrderAction->OrderActionRef,
@@ -85,6 +119,11 @@ void CTraderSpi::OnRspParkedOrderInsert(CThostFtdcParkedOrderField* pParkedOrder
     Package_RspParkedOrderInsert pkg;
     BuildRsp(pkg, BID_RspParkedOrderInsert, pParkedOrder, pRspInfo, nRequestID, bIsLast, false);
     Publish(&pkg);
+    if (PlatformCfg::Log::OnRspParkedOrderInsert) {
+        ParkedOrderDetail(__LINE__, "OnRspParkedOrderInsert", kGlossParkedOrderInsert, *pParkedOrder, pkg.RspInfo,
+                          nRequestID, bIsLast);
+        return;
+    }
     TSPI_LOG("[%s][%d]:OnRspParkedOrderInsert(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],"
              "\n\t\t\t OrderRef=[%s],\n\t\t\t ParkedOrderID=[%s],\n\t\t\t Status=[%d],\t ErrorID=[%d],\t ErrorMsg=[%s]",
              kGlossParkedOrderInsert, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
@@ -102,6 +141,11 @@ void CTraderSpi::OnRspParkedOrderAction(CThostFtdcParkedOrderActionField* pActio
     Package_RspParkedOrderAction pkg;
     BuildRsp(pkg, BID_RspParkedOrderAction, pAction, pRspInfo, nRequestID, bIsLast, false);
     Publish(&pkg);
+    if (PlatformCfg::Log::OnRspParkedOrderAction) {
+        ParkedOrderActionDetail(__LINE__, "OnRspParkedOrderAction", kGlossParkedOrderAction, *pAction, pkg.RspInfo,
+                                nRequestID, bIsLast);
+        return;
+    }
     TSPI_LOG("[%s][%d]:OnRspParkedOrderAction(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],"
              "\n\t\t\t OrderActionRef=[%d],\t OrderRef=[%s],\t RequestID=[%d],\n\t\t\t ParkedOrderActionID=[%s],"
              "\n\t\t\t Status=[%d],\t ErrorID=[%d],\t ErrorMsg=[%s]",
@@ -120,6 +164,13 @@ void CTraderSpi::OnRspRemoveParkedOrder(CThostFtdcRemoveParkedOrderField* pRemov
     Package_RspRemoveParkedOrder pkg;
     BuildRsp(pkg, BID_RspRemoveParkedOrder, pRemove, pRspInfo, nRequestID, bIsLast, false);
     Publish(&pkg);
+    if (PlatformCfg::Log::OnRspRemoveParkedOrder) {
+        TSPI_LOG("[%s][%d]:OnRspRemoveParkedOrder(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],"
+                 "\n\t\t\t BrokerID=[%s],\t InvestorID=[%s],\t ParkedOrderID=[%s]",
+                 kGlossRemoveParkedOrder, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                 pRemove->BrokerID, pRemove->InvestorID, pRemove->ParkedOrderID);
+        return;
+    }
     TSPI_LOG("[%s][%d]:OnRspRemoveParkedOrder(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],"
              "\n\t\t\t ParkedOrderID=[%s]",
              kGlossRemoveParkedOrder, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
@@ -136,6 +187,13 @@ void CTraderSpi::OnRspRemoveParkedOrderAction(CThostFtdcRemoveParkedOrderActionF
     Package_RspRemoveParkedOrderAction pkg;
     BuildRsp(pkg, BID_RspRemoveParkedOrderAction, pRemove, pRspInfo, nRequestID, bIsLast, false);
     Publish(&pkg);
+    if (PlatformCfg::Log::OnRspRemoveParkedOrderAction) {
+        TSPI_LOG("[%s][%d]:OnRspRemoveParkedOrderAction(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],"
+                 "bIsLast=[%d],\n\t\t\t BrokerID=[%s],\t InvestorID=[%s],\t ParkedOrderActionID=[%s]",
+                 kGlossRemoveParkedOrderAction, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID,
+                 bIsLast ? 1 : 0, pRemove->BrokerID, pRemove->InvestorID, pRemove->ParkedOrderActionID);
+        return;
+    }
     TSPI_LOG("[%s][%d]:OnRspRemoveParkedOrderAction(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],"
              "\n\t\t\t ParkedOrderActionID=[%s]",
              kGlossRemoveParkedOrderAction, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
@@ -149,6 +207,9 @@ void CTraderSpi::OnRspQryParkedOrder(CThostFtdcParkedOrderField* pParkedOrder, C
     Package_RspParkedOrderInsert pkg;
     BuildRsp(pkg, BID_RspQryParkedOrder, pParkedOrder, pRspInfo, nRequestID, bIsLast, true);
     Publish(&pkg);
+    if (PlatformCfg::Log::OnRspQryParkedOrder && pParkedOrder && pkg.RspInfo.ErrorID == 0)
+        ParkedOrderDetail(__LINE__, "OnRspQryParkedOrder", kGlossQryParkedOrder, *pParkedOrder, pkg.RspInfo,
+                          nRequestID, bIsLast);
     QueryHeadLine(__LINE__, "OnRspQryParkedOrder", kGlossQryParkedOrder, "pParkedOrder", pParkedOrder, pRspInfo,
                   pkg.RspInfo, nRequestID, bIsLast);
 }
@@ -160,6 +221,9 @@ void CTraderSpi::OnRspQryParkedOrderAction(CThostFtdcParkedOrderActionField* pAc
     Package_RspParkedOrderAction pkg;
     BuildRsp(pkg, BID_RspQryParkedOrderAction, pAction, pRspInfo, nRequestID, bIsLast, true);
     Publish(&pkg);
+    if (PlatformCfg::Log::OnRspQryParkedOrderAction && pAction && pkg.RspInfo.ErrorID == 0)
+        ParkedOrderActionDetail(__LINE__, "OnRspQryParkedOrderAction", kGlossQryParkedOrderAction, *pAction,
+                                pkg.RspInfo, nRequestID, bIsLast);
     QueryHeadLine(__LINE__, "OnRspQryParkedOrderAction", kGlossQryParkedOrderAction, "pParkedOrderAction", pAction,
                   pRspInfo, pkg.RspInfo, nRequestID, bIsLast);
 }
@@ -169,4 +233,29 @@ void CTraderSpi::OnRspQueryMaxOrderVolume(CThostFtdcQueryMaxOrderVolumeField*, C
 {
     ClearInQry(bIsLast);
     TSPI_LOG("[%s][%d]:OnRspQueryMaxOrderVolume(%s),Unimplemented", kGlossQueryMaxOrderVolume);
+}
+
+void CTraderSpi::ParkedOrderDetail(int line, const char* name, const char* gloss, const CThostFtdcParkedOrderField& r,
+                                   const CThostFtdcRspInfoField& info, int nRequestID, bool bIsLast)
+{
+    CWriteLog::WriteLog(m_pWriteLog, "CTraderSpi", 2,
+                        "[%s][%d]:%s(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
+                        QM_ORDER_INPUT_FMT ",\t UserForceClose=[%d],\n\t\t\t ExchangeID=[%s],\t ParkedOrderID=[%s],\t "
+                        "UserType=[%d],\t Status=[%d],\t ErrorID=[%d],\t ErrorMsg=[%s]",
+                        __FILE_NAME__, line, name, gloss, info.ErrorID, info.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                        QM_ORDER_INPUT_ARGS(r), r.UserForceClose, r.ExchangeID, r.ParkedOrderID, r.UserType, r.Status,
+                        r.ErrorID, r.ErrorMsg);
+}
+
+void CTraderSpi::ParkedOrderActionDetail(int line, const char* name, const char* gloss,
+                                         const CThostFtdcParkedOrderActionField& r,
+                                         const CThostFtdcRspInfoField& info, int nRequestID, bool bIsLast)
+{
+    CWriteLog::WriteLog(m_pWriteLog, "CTraderSpi", 2,
+                        "[%s][%d]:%s(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
+                        QM_ORDER_ACTION_FMT ",\t UserID=[%s],\t InstrumentID=[%s],\n\t\t\t ParkedOrderActionID=[%s],\t "
+                        "UserType=[%d],\t Status=[%d],\t ErrorID=[%d],\t ErrorMsg=[%s]",
+                        __FILE_NAME__, line, name, gloss, info.ErrorID, info.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                        QM_ORDER_ACTION_ARGS(r), r.UserID, r.InstrumentID, r.ParkedOrderActionID, r.UserType, r.Status,
+                        r.ErrorID, r.ErrorMsg);
 }

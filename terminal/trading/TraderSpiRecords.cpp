@@ -83,6 +83,44 @@ static_assert(offsetof(CThostFtdcTradingAccountField, CurrencyID) ==
 static_assert(offsetof(CThostFtdcTradingAccountField, SpecProductExchangeMargin) ==
                   offsetof(PlatformStru_TradingAccountInfo, SpecProductExchangeMargin), "");
 
+// Fields of a CTP order after those it shares with an input order: OrderLocalID to IsSwapOrder.
+#define QM_ORDER_REST_FMT                                                                                           \
+    ",\n\t\t\t OrderLocalID=[%s],\t ExchangeID=[%s],\t ParticipantID=[%s],\t ClientID=[%s],\t "                   \
+    "ExchangeInstID=[%s],\t TraderID=[%s],\t InstallID=[%d],"                                                       \
+    "\n\t\t\t OrderSubmitStatus=[%d],\t NotifySequence=[%d],\t TradingDay=[%s],\t SettlementID=[%d],\t "           \
+    "OrderSysID=[%s],\t OrderSource=[%d],\t OrderStatus=[%d],\t OrderType=[%d],"                                    \
+    "\n\t\t\t VolumeTraded=[%d],\t VolumeTotal=[%d],\t InsertDate=[%s],\t InsertTime=[%s],\t ActiveTime=[%s],\t "  \
+    "SuspendTime=[%s],\t UpdateTime=[%s],\t CancelTime=[%s],"                                                        \
+    "\n\t\t\t ActiveTraderID=[%s],\t ClearingPartID=[%s],\t SequenceNo=[%d],\t FrontID=[%d],\t SessionID=[%#x],\t " \
+    "UserProductInfo=[%s],"                                                                                        \
+    "\n\t\t\t StatusMsg=[%s],\t UserForceClose=[%d],\t ActiveUserID=[%s],\t BrokerOrderSeq=[%d],\t "               \
+    "RelativeOrderSysID=[%s],\t IsSwapOrder=[%d]"
+#define QM_ORDER_REST_ARGS(o)                                                                                       \
+    (o).OrderLocalID, (o).ExchangeID, (o).ParticipantID, (o).ClientID, (o).ExchangeInstID, (o).TraderID,           \
+        (o).InstallID, (o).OrderSubmitStatus, (o).NotifySequence, (o).TradingDay, (o).SettlementID, (o).OrderSysID,  \
+        (o).OrderSource, (o).OrderStatus, (o).OrderType, (o).VolumeTraded, (o).VolumeTotal, (o).InsertDate,         \
+        (o).InsertTime, (o).ActiveTime, (o).SuspendTime, (o).UpdateTime, (o).CancelTime, (o).ActiveTraderID,        \
+        (o).ClearingPartID, (o).SequenceNo, (o).FrontID, static_cast<unsigned>((o).SessionID), (o).UserProductInfo, \
+        (o).StatusMsg, (o).UserForceClose, (o).ActiveUserID, (o).BrokerOrderSeq, (o).RelativeOrderSysID,            \
+        (o).IsSwapOrder
+
+// Fields of a CTP trade, BrokerID to BrokerOrderSeq.
+#define QM_TRADE_FMT                                                                                                \
+    "BrokerID=[%s],\t InvestorID=[%s],\t InstrumentID=[%s],\t OrderRef=[%s],\t UserID=[%s],\t ExchangeID=[%s],"     \
+    "\n\t\t\t TradeID=[%s],\t Direction=[%d],\t OrderSysID=[%s],\t ParticipantID=[%s],\t ClientID=[%s],\t "         \
+    "TradingRole=[%d],"                                                                                            \
+    "\n\t\t\t ExchangeInstID=[%s],\t OffsetFlag=[%d],\t HedgeFlag=[%d],\t Price=[%g],\t Volume=[%d],\t "            \
+    "TradeDate=[%s],\t TradeTime=[%s],"                                                                             \
+    "\n\t\t\t TradeType=[%d],\t PriceSource=[%d],\t TraderID=[%s],\t OrderLocalID=[%s],\t ClearingPartID=[%s],\t " \
+    "BusinessUnit=[%s],"                                                                                           \
+    "\n\t\t\t SequenceNo=[%d],\t TradingDay=[%s],\t SettlementID=[%d],\t BrokerOrderSeq=[%d]"
+#define QM_TRADE_ARGS(t)                                                                                            \
+    (t).BrokerID, (t).InvestorID, (t).InstrumentID, (t).OrderRef, (t).UserID, (t).ExchangeID, (t).TradeID,         \
+        (t).Direction, (t).OrderSysID, (t).ParticipantID, (t).ClientID, (t).TradingRole, (t).ExchangeInstID,       \
+        (t).OffsetFlag, (t).HedgeFlag, (t).Price, (t).Volume, (t).TradeDate, (t).TradeTime, (t).TradeType,         \
+        (t).PriceSource, (t).TraderID, (t).OrderLocalID, (t).ClearingPartID, (t).BusinessUnit, (t).SequenceNo,     \
+        (t).TradingDay, (t).SettlementID, (t).BrokerOrderSeq
+
 template <class P, class Rec, class Ctp>
 void BuildRecordRsp(P& pkg, int32_t bid, const Ctp* ctp, const CThostFtdcRspInfoField* rspInfo, int nRequestID,
                     bool bIsLast)
@@ -208,6 +246,13 @@ void CTraderSpi::OnRtnOrder(CThostFtdcOrderField* pOrder)
     int32_t oriOff = -1, newOff = -1;
     const bool saved = PublishPackage(m_pPackageCache, &pkg, &oriOff, &newOff);
     const CThostFtdcOrderField& o = *pOrder;
+    if (PlatformCfg::Log::OnRtnOrder) {
+        TSPI_LOG("[%s][%d]:OnRtnOrder(%s) : \n\t\t\t bSaveOK=%d OriSetOff=%d NewSetOff=%d SaveLen=%d\n\t\t\t "
+                 QM_ORDER_INPUT_FMT QM_ORDER_REST_FMT,
+                 kGlossRtnOrder, saved ? 1 : 0, oriOff, newOff, static_cast<int>(sizeof pkg), QM_ORDER_INPUT_ARGS(o),
+                 QM_ORDER_REST_ARGS(o));
+        return;
+    }
     TSPI_LOG("[%s][%d]:OnRtnOrder(%s) : \n\t\t\t bSaveOK=%d OriSetOff=%d NewSetOff=%d SaveLen=%d\n\t\t\t "
              "OrderRef=[%s],\n\t\t\t RequestID=[%d],\t OrderLocalID=[%s],\n\t\t\t OrderSubmitStatus=[%d],\t "
              "NotifySequence=[%d],\n\t\t\t TradingDay=[%s],\t SettlementID=[%d],\t OrderSysID=[%s],\t "
@@ -235,6 +280,12 @@ void CTraderSpi::OnRtnTrade(CThostFtdcTradeField* pTrade)
     int32_t oriOff = -1, newOff = -1;
     const bool saved = PublishPackage(m_pPackageCache, &pkg, &oriOff, &newOff);
     const CThostFtdcTradeField& t = *pTrade;
+    if (PlatformCfg::Log::OnRtnTrade) {
+        TSPI_LOG("[%s][%d]:OnRtnTrade(%s) : \n\t\t\t bSaveOK=%d OriSetOff=%d NewSetOff=%d SaveLen=%d\n\t\t\t "
+                 QM_TRADE_FMT,
+                 kGlossRtnTrade, saved ? 1 : 0, oriOff, newOff, static_cast<int>(sizeof pkg), QM_TRADE_ARGS(t));
+        return;
+    }
     TSPI_LOG("[%s][%d]:OnRtnTrade(%s) : \n\t\t\t bSaveOK=%d OriSetOff=%d NewSetOff=%d SaveLen=%d\n\t\t\t "
              "OrderRef=[%s],\n\t\t\t OrderSysID=[%s],\n\t\t\t OrderLocalID=[%s],\t ClearingPartID=[%s],\t "
              "BusinessUnit=[%s],\n\t\t\t SequenceNo=[%d],\t TradingDay=[%s],\t SettlementID=[%d],\t "
@@ -252,6 +303,13 @@ void CTraderSpi::OnRspQryOrder(CThostFtdcOrderField* pOrder, CThostFtdcRspInfoFi
     BuildRecordRsp<Package_RspQryOrder, PlatformStru_OrderInfo>(pkg, BID_RspQryOrder, pOrder, pRspInfo, nRequestID,
                                                                 bIsLast);
     Publish(&pkg);
+    if (PlatformCfg::Log::OnRspQryOrder && pOrder)
+        TSPI_LOG("[%s][%d]:OnRspQryOrder(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
+                 QM_ORDER_INPUT_FMT QM_ORDER_REST_FMT ",\n\t\t\t BranchID=[%s],\t InvestUnitID=[%s],\t AccountID=[%s],\t "
+                 "CurrencyID=[%s],\t IPAddress=[%s],\t MacAddress=[%s]",
+                 kGlossQryOrder, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                 QM_ORDER_INPUT_ARGS(*pOrder), QM_ORDER_REST_ARGS(*pOrder), pOrder->BranchID, pOrder->InvestUnitID,
+                 pOrder->AccountID, pOrder->CurrencyID, pOrder->IPAddress, pOrder->MacAddress);
     QueryHeadLine(__LINE__, "OnRspQryOrder", kGlossQryOrder, "pOrder", pOrder, pRspInfo, pkg.RspInfo, nRequestID,
                   bIsLast);
 }
@@ -266,6 +324,11 @@ void CTraderSpi::OnRspQryTrade(CThostFtdcTradeField* pTrade, CThostFtdcRspInfoFi
     BuildRecordRsp<Package_RspQryTrade, PlatformStru_TradeInfo>(pkg, BID_RspQryTrade, pTrade, pRspInfo, nRequestID,
                                                                 bIsLast);
     Publish(&pkg);
+    if (PlatformCfg::Log::OnRspQryTrade && pTrade && pkg.RspInfo.ErrorID == 0)
+        TSPI_LOG("[%s][%d]:OnRspQryTrade(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
+                 QM_TRADE_FMT ",\t TradeSource=[%d]",
+                 kGlossQryTrade, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                 QM_TRADE_ARGS(*pTrade), pTrade->TradeSource);
 }
 
 // --- Funds, rates, positions -----------------------------------------------------------------
@@ -287,6 +350,33 @@ void CTraderSpi::OnRspQryTradingAccount(CThostFtdcTradingAccountField* pAccount,
     Publish(&pkg);
     QueryHeadLine(__LINE__, "OnRspQryTradingAccount", kGlossQryTradingAccount, "pTradingAccount", pAccount, pRspInfo,
                   pkg.RspInfo, nRequestID, bIsLast);
+    if (PlatformCfg::Log::OnRspQryTradingAccount && pkg.RspInfo.ErrorID == 0) {
+        const CThostFtdcTradingAccountField& r = *pAccount;
+        TSPI_LOG("[%s][%d]:OnRspQryTradingAccount(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],"
+                 "\n\t\t\t BrokerID=[%s],AccountID=[%s],PreMortgage=[%g],PreCredit=[%g],PreDeposit=[%g],"
+                 "PreBalance=[%g],PreMargin=[%g],InterestBase=[%g],Interest=[%g],"
+                 "\n\t\t\t Deposit=[%g],Withdraw=[%g],FrozenMargin=[%g],FrozenCash=[%g],FrozenCommission=[%g],"
+                 "CurrMargin=[%g],CashIn=[%g],Commission=[%g],"
+                 "\n\t\t\t CloseProfit=[%g],PositionProfit=[%g],Balance=[%g],Available=[%g],WithdrawQuota=[%g],"
+                 "Reserve=[%g],TradingDay=[%s],SettlementID=[%d],"
+                 "\n\t\t\t Credit=[%g],Mortgage=[%g],ExchangeMargin=[%g],DeliveryMargin=[%g],"
+                 "ExchangeDeliveryMargin=[%g],ReserveBalance=[%g],CurrencyID=[%.3s],"
+                 "\n\t\t\t PreFundMortgageIn=[%g],PreFundMortgageOut=[%g],FundMortgageIn=[%g],FundMortgageOut=[%g],"
+                 "FundMortgageAvailable=[%g],MortgageableFund=[%g],"
+                 "\n\t\t\t SpecProductMargin=[%g],SpecProductFrozenMargin=[%g],SpecProductCommission=[%g],"
+                 "SpecProductFrozenCommission=[%g],SpecProductPositionProfit=[%g],SpecProductCloseProfit=[%g],"
+                 "SpecProductPositionProfitByAlg=[%g],SpecProductExchangeMargin=[%g]",
+                 kGlossQryTradingAccount, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                 r.BrokerID, r.AccountID, r.PreMortgage, r.PreCredit, r.PreDeposit, r.PreBalance, r.PreMargin,
+                 r.InterestBase, r.Interest, r.Deposit, r.Withdraw, r.FrozenMargin, r.FrozenCash, r.FrozenCommission,
+                 r.CurrMargin, r.CashIn, r.Commission, r.CloseProfit, r.PositionProfit, r.Balance, r.Available,
+                 r.WithdrawQuota, r.Reserve, r.TradingDay, r.SettlementID, r.Credit, r.Mortgage, r.ExchangeMargin,
+                 r.DeliveryMargin, r.ExchangeDeliveryMargin, r.ReserveBalance, r.CurrencyID, r.PreFundMortgageIn,
+                 r.PreFundMortgageOut, r.FundMortgageIn, r.FundMortgageOut, r.FundMortgageAvailable,
+                 r.MortgageableFund, r.SpecProductMargin, r.SpecProductFrozenMargin, r.SpecProductCommission,
+                 r.SpecProductFrozenCommission, r.SpecProductPositionProfit, r.SpecProductCloseProfit,
+                 r.SpecProductPositionProfitByAlg, r.SpecProductExchangeMargin);
+    }
 }
 
 void CTraderSpi::OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateField* pRate,
@@ -299,6 +389,15 @@ void CTraderSpi::OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateFiel
     Publish(&pkg);
     QueryHeadLine(__LINE__, "OnRspQryInstrumentMarginRate", kGlossQryMarginRate, "pInstrumentMarginRate", pRate,
                   pRspInfo, pkg.RspInfo, nRequestID, bIsLast);
+    if (PlatformCfg::Log::OnRspQryInstrumentMarginRate && pRate && pkg.RspInfo.ErrorID == 0)
+        TSPI_LOG("[%s][%d]:OnRspQryInstrumentMarginRate(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],"
+                 "bIsLast=[%d],\n\t\t\t InstrumentID=[%s],InvestorRange=[%d],BrokerID=[%s],InvestorID=[%s],"
+                 "HedgeFlag=[%d],\n\t\t\t LongMarginRatioByMoney=[%g],LongMarginRatioByVolume=[%g],"
+                 "ShortMarginRatioByMoney=[%g],ShortMarginRatioByVolume=[%g],IsRelative=[%d]",
+                 kGlossQryMarginRate, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                 pRate->InstrumentID, pRate->InvestorRange, pRate->BrokerID, pRate->InvestorID, pRate->HedgeFlag,
+                 pRate->LongMarginRatioByMoney, pRate->LongMarginRatioByVolume, pRate->ShortMarginRatioByMoney,
+                 pRate->ShortMarginRatioByVolume, pRate->IsRelative);
 }
 
 void CTraderSpi::OnRspQryInstrumentCommissionRate(CThostFtdcInstrumentCommissionRateField* pRate,
@@ -311,6 +410,16 @@ void CTraderSpi::OnRspQryInstrumentCommissionRate(CThostFtdcInstrumentCommission
     Publish(&pkg);
     QueryHeadLine(__LINE__, "OnRspQryInstrumentCommissionRate", kGlossQryCommissionRate, "pInstrumentCommissionRate",
                   pRate, pRspInfo, pkg.RspInfo, nRequestID, bIsLast);
+    if (PlatformCfg::Log::OnRspQryInstrumentCommissionRate && pRate && pkg.RspInfo.ErrorID == 0)
+        TSPI_LOG("[%s][%d]:OnRspQryInstrumentCommissionRate(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],"
+                 "bIsLast=[%d],"
+                 "\n\t\t\t InstrumentID=[%s],InvestorRange=[%d],BrokerID=[%s],InvestorID=[%s],"
+                 "\n\t\t\t OpenRatioByMoney=[%g],OpenRatioByVolume=[%g],CloseRatioByMoney=[%g],"
+                 "CloseRatioByVolume=[%g],CloseTodayRatioByMoney=[%g],CloseTodayRatioByVolume=[%g]",
+                 kGlossQryCommissionRate, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                 pRate->InstrumentID, pRate->InvestorRange, pRate->BrokerID, pRate->InvestorID,
+                 pRate->OpenRatioByMoney, pRate->OpenRatioByVolume, pRate->CloseRatioByMoney, pRate->CloseRatioByVolume,
+                 pRate->CloseTodayRatioByMoney, pRate->CloseTodayRatioByVolume);
 }
 
 void CTraderSpi::OnRspQryOptionInstrCommRate(CThostFtdcOptionInstrCommRateField* pRate,
@@ -327,6 +436,18 @@ void CTraderSpi::OnRspQryOptionInstrCommRate(CThostFtdcOptionInstrCommRateField*
     Publish(&pkg);
     QueryHeadLine(__LINE__, "OnRspQryOptionInstrCommRate", kGlossQryOptionCommRate, "pOptionInstrCommRate", pRate,
                   pRspInfo, pkg.RspInfo, nRequestID, bIsLast);
+    if (PlatformCfg::Log::OnRspQryOptionInstrCommRate && pRate && pkg.RspInfo.ErrorID == 0)
+        TSPI_LOG("[%s][%d]:OnRspQryOptionInstrCommRate(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],"
+                 "bIsLast=[%d],"
+                 "\n\t\t\t InstrumentID=[%s],InvestorRange=[%d],BrokerID=[%s],InvestorID=[%s],"
+                 "\n\t\t\t OpenRatioByMoney=[%.16g],OpenRatioByVolume=[%.16g],CloseRatioByMoney=[%.16g],"
+                 "CloseRatioByVolume=[%.16g],CloseTodayRatioByMoney=[%.16g],CloseTodayRatioByVolume=[%.16g]"
+                 ",StrikeRatioByMoney=[%.16g],StrikeRatioByVolume=[%.16g]",
+                 kGlossQryOptionCommRate, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                 pRate->InstrumentID, pRate->InvestorRange, pRate->BrokerID, pRate->InvestorID,
+                 pRate->OpenRatioByMoney, pRate->OpenRatioByVolume, pRate->CloseRatioByMoney, pRate->CloseRatioByVolume,
+                 pRate->CloseTodayRatioByMoney, pRate->CloseTodayRatioByVolume,
+                 pRate->StrikeRatioByMoney, pRate->StrikeRatioByVolume);
 }
 
 void CTraderSpi::OnRspQryOptionInstrTradeCost(CThostFtdcOptionInstrTradeCostField* pCost,
@@ -343,6 +464,14 @@ void CTraderSpi::OnRspQryOptionInstrTradeCost(CThostFtdcOptionInstrTradeCostFiel
     Publish(&pkg);
     QueryHeadLine(__LINE__, "OnRspQryOptionInstrTradeCost", kGlossQryOptionTradeCost, "pOptionInstrTradeCost", pCost,
                   pRspInfo, pkg.RspInfo, nRequestID, bIsLast);
+    if (PlatformCfg::Log::OnRspQryOptionInstrTradeCost && pCost && pkg.RspInfo.ErrorID == 0)
+        TSPI_LOG("[%s][%d]:OnRspQryOptionInstrTradeCost(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],"
+                 "bIsLast=[%d],\n\t\t\t BrokerID=[%s],InvestorID=[%s],InstrumentID=[%s],HedgeFlag=[%d],"
+                 "\n\t\t\t FixedMargin=[%.16g],MiniMargin=[%.16g],Royalty=[%.16g],ExchFixedMargin=[%.16g],"
+                 "ExchMiniMargin=[%.16g]",
+                 kGlossQryOptionTradeCost, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                 pCost->BrokerID, pCost->InvestorID, pCost->InstrumentID, pCost->HedgeFlag, pCost->FixedMargin,
+                 pCost->MiniMargin, pCost->Royalty, pCost->ExchFixedMargin, pCost->ExchMiniMargin);
 }
 
 void CTraderSpi::OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* pPosition,
@@ -355,6 +484,31 @@ void CTraderSpi::OnRspQryInvestorPosition(CThostFtdcInvestorPositionField* pPosi
     Publish(&pkg);
     QueryHeadLine(__LINE__, "OnRspQryInvestorPosition", kGlossQryPosition, "pInvestorPosition", pPosition, pRspInfo,
                   pkg.RspInfo, nRequestID, bIsLast);
+    if (PlatformCfg::Log::OnRspQryInvestorPosition && pPosition && pkg.RspInfo.ErrorID == 0) {
+        const CThostFtdcInvestorPositionField& r = *pPosition;
+        TSPI_LOG("[%s][%d]:OnRspQryInvestorPosition(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],"
+                 "\n\t\t\t InstrumentID=[%s],BrokerID=[%s],InvestorID=[%s],PosiDirection=[%d],HedgeFlag=[%d],"
+                 "PositionDate=[%d],YdPosition=[%d],Position=[%d],"
+                 "\n\t\t\t LongFrozen=[%d],ShortFrozen=[%d],LongFrozenAmount=[%g],ShortFrozenAmount=[%g],"
+                 "OpenVolume=[%d],CloseVolume=[%d],OpenAmount=[%g],CloseAmount=[%g],"
+                 "\n\t\t\t PositionCost=[%g],PreMargin=[%g],UseMargin=[%g],FrozenMargin=[%g],FrozenCash=[%g],"
+                 "FrozenCommission=[%g],CashIn=[%g],Commission=[%g],"
+                 "\n\t\t\t CloseProfit=[%g],PositionProfit=[%g],PreSettlementPrice=[%g],SettlementPrice=[%g],"
+                 "TradingDay=[%s],SettlementID=[%d],OpenCost=[%g],ExchangeMargin=[%g],"
+                 "\n\t\t\t CombPosition=[%d],CombLongFrozen=[%d],CombShortFrozen=[%d],CloseProfitByDate=[%g],"
+                 "CloseProfitByTrade=[%g],TodayPosition=[%d],"
+                 "\n\t\t\t MarginRateByMoney=[%g],MarginRateByVolume=[%g],StrikeFrozen=[%d],"
+                 "StrikeFrozenAmount=[%g],AbandonFrozen=[%d]",
+                 kGlossQryPosition, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                 r.InstrumentID, r.BrokerID, r.InvestorID, r.PosiDirection, r.HedgeFlag, r.PositionDate, r.YdPosition,
+                 r.Position, r.LongFrozen, r.ShortFrozen, r.LongFrozenAmount, r.ShortFrozenAmount, r.OpenVolume,
+                 r.CloseVolume, r.OpenAmount, r.CloseAmount, r.PositionCost, r.PreMargin, r.UseMargin,
+                 r.FrozenMargin, r.FrozenCash, r.FrozenCommission, r.CashIn, r.Commission, r.CloseProfit,
+                 r.PositionProfit, r.PreSettlementPrice, r.SettlementPrice, r.TradingDay, r.SettlementID, r.OpenCost,
+                 r.ExchangeMargin, r.CombPosition, r.CombLongFrozen, r.CombShortFrozen, r.CloseProfitByDate,
+                 r.CloseProfitByTrade, r.TodayPosition, r.MarginRateByMoney, r.MarginRateByVolume, r.StrikeFrozen,
+                 r.StrikeFrozenAmount, r.AbandonFrozen);
+    }
 }
 
 void CTraderSpi::OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetailField* pDetail,
@@ -367,6 +521,24 @@ void CTraderSpi::OnRspQryInvestorPositionDetail(CThostFtdcInvestorPositionDetail
     Publish(&pkg);
     QueryHeadLine(__LINE__, "OnRspQryInvestorPositionDetail", kGlossQryPositionDetail, "pInvestorPositionDetail",
                   pDetail, pRspInfo, pkg.RspInfo, nRequestID, bIsLast);
+    if (PlatformCfg::Log::OnRspQryInvestorPositionDetail && pDetail && pkg.RspInfo.ErrorID == 0) {
+        const CThostFtdcInvestorPositionDetailField& r = *pDetail;
+        TSPI_LOG("[%s][%d]:OnRspQryInvestorPositionDetail(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],"
+                 "bIsLast=[%d],\n\t\t\t InstrumentID=[%s],BrokerID=[%s],InvestorID=[%s],HedgeFlag=[%d],"
+                 "Direction=[%d],OpenDate=[%s],TradeID=[%s],Volume=[%d],"
+                 "\n\t\t\t OpenPrice=[%g],TradingDay=[%s],SettlementID=[%d],TradeType=[%d],CombInstrumentID=[%s],"
+                 "ExchangeID=[%s],"
+                 "\n\t\t\t CloseProfitByDate=[%g],CloseProfitByTrade=[%g],PositionProfitByDate=[%g],"
+                 "PositionProfitByTrade=[%g],Margin=[%g],ExchMargin=[%g],"
+                 "\n\t\t\t MarginRateByMoney=[%g],MarginRateByVolume=[%g],LastSettlementPrice=[%g],"
+                 "SettlementPrice=[%g],CloseVolume=[%d],CloseAmount=[%g]",
+                 kGlossQryPositionDetail, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                 r.InstrumentID, r.BrokerID, r.InvestorID, r.HedgeFlag, r.Direction, r.OpenDate, r.TradeID, r.Volume,
+                 r.OpenPrice, r.TradingDay, r.SettlementID, r.TradeType, r.CombInstrumentID, r.ExchangeID,
+                 r.CloseProfitByDate, r.CloseProfitByTrade, r.PositionProfitByDate, r.PositionProfitByTrade, r.Margin,
+                 r.ExchMargin, r.MarginRateByMoney, r.MarginRateByVolume, r.LastSettlementPrice, r.SettlementPrice,
+                 r.CloseVolume, r.CloseAmount);
+    }
 }
 
 void CTraderSpi::OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositionCombineDetailField* pDetail,
@@ -381,6 +553,19 @@ void CTraderSpi::OnRspQryInvestorPositionCombineDetail(CThostFtdcInvestorPositio
     Publish(&pkg);
     QueryHeadLine(__LINE__, "OnRspQryInvestorPositionCombineDetail", kGlossQryPositionCombDetail,
                   "pInvestorPositionCombineDetail", pDetail, pRspInfo, pkg.RspInfo, nRequestID, bIsLast);
+    if (PlatformCfg::Log::OnRspQryInvestorPositionCombineDetail && pDetail && pkg.RspInfo.ErrorID == 0) {
+        const CThostFtdcInvestorPositionCombineDetailField& r = *pDetail;
+        TSPI_LOG("[%s][%d]:OnRspQryInvestorPositionCombineDetail(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],"
+                 "bIsLast=[%d],\n\t\t\t TradingDay=[%s],OpenDate=[%s],ExchangeID=[%s],SettlementID=[%d],"
+                 "BrokerID=[%s],InvestorID=[%s],ComTradeID=[%s],TradeID=[%s],"
+                 "\n\t\t\t InstrumentID=[%s],HedgeFlag=[%d],Direction=[%d],TotalAmt=[%d],Margin=[%g],"
+                 "ExchMargin=[%g],MarginRateByMoney=[%g],MarginRateByVolume=[%g],"
+                 "\n\t\t\t LegID=[%d],LegMultiple=[%d],CombInstrumentID=[%s]",
+                 kGlossQryPositionCombDetail, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                 r.TradingDay, r.OpenDate, r.ExchangeID, r.SettlementID, r.BrokerID, r.InvestorID, r.ComTradeID,
+                 r.TradeID, r.InstrumentID, r.HedgeFlag, r.Direction, r.TotalAmt, r.Margin, r.ExchMargin,
+                 r.MarginRateByMoney, r.MarginRateByVolume, r.LegID, r.LegMultiple, r.CombInstrumentID);
+    }
 }
 
 void CTraderSpi::OnRspQryBrokerTradingParams(CThostFtdcBrokerTradingParamsField* pParams,
@@ -432,6 +617,19 @@ void CTraderSpi::OnRspQryProduct(CThostFtdcProductField* pProduct, CThostFtdcRsp
     Publish(&pkg);
     QueryHeadLine(__LINE__, "OnRspQryProduct", kGlossQryProduct, "pProduct", pProduct, pRspInfo, pkg.RspInfo,
                   nRequestID, bIsLast, "RequestID");
+    if (PlatformCfg::Log::OnRspQryProduct && pkg.RspInfo.ErrorID == 0)
+        TSPI_LOG("[%s][%d]:OnRspQryProduct(%s) : ErrorID=[%d],ErrorMsg=[%s],RequestID=[%d],bIsLast=[%d],"
+                 "\n\t\t\t ProductID=[%s],ProductName=[%s],ExchangeID=[%s],ProductClass=[%d],VolumeMultiple=[%d],"
+                 "PriceTick=[%g],"
+                 "\n\t\t\t MaxMarketOrderVolume=[%d],MinMarketOrderVolume=[%d],MaxLimitOrderVolume=[%d],"
+                 "MinLimitOrderVolume=[%d],PositionType=[%d],PositionDateType=[%d],"
+                 "\n\t\t\t CloseDealType=[%d],TradeCurrencyID=[%s],MortgageFundUseRange=[%d],"
+                 "ExchangeProductID=[%s],UnderlyingMultiple=[%g]",
+                 kGlossQryProduct, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                 ctp.ProductID, ctp.ProductName, ctp.ExchangeID, ctp.ProductClass, ctp.VolumeMultiple, ctp.PriceTick,
+                 ctp.MaxMarketOrderVolume, ctp.MinMarketOrderVolume, ctp.MaxLimitOrderVolume,
+                 ctp.MinLimitOrderVolume, ctp.PositionType, ctp.PositionDateType, ctp.CloseDealType,
+                 ctp.TradeCurrencyID, ctp.MortgageFundUseRange, ctp.ExchangeProductID, ctp.UnderlyingMultiple);
 }
 
 void CTraderSpi::OnRspQryInstrument(CThostFtdcInstrumentField* pInstrument, CThostFtdcRspInfoField* pRspInfo,
@@ -459,11 +657,23 @@ void CTraderSpi::OnRspQryInstrument(CThostFtdcInstrumentField* pInstrument, CTho
                   pkg.RspInfo, nRequestID, bIsLast, "RequestID");
     if (PlatformCfg::Log::OnRspQryInstrument && pInstrument && pkg.RspInfo.ErrorID == 0)
         TSPI_LOG("[%s][%d]:OnRspQryInstrument(%s) : ErrorID=[%d],ErrorMsg=[%s],RequestID=[%d],bIsLast=[%d],"
-                 "bSupported=[%d]\n\t\t\t InstrumentID=[%s],ExchangeID=[%s],ProductID=[%s],ProductClass=[%d],"
-                 "VolumeMultiple=[%d],PriceTick=[%g]",
+                 "bSupported=[%d]\n\t\t\t InstrumentID=[%s],ExchangeID=[%s],InstrumentName=[%s],ExchangeInstID=[%s],"
+                 "ProductID=[%s],ProductClass=[%d],DeliveryYear=[%d],DeliveryMonth=[%d],"
+                 "\n\t\t\t MaxMarketOrderVolume=[%d],MinMarketOrderVolume=[%d],MaxLimitOrderVolume=[%d],"
+                 "MinLimitOrderVolume=[%d],VolumeMultiple=[%d],PriceTick=[%g],"
+                 "\n\t\t\t CreateDate=[%s],OpenDate=[%s],ExpireDate=[%s],StartDelivDate=[%s],EndDelivDate=[%s],"
+                 "InstLifePhase=[%d],IsTrading=[%d],PositionType=[%d],PositionDateType=[%d],"
+                 "\n\t\t\t LongMarginRatio=[%g],ShortMarginRatio=[%g],MaxMarginSideAlgorithm=[%d],"
+                 "UnderlyingInstrID=[%s],StrikePrice=[%g],OptionsType=[%d],UnderlyingMultiple=[%g],"
+                 "CombinationType=[%d]",
                  kGlossQryInstrument, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
-                 supported ? 1 : 0, ctp.InstrumentID, ctp.ExchangeID, ctp.ProductID, ctp.ProductClass,
-                 ctp.VolumeMultiple, ctp.PriceTick);
+                 supported ? 1 : 0, ctp.InstrumentID, ctp.ExchangeID, ctp.InstrumentName, ctp.ExchangeInstID,
+                 ctp.ProductID, ctp.ProductClass, ctp.DeliveryYear, ctp.DeliveryMonth, ctp.MaxMarketOrderVolume,
+                 ctp.MinMarketOrderVolume, ctp.MaxLimitOrderVolume, ctp.MinLimitOrderVolume, ctp.VolumeMultiple,
+                 ctp.PriceTick, ctp.CreateDate, ctp.OpenDate, ctp.ExpireDate, ctp.StartDelivDate, ctp.EndDelivDate,
+                 ctp.InstLifePhase, ctp.IsTrading, ctp.PositionType, ctp.PositionDateType, ctp.LongMarginRatio,
+                 ctp.ShortMarginRatio, ctp.MaxMarginSideAlgorithm, ctp.UnderlyingInstrID, ctp.StrikePrice,
+                 ctp.OptionsType, ctp.UnderlyingMultiple, ctp.CombinationType);
 }
 
 void CTraderSpi::OnRspQryDepthMarketData(CThostFtdcDepthMarketDataField* pQuote, CThostFtdcRspInfoField* pRspInfo,

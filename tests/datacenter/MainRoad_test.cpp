@@ -71,6 +71,14 @@ int OnPackage(int32_t, char* pkg) {
     return 0;
 }
 
+// Counts the stored quotes replayed to a late subscriber.
+std::atomic<int> g_ReplayedQuots{0};
+int OnReplayedPackage(int32_t gid, char* pkg) {
+    const auto* head = reinterpret_cast<const BusinessHead*>(pkg);
+    if (gid == 8101 && head->BID == BID_RtnDepthMarketData) ++g_ReplayedQuots;
+    return 0;
+}
+
 }  // namespace
 
 // Logs the account in through the registry and its proxy, on the test clock.
@@ -220,6 +228,11 @@ TEST_F(MainRoad, StartUpQueriesQuoteAndFilledOrderAgreeWithTheFront) {
     EXPECT_EQ(g_AccountIndexSeen, proxy->GetAccountIndex());
     PlatformStru_DepthMarketData quote;
     ASSERT_TRUE(WaitUntil([&] { return proxy->GetQuotInfo(id, quote) == 0; }));
+    // A late subscriber asking for a replay has the stored quotes before its call returns.
+    g_ReplayedQuots = 0;
+    ASSERT_EQ(proxy->SubscribeBusinessData(BID_RtnDepthMarketData, 8101, OnReplayedPackage, true), 0);
+    EXPECT_GT(g_ReplayedQuots.load(), 0);
+    proxy->UnSubscribeBusinessData(BID_RtnDepthMarketData, 8101);
 
     // A limit buy at the ask opens one lot.
     PlatformStru_InputOrder order;

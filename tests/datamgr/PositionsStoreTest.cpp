@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PositionStoreFixture.h"
+#include "terminal/datamgr/PlatformDataMgr_Orders.h"
 
 namespace {
 
@@ -189,4 +190,29 @@ TEST_F(PositionsStore, CloseTradeCostAndProfitFromDetails) {
     EXPECT_DOUBLE_EQ(100, p.CloseProfit);
     EXPECT_DOUBLE_EQ(35100, p.CloseAmount);
     EXPECT_DOUBLE_EQ(3500, p.AveragePositionPrice);
+}
+
+// With FreezeOrderUnknownStatus on, an order of unknown status ('a') is a working order: the
+// position counts its close volume as the orders store does, and drops it once it ends.
+TEST_F(PositionsStore, UnknownStatusCloseOrderCountsWhenSwitchOn) {
+    struct Switch {
+        explicit Switch(bool on) { Make(on); }
+        ~Switch() { Make(false); }
+        static void Make(bool on) {
+            std::atomic<int> i{1}, s{1};
+            CPlatformDataMgr_Orders orders(&i, &s, nullptr, nullptr, nullptr, 3, 3, on);
+        }
+    } on(true);
+    QueryPosition("rb2405", '2', 10, 7);
+    const PlatformStru_InstrumentInfo inst = src.instruments["rb2405"];
+    const struct { char status; int remaining; int frozen; } steps[] = {{'a', 4, 4}, {'3', 4, 4}, {'5', 4, 0}};
+    PlatformStru_OrderInfo previous;
+    for (const auto& s : steps) {
+        PlatformStru_OrderInfo o = CloseOrder(s.status, s.remaining);
+        store.UpdateByOrder(o, previous, inst);
+        previous = o;
+        const PlatformStru_Position p = Get("rb2405", '2');
+        EXPECT_EQ(s.frozen, p.CloseOrderVolume) << s.status;
+        EXPECT_EQ(10 - s.frozen, p.CanCloseVolume) << s.status;
+    }
 }

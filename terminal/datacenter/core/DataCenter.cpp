@@ -7,6 +7,8 @@
 #include "platform/win/Clock.h"
 #include "platform/win/DebugOutput.h"
 #include "platform/win/ThreadMessage.h"
+#include "terminal/config/PlatformConfig.h"
+#include "terminal/datacenter/core/BusinessRecorder.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PackageArrival.h"
 #include "terminal/util/PackageCache.h"
@@ -77,6 +79,9 @@ CDataCenter::CDataCenter(CPackageCache* cache, int32_t accountIndex, int32_t max
       m_pWriteLog(new (std::nothrow) CWriteLog()),
       m_AccountIndex(accountIndex),
       m_MaxServices(maxServices),
+      m_bSaveBusinessData(PlatformCfg::SaveBusinessData),
+      m_bPlayBusinessData(PlatformCfg::PlayBusinessData),
+      m_pPlayback(new CBusinessPlayback(CBusinessRecorder::GetInstance())),
       m_PackageBuffer(kPackageBufferSize) {}
 
 CDataCenter::~CDataCenter() {
@@ -118,7 +123,35 @@ int CDataCenter::Stop() {
     return 0;
 }
 
+namespace {
+
+// Replayed packages go through the ordinary dispatch; nothing of the trade or login state is
+// taken from a file.
+class CPlaybackDispatch : public IBusinessPlaybackSink {
+public:
+    explicit CPlaybackDispatch(CDataCenter& dc) : m_DC(dc) {}
+    void OnPlaybackPackage(const BusinessRecordEntry&, char* package, int32_t len) override {
+        m_DC.DispatchPackage(package, len);
+    }
+
+private:
+    CDataCenter& m_DC;
+};
+
+}  // namespace
+
+void CDataCenter::PlaybackPass() {
+    if (m_PlaybackStartMs < 0) {
+        if (!m_bInitQryStart) return;
+        m_PlaybackStartMs = qm::SteadyMs();
+    }
+    if (qm::SteadyMs() - m_PlaybackStartMs < kPlaybackDelayMs || m_pPlayback->IsDone()) return;
+    CPlaybackDispatch sink(*this);
+    m_pPlayback->Replay(GetAccount(), sink);
+}
+
 bool CDataCenter::ProcessOnePackage() {
+    if (m_bPlayBusinessData) PlaybackPass();
     CPackageCache* cache = m_pPackageCache;
     if (!cache) return false;
     if (cache->IsEmpty() && !PackageArrival::WaitForPackage(cache, kIdleWaitMs)) return false;
@@ -152,7 +185,9 @@ bool CDataCenter::ProcessOnePackage() {
         m_SettlementConfirmTime.store(qm::WallSeconds(), std::memory_order_relaxed);
         m_bSettlementConfirmed.store(true, std::memory_order_release);
     }
-    DispatchPackage(data, head.DataLen);
+    if (m_bSaveBusinessData) CBusinessRecorder::GetInstance().Record(data, head.DataLen, GetAccount());
+    // While a recording plays back, live packages other than the login answer are dropped.
+    if (!m_bPlayBusinessData || bid == BID_RspUserLogin) DispatchPackage(data, head.DataLen);
     cache->DeleteCurPackage(&oriGetOff, &newGetOff);
     if (bid != BID_RtnDepthMarketData && m_bLogPeekPackage) {
         CWriteLog::WriteLog(m_pWriteLog, kCategory, 2,

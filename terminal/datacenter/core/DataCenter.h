@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 
 class CPackageCache;
 class CWriteLog;
+class CBusinessPlayback;
 
 // A subscriber: called with the id it subscribed under and the whole package; the result is
 // ignored.
@@ -106,6 +108,17 @@ public:
     // Log/CDataCenterpeekpackage: one log line per package other than quotes.
     void SetLogPeekPackage(bool on) { m_bLogPeekPackage = on; }
 
+    // The current server group number, under which the day's reference-data cache is filed.
+    // 0 until the login shell sets it.
+    void SetServerGroup(int32_t group) { m_ServerGroup.store(group, std::memory_order_relaxed); }
+    int32_t GetServerGroup() const { return m_ServerGroup.load(std::memory_order_relaxed); }
+
+    // Test/SaveBusinessData and Test/PlayBusinessData, read from platform.xml at construction.
+    void SetSaveBusinessData(bool on) { m_bSaveBusinessData = on; }
+    void SetPlayBusinessData(bool on) { m_bPlayBusinessData = on; }
+    // Delay between the first pass that sees the initial query started and the replay.
+    static constexpr int64_t kPlaybackDelayMs = 3000;
+
     // One pass of the work loop: waits up to kIdleWaitMs for a package, then takes at most
     // one. True when a package was taken (dispatched or dropped).
     bool ProcessOnePackage();
@@ -130,6 +143,14 @@ private:
     int32_t m_AccountIndex;
     int32_t m_MaxServices;
     bool m_bLogPeekPackage = false;
+    std::atomic<int32_t> m_ServerGroup{0};
+    bool m_bSaveBusinessData = false;
+    bool m_bPlayBusinessData = false;
+    // Playback: the replay of this data center and the time at which the initial query was
+    // first seen started (-1 until then).
+    std::unique_ptr<CBusinessPlayback> m_pPlayback;
+    int64_t m_PlaybackStartMs = -1;
+    void PlaybackPass();
     // Work-thread only: the package buffer and the subscriber copy, reused for every package.
     std::vector<char> m_PackageBuffer;
     std::vector<std::pair<int32_t, GuiCallBackFunc>> m_CallCopy;

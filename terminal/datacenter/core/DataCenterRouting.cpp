@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/datacenter/PlatformDataMgr_Instruments.h"
+#include "terminal/datacenter/PlatformDataMgr_Rates.h"
 #include "terminal/datacenter/core/PlatformDataMgr.h"
+#include "terminal/datacenter/core/TradingInfo.h"
 #include "terminal/trading/BusinessData.h"
 
 namespace {
@@ -101,6 +104,52 @@ void CDataCenterRouting::SubscribeUnderlying(const std::string& InstrumentID) {
         m_Requests.SubscribeQuot(Text(info.UnderlyingInstrID));
 }
 
+int32_t CDataCenterRouting::GetServerGroup() const { return m_pDataCenter ? m_pDataCenter->GetServerGroup() : 0; }
+
+bool CDataCenterRouting::GetCacheOwner(std::string& user, std::string& tradingDay) const {
+    const CThostFtdcRspUserLoginField* login = m_DataMgr.GetLoginAnswer();
+    user = Text(login->UserID);
+    tradingDay = Text(login->TradingDay);
+    // Without a login answer there is no account and no day to file the cache under.
+    return !user.empty() && !tradingDay.empty();
+}
+
+void CDataCenterRouting::LoadDayCache() {
+    std::string user, day;
+    if (!GetCacheOwner(user, day)) return;
+    TradingInfoCacheContent cache;
+    LoadTradingInfoCache(GetServerGroup(), user, day, cache);
+    if (cache.HasBrokerTradingParams) m_DataMgr.SetBrokerTradingParams(cache.BrokerTradingParams);
+    CPlatformDataMgr_Instruments& instruments = m_DataMgr.Instruments();
+    for (const PlatformStru_ProductInfo& product : cache.Products)
+        instruments.SetProductInfo(Text(product.ProductID), product);
+    const bool simulation = m_Requests.IsSimulation();
+    for (size_t i = 0; i < cache.Instruments.size(); ++i) {
+        const PlatformStru_InstrumentInfo& instrument = cache.Instruments[i];
+        instruments.SetInstrumentInfo(Text(instrument.InstrumentID), instrument, simulation,
+                                      i + 1 == cache.Instruments.size());
+    }
+    CPlatformDataMgr_Rates& rates = m_DataMgr.Rates();
+    for (const PlatformStru_InstrumentCommissionRate& rate : cache.CommissionRates)
+        rates.SetCommissionRate(Text(rate.InstrumentID), rate);
+    for (const PlatformStru_InstrumentMarginRate& rate : cache.MarginRates)
+        rates.SetMarginRate(Text(rate.InstrumentID), rate);
+}
+
+void CDataCenterRouting::SaveInstrumentsToDayCache() {
+    std::string user, day;
+    if (!GetCacheOwner(user, day)) return;
+    const int32_t group = GetServerGroup();
+    CPlatformDataMgr_Instruments& instruments = m_DataMgr.Instruments();
+    std::vector<PlatformStru_InstrumentInfo> instrumentList;
+    instruments.GetInstrumentInfoList(instrumentList, std::string());
+    SaveInstrumentsToTradingInfoCache(group, user, day, instrumentList);
+    instruments.RemoveProductsWithoutInstruments();
+    std::vector<PlatformStru_ProductInfo> products;
+    instruments.GetProductInfoList(products, std::string());
+    SaveProductsToTradingInfoCache(group, user, day, products);
+}
+
 int32_t CDataCenterRouting::UpdateStores(char* package, int32_t len) {
     const auto* head = reinterpret_cast<const BusinessHead*>(package);
     const int32_t bid = head->BID;
@@ -117,7 +166,10 @@ int32_t CDataCenterRouting::UpdateStores(char* package, int32_t len) {
     switch (bid) {
     case BID_RspUserLogin: {
         auto* p = reinterpret_cast<Package_RspUserLogin*>(package);
-        if (p->RspInfo.ErrorID == 0 && p->bTrader) m_DataMgr.OnTradeLogin(p->UserLogin, p->CurTickCount);
+        if (p->RspInfo.ErrorID == 0 && p->bTrader) {
+            m_DataMgr.OnTradeLogin(p->UserLogin, p->CurTickCount);
+            LoadDayCache();
+        }
         break;
     }
     case BID_RtnOrder:
@@ -194,7 +246,10 @@ int32_t CDataCenterRouting::UpdateStores(char* package, int32_t len) {
     case BID_RspQryInstrument: {
         auto* p = reinterpret_cast<Pkg_RspQryInstrument*>(package);
         if (p->RspInfo.ErrorID == 0)
+        {
             m_DataMgr.OnRspQryInstrument(p->Record, m_Requests.IsSimulation(), p->bIsLast != 0);
+            if (p->bIsLast) SaveInstrumentsToDayCache();
+        }
         break;
     }
     case BID_RspQrySettlementInfo: {
@@ -242,7 +297,12 @@ int32_t CDataCenterRouting::UpdateStores(char* package, int32_t len) {
     }
     case BID_RspQryBrokerTradingParams: {
         auto* p = reinterpret_cast<Pkg_RspQryBrokerParams*>(package);
-        if (p->RspInfo.ErrorID == 0) m_DataMgr.SetBrokerTradingParams(p->Record);
+        if (p->RspInfo.ErrorID == 0) {
+            m_DataMgr.SetBrokerTradingParams(p->Record);
+            std::string user, day;
+            if (GetCacheOwner(user, day))
+                SaveBrokerTradingParamsToTradingInfoCache(GetServerGroup(), user, day, p->Record);
+        }
         break;
     }
     case BID_RspQryAccountregister: {

@@ -61,6 +61,11 @@ public:
 
 private:
     bool InitQryStarted() const;
+    // The day's reference-data cache of the logged-in account (group, UserID, TradingDay).
+    int32_t GetServerGroup() const;
+    bool GetCacheOwner(std::string& user, std::string& tradingDay) const;
+    void LoadDayCache();
+    void SaveInstrumentsToDayCache();
     void RouteRtnOrder(char* package);
     void RouteRtnTrade(char* package);
     void RouteCommissionRate(char* package);
