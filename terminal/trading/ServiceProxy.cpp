@@ -74,6 +74,8 @@ int CServiceProxy::Init() {
 int CServiceProxy::Release() {
     m_bStopping = true;
     if (m_pService) Logout();
+    // The data center's thread calls into the queue: stop it before the queue goes.
+    if (m_pService && m_pService->GetDataCenter()) m_pService->GetDataCenter()->Stop();
     // The queue goes before the bridge it sends through.
     delete m_pQryQueue;
     m_pQryQueue = nullptr;
