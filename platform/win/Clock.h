@@ -14,9 +14,12 @@ public:
     virtual int64_t WallMs() const = 0;
 };
 
-// The clock every timed rule reads. Defaults to the system clocks.
+// The clock every timed rule reads. Defaults to the system clocks. Each call is forwarded to the
+// clock installed at that moment.
 const IClock& Clock();
 // Replaces the clock (tests); nullptr restores the system clock. The caller keeps ownership.
+// On return no thread is still inside a call through the clock it replaced, so that one may be
+// destroyed at once.
 void SetClock(const IClock* clock);
 
 inline int64_t SteadyMs() { return Clock().SteadyMs(); }

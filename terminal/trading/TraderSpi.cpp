@@ -353,6 +353,18 @@ void CTraderSpi::OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField
     owner->ReqQryCFMMCTradingAccountKey(query, 0);
 }
 
+void CTraderSpi::OnRspQueryCFMMCTradingAccountToken(CThostFtdcQueryCFMMCTradingAccountTokenField*,
+                                                    CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast)
+{
+    // A refused token query sends no token notice: its last answer ends the query instead.
+    // A granted one ends with the notice.
+    if (pRspInfo && pRspInfo->ErrorID != 0) ClearInQry(bIsLast);
+    if (pRspInfo)
+        TSPI_LOG(kLogQueryToken, pRspInfo->ErrorID, pRspInfo->ErrorMsg, nRequestID, bIsLast ? 1 : 0);
+    else
+        TSPI_LOG(kLogQueryTokenNoInfo, nRequestID, bIsLast ? 1 : 0);
+}
+
 void CTraderSpi::OnRtnCFMMCTradingAccountToken(CThostFtdcCFMMCTradingAccountTokenField* pToken)
 {
     // The token is the last answer of the queued token query: the queue may send the next one.

@@ -30,6 +30,10 @@ inline constexpr char kLogOpenCfmmcPage[] = "[%s][%d]:\xB4\xF2\xBF\xAA\xB1\xA3\x
 // [%s][%d]:OnRspQryCFMMCTradingAccountKey(查询保证金监管系统经纪公司资金账户密钥响应) ErrorID=[%d],ErrorMsg=[%s], nRequestID=%d bIsLast=%d
 inline constexpr char kLogQryKey[] = "[%s][%d]:OnRspQryCFMMCTradingAccountKey(\xB2\xE9\xD1\xAF\xB1\xA3\xD6\xA4\xBD\xF0\xBC\xE0\xB9\xDC\xCF\xB5\xCD\xB3\xBE\xAD\xBC\xCD\xB9\xAB\xCB\xBE\xD7\xCA\xBD\xF0\xD5\xCB\xBB\xA7\xC3\xDC\xD4\xBF\xCF\xEC\xD3\xA6) ErrorID=[%d],ErrorMsg=[%s], nRequestID=%d bIsLast=%d";
 // [%s][%d]:OnRspQryCFMMCTradingAccountKey(查询保证金监管系统经纪公司资金账户密钥响应) pRspInfo==NULL, nRequestID=%d bIsLast=%d
+// [%s][%d]:OnRspQueryCFMMCTradingAccountToken(请求查询监控中心用户令牌响应) ErrorID=[%d],ErrorMsg=[%s], nRequestID=%d bIsLast=%d
+inline constexpr char kLogQueryToken[] = "[%s][%d]:OnRspQueryCFMMCTradingAccountToken(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xBC\xE0\xBF\xD8\xD6\xD0\xD0\xC4\xD3\xC3\xBB\xA7\xC1\xEE\xC5\xC6\xCF\xEC\xD3\xA6) ErrorID=[%d],ErrorMsg=[%s], nRequestID=%d bIsLast=%d";
+// [%s][%d]:OnRspQueryCFMMCTradingAccountToken(请求查询监控中心用户令牌响应) pRspInfo==NULL, nRequestID=%d bIsLast=%d
+inline constexpr char kLogQueryTokenNoInfo[] = "[%s][%d]:OnRspQueryCFMMCTradingAccountToken(\xC7\xEB\xC7\xF3\xB2\xE9\xD1\xAF\xBC\xE0\xBF\xD8\xD6\xD0\xD0\xC4\xD3\xC3\xBB\xA7\xC1\xEE\xC5\xC6\xCF\xEC\xD3\xA6) pRspInfo==NULL, nRequestID=%d bIsLast=%d";
 inline constexpr char kLogQryKeyNoInfo[] = "[%s][%d]:OnRspQryCFMMCTradingAccountKey(\xB2\xE9\xD1\xAF\xB1\xA3\xD6\xA4\xBD\xF0\xBC\xE0\xB9\xDC\xCF\xB5\xCD\xB3\xBE\xAD\xBC\xCD\xB9\xAB\xCB\xBE\xD7\xCA\xBD\xF0\xD5\xCB\xBB\xA7\xC3\xDC\xD4\xBF\xCF\xEC\xD3\xA6) pRspInfo==NULL, nRequestID=%d bIsLast=%d";
 // [%s][%d]:打开保证金监管系统资金账户页面：Urlbuf=[%s]
 inline constexpr char kLogOpenKeyPage[] = "[%s][%d]:\xB4\xF2\xBF\xAA\xB1\xA3\xD6\xA4\xBD\xF0\xBC\xE0\xB9\xDC\xCF\xB5\xCD\xB3\xD7\xCA\xBD\xF0\xD5\xCB\xBB\xA7\xD2\xB3\xC3\xE6\xA3\xBAUrlbuf=[%s]";

@@ -27,11 +27,11 @@ CPostMsgByEventParam* CPostMsgByEventParam::GetInstance()
 }
 
 bool CPostMsgByEventParam::PostMsgByEventParam(uint32_t threadId, int32_t command, const void* part1,
-                                               const void* part2, int32_t part2Len)
+                                               const void* part2, int32_t part2Len, int32_t int1)
 {
     CEventParam* ring = CEventParam::GetInstance();
     int32_t id = 0;
-    if (!ring->CreateEventParam(id, 0, part1, kPart1Len, part2, part2Len, 0, 0))
+    if (!ring->CreateEventParam(id, 0, part1, kPart1Len, part2, part2Len, int1, 0))
         return false;
     if (!qm::PostThreadMessage(threadId, qm::WM_COMMAND, static_cast<uintptr_t>(command), id)) {
         ring->DeleteEventParam(id);

@@ -10,8 +10,8 @@ public:
     static CPostMsgByEventParam* GetInstance();
     virtual ~CPostMsgByEventParam() = default;
 
-    // part1: kPart1Len bytes; part2 may be null. False when the entry cannot be stored or the
-    // post fails (the entry is then deleted).
+    // part1: kPart1Len bytes; part2 may be null; int1 goes into the entry's Int1. False when the
+    // entry cannot be stored or the post fails (the entry is then deleted).
     bool PostMsgByEventParam(uint32_t threadId, int32_t command, const void* part1, const void* part2,
-                             int32_t part2Len);
+                             int32_t part2Len, int32_t int1 = 0);
 };

@@ -46,11 +46,13 @@ void PortMapLog(const char* fmt, ...)
     CFileOpr::GetInstance()->FormatLog("TcpPortMap", "%s", buf);
 }
 
-void PostEvent(int32_t cmd, const PortMapEvent& ev, const char* data, int32_t len)
+// Client events carry the client's object id in the entry's Int1: the data socket number in
+// UserData may belong to a newer connection by the time the worker reads the event.
+void PostEvent(int32_t cmd, const PortMapEvent& ev, const char* data, int32_t len, int32_t clientObjId = 0)
 {
     const uint32_t tid = g_workerThreadId.load();
     if (tid != 0)
-        CPostMsgByEventParam::GetInstance()->PostMsgByEventParam(tid, cmd, &ev, data, len);
+        CPostMsgByEventParam::GetInstance()->PostMsgByEventParam(tid, cmd, &ev, data, len, clientObjId);
 }
 
 PortMapEvent MakeEvent(int32_t len, const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t userData)
@@ -86,35 +88,38 @@ void TcpSvr_DisconnCB(const SockAddr* local, const SockAddr* remote, int32_t soc
 }
 
 void TcpClt_RcvDataCB(const char* data, int32_t len, const SockAddr*, const SockAddr*, int32_t sock,
-                      int32_t userData, int32_t)
+                      int32_t userData, int32_t objId)
 {
     PortMapLog("TcpClt_RcvDataCB() \t\thSocket=%lld UserData=%lld DataLen=%d", (long long)sock, (long long)userData,
                len);
-    PostEvent(CMD_CLT_RCVDATA, MakeEvent(len, nullptr, nullptr, sock, userData), data, len);
+    PostEvent(CMD_CLT_RCVDATA, MakeEvent(len, nullptr, nullptr, sock, userData), data, len, objId);
 }
 
-void TcpClt_DisconnCB(const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t userData, int32_t)
+void TcpClt_DisconnCB(const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t userData, int32_t objId)
 {
     PortMapLog("TcpClt_DisconnCB() \t\thSocket=%lld UserData=%lld", (long long)sock, (long long)userData);
-    PostEvent(CMD_CLT_DISCONN, MakeEvent(0, local, remote, sock, userData), nullptr, 0);
+    PostEvent(CMD_CLT_DISCONN, MakeEvent(0, local, remote, sock, userData), nullptr, 0, objId);
 }
 
-void TcpClt_StartConnectCB(const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t userData, int32_t)
+void TcpClt_StartConnectCB(const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t userData,
+                           int32_t objId)
 {
     PortMapLog("TcpClt_StartConnectCB() \thSocket=%lld UserData=%lld", (long long)sock, (long long)userData);
-    PostEvent(CMD_CLT_STARTCONNECT, MakeEvent(0, local, remote, sock, userData), nullptr, 0);
+    PostEvent(CMD_CLT_STARTCONNECT, MakeEvent(0, local, remote, sock, userData), nullptr, 0, objId);
 }
 
-void TcpClt_ConnSuccessCB(const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t userData, int32_t)
+void TcpClt_ConnSuccessCB(const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t userData,
+                          int32_t objId)
 {
     PortMapLog("TcpClt_ConnSuccessCB() \thSocket=%lld UserData=%lld", (long long)sock, (long long)userData);
-    PostEvent(CMD_CLT_CONNSUCCESS, MakeEvent(0, local, remote, sock, userData), nullptr, 0);
+    PostEvent(CMD_CLT_CONNSUCCESS, MakeEvent(0, local, remote, sock, userData), nullptr, 0, objId);
 }
 
-void TcpClt_ConnFailureCB(const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t userData, int32_t)
+void TcpClt_ConnFailureCB(const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t userData,
+                          int32_t objId)
 {
     PortMapLog("TcpClt_ConnFailureCB() hSocket=%lld UserData=%lld", (long long)sock, (long long)userData);
-    PostEvent(CMD_CLT_CONNFAILURE, MakeEvent(0, local, remote, sock, userData), nullptr, 0);
+    PostEvent(CMD_CLT_CONNFAILURE, MakeEvent(0, local, remote, sock, userData), nullptr, 0, objId);
 }
 
 std::string DottedIP(uint32_t ip)
@@ -198,6 +203,8 @@ CTcpPortMap::CTcpPortMap()
     });
     started.wait();
 }
+
+uint32_t CTcpPortMap::WorkerThreadId() { return g_workerThreadId.load(); }
 
 CTcpPortMap::~CTcpPortMap()
 {
@@ -348,15 +355,22 @@ void CTcpPortMap::HandleCommand(int32_t command, int32_t eventId, std::string& b
     {
         CCritSecGuard g(MapLock);
         PortMapEvent ev{};
-        int32_t part1Len = 0, part2Len = 0;
-        bool ok = ring->GetEventParam(eventId, nullptr, &ev, &part1Len, sizeof ev, nullptr, &part2Len, 0, nullptr,
-                                      nullptr);
+        int32_t part1Len = 0, part2Len = 0, clientObjId = 0;
+        bool ok = ring->GetEventParam(eventId, nullptr, &ev, &part1Len, sizeof ev, nullptr, &part2Len, 0,
+                                      &clientObjId, nullptr);
         if (ok && part1Len == static_cast<int32_t>(sizeof ev)) {
             if (part2Len > static_cast<int32_t>(buf.size()))
                 buf.resize(static_cast<size_t>(part2Len));
             if (part2Len > 0)
                 ok = ring->GetEventParam(eventId, nullptr, nullptr, nullptr, 0, &buf[0], &part2Len,
                                          static_cast<int32_t>(buf.size()), nullptr, nullptr);
+            const bool fromClient =
+                command == CMD_CLT_RCVDATA || command == CMD_CLT_DISCONN || command == CMD_CLT_CONNFAILURE;
+            if (ok && fromClient && !IsCurrentClient(ev.UserData, clientObjId)) {
+                PortMapLog("HandleCommand() Command=%d hSocket=%d UserData=%d ObjID=%d 出口连接已不存在，丢弃事件",
+                           command, ev.Socket, ev.UserData, clientObjId);
+                ok = false;
+            }
             if (ok) {
                 switch (command) {
                 case CMD_SVR_RCVDATA:
@@ -384,6 +398,12 @@ void CTcpPortMap::HandleCommand(int32_t command, int32_t eventId, std::string& b
         }
     }
     ring->DeleteEventParam(eventId);
+}
+
+bool CTcpPortMap::IsCurrentClient(int32_t dataSocket, int32_t clientObjId)
+{
+    auto it = Conns.find(dataSocket);
+    return it != Conns.end() && it->second.Client && it->second.Client->GetObjID() == clientObjId;
 }
 
 CTcpPortMap::PortMapping* CTcpPortMap::FindMappingBySocket(int32_t dataSocket)

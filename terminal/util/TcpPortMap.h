@@ -84,9 +84,14 @@ private:
         int32_t ApiUsers = 0;
     };
 
+    friend struct TcpPortMapInspect; // tests replay events of clients that are gone
+
     CTcpPortMap();
+    static uint32_t WorkerThreadId();
     void ThreadWorker();
     void HandleCommand(int32_t command, int32_t eventId, std::string& buf);
+    // True when the client with this object id is the one of the connection on dataSocket.
+    bool IsCurrentClient(int32_t dataSocket, int32_t clientObjId);
     PortMapping* FindMappingBySocket(int32_t dataSocket);
     void TcpSvr_Accept_Inter(int32_t dataSocket);
     void TcpSvr_RcvData_Inter(int32_t dataSocket, const char* data, int32_t len);

@@ -134,6 +134,12 @@ public:
     {
         Note(&investors, queryReplies, r, i, id);
     }
+    void OnRspQueryCFMMCTradingAccountToken(CThostFtdcQueryCFMMCTradingAccountTokenField* r, CThostFtdcRspInfoField* i,
+                                            int id, bool last) override
+    {
+        Note<CThostFtdcQueryCFMMCTradingAccountTokenField>(nullptr, tokenReplies, r, i, id);
+        Record([&] { tokenLast.push_back(last); });
+    }
     void OnRtnCFMMCTradingAccountToken(CThostFtdcCFMMCTradingAccountTokenField* r) override
     {
         Record([&] { tokens.push_back(*r); });
@@ -176,7 +182,9 @@ public:
         return f;
     }
 
-    std::vector<Reply> pwdReplies, transferReplies, queryReplies, parkedReplies, execReplies, forQuoteReplies, errors;
+    std::vector<Reply> pwdReplies, transferReplies, queryReplies, parkedReplies, execReplies, forQuoteReplies, errors,
+        tokenReplies;
+    std::vector<bool> tokenLast;
     std::vector<CThostFtdcRspTransferField> transfers;
     std::vector<double> bankBalances;
     std::vector<CThostFtdcTransferSerialField> serials;
@@ -659,6 +667,33 @@ TEST_F(ServicesTest, FaultSwitchesAsTheClientSeesThem)
     clock.Advance(60000);
     front.Poke();
     ASSERT_TRUE(t.WaitFor([&] { return t.disconnected == 2; }));
+}
+
+// The token query is answered whether or not the front grants it; only a granted one brings
+// the token notice.
+TEST_F(ServicesTest, TokenQueryIsAnsweredWithOrWithoutAnError)
+{
+    ServiceClient t(front.Port());
+    t.Ready(kDemoUser);
+    CThostFtdcQueryCFMMCTradingAccountTokenField q{};
+    Set(q.BrokerID, kBroker);
+    Set(q.InvestorID, kDemoUser);
+
+    ASSERT_TRUE(front.SetErrorAnswer("ReqQueryCFMMCTradingAccountToken", 1));
+    ASSERT_EQ(0, t.api->ReqQueryCFMMCTradingAccountToken(&q, 21));
+    Reply refused = t.WaitReply(t.tokenReplies, 21);
+    EXPECT_EQ(1, refused.errorId);
+    EXPECT_FALSE(refused.hasRecord);
+
+    ASSERT_TRUE(front.SetErrorAnswer("ReqQueryCFMMCTradingAccountToken", 0));
+    ASSERT_EQ(0, t.api->ReqQueryCFMMCTradingAccountToken(&q, 22));
+    Reply granted = t.WaitReply(t.tokenReplies, 22);
+    EXPECT_EQ(0, granted.errorId);
+    EXPECT_TRUE(granted.hasRecord);
+    ASSERT_TRUE(t.WaitFor([&] { return !t.tokens.empty(); }));
+    std::lock_guard<std::mutex> lk(t.m);
+    EXPECT_EQ(1u, t.tokens.size());  // none for the refused query
+    EXPECT_EQ((std::vector<bool>{true, true}), t.tokenLast);
 }
 
 TEST_F(ServicesTest, StoppedQuotesAreNotSent)

@@ -10,6 +10,7 @@
 #include "terminal/trading/QryQueue.h"
 #include "terminal/trading/QuotSpi.h"
 #include "terminal/trading/ServiceProxy.h"
+#include "terminal/trading/TraderSpi.h"
 #include "tests/trading/BridgeTestSupport.h"
 
 using namespace bridgetest;
@@ -17,11 +18,20 @@ using namespace bridgetest;
 namespace {
 
 // The test trader callbacks plus the query answers the tests look at. An answer is recorded
-// before its last part releases the queue, as the real callbacks do.
+// before its last part releases the queue, as the real callbacks do. The token query's answer
+// goes to the real trader callbacks.
 class QryAnswerSpi : public TestTraderSpi {
 public:
     QryAnswerSpi(CPlatFormService* svc, TraderLog* log, std::mutex* m, std::vector<int>* answered)
-        : TestTraderSpi(svc, log), m_mu(m), m_answered(answered) {}
+        : TestTraderSpi(svc, log), m_real(svc), m_mu(m), m_answered(answered) {}
+    void OnRspQueryCFMMCTradingAccountToken(CThostFtdcQueryCFMMCTradingAccountTokenField* query,
+                                            CThostFtdcRspInfoField* info, int id, bool last) override {
+        if (last) {
+            std::lock_guard<std::mutex> g(*m_mu);
+            m_answered->push_back(id);
+        }
+        m_real.OnRspQueryCFMMCTradingAccountToken(query, info, id, last);
+    }
     void OnRspQryTradingAccount(CThostFtdcTradingAccountField*, CThostFtdcRspInfoField*, int id, bool last) override {
         Done(id, last);
     }
@@ -38,6 +48,7 @@ private:
         }
         if (last) m_svc->m_bInQry = false;
     }
+    CTraderSpi m_real;
     std::mutex* m_mu;
     std::vector<int>* m_answered;
 };
@@ -136,6 +147,28 @@ TEST_F(ProxyQueue, QueuedQueriesLeaveAtThePaceOfTheQueue) {
     EXPECT_EQ(proxy.ReqQryInvestor(investor, 13), 0);
     ASSERT_TRUE(AnsweredNow(3));
     EXPECT_EQ(Answered()[2], 13);
+}
+
+// A token query the front refuses brings no token notice; its answer must release the queue,
+// or the next query waits for the 20 s in-flight time-out.
+TEST_F(ProxyQueue, RefusedTokenQueryReleasesTheQueue) {
+    ASSERT_TRUE(front.SetErrorAnswer("ReqQueryCFMMCTradingAccountToken", 1));
+    InitAndLogin();
+    CThostFtdcQryCFMMCTradingAccountKeyField key{};
+    CThostFtdcQryTradingAccountField account{};
+    EXPECT_EQ(proxy.ReqQryCFMMCTradingAccountKey(key, 0), 0);
+    EXPECT_EQ(proxy.ReqQryTradingAccount(account, 11), 0);
+
+    Advance(1200);
+    clock.Advance(200);
+    ASSERT_TRUE(AnsweredNow(1));
+    EXPECT_EQ(Answered()[0], 0);
+    EXPECT_TRUE(WaitUntil([&] { return !proxy.GetService()->m_bInQry.load(); }));
+
+    Advance(1000);
+    clock.Advance(50);
+    ASSERT_TRUE(AnsweredNow(2));
+    EXPECT_EQ(Answered()[1], 11);
 }
 
 TEST_F(ProxyQueue, FollowUpQueriesAreQueuedByTheQueueThread) {

@@ -471,6 +471,35 @@ TEST_F(TraderSpiPackages, TokenNoticeEndsTheTokenQuery)
     Take();
 }
 
+// A refused token query brings no token notice: its last answer must end the query, or the
+// queue waits for the in-flight time-out. A granted one is ended by the notice that follows.
+TEST_F(TraderSpiPackages, RefusedTokenQueryEndsOnItsLastAnswer)
+{
+    struct Case {
+        int32_t errorId;  // -1: no response information
+        bool last;
+        bool stillInQry;
+    };
+    const Case cases[] = {
+        {1, true, false},
+        {90, true, false},
+        {1, false, true},
+        {0, true, true},
+        {-1, true, true},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(testing::Message() << "errorId=" << tc.errorId << " last=" << tc.last);
+        CThostFtdcQueryCFMMCTradingAccountTokenField query{};
+        CThostFtdcRspInfoField info{};
+        info.ErrorID = tc.errorId;
+        svc.m_bInQry = true;
+        spi->OnRspQueryCFMMCTradingAccountToken(&query, tc.errorId < 0 ? nullptr : &info, 5, tc.last);
+        EXPECT_EQ(tc.stillInQry, svc.m_bInQry.load());
+    }
+    svc.m_bInQry = false;
+    EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(TraderSpiPackages, SettlementConfirmationQueryReadyOnlyWithoutARealError)
 {
     struct Case {

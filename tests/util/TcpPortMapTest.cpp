@@ -10,9 +10,41 @@
 #include <vector>
 
 #include "platform/win/Clock.h"
+#include "terminal/util/PostMsgByEventParam.h"
+#include "terminal/util/TcpClientWorker.h"
 #include "tests/util/SocketTestKit.h"
 
 using namespace qmtest;
+
+// Looks at the relay's connections and posts events as its clients' callbacks do.
+struct TcpPortMapInspect {
+    struct Conn {
+        int32_t dataSocket = -1;
+        int32_t clientObjId = 0;
+    };
+    // The relay's only connection (tests open one at a time).
+    static Conn OnlyConn()
+    {
+        CTcpPortMap* relay = CTcpPortMap::GetInstance();
+        CCritSecGuard g(relay->MapLock);
+        Conn c;
+        if (relay->Conns.size() == 1 && relay->Conns.begin()->second.Client) {
+            c.dataSocket = relay->Conns.begin()->first;
+            c.clientObjId = relay->Conns.begin()->second.Client->GetObjID();
+        }
+        return c;
+    }
+    static bool PostClientEvent(int32_t command, int32_t dataSocket, int32_t clientObjId, const std::string& data)
+    {
+        PortMapEvent ev{};
+        ev.Len = static_cast<int32_t>(data.size());
+        ev.Socket = 1000;
+        ev.UserData = dataSocket;
+        return CPostMsgByEventParam::GetInstance()->PostMsgByEventParam(
+            CTcpPortMap::WorkerThreadId(), command, &ev, data.empty() ? nullptr : data.data(),
+            static_cast<int32_t>(data.size()), clientObjId);
+    }
+};
 
 namespace {
 
@@ -313,6 +345,55 @@ TEST(TcpPortMap, MappingsListenOnLoopbackOnlyWhileTheirApiRuns)
     CloseFd(fd);
     EXPECT_FALSE(relay->FindMap(info.TargetAddr, nullptr));
     EXPECT_LT(ConnectLoopback(info.LocalAddr.Port), 0);
+}
+
+TEST(TcpPortMap, EventsOfADestroyedClientDoNotReachTheConnectionThatReusedItsSocket)
+{
+    uint16_t frontPort = 0;
+    const int lfd = ListenLoopback(&frontPort);
+    RelayMapping map(0, frontPort, 0);
+    ASSERT_TRUE(map.ok);
+
+    const int fd1 = ConnectLoopback(map.Port());
+    const int front1 = AcceptOne(lfd);
+    ASSERT_GE(front1, 0);
+    char one;
+    ASSERT_TRUE(WriteAll(fd1, "x", 1));
+    ASSERT_TRUE(ReadExactly(front1, &one, 1));
+    const TcpPortMapInspect::Conn old = TcpPortMapInspect::OnlyConn();
+    ASSERT_NE(0, old.clientObjId);
+    CloseFd(fd1);
+    EXPECT_TRUE(WaitForClose(front1)); // the relay destroyed the old client
+    CloseFd(front1);
+
+    const int fd2 = ConnectLoopback(map.Port());
+    const int front2 = AcceptOne(lfd);
+    ASSERT_GE(front2, 0);
+    ASSERT_TRUE(WriteAll(fd2, "y", 1));
+    ASSERT_TRUE(ReadExactly(front2, &one, 1));
+    const TcpPortMapInspect::Conn cur = TcpPortMapInspect::OnlyConn();
+    ASSERT_NE(old.clientObjId, cur.clientObjId);
+
+    // Late events of the old client, naming the socket number the new connection now has:
+    // received bytes, a close and a connect failure.
+    ASSERT_TRUE(TcpPortMapInspect::PostClientEvent(4, cur.dataSocket, old.clientObjId, "STALE"));
+    ASSERT_TRUE(TcpPortMapInspect::PostClientEvent(5, cur.dataSocket, old.clientObjId, ""));
+    ASSERT_TRUE(TcpPortMapInspect::PostClientEvent(8, cur.dataSocket, old.clientObjId, ""));
+
+    // The new connection's own bytes come after them and are the first to arrive.
+    ASSERT_TRUE(WriteAll(front2, "live", 4));
+    char got[4] = {};
+    ASSERT_TRUE(ReadExactly(fd2, got, sizeof got));
+    EXPECT_EQ("live", std::string(got, sizeof got));
+    EXPECT_EQ(cur.clientObjId, TcpPortMapInspect::OnlyConn().clientObjId);
+    ASSERT_TRUE(WriteAll(fd2, "up", 2));
+    char up[2] = {};
+    EXPECT_TRUE(ReadExactly(front2, up, sizeof up));
+    EXPECT_EQ("up", std::string(up, sizeof up));
+    CloseFd(front2);
+    EXPECT_TRUE(WaitForClose(fd2)); // the client's own close still ends it
+    CloseFd(fd2);
+    CloseFd(lfd);
 }
 
 TEST(TcpPortMap, AddMapFailsWhenTheLocalPortCannotBeBound)

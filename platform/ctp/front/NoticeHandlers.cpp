@@ -140,7 +140,9 @@ void OnQryTradingNotice(FrontCore& c, Session& s, const Frame& f)
 void OnQueryToken(FrontCore& c, Session& s, const Frame& f)
 {
     const AccountData& a = Me(c, s);
-    c.Send(s, Rsp(f.kind), f.requestId, true, nullptr, 0, nullptr);
+    // The answer repeats the query; the token follows as a notice.
+    auto q = Copy<CThostFtdcQueryCFMMCTradingAccountTokenField>(f);
+    c.Answer(s, f.kind, f.requestId, true, &q, 0);
     CThostFtdcCFMMCTradingAccountTokenField t{};
     Put(t.ParticipantID, a.broker);
     Put(t.AccountID, a.investor);

@@ -87,8 +87,8 @@ std::unordered_map<uint32_t, Core::Dispatch> Table()
         {Rsp(K_QryParkedOrderAction), R<CThostFtdcParkedOrderActionField, &Spi::OnRspQryParkedOrderAction>},
         {Rsp(K_QryTradingNotice), R<CThostFtdcTradingNoticeField, &Spi::OnRspQryTradingNotice>},
         {Rsp(K_QryBrokerTradingParams), R<CThostFtdcBrokerTradingParamsField, &Spi::OnRspQryBrokerTradingParams>},
-        // The token arrives as a notice; this answer has no callback of its own.
-        {Rsp(K_QueryCFMMCTradingAccountToken), [](Core&, Spi*, const Frame&) { return true; }},
+        {Rsp(K_QueryCFMMCTradingAccountToken),
+         R<CThostFtdcQueryCFMMCTradingAccountTokenField, &Spi::OnRspQueryCFMMCTradingAccountToken>},
         {K_RtnExecOrder, N<CThostFtdcExecOrderField, &Spi::OnRtnExecOrder>},
         {K_ErrRtnExecOrderInsert, E<CThostFtdcInputExecOrderField, &Spi::OnErrRtnExecOrderInsert>},
         {K_ErrRtnExecOrderAction, E<CThostFtdcExecOrderActionField, &Spi::OnErrRtnExecOrderAction>},
