@@ -90,20 +90,22 @@ void CPlatformDataMgr_Positions::ApplyOrderToSide(PlatformStru_Position& p, cons
                                                   double prevMargin, double commission, double prevCommission) {
     const char offset = order.CombOffsetFlag[0];
     const bool hasPrevious = !previous.EmptyFlag;
+    if (offset != '0' && !IsCloseOffsetFlag(offset)) return;
+    // Open and close orders both weigh on the side's frozen amounts, as the rebuild from the
+    // orders store counts them; a close order's margin is 0, its commission is not.
+    bool valid = false;
+    auto move = [&](double& field, double now, double before) {
+        if (IsInvalidDouble(field)) return;
+        valid = true;
+        field = SaturatingAdd(field, now);
+        if (hasPrevious) field = Minus(field, before);
+    };
+    move(p.FrozenMargin, margin, prevMargin);
+    move(p.FrozenCommission, commission, prevCommission);
     if (offset == '0') {
-        bool valid = false;
-        auto move = [&](double& field, double now, double before) {
-            if (IsInvalidDouble(field)) return;
-            valid = true;
-            field = SaturatingAdd(field, now);
-            if (hasPrevious) field = Minus(field, before);
-        };
-        move(p.FrozenMargin, margin, prevMargin);
-        move(p.FrozenCommission, commission, prevCommission);
         if (valid) Touch(p);
         return;
     }
-    if (!IsCloseOffsetFlag(offset)) return;
     int d[3] = {0, 0, 0};
     auto contribute = [&d](const PlatformStru_OrderInfo& o, int sign) {
         if (!IsWaitingOrder(o)) return;

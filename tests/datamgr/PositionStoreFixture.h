@@ -25,6 +25,7 @@ public:
     std::map<PositionDetailKey, PlatformStru_PositionDetail> details;
     std::vector<PlatformStru_TradeInfo> trades;
     int closeVolume[3] = {0, 0, 0};
+    double frozenMargin = 0, frozenCommission = 0;  // what the orders store sums for a side
 
     PlatformStru_InstrumentInfo& AddInstrument(const std::string& id, char productClass, int multiple,
                                                const std::string& product = "rb", int mode = 0) {
@@ -85,8 +86,8 @@ public:
         return 0;
     }
     void GetFrozenMarginCommission(const std::string&, const std::string&, char, char, double& m, double& c) override {
-        m = 0;
-        c = 0;
+        m = frozenMargin;
+        c = frozenCommission;
     }
     int GetTradesOfInstrument(const std::string& id, std::vector<PlatformStru_TradeInfo>& out) override {
         out.clear();

@@ -216,3 +216,43 @@ TEST_F(PositionsStore, UnknownStatusCloseOrderCountsWhenSwitchOn) {
         EXPECT_EQ(10 - s.frozen, p.CanCloseVolume) << s.status;
     }
 }
+
+// A position rebuilt from the orders store counts the frozen commission of its waiting open and
+// close orders; when either order ends, its report takes exactly that order's share back out.
+TEST(PositionsStoreFrozen, EndedOrderLeavesNoFrozenCommissionAfterRebuild) {
+    auto order = [](char direction, char offset, char status, double margin, double commission) {
+        PlatformStru_OrderInfo o = CloseOrder(status, 1);
+        o.Direction = direction;
+        o.CombOffsetFlag[0] = offset;
+        o.freezeMargin = margin;
+        o.freezeCommission = commission;
+        return o;
+    };
+    const PlatformStru_OrderInfo waitingClose = order('1', '1', '3', 0, 1.5);
+    const PlatformStru_OrderInfo waitingOpen = order('0', '0', '3', 350, 3);
+    const struct {
+        const char* what;
+        PlatformStru_OrderInfo ended, previous;
+        double margin, commission;  // what the other order alone leaves frozen
+    } cases[] = {
+        {"close filled", order('1', '1', '0', 0, 0), waitingClose, 350, 3},
+        {"close cancelled", order('1', '1', '5', 0, 0), waitingClose, 350, 3},
+        {"close-today cancelled", order('1', '3', '5', 0, 0), order('1', '3', '1', 0, 1.5), 350, 3},
+        {"open cancelled", order('0', '0', '5', 0, 0), waitingOpen, 0, 1.5},
+    };
+    for (const auto& c : cases) {
+        PositionStoreFixture f;
+        const PlatformStru_InstrumentInfo& inst = f.src.AddInstrument("rb2405", '1', 10);
+        f.src.frozenMargin = 350;  // both orders waiting
+        f.src.frozenCommission = 4.5;
+        f.store.UpdateByTrade(f.Trade("rb2405", '0', '0', 2, 3500, 1), {}, inst);  // creates and rebuilds
+        PlatformStru_Position p = f.Get("rb2405", '2');
+        ASSERT_EQ(2, p.Position) << c.what;
+        ASSERT_DOUBLE_EQ(4.5, p.FrozenCommission) << c.what;
+
+        f.store.UpdateByOrder(c.ended, c.previous, inst);
+        p = f.Get("rb2405", '2');
+        EXPECT_DOUBLE_EQ(c.margin, p.FrozenMargin) << c.what;
+        EXPECT_DOUBLE_EQ(c.commission, p.FrozenCommission) << c.what;
+    }
+}
