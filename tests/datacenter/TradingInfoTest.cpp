@@ -407,3 +407,23 @@ TEST_F(TradingInfoTest, ASaveWithoutTheDaysFileWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged file whose column list and line count are both huge: the load must not size its
+// tables by their product, which no file of that size can fill.
+TEST_F(TradingInfoTest, AHugeColumnListWithManyShortLinesIsRejectedWithoutExhaustingMemory) {
+    const int kCount = 100000;
+    std::string text = "<?xml version=\"1.0\" encoding=\"GB2312\" ?><root><tradingday>20240305</tradingday>"
+                       "<SvrGrpID1-Account8001><marginrate><colname>InstrumentID";
+    text.append(kCount, ',');
+    text += "</colname><lines>";
+    for (int i = 0; i < kCount; ++i) text += "<line>cu</line>";
+    text += "</lines></marginrate></SvrGrpID1-Account8001></root>";
+    Write("marginrate.xml", text);
+    CTradingInfo_PlatformStru_InstrumentMarginRate info(1, "8001", "20240305");
+    EXPECT_FALSE(info.Load());
+    EXPECT_TRUE(info.GetLoadedRecords().empty());
+}
+
+}  // namespace

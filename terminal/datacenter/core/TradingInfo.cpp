@@ -271,19 +271,19 @@ bool CTradingInfo::Load() {
     const int32_t columns = static_cast<int32_t>(m_ColumnNames.size());
     m_RowCount = rows;
     m_ColumnCount = columns;
-    m_RowTexts.assign(static_cast<size_t>(rows), std::string());
-    m_ValueOffsets.assign(static_cast<size_t>(rows) * static_cast<size_t>(columns), 0);
-    m_ValueLengths.assign(static_cast<size_t>(rows) * static_cast<size_t>(columns), 0);
+    // The tables grow row by row, once a row has shown exactly one value per column, so that a
+    // damaged file cannot make them larger than its own text.
+    m_RowTexts.reserve(static_cast<size_t>(rows));
 
     bool complete = true;
-    int32_t row = 0;
-    for (TiXmlElement* line = lines->FirstChildElement(); line; line = line->NextSiblingElement(), ++row) {
+    for (TiXmlElement* line = lines->FirstChildElement(); line; line = line->NextSiblingElement()) {
         std::string text = Text(line);
         if (text.empty()) {
             complete = false;
             break;
         }
         // Exactly one value per column.
+        const size_t first = m_ValueOffsets.size();
         int32_t count = 0;
         size_t start = 0;
         bool fits = true;
@@ -294,18 +294,19 @@ bool CTradingInfo::Load() {
                 fits = false;
                 break;
             }
-            const size_t at = static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(count);
-            m_ValueOffsets[at] = static_cast<int32_t>(start);
-            m_ValueLengths[at] = static_cast<int32_t>(end - start);
+            m_ValueOffsets.push_back(static_cast<int32_t>(start));
+            m_ValueLengths.push_back(static_cast<int32_t>(end - start));
             ++count;
             if (comma == std::string::npos) break;
             start = comma + 1;
         }
         if (!fits || count < columns) {
+            m_ValueOffsets.resize(first);
+            m_ValueLengths.resize(first);
             complete = false;
             break;
         }
-        m_RowTexts[static_cast<size_t>(row)] = std::move(text);
+        m_RowTexts.push_back(std::move(text));
     }
     if (!complete) {
         FreeRows();
