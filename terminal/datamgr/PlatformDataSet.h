@@ -110,7 +110,9 @@ public:
         Delete(copy);
     }
 
+    // Emptying is a change: readers holding the last sequence must see it.
     void DeleteAll() {
+        if (!m_ByKey.empty()) NextSeq();
         m_ByID.clear();
         m_KeysByInstrument.clear();
         m_IDsByInstrument.clear();

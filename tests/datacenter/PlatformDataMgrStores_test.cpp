@@ -172,3 +172,19 @@ TEST_F(StoresFixture, PositionAnswersGoToTheirStore) {
     EXPECT_EQ(Positions(), 1);
     EXPECT_EQ(PositionCombs(), 0);
 }
+
+// A re-query of the whole account that finds nothing empties the store; a reader that asks with
+// the sequence of its last read must see the change, not "unchanged".
+TEST_F(StoresFixture, EmptiedByRequeryIsAChangeForReaders) {
+    mgr.PrepareQuery(QryStoreKind::Positions, "");
+    AnswerPosition(true, 0);
+    std::vector<PlatformStru_Position> out;
+    long seq = 0;
+    ASSERT_EQ(mgr.Positions().GetPositionsOfInstrument("rb2510", out, seq), 0);
+    ASSERT_EQ(out.size(), 1u);
+
+    mgr.PrepareQuery(QryStoreKind::Positions, "");
+    AnswerPosition(false, kNoRecordErrorID);
+    EXPECT_EQ(mgr.Positions().GetPositionsOfInstrument("rb2510", out, seq), 0);
+    EXPECT_TRUE(out.empty());
+}

@@ -189,8 +189,8 @@ TEST_F(DataSetFixture, QueryMergeTable) {
         }
         EXPECT_EQ(after.size(), byInst);
         if (c.filter.empty() && c.answers.empty()) {
-            // an empty full query changes no sequence: readers still see "unchanged"
-            EXPECT_EQ(seqBefore, set.GetLastUpdateSeq());
+            // an empty full query that removed records is a change for readers
+            EXPECT_LT(seqBefore, set.GetLastUpdateSeq());
         }
     }
 }
