@@ -159,6 +159,7 @@ bool CPlatformDataMgr_Trades::OnRtnTrade(PlatformStru_TradeInfo& trade, const Pl
     }
     m_Trades.NewOrUpdate(trade);
     FileIndexes(trade, key);
+    if (m_QueryOpen) m_NotifiedDuringQuery.insert(key);
     return !known;
 }
 
@@ -182,14 +183,34 @@ void CPlatformDataMgr_Trades::OnRspQryTrade(PlatformStru_TradeInfo& trade, int e
             trade.TradeCommission = stored->TradeCommission;
         }
     }
+    // The merge at the last answer keeps only what the query returned: a trade notified
+    // meanwhile must not be lost, so it is put back when the answers lack it.
+    std::vector<PlatformStru_TradeInfo> notified;
+    if (isLast) {
+        for (const TradeKey& k : m_NotifiedDuringQuery) {
+            PlatformStru_TradeInfo* stored = nullptr;
+            if (m_Trades.GetPtr(k, stored)) notified.push_back(*stored);
+        }
+        m_NotifiedDuringQuery.clear();
+        m_QueryOpen = false;
+    }
     m_Trades.QueryAnswer(trade, errorID != 0, isLast);
     if (errorID == 0) FileIndexes(trade, TradeKey(trade));
+    for (PlatformStru_TradeInfo& t : notified) {
+        const TradeKey key(t);
+        PlatformStru_TradeInfo* stored = nullptr;
+        if (m_Trades.GetPtr(key, stored)) continue;
+        m_Trades.NewOrUpdate(t);
+        FileIndexes(t, key);
+    }
 }
 
 void CPlatformDataMgr_Trades::Clear()
 {
     CCritSecGuard guard(m_Lock);
     m_Trades.BeginQuery(std::string());
+    m_QueryOpen = true;
+    m_NotifiedDuringQuery.clear();
 }
 
 // --- commission and quota ---------------------------------------------------------------------------

@@ -76,5 +76,8 @@ private:
     std::multimap<std::string, TradeKey> m_OrderSysIDIndex;
     std::multimap<std::string, TradeKey> m_TradeIDIndex;
     std::map<PositionKey, int> m_CloseTodayQuota;
+    // Trades notified while a trade query is open: the query's answers may predate them.
+    bool m_QueryOpen = false;
+    std::set<TradeKey> m_NotifiedDuringQuery;
 };
 

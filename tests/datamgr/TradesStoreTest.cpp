@@ -242,3 +242,39 @@ TEST_F(TradesFixture, BriefsPremiumAndSameOrder)
     EXPECT_STREQ("acc,m2405,", text);
 }
 
+
+namespace {
+
+// A trade notified between the answers of a trade query is kept by the merge at the last
+// answer, once, whether the answers hold it or not.
+TEST_F(TradesFixture, TradeNotifiedDuringAQueryIsNotLost)
+{
+    AddInstrument("rb2510", "SHFE", '1', 10);
+    const PlatformStru_TradeInfo queried = Trade("rb2510", "SHFE", '0', '0', 1, 3100);
+    const PlatformStru_TradeInfo late = Trade("rb2510", "SHFE", '0', '0', 2, 3101);
+    const PlatformStru_TradeInfo both = Trade("rb2510", "SHFE", '0', '0', 3, 3102);
+
+    trades.Clear();
+    PlatformStru_TradeInfo a = queried;
+    trades.OnRspQryTrade(a, 0, false);
+    Arrive(late);
+    Arrive(both);
+    PlatformStru_TradeInfo b = both;
+    trades.OnRspQryTrade(b, 0, true);
+
+    std::vector<PlatformStru_TradeInfo> all;
+    trades.GetAllTrades(all);
+    ASSERT_EQ(3u, all.size());
+    int volume = 0;
+    for (const PlatformStru_TradeInfo& t : all) volume += t.Volume;
+    EXPECT_EQ(6, volume);
+
+    // The next query's answers alone decide again.
+    trades.Clear();
+    PlatformStru_TradeInfo only = queried;
+    trades.OnRspQryTrade(only, 0, true);
+    trades.GetAllTrades(all);
+    EXPECT_EQ(1u, all.size());
+}
+
+}  // namespace
