@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "shared/SharedRecords.h"
 #include "terminal/util/Tools.h"
 
 // The Combination/* platform switches that govern derived quotes.
@@ -28,8 +29,8 @@ struct CombQuotSwitches {
 
 namespace CombQuot {
 
-constexpr double kInvalidDouble = 1.7976931348623157e308;  // DBL_MAX
-constexpr int32_t kInvalidInt = static_cast<int32_t>(0xFEEEFEEEu);
+constexpr double kInvalidDouble = UNSET_DOUBLE;
+constexpr int32_t kInvalidInt = UNSET_INT;
 
 // a - b, or the no-value marker when either has no value.
 inline double Diff(double a, double b) {

@@ -92,6 +92,35 @@ private:
     int m_Count = 0;
 };
 
+// The fields an order and a parked order share, in their order; the price type is the caller's,
+// before the CFFEX any-price rule.
+template <class Order>
+void DescribeInputOrder(DetailText& d, const Order& o, char priceType)
+{
+    d.Text("BrokerID", o.BrokerID);
+    d.Text("InvestorID", o.InvestorID);
+    d.Text("InstrumentID", o.InstrumentID);
+    d.Text("OrderRef", o.OrderRef);
+    d.Text("UserID", o.UserID);
+    d.Code("OrderPriceType", priceType);
+    d.Code("Direction", o.Direction);
+    d.Text("CombOffsetFlag", o.CombOffsetFlag);
+    d.Text("CombHedgeFlag", o.CombHedgeFlag);
+    d.Price("LimitPrice", o.LimitPrice);
+    d.Int("VolumeTotalOriginal", o.VolumeTotalOriginal);
+    d.Code("TimeCondition", o.TimeCondition);
+    d.Text("GTDDate", o.GTDDate);
+    d.Code("VolumeCondition", o.VolumeCondition);
+    d.Int("MinVolume", o.MinVolume);
+    d.Code("ContingentCondition", o.ContingentCondition);
+    d.Price("StopPrice", o.StopPrice);
+    d.Code("ForceCloseReason", o.ForceCloseReason);
+    d.Int("IsAutoSuspend", o.IsAutoSuspend);
+    d.Text("BusinessUnit", o.BusinessUnit);
+    d.Int("RequestID", o.RequestID);
+    d.Int("UserForceClose", o.UserForceClose);
+}
+
 void DescribeOrderAction(DetailText& d, const char* brokerId, const char* investorId, int32_t actionRef,
                          const char* orderRef, int32_t requestId, int32_t frontId, int32_t sessionId,
                          const char* exchangeId, const char* orderSysId, char actionFlag, double limitPrice,
@@ -221,28 +250,7 @@ int32_t CPlatFormService::ReqOrderInsert(PlatformStru_InputOrder& order, int32_t
 
     if (PlatformCfg::Log::ReqOrderInsert) {
         DetailText d;
-        d.Text("BrokerID", order.BrokerID);
-        d.Text("InvestorID", order.InvestorID);
-        d.Text("InstrumentID", order.InstrumentID);
-        d.Text("OrderRef", order.OrderRef);
-        d.Text("UserID", order.UserID);
-        d.Code("OrderPriceType", order.OrderPriceType);
-        d.Code("Direction", order.Direction);
-        d.Text("CombOffsetFlag", order.CombOffsetFlag);
-        d.Text("CombHedgeFlag", order.CombHedgeFlag);
-        d.Price("LimitPrice", order.LimitPrice);
-        d.Int("VolumeTotalOriginal", order.VolumeTotalOriginal);
-        d.Code("TimeCondition", order.TimeCondition);
-        d.Text("GTDDate", order.GTDDate);
-        d.Code("VolumeCondition", order.VolumeCondition);
-        d.Int("MinVolume", order.MinVolume);
-        d.Code("ContingentCondition", order.ContingentCondition);
-        d.Price("StopPrice", order.StopPrice);
-        d.Code("ForceCloseReason", order.ForceCloseReason);
-        d.Int("IsAutoSuspend", order.IsAutoSuspend);
-        d.Text("BusinessUnit", order.BusinessUnit);
-        d.Int("RequestID", order.RequestID);
-        d.Int("UserForceClose", order.UserForceClose);
+        DescribeInputOrder(d, order, order.OrderPriceType);
         d.Int("IsSwapOrder", order.IsSwapOrder);
         SVC_LOG("ReqOrderInsert(报单录入请求):ret=[%d],nRequestID=[%d]%s", ret, requestId, d.c_str());
     } else {
@@ -278,28 +286,7 @@ int32_t CPlatFormService::ReqParkedOrderInsert(CThostFtdcParkedOrderField& order
 
     if (PlatformCfg::Log::ReqParkedOrderInsert) {
         DetailText d;
-        d.Text("BrokerID", req.BrokerID);
-        d.Text("InvestorID", req.InvestorID);
-        d.Text("InstrumentID", req.InstrumentID);
-        d.Text("OrderRef", req.OrderRef);
-        d.Text("UserID", req.UserID);
-        d.Code("OrderPriceType", order.OrderPriceType);
-        d.Code("Direction", req.Direction);
-        d.Text("CombOffsetFlag", req.CombOffsetFlag);
-        d.Text("CombHedgeFlag", req.CombHedgeFlag);
-        d.Price("LimitPrice", req.LimitPrice);
-        d.Int("VolumeTotalOriginal", req.VolumeTotalOriginal);
-        d.Code("TimeCondition", req.TimeCondition);
-        d.Text("GTDDate", req.GTDDate);
-        d.Code("VolumeCondition", req.VolumeCondition);
-        d.Int("MinVolume", req.MinVolume);
-        d.Code("ContingentCondition", req.ContingentCondition);
-        d.Price("StopPrice", req.StopPrice);
-        d.Code("ForceCloseReason", req.ForceCloseReason);
-        d.Int("IsAutoSuspend", req.IsAutoSuspend);
-        d.Text("BusinessUnit", req.BusinessUnit);
-        d.Int("RequestID", req.RequestID);
-        d.Int("UserForceClose", req.UserForceClose);
+        DescribeInputOrder(d, req, order.OrderPriceType);
         d.Text("ExchangeID", req.ExchangeID);
         d.Text("ParkedOrderID", req.ParkedOrderID);
         d.Code("UserType", req.UserType);
