@@ -96,6 +96,8 @@ struct MainRoad : ::testing::Test {
         qm::SetClock(&clock);
         g_Quots = g_Orders = g_Trades = 0;
         g_AccountIndexSeen = -1;
+        // The library retries a dropped front after this delay (3 s by default).
+        setenv("QM_CTP_RECONNECT_MS", "50", 1);
         std::string err;
         ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
         const std::string addr = "tcp://127.0.0.1:" + std::to_string(front.Port());

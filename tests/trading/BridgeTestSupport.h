@@ -179,6 +179,8 @@ class BridgeFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The library retries a dropped front after this delay (3 s by default).
+        setenv("QM_CTP_RECONNECT_MS", "50", 1);
         std::string err;
         ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
         CPlatFormService::SetDataCenterFactory([this](CPackageCache*, CPlatFormService*, int32_t, int32_t) {
