@@ -26,15 +26,17 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ctp/CtpFields.h"
 #include "terminal/datacenter/DataCenter.h"
 #include "terminal/datacenter/DataCenterRouting.h"
 #include "terminal/datacenter/PlatformDataMgr.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/QuotSpi.h"
 #include "terminal/util/PackageCache.h"
+#include "tests/datacenter/AccountRoadKit.h"
 
 namespace {
+
+using namespace roadkit;
 
 constexpr int kInstruments = 1000;
 constexpr int kPositionEvery = 20;         // every 20th instrument is held: 50 instruments, 5 % of quotes
@@ -52,127 +54,23 @@ int64_t NowNs() {
         .count();
 }
 
-template <size_t N>
-void Put(char (&dst)[N], const char* s) {
-    std::memset(dst, 0, N);
-    std::memcpy(dst, s, std::min(std::strlen(s), N - 1));
-}
-
 std::string InstrumentID(int i) { return "rb" + std::to_string(1000 + i); }
-
-// What the market-data callbacks need of the service: only the package cache.
-class BenchQuotService : public IQuotSpiService {
-public:
-    explicit BenchQuotService(CPackageCache* cache) : m_cache(cache) {}
-    CThostFtdcMdApi* GetQuotApi() override { return nullptr; }
-    CPackageCache* GetPackageCache() override { return m_cache; }
-    void FillQuotLoginRequest(CThostFtdcReqUserLoginField&) override {}
-    void SetQuotState(int32_t) override {}
-    int32_t NextRequestID() override { return 0; }
-    void SetLastLoginError(const CThostFtdcRspInfoField&) override {}
-    int OnQuotLogin() override { return 0; }
-    bool GetCombInstrumentIDsByLeg(const std::string&, std::vector<std::string>& out) override {
-        out.clear();
-        return false;
-    }
-
-private:
-    CPackageCache* m_cache;
-};
-
-// The routing's follow-up requests go nowhere.
-class NoRequests : public IDataCenterRequests {
-public:
-    void CheckRates(const std::string&) override {}
-    void ReqQuot(const std::string&) override {}
-    void SubscribeQuot(const std::string&) override {}
-    void ReqQryBrokerTradingParams() override {}
-    void NoteTrade(const std::string&, const std::string&, const std::string&, bool, int32_t) override {}
-    void NoteExecOrder(const std::string&, const std::string&, const std::string&) override {}
-    void NoteAccount(const std::string&, const std::string&, uint32_t) override {}
-};
-
-// The instrument and investor of a rate, position or detail record.
-template <class Record>
-void PutInvestor(Record& r, const std::string& instrumentID) {
-    Put(r.InstrumentID, instrumentID.c_str());
-    Put(r.BrokerID, "9999");
-    Put(r.InvestorID, "880001");
-}
-
-// And the account and day of a position or detail record.
-template <class Record>
-void PutOwner(Record& r, const std::string& instrumentID) {
-    PutInvestor(r, instrumentID);
-    Put(r.Account, "880001");
-    Put(r.TradingDay, "20250612");
-    Put(r.ExchangeID, "SHFE");
-}
 
 // The account's day: login, instruments, rates, positions and their details, funds.
 void LoadAccount(CPlatformDataMgr& mgr) {
-    CThostFtdcRspUserLoginField login;
-    std::memset(&login, 0, sizeof login);
-    Put(login.TradingDay, "20250612");
-    Put(login.BrokerID, "9999");
-    Put(login.UserID, "880001");
-    mgr.OnTradeLogin(login, 1000);
-    for (int i = 0; i < kInstruments; ++i) {
-        PlatformStru_InstrumentInfo info;
-        Put(info.InstrumentID, InstrumentID(i).c_str());
-        Put(info.ExchangeID, "SHFE");
-        Put(info.ProductID, "rb");
-        info.ProductClass = '1';
-        info.VolumeMultiple = 10;
-        info.PriceTick = 1;
-        mgr.OnRspQryInstrument(info, false, i + 1 == kInstruments);
-    }
-    for (int i = 0; i < kInstruments; ++i) {
-        PlatformStru_InstrumentMarginRate margin;
-        PutInvestor(margin, InstrumentID(i));
-        margin.HedgeFlag = '1';
-        margin.LongMarginRatioByMoney = margin.ShortMarginRatioByMoney = 0.1;
-        bool changed = false;
-        mgr.OnRspQryInstrumentMarginRate(margin, 0, changed);
-        PlatformStru_InstrumentCommissionRate commission;
-        PutInvestor(commission, InstrumentID(i));
-        commission.OpenRatioByMoney = commission.CloseRatioByMoney = commission.CloseTodayRatioByMoney = 0.0001;
-        mgr.OnRspQryInstrumentCommissionRate(commission, 0);
-    }
+    Login(mgr);
+    for (int i = 0; i < kInstruments; ++i) AddInstrument(mgr, InstrumentID(i), i + 1 == kInstruments);
     const int held = kInstruments / kPositionEvery;
     for (int n = 0; n < 2 * held; ++n) {
-        const std::string id = InstrumentID(n / 2 * kPositionEvery);
-        const bool isLong = n % 2 == 0;
-        PlatformStru_Position p;
-        PutOwner(p, id);
-        p.PosiDirection = isLong ? '2' : '3';
-        p.HedgeFlag = '1';
-        p.PositionDate = '2';
-        p.Position = p.YdPosition = 5;
-        p.PositionCost = p.OpenCost = 5 * 10 * 3000.0;
-        p.UseMargin = p.ExchangeMargin = p.PreMargin = 15000;
-        p.PreSettlementPrice = 3000;
+        PlatformStru_Position p = HeldPosition(InstrumentID(n / 2 * kPositionEvery), n % 2 == 0, 3000);
         mgr.OnRspQryInvestorPosition(p, 0, n + 1 == 2 * held);
     }
     for (int n = 0; n < 2 * held; ++n) {
-        const std::string id = InstrumentID(n / 2 * kPositionEvery);
-        PlatformStru_PositionDetail d;
-        PutOwner(d, id);
-        Put(d.OpenDate, "20250605");
-        Put(d.TradeID, std::to_string(100000 + n).c_str());
-        d.Direction = n % 2 == 0 ? '0' : '1';
-        d.HedgeFlag = '1';
-        d.Volume = 5;
-        d.OpenPrice = 3000;
-        d.LastSettlementPrice = 3000;
+        PlatformStru_PositionDetail d =
+            HeldDetail(InstrumentID(n / 2 * kPositionEvery), n % 2 == 0, 3000, std::to_string(100000 + n));
         mgr.OnRspQryInvestorPositionDetail(d, 0, n + 1 == 2 * held);
     }
-    PlatformStru_TradingAccountInfo funds;
-    Put(funds.BrokerID, "9999");
-    Put(funds.AccountID, "880001");
-    Put(funds.CurrencyID, "CNY");
-    funds.PreBalance = funds.Balance = funds.Available = 1e7;
-    mgr.OnRspQryTradingAccount(funds);
+    PutFunds(mgr, 1e7);
 }
 
 // One road: cache, data center, and with stores the data manager behind the routing.
@@ -184,7 +82,7 @@ struct Road {
     std::unique_ptr<CPlatformDataMgr> mgr;
     NoRequests requests;
     std::unique_ptr<CDataCenterRouting> routing;
-    BenchQuotService service{&cache};
+    CacheOnlyService service{&cache};
     CQuotSpi spi{&service};
     std::vector<CThostFtdcDepthMarketDataField> quotes;
     std::atomic<int64_t> received{0};
@@ -193,25 +91,7 @@ struct Road {
     std::vector<int64_t> latencyNs = std::vector<int64_t>(kLatencySlots);
 
     Road(const char* roadName, int32_t subscriber, bool withStores) : name(roadName), gid(subscriber) {
-        quotes.resize(kInstruments);
-        for (int i = 0; i < kInstruments; ++i) {
-            CThostFtdcDepthMarketDataField& q = quotes[static_cast<size_t>(i)];
-            std::memset(&q, 0, sizeof q);
-            Put(q.TradingDay, "20250612");
-            Put(q.ActionDay, "20250612");
-            Put(q.InstrumentID, InstrumentID(i).c_str());
-            Put(q.UpdateTime, "10:15:00");
-            q.PreSettlementPrice = q.PreClosePrice = q.OpenPrice = 3000;
-            q.HighestPrice = 3100;
-            q.LowestPrice = 2900;
-            q.UpperLimitPrice = 3300;
-            q.LowerLimitPrice = 2700;
-            q.ClosePrice = q.SettlementPrice = q.PreDelta = q.CurrDelta = DBL_MAX;
-            q.BidPrice2 = q.BidPrice3 = q.BidPrice4 = q.BidPrice5 = DBL_MAX;
-            q.AskPrice2 = q.AskPrice3 = q.AskPrice4 = q.AskPrice5 = DBL_MAX;
-            q.BidVolume1 = q.AskVolume1 = 10;
-            q.OpenInterest = q.PreOpenInterest = 100000;
-        }
+        for (int i = 0; i < kInstruments; ++i) quotes.push_back(DayQuote(InstrumentID(i), 3000));
         if (withStores) {
             mgr.reset(new CPlatformDataMgr(PlatformDataMgrParams()));
             LoadAccount(*mgr);
@@ -233,7 +113,7 @@ struct Road {
         q.LastPrice = 3000 + static_cast<double>(seq % 13);
         q.BidPrice1 = q.LastPrice - 1;
         q.AskPrice1 = q.LastPrice + 1;
-        q.Volume = static_cast<int32_t>(seq / kInstruments);
+        q.Volume = 100 + static_cast<int32_t>(seq / kInstruments);
         q.Turnover = q.Volume * 30000.0;
         q.UpdateMillisec = static_cast<int32_t>(seq);
         spi.OnRtnDepthMarketData(&q);
