@@ -92,6 +92,7 @@ struct Road {
 
     Road(const char* roadName, int32_t subscriber, bool withStores) : name(roadName), gid(subscriber) {
         for (int i = 0; i < kInstruments; ++i) quotes.push_back(DayQuote(InstrumentID(i), 3000));
+        for (int i = 0; i < kInstruments; ++i) unknown.push_back(DayQuote("zz" + std::to_string(1000 + i), 3000));
         if (withStores) {
             mgr.reset(new CPlatformDataMgr(PlatformDataMgrParams()));
             LoadAccount(*mgr);
@@ -106,13 +107,21 @@ struct Road {
     }
 
     // Publishes the next quote, at most kMaxAhead ahead of the subscriber.
+    // What the quotes carry: usable prices, prices without value, or (with unknownIDs) ids that
+    // no store knows.
+    enum Feed { Usable, NoValue };
+    Feed feed = Usable;
+    std::vector<CThostFtdcDepthMarketDataField> unknown;
+    bool unknownIDs = false;
+
     void Publish() {
         const int64_t seq = published++;
         while (seq - received.load(std::memory_order_acquire) >= kMaxAhead) std::this_thread::yield();
-        CThostFtdcDepthMarketDataField& q = quotes[static_cast<size_t>(seq % kInstruments)];
-        q.LastPrice = 3000 + static_cast<double>(seq % 13);
-        q.BidPrice1 = q.LastPrice - 1;
-        q.AskPrice1 = q.LastPrice + 1;
+        CThostFtdcDepthMarketDataField& q =
+            (unknownIDs ? unknown : quotes)[static_cast<size_t>(seq % kInstruments)];
+        q.LastPrice = feed == NoValue ? DBL_MAX : 3000 + static_cast<double>(seq % 13);
+        q.BidPrice1 = feed == NoValue ? DBL_MAX : q.LastPrice - 1;
+        q.AskPrice1 = feed == NoValue ? DBL_MAX : q.LastPrice + 1;
         q.Volume = 100 + static_cast<int32_t>(seq / kInstruments);
         q.Turnover = q.Volume * 30000.0;
         q.UpdateMillisec = static_cast<int32_t>(seq);
@@ -213,6 +222,39 @@ void BM_FlatOut(benchmark::State& state) {
                 static_cast<double>(allocs[0]) / static_cast<double>(quotes));
 }
 BENCHMARK(BM_FlatOut)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// Quotes the stores cannot use, flat out through the road with stores: ids that no store
+// knows (each seen once before timing, as the callback keeps every id's last quote), and
+// known instruments whose prices carry the no-value marker. The same count of usable quotes
+// is the anchor.
+void BM_BadInput(benchmark::State& state) {
+    Road& road = *Roads()[1];
+    const int64_t batch = 100000;
+    const int kind = static_cast<int>(state.range(0));
+    road.unknownIDs = kind == 1;
+    road.feed = kind == 2 ? Road::NoValue : Road::Usable;
+    for (int i = 0; i < kInstruments; ++i) road.Publish();
+    road.WaitForAll();
+    std::vector<double> rates;
+    int64_t allocs = 0, quotes = 0;
+    for (auto _ : state) {
+        const Timed t = FlatOut(road, batch);
+        rates.push_back(batch / t.seconds);
+        allocs += t.allocs;
+        quotes += batch;
+        state.SetIterationTime(t.seconds);
+    }
+    road.unknownIDs = false;
+    road.feed = Road::Usable;
+    const Stats r = Of(rates);
+    state.counters["kq_s_min"] = r.min / 1e3;
+    state.counters["kq_s_med"] = r.median / 1e3;
+    state.counters["kq_s_max"] = r.max / 1e3;
+    state.counters["allocs_per_quote"] = static_cast<double>(allocs) / static_cast<double>(quotes);
+    static const char* const kNames[] = {"usable quotes", "unknown instruments", "no-value prices"};
+    state.SetLabel(kNames[kind]);
+}
+BENCHMARK(BM_BadInput)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Quotes at a fixed pace (range(0) quotes per second) for a quarter of a second, through the
 // road range(1) (0 without stores, 1 with); latency from the callback to the subscriber.
