@@ -144,6 +144,15 @@ struct MainRoad : ::testing::Test {
         }
         return done();
     }
+    // The settlement confirmation and the instrument query of the start-up, until the
+    // instrument is known.
+    void QueryInstruments(const std::string& id, PlatformStru_InstrumentInfo& info) {
+        ASSERT_EQ(proxy->ReqSettlementInfoConfirm(), 0);
+        proxy->NotifyInitQryStart();
+        CThostFtdcQryInstrumentField qi{};
+        ASSERT_EQ(proxy->ReqQryInstrument(qi, 1), 0);
+        ASSERT_TRUE(PumpUntil([&] { return proxy->IsQryQueueEmpty() && proxy->GetInstrumentInfo(id, info) == 0; }));
+    }
 };
 
 TEST_F(MainRoad, LoginAnswerReachesTheAccountDataManager) {
@@ -164,6 +173,25 @@ const PlatformStru_Position* FindPosition(const std::vector<PlatformStru_Positio
     for (const PlatformStru_Position& p : all)
         if (id == p.InstrumentID && p.PosiDirection == side) return &p;
     return nullptr;
+}
+
+// A day limit order buying one lot to open.
+PlatformStru_InputOrder BuyOpenOne(const std::string& id, double price) {
+    PlatformStru_InputOrder order;
+    std::memset(&order, 0, sizeof order);
+    Put(order.InstrumentID, id);
+    order.OrderPriceType = '2';
+    order.Direction = '0';
+    order.CombOffsetFlag[0] = '0';
+    order.CombHedgeFlag[0] = '1';
+    order.LimitPrice = price;
+    order.VolumeTotalOriginal = 1;
+    order.TimeCondition = '3';
+    order.VolumeCondition = '1';
+    order.MinVolume = 1;
+    order.ContingentCondition = '1';
+    order.ForceCloseReason = '0';
+    return order;
 }
 
 }  // namespace
@@ -237,20 +265,7 @@ TEST_F(MainRoad, StartUpQueriesQuoteAndFilledOrderAgreeWithTheFront) {
     proxy->UnSubscribeBusinessData(BID_RtnDepthMarketData, 8101);
 
     // A limit buy at the ask opens one lot.
-    PlatformStru_InputOrder order;
-    std::memset(&order, 0, sizeof order);
-    Put(order.InstrumentID, id);
-    order.OrderPriceType = '2';
-    order.Direction = '0';
-    order.CombOffsetFlag[0] = '0';
-    order.CombHedgeFlag[0] = '1';
-    order.LimitPrice = 3141;
-    order.VolumeTotalOriginal = 1;
-    order.TimeCondition = '3';
-    order.VolumeCondition = '1';
-    order.MinVolume = 1;
-    order.ContingentCondition = '1';
-    order.ForceCloseReason = '0';
+    PlatformStru_InputOrder order = BuyOpenOne(id, 3141);
     // Today's lots are margined at their open price on both sides.
     PlatformStru_BrokerTradingParams params{};
     ASSERT_TRUE(dataMgr.GetBrokerTradingParams(params));
@@ -358,13 +373,8 @@ TEST_F(MainRoad, NoRecordRateAnswersCountForTheAskedInstrument) {
     }
     for (int bid : {BID_RspQryInstrumentCommissionRate, BID_RspQryInstrumentMarginRate})
         ASSERT_EQ(proxy->SubscribeBusinessData(bid, 8102, OnRatePackage, false), 0);
-    ASSERT_EQ(proxy->ReqSettlementInfoConfirm(), 0);
-    proxy->NotifyInitQryStart();
-    CThostFtdcQryInstrumentField qi{};
-    ASSERT_EQ(proxy->ReqQryInstrument(qi, 1), 0);
     PlatformStru_InstrumentInfo known;
-    ASSERT_TRUE(
-        PumpUntil([&] { return proxy->IsQryQueueEmpty() && proxy->GetInstrumentInfo("rb2510", known) == 0; }));
+    ASSERT_NO_FATAL_FAILURE(QueryInstruments("rb2510", known));
 
     auto* accountDC = dynamic_cast<CAccountDataCenter*>(proxy->GetService()->GetDataCenter());
     ASSERT_NE(accountDC, nullptr);
@@ -399,4 +409,61 @@ TEST_F(MainRoad, NoRecordRateAnswersCountForTheAskedInstrument) {
     EXPECT_EQ(proxy->GetMarginRate(id, margin), CPlatformDataMgr_Rates::NoRecordResult);
     for (int bid : {BID_RspQryInstrumentCommissionRate, BID_RspQryInstrumentMarginRate})
         proxy->UnSubscribeBusinessData(bid, 8102);
+}
+
+namespace {
+
+// The order query answers the subscribers saw: the status of the last one.
+std::atomic<int> g_OrderAnswersDone{0};
+std::atomic<char> g_AnsweredStatus{0};
+
+int OnOrderAnswer(int32_t, char* pkg) {
+    const auto* p = reinterpret_cast<const BusinessRspPackage<PlatformStru_OrderInfo>*>(pkg);
+    if (p->Head.BID != BID_RspQryOrder || !p->bIsLast) return 0;
+    g_AnsweredStatus = p->Record.OrderStatus;
+    ++g_OrderAnswersDone;
+    return 0;
+}
+
+}  // namespace
+
+// An order re-query whose answer the front holds while the order fills: the fill's notices
+// arrive first (a real front's trading server runs ahead of its query server), the older
+// snapshot of the order still working after them. The order stays filled.
+TEST_F(MainRoad, OrderRequerySnapshotOlderThanItsNoticesLeavesTheOrderFilled) {
+    const std::string id = "rb2510";
+    g_OrderAnswersDone = 0;
+    g_AnsweredStatus = 0;
+    ASSERT_EQ(proxy->SubscribeBusinessData(BID_RspQryOrder, 8103, OnOrderAnswer, false), 0);
+    PlatformStru_InstrumentInfo info;
+    ASSERT_NO_FATAL_FAILURE(QueryInstruments(id, info));
+
+    // A buy resting below the market.
+    PlatformStru_InputOrder order = BuyOpenOne(id, 3000);
+    ASSERT_EQ(proxy->ReqOrderInsert(order, proxy->GetNextRequestID()), 0);
+    std::vector<PlatformStru_OrderInfo> orders;
+    auto status = [&] {
+        proxy->GetAllOrders(orders);
+        return orders.size() == 1 ? orders[0].OrderStatus : 0;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return status() == '3'; }));
+
+    front.SetNoticesPassHeldAnswers(true);
+    front.SetAnswerDelay(60000);
+    CThostFtdcQryOrderField qo{};
+    ASSERT_EQ(proxy->ReqQryOrder(qo, 2), 0);
+    // Sent (answers of queries before it may be held as well) and answered: the snapshot is
+    // taken. Now the order fills.
+    ASSERT_TRUE(PumpUntil([&] { return proxy->IsQryQueueEmpty() && front.DelayedAnswers() > 0; }));
+    ASSERT_TRUE(front.SetQuote(id, 2998, 10, 2999, 10));
+    ASSERT_TRUE(WaitUntil([&] { return status() == '0'; }));
+
+    Advance(60000);
+    front.Poke();
+    ASSERT_TRUE(WaitUntil([&] { return g_OrderAnswersDone > 0; })) << front.DelayedAnswers() << " answers held";
+    EXPECT_EQ(g_AnsweredStatus.load(), '3');  // the snapshot predates the fill
+    ASSERT_EQ(status(), '0');
+    EXPECT_EQ(orders[0].VolumeTraded, 1);
+    EXPECT_EQ(orders[0].VolumeTotal, 0);
+    proxy->UnSubscribeBusinessData(BID_RspQryOrder, 8103);
 }
