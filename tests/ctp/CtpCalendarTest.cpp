@@ -146,8 +146,9 @@ TEST(CtpCalendar, GeneratedInstrumentsKeepTheRules)
         EXPECT_GE(expire, today) << ins.id;
         EXPECT_LE(ins.openDate, d.tradingDay) << ins.id;
         if (p.productClass == '1') {
-            if (p.nearMonths == 0)
+            if (p.nearMonths == 0) {
                 EXPECT_TRUE((p.listedMonths >> (ins.deliveryMonth - 1)) & 1u) << ins.id;
+            }
             EXPECT_NEAR(ins.upper - ins.preSettle, ins.preSettle - ins.lower, 1e-9) << ins.id;
             EXPECT_NEAR(ins.upper - ins.preSettle, LimitWidth(ins.preSettle, p.limitRatio, p.tick), 1e-9) << ins.id;
         } else if (p.productClass == '2') {
@@ -240,6 +241,8 @@ TEST(CtpCalendar, ANewTradingDayListsTheRightContracts)
     // A weekend or holiday is refused and leaves the day as it was.
     EXPECT_FALSE(StartTradingDay(d, "20251001", prior, err));
     EXPECT_NE(std::string::npos, err.find("weekend or a holiday")) << err;
+    EXPECT_FALSE(StartTradingDay(d, "20280103", prior, err));  // no holidays known for 2028
+    EXPECT_NE(std::string::npos, err.find("no holiday of its year")) << err;
     EXPECT_EQ("20250623", d.tradingDay);
     EXPECT_NE(nullptr, d.FindInstrument("rb2606"));
 }

@@ -100,6 +100,7 @@ const BadCase kBadCases[] = {
     {"front.ini", "TradingDay=20250612", "TradingDay=2025612", "TradingDay 2025612 is not a date"},
     {"front.ini", "TradingDay=20250612", "TradingDay=20250614", "TradingDay 20250614 falls on a weekend or a holiday"},
     {"holidays.csv", "20251001,", "20250612,", "TradingDay 20250612 falls on a weekend or a holiday"},
+    {"front.ini", "TradingDay=20250612", "TradingDay=20280612", "TradingDay 20280612: holidays.csv lists no holiday"},
     {"front.ini", "PreTradingDay=20250611", "PreTradingDay=20250610", "PreTradingDay 20250610 is not the trading day"},
     // Prices: off the tick, none for a product; a position in a contract not listed.
     {"prices.csv", "rb2510,3140,", "rb2510,3140.5,", "settlement price of rb2510 is not a multiple of its tick"},

@@ -110,6 +110,21 @@ int Calendar::Weekday(long days)
     return static_cast<int>(w) + 1;
 }
 
+void Calendar::AddHoliday(long days)
+{
+    int y, m, d;
+    CivilFromDays(days, y, m, d);
+    m_holidays.insert(days);
+    m_years.insert(y);
+}
+
+bool Calendar::Covers(long days) const
+{
+    int y, m, d;
+    CivilFromDays(days, y, m, d);
+    return m_years.count(y) > 0;
+}
+
 bool Calendar::IsTradingDay(long days) const
 {
     return Weekday(days) <= 5 && !m_holidays.count(days);

@@ -33,7 +33,9 @@ public:
     static int Weekday(long days);
 
     // Days the exchanges are closed besides weekends (the data's holidays.csv).
-    void AddHoliday(long days) { m_holidays.insert(days); }
+    void AddHoliday(long days);
+    // Whether the holidays of the date's year are known (some holiday of that year was added).
+    bool Covers(long days) const;
 
     bool IsTradingDay(long days) const;
     bool IsTradingDay(const std::string& date) const;
@@ -56,6 +58,7 @@ public:
 
 private:
     std::set<long> m_holidays;
+    std::set<int> m_years;
 };
 
 } // namespace qm::ctpfront

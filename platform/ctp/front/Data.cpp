@@ -305,6 +305,10 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
         err = "front.ini: TradingDay " + tradingDay + " is not a date (YYYYMMDD)";
         return false;
     }
+    if (!d.calendar.Covers(day)) {
+        err = "front.ini: TradingDay " + tradingDay + ": holidays.csv lists no holiday of its year";
+        return false;
+    }
     if (!d.calendar.IsTradingDay(day)) {
         err = "front.ini: TradingDay " + tradingDay + " falls on a weekend or a holiday of holidays.csv";
         return false;

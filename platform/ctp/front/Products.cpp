@@ -179,9 +179,11 @@ bool AddOptions(const std::vector<Product>& products, size_t pi, const Calendar&
                 const PriorPrices& prior, std::vector<Instrument>& out, std::string& err)
 {
     const Product& o = products[pi];
-    const Product& u = products[static_cast<size_t>(std::find_if(products.begin(), products.end(), [&](const Product& x) {
-                                                        return x.id == o.underlying;
-                                                    }) - products.begin())];
+    auto under = std::find_if(products.begin(), products.end(),
+                              [&](const Product& x) { return x.id == o.underlying && x.productClass == '1'; });
+    if (under == products.end())
+        return Fail(err, "product " + o.id + ": no futures product " + o.underlying);
+    const Product& u = *under;
     std::vector<Instrument> futures;
     for (const Instrument& f : out)
         if (f.productId == u.id && Listed(o.listedMonths, f.deliveryMonth))
@@ -297,6 +299,8 @@ bool StartTradingDay(FrontData& d, const std::string& tradingDay, const PriorPri
     long days;
     if (!Calendar::ToDays(tradingDay, days))
         return Fail(err, "trading day " + tradingDay + " is not a date (YYYYMMDD)");
+    if (!d.calendar.Covers(days))
+        return Fail(err, "trading day " + tradingDay + ": holidays.csv lists no holiday of its year");
     if (!d.calendar.IsTradingDay(days))
         return Fail(err, "trading day " + tradingDay + " falls on a weekend or a holiday");
     std::vector<Instrument> instruments;

@@ -26,7 +26,8 @@ bool GenerateInstruments(const std::vector<Product>& products, const Calendar& c
                          const PriorPrices& prior, std::vector<Instrument>& out, std::string& err);
 
 // Makes tradingDay the data's day: its previous trading day and its generated instruments
-// (and their index). False with a reason, leaving d as it was.
+// (and their index). False with a reason, leaving d as it was, for a day that is no trading
+// day or whose year's holidays the calendar does not know.
 bool StartTradingDay(FrontData& d, const std::string& tradingDay, const PriorPrices& prior, std::string& err);
 
 // The daily limit width of a futures price: pre-settlement x ratio, down to the tick.
