@@ -300,17 +300,8 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
             return Fail(err, "prices.csv", lines[i], "bad number");
         prior[f[0]] = pp;
     }
-    long day;
-    if (!Calendar::ToDays(tradingDay, day)) {
-        err = "front.ini: TradingDay " + tradingDay + " is not a date (YYYYMMDD)";
-        return false;
-    }
-    if (!d.calendar.Covers(day)) {
-        err = "front.ini: TradingDay " + tradingDay + ": holidays.csv lists no holiday of its year";
-        return false;
-    }
-    if (!d.calendar.IsTradingDay(day)) {
-        err = "front.ini: TradingDay " + tradingDay + " falls on a weekend or a holiday of holidays.csv";
+    if (std::string problem = TradingDayProblem(d.calendar, tradingDay); !problem.empty()) {
+        err = "front.ini: TradingDay " + problem;
         return false;
     }
     if (!StartTradingDay(d, tradingDay, prior, err))

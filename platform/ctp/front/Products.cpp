@@ -294,20 +294,27 @@ bool GenerateInstruments(const std::vector<Product>& products, const Calendar& c
     return true;
 }
 
-bool StartTradingDay(FrontData& d, const std::string& tradingDay, const PriorPrices& prior, std::string& err)
+std::string TradingDayProblem(const Calendar& cal, const std::string& day)
 {
     long days;
-    if (!Calendar::ToDays(tradingDay, days))
-        return Fail(err, "trading day " + tradingDay + " is not a date (YYYYMMDD)");
-    if (!d.calendar.Covers(days))
-        return Fail(err, "trading day " + tradingDay + ": holidays.csv lists no holiday of its year");
-    if (!d.calendar.IsTradingDay(days))
-        return Fail(err, "trading day " + tradingDay + " falls on a weekend or a holiday");
+    if (!Calendar::ToDays(day, days))
+        return day + " is not a date (YYYYMMDD)";
+    if (!cal.Covers(days))
+        return day + ": holidays.csv lists no holiday of its year";
+    if (!cal.IsTradingDay(days))
+        return day + " falls on a weekend or a holiday of holidays.csv";
+    return {};
+}
+
+bool StartTradingDay(FrontData& d, const std::string& tradingDay, const PriorPrices& prior, std::string& err)
+{
+    if (std::string problem = TradingDayProblem(d.calendar, tradingDay); !problem.empty())
+        return Fail(err, "trading day " + problem);
     std::vector<Instrument> instruments;
     if (!GenerateInstruments(d.products, d.calendar, tradingDay, prior, instruments, err))
         return false;
     d.tradingDay = tradingDay;
-    d.preTradingDay = Calendar::FromDays(d.calendar.PrevTradingDay(days));
+    d.preTradingDay = d.calendar.PrevTradingDay(tradingDay);
     d.instruments = std::move(instruments);
     d.instrumentIndex.clear();
     for (size_t i = 0; i < d.instruments.size(); ++i)

@@ -25,6 +25,10 @@ using PriorPrices = std::map<std::string, PriorPrice>;
 bool GenerateInstruments(const std::vector<Product>& products, const Calendar& cal, const std::string& tradingDay,
                          const PriorPrices& prior, std::vector<Instrument>& out, std::string& err);
 
+// Why a date cannot be a trading day of the calendar: not a date, a weekend or holiday, or a
+// year whose holidays it does not know; empty when it can.
+std::string TradingDayProblem(const Calendar& cal, const std::string& day);
+
 // Makes tradingDay the data's day: its previous trading day and its generated instruments
 // (and their index). False with a reason, leaving d as it was, for a day that is no trading
 // day or whose year's holidays the calendar does not know.
