@@ -184,13 +184,13 @@ public:
         mgr.OnRtnTrade(t);
     }
 
-    void Quote(const char* id, double last, double preSettlement, double settlement = DBL_MAX) {
+    void Quote(const char* id, double last, double preSettlement, double settlement = DBL_MAX, int volume = 10) {
         PlatformStru_DepthMarketData q;
         Put(q.InstrumentID, id);
         Put(q.ExchangeID, "SHFE");
         Put(q.TradingDay, kDay);
         q.LastPrice = last;
-        q.Volume = 10;
+        q.Volume = volume;
         q.PreSettlementPrice = preSettlement;
         q.PreClosePrice = preSettlement;
         q.SettlementPrice = settlement;
@@ -326,17 +326,19 @@ TEST(AccountArithmetic, PartCloseWithoutRateKeepsTheMarginOfTheRest) {
 
 // The settlement-price switch: on, a quote's settlement price (when it has one) values the
 // position and its lots and margins today's lots; off, the last price does. A quote without a
-// settlement price uses the last price either way.
+// settlement price uses the last price either way, or the pre-settlement price before any trade.
 TEST(AccountArithmetic, SettlementPriceSwitchInPositionsAndDetails) {
     const Instrument rb = {"rb2510", "rb", '1', 10, nullptr, 0};
     struct Case {
         bool on;
         double settlement;  // of the quote
+        int volume;         // traded today, by the quote
         double profitPrice;
     } cases[] = {
-        {true, 3020, 3020},
-        {false, 3020, 3010},
-        {true, DBL_MAX, 3010},
+        {true, 3020, 10, 3020},
+        {false, 3020, 10, 3010},
+        {true, DBL_MAX, 10, 3010},
+        {true, DBL_MAX, 0, 3000},  // nothing traded yet: the pre-settlement price
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("switch ") + (c.on ? "on" : "off") + ", settlement " +
@@ -346,7 +348,7 @@ TEST(AccountArithmetic, SettlementPriceSwitchInPositionsAndDetails) {
         a.CommissionPerLot(rb.id, 0);
         a.Hold(rb, '2', {{"2001", 2, 3000, 6000, 6000}}, 100000);
         a.Trade(rb.id, '0', '0', 1, 3005);
-        a.Quote(rb.id, 3010, 3000, c.settlement);
+        a.Quote(rb.id, 3010, 3000, c.settlement, c.volume);
         // Today's lot is margined when its rate arrives: at the settlement price the quote gave
         // it when the switch is on, else at its open price.
         a.MarginRate(rb);
