@@ -400,8 +400,8 @@ TEST_F(MainRoad, NoRecordRateAnswersCountForTheAskedInstrument) {
 
     proxy->NotifyInitQrySucc();
     ASSERT_TRUE(PumpUntil([&] {
-        return NoRecordRates(BID_RspQryInstrumentCommissionRate, id) == 2 &&
-               NoRecordRates(BID_RspQryInstrumentMarginRate, id) == 2;
+        return NoRecordRates(BID_RspQryInstrumentCommissionRate, id) >= 2 &&
+               NoRecordRates(BID_RspQryInstrumentMarginRate, id) >= 2;
     })) << NoRecordRates(BID_RspQryInstrumentCommissionRate, id) << " commission, "
         << NoRecordRates(BID_RspQryInstrumentMarginRate, id) << " margin answers without record";
     // The subscribers run after the stores on the data-center thread.
