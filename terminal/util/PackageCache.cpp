@@ -161,10 +161,6 @@ bool CPackageCache::AddPackage(PackageHead* head, const void* payload, int32_t* 
     // Release: the package's bytes are in the ring before the reader can see them.
     SetOff.store(newSetOff, std::memory_order_release);
     if (outNewSetOff) *outNewSetOff = newSetOff;
-    // Fetch, for writing, the lines that a next package of this size will fill: its stores then
-    // find them at hand, and the next lock does not wait for them to drain.
-    const int32_t ahead = static_cast<int32_t>(std::min<int64_t>(len, Size - newSetOff));
-    for (int32_t off = 0; off < ahead; off += 64) __builtin_prefetch(Buffer + newSetOff + off, 1);
     return true;
 }
 
