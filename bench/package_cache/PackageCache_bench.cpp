@@ -111,11 +111,13 @@ struct RunResult {
 // has the last one.
 template <class Channel>
 RunResult MoveQuotes(Channel& channel) {
-    const Quote quote = MakeQuote();
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
     uint64_t sum = 0;
+    // Each thread keeps what it touches per package on its own stack: nothing it writes
+    // shares a cache line with what the other reads.
     std::thread writer([&] {
+        const Quote quote = MakeQuote();
         PinTo(0);
         ready.fetch_add(1);
         while (!go.load(std::memory_order_acquire)) Pause();
@@ -123,18 +125,20 @@ RunResult MoveQuotes(Channel& channel) {
             while (!channel.Push(quote)) Pause();
     });
     std::thread reader([&] {
-        static thread_local uint8_t buf[10212];
+        alignas(64) uint8_t buf[kQuoteLen];
+        uint64_t local = 0;
         PinTo(1);
         ready.fetch_add(1);
         while (!go.load(std::memory_order_acquire)) Pause();
         for (int64_t i = 0; i < kPerRun;) {
             if (channel.Pop(buf, sizeof buf)) {
-                sum += buf[i % kQuoteLen];
+                local += buf[i % kQuoteLen];
                 ++i;
             } else {
                 Pause();
             }
         }
+        sum = local;
     });
     while (ready.load() < 2) std::this_thread::yield();
     RunResult r;

@@ -28,8 +28,9 @@ static_assert(offsetof(PackageHead, Param3) == 24, "");
 
 // The cache's critical section. Not re-entrant (no operation of the cache takes it twice):
 // taking and releasing it without contention costs one atomic exchange and one store, so a
-// single writer pays little for the several-writers guarantee of lock mode 1.
-class CPackageCacheLock {
+// single writer pays little for the several-writers guarantee of lock mode 1. It fills a cache
+// line of its own, so that taking it never disturbs a reader's data beside it on the heap.
+class alignas(64) CPackageCacheLock {
 public:
     void Lock() {
         while (m_held.exchange(true, std::memory_order_acquire)) {
@@ -116,6 +117,8 @@ protected:
     // The writer's view of GetOff, refreshed only when the room it shows is too small.
     // A stale value only hides free room.
     int32_t WriterGetOff(int64_t needed);
+    // Writer side: a hint to the processor after a package of len bytes ended at setOff.
+    void PrefetchForWriting(int32_t setOff, int64_t len);
 
     uint8_t* Buffer = nullptr;
     int32_t Size = 0;
