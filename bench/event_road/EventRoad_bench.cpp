@@ -85,8 +85,9 @@ struct Road {
     CacheOnlyService service{&cache};
     CQuotSpi spi{&service};
     std::vector<CThostFtdcDepthMarketDataField> quotes;
-    std::atomic<int64_t> received{0};
-    int64_t published = 0;
+    // The subscriber's count and the publisher's, on lines of their own.
+    alignas(64) std::atomic<int64_t> received{0};
+    alignas(64) int64_t published = 0;
     std::vector<int64_t> sentNs = std::vector<int64_t>(kLatencySlots);
     std::vector<int64_t> latencyNs = std::vector<int64_t>(kLatencySlots);
 
