@@ -97,21 +97,16 @@ struct AccountRoad {
         InitPrepareQueryPackage(pkg, static_cast<int32_t>(QryStoreKind::Positions), std::string());
         ASSERT_TRUE(PublishPackage(&cache, &pkg));
     }
-    // Every quote sent has reached the subscriber, and the cache is empty (answers taken).
+    // Every package sent so far has been handled: a last quote behind them all (the cache is
+    // read in order, by the data-center thread alone) has reached the subscriber.
     bool Drained() {
+        Quote(kOther, 3000, 2999, 3001);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (g_quotesSeen[index] >= sent && cache.IsEmpty()) {
-                // One more package round trip: the last one taken has been handled too.
-                const int before = g_quotesSeen[index];
-                Quote(kOther, 3000, 2999, 3001);
-                while (std::chrono::steady_clock::now() < deadline && g_quotesSeen[index] == before)
-                    std::this_thread::yield();
-                return g_quotesSeen[index] > before;
-            }
+        while (g_quotesSeen[index] < sent) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::yield();
         }
-        return false;
+        return true;
     }
 
     PlatformStru_TradingAccountInfo Funds() {
