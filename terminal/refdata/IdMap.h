@@ -1,7 +1,7 @@
 #pragma once
-// Records by id text, found by id in constant work: a hash index over a dense array of ids
-// and records kept side by side in blocks, so that a lookup touches the index, one id and
-// the record. Records never move once stored. The lists walk them in id order.
+// Records by id text, found by id in constant work: a hash index over blocks that keep each id
+// just before its record, so that a lookup touches the index and then one stretch of memory.
+// Records never move once stored. The lists walk them in id order.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,10 +39,10 @@ public:
         return n >= 0 ? At(n) : Add(id);
     }
 
-    bool empty() const { return m_Ids.empty(); }
-    size_t size() const { return m_Ids.size(); }
+    bool empty() const { return m_Count == 0; }
+    size_t size() const { return m_Count; }
     void clear() {
-        m_Ids.clear();
+        m_Count = 0;
         m_Blocks.clear();
         m_Slots.clear();
         m_Order.clear();
@@ -72,11 +72,18 @@ private:
         return static_cast<uint32_t>(h ^ (h >> 32));
     }
 
-    V& At(int32_t n) { return m_Blocks[static_cast<size_t>(n >> kBlockShift)][n & (kBlockSize - 1)]; }
+    struct Entry {
+        std::string Id;
+        V Value;
+    };
+    Entry& EntryAt(int32_t n) const {
+        return m_Blocks[static_cast<size_t>(n >> kBlockShift)][n & (kBlockSize - 1)];
+    }
+    V& At(int32_t n) { return EntryAt(n).Value; }
 
     void Prefetch(int32_t n) const {
-        const char* p = reinterpret_cast<const char*>(&m_Blocks[static_cast<size_t>(n >> kBlockShift)][n & (kBlockSize - 1)]);
-        for (size_t off = 0; off < sizeof(V); off += 64) __builtin_prefetch(p + off);
+        const char* p = reinterpret_cast<const char*>(&EntryAt(n));
+        for (size_t off = 0; off < sizeof(Entry); off += 64) __builtin_prefetch(p + off);
     }
 
     int32_t IndexOf(std::string_view id) const {
@@ -89,17 +96,18 @@ private:
             if (s.Hash != h) continue;
             // The record is most likely the one: fetch it while the id is compared.
             Prefetch(s.Index);
-            if (std::string_view(m_Ids[static_cast<size_t>(s.Index)]) == id) return s.Index;
+            if (std::string_view(EntryAt(s.Index).Id) == id) return s.Index;
         }
     }
 
     V& Add(std::string_view id) {
-        const int32_t n = static_cast<int32_t>(m_Ids.size());
-        if ((n & (kBlockSize - 1)) == 0) m_Blocks.emplace_back(new V[kBlockSize]());
-        m_Ids.emplace_back(id);
-        m_Order.emplace(m_Ids.back(), n);
+        const int32_t n = static_cast<int32_t>(m_Count);
+        if ((n & (kBlockSize - 1)) == 0) m_Blocks.emplace_back(new Entry[kBlockSize]());
+        EntryAt(n).Id.assign(id.data(), id.size());
+        ++m_Count;
+        m_Order.emplace(EntryAt(n).Id, n);
         // At most half full, so that probes stay short and always end at a free slot.
-        if (m_Ids.size() * 2 > m_Slots.size()) {
+        if (m_Count * 2 > m_Slots.size()) {
             std::vector<Slot> old;
             old.swap(m_Slots);
             m_Slots.assign(old.empty() ? 16 : old.size() * 2, Slot{0, -1});
@@ -117,8 +125,8 @@ private:
         m_Slots[i] = slot;
     }
 
-    std::vector<std::string> m_Ids;               // by index
-    std::vector<std::unique_ptr<V[]>> m_Blocks;   // records by index
+    size_t m_Count = 0;
+    std::vector<std::unique_ptr<Entry[]>> m_Blocks;  // ids and records by index
     std::vector<Slot> m_Slots;                    // hash index
     std::map<std::string, int32_t> m_Order;       // id order for the lists
 };
