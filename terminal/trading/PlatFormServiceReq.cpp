@@ -423,13 +423,9 @@ int32_t CPlatFormService::ReqFromBankToFutureByFuture(CThostFtdcReqTransferField
         Terminate(f.TradeTime);
         Terminate(f.BankSerial);
         Terminate(f.TradingDay);
-        Terminate(f.CustomerName);
-        Terminate(f.IdentifiedCardNo);
-        Terminate(f.BankAccount);
         Terminate(f.UserID);
         Terminate(f.CurrencyID);
         Terminate(f.Message);
-        Terminate(f.Digest);
         Terminate(f.DeviceID);
         Terminate(f.BrokerIDByBank);
         Terminate(f.BankSecuAcc);
@@ -447,11 +443,11 @@ int32_t CPlatFormService::ReqFromBankToFutureByFuture(CThostFtdcReqTransferField
         d.Int("PlateSerial", f.PlateSerial);
         d.Code("LastFragment", f.LastFragment);
         d.Hex("SessionID", f.SessionID);
-        d.Text("CustomerName", f.CustomerName);
+        d.Secret("CustomerName");
         d.Code("IdCardType", f.IdCardType);
-        d.Text("IdentifiedCardNo", f.IdentifiedCardNo);
+        d.Secret("IdentifiedCardNo");
         d.Code("CustType", f.CustType);
-        d.Text("BankAccount", f.BankAccount);
+        d.Secret("BankAccount");
         d.Secret("BankPassWord");
         d.Text("AccountID", f.AccountID);
         d.Secret("Password");
@@ -466,7 +462,7 @@ int32_t CPlatFormService::ReqFromBankToFutureByFuture(CThostFtdcReqTransferField
         d.Price("CustFee", f.CustFee);
         d.Price("BrokerFee", f.BrokerFee);
         d.Text("Message", f.Message);
-        d.Text("Digest", f.Digest);
+        d.Secret("Digest");
         d.Code("BankAccType", f.BankAccType);
         d.Text("DeviceID", f.DeviceID);
         d.Code("BankSecuAccType", f.BankSecuAccType);
