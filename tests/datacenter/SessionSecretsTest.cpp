@@ -30,6 +30,7 @@
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/datacenter/AccountDataCenter.h"
+#include "terminal/datacenter/BusinessRecorder.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformInputOrder.h"
 #include "terminal/trading/PlatformSvrMgr.h"
@@ -292,8 +293,17 @@ TEST_F(SessionSecrets, NoSecretOrPersonalFieldReachesAnyFileWritten) {
         ASSERT_EQ(stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 077, 0u) << path;
     }
-    // The session did write what it is meant to.
+    // The session did write what it is meant to: the recording holds the transfers, the bank
+    // balance and the account register (with their personal fields blanked).
     EXPECT_TRUE(sawRecording);
+    std::vector<BusinessRecordEntry> entries;
+    ASSERT_TRUE(ReadBusinessRecording(privateDir + "businessdata.rec", entries));
+    std::map<int32_t, int> recorded;
+    for (const BusinessRecordEntry& e : entries) ++recorded[e.Head.CMDID];
+    for (int32_t bid : {BID_RspUserPasswordUpdate, BID_RtnFromBankToFutureByFuture, BID_RtnFromFutureToBankByFuture,
+                        BID_RtnQueryBankAccountMoneyByFuture, BID_RspQryAccountregister, BID_RspQryTransferSerial,
+                        BID_RtnTrade})
+        EXPECT_GT(recorded[bid], 0) << GetBIDName(bid);
     EXPECT_TRUE(sawTransferLog);
     EXPECT_TRUE(sawFlow);
     EXPECT_TRUE(fs::exists(privateDir + "instrument.xml"));
