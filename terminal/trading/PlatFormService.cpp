@@ -112,9 +112,7 @@ public:
     int32_t NextRequestID() override { return m_svc->GetLoginInfo().NextRequestID(); }
     void SetLastLoginError(const CThostFtdcRspInfoField& info) override
     {
-        char msg[sizeof info.ErrorMsg + 1] = {};
-        std::memcpy(msg, info.ErrorMsg, sizeof info.ErrorMsg);
-        m_svc->SetLoginError(info.ErrorID, msg);
+        m_svc->SetLoginError(info.ErrorID, qm::Slot(info.ErrorMsg).c_str());
     }
     int OnQuotLogin() override
     {

@@ -238,7 +238,7 @@ void CTraderSpi::OnRspQueryMaxOrderVolume(CThostFtdcQueryMaxOrderVolumeField*, C
 void CTraderSpi::ParkedOrderDetail(int line, const char* name, const char* gloss, const CThostFtdcParkedOrderField& r,
                                    const CThostFtdcRspInfoField& info, int nRequestID, bool bIsLast)
 {
-    CWriteLog::WriteLog(m_pWriteLog, "CTraderSpi", 2,
+    QM_RECORD_LOG(m_pWriteLog, "CTraderSpi", 2,
                         "[%s][%d]:%s(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
                         QM_ORDER_INPUT_FMT ",\t UserForceClose=[%d],\n\t\t\t ExchangeID=[%s],\t ParkedOrderID=[%s],\t "
                         "UserType=[%d],\t Status=[%d],\t ErrorID=[%d],\t ErrorMsg=[%s]",
@@ -251,7 +251,7 @@ void CTraderSpi::ParkedOrderActionDetail(int line, const char* name, const char*
                                          const CThostFtdcParkedOrderActionField& r,
                                          const CThostFtdcRspInfoField& info, int nRequestID, bool bIsLast)
 {
-    CWriteLog::WriteLog(m_pWriteLog, "CTraderSpi", 2,
+    QM_RECORD_LOG(m_pWriteLog, "CTraderSpi", 2,
                         "[%s][%d]:%s(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
                         QM_ORDER_ACTION_FMT ",\t UserID=[%s],\t InstrumentID=[%s],\n\t\t\t ParkedOrderActionID=[%s],\t "
                         "UserType=[%d],\t Status=[%d],\t ErrorID=[%d],\t ErrorMsg=[%s]",
