@@ -236,6 +236,7 @@ public:
     // Written by the trader callbacks, read by the query queue.
     std::atomic<bool> m_bSettlementInfoConfirmed{false};
     std::atomic<bool> m_bInQry{false};
+    std::atomic<int32_t> m_InQryKind{0};  // the kind (QryID_*) of the queued query sent last
     std::atomic<bool> m_bOnRspError{false};
     ServiceError m_QryError;
 

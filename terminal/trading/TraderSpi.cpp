@@ -12,6 +12,7 @@
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/CtpAuthSettings.h"
 #include "terminal/trading/PlatFormService.h"
+#include "terminal/trading/QryKinds.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/trading/TraderSpiImpl.h"
 #include "terminal/trading/TraderSpiText.h"
@@ -363,7 +364,9 @@ void CTraderSpi::OnRspQueryCFMMCTradingAccountToken(CThostFtdcQueryCFMMCTradingA
 void CTraderSpi::OnRtnCFMMCTradingAccountToken(CThostFtdcCFMMCTradingAccountTokenField* pToken)
 {
     // The token is the last answer of the queued token query: the queue may send the next one.
-    ClearInQry(true);
+    // A token that comes late, when another query is in flight, leaves that one's mark.
+    if (m_pPlatFormService && m_pPlatFormService->m_InQryKind.load() == QryID_ReqQryCFMMCTradingAccountKey)
+        ClearInQry(true);
     if (!pToken) return;
     CtpAuthSettings settings;
     settings.Load();
