@@ -283,7 +283,8 @@ public:
     CThostFtdcTraderApi* GetTraderApi() override { return apiPresent ? &api : nullptr; }
     std::string GetBrokerID() override { return "8888"; }
     std::string GetInvestorID() override { return "inv001"; }
-    CWriteLog* GetLogWriter() override { return nullptr; }
+    CWriteLog* log = nullptr;
+    CWriteLog* GetLogWriter() override { return log; }
     IQryDataCenter* GetQryDataCenter() override { return &dc; }
     QryFlags GetQryFlags() override {
         return QryFlags{flags.m_bInQry, flags.m_bOnRspError, flags.m_QryError, flags.m_InQryKind};
