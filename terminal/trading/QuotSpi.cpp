@@ -82,7 +82,7 @@ void CQuotSpi::OnFrontConnected() {
     const int32_t requestId = m_pService ? m_pService->NextRequestID() : 0;
     const int ret = m_pQuotApi ? m_pQuotApi->ReqUserLogin(&req, requestId) : -1;
     QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogFrontConnected, kFile, __LINE__, ret, requestId, req.BrokerID,
-                        req.UserID);
+                  req.UserID);
     // The request held the password: clear it from the stack.
     std::memset(&req, 0, sizeof req);
 }
@@ -98,7 +98,7 @@ void CQuotSpi::OnFrontDisconnected(int nReason) {
 
 void CQuotSpi::OnHeartBeatWarning(int nTimeLapse) {
     QM_RECORD_LOG(m_pWriteLog, kCategory, 2, "[%s][%d]:CQuotSpi::OnHeartBeatWarning:nTimeLapse=[%x]", kFile,
-                        __LINE__, nTimeLapse);
+                  __LINE__, nTimeLapse);
 }
 
 void CQuotSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* pRspUserLogin, CThostFtdcRspInfoField* pRspInfo,
@@ -111,9 +111,9 @@ void CQuotSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* pRspUserLogin, CThost
         PublishPackage(m_pPackageCache, &pkg);
         const CThostFtdcRspUserLoginField& f = *pRspUserLogin;
         QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogRspUserLogin, kFile, __LINE__, info.ErrorID,
-                            info.ErrorMsg, nRequestID, bIsLast ? 1 : 0, f.TradingDay, f.LoginTime, f.BrokerID,
-                            f.UserID, f.SystemName, f.FrontID, static_cast<unsigned>(f.SessionID), f.MaxOrderRef,
-                            f.SHFETime, f.DCETime, f.CZCETime, f.FFEXTime, tick);
+                      info.ErrorMsg, nRequestID, bIsLast ? 1 : 0, f.TradingDay, f.LoginTime, f.BrokerID,
+                      f.UserID, f.SystemName, f.FrontID, static_cast<unsigned>(f.SessionID), f.MaxOrderRef,
+                      f.SHFETime, f.DCETime, f.CZCETime, f.FFEXTime, tick);
     } else {
         QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogRspUserLoginNull, kFile, __LINE__);
     }
@@ -144,14 +144,14 @@ void CQuotSpi::OnRspUserLogout(CThostFtdcUserLogoutField* pUserLogout, CThostFtd
     PublishPackage(m_pPackageCache, &pkg);
     const CThostFtdcRspInfoField& info = OrZero(pRspInfo);
     QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogRspUserLogout, kFile, __LINE__, info.ErrorID, info.ErrorMsg,
-                        nRequestID, bIsLast ? 1 : 0, pUserLogout->BrokerID, pUserLogout->UserID);
+                  nRequestID, bIsLast ? 1 : 0, pUserLogout->BrokerID, pUserLogout->UserID);
 }
 
 void CQuotSpi::OnRspError(CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) {
     const CThostFtdcRspInfoField& info = OrZero(pRspInfo);
     QM_RECORD_LOG(m_pWriteLog, kCategory, 2,
-                        "[%s][%d]:CQuotSpi::OnRspError : ErrCode=[%d] ErrMsg=[%s],RequestID=[%d],IsLast=[%d]", kFile,
-                        __LINE__, info.ErrorID, info.ErrorMsg, nRequestID, bIsLast ? 1 : 0);
+                  "[%s][%d]:CQuotSpi::OnRspError : ErrCode=[%d] ErrMsg=[%s],RequestID=[%d],IsLast=[%d]", kFile,
+                  __LINE__, info.ErrorID, info.ErrorMsg, nRequestID, bIsLast ? 1 : 0);
 }
 
 void CQuotSpi::OnRspSubMarketData(CThostFtdcSpecificInstrumentField* pSpecificInstrument,
@@ -162,7 +162,7 @@ void CQuotSpi::OnRspSubMarketData(CThostFtdcSpecificInstrumentField* pSpecificIn
     }
     const CThostFtdcRspInfoField& info = OrZero(pRspInfo);
     QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogRspSubMarketData, kFile, __LINE__, info.ErrorID, info.ErrorMsg,
-                        pSpecificInstrument->InstrumentID, nRequestID, bIsLast ? 1 : 0);
+                  pSpecificInstrument->InstrumentID, nRequestID, bIsLast ? 1 : 0);
 }
 
 void CQuotSpi::OnRspUnSubMarketData(CThostFtdcSpecificInstrumentField* pSpecificInstrument,
@@ -173,7 +173,7 @@ void CQuotSpi::OnRspUnSubMarketData(CThostFtdcSpecificInstrumentField* pSpecific
     }
     const CThostFtdcRspInfoField& info = OrZero(pRspInfo);
     QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogRspUnSubMarketData, kFile, __LINE__, info.ErrorID,
-                        info.ErrorMsg, pSpecificInstrument->InstrumentID, nRequestID, bIsLast ? 1 : 0);
+                  info.ErrorMsg, pSpecificInstrument->InstrumentID, nRequestID, bIsLast ? 1 : 0);
 }
 
 void CQuotSpi::PublishForQuoteSubscription(int32_t bid, const char* format,

@@ -179,16 +179,16 @@ void CTraderSpi::QueryHeadLine(int line, const char* name, const char* gloss, co
 {
     if (!bIsLast && record && rspInfo && rspInfo->ErrorID == 0) return;
     QM_RECORD_LOG(m_pWriteLog, "CTraderSpi", 2,
-                        "[%s][%d]:%s(%s%s) : %s=[%x],pRspInfo=[%x],ErrorID=[%d],ErrorMsg=[%s],%s=[%d],bIsLast=[%d]",
-                        __FILE_NAME__, line, name, gloss, bIsLast ? kDone : "", recordName, PtrText(record),
-                        PtrText(rspInfo), packaged.ErrorID, packaged.ErrorMsg, requestIdName, nRequestID,
-                        bIsLast ? 1 : 0);
+                  "[%s][%d]:%s(%s%s) : %s=[%x],pRspInfo=[%x],ErrorID=[%d],ErrorMsg=[%s],%s=[%d],bIsLast=[%d]",
+                  __FILE_NAME__, line, name, gloss, bIsLast ? kDone : "", recordName, PtrText(record),
+                  PtrText(rspInfo), packaged.ErrorID, packaged.ErrorMsg, requestIdName, nRequestID,
+                  bIsLast ? 1 : 0);
 }
 
 void CTraderSpi::NullLine(int line, const char* name, const char* gloss, const char* recordName)
 {
     QM_RECORD_LOG(m_pWriteLog, "CTraderSpi", 2, "[%s][%d]:%s(%s),%s is NULL", __FILE_NAME__, line, name, gloss,
-                        recordName);
+                  recordName);
 }
 
 // --- Login sequence --------------------------------------------------------------------------
