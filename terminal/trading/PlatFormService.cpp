@@ -223,7 +223,9 @@ void CPlatFormService::SetOwnLoginError(int32_t errorId)
         SetLoginError(errorId, kNoUsableFrontMsg);
         return;
     }
-    SetLoginError(errorId, CfgMgr::GetInstance()->GetText(LoginErrorKey(errorId)).c_str());
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    const char* key = LoginErrorKey(errorId);
+    SetLoginError(errorId, cfg ? cfg->GetText(key).c_str() : key);
 }
 
 bool CPlatFormService::CheckLoginParams(const std::string& investorId, bool needPassword)
