@@ -282,7 +282,9 @@ TEST_F(DataCenterCore, WorkThreadStackAndThreadIdLine) {
     }
     center->Stop();
     PlatformCfg::LogThreadID = false;
-    EXPECT_EQ(g_stackSize, CDataCenterWorkThread::kStackSize);
+    // Sanitizers may add to the size asked for; the default would be megabytes.
+    EXPECT_GE(g_stackSize, CDataCenterWorkThread::kStackSize);
+    EXPECT_LT(g_stackSize, 2 * CDataCenterWorkThread::kStackSize);
     EXPECT_NE(LogText().find("CDataCenterWorkThread::Entry"), std::string::npos) << LogText();
 }
 
