@@ -102,13 +102,14 @@ bool LoadErrorTable(const std::string& dir, std::string& err)
         }
     }
     std::lock_guard<std::mutex> lk(g_tableMutex);
-    // Texts handed out before stay valid: rows are only ever added.
-    for (auto& r : rows) {
+    // Texts handed out before stay valid: rows are only ever added, the file's ahead of older
+    // ones in the file's order.
+    for (auto r = rows.rbegin(); r != rows.rend(); ++r) {
         bool same = false;
         for (const auto& old : g_rows)
-            same = same || (old.id == r.id && old.name == r.name && old.text == r.text);
+            same = same || (old.id == r->id && old.name == r->name && old.text == r->text);
         if (!same)
-            g_rows.push_front(std::move(r));
+            g_rows.push_front(std::move(*r));
     }
     return true;
 }
