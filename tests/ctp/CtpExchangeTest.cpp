@@ -352,6 +352,9 @@ TEST(ExchangeRefusals, ExchangeRefusesAndCtpStaysSilent)
             ASSERT_TRUE(t.LastOrder(o.OrderRef, last));
             EXPECT_NE(CtpOrderSubmitStatus::InsertRejected, last.OrderSubmitStatus);
             EXPECT_NE(CtpOrderStatus::Canceled, last.OrderStatus);
+            // Its funds are in use: traded, queueing or waiting at the exchange.
+            ASSERT_TRUE(d.front.GetFunds(kBroker, kDemoUser, after));
+            EXPECT_LT(after.available, before.available - 1);
             continue;
         }
         ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::Canceled));

@@ -368,7 +368,7 @@ Funds Engine::AccountFunds(int account) const
     }
     for (int idx : a.orders) {
         const Order& o = m_orders[static_cast<size_t>(idx)];
-        if (o.Active()) {
+        if (o.Holds()) {
             f.frozenMargin += o.Remaining() * o.frozenMarginPerLot;
             f.frozenCommission += o.Remaining() * o.frozenCommissionPerLot;
             f.frozenCash += o.Remaining() * o.frozenCashPerLot;
@@ -860,7 +860,7 @@ void Engine::ForEachCloseOrder(const Order& o, int orderIndex, F f)
 {
     for (int idx : m_accounts[static_cast<size_t>(o.account)].orders) {
         Order& other = m_orders[static_cast<size_t>(idx)];
-        if (idx != orderIndex && other.Active() && other.in.offset != '0' && other.in.instrument == o.in.instrument &&
+        if (idx != orderIndex && other.Holds() && other.in.offset != '0' && other.in.instrument == o.in.instrument &&
             other.in.direction == o.in.direction && other.in.hedge == o.in.hedge)
             f(other);
     }

@@ -61,6 +61,8 @@ struct Order {
 
     int Remaining() const { return in.volume - traded; }
     bool Active() const { return status == '1' || status == '3'; }
+    // Working orders and stop orders waiting at the exchange hold funds and positions.
+    bool Holds() const { return Active() || (status == 'b' && (in.contingent == '2' || in.contingent == '3')); }
 };
 
 struct Trade {
