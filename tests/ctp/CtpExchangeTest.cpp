@@ -441,6 +441,33 @@ TEST(ConditionOrders, FiredOrdersRefusedByCtpOrByTheExchange)
     EXPECT_EQ(53, t.errRtnInsert.back().second);
 }
 
+// DCE's stop-loss waits at the exchange with the exchange's number and trades as DCE reports.
+TEST(ConditionOrders, StopLossWaitsAtTheExchange)
+{
+    Day d("DCE");
+    ASSERT_TRUE(d.started && !d.id.empty());
+    SequenceClient& t = *d.client;
+    ASSERT_TRUE(d.Book(d.bid, d.ask));
+    double stop = d.ask + 10 * d.tick;
+    auto o = d.Buy(stop + 2 * d.tick, 1);
+    o.ContingentCondition = CtpContingentCondition::Touch;
+    o.StopPrice = stop;
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&o, 1));
+    ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::NotTouched));
+    ASSERT_TRUE(d.Book(stop, stop + d.tick));
+    ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::AllTraded));
+    ASSERT_TRUE(t.WaitTradeCount(o.OrderRef, 1));
+    std::vector<Seen> got = t.Of(o.OrderRef);
+    std::string statuses;
+    for (const auto& g : got)
+        statuses += g.kind == 'T' ? 'T' : g.order.OrderStatus;
+    EXPECT_EQ("abc30T", statuses);
+    std::string sysId = got[1].order.OrderSysID;
+    ASSERT_EQ(12u, sysId.size());
+    EXPECT_EQ(' ', sysId[0]);
+    EXPECT_EQ(sysId, std::string(got.back().trade.OrderSysID));
+}
+
 class LoginAnswers : public FrontFixture {};
 
 // Accounts whose password must change first: the login is answered with the id and text, and

@@ -1,6 +1,8 @@
 // The front's other services through our headers: passwords, bank transfers, parked
 // and condition orders, options, quote requests, combinations, notices and the fault switches.
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "platform/win/Clock.h"
@@ -288,6 +290,19 @@ TEST_F(ServicesTest, TransfersMoveTheFundsAndAreListedInTheSerials)
     EXPECT_EQ('1', t.serials[0].AvailabilityFlag);
     EXPECT_DOUBLE_EQ(4000, t.serials[1].TradeAmount);
     EXPECT_EQ(1036, t.serials[2].ErrorID);  // the bank's refusal is in the serials too
+    // A done transfer carries the front's success text, the one the terminal's transfer page
+    // lists serials by (the language text "CHURUJIN_TRADE_SUCCESS"); a refused one does not.
+    std::ifstream language("language.csv", std::ios::binary);
+    std::string line, success;
+    while (std::getline(language, line))
+        if (line.rfind("CHURUJIN_TRADE_SUCCESS,", 0) == 0)
+            success = line.substr(std::strlen("CHURUJIN_TRADE_SUCCESS,"));
+    if (!success.empty() && success.back() == '\r')
+        success.pop_back();
+    ASSERT_FALSE(success.empty());
+    EXPECT_EQ(success, t.serials[0].ErrorMsg);
+    EXPECT_EQ(success, t.serials[1].ErrorMsg);
+    EXPECT_NE(success, t.serials[2].ErrorMsg);
     std::string log = ::testing::internal::GetCapturedStderr();
     front.SetVerbose(false);
     for (const char* secret : {kBankPassword, kFundsPassword, "654321", "nope000"})

@@ -546,6 +546,7 @@ void Engine::ToExchange(int orderIndex, std::vector<EngineEvent>& events)
         o.submitStatus = '3';
         Emit(orderIndex, 'b', '3', std::string(Gbk("尚未触发")), 0, events);
         m_conditional[o.in.instrument].push_back(orderIndex);
+        CheckConditions(*m_data.FindInstrument(o.in.instrument), events);
         return;
     }
     Work(orderIndex, events);
