@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/ctp/front/Data.h"
+#include "platform/ctp/front/Errors.h"
 #include "platform/ctp/front/Front.h"
 #include "platform/ctp/front/Sha256.h"
 
@@ -153,7 +154,7 @@ int main(int argc, char** argv)
     {
         // A broken data folder is bad input, as a bad switch is.
         qm::ctpfront::FrontData check;
-        if (!qm::ctpfront::LoadFrontData(data, check, err)) {
+        if (!qm::ctpfront::LoadFrontData(data, check, err) || !qm::ctpfront::LoadErrorTable(data, err)) {
             std::fprintf(stderr, "ctpfront: %s\n", err.c_str());
             return 2;
         }
