@@ -4,6 +4,7 @@
 #include "terminal/trading/TraderSpi.h"
 #include "terminal/trading/TraderSpiImpl.h"
 #include "terminal/trading/TraderSpiText.h"
+#include "shared/RecordText.h"
 
 using namespace traderspi;
 using namespace traderspi_text;
@@ -107,6 +108,30 @@ void CTraderSpi::OnErrRtnOrderAction(CThostFtdcOrderActionField* pOrderAction, C
              kGlossErrRtnOrderAction, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, pOrderAction->OrderActionRef,
              pOrderAction->OrderRef, pOrderAction->OrderActionStatus, pOrderAction->StatusMsg,
              pOrderAction->InstrumentID);
+}
+
+// Only logged: the order a condition order made was refused by CTP after it fired.
+void CTraderSpi::OnRtnErrorConditionalOrder(CThostFtdcErrorConditionalOrderField* pOrder)
+{
+    if (!pOrder) {
+        NullLine(__LINE__, "OnRtnErrorConditionalOrder", kGlossErrRtnConditionalOrder, "pErrorConditionalOrder");
+        return;
+    }
+    const CThostFtdcErrorConditionalOrderField& r = *pOrder;
+    char instrument[sizeof r.InstrumentID], orderRef[sizeof r.OrderRef], sysId[sizeof r.OrderSysID];
+    char errorMsg[sizeof r.ErrorMsg], statusMsg[sizeof r.StatusMsg];
+    qm::CopyText(instrument, r.InstrumentID);
+    qm::CopyText(orderRef, r.OrderRef);
+    qm::CopyText(sysId, r.OrderSysID);
+    qm::CopyText(errorMsg, r.ErrorMsg);
+    qm::CopyText(statusMsg, r.StatusMsg);
+    TSPI_LOG("[%s][%d]:OnRtnErrorConditionalOrder(%s) : ErrorID=[%d],ErrorMsg=[%s],\n\t\t\t InstrumentID=[%s],\t "
+             "OrderRef=[%s],\t OrderSysID=[%s],\t FrontID=[%d],\t SessionID=[%#x],\n\t\t\t Direction=[%d],\t "
+             "ContingentCondition=[%d],\t StopPrice=[%g],\t LimitPrice=[%g],\t VolumeTotalOriginal=[%d],\t "
+             "OrderStatus=[%d],\t StatusMsg=[%s]",
+             kGlossErrRtnConditionalOrder, r.ErrorID, errorMsg, instrument, orderRef, sysId, r.FrontID,
+             static_cast<unsigned>(r.SessionID), r.Direction, r.ContingentCondition, r.StopPrice, r.LimitPrice,
+             r.VolumeTotalOriginal, r.OrderStatus, statusMsg);
 }
 
 void CTraderSpi::OnRspParkedOrderInsert(CThostFtdcParkedOrderField* pParkedOrder, CThostFtdcRspInfoField* pRspInfo,

@@ -120,6 +120,7 @@ std::vector<SlotCase> TraderCases() {
         ERR(CThostFtdcExecOrderActionField, OnErrRtnExecOrderAction, 81),
         ERR(CThostFtdcInputForQuoteField, OnErrRtnForQuoteInsert, 81),
         RTN(CThostFtdcForQuoteRspField, OnRtnForQuoteRsp, 81),
+        RTN(CThostFtdcErrorConditionalOrderField, OnRtnErrorConditionalOrder, 81),
         RTN(CThostFtdcCFMMCTradingAccountTokenField, OnRtnCFMMCTradingAccountToken, 81),
         RSP(CThostFtdcContractBankField, OnRspQryContractBank, 101),
         RSP(CThostFtdcParkedOrderField, OnRspQryParkedOrder, 81),

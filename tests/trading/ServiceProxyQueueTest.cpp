@@ -147,7 +147,9 @@ TEST_F(ProxyQueue, QueuedQueriesLeaveAtThePaceOfTheQueue) {
     EXPECT_EQ(Answered()[1], 12);
     ASSERT_TRUE(WaitUntil([&] { return proxy.IsQryQueueEmpty(); }));
 
-    // The investor query does not wait for the queue.
+    // The investor query does not wait for the queue (sent a second after the last query,
+    // as the front's query rate asks).
+    clock.Advance(1000);
     CThostFtdcQryInvestorField investor{};
     EXPECT_EQ(proxy.ReqQryInvestor(investor, 13), 0);
     ASSERT_TRUE(AnsweredNow(3));

@@ -342,4 +342,28 @@ TEST_F(TraderSpiDetailLog, PersonalDataAndStatementContentStayOutOfTheLog)
     EXPECT_NE(log.find("Content=[STATEMENT-OF-ZHANGSAN]"), std::string::npos) << log;
 }
 
+// A refused condition order is only logged, its texts bounded by their fields even when a
+// field fills its width without an end.
+TEST_F(TraderSpiDetailLog, RefusedConditionOrderIsLoggedOnly)
+{
+    CPlatFormService svc{nullptr};
+    CTraderSpi spi(&svc);
+    const std::string path = UseLogFile(spi, "error_conditional_order");
+    Drain(svc.GetPackageCache());
+    auto r = Zero<CThostFtdcErrorConditionalOrderField>();
+    std::memset(r.InstrumentID, 'X', sizeof r.InstrumentID);
+    std::memset(r.ErrorMsg, 'E', sizeof r.ErrorMsg);
+    std::strcpy(r.OrderSysID, "TJBD_7");
+    r.ErrorID = 31;
+    r.ContingentCondition = '6';
+    spi.OnRtnErrorConditionalOrder(&r);
+    spi.OnRtnErrorConditionalOrder(nullptr);
+    const std::string log = ReadFile(path);
+    EXPECT_NE(std::string::npos, log.find("OnRtnErrorConditionalOrder(")) << log;
+    EXPECT_NE(std::string::npos, log.find("ErrorID=[31],ErrorMsg=[" + std::string(80, 'E') + "]")) << log;
+    EXPECT_NE(std::string::npos, log.find("InstrumentID=[" + std::string(30, 'X') + "]")) << log;
+    EXPECT_NE(std::string::npos, log.find("OrderSysID=[TJBD_7]")) << log;
+    EXPECT_TRUE(Drain(svc.GetPackageCache()).empty());
+}
+
 }  // namespace
