@@ -428,7 +428,6 @@ int32_t CPlatFormService::ReqFromBankToFutureByFuture(CThostFtdcReqTransferField
         Terminate(f.Message);
         Terminate(f.DeviceID);
         Terminate(f.BrokerIDByBank);
-        Terminate(f.BankSecuAcc);
         Terminate(f.OperNo);
         DetailText d;
         d.Text("TradeCode", f.TradeCode);
@@ -467,7 +466,7 @@ int32_t CPlatFormService::ReqFromBankToFutureByFuture(CThostFtdcReqTransferField
         d.Text("DeviceID", f.DeviceID);
         d.Code("BankSecuAccType", f.BankSecuAccType);
         d.Text("BrokerIDByBank", f.BrokerIDByBank);
-        d.Text("BankSecuAcc", f.BankSecuAcc);
+        d.Secret("BankSecuAcc");
         d.Code("BankPwdFlag", f.BankPwdFlag);
         d.Code("SecuPwdFlag", f.SecuPwdFlag);
         d.Text("OperNo", f.OperNo);
