@@ -104,18 +104,23 @@ void CPlatformDataMgr_PositionDetails::UpdateByQuot_Internal(const PlatformStru_
     std::string instrumentID = TrimmedText(instrument.InstrumentID);
     const std::set<int>* ids = nullptr;
     if (!m_Details.GetIDsOfInstrument(instrumentID, ids)) return;
-    std::vector<int> idList(ids->begin(), ids->end());
+    // The rate is read once, and only when a lot needs it. Nothing below adds or removes a
+    // detail, so the instrument's ID set is walked in place.
     PlatformStru_InstrumentMarginRate rate;
-    bool hasRate = m_pSources->GetMarginRate(instrumentID, rate) == 0;
+    int rateState = 0;  // 0 not read, 1 known, -1 unknown
+    auto hasRate = [&]() {
+        if (rateState == 0) rateState = m_pSources->GetMarginRate(instrumentID, rate) == 0 ? 1 : -1;
+        return rateState > 0;
+    };
     bool option = IsOptionProductClass(instrument.ProductClass);
-    for (int id : idList) {
+    for (int id : *ids) {
         PlatformStru_PositionDetail* d = nullptr;
         if (!m_Details.GetPtrByID(id, d)) continue;
         bool changed = UpdateProfitByQuot(quote, instrument.ProductClass, instrument.VolumeMultiple,
                                           m_UseSettlementPrice, force, *d);
-        if (IsInvalidDouble(d->Margin) && hasRate) changed |= CalcMargin(rate, instrument, &quote, *d, params);
+        if (IsInvalidDouble(d->Margin) && hasRate()) changed |= CalcMargin(rate, instrument, &quote, *d, params);
         // Short options follow the latest price.
-        if (option && d->Direction == '1' && params.OptionRoyaltyPriceType == '5' && hasRate)
+        if (option && d->Direction == '1' && params.OptionRoyaltyPriceType == '5' && hasRate())
             changed |= CalcOptionMargin(rate, instrument, quote, m_UseSettlementPrice, params, *d);
         if (changed) {
             d->UpdateSeq = m_Details.MarkChanged(d->RecordID);
@@ -232,11 +237,8 @@ void CPlatformDataMgr_PositionDetails::GetPositionDetailInstruments(std::set<std
 
 bool CPlatformDataMgr_PositionDetails::HasOpenPositionDetail(const std::string& instrumentID) {
     CCritSecGuard guard(m_Lock);
-    std::vector<PlatformStru_PositionDetail> all;
-    m_Details.GetByInstrument(instrumentID, all);
-    for (const auto& d : all)
-        if (d.Volume > 0) return true;
-    return false;
+    return m_Details.AnyOfInstrument(instrumentID,
+                                     [](const PlatformStru_PositionDetail& d) { return d.Volume > 0; });
 }
 
 bool CPlatformDataMgr_PositionDetails::GetPositionDetail(const PositionDetailKey& key,
