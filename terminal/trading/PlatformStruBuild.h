@@ -58,7 +58,7 @@ void KeyText(char (&dst)[N], const char (&src)[M]) {
 
 template <size_t N>
 int CompareSlot(const char (&a)[N], const char (&b)[N]) {
-    return CompareFixedString(a, b, static_cast<int>(N));
+    return CompareKeyText(a, b);
 }
 
 }  // namespace qm::stru
