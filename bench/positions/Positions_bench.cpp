@@ -14,6 +14,8 @@
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -249,10 +251,13 @@ void BM_QuoteOn200Accounts(benchmark::State& state) {
 }
 BENCHMARK(BM_QuoteOn200Accounts)->Unit(benchmark::kMicrosecond);
 
-// 100 instruments, both sides held; with options, every second instrument is a call.
+// 100 instruments, both sides held; with options, every second instrument is a call. The
+// second argument 1 values short options at the last price (royalty price type '5'), which
+// recomputes the frozen and position margins on every quote.
 void BM_QuoteOnAccount100x2(benchmark::State& state) {
     const bool options = state.range(0) != 0;
-    Account a;
+    const bool lastPrice = state.range(1) != 0;
+    Account a(lastPrice ? '5' : '1');
     std::vector<Instrument> held;
     for (int i = 0; i < 100; ++i) {
         const bool option = options && i % 2 == 1;
@@ -267,10 +272,10 @@ void BM_QuoteOnAccount100x2(benchmark::State& state) {
     for (const Instrument& i : held)
         for (char side : {'2', '3'}) lots.push_back({"880001", i, side});
     a.Lots(lots);
-    state.SetLabel(options ? "half options" : "no option");
+    state.SetLabel(std::string(options ? "half options" : "no option") + (lastPrice ? ", last-price margin" : ""));
     RunQuotes(state, a, held);
 }
-BENCHMARK(BM_QuoteOnAccount100x2)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuoteOnAccount100x2)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 // Anchor: a listed instrument that no account holds, on the 100 x 2 account.
 void BM_QuoteUnheldInstrument(benchmark::State& state) {
@@ -292,6 +297,36 @@ void BM_QuoteUnheldInstrument(benchmark::State& state) {
     RunQuotes(state, a, {free});
 }
 BENCHMARK(BM_QuoteUnheldInstrument)->Unit(benchmark::kMicrosecond);
+
+// Finding each of 200 position keys of one instrument (200 accounts) in the positions' key
+// order: operator< against the anchor comparing through CompareFixedString, as the keys did.
+struct FixedStringLess {
+    bool operator()(const PositionKey& a, const PositionKey& b) const {
+        int c = CompareFixedString(a.Account, b.Account, 32);
+        if (!c) c = CompareFixedString(a.InstrumentID, b.InstrumentID, 32);
+        if (!c) c = (unsigned char)a.PosiDirection - (unsigned char)b.PosiDirection;
+        if (!c) c = (unsigned char)a.HedgeFlag - (unsigned char)b.HedgeFlag;
+        return c < 0;
+    }
+};
+
+template <class Less>
+void FindKeys(benchmark::State& state) {
+    std::vector<PositionKey> keys;
+    for (int i = 0; i < 200; ++i)
+        keys.emplace_back(("acc" + std::to_string(100000 + i)).c_str(), "rb2510", i % 2 ? '3' : '2', '1');
+    std::map<PositionKey, int, Less> map;
+    for (size_t k = 0; k < keys.size(); ++k) map[keys[k]] = static_cast<int>(k);
+    long found = 0;
+    for (auto _ : state)
+        for (const PositionKey& k : keys) found += map.find(k)->second;
+    benchmark::DoNotOptimize(found);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
+}
+void BM_PositionKeyFind(benchmark::State& state) { FindKeys<std::less<PositionKey>>(state); }
+void BM_PositionKeyFindAnchorFixedString(benchmark::State& state) { FindKeys<FixedStringLess>(state); }
+BENCHMARK(BM_PositionKeyFind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PositionKeyFindAnchorFixedString)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

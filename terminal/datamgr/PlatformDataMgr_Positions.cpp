@@ -610,43 +610,29 @@ int CPlatformDataMgr_Positions::GetPositionByID(int recordID, PlatformStru_Posit
 
 // --- totals for the funds ----------------------------------------------------------------------
 
-void CPlatformDataMgr_Positions::CollectMarginEntries(std::vector<MarginTotalsEntry>& out) {
-    std::vector<PositionKey> keys;
-    m_Positions.GetAllKeys(keys);
-    out.clear();
-    out.reserve(keys.size());
-    for (const PositionKey& k : keys) {
-        PlatformStru_Position* p = nullptr;
-        if (!m_Positions.GetPtr(k, p)) continue;
-        MarginTotalsEntry e;
-        PlatformStru_InstrumentInfo inst;
-        e.InstrumentKnown = m_pSources->GetInstrumentInfo(TEXT(p->InstrumentID), inst);
-        e.ProductID = TEXT(inst.ProductID);
-        e.Option = IsOptionClass(inst.ProductClass);
-        e.CombMarginDiscountMode = inst.CombMarginDiscountMode;
-        e.ProductSideKey = PositionKey(p->Account, e.ProductID.c_str(), p->PosiDirection, p->HedgeFlag);
-        e.Side = p->PosiDirection;
-        e.UseMargin = p->UseMargin;
-        e.UseMarginEx = p->UseMarginEx;
-        e.ExchangeMargin = p->ExchangeMargin;
-        out.push_back(e);
+// The kept entries (key order) with the records' current margins.
+const std::vector<MarginTotalsEntry>& CPlatformDataMgr_Positions::CollectMarginEntries() {
+    RefreshTotalsIndex();
+    for (size_t i = 0; i < m_MarginEntries.size(); ++i) {
+        const PlatformStru_Position& p = *m_MarginRecords[i];
+        MarginTotalsEntry& e = m_MarginEntries[i];
+        e.UseMargin = p.UseMargin;
+        e.UseMarginEx = p.UseMarginEx;
+        e.ExchangeMargin = p.ExchangeMargin;
     }
+    return m_MarginEntries;
 }
 
 void CPlatformDataMgr_Positions::CalcBigSideMargin(double& margin, double& marginEx) {
     CCritSecGuard guard(m_Lock);
-    std::vector<MarginTotalsEntry> entries;
-    CollectMarginEntries(entries);
-    CalcBigSideMarginOf(entries, margin, marginEx);
+    CalcBigSideMarginOf(CollectMarginEntries(), margin, marginEx);
 }
 
 void CPlatformDataMgr_Positions::GetProductSideMargins(std::vector<std::pair<PositionKey, double>>& useSums,
                                                        std::vector<std::pair<PositionKey, double>>& exchangeSums) {
     CCritSecGuard guard(m_Lock);
-    std::vector<MarginTotalsEntry> entries;
-    CollectMarginEntries(entries);
     std::map<PositionKey, double> u, x;
-    ProductSideMarginsOf(entries, u, x);
+    ProductSideMarginsOf(CollectMarginEntries(), u, x);
     useSums.assign(u.begin(), u.end());
     exchangeSums.assign(x.begin(), x.end());
 }
@@ -692,6 +678,8 @@ void CPlatformDataMgr_Positions::RefreshTotalsIndex() {
     if (m_IndexValid && m_IndexShape == m_Positions.GetShapeVersion()) return;
     m_TotalsIndex.clear();
     m_OptionIndex.clear();
+    m_MarginEntries.clear();
+    m_MarginRecords.clear();
     std::string leg1, leg2;
     m_Positions.ForEachByID([&](int, const PlatformStru_Position* p) {
         m_TotalsIndex.push_back({p, m_pSources->SplitCombInstrumentID(TEXT(p->InstrumentID), leg1, leg2)});
@@ -699,7 +687,17 @@ void CPlatformDataMgr_Positions::RefreshTotalsIndex() {
     m_Positions.ForEachByKey([&](const PositionKey&, const PlatformStru_Position* p) {
         const std::string id = TEXT(p->InstrumentID);
         PlatformStru_InstrumentInfo inst;
-        if (!m_pSources->GetInstrumentInfo(id, inst) || !IsOptionClass(inst.ProductClass)) return;
+        MarginTotalsEntry e;
+        e.InstrumentKnown = m_pSources->GetInstrumentInfo(id, inst);
+        if (!e.InstrumentKnown) inst.Clear();
+        e.ProductID = TEXT(inst.ProductID);
+        e.Option = IsOptionClass(inst.ProductClass);
+        e.CombMarginDiscountMode = inst.CombMarginDiscountMode;
+        e.ProductSideKey = PositionKey(p->Account, e.ProductID.c_str(), p->PosiDirection, p->HedgeFlag);
+        e.Side = p->PosiDirection;
+        m_MarginEntries.push_back(e);
+        m_MarginRecords.push_back(p);
+        if (!e.InstrumentKnown || !e.Option) return;
         auto price = m_OptionPrices.find(id);
         if (price == m_OptionPrices.end()) price = m_OptionPrices.emplace(id, OptionPrice()).first;
         PlatformStru_DepthMarketData q;

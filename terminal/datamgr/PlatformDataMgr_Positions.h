@@ -126,7 +126,7 @@ private:
     bool SetMarginsFromDetails(PlatformStru_Position& p, bool option);
     void UpdateStrikeFrozenAmount(PlatformStru_Position& p, const PlatformStru_InstrumentInfo& instrument);
     double SideCommission(const PlatformStru_Position& p);
-    void CollectMarginEntries(std::vector<MarginTotalsEntry>& out);
+    const std::vector<MarginTotalsEntry>& CollectMarginEntries();
 
     // Per-record facts that never change while the record is stored, kept in ID order (the
     // walk order of the totals) and in key order for the options (the walk order of the market
@@ -152,6 +152,8 @@ private:
     IPositionSources* m_pSources;
     std::vector<TotalsEntry> m_TotalsIndex;
     std::vector<OptionEntry> m_OptionIndex;
+    std::vector<MarginTotalsEntry> m_MarginEntries;  // key order, margins filled when read
+    std::vector<const PlatformStru_Position*> m_MarginRecords;
     std::map<std::string, OptionPrice, std::less<>> m_OptionPrices;
     unsigned m_IndexShape = 0;
     bool m_IndexValid = false;

@@ -110,7 +110,6 @@ public:
         return out;
     }
 
-private:
     void Start() {
         CThostFtdcRspUserLoginField login;
         std::memset(&login, 0, sizeof login);
@@ -295,6 +294,23 @@ private:
         m.ReCalcu_AsInitQrySucc();
     }
 
+    // A quote query answer for the instrument.
+    void QuoteAnswer(const std::string& id, double price, int volume) {
+        PlatformStru_DepthMarketData q;
+        Put(q.InstrumentID, id);
+        Put(q.ExchangeID, "SHFE");
+        q.LastPrice = price;
+        q.PreSettlementPrice = price;
+        q.Volume = volume;
+        m.OnRspQryDepthMarketData(q);
+    }
+
+    double OptionMarketValue() {
+        PlatformStru_TradingAccountInfo a;
+        m.TradingAccount().GetTradingAccount(a);
+        return a.OptionMarketValue;
+    }
+
     static std::string Side(const std::string& account, const std::string& id, char side) {
         return account + "/" + id + "/" + side;
     }
@@ -429,6 +445,7 @@ private:
         }
     }
 
+private:
     std::string Dump(const std::string& title) {
         std::ostringstream s;
         s << "== " << title << "\n";
@@ -512,4 +529,23 @@ TEST(QuoteDayReplay, PositionsDetailsAndFundsMatchTheRecordedDay) {
         }
     }
     if (write) std::ofstream(write) << written;
+}
+
+// The funds value the options at the latest stored price, whichever way it was stored: a quote,
+// a quote query answer, or the price known when a trade opened a new option position.
+TEST(QuoteDayReplay, OptionMarketValueFollowsEveryStoredPrice) {
+    Day day('1');
+    day.Start();  // 880002: one long put, two short calls; every option quoted at 1200 / 900 untraded
+    const Inst& call = kInstruments[3];
+    day.Quote("cu2509P76000", 950, 10);
+    EXPECT_DOUBLE_EQ(950.0 * 5 - 1200.0 * 5 * 2, day.OptionMarketValue());
+
+    day.QuoteAnswer("cu2509P76000", 1000, 20);
+    day.Quote("rb2510", 3150, 10);  // the funds are recomputed on a held instrument's quote
+    EXPECT_DOUBLE_EQ(1000.0 * 5 - 1200.0 * 5 * 2, day.OptionMarketValue());
+
+    day.Order("880001", call, true, '0', 1, 1250, 2);  // a new long call position, traded
+    EXPECT_DOUBLE_EQ(1000.0 * 5 + 1200.0 * 5 - 1200.0 * 5 * 2, day.OptionMarketValue());
+    day.Quote("cu2509C80000", 1300, 30);
+    EXPECT_DOUBLE_EQ(1000.0 * 5 + 1300.0 * 5 - 1300.0 * 5 * 2, day.OptionMarketValue());
 }
