@@ -1,6 +1,7 @@
 // A recorded trading day replayed through the data manager: two accounts, futures of SHFE and
 // DCE, calls and puts of SHFE, yesterday's lots from the queries, then quotes (no-value prices
-// and an unknown instrument among them), orders, cancels and trades. At checkpoints the
+// and an unknown instrument among them), orders, cancels, trades, and re-queries of one
+// instrument's positions and details answered between bursts of its quotes. At checkpoints the
 // positions, the open details and the funds are printed to the cent and compared with the
 // figures recorded in QuoteDayReplay.golden.inc. QM_WRITE_QUOTE_DAY=<file> writes the figures
 // of the current build instead of comparing them.
@@ -105,6 +106,7 @@ public:
                 else
                     Order(account, inst, buy, '0', volume, price, fate);
             }
+            if (step % 160 == 0) Requery(kInstruments[step / 160 % 5], last[kInstruments[step / 160 % 5].ID]);
             if (step % 60 == 0) out += Dump("step " + std::to_string(step));
         }
         return out;
@@ -292,6 +294,40 @@ public:
         Put(a.CurrencyID, "CNY");
         m.OnRspQryTradingAccount(a);
         m.ReCalcu_AsInitQrySucc();
+    }
+
+    // A re-query of one instrument's positions and details whose answers (the stored records
+    // as the front would send them again) arrive between quotes of that instrument.
+    void Requery(const Inst& inst, double price) {
+        std::vector<PlatformStru_Position> positions;
+        long seq = 0;
+        m.Positions().GetPositionsOfInstrument(inst.ID, positions, seq);
+        std::vector<PlatformStru_PositionDetail> details;
+        std::set<int> ids;
+        int dseq = -1;
+        m.PositionDetails().GetPositionDetailsOfInstrument(inst.ID, ids, details, dseq);
+        m.PrepareQuery(QryStoreKind::Positions, inst.ID);
+        m.PrepareQuery(QryStoreKind::PositionDetails, inst.ID);
+        int tick = 0;
+        for (size_t k = 0; k < positions.size(); ++k) {
+            Quote(inst.ID, price + (++tick % 3) * inst.Tick, 1000 + tick);
+            PlatformStru_Position p = positions[k];
+            m.OnRspQryInvestorPosition(p, 0, k + 1 == positions.size());
+        }
+        if (positions.empty()) {
+            PlatformStru_Position none;
+            m.OnRspQryInvestorPosition(none, kNoRecordErrorID, true);
+        }
+        for (size_t k = 0; k < details.size(); ++k) {
+            Quote(inst.ID, price + (++tick % 3) * inst.Tick, 1000 + tick);
+            PlatformStru_PositionDetail d = details[k];
+            m.OnRspQryInvestorPositionDetail(d, 0, k + 1 == details.size());
+        }
+        if (details.empty()) {
+            PlatformStru_PositionDetail none;
+            m.OnRspQryInvestorPositionDetail(none, kNoRecordErrorID, true);
+        }
+        Quote(inst.ID, price, 2000);
     }
 
     // A quote query answer for the instrument.
