@@ -192,14 +192,6 @@ PositionKey::PositionKey(const PlatformStru_OrderInfo& order) {
     HedgeFlag = order.CombHedgeFlag[0];
 }
 
-bool PositionKey::operator<(const PositionKey& o) const {
-    int c = CompareSlot(Account, o.Account);
-    if (!c) c = CompareSlot(InstrumentID, o.InstrumentID);
-    if (!c) c = CompareBytes(PosiDirection, o.PosiDirection);
-    if (!c) c = CompareBytes(HedgeFlag, o.HedgeFlag);
-    return c < 0;
-}
-
 PositionDetailKey::PositionDetailKey() { ZeroFill(*this); }
 
 PositionDetailKey::PositionDetailKey(const PlatformStru_PositionDetail& detail) {

@@ -198,6 +198,15 @@ struct PositionDetailKey {
 
 #pragma pack(pop)
 
+// Inline: the positions' maps compare keys on every look-up.
+inline bool PositionKey::operator<(const PositionKey& o) const {
+    if (const int c = CompareKeyText(Account, o.Account)) return c < 0;
+    if (const int c = CompareKeyText(InstrumentID, o.InstrumentID)) return c < 0;
+    if (PosiDirection != o.PosiDirection)
+        return static_cast<unsigned char>(PosiDirection) < static_cast<unsigned char>(o.PosiDirection);
+    return static_cast<unsigned char>(HedgeFlag) < static_cast<unsigned char>(o.HedgeFlag);
+}
+
 // Sizes and offsets.
 static_assert(sizeof(PlatformStru_Position) == 592, "PlatformStru_Position is 592 bytes");
 QM_RECORD_AT(PlatformStru_Position, InstrumentID, 0);

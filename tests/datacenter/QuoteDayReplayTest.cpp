@@ -310,7 +310,8 @@ public:
         m.PrepareQuery(QryStoreKind::PositionDetails, inst.ID);
         int tick = 0;
         for (size_t k = 0; k < positions.size(); ++k) {
-            Quote(inst.ID, price + (++tick % 3) * inst.Tick, 1000 + tick);
+            ++tick;
+            Quote(inst.ID, price + (tick % 3) * inst.Tick, 1000 + tick);
             PlatformStru_Position p = positions[k];
             m.OnRspQryInvestorPosition(p, 0, k + 1 == positions.size());
         }
@@ -319,7 +320,8 @@ public:
             m.OnRspQryInvestorPosition(none, kNoRecordErrorID, true);
         }
         for (size_t k = 0; k < details.size(); ++k) {
-            Quote(inst.ID, price + (++tick % 3) * inst.Tick, 1000 + tick);
+            ++tick;
+            Quote(inst.ID, price + (tick % 3) * inst.Tick, 1000 + tick);
             PlatformStru_PositionDetail d = details[k];
             m.OnRspQryInvestorPositionDetail(d, 0, k + 1 == details.size());
         }
