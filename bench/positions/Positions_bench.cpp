@@ -22,6 +22,7 @@
 
 #include "terminal/datacenter/PlatformDataMgr.h"
 #include "terminal/trading/BusinessData.h"
+#include "AccountDayRecords.h"
 
 namespace {
 std::atomic<long> g_Allocs{0};
@@ -41,11 +42,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-template <size_t N>
-void Put(char (&dst)[N], const std::string& s) {
-    std::memset(dst, 0, N);
-    std::memcpy(dst, s.data(), std::min(s.size(), N - 1));
-}
+using dayrecords::Put;
 
 struct Instrument {
     std::string ID;
@@ -118,74 +115,23 @@ public:
         char Side;
     };
     void Lots(const std::vector<Lot>& lots) {
-        m.PrepareQuery(QryStoreKind::PositionDetails, "");
-        for (size_t k = 0; k < lots.size(); ++k) {
-            const Lot& l = lots[k];
-            PlatformStru_PositionDetail d;
-            Put(d.InstrumentID, l.Inst.ID);
-            Put(d.InvestorID, l.Account);
-            Put(d.Account, l.Account);
-            d.HedgeFlag = '1';
-            d.Direction = l.Side == '2' ? '0' : '1';
-            Put(d.OpenDate, "20250610");
-            Put(d.TradeID, std::to_string(7000 + k));
-            d.Volume = 2;
-            d.OpenPrice = l.Inst.PreSettlement - 10;
-            Put(d.TradingDay, "20250612");
-            d.TradeType = '0';
-            Put(d.ExchangeID, "SHFE");
-            d.CloseProfitByDate = d.CloseProfitByTrade = d.PositionProfitByDate = d.PositionProfitByTrade = 0;
-            d.LastSettlementPrice = d.SettlementPrice = l.Inst.PreSettlement;
-            d.Margin = d.ExchMargin = d.DetailMargin = l.Inst.Option && l.Side == '2' ? 0 : 6000;
-            d.MarginRateByMoney = 0.1;
-            d.MarginRateByVolume = 0;
-            d.CloseVolume = 0;
-            d.CloseAmount = 0;
-            m.OnRspQryInvestorPositionDetail(d, 0, k + 1 == lots.size());
+        std::vector<dayrecords::YesterdayLot> answers;
+        for (const Lot& l : lots) {
+            dayrecords::YesterdayLot y;
+            y.Account = l.Account;
+            y.InstrumentID = l.Inst.ID;
+            y.ExchangeID = "SHFE";
+            y.Side = l.Side;
+            y.Volume = 2;
+            y.OpenPrice = l.Inst.PreSettlement - 10;
+            y.PreSettlement = l.Inst.PreSettlement;
+            y.VolumeMultiple = 10;
+            y.Margin = l.Inst.Option && l.Side == '2' ? 0 : 6000;
+            y.MarginRateByMoney = 0.1;
+            answers.push_back(y);
         }
-        m.PrepareQuery(QryStoreKind::Positions, "");
-        for (size_t k = 0; k < lots.size(); ++k) {
-            const Lot& l = lots[k];
-            PlatformStru_Position p;
-            Put(p.InstrumentID, l.Inst.ID);
-            Put(p.InvestorID, l.Account);
-            Put(p.Account, l.Account);
-            p.PosiDirection = l.Side;
-            p.HedgeFlag = '1';
-            p.PositionDate = '2';
-            p.Position = p.YdPosition = 2;
-            p.TodayPosition = p.OpenVolume = p.CloseVolume = 0;
-            p.OpenAmount = p.CloseAmount = 0;
-            p.PositionCost = p.OpenCost = l.Inst.PreSettlement * 20;
-            p.LongFrozen = p.ShortFrozen = 0;
-            p.LongFrozenAmount = p.ShortFrozenAmount = p.FrozenMargin = p.FrozenCommission = p.FrozenCash = 0;
-            p.Commission = p.PreMargin = p.CashIn = 0;
-            p.UseMargin = p.ExchangeMargin = l.Inst.Option && l.Side == '2' ? 0 : 6000;
-            p.MarginRateByMoney = 0.1;
-            p.MarginRateByVolume = 0;
-            p.PositionProfit = p.CloseProfit = p.CloseProfitByDate = p.CloseProfitByTrade = 0;
-            p.PreSettlementPrice = p.SettlementPrice = l.Inst.PreSettlement;
-            p.CombPosition = p.CombLongFrozen = p.CombShortFrozen = p.StrikeFrozen = p.AbandonFrozen = 0;
-            p.StrikeFrozenAmount = 0;
-            m.OnRspQryInvestorPosition(p, 0, k + 1 == lots.size());
-        }
-        PlatformStru_OrderInfo noOrder;
-        m.PrepareQuery(QryStoreKind::Orders, "");
-        m.OnRspQryOrder(noOrder, kNoRecordErrorID, true);
-        PlatformStru_TradeInfo noTrade;
-        m.PrepareQuery(QryStoreKind::Trades, "");
-        m.OnRspQryTrade(noTrade, kNoRecordErrorID, true);
-        PlatformStru_TradingAccountInfo a;
-        Put(a.AccountID, "880001");
-        a.PreMortgage = a.PreCredit = a.PreDeposit = a.PreMargin = a.InterestBase = a.Interest = 0;
-        a.PreBalance = a.Balance = a.Available = a.WithdrawQuota = 1e8;
-        a.Deposit = a.Withdraw = a.FrozenMargin = a.FrozenCash = a.FrozenCommission = a.CurrMargin = 0;
-        a.CashIn = a.Commission = a.CloseProfit = a.PositionProfit = a.Reserve = 0;
-        a.Credit = a.Mortgage = a.ExchangeMargin = a.DeliveryMargin = a.ExchangeDeliveryMargin = 0;
-        a.ReserveBalance = 0;
-        Put(a.CurrencyID, "CNY");
-        m.OnRspQryTradingAccount(a);
-        m.ReCalcu_AsInitQrySucc();
+        dayrecords::AnswerLots(m, answers, 7000);
+        dayrecords::EndInitialQueries(m, 1e8);
     }
 
     void Quote(const std::string& id, double price, int volume) {

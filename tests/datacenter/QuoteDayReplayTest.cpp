@@ -24,16 +24,13 @@
 #include "terminal/datamgr/PlatformDataMgr_Positions.h"
 #include "terminal/datamgr/PlatformDataMgr_TradingAccount.h"
 #include "terminal/trading/BusinessData.h"
+#include "AccountDayRecords.h"
 
 namespace {
 
 #include "QuoteDayReplay.golden.inc"
 
-template <size_t N>
-void Put(char (&dst)[N], const std::string& s) {
-    std::memset(dst, 0, N);
-    std::memcpy(dst, s.data(), std::min(s.size(), N - 1));
-}
+using dayrecords::Put;
 
 std::string Money(double v) {
     if (v == DBL_MAX || v == -DBL_MAX || v != v) return "-";
@@ -193,107 +190,26 @@ public:
             {"880002", 3, '3', 2, 1300}, {"880002", 4, '2', 1, 850},  {"880002", 0, '3', 4, 3160},
             {"880002", 2, '3', 2, 78300},
         };
-        m.PrepareQuery(QryStoreKind::PositionDetails, "");
-        const int nLots = sizeof lots / sizeof lots[0];
-        for (int k = 0; k < nLots; ++k) {
-            const Lot& l = lots[k];
+        std::vector<dayrecords::YesterdayLot> answers;
+        for (const Lot& l : lots) {
             const Inst& i = kInstruments[l.Inst];
-            PlatformStru_PositionDetail d;
-            Put(d.InstrumentID, i.ID);
-            Put(d.BrokerID, "9999");
-            Put(d.InvestorID, l.Account);
-            Put(d.Account, l.Account);
-            d.HedgeFlag = '1';
-            d.Direction = l.Side == '2' ? '0' : '1';
-            Put(d.OpenDate, "20250610");
-            Put(d.TradeID, std::to_string(7000 + k));
-            d.Volume = l.Volume;
-            d.OpenPrice = l.OpenPrice;
-            Put(d.TradingDay, "20250612");
-            d.SettlementID = 1;
-            d.TradeType = '0';
-            Put(d.ExchangeID, i.Exchange);
-            d.CloseProfitByDate = d.CloseProfitByTrade = 0;
-            d.PositionProfitByDate = d.PositionProfitByTrade = 0;
-            d.LastSettlementPrice = i.PreSettlement;
-            d.SettlementPrice = i.PreSettlement;
-            d.Margin = i.Class == '2' ? (l.Side == '3' ? 3000.0 * l.Volume : 0.0)
+            dayrecords::YesterdayLot y;
+            y.Account = l.Account;
+            y.InstrumentID = i.ID;
+            y.ExchangeID = i.Exchange;
+            y.Side = l.Side;
+            y.Volume = l.Volume;
+            y.OpenPrice = l.OpenPrice;
+            y.PreSettlement = i.PreSettlement;
+            y.VolumeMultiple = i.Multiple;
+            y.Margin = i.Class == '2' ? (l.Side == '3' ? 3000.0 * l.Volume : 0.0)
                                       : i.PreSettlement * i.Multiple * l.Volume * 0.1;
-            d.ExchMargin = d.Margin;
-            d.MarginRateByMoney = i.Class == '2' ? 0 : 0.1;
-            d.MarginRateByVolume = 0;
-            d.CloseVolume = 0;
-            d.CloseAmount = 0;
-            d.DetailMargin = d.Margin;
-            m.OnRspQryInvestorPositionDetail(d, 0, k + 1 == nLots);
-        }
-        m.PrepareQuery(QryStoreKind::Positions, "");
-        for (int k = 0; k < nLots; ++k) {
-            const Lot& l = lots[k];
-            const Inst& i = kInstruments[l.Inst];
-            PlatformStru_Position p;
-            Put(p.InstrumentID, i.ID);
-            Put(p.BrokerID, "9999");
-            Put(p.InvestorID, l.Account);
-            Put(p.Account, l.Account);
-            p.PosiDirection = l.Side;
-            p.HedgeFlag = '1';
-            p.PositionDate = '2';
-            Put(p.TradingDay, "20250612");
-            p.SettlementID = 1;
-            p.Position = p.YdPosition = l.Volume;
-            p.TodayPosition = 0;
-            p.OpenVolume = p.CloseVolume = 0;
-            p.OpenAmount = p.CloseAmount = 0;
-            p.PositionCost = i.PreSettlement * i.Multiple * l.Volume;
-            p.OpenCost = l.OpenPrice * i.Multiple * l.Volume;
-            p.LongFrozen = p.ShortFrozen = 0;
-            p.LongFrozenAmount = p.ShortFrozenAmount = 0;
-            p.FrozenMargin = p.FrozenCommission = p.FrozenCash = 0;
-            p.Commission = 0;
-            p.PreMargin = 0;
-            p.UseMargin = i.Class == '2' ? (l.Side == '3' ? 3000.0 * l.Volume : 0.0)
-                                         : i.PreSettlement * i.Multiple * l.Volume * 0.1;
-            p.ExchangeMargin = p.UseMargin;
-            p.MarginRateByMoney = i.Class == '2' ? 0 : 0.1;
-            p.MarginRateByVolume = 0;
-            p.CashIn = 0;
-            p.PositionProfit = p.CloseProfit = p.CloseProfitByDate = p.CloseProfitByTrade = 0;
-            p.PreSettlementPrice = i.PreSettlement;
-            p.SettlementPrice = i.PreSettlement;
-            p.CombPosition = p.CombLongFrozen = p.CombShortFrozen = 0;
-            p.StrikeFrozen = p.AbandonFrozen = 0;
-            p.StrikeFrozenAmount = 0;
-            m.OnRspQryInvestorPosition(p, 0, k + 1 == nLots);
+            y.MarginRateByMoney = i.Class == '2' ? 0 : 0.1;
+            answers.push_back(y);
             m_Yd[Side(l.Account, i.ID, l.Side)] += l.Volume;
         }
-        PlatformStru_OrderInfo noOrder;
-        m.PrepareQuery(QryStoreKind::Orders, "");
-        m.OnRspQryOrder(noOrder, kNoRecordErrorID, true);
-        PlatformStru_TradeInfo noTrade;
-        m.PrepareQuery(QryStoreKind::Trades, "");
-        m.OnRspQryTrade(noTrade, kNoRecordErrorID, true);
-        PlatformStru_TradingAccountInfo a;
-        Put(a.BrokerID, "9999");
-        Put(a.AccountID, "880001");
-        a.PreMortgage = a.PreCredit = a.PreDeposit = 0;
-        a.PreBalance = 2000000;
-        a.PreMargin = 0;
-        a.InterestBase = a.Interest = a.Deposit = a.Withdraw = 0;
-        a.FrozenMargin = a.FrozenCash = a.FrozenCommission = 0;
-        a.CurrMargin = 0;
-        a.CashIn = a.Commission = a.CloseProfit = a.PositionProfit = 0;
-        a.Balance = 2000000;
-        a.Available = 2000000;
-        a.WithdrawQuota = 2000000;
-        a.Reserve = 0;
-        Put(a.TradingDay, "20250612");
-        a.SettlementID = 1;
-        a.Credit = a.Mortgage = a.ExchangeMargin = a.DeliveryMargin = a.ExchangeDeliveryMargin = 0;
-        a.ReserveBalance = 0;
-        Put(a.CurrencyID, "CNY");
-        m.OnRspQryTradingAccount(a);
-        m.ReCalcu_AsInitQrySucc();
+        dayrecords::AnswerLots(m, answers, 7000);
+        dayrecords::EndInitialQueries(m, 2000000);
     }
 
     // A re-query of one instrument's positions and details whose answers (the stored records
