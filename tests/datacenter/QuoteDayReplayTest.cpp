@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "terminal/datacenter/PlatformDataMgr.h"
@@ -225,26 +226,24 @@ public:
         m.PrepareQuery(QryStoreKind::Positions, inst.ID);
         m.PrepareQuery(QryStoreKind::PositionDetails, inst.ID);
         int tick = 0;
-        for (size_t k = 0; k < positions.size(); ++k) {
-            ++tick;
-            Quote(inst.ID, price + (tick % 3) * inst.Tick, 1000 + tick);
-            PlatformStru_Position p = positions[k];
-            m.OnRspQryInvestorPosition(p, 0, k + 1 == positions.size());
-        }
-        if (positions.empty()) {
-            PlatformStru_Position none;
-            m.OnRspQryInvestorPosition(none, kNoRecordErrorID, true);
-        }
-        for (size_t k = 0; k < details.size(); ++k) {
-            ++tick;
-            Quote(inst.ID, price + (tick % 3) * inst.Tick, 1000 + tick);
-            PlatformStru_PositionDetail d = details[k];
-            m.OnRspQryInvestorPositionDetail(d, 0, k + 1 == details.size());
-        }
-        if (details.empty()) {
-            PlatformStru_PositionDetail none;
-            m.OnRspQryInvestorPositionDetail(none, kNoRecordErrorID, true);
-        }
+        auto answer = [&](auto& records, auto send) {
+            for (size_t k = 0; k < records.size(); ++k) {
+                ++tick;
+                Quote(inst.ID, price + (tick % 3) * inst.Tick, 1000 + tick);
+                auto record = records[k];
+                send(record, 0, k + 1 == records.size());
+            }
+            if (records.empty()) {
+                typename std::decay_t<decltype(records)>::value_type none;
+                send(none, kNoRecordErrorID, true);
+            }
+        };
+        answer(positions, [&](PlatformStru_Position& p, int error, bool last) {
+            m.OnRspQryInvestorPosition(p, error, last);
+        });
+        answer(details, [&](PlatformStru_PositionDetail& d, int error, bool last) {
+            m.OnRspQryInvestorPositionDetail(d, error, last);
+        });
         Quote(inst.ID, price, 2000);
     }
 
