@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <string_view>
 
 #include "terminal/datamgr/PositionDetailCalc.h"
 #include "terminal/util/Tools.h"
@@ -13,6 +14,15 @@ std::string TrimmedText(const char (&text)[N]) {
     std::string s(text, strnlen(text, N));
     TrimString(s);
     return s;
+}
+
+// The same text as TrimmedText, without a copy.
+template <size_t N>
+std::string_view TrimmedView(const char (&text)[N]) {
+    std::string_view v(text, strnlen(text, N));
+    const size_t b = v.find_first_not_of(' ');
+    if (b == std::string_view::npos) return std::string_view();
+    return v.substr(b, v.find_last_not_of(' ') - b + 1);
 }
 
 }  // namespace
@@ -252,15 +262,13 @@ void CPlatformDataMgr_PositionDetails::GetPositionMargins(const std::string& ins
                                                           double& marginEx, double& exchMargin) {
     CCritSecGuard guard(m_Lock);
     margin = marginEx = exchMargin = 0;
-    std::vector<PlatformStru_PositionDetail> all;
-    m_Details.GetByInstrument(instrumentID, all);
-    for (const auto& d : all) {
-        if (TrimmedText(d.Account) != account || d.Direction != direction || d.HedgeFlag != hedgeFlag ||
-            d.TradeType == '4' || d.Volume <= 0)
-            continue;
+    m_Details.AnyOfInstrument(instrumentID, [&](const PlatformStru_PositionDetail& d) {
+        if (d.Direction != direction || d.HedgeFlag != hedgeFlag || d.TradeType == '4' || d.Volume <= 0 ||
+            TrimmedView(d.Account) != account)
+            return false;
         margin = SaturatingAdd(margin, d.Margin);
         marginEx = SaturatingAdd(marginEx, d.MarginEx);
         exchMargin = SaturatingAdd(exchMargin, d.ExchMargin);
-        if (IsInvalidDouble(margin) && IsInvalidDouble(exchMargin)) break;
-    }
+        return IsInvalidDouble(margin) && IsInvalidDouble(exchMargin);
+    });
 }
