@@ -327,9 +327,11 @@ void CPlatformDataMgr_Positions::UpdateByQuot(const PlatformStru_DepthMarketData
         bool changed = UpdatePositionProfit(*p, inst, quote, force, m_UseSettlementPrice);
         // Short options follow the price with their margin; a margin that a trade before the
         // first quote left without value is taken from the details once their price arrived.
-        if ((option && p->PosiDirection == '3' && params.OptionRoyaltyPriceType == '5') ||
-            IsInvalidDouble(p->UseMargin) || IsInvalidDouble(p->UseMarginEx) || IsInvalidDouble(p->ExchangeMargin))
+        const bool refill =
+            IsInvalidDouble(p->UseMargin) || IsInvalidDouble(p->UseMarginEx) || IsInvalidDouble(p->ExchangeMargin);
+        if ((option && p->PosiDirection == '3' && params.OptionRoyaltyPriceType == '5') || refill)
             changed |= SetMarginsFromDetails(*p, option);
+        if (refill && !IsInvalidDouble(p->UseMargin)) m_MarginFromDetails.insert(PositionKey(*p));
         if (changed) Touch(*p);
     }
 }
@@ -353,6 +355,10 @@ void CPlatformDataMgr_Positions::OnRspQryPosition(PlatformStru_Position& r, int 
     }
     m_Positions.QueryAnswer(r, noRecord != 0, isLast);
     if (!isLast) return;
+    // Queried margins replace the refilled ones.
+    const std::string& filter = m_Positions.GetQueryFilter();
+    for (auto it = m_MarginFromDetails.begin(); it != m_MarginFromDetails.end();)
+        it = filter.empty() || filter == PlatformDataSetKeyInstrument(*it) ? m_MarginFromDetails.erase(it) : ++it;
     for (const std::string& id : m_Positions.GetQueryInstruments()) {
         PlatformStru_InstrumentInfo inst;
         if (!m_pSources->GetInstrumentInfo(id, inst)) break;
@@ -436,7 +442,11 @@ bool CPlatformDataMgr_Positions::UpdateMarginByRate(const PlatformStru_Instrumen
     bool any = false;
     for (int rid : *ids) {
         PlatformStru_Position* p = nullptr;
-        if (!m_Positions.GetPtrByID(rid, p) || !IsInvalidDouble(p->UseMargin)) continue;
+        if (!m_Positions.GetPtrByID(rid, p)) continue;
+        // A margin refilled from the details at a quote may hold lots whose margin was still
+        // unknown or that a close has since emptied: the rate recomputes it as well.
+        const bool refilled = m_MarginFromDetails.erase(PositionKey(*p)) != 0;
+        if (!refilled && !IsInvalidDouble(p->UseMargin)) continue;
         any = true;
         if (!known || (p->PosiDirection != '2' && p->PosiDirection != '3')) continue;
         bool changed = SetMarginsFromDetails(*p, IsOptionClass(inst.ProductClass));

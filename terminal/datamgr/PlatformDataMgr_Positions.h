@@ -160,4 +160,7 @@ private:
     bool m_UseSettlementPrice;
     PositionSet m_Positions;
     std::map<ExecOrderKey, PlatformStru_ExecOrderField> m_ExecOrders;
+    // Positions whose margins a quote took from the details while no rate was known: the
+    // rate's arrival recomputes them.
+    std::set<PositionKey> m_MarginFromDetails;
 };

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <initializer_list>
 
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/Tools.h"
@@ -197,7 +198,12 @@ int CloseDetailByTrade(PlatformStru_PositionDetail& d, PlatformStru_TradeInfo& t
                        int volumeMultiple) {
     int k = d.Volume < remaining ? d.Volume : remaining;
     if (k <= 0) return 0;
+    // The lot's margins follow its volume until a rate recomputes them: an emptied lot holds
+    // none, so that a close without a known rate moves its position by what the lot held.
+    const int before = d.Volume;
     d.Volume -= k;
+    for (double* m : {&d.Margin, &d.MarginEx, &d.ExchMargin})
+        *m = d.Volume == 0 ? 0.0 : NoValue(*m) ? kNoValue : *m / before * d.Volume;
     d.CloseVolume += k;
     d.CloseAmount = SaturatingAdd(d.CloseAmount, Mul(static_cast<double>(static_cast<int64_t>(volumeMultiple) * k), t.Price));
 

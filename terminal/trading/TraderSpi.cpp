@@ -2,6 +2,7 @@
 // confirmation, errors and the monitoring centre's pages.
 #include "terminal/trading/TraderSpi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/CtpAuthSettings.h"
 #include "terminal/trading/PlatFormService.h"
+#include "terminal/trading/QryQueue.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/trading/TraderSpiImpl.h"
 #include "terminal/trading/TraderSpiText.h"
@@ -171,6 +173,17 @@ void CTraderSpi::SetLoginError(const CThostFtdcRspInfoField& info)
 void CTraderSpi::ClearInQry(bool bIsLast)
 {
     if (bIsLast && m_pPlatFormService) m_pPlatFormService->m_bInQry = false;
+}
+
+void CTraderSpi::EndRateAnswer(bool hasRecord, int32_t kind, int nRequestID, bool bIsLast, char (&instrumentID)[31])
+{
+    CServiceProxy* owner = m_pPlatFormService ? m_pPlatFormService->GetOwner() : nullptr;
+    if (!hasRecord && owner && owner->GetQryQueue()) {
+        const std::string asked = owner->GetQryQueue()->GetRateQueryInstrument(kind, nRequestID);
+        std::memset(instrumentID, 0, sizeof instrumentID);
+        std::memcpy(instrumentID, asked.data(), std::min(asked.size(), sizeof instrumentID - 1));
+    }
+    ClearInQry(bIsLast);
 }
 
 bool CTraderSpi::Publish(const void* package)

@@ -220,6 +220,10 @@ private:
     void SetTradeStatus(int32_t status);
     void SetLoginError(const CThostFtdcRspInfoField& info);
     void ClearInQry(bool bIsLast);
+    // ClearInQry for a rate answer, which also puts the instrument its query asked for into an
+    // answer without a record (kind: the queue's commission or margin rate kind). The query
+    // is looked up first: the next one may go out as soon as the mark is cleared.
+    void EndRateAnswer(bool hasRecord, int32_t kind, int nRequestID, bool bIsLast, char (&instrumentID)[31]);
     bool Publish(const void* package);
     // The head line of a query answer: written for the last answer, one without a record or
     // one with an error.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/ModulePath.h"
 #include "terminal/datacenter/AccountDataCenter.h"
+#include "terminal/refdata/PlatformDataMgr_Rates.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformInputOrder.h"
 #include "terminal/trading/PlatformSvrMgr.h"
@@ -142,6 +144,15 @@ struct MainRoad : ::testing::Test {
         }
         return done();
     }
+    // The settlement confirmation and the instrument query of the start-up, until the
+    // instrument is known.
+    void QueryInstruments(const std::string& id, PlatformStru_InstrumentInfo& info) {
+        ASSERT_EQ(proxy->ReqSettlementInfoConfirm(), 0);
+        proxy->NotifyInitQryStart();
+        CThostFtdcQryInstrumentField qi{};
+        ASSERT_EQ(proxy->ReqQryInstrument(qi, 1), 0);
+        ASSERT_TRUE(PumpUntil([&] { return proxy->IsQryQueueEmpty() && proxy->GetInstrumentInfo(id, info) == 0; }));
+    }
 };
 
 TEST_F(MainRoad, LoginAnswerReachesTheAccountDataManager) {
@@ -162,6 +173,25 @@ const PlatformStru_Position* FindPosition(const std::vector<PlatformStru_Positio
     for (const PlatformStru_Position& p : all)
         if (id == p.InstrumentID && p.PosiDirection == side) return &p;
     return nullptr;
+}
+
+// A day limit order buying one lot to open.
+PlatformStru_InputOrder BuyOpenOne(const std::string& id, double price) {
+    PlatformStru_InputOrder order;
+    std::memset(&order, 0, sizeof order);
+    Put(order.InstrumentID, id);
+    order.OrderPriceType = '2';
+    order.Direction = '0';
+    order.CombOffsetFlag[0] = '0';
+    order.CombHedgeFlag[0] = '1';
+    order.LimitPrice = price;
+    order.VolumeTotalOriginal = 1;
+    order.TimeCondition = '3';
+    order.VolumeCondition = '1';
+    order.MinVolume = 1;
+    order.ContingentCondition = '1';
+    order.ForceCloseReason = '0';
+    return order;
 }
 
 }  // namespace
@@ -235,20 +265,7 @@ TEST_F(MainRoad, StartUpQueriesQuoteAndFilledOrderAgreeWithTheFront) {
     proxy->UnSubscribeBusinessData(BID_RtnDepthMarketData, 8101);
 
     // A limit buy at the ask opens one lot.
-    PlatformStru_InputOrder order;
-    std::memset(&order, 0, sizeof order);
-    Put(order.InstrumentID, id);
-    order.OrderPriceType = '2';
-    order.Direction = '0';
-    order.CombOffsetFlag[0] = '0';
-    order.CombHedgeFlag[0] = '1';
-    order.LimitPrice = 3141;
-    order.VolumeTotalOriginal = 1;
-    order.TimeCondition = '3';
-    order.VolumeCondition = '1';
-    order.MinVolume = 1;
-    order.ContingentCondition = '1';
-    order.ForceCloseReason = '0';
+    PlatformStru_InputOrder order = BuyOpenOne(id, 3141);
     // Today's lots are margined at their open price on both sides.
     PlatformStru_BrokerTradingParams params{};
     ASSERT_TRUE(dataMgr.GetBrokerTradingParams(params));
@@ -310,3 +327,143 @@ TEST_F(MainRoad, StartUpQueriesQuoteAndFilledOrderAgreeWithTheFront) {
     EXPECT_DOUBLE_EQ(Cents(account.Available), Cents(funds.available));
 }
 
+
+namespace {
+
+// The "no record" rate answers the subscribers saw: instrument id → count, per business id.
+std::mutex g_RateLock;
+std::map<std::pair<int, std::string>, int> g_NoRecordRates;
+
+int OnRatePackage(int32_t, char* pkg) {
+    const auto* head = reinterpret_cast<const BusinessHead*>(pkg);
+    std::string id;
+    int32_t error = 0;
+    if (head->BID == BID_RspQryInstrumentCommissionRate) {
+        const auto* p = reinterpret_cast<const BusinessRspPackage<PlatformStru_InstrumentCommissionRate>*>(pkg);
+        id.assign(p->Record.InstrumentID, strnlen(p->Record.InstrumentID, sizeof p->Record.InstrumentID));
+        error = p->RspInfo.ErrorID;
+    } else {
+        const auto* p = reinterpret_cast<const BusinessRspPackage<PlatformStru_InstrumentMarginRate>*>(pkg);
+        id.assign(p->Record.InstrumentID, strnlen(p->Record.InstrumentID, sizeof p->Record.InstrumentID));
+        error = p->RspInfo.ErrorID;
+    }
+    if (error != kNoRecordErrorID) return 0;
+    std::lock_guard<std::mutex> g(g_RateLock);
+    ++g_NoRecordRates[{head->BID, id}];
+    return 0;
+}
+
+int NoRecordRates(int bid, const std::string& id) {
+    std::lock_guard<std::mutex> g(g_RateLock);
+    auto it = g_NoRecordRates.find({bid, id});
+    return it == g_NoRecordRates.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+// An instrument the front does not list: the rate walk asks for its rates twice (once in each
+// pass), and the front answers "no record" each time. The answers carry the instrument the query
+// asked for all the way to the rates store, which counts them: with three earlier answers of the
+// day, the two of the walk stop the asking (123456789).
+TEST_F(MainRoad, NoRecordRateAnswersCountForTheAskedInstrument) {
+    const std::string id = "zz2510";
+    {
+        std::lock_guard<std::mutex> g(g_RateLock);
+        g_NoRecordRates.clear();
+    }
+    for (int bid : {BID_RspQryInstrumentCommissionRate, BID_RspQryInstrumentMarginRate})
+        ASSERT_EQ(proxy->SubscribeBusinessData(bid, 8102, OnRatePackage, false), 0);
+    PlatformStru_InstrumentInfo known;
+    ASSERT_NO_FATAL_FAILURE(QueryInstruments("rb2510", known));
+
+    auto* accountDC = dynamic_cast<CAccountDataCenter*>(proxy->GetService()->GetDataCenter());
+    ASSERT_NE(accountDC, nullptr);
+    CPlatformDataMgr& dataMgr = accountDC->GetDataMgr();
+    PlatformStru_InstrumentInfo info = known;
+    Put(info.InstrumentID, id);
+    Put(info.ProductID, "zz");
+    dataMgr.OnRspQryInstrument(info, false, true);
+    // Three answers of earlier queries of the day.
+    for (int i = 0; i < 3; ++i) {
+        PlatformStru_InstrumentCommissionRate commission;
+        Put(commission.InstrumentID, id);
+        dataMgr.OnRspQryInstrumentCommissionRate(commission, kNoRecordErrorID);
+        PlatformStru_InstrumentMarginRate margin;
+        Put(margin.InstrumentID, id);
+        bool changed = false;
+        dataMgr.OnRspQryInstrumentMarginRate(margin, kNoRecordErrorID, changed);
+    }
+    PlatformStru_InstrumentCommissionRate commission;
+    PlatformStru_InstrumentMarginRate margin;
+    ASSERT_EQ(proxy->GetCommissionRate(id, commission), -1);
+    ASSERT_EQ(proxy->GetMarginRate(id, margin), -1);
+
+    proxy->NotifyInitQrySucc();
+    ASSERT_TRUE(PumpUntil([&] {
+        return NoRecordRates(BID_RspQryInstrumentCommissionRate, id) >= 2 &&
+               NoRecordRates(BID_RspQryInstrumentMarginRate, id) >= 2;
+    })) << NoRecordRates(BID_RspQryInstrumentCommissionRate, id) << " commission, "
+        << NoRecordRates(BID_RspQryInstrumentMarginRate, id) << " margin answers without record";
+    // The subscribers run after the stores on the data-center thread.
+    EXPECT_EQ(proxy->GetCommissionRate(id, commission), CPlatformDataMgr_Rates::NoRecordResult);
+    EXPECT_EQ(proxy->GetMarginRate(id, margin), CPlatformDataMgr_Rates::NoRecordResult);
+    for (int bid : {BID_RspQryInstrumentCommissionRate, BID_RspQryInstrumentMarginRate})
+        proxy->UnSubscribeBusinessData(bid, 8102);
+}
+
+namespace {
+
+// The order query answers the subscribers saw: the status of the last one.
+std::atomic<int> g_OrderAnswersDone{0};
+std::atomic<char> g_AnsweredStatus{0};
+
+int OnOrderAnswer(int32_t, char* pkg) {
+    const auto* p = reinterpret_cast<const BusinessRspPackage<PlatformStru_OrderInfo>*>(pkg);
+    if (p->Head.BID != BID_RspQryOrder || !p->bIsLast) return 0;
+    g_AnsweredStatus = p->Record.OrderStatus;
+    ++g_OrderAnswersDone;
+    return 0;
+}
+
+}  // namespace
+
+// An order re-query whose answer the front holds while the order fills: the fill's notices
+// arrive first (a real front's trading server runs ahead of its query server), the older
+// snapshot of the order still working after them. The order stays filled.
+TEST_F(MainRoad, OrderRequerySnapshotOlderThanItsNoticesLeavesTheOrderFilled) {
+    const std::string id = "rb2510";
+    g_OrderAnswersDone = 0;
+    g_AnsweredStatus = 0;
+    ASSERT_EQ(proxy->SubscribeBusinessData(BID_RspQryOrder, 8103, OnOrderAnswer, false), 0);
+    PlatformStru_InstrumentInfo info;
+    ASSERT_NO_FATAL_FAILURE(QueryInstruments(id, info));
+
+    // A buy resting below the market.
+    PlatformStru_InputOrder order = BuyOpenOne(id, 3000);
+    ASSERT_EQ(proxy->ReqOrderInsert(order, proxy->GetNextRequestID()), 0);
+    std::vector<PlatformStru_OrderInfo> orders;
+    auto status = [&] {
+        proxy->GetAllOrders(orders);
+        return orders.size() == 1 ? orders[0].OrderStatus : 0;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return status() == '3'; }));
+
+    front.SetNoticesPassHeldAnswers(true);
+    front.SetAnswerDelay(60000);
+    CThostFtdcQryOrderField qo{};
+    ASSERT_EQ(proxy->ReqQryOrder(qo, 2), 0);
+    // Sent (answers of queries before it may be held as well) and answered: the snapshot is
+    // taken. Now the order fills.
+    ASSERT_TRUE(PumpUntil([&] { return proxy->IsQryQueueEmpty() && front.DelayedAnswers() > 0; }));
+    ASSERT_TRUE(front.SetQuote(id, 2998, 10, 2999, 10));
+    ASSERT_TRUE(WaitUntil([&] { return status() == '0'; }));
+
+    Advance(60000);
+    front.Poke();
+    ASSERT_TRUE(WaitUntil([&] { return g_OrderAnswersDone > 0; })) << front.DelayedAnswers() << " answers held";
+    EXPECT_EQ(g_AnsweredStatus.load(), '3');  // the snapshot predates the fill
+    ASSERT_EQ(status(), '0');
+    EXPECT_EQ(orders[0].VolumeTraded, 1);
+    EXPECT_EQ(orders[0].VolumeTotal, 0);
+    proxy->UnSubscribeBusinessData(BID_RspQryOrder, 8103);
+}

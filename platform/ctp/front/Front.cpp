@@ -138,7 +138,7 @@ void FrontCore::Send(Session& s, uint32_t kind, int32_t requestId, bool last, co
         s.delayed.emplace_back(qm::SteadyMs() + answerDelayMs, std::move(frame));
         return;
     }
-    if (!s.delayed.empty()) {  // keeps the order of what one session receives
+    if (!s.delayed.empty() && !(noticesPassHeldAnswers && kind < kRspOffset)) {  // keeps the session's order
         std::string frame;
         EncodeFrame(frame, kind, requestId, last, record, size, rsp);
         s.delayed.emplace_back(s.delayed.back().first, std::move(frame));
@@ -195,7 +195,7 @@ void FrontCore::SendPrivate(int account, uint32_t kind, const void* record, size
     m_privateFlow[account].push_back(frame);
     for (auto& s : m_sessions)
         if (!s->closing && s->side == Side::Trader && s->account == account) {
-            if (s->delayed.empty())
+            if (s->delayed.empty() || noticesPassHeldAnswers)
                 s->out += frame;
             else
                 s->delayed.emplace_back(s->delayed.back().first, frame);
@@ -648,6 +648,12 @@ void Front::SetAnswerDelay(int ms)
 {
     FrontCore* core = m_core.get();
     core->Call([=] { core->answerDelayMs = ms > 0 ? ms : 0; });
+}
+
+void Front::SetNoticesPassHeldAnswers(bool on)
+{
+    FrontCore* core = m_core.get();
+    core->Call([=] { core->noticesPassHeldAnswers = on; });
 }
 
 int Front::DelayedAnswers() const

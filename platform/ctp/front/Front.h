@@ -57,6 +57,9 @@ public:
     // Holds every answer back this many milliseconds of qm::Clock's steady time (0: none).
     void SetAnswerDelay(int ms);
     int DelayedAnswers() const;
+    // On: notices go out while answers are held, as from a real front whose query server lags
+    // behind its trading server. Off (the default): a session receives everything in order.
+    void SetNoticesPassHeldAnswers(bool on);
     // A connection is closed after it has been served this many requests (0: never);
     // counting starts again for every connection.
     void DropAfterRequests(int requests);

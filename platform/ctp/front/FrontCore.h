@@ -154,6 +154,7 @@ public:
     std::map<uint32_t, int> refusals;     // request kind -> -2 or -3, enforced by the libraries
     std::map<uint32_t, int> busyAnswers;  // request kind -> answers with error 90 still to give
     int answerDelayMs = 0;                // answers held back this long
+    bool noticesPassHeldAnswers = false;  // notices do not wait behind held answers
     int dropAfterRequests = 0;            // a connection drops after serving this many requests
     int64_t dropAtWallMs = 0;             // every connection drops at this wall time
     std::atomic<bool> quotesStopped{false};
