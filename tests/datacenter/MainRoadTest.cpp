@@ -448,6 +448,8 @@ TEST_F(MainRoad, OrderRequerySnapshotOlderThanItsNoticesLeavesTheOrderFilled) {
     };
     ASSERT_TRUE(WaitUntil([&] { return status() == '3'; }));
 
+    // Held answers would keep the library's one query in flight: the queue must go on.
+    front.RelaxFlowControl(true);
     front.SetNoticesPassHeldAnswers(true);
     front.SetAnswerDelay(60000);
     CThostFtdcQryOrderField qo{};
