@@ -88,6 +88,7 @@ struct Road {
     // The subscriber's count and the publisher's, on lines of their own.
     alignas(64) std::atomic<int64_t> received{0};
     alignas(64) int64_t published = 0;
+    bool timing = false;  // set while paced: the subscriber takes the time of each quote
     std::vector<int64_t> sentNs = std::vector<int64_t>(kLatencySlots);
     std::vector<int64_t> latencyNs = std::vector<int64_t>(kLatencySlots);
 
@@ -135,13 +136,16 @@ struct Road {
 
 Road* g_roads[2];
 
+// The subscriber: counts, and while the pace is kept, takes the time.
 int OnQuote(int32_t gid, char* pkg) {
     Road& road = *g_roads[gid - 8100];
-    const int64_t now = NowNs();
-    int32_t seq;
-    std::memcpy(&seq, pkg + kSeqOffset, sizeof seq);
-    const size_t slot = static_cast<size_t>(seq) & (kLatencySlots - 1);
-    road.latencyNs[slot] = now - road.sentNs[slot];
+    if (road.timing) {
+        const int64_t now = NowNs();
+        int32_t seq;
+        std::memcpy(&seq, pkg + kSeqOffset, sizeof seq);
+        const size_t slot = static_cast<size_t>(seq) & (kLatencySlots - 1);
+        road.latencyNs[slot] = now - road.sentNs[slot];
+    }
     road.received.fetch_add(1, std::memory_order_release);
     return 0;
 }
@@ -266,6 +270,8 @@ void BM_Paced(benchmark::State& state) {
     const int64_t gapNs = 1000000000 / rate;
     std::vector<int64_t> all;
     int64_t allocs = 0, late = 0;
+    road.WaitForAll();
+    road.timing = true;
     for (auto _ : state) {
         road.WaitForAll();
         const int64_t firstSeq = road.published;
@@ -285,6 +291,7 @@ void BM_Paced(benchmark::State& state) {
         for (int64_t seq = firstSeq; seq < road.published; ++seq)
             all.push_back(road.latencyNs[static_cast<size_t>(seq) & (kLatencySlots - 1)]);
     }
+    road.timing = false;
     std::sort(all.begin(), all.end());
     state.counters["p50_us"] = Percentile(all, 0.50);
     state.counters["p90_us"] = Percentile(all, 0.90);
