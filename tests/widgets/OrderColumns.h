@@ -94,12 +94,12 @@ inline bool OrderCell(const PlatformStru_OrderInfo* rec, const PlatformStru_Orde
 inline void AddOrderColumns(OrderList* list)
 {
     const char* heads[] = {"", "Instrument", "Dir", "Price", "Volume", "Status", "Ref"};
-    const int widths[] = {40, 90, 50, 80, 70, 60, 120};
+    const int widths[] = {40, 90, 50, 80, 80, 60, 120};
     for (int c = 0; c < kColumnCount; ++c) {
         wxExtListItem col;
         col.m_mask = wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT | wxLIST_MASK_WIDTH | (c == 0 ? wxLIST_MASK_EXT_KIND : 0);
         col.m_text = heads[c];
-        col.m_format = c == 3 || c == 4 ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT;
+        col.m_format = c == 3 ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT;
         col.m_width = widths[c];
         col.m_kind = c == 0 ? wxEXTLIST_KIND_CHECKBOX : wxEXTLIST_KIND_PLAIN;
         col.m_columnId = c + 1;

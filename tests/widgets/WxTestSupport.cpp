@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/utils.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/utils.h>
@@ -66,14 +68,22 @@ void Settle(wxWindow* window)
 
 wxImage Grab(wxWindow* window)
 {
+    // Straight from the X server's screen, after every drawing request of the program went out.
+    Display* dpy = wxGetX11Display();
     const wxSize size = window->GetClientSize();
     const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
-    wxBitmap bmp(size.x, size.y, 24);
-    wxMemoryDC mem(bmp);
-    wxScreenDC screen;
-    mem.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
-    mem.SelectObject(wxNullBitmap);
-    return bmp.ConvertToImage();
+    if (!dpy || size.x <= 0 || size.y <= 0) return wxImage();
+    XSync(dpy, False);
+    XImage* xi = XGetImage(dpy, DefaultRootWindow(dpy), origin.x, origin.y, size.x, size.y, AllPlanes, ZPixmap);
+    if (!xi) return wxImage();
+    wxImage img(size.x, size.y);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const unsigned long p = XGetPixel(xi, x, y);
+            img.SetRGB(x, y, (p & xi->red_mask) >> 16, (p & xi->green_mask) >> 8, p & xi->blue_mask);
+        }
+    XDestroyImage(xi);
+    return img;
 }
 
 std::string SaveScreenshot(wxWindow* window, const std::string& name)
