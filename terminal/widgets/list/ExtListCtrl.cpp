@@ -851,6 +851,10 @@ void wxExtListMainWindow::DrawLine(wxDC& dc, long row, const wxRect& rect)
     const int y = rect.y + 2;
     for (int col = 0; col < (int)m_columns.size(); ++col) {
         const wxExtListHeaderData& column = m_columns[col];
+        if (!IsExposed(ToClient(wxRect(x, rect.y, column.width, lh)))) {
+            x += column.width;
+            continue;  // a one-cell repaint draws that cell only
+        }
         int cx = x, cw = column.width;
         const wxExtListItemData* cell = nullptr;
         if (!IsVirtual() && col < (int)m_lines[row]->cells.size()) cell = &m_lines[row]->cells[col];
