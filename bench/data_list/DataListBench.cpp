@@ -49,8 +49,10 @@ void BM_SetData(benchmark::State& state)
 }
 BENCHMARK(BM_SetData)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_UpdateOneWithRepaint(benchmark::State& state)
+// repaint: 1 forces the repaint of the changed cells after every update; 0 leaves it to the loop.
+void BM_UpdateOne(benchmark::State& state)
 {
+    const bool repaint = state.range(0) != 0;
     Shown s;
     auto orders = MakeOrders(kRows);
     s.list->SetData(orders);
@@ -63,11 +65,12 @@ void BM_UpdateOneWithRepaint(benchmark::State& state)
         o.OrderStatus = o.OrderStatus == '3' ? '1' : '3';
         if (i % 2) o.VolumeTotalOriginal += 1;
         s.list->UpdateOne(o);
-        s.list->Update();
+        if (repaint) s.list->Update();
         ++i;
     }
+    s.Pump();
 }
-BENCHMARK(BM_UpdateOneWithRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateOne)->Arg(0)->Arg(1)->ArgName("repaint")->Unit(benchmark::kMicrosecond);
 
 void BM_HeaderSortNumericText(benchmark::State& state)
 {
