@@ -100,6 +100,7 @@ public:
                                       CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
     void OnErrRtnOrderInsert(CThostFtdcInputOrderField* pInputOrder, CThostFtdcRspInfoField* pRspInfo) override;
     void OnErrRtnOrderAction(CThostFtdcOrderActionField* pOrderAction, CThostFtdcRspInfoField* pRspInfo) override;
+    void OnRtnErrorConditionalOrder(CThostFtdcErrorConditionalOrderField* pErrorConditionalOrder) override;
     void OnRspQryParkedOrder(CThostFtdcParkedOrderField* pParkedOrder, CThostFtdcRspInfoField* pRspInfo,
                              int nRequestID, bool bIsLast) override;
     void OnRspQryParkedOrderAction(CThostFtdcParkedOrderActionField* pParkedOrderAction,
