@@ -127,7 +127,9 @@ TEST_F(ListFixture, FindItemByDataFollowsInsertsDeletesSortsAndClears)
         c.change(list);
         for (const auto& e : c.expect) {
             EXPECT_EQ(list->FindItemByData(e.first), e.second) << c.name << " data " << e.first;
-            if (e.second >= 0) EXPECT_EQ(list->GetItemData(e.second), e.first) << c.name;
+            if (e.second >= 0) {
+                EXPECT_EQ(list->GetItemData(e.second), e.first) << c.name;
+            }
         }
     }
 }
@@ -343,6 +345,50 @@ TEST_F(ListFixture, RightClickSequencesOnRowHeaderAndEmptyArea)
     ASSERT_TRUE(wxtest::WaitFor([&] { return !events.empty(); }));
     wxtest::WaitFor([&] { return events.size() > 1; }, 300);
     EXPECT_EQ(events, (std::vector<std::string>{"menu0"}));
+}
+
+} // namespace
+
+namespace {
+
+// Rows supplied by the owner: the text names its row and column.
+class VirtualList : public wxExtListCtrl {
+public:
+    VirtualList(wxWindow* parent) : wxExtListCtrl(parent, 79, wxDefaultPosition, wxSize(400, 300), 0x10C221) {}
+    wxString OnGetItemText(long item, long col) const override { return wxString::Format("v%ld.%ld", item, col); }
+};
+
+TEST_F(ListFixture, VirtualModeAsksTheOwnerAndHintsThePaintedRows)
+{
+    list->Hide();
+    VirtualList* v = new VirtualList(frame);
+    v->InsertColumn(0, "a", wxLIST_FORMAT_LEFT, 80);
+    v->InsertColumn(1, "b", wxLIST_FORMAT_LEFT, 80);
+    long from = -1, to = -1;
+    v->Bind(wxEVT_COMMAND_EXTLIST_CACHE_HINT, [&](wxExtListEvent& e) {
+        from = e.GetCacheFrom();
+        to = e.GetCacheTo();
+    });
+    EXPECT_EQ(v->InsertItem(0, "x"), -1);
+    v->SetItemCount(100000);
+    EXPECT_EQ(v->GetItemCount(), 100000);
+    EXPECT_EQ(v->GetItemText(99999, 1), "v99999.1");
+    EXPECT_EQ(v->GetItemText(100000, 1), "");
+    v->SetItemState(7, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_TRUE(v->IsItemSelected(7));
+    EXPECT_EQ(v->GetSelectedItemCount(), 1);
+    frame->SetSize(wxSize(420, 320));
+    v->SetSize(0, 0, 400, 300);
+    ASSERT_TRUE(wxtest::WaitFor([&] {
+        v->Refresh();
+        v->Update();
+        return to >= 0;
+    }));
+    // The visible rows plus one below; far from all rows.
+    EXPECT_EQ(from, 0);
+    EXPECT_LE(to, 300 / v->GetMainWindow()->GetLineHeight() + 1);
+    v->SetItemCount(5);
+    EXPECT_FALSE(v->IsItemSelected(7));
 }
 
 } // namespace

@@ -211,9 +211,10 @@ TEST_F(YbMessageBoxTest, OverBoundConversionReports)
         ASSERT_EQ(services.logs.size(), 1u);
         EXPECT_EQ(services.logs[0], std::make_pair(Text("CONDS2L_OverBoundFail_LOG_TITLE"), Text(c.logKey)));
         EXPECT_EQ(services.popups.size(), c.popups);
-        if (c.popups)
+        if (c.popups) {
             EXPECT_EQ(services.popups[0].second,
                       c.convertOk ? "CONDITION_ORDER_CONVENT_SUCCESS" : "CONDITION_ORDER_CONVENT_FAILED");
+        }
     }
     order->bReachUpperLimitDlg.value = true;
 }
