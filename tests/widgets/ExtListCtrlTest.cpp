@@ -392,3 +392,75 @@ TEST_F(ListFixture, VirtualModeAsksTheOwnerAndHintsThePaintedRows)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListFixture, KeysMoveTheCurrentRowEnterActivatesSpaceDoesNothing)
+{
+    AddColumns(2);
+    AddRows(4);
+    std::vector<long> focused, activated, keys;
+    list->Bind(wxEVT_COMMAND_EXTLIST_ITEM_FOCUSED, [&](wxExtListEvent& e) { focused.push_back(e.GetIndex()); });
+    list->Bind(wxEVT_COMMAND_EXTLIST_ITEM_ACTIVATED, [&](wxExtListEvent& e) { activated.push_back(e.GetIndex()); });
+    list->Bind(wxEVT_COMMAND_EXTLIST_KEY_DOWN, [&](wxExtListEvent& e) { keys.push_back(e.GetKeyCode()); });
+    wxtest::Settle(frame);
+    Click(CellScreen(0, 1));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return list->IsSelected(0); }));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() == list->GetMainWindow(); }));
+
+    wxUIActionSimulator sim;
+    sim.Char(WXK_DOWN);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return list->IsSelected(1); }));
+    EXPECT_FALSE(list->IsSelected(0));
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 1);
+    EXPECT_EQ(focused.back(), 1);
+
+    sim.Char(' ');
+    ASSERT_TRUE(wxtest::WaitFor([&] { return keys.size() >= 2; }));
+    EXPECT_EQ(keys.back(), ' ');
+    EXPECT_EQ(list->GetSelectedItemCount(), 1);
+    EXPECT_TRUE(list->IsSelected(1));
+
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return !activated.empty(); }));
+    EXPECT_EQ(activated, (std::vector<long>{1}));
+
+    sim.Char(WXK_END);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return list->IsSelected(3); }));
+    EXPECT_EQ(list->GetSelectedItemCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListFixture, DraggingAColumnBorderResizesIt)
+{
+    AddColumns(3);
+    AddRows(2);
+    int begins = 0, ends = 0;
+    list->Bind(wxEVT_COMMAND_EXTLIST_COL_BEGIN_DRAG, [&](wxExtListEvent&) { ++begins; });
+    list->Bind(wxEVT_COMMAND_EXTLIST_COL_END_DRAG, [&](wxExtListEvent& e) {
+        ++ends;
+        EXPECT_EQ(e.GetColumn(), 0);
+    });
+    wxtest::Settle(frame);
+    wxExtListHeaderWindow* header = list->GetHeaderWindow();
+    const int y = std::min(10, header->GetClientSize().y / 2);
+    const wxPoint border = header->ClientToScreen(wxPoint(1 + 90, y));
+    const wxPoint target = header->ClientToScreen(wxPoint(1 + 150, y));
+    wxUIActionSimulator sim;
+    sim.MouseMove(border);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return wxGetMousePosition() == border; }));
+    sim.MouseDown();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return begins == 1; }));
+    sim.MouseMove(target);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return wxGetMousePosition() == target; }));
+    sim.MouseUp();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return ends == 1; }));
+    EXPECT_EQ(list->GetColumnWidth(0), 150);
+    EXPECT_EQ(list->GetColumnWidth(1), 90);
+    EXPECT_EQ(list->GetSortColumn(), -1) << "a border press does not sort";
+}
+
+} // namespace
