@@ -3,6 +3,7 @@
 // Goals: SetData under 250 ms, one update with its repaint under 50 us, the sort under 20 ms.
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 
@@ -71,6 +72,23 @@ void BM_UpdateOne(benchmark::State& state)
     s.Pump();
 }
 BENCHMARK(BM_UpdateOne)->Arg(0)->Arg(1)->ArgName("repaint")->Unit(benchmark::kMicrosecond);
+
+// What the toolkit alone costs for one small forced repaint of a window that paints nothing.
+void BM_ToolkitRepaintFloor(benchmark::State& state)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "floor", wxPoint(0, 0), wxSize(800, 600));
+    wxWindow* w = new wxWindow(frame, wxID_ANY);
+    w->Bind(wxEVT_PAINT, [w](wxPaintEvent&) { wxPaintDC dc(w); });
+    frame->Show();
+    for (int i = 0; i < 5; ++i) wxTheApp->Yield(true);
+    for (auto _ : state) {
+        w->RefreshRect(wxRect(10, 10, 60, 18), false);
+        w->Update();
+    }
+    frame->Destroy();
+    for (int i = 0; i < 5; ++i) wxTheApp->Yield(true);
+}
+BENCHMARK(BM_ToolkitRepaintFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_HeaderSortNumericText(benchmark::State& state)
 {
