@@ -319,6 +319,24 @@ TEST_F(ListFixture, EditorOpensAfterReleaseOnCurrentRowEnterAcceptsEscapeCancels
     ASSERT_TRUE(wxtest::WaitFor([&] { return main->m_editor == nullptr; }));
     EXPECT_EQ(list->GetItemText(1, 1), "xy");
     EXPECT_TRUE(lastCancelled);
+
+    // A vetoed end of the edit keeps the old text.
+    bool vetoed = false;
+    list->Bind(wxEVT_COMMAND_EXTLIST_END_LABEL_EDIT, [&](wxExtListEvent& e) {
+        if (!e.IsEditCancelled() && e.GetItem().GetText() == "bad") {
+            vetoed = true;
+            e.Veto();
+        } else {
+            e.Skip();
+        }
+    });
+    Click(CellScreen(1, 1, -20));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return EditorHasFocus(main); }));
+    sim.Text("bad");
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return main->m_editor == nullptr; }));
+    EXPECT_TRUE(vetoed);
+    EXPECT_EQ(list->GetItemText(1, 1), "xy");
 }
 
 TEST_F(ListFixture, RightClickSequencesOnRowHeaderAndEmptyArea)

@@ -54,7 +54,8 @@ public:
     }
     long Row() const { return m_row; }
     int Column() const { return m_col; }
-    void Finish(bool accept)
+    // focusLost: a refused acceptance is reported as a cancelled edit.
+    void Finish(bool accept, bool focusLost = false)
     {
         if (m_finished) return;
         m_finished = true;
@@ -69,8 +70,8 @@ public:
         owner->SetFocus();
         if (!accept) {
             owner->OnEditorDone(row, col, text, false, true);
-        } else if (changed) {
-            owner->OnEditorDone(row, col, text, true, false);
+        } else if (changed && !owner->OnEditorDone(row, col, text, true, false) && focusLost) {
+            owner->OnEditorDone(row, col, text, false, true);
         }
     }
 
@@ -84,7 +85,7 @@ private:
     void OnKillFocus(wxFocusEvent& e)
     {
         e.Skip();
-        if (!m_finished) CallAfter([this] { Finish(true); });
+        if (!m_finished) CallAfter([this] { Finish(true, true); });
     }
     void OnText(wxCommandEvent& e)
     {
@@ -1152,9 +1153,9 @@ void wxExtListMainWindow::EditLabel(long row, int col)
     }
 }
 
-void wxExtListMainWindow::OnEditorDone(long row, int col, const wxString& text, bool accepted, bool cancelled)
+bool wxExtListMainWindow::OnEditorDone(long row, int col, const wxString& text, bool accepted, bool cancelled)
 {
-    if (row < 0 || row >= (long)m_lines.size()) return;
+    if (row < 0 || row >= (long)m_lines.size()) return false;
     if (cancelled) {
         wxExtListEvent le(wxEVT_COMMAND_EXTLIST_END_LABEL_EDIT, m_owner->GetId());
         le.SetEventObject(m_owner);
@@ -1163,9 +1164,9 @@ void wxExtListMainWindow::OnEditorDone(long row, int col, const wxString& text, 
         GetItem(le.m_item);
         le.m_editCancelled = true;
         m_owner->GetEventHandler()->ProcessEvent(le);
-        return;
+        return false;
     }
-    if (!accepted) return;
+    if (!accepted) return false;
     wxExtListEvent le(wxEVT_COMMAND_EXTLIST_END_LABEL_EDIT, m_owner->GetId());
     le.SetEventObject(m_owner);
     le.m_itemIndex = row;
@@ -1175,12 +1176,13 @@ void wxExtListMainWindow::OnEditorDone(long row, int col, const wxString& text, 
     GetItem(le.m_item);
     le.m_item.m_text = text;
     m_owner->GetEventHandler()->ProcessEvent(le);
-    if (!le.IsAllowed()) return;
+    if (!le.IsAllowed()) return false;
     wxExtListItem it;
     it.m_itemId = row;
     it.m_col = col;
     it.SetText(text);
     SetItem(it);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -130,7 +130,8 @@ public:
     // Sends a list event from the control; false when a handler vetoed it.
     bool SendNotify(wxEventType type, long row, int col, const wxPoint& point = wxDefaultPosition);
     void OnRenameTimer();
-    void OnEditorDone(long row, int col, const wxString& text, bool accepted, bool cancelled);
+    // Stores an accepted text unless the end-edit event is vetoed; false when nothing was stored.
+    bool OnEditorDone(long row, int col, const wxString& text, bool accepted, bool cancelled);
 
 protected:
     void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
