@@ -30,6 +30,7 @@ namespace {
 const int kSubscriberId = 8127;
 const int kTimerId = 210;
 const int kTimerPollMs = 250;
+const int64_t kMaxCatchUpMs = 5000;
 const int kSimulateMarketSwitch = 7;
 
 std::atomic<CMovePositionServiceThread*> g_Instance{nullptr};
@@ -780,8 +781,11 @@ void CMovePositionServiceThread::TimerProc() {
     if (!g_Instance.load())
         return;
     const int64_t now = qm::SteadyMs();
-    if (now < m_LastTickMs)
+    // A replaced clock or a long stall starts the counting over instead of catching up.
+    if (now < m_LastTickMs || now - m_LastTickMs > kMaxCatchUpMs) {
         m_LastTickMs = now;
+        return;
+    }
     while (now - m_LastTickMs >= 1000) {
         m_LastTickMs += 1000;
         OnTimer();

@@ -162,7 +162,8 @@ public:
     void OnRcvOrder(wxCommandEvent& event);
     void OnRcvTrade(wxCommandEvent& event);
     void OnTimer();
-    // The timer's call: OnTimer once for every whole second of qm::Clock since the last tick.
+    // The timer's call: OnTimer once for every whole second of qm::Clock since the last tick; after a
+    // gap of more than 5 s (or a clock that went back) it starts counting again from now.
     void TimerProc();
 
     std::mutex m_Lock;

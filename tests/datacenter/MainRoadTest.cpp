@@ -28,6 +28,7 @@
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/QryQueue.h"
 #include "terminal/trading/ServiceProxy.h"
+#include "tests/datacenter/FrontRoadSupport.h"
 
 namespace {
 
@@ -100,16 +101,8 @@ struct MainRoad : ::testing::Test {
         g_AccountIndexSeen = -1;
         std::string err;
         ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
-        const std::string addr = "tcp://127.0.0.1:" + std::to_string(front.Port());
-        RegisterDataCenterFactory();
-        CPlatformSvrMgr* mgr = CPlatformSvrMgr::CreateInstance();
-        mgr->AddAccount(kUser);
-        proxy = mgr->GetSvrByAccount(kUser);
+        proxy = qmtest::MakeAccountProxy(front.Port(), kBroker, kUser, kPassword);
         ASSERT_NE(proxy, nullptr);
-        ASSERT_EQ(proxy->Init(), 0);
-        proxy->SetTradeFrontAddrs({addr});
-        proxy->SetQuotFrontAddrs({addr});
-        proxy->SetLoginParam(kBroker, kUser, kPassword, "");
         for (int bid : {BID_RtnDepthMarketData, BID_RtnOrder, BID_RtnTrade})
             ASSERT_EQ(proxy->SubscribeBusinessData(bid, 8100, OnPackage, false), 0);
         ASSERT_EQ(proxy->Login(kUser, kPassword, 0), 0);
@@ -120,9 +113,7 @@ struct MainRoad : ::testing::Test {
         })) << "trade state " << tradeState;
     }
     void TearDown() override {
-        if (proxy) proxy->Release();
-        CPlatformSvrMgr::DestroyInstance();
-        CPlatFormService::SetDataCenterFactory(nullptr);
+        qmtest::ReleaseAccountProxy(proxy);
         front.Stop();
         qm::SetClock(nullptr);
         qm::SetModuleFilePathOverride(nullptr);
@@ -130,20 +121,12 @@ struct MainRoad : ::testing::Test {
     }
 
     // Moves the test clock and lets the query queue look at it.
-    void Advance(int64_t ms) {
-        clock.Advance(ms);
-        CQryQueue* queue = proxy->GetQryQueue();
-        const uint64_t n = queue->GetClockLooks();
-        ASSERT_TRUE(WaitUntil([&] { return queue->GetClockLooks() >= n + 4; }));
-    }
+    void Advance(int64_t ms) { ASSERT_TRUE(qmtest::AdvanceQueueClock(clock, proxy, ms, Wait)); }
     // Advances the clock a query interval at a time until the condition holds.
     bool PumpUntil(const std::function<bool()>& done, int maxSteps = 200) {
-        for (int i = 0; i < maxSteps; ++i) {
-            if (done()) return true;
-            Advance(250);
-        }
-        return done();
+        return qmtest::PumpQueueUntil(clock, proxy, done, Wait, maxSteps);
     }
+    static bool Wait(const std::function<bool()>& pred) { return WaitUntil(pred); }
     // The settlement confirmation and the instrument query of the start-up, until the
     // instrument is known.
     void QueryInstruments(const std::string& id, PlatformStru_InstrumentInfo& info) {
