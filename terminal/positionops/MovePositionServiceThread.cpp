@@ -252,11 +252,23 @@ int CMovePositionServiceThread::StartTask(int taskId) {
         return 0;
     MovePositionTask& t = it->second;
     t.TaskStatus = TASK_RUNNING;
+    auto at = std::lower_bound(m_RunningTasks.begin(), m_RunningTasks.end(), taskId,
+                               [](const MovePositionTask* a, int id) { return a->TaskID < id; });
+    m_RunningTasks.insert(at, &t);
     if (t.CloseGroup.GroupStatus == GROUP_IDLE)
         StartGroup_Internal(t, t.CloseGroup);
     if (t.OpenGroup.GroupStatus == GROUP_IDLE && t.OperateOrder == 1)
         StartGroup_Internal(t, t.OpenGroup);
     return 1;
+}
+
+void CMovePositionServiceThread::PruneRunning_Internal() {
+    m_RunningTasks.erase(std::remove_if(m_RunningTasks.begin(), m_RunningTasks.end(),
+                                        [](const MovePositionTask* t) { return t->TaskStatus != TASK_RUNNING; }),
+                         m_RunningTasks.end());
+    m_RunningSwaps.erase(std::remove_if(m_RunningSwaps.begin(), m_RunningSwaps.end(),
+                                        [](const SwapPositionPair* p) { return p->SwapStatus != TASK_RUNNING; }),
+                         m_RunningSwaps.end());
 }
 
 void CMovePositionServiceThread::StartGroup_Internal(const MovePositionTask& t, MovePositionOrderGroup& g) {
@@ -282,6 +294,9 @@ int CMovePositionServiceThread::StartSwap(int swapId) {
         return 0;
     SwapPositionPair& p = it->second;
     p.SwapStatus = TASK_RUNNING;
+    auto at = std::lower_bound(m_RunningSwaps.begin(), m_RunningSwaps.end(), swapId,
+                               [](const SwapPositionPair* a, int id) { return a->SwapID < id; });
+    m_RunningSwaps.insert(at, &p);
     if (!m_Tasks.count(p.TaskID1) || !m_Tasks.count(p.TaskID2))
         return 0;
     StartTask(p.TaskID1);
@@ -644,8 +659,8 @@ void CMovePositionServiceThread::OnRcvOrder(wxCommandEvent& event) {
     const PlatformStru_OrderInfo& o = reinterpret_cast<const RtnOrderPackage*>(package)->Record;
     if (head->BID == BID_RtnOrder && head->Size == 936 && Port().IsOwnSession(o.FrontID, o.SessionID)) {
         std::lock_guard<std::mutex> guard(m_Lock);
-        for (auto& entry : m_Tasks) {
-            MovePositionTask& t = entry.second;
+        for (MovePositionTask* running : m_RunningTasks) {
+            MovePositionTask& t = *running;
             if (t.TaskStatus != TASK_RUNNING)
                 continue;
             bool goOn = true;
@@ -654,6 +669,7 @@ void CMovePositionServiceThread::OnRcvOrder(wxCommandEvent& event) {
             if (goOn && t.OpenGroup.GroupStatus == GROUP_RUNNING)
                 OrderForGroup_Internal(t, t.OpenGroup, 1, 1, o, package);
         }
+        PruneRunning_Internal();
     }
     delete[] package;
 }
@@ -691,8 +707,8 @@ void CMovePositionServiceThread::OnRcvTrade(wxCommandEvent& event) {
     const PlatformStru_TradeInfo& trade = reinterpret_cast<const RtnTradePackage*>(package)->Record;
     if (head->BID == BID_RtnTrade && head->Size == 416 && Port().IsOwnOrder(trade)) {
         std::lock_guard<std::mutex> guard(m_Lock);
-        for (auto& entry : m_Tasks) {
-            MovePositionTask& t = entry.second;
+        for (MovePositionTask* running : m_RunningTasks) {
+            MovePositionTask& t = *running;
             if (t.TaskStatus != TASK_RUNNING)
                 continue;
             if (t.CloseGroup.GroupStatus == GROUP_RUNNING)
@@ -707,8 +723,8 @@ void CMovePositionServiceThread::OnRcvTrade(wxCommandEvent& event) {
                 PostStatus(t, MOVEPOS_TASK_DONE, t.TaskID);
             }
         }
-        for (auto& entry : m_Swaps) {
-            SwapPositionPair& p = entry.second;
+        for (SwapPositionPair* running : m_RunningSwaps) {
+            SwapPositionPair& p = *running;
             MovePositionTask *t1, *t2;
             if (!RunningPairTasks_Internal(p, t1, t2))
                 continue;
@@ -717,14 +733,15 @@ void CMovePositionServiceThread::OnRcvTrade(wxCommandEvent& event) {
                 PostStatus(*t1, MOVEPOS_SWAP_DONE, p.TaskID1);
             }
         }
+        PruneRunning_Internal();
     }
     delete[] package;
 }
 
 void CMovePositionServiceThread::OnTimer() {
     std::lock_guard<std::mutex> guard(m_Lock);
-    for (auto& entry : m_Tasks) {
-        MovePositionTask& t = entry.second;
+    for (MovePositionTask* running : m_RunningTasks) {
+        MovePositionTask& t = *running;
         if (t.TaskStatus != TASK_RUNNING || t.Editing != 0)
             continue;
         int groupNo = 1;
@@ -751,8 +768,8 @@ void CMovePositionServiceThread::OnTimer() {
             ++groupNo;
         }
     }
-    for (auto& entry : m_Tasks) {
-        MovePositionTask& t = entry.second;
+    for (MovePositionTask* running : m_RunningTasks) {
+        MovePositionTask& t = *running;
         if (t.TaskStatus != TASK_RUNNING)
             continue;
         if (t.CloseGroup.GroupStatus == GROUP_STOPPED || t.OpenGroup.GroupStatus == GROUP_STOPPED) {
@@ -763,8 +780,8 @@ void CMovePositionServiceThread::OnTimer() {
                 PostStatus(t, MOVEPOS_STOPPED, t.TaskID);
         }
     }
-    for (auto& entry : m_Swaps) {
-        SwapPositionPair& p = entry.second;
+    for (SwapPositionPair* running : m_RunningSwaps) {
+        SwapPositionPair& p = *running;
         MovePositionTask *t1, *t2;
         if (!RunningPairTasks_Internal(p, t1, t2))
             continue;
@@ -775,6 +792,7 @@ void CMovePositionServiceThread::OnTimer() {
             PostStatus(*t1, MOVEPOS_STOPPED, p.TaskID1);
         }
     }
+    PruneRunning_Internal();
 }
 
 void CMovePositionServiceThread::TimerProc() {

@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <wx/event.h>
 #include <wx/timer.h>
@@ -193,8 +194,15 @@ private:
                                 const PlatformStru_TradeInfo& trade);
     bool ModifyGroup_Internal(MovePositionOrderGroup& g, const MovePositionOrderGroup& e, int legCount);
 
+    // Drops the entries of the running indexes that are no longer running.
+    void PruneRunning_Internal();
+
     std::map<int, MovePositionTask> m_Tasks;
     std::map<int, SwapPositionPair> m_Swaps;
+    // The running tasks and swaps in ascending id: the handlers walk these, in the tables' order,
+    // instead of every finished entry. Entries stay in the tables; their nodes never move.
+    std::vector<MovePositionTask*> m_RunningTasks;
+    std::vector<SwapPositionPair*> m_RunningSwaps;
     wxTimer m_Timer;
     int64_t m_LastTickMs = 0;
 
