@@ -207,6 +207,7 @@ bool CQryQueue::SendQryCmd(int& result) {
     }
 
     QryFlags flags = m_RefPlatFormService.GetQryFlags();
+    flags.m_InQryKind.store(head.CMDID, std::memory_order_release);
     flags.m_bInQry.store(true, std::memory_order_release);
     flags.m_bOnRspError.store(false, std::memory_order_release);
     flags.m_QryError = ServiceError{};

@@ -263,24 +263,24 @@ void CTraderSpi::OnRspQueryMaxOrderVolume(CThostFtdcQueryMaxOrderVolumeField*, C
 void CTraderSpi::ParkedOrderDetail(int line, const char* name, const char* gloss, const CThostFtdcParkedOrderField& r,
                                    const CThostFtdcRspInfoField& info, int nRequestID, bool bIsLast)
 {
-    CWriteLog::WriteLog(m_pWriteLog, "CTraderSpi", 2,
-                        "[%s][%d]:%s(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
-                        QM_ORDER_INPUT_FMT ",\t UserForceClose=[%d],\n\t\t\t ExchangeID=[%s],\t ParkedOrderID=[%s],\t "
-                        "UserType=[%d],\t Status=[%d],\t ErrorID=[%d],\t ErrorMsg=[%s]",
-                        __FILE_NAME__, line, name, gloss, info.ErrorID, info.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
-                        QM_ORDER_INPUT_ARGS(r), r.UserForceClose, r.ExchangeID, r.ParkedOrderID, r.UserType, r.Status,
-                        r.ErrorID, r.ErrorMsg);
+    QM_RECORD_LOG(m_pWriteLog, "CTraderSpi", 2,
+                  "[%s][%d]:%s(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
+                  QM_ORDER_INPUT_FMT ",\t UserForceClose=[%d],\n\t\t\t ExchangeID=[%s],\t ParkedOrderID=[%s],\t "
+                  "UserType=[%d],\t Status=[%d],\t ErrorID=[%d],\t ErrorMsg=[%s]",
+                  __FILE_NAME__, line, name, gloss, info.ErrorID, info.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                  QM_ORDER_INPUT_ARGS(r), r.UserForceClose, r.ExchangeID, r.ParkedOrderID, r.UserType, r.Status,
+                  r.ErrorID, r.ErrorMsg);
 }
 
 void CTraderSpi::ParkedOrderActionDetail(int line, const char* name, const char* gloss,
                                          const CThostFtdcParkedOrderActionField& r,
                                          const CThostFtdcRspInfoField& info, int nRequestID, bool bIsLast)
 {
-    CWriteLog::WriteLog(m_pWriteLog, "CTraderSpi", 2,
-                        "[%s][%d]:%s(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
-                        QM_ORDER_ACTION_FMT ",\t UserID=[%s],\t InstrumentID=[%s],\n\t\t\t ParkedOrderActionID=[%s],\t "
-                        "UserType=[%d],\t Status=[%d],\t ErrorID=[%d],\t ErrorMsg=[%s]",
-                        __FILE_NAME__, line, name, gloss, info.ErrorID, info.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
-                        QM_ORDER_ACTION_ARGS(r), r.UserID, r.InstrumentID, r.ParkedOrderActionID, r.UserType, r.Status,
-                        r.ErrorID, r.ErrorMsg);
+    QM_RECORD_LOG(m_pWriteLog, "CTraderSpi", 2,
+                  "[%s][%d]:%s(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
+                  QM_ORDER_ACTION_FMT ",\t UserID=[%s],\t InstrumentID=[%s],\n\t\t\t ParkedOrderActionID=[%s],\t "
+                  "UserType=[%d],\t Status=[%d],\t ErrorID=[%d],\t ErrorMsg=[%s]",
+                  __FILE_NAME__, line, name, gloss, info.ErrorID, info.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                  QM_ORDER_ACTION_ARGS(r), r.UserID, r.InstrumentID, r.ParkedOrderActionID, r.UserType, r.Status,
+                  r.ErrorID, r.ErrorMsg);
 }

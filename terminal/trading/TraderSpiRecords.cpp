@@ -643,7 +643,7 @@ void CTraderSpi::OnRspQryInstrument(CThostFtdcInstrumentField* pInstrument, CTho
         ctp = *pInstrument;
     else
         NullLine(__LINE__, "OnRspQryInstrument", kGlossQryInstrument, "pInstrument");
-    if (std::strcmp(ctp.ExchangeID, "DCE") == 0 && ctp.ProductClass == '3' && ctp.VolumeMultiple == 0)
+    if (qm::SlotString(ctp.ExchangeID) == "DCE" && ctp.ProductClass == '3' && ctp.VolumeMultiple == 0)
         ctp.VolumeMultiple = 1;
 
     Package_RspQryInstrument pkg;

@@ -10,6 +10,7 @@
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/PlatFormService.h"
 #include "terminal/trading/PlatformStru.h"
+#include "terminal/trading/QryKinds.h"
 #include "terminal/trading/CtpAuthSettings.h"
 #include "tests/trading/TraderSpiTestSupport.h"
 
@@ -463,14 +464,24 @@ TEST_F(TraderSpiPackages, QueryAnswersWithRecordsClearTheMarkOnlyOnTheLast)
 }
 
 // The monitoring centre's token query is answered by the token notice alone; without clearing
-// the mark there every later query waited for the in-flight time-out.
-TEST_F(TraderSpiPackages, TokenNoticeEndsTheTokenQuery)
+// the mark there every later query waited for the in-flight time-out. A token arriving while
+// another query is in flight leaves that query's mark.
+TEST_F(TraderSpiPackages, TokenNoticeEndsOnlyTheTokenQuery)
 {
     CThostFtdcCFMMCTradingAccountTokenField token{};
     std::strcpy(token.AccountID, "880001");
-    svc.m_bInQry = true;
-    spi->OnRtnCFMMCTradingAccountToken(&token);
-    EXPECT_FALSE(svc.m_bInQry.load());
+    struct Case {
+        int32_t inFlight;
+        bool cleared;
+    } const cases[] = {{QryID_ReqQryCFMMCTradingAccountKey, true}, {QryID_ReqQryTradingAccount, false},
+                       {QryID_ReqQryInstrumentMarginRate, false}, {0, false}};
+    for (const Case& c : cases) {
+        svc.m_InQryKind = c.inFlight;
+        svc.m_bInQry = true;
+        spi->OnRtnCFMMCTradingAccountToken(&token);
+        EXPECT_EQ(!c.cleared, svc.m_bInQry.load()) << c.inFlight;
+    }
+    svc.m_bInQry = false;
     Take();
 }
 
