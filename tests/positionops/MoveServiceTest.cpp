@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cstdio>
 
+#include "platform/win/Clock.h"
 #include "tests/positionops/MoveServiceTestUtil.h"
 
 using namespace movetest;
@@ -598,6 +599,41 @@ TEST_F(MoveService, SwapFinishesOrStopsAsAPair) {
         EXPECT_EQ(t1.TaskID, win.Of(wxEVT_MOVEPOSITION_STATUS)[1].extra);
         EXPECT_EQ(t2.TaskID, second.Of(wxEVT_MOVEPOSITION_STATUS)[0].extra);
     }
+}
+
+// The dialog re-opened for another position while an earlier task still runs: the earlier task's
+// statuses carry its own TaskID, so the dialog can tell them from those of its new task.
+TEST_F(MoveService, StatusOfAnEarlierTaskCarriesItsTaskID) {
+    MoveSpec early;
+    early.today = 0;
+    early.outTimeSec = 1;
+    early.retryTimes = 0;
+    MoveSpec later = early;
+    later.outTimeSec = 10;
+    const int first = AddStart(MakeMove(early, &win));
+    const int second = AddStart(MakeMove(later, &win));
+    Tick(2);
+    ASSERT_EQ(std::vector<int>{MOVEPOS_STOPPED}, win.Statuses());
+    EXPECT_EQ(first, win.Of(wxEVT_MOVEPOSITION_STATUS)[0].extra);
+    EXPECT_EQ(TASK_RUNNING, Task(second).TaskStatus);
+}
+
+// A progress text that the dialog did not take within 60 seconds is dropped by the next one put:
+// the dialog finds the entry missing and goes on.
+TEST_F(MoveService, TextsNobodyTookExpire) {
+    qm::ManualClock clock;
+    qm::ScopedClock scoped(clock);
+    MoveSpec spec;
+    spec.today = 0;
+    const int id = AddStart(MakeMove(spec, &win));
+    svc->OnTimer();
+    clock.Advance(60000);
+    svc->OnTimer();
+    Drain();
+    const auto timers = win.Of(wxEVT_MOVEPOSITION_TIMER);
+    ASSERT_EQ(2u, timers.size());
+    EXPECT_EQ("", timers[0].name);
+    EXPECT_EQ(std::to_string(id) + ",1,1,9,0,5", timers[1].name);
 }
 
 // Packages of other sizes or ids, unknown ids and empty tasks: nothing happens, nothing is sent.
