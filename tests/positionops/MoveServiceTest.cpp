@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <chrono>
+#include <memory>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 #include <cstdio>
 
 #include "platform/win/Clock.h"
@@ -618,6 +622,27 @@ TEST_F(MoveService, StatusOfAnEarlierTaskCarriesItsTaskID) {
     EXPECT_EQ(TASK_RUNNING, Task(second).TaskStatus);
 }
 
+// The service's own timer, run by the event loop, ticks once for every second of the replaceable
+// clock: three seconds of the test clock are three ticks, whenever the timer fires.
+TEST_F(MoveService, OwnTimerTicksBySecondsOfTheClock) {
+    qm::ManualClock clock;
+    qm::ScopedClock scoped(clock);
+    MoveSpec spec;
+    spec.today = 0;
+    const int id = AddStart(MakeMove(spec, &win));
+    svc->TimerProc();  // counts from the test clock on
+    clock.Advance(3000);
+    // The console application's own loop, which runs its timers.
+    std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
+    wxEventLoopActivator active(loop.get());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Task(id).CloseGroup.CountDown == 10 && std::chrono::steady_clock::now() < end)
+        loop->DispatchTimeout(50);
+    Drain();
+    EXPECT_EQ(7, Task(id).CloseGroup.CountDown);
+    EXPECT_EQ(3u, win.Of(wxEVT_MOVEPOSITION_TIMER).size());
+}
+
 // A progress text that the dialog did not take within 60 seconds is dropped by the next one put:
 // the dialog finds the entry missing and goes on.
 TEST_F(MoveService, TextsNobodyTookExpire) {
@@ -645,6 +670,12 @@ TEST_F(MoveService, BadInputIsIgnored) {
     CMovePositionServiceThread::OrderCallBackFunc(8127, reinterpret_cast<char*>(&order));
     CMovePositionServiceThread::TradeCallBackFunc(8127, reinterpret_cast<char*>(&order));
     CMovePositionServiceThread::OrderCallBackFunc(8127, nullptr);
+    // The sizes the callbacks take are those of the packages of the business ids.
+    const std::pair<int, int> sizes[] = {{BID_RspOrderInsert, 384}, {BID_ErrRtnOrderInsert, 384},
+                                         {BID_RspOrderAction, 320}, {BID_ErrRtnOrderAction, 512},
+                                         {BID_RtnOrder, 936},       {BID_RtnTrade, 416}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(s.second, GetBusinessPackageSize(s.first)) << s.first;
     EXPECT_FALSE(wxTheApp->HasPendingEvents());
     {
         CMovePositionLock lock(svc);
