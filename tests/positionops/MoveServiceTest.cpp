@@ -17,6 +17,13 @@ using namespace movetest;
 
 namespace {
 
+// A position of 6 lots, none of them today's.
+MoveSpec YesterdayOnly() {
+    MoveSpec spec;
+    spec.today = 0;
+    return spec;
+}
+
 struct MoveService : ::testing::Test {
     FakePort port;
     Window win;
@@ -84,8 +91,7 @@ TEST_F(MoveService, TimerCadence) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.out) + "/" + std::to_string(c.retry));
         StopAll();
-        MoveSpec spec;
-        spec.today = 0;
+        MoveSpec spec = YesterdayOnly();
         spec.outTimeSec = c.out;
         spec.retryTimes = c.retry;
         const int id = AddStart(MakeMove(spec, &win));
@@ -117,8 +123,7 @@ TEST_F(MoveService, TimerCadence) {
 
 // Editing stands the countdown still and posts no timer texts, but orders and trades apply.
 TEST_F(MoveService, EditingFreezesTheCountdownOnly) {
-    MoveSpec spec;
-    spec.today = 0;
+    MoveSpec spec = YesterdayOnly();
     port.ownSysIds = {"1001"};
     const int id = AddStart(MakeMove(spec, &win));
     Tick(3);
@@ -400,8 +405,7 @@ TEST_F(MoveService, OrderAndTradeHandling) {
         StopAll();
         port.ownSysIds = {"1001", "2001"};
         port.insertResult = c.insertResult;
-        MoveSpec spec;
-        spec.today = 0;
+        MoveSpec spec = YesterdayOnly();
         spec.outTimeSec = 2;
         spec.operateOrder = c.operateOrder;
         spec.targetPriceType = c.targetPriceType;
@@ -515,8 +519,7 @@ TEST_F(MoveService, ModifyTaskTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StopAll();
-        MoveSpec spec;
-        spec.today = 0;
+        MoveSpec spec = YesterdayOnly();
         const int id = AddStart(MakeMove(spec, &win));
         DeliverOrder({Req(0), '3', "1001", 6});
         Tick(14);  // one time-out step taken (tick 11): a cancel went out
@@ -627,8 +630,7 @@ TEST_F(MoveService, StatusOfAnEarlierTaskCarriesItsTaskID) {
 TEST_F(MoveService, OwnTimerTicksBySecondsOfTheClock) {
     qm::ManualClock clock;
     qm::ScopedClock scoped(clock);
-    MoveSpec spec;
-    spec.today = 0;
+    MoveSpec spec = YesterdayOnly();
     const int id = AddStart(MakeMove(spec, &win));
     svc->TimerProc();  // counts from the test clock on
     clock.Advance(3000);
@@ -648,8 +650,7 @@ TEST_F(MoveService, OwnTimerTicksBySecondsOfTheClock) {
 TEST_F(MoveService, TextsNobodyTookExpire) {
     qm::ManualClock clock;
     qm::ScopedClock scoped(clock);
-    MoveSpec spec;
-    spec.today = 0;
+    MoveSpec spec = YesterdayOnly();
     const int id = AddStart(MakeMove(spec, &win));
     svc->OnTimer();
     clock.Advance(60000);
