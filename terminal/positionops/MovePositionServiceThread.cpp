@@ -1,6 +1,7 @@
 #include "terminal/positionops/MovePositionServiceThread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -133,8 +134,6 @@ CMovePositionServiceThread* CMovePositionServiceThread::GetInstance() {
     }
     return s_Service;
 }
-
-CMovePositionServiceThread* CMovePositionServiceThread::GetPublished() { return g_Instance.load(); }
 
 void CMovePositionServiceThread::SubscribeEvents() {
     CServiceProxy* svr = DefaultPort::Current();

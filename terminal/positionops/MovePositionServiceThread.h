@@ -129,8 +129,6 @@ class CMovePositionServiceThread : public wxEvtHandler {
 public:
     // The service; the first call starts the tick timer, subscribes and publishes the instance.
     static CMovePositionServiceThread* GetInstance();
-    // The published instance, or null before the first GetInstance.
-    static CMovePositionServiceThread* GetPublished();
     // Registers as subscriber 8127 with the current service: 9, then 4, 5, 8, 6, 7.
     static void SubscribeEvents();
     static int OrderCallBackFunc(int32_t gid, char* package);
