@@ -635,7 +635,7 @@ TEST_F(MoveService, OwnTimerTicksBySecondsOfTheClock) {
     svc->TimerProc();  // counts from the test clock on
     clock.Advance(3000);
     // The console application's own loop, which runs its timers.
-    std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
+    std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
     wxEventLoopActivator active(loop.get());
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (Task(id).CloseGroup.CountDown == 10 && std::chrono::steady_clock::now() < end)
@@ -677,7 +677,7 @@ TEST_F(MoveService, BadInputIsIgnored) {
                                          {BID_RtnOrder, 936},       {BID_RtnTrade, 416}};
     for (const auto& s : sizes)
         EXPECT_EQ(s.second, GetBusinessPackageSize(s.first)) << s.first;
-    EXPECT_FALSE(wxTheApp->HasPendingEvents());
+    EXPECT_FALSE(wxAppConsole::GetInstance()->HasPendingEvents());
     {
         CMovePositionLock lock(svc);
         MovePositionTask t;

@@ -129,8 +129,8 @@ private:
 
 // Runs every queued event of the service and of the windows.
 inline void Drain() {
-    for (int i = 0; i < 100 && wxTheApp && wxTheApp->HasPendingEvents(); ++i)
-        wxTheApp->ProcessPendingEvents();
+    for (int i = 0; i < 100 && wxAppConsole::GetInstance() && wxAppConsole::GetInstance()->HasPendingEvents(); ++i)
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
 }
 
 typedef BusinessRtnPackage<PlatformStru_OrderInfo> RtnOrderPackage;
