@@ -150,7 +150,7 @@ struct MoveFront : ::testing::Test {
         PlatformStru_DepthMarketData q;
         ASSERT_TRUE(WaitUntil([&] { return proxy->GetQuotInfo(id, q) == 0 && q.BidPrice1 == bid && q.AskPrice1 == ask; }));
     }
-    double Last(const std::string& id) {
+    double PreSettlement(const std::string& id) {
         PlatformStru_DepthMarketData q;
         proxy->GetQuotInfo(id, q);
         return q.PreSettlementPrice;
@@ -179,7 +179,7 @@ struct MoveFront : ::testing::Test {
 // Two close orders ('1' for 6, '3' for 4) at the bid, filled by the front; then the open of 10 at
 // the target's ask; timer texts each second, trade texts per fill, status 9 at the end.
 TEST_F(MoveFront, MoveClosesBothLegsThenOpensTheTarget) {
-    const double src = Last(kSource), dst = Last(target);
+    const double src = PreSettlement(kSource), dst = PreSettlement(target);
     Quote(kSource, src, src + 1);
     Quote(target, dst, dst + 1);
     OpenToday(kSource, true, 4, src + 1);
@@ -241,7 +241,7 @@ TEST_F(MoveFront, MoveClosesBothLegsThenOpensTheTarget) {
 // its confirmation re-sends the order by the not-dealt action one tick through the market, which
 // fills.
 TEST_F(MoveFront, TimeOutCancelsAndResendsRepriced) {
-    const double src = Last(kSource), dst = Last(target);
+    const double src = PreSettlement(kSource), dst = PreSettlement(target);
     Quote(kSource, src, src + 1);
     Quote(target, dst, dst + 1);
     const int longBefore = Long(kSource);
@@ -285,7 +285,7 @@ TEST_F(MoveFront, TimeOutCancelsAndResendsRepriced) {
 // A swap of a short position in the source with a long one in the target: both tasks reach 9,
 // the pair 10. A second swap whose orders rest is stopped through one task: 7 to the first window.
 TEST_F(MoveFront, SwapFinishesAndAStoppedTaskStopsThePair) {
-    const double src = Last(kSource), dst = Last(target);
+    const double src = PreSettlement(kSource), dst = PreSettlement(target);
     Quote(kSource, src, src + 1);
     Quote(target, dst, dst + 1);
     ASSERT_EQ(2, Short(kSource));
