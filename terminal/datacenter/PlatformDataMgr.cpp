@@ -167,6 +167,7 @@ void CPlatformDataMgr::OnRspQryDepthMarketData(const PlatformStru_DepthMarketDat
     const std::string id = Text(quote.InstrumentID);
     if (id.empty() || !m_pInstruments->GetInstrumentInfo(id, info)) return;
     m_pQuots->SetQuotInfo(quote);
+    m_pPositions->OnQuoteStored(quote);
     PlatformStru_BrokerTradingParams params;
     GetBrokerTradingParams(params);
     const bool a = m_pOrders->UpdateFrozenMarginByRate(id, info, params);

@@ -19,16 +19,15 @@
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/QryQueue.h"
 #include "terminal/trading/ServiceProxy.h"
-#include "tests/datacenter/FrontRoadSupport.h"
+#include "tests/datacenter/SimFrontFixture.h"
 #include "tests/positionops/MoveServiceTestUtil.h"
 
 using namespace movetest;
+using simfront::kBroker;
+using simfront::kUser;
 
 namespace {
 
-const char kBroker[] = "9999";
-const char kUser[] = "880001";
-const char kPassword[] = "qm888888";
 const char kSource[] = "rb2510";
 
 // Waits for the condition, running the queued events of the service and the windows meanwhile.
@@ -62,36 +61,19 @@ std::string CopyDay(const std::string& root) {
     return dir;
 }
 
-struct MoveFront : ::testing::Test {
-    std::string root;
-    qm::ManualClock clock;
-    qm::ctpfront::Front front;
-    CServiceProxy* proxy = nullptr;
+struct MoveFront : simfront::SimFrontFixture {
     CMovePositionServiceThread* svc = nullptr;
     std::string target;
     Window win;
     std::vector<int> tasks;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/qm_moveroad_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        qm::SetModuleFilePathOverride((root + "/Quillmarsh").c_str());
-        qm::SetClock(&clock);
+        MakeProgramFolder("qm_moveroad");
         const std::string day = CopyDay(root);
         ASSERT_FALSE(day.empty());
-        std::string err;
-        ASSERT_TRUE(front.Start(0, day, &err)) << err;
+        LogIn(day, [](CServiceProxy&) {});
         front.SetQuoteRate(0);
-        proxy = qmtest::MakeAccountProxy(front.Port(), kBroker, kUser, kPassword);
-        ASSERT_NE(proxy, nullptr);
-        ASSERT_EQ(proxy->Login(kUser, kPassword, 0), 0);
-        int quotState = 0, tradeState = 0;
-        ASSERT_TRUE(WaitUntil([&] {
-            proxy->GetTradeStatus(&quotState, &tradeState);
-            return tradeState == TradeStatus_Ready && proxy->GetDataMgrBlock() &&
-                   proxy->GetDataMgrBlock()->TradingDay[0];
-        }));
+        ASSERT_TRUE(WaitUntil([&] { return proxy->GetDataMgrBlock() && proxy->GetDataMgrBlock()->TradingDay[0]; }));
         ASSERT_TRUE(WaitUntil([&] { return proxy->GetService()->GetQuotStatus() == QuotState_Ready; }));
         // This terminal's login of the day.
         const CThostFtdcRspUserLoginField* login = proxy->GetDataMgrBlock();
@@ -127,17 +109,10 @@ struct MoveFront : ::testing::Test {
             for (int id : tasks)
                 svc->StopTask(id);
         }
-        qmtest::ReleaseAccountProxy(proxy);
+        SimFrontFixture::TearDown();
         Drain();
-        front.Stop();
-        qm::SetClock(nullptr);
-        qm::SetModuleFilePathOverride(nullptr);
-        std::system(("rm -rf '" + root + "'").c_str());
     }
 
-    bool PumpUntil(const std::function<bool()>& done) {
-        return qmtest::PumpQueueUntil(clock, proxy, done, [](const std::function<bool()>& p) { return WaitUntil(p); });
-    }
     // One second of the service's tick, on the test clock.
     void Second() {
         clock.Advance(1000);
