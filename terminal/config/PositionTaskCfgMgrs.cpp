@@ -53,7 +53,7 @@ bool MovePositionMgr::SaveToXml(TiXmlElement* root) {
 }
 
 void MovePositionMgr::ClearCfg() {
-    std::memset(&m_cfg, 0, sizeof(m_cfg));
+    std::memset(static_cast<void*>(&m_cfg), 0, sizeof(m_cfg));
 }
 
 ReplacePositionMgr::ReplacePositionMgr() {
@@ -75,5 +75,5 @@ bool ReplacePositionMgr::SaveToXml(TiXmlElement* root) {
 }
 
 void ReplacePositionMgr::ClearCfg() {
-    std::memset(&m_cfg, 0, sizeof(m_cfg));
+    std::memset(static_cast<void*>(&m_cfg), 0, sizeof(m_cfg));
 }
