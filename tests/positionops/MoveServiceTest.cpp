@@ -500,6 +500,39 @@ TEST_F(MoveService, ModifyPriceWithBothCloseLegsWorking) {
     EXPECT_DOUBLE_EQ(3499 - 1, port.inserts[3].LimitPrice);  // by the not-dealt action
 }
 
+// The second leg's cancel loses the race after the first confirmation blocked it: its order fills
+// in full (Rtn 0, then the trade) and no cancelled status follows. The fill still counts, so the
+// close side ends and the open group starts.
+TEST_F(MoveService, BlockedLegFilledInFullStillCounts) {
+    port.ownSysIds = {"1001", "1002", "1003"};
+    MoveSpec spec;  // 6 of yesterday, 4 of today
+    const int id = AddStart(MakeMove(spec, &win));
+    ASSERT_EQ(2u, port.inserts.size());
+    DeliverOrder({Req(0), '3', "1001", 6});
+    DeliverOrder({Req(1), '3', "1002", 4});
+    MovePositionTask edited = Task(id);
+    edited.CloseGroup.PriceOffset = 3;
+    int unchanged = -1;
+    {
+        CMovePositionLock lock(svc);
+        ASSERT_EQ(1, svc->ModifyTask(id, edited, unchanged));
+    }
+    DeliverOrder({Req(0), '5', "1001", 6});
+    ASSERT_EQ(3u, port.inserts.size());
+    ASSERT_EQ(LEG_BLOCKED, Task(id).CloseGroup.Legs[1].LegStatus);
+    DeliverOrder({Req(1), '0', "1002", 0});
+    DeliverTrade("1002", "T1", 3499, 4);
+    MovePositionTask t = Task(id);
+    EXPECT_EQ(0, t.CloseGroup.Legs[1].RemainVolume);
+    EXPECT_EQ(LEG_DONE, t.CloseGroup.Legs[1].LegStatus);
+    DeliverOrder({Req(2), '3', "1003", 6});
+    DeliverTrade("1003", "T2", 3496, 6);
+    ASSERT_EQ(4u, port.inserts.size());  // the open order follows
+    EXPECT_STREQ("rb2601", port.inserts[3].InstrumentID);
+    EXPECT_EQ(10, port.inserts[3].VolumeTotalOriginal);
+    EXPECT_EQ(TASK_RUNNING, Task(id).TaskStatus);
+}
+
 // ModifyTask: a time-out change alone is no change but restarts the counting; a price-rule change
 // cancels the working legs; an idle group keeps its parameters.
 TEST_F(MoveService, ModifyTaskTable) {
