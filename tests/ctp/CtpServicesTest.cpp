@@ -347,11 +347,14 @@ TEST_F(ServicesTest, ParkedOrderGoesToTheMarketWhenTheInstrumentOpens)
         return !t.statuses.empty() && t.statuses.back().InstrumentStatus == CtpInstrumentStatus::Closed &&
                std::string(t.statuses.back().InstrumentID) == "rb";
     }));
-    // A plain order now is refused with an answer.
+    // A plain order now passes CTP and is refused by the exchange.
     auto o = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3140, 1);
     ASSERT_EQ(0, t.api->ReqOrderInsert(&o, 1));
-    ASSERT_TRUE(t.WaitFor([&] { return !t.rspInsertErrors.empty(); }));
-    EXPECT_EQ(150, t.rspInsertErrors[0].second);
+    ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::Canceled));
+    CThostFtdcOrderField refused{};
+    ASSERT_TRUE(t.LastOrder(o.OrderRef, refused));
+    EXPECT_EQ('4', refused.OrderSubmitStatus);
+    EXPECT_TRUE(t.rspInsertErrors.empty());
 
     auto parked = [&](int ref) {
         CThostFtdcParkedOrderField p{};

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/ctp/front/Errors.h"
+#include "platform/ctp/front/Settlement.h"
 #include "platform/win/Clock.h"
 
 namespace qm::ctpfront {
@@ -18,19 +19,6 @@ bool SplitsToday(const std::string& exchange) { return exchange == "SHFE" || exc
 bool ChargesDayTrades(const std::string& exchange)
 {
     return exchange == "DCE" || exchange == "CZCE" || exchange == "CFFEX";
-}
-
-std::string Fmt(const char* f, double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, f, v);
-    return buf;
-}
-
-void ReplaceAll(std::string& s, const std::string& from, const std::string& to)
-{
-    for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size())
-        s.replace(pos, from.size(), to);
 }
 
 } // namespace
@@ -446,9 +434,8 @@ int Engine::Insert(int account, const OrderInput& in, int& orderIndex, std::vect
         if (in.limitPrice > ins->upper + p.tick * 1e-6 || in.limitPrice < ins->lower - p.tick * 1e-6)
             return ERR_PRICE_OUT_OF_LIMIT;
     }
-    char state = Status(in.instrument);
-    if (!conditional && (state == '0' || state == '1' || state == '6'))
-        return ERR_NOT_TRADING;
+    // Outside trading CTP passes the order and the exchange refuses it.
+    bool exchangeClosed = !conditional && !TakesOrders(Status(in.instrument));
 
     Order o;
     o.account = account;
@@ -487,6 +474,10 @@ int Engine::Insert(int account, const OrderInput& in, int& orderIndex, std::vect
         events.push_back({EngineEvent::OrderChanged, orderIndex, acc, {}});
         m_conditional[in.instrument].push_back(orderIndex);
         CheckConditions(*ins, events);
+        return 0;
+    }
+    if (exchangeClosed) {
+        EngineDay::RefuseByExchange(*this, orderIndex, ForbiddenNowText(ins->exchange), events);
         return 0;
     }
     Accept(orderIndex, events);
@@ -1007,36 +998,6 @@ void Engine::Confirm(int account, const std::string& date, const std::string& ti
     a.confirmed = true;
     a.confirmDate = date;
     a.confirmTime = time;
-}
-
-std::string Engine::SettlementText(int account) const
-{
-    const Account& a = m_accounts[static_cast<size_t>(account)];
-    std::string positions;
-    double preMargin = 0;
-    for (const auto& y : a.data.ydDetails) {
-        const Instrument* ins = m_data.FindInstrument(y.instrument);
-        if (!ins)
-            continue;
-        const Product& p = ProductOf(*ins);
-        double m = ins->preSettle * y.volume * p.multiplier * MarginRate(p, y.posiDir);
-        preMargin += m;
-        char line[160];
-        std::snprintf(line, sizeof line, "%-10s %-4s %6d %12.3f %12.3f %14.2f\n", y.instrument.c_str(),
-                      y.posiDir == '2' ? "Buy" : "Sell", y.volume, y.openPrice, ins->preSettle, m);
-        positions += line;
-    }
-    std::string text = m_data.settlementTemplate;
-    ReplaceAll(text, "{PreTradingDay}", m_data.preTradingDay);
-    ReplaceAll(text, "{TradingDay}", m_data.tradingDay);
-    ReplaceAll(text, "{BrokerID}", a.data.broker);
-    ReplaceAll(text, "{InvestorID}", a.data.investor);
-    ReplaceAll(text, "{InvestorName}", a.data.name);
-    ReplaceAll(text, "{PreBalance}", Fmt("%.2f", a.data.preBalance));
-    ReplaceAll(text, "{PreMargin}", Fmt("%.2f", preMargin));
-    ReplaceAll(text, "{Available}", Fmt("%.2f", a.data.preBalance - preMargin));
-    ReplaceAll(text, "{Positions}", positions);
-    return text;
 }
 
 } // namespace qm::ctpfront

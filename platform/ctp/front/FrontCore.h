@@ -54,6 +54,7 @@ struct Session {
 };
 
 class FrontCore;
+class DayKeeper;
 using RequestFn = void (*)(FrontCore& core, Session& s, const ctpnet::Frame& f);
 
 struct RequestHandler {
@@ -159,6 +160,12 @@ public:
     std::atomic<bool> quotesStopped{false};
     void SendRefusals(Session& s);
     int DelayedCount();
+
+    // The day on the clock: sessions, settlement, kept statements, saved state.
+    std::unique_ptr<DayKeeper> day;
+    // A new trading day: the private flows start again and every client is disconnected
+    // (it logs in again and learns the day from the login answer).
+    void NewTradingDay();
 
     // Turns engine records into the API's records; set by the trader handlers.
     std::function<void(FrontCore&, const EngineEvent&)> publishEvent;
