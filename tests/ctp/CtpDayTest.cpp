@@ -185,6 +185,14 @@ TEST_F(DayTest, ADayOnTheClock)
     ASSERT_TRUE(t.WaitState("jd", CtpInstrumentStatus::Continuous));
     EXPECT_EQ("2", t.Sees("rb", "2"));
     EXPECT_EQ("52", t.Sees("jd", "52"));
+    {
+        std::lock_guard<std::mutex> lk(t.m);
+        for (const auto& st : t.statuses) {  // each notice carries the time its state began
+            if (std::string(st.InstrumentID) == "jd") {
+                EXPECT_STREQ(st.InstrumentStatus == '5' ? "08:59:00" : "09:00:00", st.EnterTime);
+            }
+        }
+    }
     // One jump of the clock still sends every state in order.
     At("20250612", "10:20:00");
     At("20250612", "09:31:00");  // the clock set back changes nothing
@@ -358,6 +366,7 @@ TEST(DayStateTest, StateSurvivesARestart)
     std::string dir = TempDir();
     ASSERT_FALSE(dir.empty());
     Snapshot before;
+    std::string parkedRef;
     {
         qm::ctpfront::Front front;
         front.SetStateDir(dir);
@@ -373,6 +382,14 @@ TEST(DayStateTest, StateSurvivesARestart)
         ASSERT_TRUE(t.WaitOrderStatus(resting.OrderRef, CtpOrderStatus::NoTradeQueueing));
         ASSERT_TRUE(t.WaitTradeCount(filled.OrderRef, 1));
         before = Take(front, t);
+        // A parked order waits for the next open, across the restart too.
+        ASSERT_TRUE(front.SetInstrumentStatus("rb", CtpInstrumentStatus::Closed));
+        CThostFtdcParkedOrderField p{};
+        auto in = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3160, 1);
+        std::memcpy(&p, &in, offsetof(CThostFtdcParkedOrderField, ExchangeID));
+        parkedRef = p.OrderRef;
+        ASSERT_EQ(0, t.api->ReqParkedOrderInsert(&p, 3));
+        ASSERT_TRUE(t.WaitFor([&] { return t.parked.size() == 1; }));
         t.Stop();
         front.Stop();
     }
@@ -405,6 +422,8 @@ TEST(DayStateTest, StateSurvivesARestart)
     // The resting order still rests: a price crossing it fills it.
     ASSERT_TRUE(front.SetQuote("rb2510", 3190, 10, 3191, 10));
     EXPECT_EQ(6, front.PositionVolume(kBroker, kDemoUser, "rb2510", '2'));
+    ASSERT_TRUE(front.SetInstrumentStatus("rb", CtpInstrumentStatus::Continuous));
+    ASSERT_TRUE(t.WaitOrderStatus(parkedRef, CtpOrderStatus::NoTradeQueueing));
     t.Stop();
     front.Stop();
 
@@ -482,8 +501,10 @@ int RunFront(const std::string& args, std::string& errText)
 
 TEST(DayCommandLineTest, BadValuesExitWithTwo)
 {
-    std::string dir = TempDir();
+    std::string dir = TempDir(), data = TempDir();
     WriteAll(dir + "/front.state", "QMCTPSTATE\t99\nEND\t0\n");
+    ASSERT_EQ(0, std::system(("cp -r ctpdata/. '" + data + "'").c_str()));
+    std::ofstream(data + "/holidays.txt", std::ios::app) << "20251340\n";
     struct {
         std::string args;
         const char* mention;
@@ -492,13 +513,14 @@ TEST(DayCommandLineTest, BadValuesExitWithTwo)
         {"--speed", "--speed"},            {"--start 24:00:00", "--start"},    {"--start 9:61:00", "--start"},
         {"--start noon", "--start"},       {"--settle-at 25:00", "--settle-at"}, {"--settle-at 10:00:00", "last close"},
         {"--settle-at 22:00:00", "night"}, {"--state " + dir, "another version"},
+        {"--data " + data, "holidays.txt"},
     };
     for (const auto& c : cases) {
         std::string err;
         EXPECT_EQ(2, RunFront(c.args, err)) << c.args;
         EXPECT_NE(std::string::npos, err.find(c.mention)) << c.args << ": " << err;
     }
-    std::system(("rm -rf '" + dir + "'").c_str());
+    std::system(("rm -rf '" + dir + "' '" + data + "'").c_str());
 }
 
 } // namespace

@@ -112,7 +112,7 @@ bool DayKeeper::Start(FrontCore& core, const std::string& dataDir, std::string& 
     }
     std::string why;
     Statements kept;
-    if (!EngineDay::Load(e, kept, text, why)) {
+    if (!EngineDay::Load(e, core.GetDesk(), kept, text, why)) {
         err = "state " + path + " refused: " + why;
         return false;
     }
@@ -198,7 +198,8 @@ void DayKeeper::Tick(FrontCore& core)
                 continue;
             }
             const StateChange& c = m_schedule[m_next++];
-            core.SetInstrumentStatus(c.product, c.state);
+            int second = static_cast<int>((c.atMs - DayStartMs(DateOfMs(c.atMs))) / 1000);
+            core.SetInstrumentStatus(c.product, c.state, FormatTimeOfDay(second));  // the time it was due
         }
     }
     Save(core, false);
@@ -250,7 +251,7 @@ void DayKeeper::Save(FrontCore& core, bool force)
     if (!force && now - m_lastSaveMs < 1000)
         return;
     m_lastSaveMs = now;
-    std::string text = EngineDay::Save(core.GetEngine(), m_kept);
+    std::string text = EngineDay::Save(core.GetEngine(), core.GetDesk(), m_kept);
     if (text == m_lastSaved)
         return;
     std::string err;

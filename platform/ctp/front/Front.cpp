@@ -251,7 +251,8 @@ void FrontCore::ForEachSession(const std::function<void(Session&)>& fn)
 
 namespace {
 
-CThostFtdcInstrumentStatusField StatusRecord(const std::string& exchange, const std::string& id, char status)
+CThostFtdcInstrumentStatusField StatusRecord(const std::string& exchange, const std::string& id, char status,
+                                             const std::string& enterTime = "")
 {
     CThostFtdcInstrumentStatusField r{};
     Put(r.ExchangeID, exchange);
@@ -259,14 +260,14 @@ CThostFtdcInstrumentStatusField StatusRecord(const std::string& exchange, const 
     Put(r.InstrumentID, id);
     r.InstrumentStatus = status;
     r.TradingSegmentSN = 1;
-    Put(r.EnterTime, NowTime());
+    Put(r.EnterTime, enterTime.empty() ? NowTime() : enterTime);
     r.EnterReason = '1';  // automatic
     return r;
 }
 
 } // namespace
 
-bool FrontCore::SetInstrumentStatus(const std::string& key, char status)
+bool FrontCore::SetInstrumentStatus(const std::string& key, char status, const std::string& enterTime)
 {
     Engine& e = *m_engine;
     std::vector<Instrument*> hit;
@@ -294,7 +295,7 @@ bool FrontCore::SetInstrumentStatus(const std::string& key, char status)
     }
     Log("instrument state of %s set to %c", key.c_str(), status);
     for (const auto& n : notices) {
-        CThostFtdcInstrumentStatusField r = StatusRecord(n.first, n.second, status);
+        CThostFtdcInstrumentStatusField r = StatusRecord(n.first, n.second, status, enterTime);
         SendPublic(K_RtnInstrumentStatus, &r, sizeof r);
     }
     if (!opened.empty())

@@ -133,7 +133,7 @@ public:
     void SendPublic(uint32_t kind, const void* record, size_t size);
     // Sets the trading state of an instrument, a product or an exchange and tells the
     // trader sessions; parked orders of what opens go to the market. False when nothing matches.
-    bool SetInstrumentStatus(const std::string& key, char status);
+    bool SetInstrumentStatus(const std::string& key, char status, const std::string& enterTime = "");
     // The state notices of every product, as a login receives them.
     void SendAllStatuses(Session& s);
     // Enters an order for the account as its session would (answers, notices); returns the error id.

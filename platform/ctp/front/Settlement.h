@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ctp/front/Desk.h"
 #include "platform/ctp/front/Engine.h"
 
 namespace qm::ctpfront {
@@ -49,10 +50,10 @@ struct EngineDay {
     // positions marked and rolled into yesterday's, the day's orders and trades ended,
     // statements to confirm again. Returns each account's statement of the settled day.
     static std::vector<std::string> Settle(Engine& e, const std::string& nextDay);
-    // The engine's day and the kept statements as versioned text, and back. Load changes
+    // The engine's day, the parked orders and the kept statements as versioned text, and back. Load changes
     // nothing and gives a reason when the text is of another version, not whole, or of other data.
-    static std::string Save(const Engine& e, const Statements& kept);
-    static bool Load(Engine& e, Statements& kept, const std::string& text, std::string& err);
+    static std::string Save(const Engine& e, const Desk& desk, const Statements& kept);
+    static bool Load(Engine& e, Desk& desk, Statements& kept, const std::string& text, std::string& err);
 };
 
 } // namespace qm::ctpfront

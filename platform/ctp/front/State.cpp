@@ -53,6 +53,19 @@ public:
         return *this;
     }
     Out& C(char c) { return I(static_cast<unsigned char>(c)); }
+    // A fixed-layout record as hex.
+    template <class T>
+    Out& Raw(const T& rec)
+    {
+        static const char hex[] = "0123456789abcdef";
+        const auto* p = reinterpret_cast<const unsigned char*>(&rec);
+        m_s += '\t';
+        for (size_t i = 0; i < sizeof rec; ++i) {
+            m_s += hex[p[i] >> 4];
+            m_s += hex[p[i] & 15];
+        }
+        return *this;
+    }
     void End() { m_s += '\n'; }
     std::string Finish()
     {
@@ -111,6 +124,24 @@ public:
         return n;
     }
     int Int(size_t i) { return static_cast<int>(I(i)); }
+    template <class T>
+    T Raw(size_t i)
+    {
+        T rec{};
+        const std::string& v = Field(i);
+        if (v.size() != 2 * sizeof rec) {
+            ok = false;
+            return rec;
+        }
+        auto* p = reinterpret_cast<unsigned char*>(&rec);
+        for (size_t k = 0; k < sizeof rec; ++k) {
+            unsigned x = 0;
+            auto r = std::from_chars(v.data() + 2 * k, v.data() + 2 * k + 2, x, 16);
+            ok = ok && r.ptr == v.data() + 2 * k + 2;
+            p[k] = static_cast<unsigned char>(x);
+        }
+        return rec;
+    }
     char C(size_t i)
     {
         long long n = I(i);
@@ -151,7 +182,7 @@ std::string StatementKey(const std::string& broker, const std::string& investor)
     return broker + '|' + investor;
 }
 
-std::string EngineDay::Save(const Engine& e, const Statements& kept)
+std::string EngineDay::Save(const Engine& e, const Desk& desk, const Statements& kept)
 {
     Out o;
     const FrontData& d = e.m_data;
@@ -203,13 +234,18 @@ std::string EngineDay::Save(const Engine& e, const Statements& kept)
     for (const Trade& t : e.m_trades)
         o.Tag("T").I(t.account).I(t.order).S(t.tradeId).N(t.price).I(t.volume).C(t.offset).S(t.instrument)
             .C(t.direction).S(t.tradeDate).S(t.tradeTime).I(t.sequenceNo).C(t.tradeType).End();
+    o.Tag("K").I(desk.nextParkedId).End();
+    for (const auto& p : desk.parked)
+        o.Tag("KO").I(p.account).I(p.frontId).I(p.sessionId).Raw(p.rec).End();
+    for (const auto& p : desk.parkedActions)
+        o.Tag("KA").I(p.account).Raw(p.rec).End();
     for (const auto& day : kept)
         for (const auto& kv : day.second)
             o.Tag("H").S(day.first).S(kv.first).S(kv.second).End();
     return o.Finish();
 }
 
-bool EngineDay::Load(Engine& target, Statements& keptOut, const std::string& text, std::string& err)
+bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const std::string& text, std::string& err)
 {
     std::vector<std::string> lines;
     {
@@ -238,6 +274,9 @@ bool EngineDay::Load(Engine& target, Statements& keptOut, const std::string& tex
 
     Engine e = target;
     Statements kept;
+    Desk desk = deskOut;
+    desk.parked.clear();
+    desk.parkedActions.clear();
     FrontData& d = e.m_data;
     e.m_orders.clear();
     e.m_trades.clear();
@@ -443,6 +482,16 @@ bool EngineDay::Load(Engine& target, Statements& keptOut, const std::string& tex
             t.tradeType = r.C(12);
             a->trades.push_back(static_cast<int>(e.m_trades.size()));
             e.m_trades.push_back(std::move(t));
+        } else if (tag == "K" && count(2)) {
+            desk.nextParkedId = r.Int(1);
+        } else if (tag == "KO" && count(5)) {
+            if (!account(r, 1))
+                return fail("bad parked order");
+            desk.parked.push_back(ParkedOrder{r.Int(1), r.Int(2), r.Int(3), r.Raw<CThostFtdcParkedOrderField>(4)});
+        } else if (tag == "KA" && count(3)) {
+            if (!account(r, 1))
+                return fail("bad parked order action");
+            desk.parkedActions.push_back(ParkedAction{r.Int(1), r.Raw<CThostFtdcParkedOrderActionField>(2)});
         } else if (tag == "H" && count(4)) {
             kept[r.S(1)][r.S(2)] = r.S(3);
         } else {
@@ -464,6 +513,7 @@ bool EngineDay::Load(Engine& target, Statements& keptOut, const std::string& tex
         d.accounts[i].ydDetails = ad.ydDetails;
     }
     target = std::move(e);
+    deskOut = std::move(desk);
     keptOut = std::move(kept);
     return true;
 }
