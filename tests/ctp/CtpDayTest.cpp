@@ -170,6 +170,20 @@ TEST_F(DayTest, ADayOnTheClock)
         EXPECT_STREQ("", seq[1].CancelTime);
         EXPECT_TRUE(t.rspInsertErrors.empty());
     }
+    // jd's call auction collects good-for-day orders until the open and refuses the others.
+    ASSERT_TRUE(front.SetQuote("jd2509", 3526, 10, 3527, 10));
+    auto collected = t.Order("jd2509", CtpDirection::Buy, CtpOffsetFlag::Open, 3527, 1);
+    auto fak = t.Order("jd2509", CtpDirection::Buy, CtpOffsetFlag::Open, 3527, 1, CtpTimeCondition::ImmediateOrCancel);
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&collected, 4));
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&fak, 5));
+    ASSERT_TRUE(t.WaitOrderStatus(fak.OrderRef, CtpOrderStatus::Canceled));
+    CThostFtdcOrderField last{};
+    ASSERT_TRUE(t.LastOrder(fak.OrderRef, last));
+    EXPECT_EQ(std::string(qm::ctpfront::Gbk("已撤单报单被拒绝DCE:当前状态禁止此项操作")), last.StatusMsg);
+    ASSERT_TRUE(t.LastOrder(collected.OrderRef, last));
+    EXPECT_EQ(CtpOrderStatus::NoTradeQueueing, last.OrderStatus);
+    EXPECT_EQ(0, t.TradeCount(collected.OrderRef));
+
     // A parked order waits for the open.
     CThostFtdcParkedOrderField p{};
     auto in = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3141, 1);
@@ -182,6 +196,7 @@ TEST_F(DayTest, ADayOnTheClock)
     At("20250612", "09:00:00");
     ASSERT_TRUE(t.WaitState("rb", CtpInstrumentStatus::Continuous));
     ASSERT_TRUE(t.WaitOrderStatus(p.OrderRef, CtpOrderStatus::AllTraded));
+    ASSERT_TRUE(t.WaitOrderStatus(collected.OrderRef, CtpOrderStatus::AllTraded));
     ASSERT_TRUE(t.WaitState("jd", CtpInstrumentStatus::Continuous));
     EXPECT_EQ("2", t.Sees("rb", "2"));
     EXPECT_EQ("52", t.Sees("jd", "52"));

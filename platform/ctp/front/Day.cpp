@@ -200,6 +200,11 @@ void DayKeeper::Tick(FrontCore& core)
             const StateChange& c = m_schedule[m_next++];
             int second = static_cast<int>((c.atMs - DayStartMs(DateOfMs(c.atMs))) / 1000);
             core.SetInstrumentStatus(c.product, c.state, FormatTimeOfDay(second));  // the time it was due
+            if (c.state == '2') {
+                std::vector<EngineEvent> events;
+                EngineDay::MatchCollected(core.GetEngine(), c.product, events);
+                core.Publish(events);
+            }
         }
     }
     Save(core, false);

@@ -435,7 +435,7 @@ int Engine::Insert(int account, const OrderInput& in, int& orderIndex, std::vect
             return ERR_PRICE_OUT_OF_LIMIT;
     }
     // Outside trading CTP passes the order and the exchange refuses it.
-    bool exchangeClosed = !conditional && !TakesOrders(Status(in.instrument));
+    bool exchangeClosed = !conditional && !TakesOrders(Status(in.instrument), in.timeCondition);
 
     Order o;
     o.account = account;
@@ -558,6 +558,10 @@ void Engine::Accept(int orderIndex, std::vector<EngineEvent>& events)
     acc.submitStatus = '3';
     acc.statusMsg = Gbk("未成交");
     events.push_back({EngineEvent::OrderChanged, orderIndex, acc, {}});
+    if (Status(acc.in.instrument) == '3') {  // the call auction collects orders until the open
+        m_activeByInstrument[acc.in.instrument].push_back(orderIndex);
+        return;
+    }
     Match(orderIndex, events, false);
 
     Order& after = m_orders[static_cast<size_t>(orderIndex)];

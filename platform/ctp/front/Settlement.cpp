@@ -25,9 +25,9 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to)
 
 } // namespace
 
-bool TakesOrders(char state)
+bool TakesOrders(char state, char timeCondition)
 {
-    return state == '2' || state == '3';
+    return state == '2' || (state == '3' && timeCondition == '3');
 }
 
 bool TakesCancels(char state)
@@ -93,6 +93,18 @@ void EngineDay::RefuseCancelByExchange(Engine& e, int orderIndex, const std::str
     o.updateTime = NowTime();
     o.sequenceNo = e.m_nextSeq++;
     events.push_back({EngineEvent::OrderChanged, orderIndex, o, {}});
+}
+
+void EngineDay::MatchCollected(Engine& e, const std::string& product, std::vector<EngineEvent>& events)
+{
+    for (const auto& ins : e.m_data.instruments) {
+        if (ins.productId != product)
+            continue;
+        auto it = e.m_activeByInstrument.find(ins.id);
+        if (it != e.m_activeByInstrument.end())
+            for (int idx : std::vector<int>(it->second))
+                e.Match(idx, events, true);
+    }
 }
 
 namespace {

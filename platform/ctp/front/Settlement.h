@@ -11,9 +11,9 @@
 
 namespace qm::ctpfront {
 
-// Trading states in which the exchange takes orders (continuous trading, call-auction
-// ordering) and cancels of resting orders.
-bool TakesOrders(char state);
+// Trading states in which the exchange takes orders (continuous trading; good-for-day
+// orders in the call auction) and cancels of resting orders.
+bool TakesOrders(char state, char timeCondition);
 bool TakesCancels(char state);
 // The exchange's text (GBK) for an order or cancel its current state forbids.
 std::string ForbiddenNowText(const std::string& exchange);
@@ -44,6 +44,8 @@ struct EngineDay {
     // The exchange refuses a cancel: the order stays as it is, submit status '5'.
     static void RefuseCancelByExchange(Engine& e, int orderIndex, const std::string& exchangeText,
                                        std::vector<EngineEvent>& events);
+    // At the open: the orders the call auction collected meet the quote.
+    static void MatchCollected(Engine& e, const std::string& product, std::vector<EngineEvent>& events);
     // The statement of the previous trading day as the data gives it.
     static std::string OpeningStatement(const Engine& e, int account);
     // Settles the trading day and moves the engine to nextDay: settlement prices fixed,
