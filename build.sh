@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-dev libtinyxml-dev libjpeg-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libreaderwriterqueue-dev xvfb xauth microsocks tinyproxy"
+  libgtest-dev libgmock-dev libbenchmark-dev libreaderwriterqueue-dev xvfb xauth microsocks tinyproxy locales"
 
 install_missing() {
   local missing=()
@@ -18,6 +18,14 @@ install_missing() {
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+  # The number-text tests switch to a decimal-comma locale.
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+    $sudo locale-gen
   fi
 }
 

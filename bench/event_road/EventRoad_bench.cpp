@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/ctp/CtpFields.h"
-#include "terminal/datacenter/core/DataCenter.h"
+#include "terminal/datacenter/DataCenter.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/QuotSpi.h"
 #include "terminal/util/PackageCache.h"

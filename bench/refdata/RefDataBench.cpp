@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "terminal/datacenter/PlatformDataMgr_Instruments.h"
-#include "terminal/datacenter/PlatformDataMgr_Quots.h"
-#include "terminal/datacenter/PlatformDataMgr_Rates.h"
+#include "terminal/refdata/PlatformDataMgr_Instruments.h"
+#include "terminal/refdata/PlatformDataMgr_Quots.h"
+#include "terminal/refdata/PlatformDataMgr_Rates.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "terminal/datacenter/PlatformDataMgr_Instruments.h"
-#include "terminal/datacenter/PlatformDataMgr_Quots.h"
-#include "terminal/datacenter/PlatformDataMgr_Rates.h"
+#include "terminal/refdata/PlatformDataMgr_Instruments.h"
+#include "terminal/refdata/PlatformDataMgr_Quots.h"
+#include "terminal/refdata/PlatformDataMgr_Rates.h"
 #include "terminal/datamgr/PlatformDataSet.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/util/CritSec.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "terminal/datacenter/PlatformDataMgr_Instruments.h"
-#include "terminal/datacenter/PlatformDataMgr_Rates.h"
+#include "terminal/refdata/PlatformDataMgr_Instruments.h"
+#include "terminal/refdata/PlatformDataMgr_Rates.h"
 #include "terminal/datamgr/PlatformDataSet.h"
 #include "terminal/datamgr/TradeBrief.h"
 #include "terminal/trading/PlatformStru.h"

@@ -57,8 +57,7 @@ TEST(NumberTexts, DecimalsFollowTheTick) {
 TEST(NumberTexts, TextsUseThePointWhateverTheLocale) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no German locale";
+    ASSERT_TRUE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) << "de_DE.UTF-8 missing: ./build.sh generates it";
     std::string a = Price2String(3.5, 0.5), b = FormatThousands(1234.5, 1), c = Double2String(1.5);
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ("3.50", a);

@@ -33,8 +33,9 @@ protected:
     {
         const qm::ctpfront::Quote& q = engine->Data().FindInstrument(id)->quote;
         int err = Place(id, dir, offset, volume, dir == '0' ? q.ask[0] : q.bid[0]);
-        if (err == 0)
+        if (err == 0) {
             EXPECT_EQ('0', engine->Orders().back().status);
+        }
         return err;
     }
     int Place(const std::string& id, char dir, char offset, int volume, double price)

@@ -1,6 +1,7 @@
 // Test clients of the stand-in: a recording trader and market-data callback
 // object over the real APIs, and a front started in-process on port 0.
 #pragma once
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,7 +30,7 @@ template <size_t N>
 void Set(char (&dst)[N], const std::string& s)
 {
     std::memset(dst, 0, N);
-    std::strncpy(dst, s.c_str(), N - 1);
+    std::memcpy(dst, s.data(), std::min(s.size(), N - 1));
 }
 
 // Waits on one mutex and condition variable for whatever the callbacks record.

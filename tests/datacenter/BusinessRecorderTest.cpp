@@ -1,4 +1,4 @@
-#include "terminal/datacenter/core/BusinessRecorder.h"
+#include "terminal/datacenter/BusinessRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "platform/win/Clock.h"
 #include "shared/SharedRecords.h"
 #include "terminal/config/ProgramPaths.h"
-#include "terminal/datacenter/core/DataCenter.h"
+#include "terminal/datacenter/DataCenter.h"
 #include "terminal/trading/BusinessData.h"
 
 namespace {

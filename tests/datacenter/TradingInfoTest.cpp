@@ -1,4 +1,4 @@
-#include "terminal/datacenter/core/TradingInfo.h"
+#include "terminal/datacenter/TradingInfo.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

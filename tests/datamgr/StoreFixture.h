@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "terminal/datacenter/PlatformDataMgr_Instruments.h"
-#include "terminal/datacenter/PlatformDataMgr_Quots.h"
-#include "terminal/datacenter/PlatformDataMgr_Rates.h"
+#include "terminal/refdata/PlatformDataMgr_Instruments.h"
+#include "terminal/refdata/PlatformDataMgr_Quots.h"
+#include "terminal/refdata/PlatformDataMgr_Rates.h"
 #include "terminal/trading/PlatformStru.h"
 
 template <size_t N>

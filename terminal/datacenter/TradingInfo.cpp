@@ -1,0 +1,510 @@
+#include "terminal/datacenter/TradingInfo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "terminal/config/ProgramPaths.h"
+#include "terminal/util/CritSec.h"
+#include "terminal/util/FileOpr.h"
+#include "terminal/util/Tools.h"
+
+namespace {
+
+const char kLogCategory[] = "TradingInfo";
+const char kRootName[] = "root";
+const char kTradingDayName[] = "tradingday";
+const char kColNameName[] = "colname";
+const char kLinesName[] = "lines";
+const char kLineName[] = "line";
+
+// Serialises every load and save of the cache, of every account.
+CCritSec& CacheLock() {
+    static CCritSec lock;
+    return lock;
+}
+
+TiXmlElement* Child(TiXmlNode* parent, const char* name) {
+    return parent ? parent->FirstChildElement(name) : nullptr;
+}
+
+TiXmlElement* ChildOrNew(TiXmlNode* parent, const char* name) {
+    TiXmlElement* child = parent->FirstChildElement(name);
+    if (!child) child = parent->LinkEndChild(new TiXmlElement(name))->ToElement();
+    return child;
+}
+
+std::string Text(const TiXmlElement* element) {
+    const char* text = element ? element->GetText() : nullptr;
+    return text ? text : "";
+}
+
+void SetText(TiXmlElement* element, const std::string& text) {
+    element->Clear();
+    if (!text.empty()) element->LinkEndChild(new TiXmlText(text));
+}
+
+// Escapes markup characters, control characters and every blank that the reader would drop or
+// fold (leading, trailing, or following another blank).
+void AppendEscaped(std::string& out, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '&': out += "&amp;"; continue;
+        case '<': out += "&lt;"; continue;
+        case '>': out += "&gt;"; continue;
+        case '"': out += "&quot;"; continue;
+        case '\'': out += "&apos;"; continue;
+        default: break;
+        }
+        const bool foldedBlank = c == ' ' && (i == 0 || i + 1 == text.size() || text[i - 1] == ' ');
+        if (c < 0x20 || c == 0x7F || foldedBlank) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "&#x%02X;", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+}
+
+void AppendNode(std::string& out, const TiXmlElement& element, int level) {
+    out.append(static_cast<size_t>(level), '\t');
+    out += '<';
+    out += element.Value();
+    const TiXmlNode* first = element.FirstChild();
+    if (!first) {
+        out += " />\r\n";
+        return;
+    }
+    out += '>';
+    if (first->ToText() && !first->NextSibling()) {
+        AppendEscaped(out, first->Value());
+    } else {
+        out += "\r\n";
+        for (const TiXmlNode* node = first; node; node = node->NextSibling()) {
+            if (const TiXmlElement* child = node->ToElement()) {
+                AppendNode(out, *child, level + 1);
+            } else if (node->ToText()) {
+                out.append(static_cast<size_t>(level + 1), '\t');
+                AppendEscaped(out, node->Value());
+                out += "\r\n";
+            }
+        }
+        out.append(static_cast<size_t>(level), '\t');
+    }
+    out += "</";
+    out += element.Value();
+    out += ">\r\n";
+}
+
+// Writes the document beside the file and moves it over the file, so that a failed write
+// never leaves half a file.
+bool WriteDocument(const TiXmlDocument& doc, const std::string& path) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\" ?>\r\n";
+    if (const TiXmlElement* root = doc.RootElement()) AppendNode(text, *root, 0);
+    const std::string tmp = path + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    const bool ok = ::close(fd) == 0 && done == text.size();
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+enum class ReadResult { Missing, Parsed, Unparsable };
+
+// A document counts as parsed when it parses and its document element is "root".
+ReadResult ReadDocument(TiXmlDocument& doc, const std::string& path) {
+    if (!IsFileExist(path)) return ReadResult::Missing;
+    if (!doc.LoadFile(path.c_str(), TIXML_ENCODING_LEGACY)) return ReadResult::Unparsable;
+    const TiXmlElement* root = doc.RootElement();
+    if (!root || std::strcmp(root->Value(), kRootName) != 0) return ReadResult::Unparsable;
+    return ReadResult::Parsed;
+}
+
+// A file that does not parse would otherwise disable the cache for good: it is kept as
+// "<file>.bad" for inspection and a new file is started.
+void SetAsideBadFile(const std::string& path, const TiXmlDocument& doc) {
+    const std::string bad = path + ".bad";
+    const bool moved = std::rename(path.c_str(), bad.c_str()) == 0;
+    CFileOpr::GetInstance()->FormatLog(kLogCategory, "unreadable cache file %s (%s), %s", path.c_str(),
+                                       doc.Error() ? doc.ErrorDesc() : "no root element",
+                                       moved ? "set aside as .bad" : "could not be set aside");
+    if (!moved) std::remove(path.c_str());
+}
+
+// A fresh document: root with the trading day.
+void StartDocument(TiXmlDocument& doc, const std::string& tradingDay) {
+    doc.Clear();
+    TiXmlElement* root = doc.LinkEndChild(new TiXmlElement(kRootName))->ToElement();
+    SetText(ChildOrNew(root, kTradingDayName), tradingDay);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Names.
+
+const char* GetTradingInfoKindName(int32_t kind) {
+    switch (kind) {
+    case 1: return "tradingparam";
+    case 2: return "product";
+    case 3: return "instrument";
+    case 4: return "commissionrate";
+    case 5: return "marginrate";
+    default: return "";
+    }
+}
+
+std::string GetTradingInfoFileName(int32_t kind) {
+    return GetModuleDirStr() + GetTradingInfoKindName(kind) + ".xml";
+}
+
+std::string GetTradingInfoNodeName(int32_t group, const std::string& account) {
+    std::string name = "SvrGrpID" + std::to_string(group) + "-Account";
+    for (unsigned char c : account) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            name += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "_%02X", c);
+            name += buf;
+        }
+    }
+    return name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading side.
+
+CTradingInfo::CTradingInfo(int32_t kind, int32_t group, const std::string& account, const std::string& tradingDay)
+    : m_Kind(kind), m_Group(group), m_Account(account), m_TradingDay(tradingDay) {}
+
+CTradingInfo::~CTradingInfo() = default;
+
+void CTradingInfo::SetTradingDay(const std::string& tradingDay) { m_TradingDay = tradingDay; }
+
+void CTradingInfo::FreeRows() {
+    m_RowTexts.clear();
+    m_ValueOffsets.clear();
+    m_ValueLengths.clear();
+    m_RowCount = 0;
+    m_ColumnCount = 0;
+}
+
+const char* CTradingInfo::Value(int32_t row, int32_t column, int32_t& length) const {
+    const size_t at = static_cast<size_t>(row) * static_cast<size_t>(m_ColumnCount) + static_cast<size_t>(column);
+    length = m_ValueLengths[at];
+    return m_RowTexts[static_cast<size_t>(row)].data() + m_ValueOffsets[at];
+}
+
+bool CTradingInfo::CheckTradingDay(TiXmlDocument& doc, bool read) {
+    const std::string path = GetTradingInfoFileName(m_Kind);
+    if (read && Text(Child(doc.RootElement(), kTradingDayName)) != m_TradingDay) {
+        std::remove(path.c_str());
+        read = false;
+    }
+    if (!read) {
+        doc.Clear();
+        doc.LinkEndChild(new TiXmlElement(kRootName));
+        if (!WriteDocument(doc, path)) return false;
+    }
+    TiXmlElement* root = doc.RootElement();
+    if (!Child(root, kTradingDayName)) {
+        SetText(ChildOrNew(root, kTradingDayName), m_TradingDay);
+        if (!WriteDocument(doc, path)) return false;
+    }
+    const std::string nodeName = GetTradingInfoNodeName(m_Group, m_Account);
+    if (!Child(root, nodeName.c_str())) {
+        root->LinkEndChild(new TiXmlElement(nodeName));
+        if (!WriteDocument(doc, path)) return false;
+    }
+    return true;
+}
+
+bool CTradingInfo::Load() {
+    CCritSecGuard guard(CacheLock());
+    m_bLoaded = false;
+    m_ColumnNames.clear();
+    FreeRows();
+
+    const std::string path = GetTradingInfoFileName(m_Kind);
+    TiXmlDocument doc;
+    const ReadResult result = ReadDocument(doc, path);
+    if (result == ReadResult::Unparsable) SetAsideBadFile(path, doc);
+    if (!CheckTradingDay(doc, result == ReadResult::Parsed)) return false;
+
+    const std::string nodeName = GetTradingInfoNodeName(m_Group, m_Account);
+    TiXmlElement* kindNode = Child(Child(doc.RootElement(), nodeName.c_str()), GetTradingInfoKindName(m_Kind));
+    if (!kindNode) return false;
+
+    const std::string names = Text(Child(kindNode, kColNameName));
+    if (!names.empty()) {
+        size_t start = 0;
+        for (;;) {
+            const size_t comma = names.find(',', start);
+            m_ColumnNames.push_back(names.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+
+    TiXmlElement* lines = Child(kindNode, kLinesName);
+    if (!lines || !lines->FirstChildElement()) return false;
+
+    int32_t rows = 0;
+    for (TiXmlElement* line = lines->FirstChildElement(); line; line = line->NextSiblingElement()) ++rows;
+    const int32_t columns = static_cast<int32_t>(m_ColumnNames.size());
+    m_RowCount = rows;
+    m_ColumnCount = columns;
+    // The tables grow row by row, once a row has shown exactly one value per column, so that a
+    // damaged file cannot make them larger than its own text.
+    m_RowTexts.reserve(static_cast<size_t>(rows));
+
+    bool complete = true;
+    for (TiXmlElement* line = lines->FirstChildElement(); line; line = line->NextSiblingElement()) {
+        std::string text = Text(line);
+        if (text.empty()) {
+            complete = false;
+            break;
+        }
+        // Exactly one value per column.
+        const size_t first = m_ValueOffsets.size();
+        int32_t count = 0;
+        size_t start = 0;
+        bool fits = true;
+        for (;;) {
+            const size_t comma = text.find(',', start);
+            const size_t end = comma == std::string::npos ? text.size() : comma;
+            if (count >= columns) {
+                fits = false;
+                break;
+            }
+            m_ValueOffsets.push_back(static_cast<int32_t>(start));
+            m_ValueLengths.push_back(static_cast<int32_t>(end - start));
+            ++count;
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        if (!fits || count < columns) {
+            m_ValueOffsets.resize(first);
+            m_ValueLengths.resize(first);
+            complete = false;
+            break;
+        }
+        m_RowTexts.push_back(std::move(text));
+    }
+    if (!complete) {
+        FreeRows();
+        return false;
+    }
+    m_bLoaded = m_RowCount >= 1 && m_ColumnCount >= 1;
+    return m_bLoaded;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing side.
+
+CSaveTradingInfo::CSaveTradingInfo(int32_t kind, int32_t group, const std::string& account,
+                                   const std::string& tradingDay)
+    : m_SaveKind(kind), m_SaveGroup(group), m_SaveAccount(account), m_SaveTradingDay(tradingDay) {}
+
+CSaveTradingInfo::~CSaveTradingInfo() { delete m_pDoc; }
+
+bool CSaveTradingInfo::OpenFile(bool clearAccount) {
+    m_pKindNode = m_pColNameNode = m_pLinesNode = nullptr;
+    delete m_pDoc;
+    m_pDoc = new TiXmlDocument();
+    m_Line.clear();
+    m_Line.reserve(kBufferSize);
+    m_Names.clear();
+    m_Names.reserve(kBufferSize);
+
+    const std::string path = GetTradingInfoFileName(m_SaveKind);
+    const ReadResult result = ReadDocument(*m_pDoc, path);
+    // The day's load creates the file; without it there is nothing to write into.
+    if (result == ReadResult::Missing) return false;
+    if (result == ReadResult::Unparsable) {
+        SetAsideBadFile(path, *m_pDoc);
+        StartDocument(*m_pDoc, m_SaveTradingDay);
+    }
+
+    const std::string nodeName = GetTradingInfoNodeName(m_SaveGroup, m_SaveAccount);
+    TiXmlElement* account = ChildOrNew(m_pDoc->RootElement(), nodeName.c_str());
+    if (clearAccount) account->Clear();
+    m_pKindNode = ChildOrNew(account, GetTradingInfoKindName(m_SaveKind));
+    m_pColNameNode = ChildOrNew(m_pKindNode, kColNameName);
+    m_pLinesNode = ChildOrNew(m_pKindNode, kLinesName);
+    return true;
+}
+
+void CSaveTradingInfo::AppendValue(std::string& buffer, const std::string& value) {
+    // A value that does not fit is left out together with its separator.
+    if (buffer.size() + value.size() + 1 < static_cast<size_t>(kBufferSize)) {
+        buffer += value;
+        buffer += ',';
+    }
+}
+
+void CSaveTradingInfo::SaveRecords(const void* records, size_t count, size_t recordSize, bool clearAccount) {
+    CCritSecGuard guard(CacheLock());
+    if (!OpenFile(clearAccount)) return;
+
+    int32_t columnCount = 0;
+    const TradingInfoColumn* columns = GetTradingInfoColumns(m_SaveKind, columnCount);
+    std::string value;
+    for (size_t i = 0; i < count; ++i) {
+        const void* record = static_cast<const char*>(records) + i * recordSize;
+        m_Line.clear();
+        for (int32_t c = 0; c < columnCount; ++c) {
+            value.clear();
+            EncodeTradingInfoValue(columns[c], record, value);
+            AppendValue(m_Line, value);
+            if (i == 0) AppendValue(m_Names, columns[c].Name);
+        }
+        if (!m_Line.empty()) m_Line.pop_back();
+        TiXmlElement* line = m_pLinesNode->LinkEndChild(new TiXmlElement(kLineName))->ToElement();
+        SetText(line, m_Line);
+    }
+    if (!m_Names.empty()) m_Names.pop_back();
+    SetText(m_pColNameNode, m_Names);
+
+    const std::string path = GetTradingInfoFileName(m_SaveKind);
+    if (!WriteDocument(*m_pDoc, path))
+        CFileOpr::GetInstance()->FormatLog(kLogCategory, "cannot write cache file %s", path.c_str());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The kinds.
+
+template <class Record, int32_t Kind>
+bool CTradingInfoOf<Record, Kind>::Load() {
+    CCritSecGuard guard(CacheLock());
+    CTradingInfo::Load();
+    m_Records.assign(static_cast<size_t>(GetRowCount()), Record());
+    if (!m_Records.empty()) std::memset(static_cast<void*>(m_Records.data()), 0, m_Records.size() * sizeof(Record));
+
+    int32_t kindCount = 0;
+    const TradingInfoColumn* columns = GetTradingInfoColumns(Kind, kindCount);
+    for (int32_t c = 0; c < GetColumnCount(); ++c) {
+        const std::string& name = m_ColumnNames[static_cast<size_t>(c)];
+        for (int32_t k = 0; k < kindCount; ++k) {
+            if (name != columns[k].Name) continue;
+            for (int32_t row = 0; row < GetRowCount(); ++row) {
+                int32_t length = 0;
+                const char* value = Value(row, c, length);
+                DecodeTradingInfoValue(columns[k], value, length, &m_Records[static_cast<size_t>(row)]);
+            }
+            break;
+        }
+    }
+    return IsLoaded();
+}
+
+template class CTradingInfoOf<PlatformStru_BrokerTradingParams, 1>;
+template class CTradingInfoOf<PlatformStru_ProductInfo, 2>;
+template class CTradingInfoOf<PlatformStru_InstrumentInfo, 3>;
+template class CTradingInfoOf<PlatformStru_InstrumentCommissionRate, 4>;
+template class CTradingInfoOf<PlatformStru_InstrumentMarginRate, 5>;
+
+void CTradingInfo_PlatformStru_BrokerTradingParams::Save(const PlatformStru_BrokerTradingParams* params) {
+    if (params) SaveRecords(params, 1, sizeof *params, false);
+}
+
+const PlatformStru_BrokerTradingParams* CTradingInfo_PlatformStru_BrokerTradingParams::GetNewest() const {
+    if (!IsLoaded() || GetRowCount() <= 0) return nullptr;
+    return &m_Records[static_cast<size_t>(GetRowCount() - 1)];
+}
+
+void CTradingInfo_PlatformStru_ProductInfo::Save(const std::vector<PlatformStru_ProductInfo>& records) {
+    SaveRecords(records.data(), records.size(), sizeof(PlatformStru_ProductInfo), true);
+}
+
+void CTradingInfo_PlatformStru_InstrumentInfo::Save(const std::vector<PlatformStru_InstrumentInfo>& records) {
+    SaveRecords(records.data(), records.size(), sizeof(PlatformStru_InstrumentInfo), true);
+}
+
+void CTradingInfo_PlatformStru_InstrumentCommissionRate::Save(
+    const std::vector<PlatformStru_InstrumentCommissionRate>& records) {
+    SaveRecords(records.data(), records.size(), sizeof(PlatformStru_InstrumentCommissionRate), true);
+}
+
+void CTradingInfo_PlatformStru_InstrumentMarginRate::Save(
+    const std::vector<PlatformStru_InstrumentMarginRate>& records) {
+    SaveRecords(records.data(), records.size(), sizeof(PlatformStru_InstrumentMarginRate), false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The data center's uses.
+
+void LoadTradingInfoCache(int32_t group, const std::string& account, const std::string& tradingDay,
+                          TradingInfoCacheContent& out) {
+    out = TradingInfoCacheContent();
+    {
+        CTradingInfo_PlatformStru_BrokerTradingParams info(group, account, tradingDay);
+        info.Load();
+        if (const PlatformStru_BrokerTradingParams* newest = info.GetNewest()) {
+            out.HasBrokerTradingParams = true;
+            out.BrokerTradingParams = *newest;
+        }
+    }
+    {
+        CTradingInfo_PlatformStru_ProductInfo info(group, account, tradingDay);
+        info.Load();
+        out.Products = info.GetLoadedRecords();
+    }
+    {
+        CTradingInfo_PlatformStru_InstrumentInfo info(group, account, tradingDay);
+        info.Load();
+        out.Instruments = info.GetLoadedRecords();
+    }
+    {
+        CTradingInfo_PlatformStru_InstrumentCommissionRate info(group, account, tradingDay);
+        info.Load();
+        out.CommissionRates = info.GetLoadedRecords();
+    }
+    {
+        CTradingInfo_PlatformStru_InstrumentMarginRate info(group, account, tradingDay);
+        info.Load();
+        out.MarginRates = info.GetLoadedRecords();
+    }
+}
+
+void SaveInstrumentsToTradingInfoCache(int32_t group, const std::string& account, const std::string& tradingDay,
+                                       const std::vector<PlatformStru_InstrumentInfo>& instruments) {
+    CTradingInfo_PlatformStru_InstrumentInfo(group, account, tradingDay).Save(instruments);
+}
+
+void SaveProductsToTradingInfoCache(int32_t group, const std::string& account, const std::string& tradingDay,
+                                    const std::vector<PlatformStru_ProductInfo>& products) {
+    CTradingInfo_PlatformStru_ProductInfo(group, account, tradingDay).Save(products);
+}
+
+void SaveBrokerTradingParamsToTradingInfoCache(int32_t group, const std::string& account,
+                                               const std::string& tradingDay,
+                                               const PlatformStru_BrokerTradingParams& params) {
+    CTradingInfo_PlatformStru_BrokerTradingParams(group, account, tradingDay).Save(&params);
+}
+
+void SaveRatesToTradingInfoCache(int32_t group, const std::string& account, const std::string& tradingDay,
+                                 const std::vector<PlatformStru_InstrumentCommissionRate>& commissionRates,
+                                 const std::vector<PlatformStru_InstrumentMarginRate>& marginRates) {
+    if (!commissionRates.empty())
+        CTradingInfo_PlatformStru_InstrumentCommissionRate(group, account, tradingDay).Save(commissionRates);
+    if (!marginRates.empty())
+        CTradingInfo_PlatformStru_InstrumentMarginRate(group, account, tradingDay).Save(marginRates);
+}

@@ -1,0 +1,284 @@
+// The account data center's use of the day's reference-data cache and of the business
+// recording: what a login loads, what the answers and the destruction save, and a recording
+// replayed into a fresh data center.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win/Clock.h"
+#include "terminal/config/PlatformConfig.h"
+#include "terminal/config/ProgramPaths.h"
+#include "terminal/datacenter/AccountDataCenter.h"
+#include "terminal/datacenter/TradingInfo.h"
+#include "terminal/trading/BusinessData.h"
+#include "terminal/util/PackageCache.h"
+
+namespace {
+
+const char kDay[] = "20261214";
+
+template <size_t N>
+void Put(char (&dst)[N], const std::string& s) {
+    std::memset(dst, 0, N);
+    std::strncpy(dst, s.c_str(), N - 1);
+}
+
+Package_RspUserLogin Login(const std::string& user, const std::string& day) {
+    Package_RspUserLogin pkg;
+    std::memset(static_cast<void*>(&pkg), 0, sizeof pkg);
+    InitBusinessHead(&pkg, BID_RspUserLogin, sizeof pkg);
+    pkg.bTrader = 1;
+    pkg.bIsLast = 1;
+    Put(pkg.UserLogin.TradingDay, day);
+    Put(pkg.UserLogin.BrokerID, "9999");
+    Put(pkg.UserLogin.UserID, user);
+    return pkg;
+}
+
+BusinessRspPackage<PlatformStru_InstrumentInfo> Instrument(const std::string& id, const std::string& product,
+                                                           int32_t multiple, bool last) {
+    BusinessRspPackage<PlatformStru_InstrumentInfo> pkg;
+    std::memset(static_cast<void*>(&pkg), 0, sizeof pkg);
+    InitBusinessHead(&pkg, BID_RspQryInstrument, sizeof pkg);
+    pkg.Record = PlatformStru_InstrumentInfo();
+    Put(pkg.Record.InstrumentID, id);
+    Put(pkg.Record.ExchangeID, "SHFE");
+    Put(pkg.Record.ProductID, product);
+    pkg.Record.ProductClass = '1';
+    pkg.Record.VolumeMultiple = multiple;
+    pkg.Record.PriceTick = 1;
+    pkg.bIsLast = last ? 1 : 0;
+    return pkg;
+}
+
+BusinessRspPackage<PlatformStru_ProductInfo> Product(const std::string& id) {
+    BusinessRspPackage<PlatformStru_ProductInfo> pkg;
+    std::memset(static_cast<void*>(&pkg), 0, sizeof pkg);
+    InitBusinessHead(&pkg, BID_RspQryProduct, sizeof pkg);
+    pkg.Record = PlatformStru_ProductInfo();
+    Put(pkg.Record.ProductID, id);
+    Put(pkg.Record.ExchangeID, "SHFE");
+    pkg.Record.ProductClass = '1';
+    pkg.Record.VolumeMultiple = 10;
+    pkg.Record.PriceTick = 1;
+    pkg.bIsLast = 1;
+    return pkg;
+}
+
+BusinessRspPackage<PlatformStru_BrokerTradingParams> BrokerParams(char algorithm) {
+    BusinessRspPackage<PlatformStru_BrokerTradingParams> pkg;
+    std::memset(static_cast<void*>(&pkg), 0, sizeof pkg);
+    InitBusinessHead(&pkg, BID_RspQryBrokerTradingParams, sizeof pkg);
+    pkg.Record = PlatformStru_BrokerTradingParams();
+    Put(pkg.Record.BrokerID, "9999");
+    pkg.Record.MarginPriceType = '1';
+    pkg.Record.Algorithm = algorithm;
+    pkg.bIsLast = 1;
+    return pkg;
+}
+
+PlatformStru_InstrumentCommissionRate Commission(const std::string& id, double byVolume) {
+    PlatformStru_InstrumentCommissionRate r;
+    Put(r.InstrumentID, id);
+    r.OpenRatioByVolume = byVolume;
+    r.CloseRatioByMoney = 0.0001 / 3;  // a value that only reads back exactly as hex
+    return r;
+}
+
+PlatformStru_InstrumentMarginRate Margin(const std::string& id, double ratio) {
+    PlatformStru_InstrumentMarginRate r;
+    Put(r.InstrumentID, id);
+    r.HedgeFlag = '1';
+    r.LongMarginRatioByMoney = ratio;
+    r.ShortMarginRatioByMoney = ratio;
+    return r;
+}
+
+int g_Replayed = 0;
+int CountInstrumentAnswer(int32_t, char*) {
+    ++g_Replayed;
+    return 0;
+}
+
+}  // namespace
+
+class DayCacheWiring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qm_daycache_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        scope.reset(new qm::ScopedProgramDir(dir));
+        savedSave = PlatformCfg::SaveBusinessData;
+        savedPlay = PlatformCfg::PlayBusinessData;
+    }
+    void TearDown() override {
+        PlatformCfg::SaveBusinessData = savedSave;
+        PlatformCfg::PlayBusinessData = savedPlay;
+        scope.reset();
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+
+    // A data center without service, driven by hand on the test's thread.
+    struct Account {
+        CPackageCache cache{1 << 18, 1};
+        std::unique_ptr<CAccountDataCenter> dc;
+        explicit Account(int32_t group = 0) : dc(new CAccountDataCenter(&cache, nullptr, 0, 1)) {
+            dc->GetDataCenter().SetServerGroup(group);
+        }
+        template <class P>
+        void Feed(const P& pkg) {
+            ASSERT_TRUE(PublishPackage(&cache, &pkg));
+            Drain();
+        }
+        void Drain() {
+            while (!cache.IsEmpty()) dc->GetDataCenter().ProcessOnePackage();
+        }
+    };
+
+    // The first login of the day: instruments, products and broker parameters answered, rates
+    // set; destruction saves the rates.
+    void FirstSession(int32_t group, const std::string& user) {
+        Account a(group);
+        a.Feed(Login(user, kDay));
+        a.Feed(Product("rb"));
+        a.Feed(Product("zz"));  // no instrument of it: not cached
+        a.Feed(Instrument("rb2510", "rb", 10, false));
+        a.Feed(Instrument("rb2601", "rb", 10, true));
+        a.Feed(BrokerParams('2'));
+        a.dc->SetCommissionRate("rb2510", Commission("rb2510", 3.01));
+        a.dc->SetMarginRate("rb2510", Margin("rb2510", 0.07));
+        a.dc->SetMarginRate("rb2510", Margin("rb2510", 0.09));  // the later one counts
+    }
+
+    std::string dir;
+    std::unique_ptr<qm::ScopedProgramDir> scope;
+    bool savedSave = false, savedPlay = false;
+};
+
+TEST_F(DayCacheWiring, SecondLoginOfTheDayLoadsReferenceDataBeforeAnyAnswer) {
+    FirstSession(2, "8001");
+
+    Account b(2);
+    b.Feed(Login("8001", kDay));
+    PlatformStru_InstrumentInfo info;
+    ASSERT_TRUE(b.dc->GetInstrumentInfo("rb2601", info));
+    EXPECT_EQ(info.VolumeMultiple, 10);
+    EXPECT_TRUE(b.dc->GetInstrumentInfo("rb2510", info));
+    PlatformStru_ProductInfo product;
+    EXPECT_TRUE(b.dc->GetProductInfo("rb", product));
+    EXPECT_FALSE(b.dc->GetProductInfo("zz", product));
+    PlatformStru_InstrumentCommissionRate commission;
+    ASSERT_EQ(b.dc->GetCommissionRate("rb2510", commission), 0);
+    EXPECT_EQ(commission.OpenRatioByVolume, 3.01);
+    EXPECT_EQ(commission.CloseRatioByMoney, 0.0001 / 3);
+    PlatformStru_InstrumentMarginRate margin;
+    ASSERT_EQ(b.dc->GetMarginRate("rb2510", margin), 0);
+    EXPECT_EQ(margin.LongMarginRatioByMoney, 0.09);
+    PlatformStru_BrokerTradingParams params;
+    ASSERT_TRUE(b.dc->GetDataMgr().GetBrokerTradingParams(params));
+    EXPECT_EQ(params.Algorithm, '2');
+}
+
+// The cache is kept per server group and account: none of them sees another's records.
+TEST_F(DayCacheWiring, OtherGroupOrAccountLoadsNothing) {
+    FirstSession(2, "8001");
+    const struct {
+        int32_t group;
+        const char* user;
+    } cases[] = {{0, "8001"}, {2, "8002"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.group) + "/" + c.user);
+        Account b(c.group);
+        b.Feed(Login(c.user, kDay));
+        PlatformStru_InstrumentInfo info;
+        EXPECT_FALSE(b.dc->GetInstrumentInfo("rb2510", info));
+        EXPECT_FALSE(b.dc->IsCommissionRateExist("rb2510"));
+        EXPECT_FALSE(b.dc->GetDataMgr().IsBrokerTradingParamsKnown());
+    }
+}
+
+TEST_F(DayCacheWiring, DestructionSavesTheRatesOnlyAfterALogin) {
+    {
+        Account noLogin;
+        noLogin.dc->SetCommissionRate("rb2510", Commission("rb2510", 1));
+    }
+    EXPECT_FALSE(IsFileExist(GetTradingInfoFileName(TradingInfoKind_CommissionRate)));
+
+    {
+        Account a(1);
+        a.Feed(Login("8001", kDay));
+        a.dc->SetCommissionRate("rb2510", Commission("rb2510", 2));
+        a.dc->SetMarginRate("ag2512", Margin("ag2512", 0.12));
+        TradingInfoCacheContent before;
+        LoadTradingInfoCache(1, "8001", kDay, before);
+        EXPECT_TRUE(before.CommissionRates.empty());
+    }
+    TradingInfoCacheContent after;
+    LoadTradingInfoCache(1, "8001", kDay, after);
+    ASSERT_EQ(after.CommissionRates.size(), 1u);
+    EXPECT_STREQ(after.CommissionRates[0].InstrumentID, "rb2510");
+    EXPECT_EQ(after.CommissionRates[0].OpenRatioByVolume, 2);
+    ASSERT_EQ(after.MarginRates.size(), 1u);
+    EXPECT_STREQ(after.MarginRates[0].InstrumentID, "ag2512");
+}
+
+TEST_F(DayCacheWiring, RecordingPlaysBackIntoAFreshDataCenter) {
+    qm::ManualClock clock;
+    qm::ScopedClock useClock(clock);
+
+    PlatformCfg::SaveBusinessData = true;
+    {
+        Account a;
+        a.dc->SetAccount("8001");
+        a.Feed(Login("8001", kDay));
+        a.Feed(Product("rb"));
+        a.Feed(Instrument("rb2510", "rb", 10, false));
+        a.Feed(Instrument("rb2601", "rb", 10, true));
+    }
+    PlatformCfg::SaveBusinessData = false;
+    const std::string file = dir + "/businessdata.rec";
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    PlatformCfg::PlayBusinessData = true;
+    Account b;
+    b.dc->SetAccount("8001");
+    g_Replayed = 0;
+    ASSERT_EQ(b.dc->SubscribeBusinessData(BID_RspQryInstrument, 8100, CountInstrumentAnswer, false), 0);
+    // Live answers other than the login are dropped while a recording plays back.
+    b.Feed(Instrument("cu2510", "cu", 5, true));
+    EXPECT_EQ(g_Replayed, 0);
+
+    // The replay waits for the initial query and then 3 s more.
+    b.dc->GetDataCenter().ProcessOnePackage();
+    b.dc->NotifyInitQryStart();
+    b.dc->GetDataCenter().ProcessOnePackage();
+    clock.Advance(CDataCenter::kPlaybackDelayMs - 1);
+    b.dc->GetDataCenter().ProcessOnePackage();
+    EXPECT_EQ(g_Replayed, 0);
+    clock.Advance(1);
+    b.dc->GetDataCenter().ProcessOnePackage();
+
+    EXPECT_EQ(g_Replayed, 2);
+    PlatformStru_InstrumentInfo info;
+    EXPECT_TRUE(b.dc->GetInstrumentInfo("rb2510", info));
+    EXPECT_TRUE(b.dc->GetInstrumentInfo("rb2601", info));
+    EXPECT_FALSE(b.dc->GetInstrumentInfo("cu2510", info));
+    PlatformStru_ProductInfo product;
+    EXPECT_TRUE(b.dc->GetProductInfo("rb", product));
+    // The recorded login answer is not taken over.
+    EXPECT_EQ(b.dc->GetLoginAnswer()->UserID[0], '\0');
+
+    // Replayed once only.
+    clock.Advance(10000);
+    b.dc->GetDataCenter().ProcessOnePackage();
+    EXPECT_EQ(g_Replayed, 2);
+}

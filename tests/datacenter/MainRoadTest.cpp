@@ -1,0 +1,312 @@
+// The headless main road against the in-process simulated front: the registry makes the
+// account's proxy, whose bridge makes the account data center; login, the start-up queries,
+// quotes and an order travel through the package cache, the routing, the stores and the
+// subscribers. The query queue runs on the test clock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ctp/front/Front.h"
+#include "platform/win/Clock.h"
+#include "platform/win/ModulePath.h"
+#include "terminal/datacenter/AccountDataCenter.h"
+#include "terminal/trading/BusinessData.h"
+#include "terminal/trading/PlatformInputOrder.h"
+#include "terminal/trading/PlatformSvrMgr.h"
+#include "terminal/trading/QryQueue.h"
+#include "terminal/trading/ServiceProxy.h"
+
+namespace {
+
+const char kBroker[] = "9999";
+const char kUser[] = "880001";
+const char kPassword[] = "qm888888";
+
+bool WaitUntil(const std::function<bool()>& pred, int ms = 15000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+template <size_t N>
+void Put(char (&dst)[N], const std::string& s) {
+    std::memset(dst, 0, N);
+    std::memcpy(dst, s.data(), std::min(s.size(), N - 1));
+}
+
+// What the subscribers saw, on the data-center thread.
+std::mutex g_Lock;
+std::string g_QuotInstrument;
+std::atomic<int> g_Quots{0};
+std::atomic<int> g_Orders{0};
+std::atomic<int> g_Trades{0};
+std::atomic<int> g_AccountIndexSeen{-1};
+
+int OnPackage(int32_t, char* pkg) {
+    const auto* head = reinterpret_cast<const BusinessHead*>(pkg);
+    g_AccountIndexSeen = head->AccountIndex;
+    if (head->BID == BID_RtnDepthMarketData && head->Size == GetBusinessPackageSize(BID_RtnDepthMarketData)) {
+        std::lock_guard<std::mutex> g(g_Lock);
+        g_QuotInstrument = pkg + 16 + 9;
+        ++g_Quots;
+    } else if (head->BID == BID_RtnOrder) {
+        ++g_Orders;
+    } else if (head->BID == BID_RtnTrade) {
+        ++g_Trades;
+    }
+    return 0;
+}
+
+// Counts the stored quotes replayed to a late subscriber.
+std::atomic<int> g_ReplayedQuots{0};
+int OnReplayedPackage(int32_t gid, char* pkg) {
+    const auto* head = reinterpret_cast<const BusinessHead*>(pkg);
+    if (gid == 8101 && head->BID == BID_RtnDepthMarketData) ++g_ReplayedQuots;
+    return 0;
+}
+
+}  // namespace
+
+// Logs the account in through the registry and its proxy, on the test clock.
+struct MainRoad : ::testing::Test {
+    std::string root;
+    qm::ManualClock clock;
+    qm::ctpfront::Front front;
+    CServiceProxy* proxy = nullptr;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/qm_mainroad_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        qm::SetModuleFilePathOverride((root + "/Quillmarsh").c_str());
+        qm::SetClock(&clock);
+        g_Quots = g_Orders = g_Trades = 0;
+        g_AccountIndexSeen = -1;
+        std::string err;
+        ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
+        const std::string addr = "tcp://127.0.0.1:" + std::to_string(front.Port());
+        RegisterDataCenterFactory();
+        CPlatformSvrMgr* mgr = CPlatformSvrMgr::CreateInstance();
+        mgr->AddAccount(kUser);
+        proxy = mgr->GetSvrByAccount(kUser);
+        ASSERT_NE(proxy, nullptr);
+        ASSERT_EQ(proxy->Init(), 0);
+        proxy->SetTradeFrontAddrs({addr});
+        proxy->SetQuotFrontAddrs({addr});
+        proxy->SetLoginParam(kBroker, kUser, kPassword, "");
+        for (int bid : {BID_RtnDepthMarketData, BID_RtnOrder, BID_RtnTrade})
+            ASSERT_EQ(proxy->SubscribeBusinessData(bid, 8100, OnPackage, false), 0);
+        ASSERT_EQ(proxy->Login(kUser, kPassword, 0), 0);
+        int quotState = 0, tradeState = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            proxy->GetTradeStatus(&quotState, &tradeState);
+            return tradeState == TradeStatus_Ready;
+        })) << "trade state " << tradeState;
+    }
+    void TearDown() override {
+        if (proxy) proxy->Release();
+        CPlatformSvrMgr::DestroyInstance();
+        CPlatFormService::SetDataCenterFactory(nullptr);
+        front.Stop();
+        qm::SetClock(nullptr);
+        qm::SetModuleFilePathOverride(nullptr);
+        std::system(("rm -rf '" + root + "'").c_str());
+    }
+
+    // Moves the test clock and lets the query queue look at it.
+    void Advance(int64_t ms) {
+        clock.Advance(ms);
+        CQryQueue* queue = proxy->GetQryQueue();
+        const uint64_t n = queue->GetClockLooks();
+        ASSERT_TRUE(WaitUntil([&] { return queue->GetClockLooks() >= n + 4; }));
+    }
+    // Advances the clock a query interval at a time until the condition holds.
+    bool PumpUntil(const std::function<bool()>& done, int maxSteps = 200) {
+        for (int i = 0; i < maxSteps; ++i) {
+            if (done()) return true;
+            Advance(250);
+        }
+        return done();
+    }
+};
+
+TEST_F(MainRoad, LoginAnswerReachesTheAccountDataManager) {
+    ASSERT_TRUE(WaitUntil([&] { return proxy->GetDataMgrBlock() && proxy->GetDataMgrBlock()->TradingDay[0]; }));
+    EXPECT_STREQ(proxy->GetDataMgrBlock()->BrokerID, kBroker);
+    EXPECT_STREQ(proxy->GetDataMgrBlock()->UserID, kUser);
+    int64_t confirmTime = 0;
+    EXPECT_TRUE(WaitUntil([&] { return proxy->GetSettlementConfirmInfo(confirmTime); }));
+}
+
+
+namespace {
+
+double Cents(double v) { return std::round(v * 100) / 100; }
+
+const PlatformStru_Position* FindPosition(const std::vector<PlatformStru_Position>& all, const std::string& id,
+                                          char side) {
+    for (const PlatformStru_Position& p : all)
+        if (id == p.InstrumentID && p.PosiDirection == side) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+// Start-up queries fill the stores; a quote reaches a subscriber; a limit order fills, and what
+// the service reads back agrees with what the front holds for the account.
+TEST_F(MainRoad, StartUpQueriesQuoteAndFilledOrderAgreeWithTheFront) {
+    const std::string id = "rb2510";
+    ASSERT_TRUE(WaitUntil([&] { return proxy->GetService()->GetQuotStatus() == QuotState_Ready; }));
+
+    // The settlement confirmation and the start-up queries, as the login shell sends them.
+    ASSERT_EQ(proxy->ReqSettlementInfoConfirm(), 0);
+    proxy->NotifyInitQryStart();
+    CThostFtdcQryInstrumentField qi{};
+    CThostFtdcQryTradingAccountField qa{};
+    CThostFtdcQryOrderField qo{};
+    CThostFtdcQryTradeField qt{};
+    CThostFtdcQryInvestorPositionDetailField qd{};
+    CThostFtdcQryInvestorPositionField qp{};
+    ASSERT_EQ(proxy->ReqQryInstrument(qi, 1), 0);
+    ASSERT_EQ(proxy->ReqQryTradingAccount(qa, 2), 0);
+    ASSERT_EQ(proxy->ReqQryOrder(qo, 3), 0);
+    ASSERT_EQ(proxy->ReqQryTrade(qt, 4), 0);
+    ASSERT_EQ(proxy->ReqQryInvestorPositionDetail(qd, 5), 0);
+    ASSERT_EQ(proxy->ReqQryInvestorPosition(qp, 6), 0);
+    std::vector<PlatformStru_Position> positions;
+    // The broker's trading parameters are asked for after the settlement answer.
+    auto* accountDC = dynamic_cast<CAccountDataCenter*>(proxy->GetService()->GetDataCenter());
+    ASSERT_NE(accountDC, nullptr);
+    CPlatformDataMgr& dataMgr = accountDC->GetDataMgr();
+    ASSERT_TRUE(PumpUntil([&] {
+        return proxy->IsQryQueueEmpty() && proxy->GetPositions(positions) > 0 && dataMgr.IsBrokerTradingParamsKnown();
+    }));
+    proxy->NotifyInitQrySucc();
+    proxy->ReCalcuAsInitQrySucc();
+    // The rates of the held instruments follow once the initial query succeeded.
+    ASSERT_TRUE(PumpUntil([&] { return proxy->IsCommissionRateExist(id) && proxy->IsMarginRateExist(id); }));
+    ASSERT_TRUE(WaitUntil([&] { return proxy->GetPositions(positions) > 0; }));
+
+    // The stores hold what the front answered for the account.
+    PlatformStru_InstrumentInfo info;
+    ASSERT_EQ(proxy->GetInstrumentInfo(id, info), 0);
+    EXPECT_EQ(info.VolumeMultiple, 10);
+    const PlatformStru_Position* longPos = FindPosition(positions, id, '2');
+    ASSERT_NE(longPos, nullptr);
+    EXPECT_EQ(longPos->Position, front.PositionVolume(kBroker, kUser, id, '2'));
+    PlatformStru_TradingAccountInfo account{}, queried{};
+    ASSERT_EQ(proxy->GetTradingAccount("", account, queried), 0);
+    qm::ctpfront::FundsView funds;
+    ASSERT_TRUE(front.GetFunds(kBroker, kUser, funds));
+    EXPECT_DOUBLE_EQ(account.PreBalance, 1000000);
+    EXPECT_DOUBLE_EQ(Cents(account.DynamicProfit), Cents(funds.balance));
+    std::vector<PlatformStru_OrderInfo> orders;
+    EXPECT_EQ(proxy->GetAllOrders(orders), 0);
+
+    // A quote subscription delivers quotes, stamped with the account index.
+    proxy->SetSubscribeStatus(id, 8100, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        front.SetQuote(id, 3140, 10, 3141, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard<std::mutex> g(g_Lock);
+        return g_Quots > 0 && g_QuotInstrument == id;
+    })) << g_Quots << " quotes, last " << g_QuotInstrument;
+    EXPECT_EQ(g_AccountIndexSeen, proxy->GetAccountIndex());
+    PlatformStru_DepthMarketData quote;
+    ASSERT_TRUE(WaitUntil([&] { return proxy->GetQuotInfo(id, quote) == 0; }));
+    // A late subscriber asking for a replay has the stored quotes before its call returns.
+    g_ReplayedQuots = 0;
+    ASSERT_EQ(proxy->SubscribeBusinessData(BID_RtnDepthMarketData, 8101, OnReplayedPackage, true), 0);
+    EXPECT_GT(g_ReplayedQuots.load(), 0);
+    proxy->UnSubscribeBusinessData(BID_RtnDepthMarketData, 8101);
+
+    // A limit buy at the ask opens one lot.
+    PlatformStru_InputOrder order;
+    std::memset(&order, 0, sizeof order);
+    Put(order.InstrumentID, id);
+    order.OrderPriceType = '2';
+    order.Direction = '0';
+    order.CombOffsetFlag[0] = '0';
+    order.CombHedgeFlag[0] = '1';
+    order.LimitPrice = 3141;
+    order.VolumeTotalOriginal = 1;
+    order.TimeCondition = '3';
+    order.VolumeCondition = '1';
+    order.MinVolume = 1;
+    order.ContingentCondition = '1';
+    order.ForceCloseReason = '0';
+    // Today's lots are margined at their open price on both sides.
+    PlatformStru_BrokerTradingParams params{};
+    ASSERT_TRUE(dataMgr.GetBrokerTradingParams(params));
+    EXPECT_EQ(params.MarginPriceType, '4');
+    const int longBefore = front.PositionVolume(kBroker, kUser, id, '2');
+    ASSERT_EQ(proxy->ReqOrderInsert(order, proxy->GetNextRequestID()), 0);
+    ASSERT_TRUE(WaitUntil([&] { return g_Orders > 0 && g_Trades > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return front.PositionVolume(kBroker, kUser, id, '2') == longBefore + 1; }));
+
+    std::vector<PlatformStru_TradeInfo> trades;
+    ASSERT_TRUE(WaitUntil([&] { return proxy->GetAllTrades(trades) == 1; }));
+    EXPECT_EQ(trades[0].Volume, 1);
+    EXPECT_DOUBLE_EQ(trades[0].Price, 3141);
+    ASSERT_TRUE(WaitUntil([&] {
+        proxy->GetAllOrders(orders);
+        return orders.size() == 1 && orders[0].OrderStatus == '0';
+    }));
+    EXPECT_EQ(orders[0].VolumeTraded, 1);
+
+    // Positions and details: the long side grew by the traded lot.
+    ASSERT_TRUE(WaitUntil([&] {
+        proxy->GetPositions(positions);
+        longPos = FindPosition(positions, id, '2');
+        return longPos && longPos->Position == longBefore + 1;
+    }));
+    EXPECT_EQ(longPos->TodayPosition, 1);
+    // Yesterday's 5 lots opened at 3098 (the front's day file) and today's at 3141.
+    EXPECT_DOUBLE_EQ(Cents(longPos->AvgOpenPrice), Cents((5 * 3098.0 + 3141) / 6));
+    // Yesterday's lots at the pre-settlement price 3140.
+    EXPECT_DOUBLE_EQ(Cents(longPos->AvgPositionPrice), Cents((5 * 3140.0 + 3141) / 6));
+    std::vector<PlatformStru_PositionDetail> details;
+    int seq = -1;
+    proxy->GetPositionDetails(details, seq);
+    int detailVolume = 0;
+    double detailMargin = 0;
+    for (const PlatformStru_PositionDetail& d : details)
+        if (id == d.InstrumentID && d.Direction == '0') {
+            detailVolume += d.Volume;
+            detailMargin += d.Margin;
+        }
+    EXPECT_EQ(detailVolume, longBefore + 1);
+    EXPECT_DOUBLE_EQ(Cents(detailMargin), Cents(longPos->UseMargin));
+
+    // The funds agree with the front's to the cent, once the last quotes of the held
+    // instruments have arrived.
+    front.StopQuotes(true);
+    EXPECT_TRUE(WaitUntil([&] {
+        front.GetFunds(kBroker, kUser, funds);
+        proxy->GetTradingAccount("", account, queried);
+        return Cents(account.PositionProfit) == Cents(funds.positionProfit) &&
+               Cents(account.Available) == Cents(funds.available);
+    }));
+    EXPECT_DOUBLE_EQ(Cents(account.Commission), Cents(funds.commission));
+    EXPECT_DOUBLE_EQ(Cents(trades[0].TradeCommission), Cents(funds.commission));
+    EXPECT_DOUBLE_EQ(Cents(account.CloseProfit), Cents(funds.closeProfit));
+    EXPECT_DOUBLE_EQ(Cents(account.PositionProfit), Cents(funds.positionProfit));
+    EXPECT_DOUBLE_EQ(Cents(account.DynamicProfit), Cents(funds.balance));
+    EXPECT_DOUBLE_EQ(Cents(account.CurrMargin), Cents(funds.currMargin));
+    EXPECT_DOUBLE_EQ(Cents(account.Available), Cents(funds.available));
+}
+
