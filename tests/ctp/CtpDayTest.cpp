@@ -520,6 +520,9 @@ TEST(DayCommandLineTest, BadValuesExitWithTwo)
     WriteAll(dir + "/front.state", "QMCTPSTATE\t99\nEND\t0\n");
     ASSERT_EQ(0, std::system(("cp -r ctpdata/. '" + data + "'").c_str()));
     std::ofstream(data + "/holidays.txt", std::ios::app) << "20251340\n";
+    std::string badDay = TempDir();
+    ASSERT_EQ(0, std::system(("cp -r ctpdata/. '" + badDay + "'").c_str()));
+    WriteAll(badDay + "/front.ini", "TradingDay=2025061\nPreTradingDay=20250611\n");
     struct {
         std::string args;
         const char* mention;
@@ -528,14 +531,15 @@ TEST(DayCommandLineTest, BadValuesExitWithTwo)
         {"--speed", "--speed"},            {"--start 24:00:00", "--start"},    {"--start 9:61:00", "--start"},
         {"--start noon", "--start"},       {"--settle-at 25:00", "--settle-at"}, {"--settle-at 10:00:00", "last close"},
         {"--settle-at 22:00:00", "night"}, {"--state " + dir, "another version"},
-        {"--data " + data, "holidays.txt"},
+        {"--data " + data, "holidays.txt"}, {"--data " + badDay, "TradingDay"},
+        {"--state /proc/no-such-folder", "cannot write"},
     };
     for (const auto& c : cases) {
         std::string err;
         EXPECT_EQ(2, RunFront(c.args, err)) << c.args;
         EXPECT_NE(std::string::npos, err.find(c.mention)) << c.args << ": " << err;
     }
-    std::system(("rm -rf '" + dir + "' '" + data + "'").c_str());
+    std::system(("rm -rf '" + dir + "' '" + data + "' '" + badDay + "'").c_str());
 }
 
 } // namespace

@@ -88,6 +88,12 @@ bool DayKeeper::Start(FrontCore& core, const std::string& dataDir, std::string& 
     if (!LoadHolidays(base, m_holidays, err))
         return false;
     Engine& e = core.GetEngine();
+    const FrontData& d = e.Data();
+    if (!ValidDay(d.tradingDay) || !ValidDay(d.preTradingDay) || d.preTradingDay >= d.tradingDay) {
+        err = "front.ini: TradingDay " + d.tradingDay + " and PreTradingDay " + d.preTradingDay +
+              " must be dates YYYYMMDD, the previous one first";
+        return false;
+    }
     // Past statements shipped as statements/<investor>/<day>.txt; the previous day's from the data.
     const auto& accounts = e.Accounts();
     for (const auto& a : accounts) {
@@ -108,7 +114,7 @@ bool DayKeeper::Start(FrontCore& core, const std::string& dataDir, std::string& 
     std::string path = m_stateDir + "/" + kStateFile, text;
     if (!ReadFile(path, text)) {
         core.Log("no state in %s yet: the day starts from the data", m_stateDir.c_str());
-        return true;
+        return Save(core, true, err);  // a folder that cannot keep the state stops the start
     }
     std::string why;
     Statements kept;
@@ -126,7 +132,9 @@ bool DayKeeper::Start(FrontCore& core, const std::string& dataDir, std::string& 
 
 void DayKeeper::Stop(FrontCore& core)
 {
-    Save(core, true);
+    std::string err;
+    if (!Save(core, true, err))
+        core.Log("%s", err.c_str());
 }
 
 bool DayKeeper::SetSettleTime(FrontCore& core, int secondsOfDay, std::string& err)
@@ -207,7 +215,9 @@ void DayKeeper::Tick(FrontCore& core)
             }
         }
     }
-    Save(core, false);
+    std::string err;
+    if (!Save(core, false, err))
+        core.Log("%s", err.c_str());
 }
 
 void DayKeeper::Settle(FrontCore& core)
@@ -227,7 +237,9 @@ void DayKeeper::Settle(FrontCore& core)
     if (m_mode == DayMode::Sessions)
         for (const auto& ins : e.Data().instruments)
             e.SetStatus(ins.id, '0');
-    Save(core, true);
+    std::string err;
+    if (!Save(core, true, err))
+        core.Log("%s", err.c_str());
 }
 
 std::string DayKeeper::Statement(FrontCore& core, int account, std::string& day) const
@@ -248,22 +260,21 @@ std::string DayKeeper::Statement(FrontCore& core, int account, std::string& day)
     return std::string();
 }
 
-void DayKeeper::Save(FrontCore& core, bool force)
+bool DayKeeper::Save(FrontCore& core, bool force, std::string& err)
 {
     if (m_stateDir.empty())
-        return;
+        return true;
     int64_t now = qm::SteadyMs();
     if (!force && now - m_lastSaveMs < 1000)
-        return;
+        return true;
     m_lastSaveMs = now;
     std::string text = EngineDay::Save(core.GetEngine(), core.GetDesk(), m_kept);
     if (text == m_lastSaved)
-        return;
-    std::string err;
-    if (WriteWhole(m_stateDir + "/" + kStateFile, text, err))
-        m_lastSaved = text;
-    else
-        core.Log("%s", err.c_str());
+        return true;
+    if (!WriteWhole(m_stateDir + "/" + kStateFile, text, err))
+        return false;
+    m_lastSaved = text;
+    return true;
 }
 
 } // namespace qm::ctpfront

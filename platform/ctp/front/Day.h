@@ -48,7 +48,8 @@ public:
 private:
     void Schedule(FrontCore& core);
     int64_t SettleMs(FrontCore& core) const;
-    void Save(FrontCore& core, bool force);
+    // Writes the state when it changed (at most once a second unless forced); false with a reason.
+    bool Save(FrontCore& core, bool force, std::string& err);
 
     DayMode m_mode = DayMode::Manual;
     int m_settleAt = 15 * 3600 + 30 * 60;

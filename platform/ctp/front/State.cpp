@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/ctp/front/Sessions.h"
 #include "platform/ctp/front/Settlement.h"
 
 namespace qm::ctpfront {
@@ -303,7 +304,7 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
             d.tradingDay = r.S(1);
             d.preTradingDay = r.S(2);
             d.settlementId = r.Int(3);
-            haveDay = r.ok && !d.tradingDay.empty();
+            haveDay = r.ok && ValidDay(d.tradingDay) && ValidDay(d.preTradingDay);
         } else if (tag == "N" && count(4)) {
             e.m_nextSysId = r.Int(1);
             e.m_nextTradeId = r.Int(2);
