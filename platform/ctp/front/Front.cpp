@@ -725,7 +725,10 @@ void Front::AddBulletin(const std::string& broker, const std::string& text)
 void Front::Poke()
 {
     FrontCore* core = m_core.get();
-    core->Call([core] { core->day->Tick(*core); });
+    core->Call([core] {
+        if (core->Port() != 0)
+            core->day->Tick(*core);
+    });
 }
 
 void Front::SetDayMode(DayMode mode)
@@ -766,7 +769,10 @@ void Front::SetStateDir(const std::string& dir)
 void Front::Settle()
 {
     FrontCore* core = m_core.get();
-    core->Call([core] { core->day->Settle(*core); });
+    core->Call([core] {
+        if (core->Port() != 0)
+            core->day->Settle(*core);
+    });
 }
 
 std::string Front::TradingDay(std::string* preTradingDay) const
@@ -774,6 +780,8 @@ std::string Front::TradingDay(std::string* preTradingDay) const
     std::string day;
     FrontCore* core = m_core.get();
     core->Call([&] {
+        if (core->Port() == 0)
+            return;
         day = core->GetEngine().Data().tradingDay;
         if (preTradingDay)
             *preTradingDay = core->GetEngine().Data().preTradingDay;

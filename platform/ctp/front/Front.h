@@ -98,7 +98,7 @@ public:
     // the settlement prices, the day's statement is kept, clients are disconnected and must
     // confirm the new statement after their next login.
     void Settle();
-    // The trading day (and the previous one).
+    // The trading day (and the previous one); empty before Start.
     std::string TradingDay(std::string* preTradingDay = nullptr) const;
     // Keeps the day (accounts, positions, orders, trades, funds, statements) in dir across
     // restarts; set before Start. A state there of another version or cut short makes Start fail.

@@ -724,11 +724,9 @@ int FrontCore::CancelOrder(Session* s, int account, const CThostFtdcInputOrderAc
             idx = e.FindOrder(account, req.FrontID, req.SessionID, Get(req.OrderRef));
         if (idx < 0 && req.OrderSysID[0])
             idx = e.FindOrderBySysId(account, Get(req.ExchangeID), Get(req.OrderSysID));
-        if (idx >= 0 && e.Orders()[static_cast<size_t>(idx)].Active() &&
-            !TakesCancels(e.Status(e.Orders()[static_cast<size_t>(idx)].in.instrument))) {
-            // The exchange takes no cancel in this state.
-            EngineDay::RefuseCancelByExchange(e, idx, ForbiddenNowText(e.Orders()[static_cast<size_t>(idx)].exchange),
-                                              events);
+        const Order* o = idx >= 0 ? &e.Orders()[static_cast<size_t>(idx)] : nullptr;
+        if (o && o->Active() && !TakesCancels(e.Status(o->in.instrument))) {  // the exchange refuses it
+            EngineDay::RefuseCancelByExchange(e, idx, ForbiddenNowText(o->exchange), events);
             Publish(events);
             return 0;
         }
