@@ -225,6 +225,13 @@ void DayKeeper::Settle(FrontCore& core)
     Engine& e = core.GetEngine();
     std::string day = e.Data().tradingDay;
     std::string next = NextTradingDay(day, m_holidays);
+    // Exercise orders still pending run before the day is settled.
+    std::set<std::string> exercised;
+    for (const auto& x : core.GetDesk().execOrders)
+        if (x.rec.ExecResult == CtpExecResult::NotExecuted)
+            exercised.insert(Get(x.rec.InstrumentID));
+    for (const auto& option : exercised)
+        core.RunExercises(option);
     std::vector<std::string> statements = EngineDay::Settle(e, next);
     for (size_t i = 0; i < statements.size(); ++i) {
         const AccountData& a = e.Accounts()[i].data;
