@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ctp/CtpMdApi.h"
+#include "platform/ctp/front/Data.h"
 #include "platform/ctp/front/Front.h"
 
 namespace {
@@ -26,18 +27,12 @@ std::string DataDir()
 std::vector<std::string> InstrumentIds(const std::string& dir, size_t count)
 {
     std::vector<std::string> ids;
-    FILE* f = std::fopen((dir + "/instruments.csv").c_str(), "rb");
-    if (!f)
+    qm::ctpfront::FrontData d;
+    std::string err;
+    if (!qm::ctpfront::LoadFrontData(dir, d, err))
         return ids;
-    char line[512];
-    while (ids.size() < count && std::fgets(line, sizeof line, f)) {
-        if (line[0] == '#')
-            continue;
-        const char* comma = std::strchr(line, ',');
-        if (comma)
-            ids.emplace_back(line, static_cast<size_t>(comma - line));
-    }
-    std::fclose(f);
+    for (size_t i = 0; i < d.instruments.size() && ids.size() < count; ++i)
+        ids.push_back(d.instruments[i].id);
     return ids;
 }
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -440,7 +439,33 @@ TEST(DayStateTest, StateSurvivesARestart)
     ASSERT_TRUE(front.SetInstrumentStatus("rb", CtpInstrumentStatus::Continuous));
     ASSERT_TRUE(t.WaitOrderStatus(parkedRef, CtpOrderStatus::NoTradeQueueing));
     t.Stop();
+
+    // A settled day restarts as the new day with its instruments and the kept statement.
+    ASSERT_TRUE(front.Settle());
+    qm::ctpfront::FundsView settled;
+    ASSERT_TRUE(front.GetFunds(kBroker, kDemoUser, settled));
     front.Stop();
+    {
+        qm::ctpfront::Front next;
+        next.SetStateDir(dir);
+        ASSERT_TRUE(next.Start(0, "ctpdata", &err)) << err;
+        EXPECT_EQ("20250613", next.TradingDay());
+        qm::ctpfront::FundsView again;
+        ASSERT_TRUE(next.GetFunds(kBroker, kDemoUser, again));
+        EXPECT_DOUBLE_EQ(settled.balance, again.balance);
+        EXPECT_DOUBLE_EQ(settled.currMargin, again.currMargin);
+        EXPECT_EQ(6, next.PositionVolume(kBroker, kDemoUser, "rb2510", '2'));
+        next.SetQuoteRate(0);
+        DayClient u(next.Port());
+        u.user = kDemoUser;
+        u.Start();
+        ASSERT_TRUE(u.WaitConnected());
+        ASSERT_EQ(0, u.Login(kDemoUser, kPassword));
+        EXPECT_STREQ("20250613", u.login.TradingDay);
+        EXPECT_NE(std::string::npos, u.Statement("20250612").find("Trading Day: 20250612"));
+        u.Stop();
+        next.Stop();
+    }
 
     // A state of another version, cut short or damaged is refused; the file stays as it was.
     std::string body = saved.substr(saved.find('\n') + 1);
@@ -471,37 +496,32 @@ TEST(DayStateTest, StateSurvivesARestart)
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
-TEST(DayCalendarTest, NextTradingDaySkipsWeekendsAndHolidays)
+TEST(DayCalendarTest, NoNightSessionOnTheEveOfAHoliday)
 {
-    std::set<std::string> holidays;
-    std::string err;
-    ASSERT_TRUE(qm::ctpfront::LoadHolidays("ctpdata", holidays, err)) << err;
-    struct {
-        const char* day;
-        const char* next;
-    } cases[] = {{"20250612", "20250613"}, {"20250613", "20250616"}, {"20250530", "20250603"},
-                 {"20250930", "20251009"}, {"20250127", "20250205"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(c.next, qm::ctpfront::NextTradingDay(c.day, holidays)) << c.day;
-
-    // No night session before the first day after a holiday.
     qm::ctpfront::FrontData data;
+    std::string err;
     ASSERT_TRUE(qm::ctpfront::LoadFrontData("ctpdata", data, err)) << err;
     auto nights = [&](const char* pre, const char* day) {
         int n = 0;
-        for (const auto& c : qm::ctpfront::DaySchedule(data, pre, day, holidays))
+        for (const auto& c : qm::ctpfront::DaySchedule(data, pre, day))
             n += c.product == "rb" && c.atMs < DayStartMs(day);
         return n;
     };
     EXPECT_EQ(4, nights("20250612", "20250613"));  // auction, match, open, close
     EXPECT_EQ(4, nights("20250613", "20250616"));  // Friday night
-    EXPECT_EQ(0, nights("20250530", "20250603"));
+    EXPECT_EQ(0, nights("20250530", "20250603"));  // 2 June is a holiday
+}
 
-    std::string dir = TempDir();
-    WriteAll(dir + "/holidays.txt", "20250101\n20251301\n");
-    EXPECT_FALSE(qm::ctpfront::LoadHolidays(dir, holidays, err));
-    EXPECT_NE(std::string::npos, err.find("20251301"));
-    std::system(("rm -rf '" + dir + "'").c_str());
+TEST_F(DayTest, SettlementWalksTheTradingCalendar)
+{
+    ASSERT_TRUE(front.Settle());
+    EXPECT_EQ("20250613", front.TradingDay());
+    std::string pre;
+    ASSERT_TRUE(front.Settle());
+    EXPECT_EQ("20250616", front.TradingDay(&pre));  // the weekend skipped
+    EXPECT_EQ("20250613", pre);
+    // Yesterday's positions carry over from day to day.
+    EXPECT_EQ(5, front.PositionVolume(kBroker, kDemoUser, "rb2510", '2'));
 }
 
 // Runs the program with arguments; its exit code and standard error.
@@ -519,7 +539,7 @@ TEST(DayCommandLineTest, BadValuesExitWithTwo)
     std::string dir = TempDir(), data = TempDir();
     WriteAll(dir + "/front.state", "QMCTPSTATE\t99\nEND\t0\n");
     ASSERT_EQ(0, std::system(("cp -r ctpdata/. '" + data + "'").c_str()));
-    std::ofstream(data + "/holidays.txt", std::ios::app) << "20251340\n";
+    std::ofstream(data + "/holidays.csv", std::ios::app) << "20251340,bad\n";
     std::string badDay = TempDir();
     ASSERT_EQ(0, std::system(("cp -r ctpdata/. '" + badDay + "'").c_str()));
     WriteAll(badDay + "/front.ini", "TradingDay=2025061\nPreTradingDay=20250611\n");
@@ -531,7 +551,7 @@ TEST(DayCommandLineTest, BadValuesExitWithTwo)
         {"--speed", "--speed"},            {"--start 24:00:00", "--start"},    {"--start 9:61:00", "--start"},
         {"--start noon", "--start"},       {"--settle-at 25:00", "--settle-at"}, {"--settle-at 10:00:00", "last close"},
         {"--settle-at 22:00:00", "night"}, {"--state " + dir, "another version"},
-        {"--data " + data, "holidays.txt"}, {"--data " + badDay, "TradingDay"},
+        {"--data " + data, "holidays.csv"}, {"--data " + badDay, "TradingDay"},
         {"--state /proc/no-such-folder", "cannot write"},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cfloat>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -31,7 +33,8 @@ TEST_F(MdTest, QuotesStreamInsideTheLimitsWithFiveLevels)
     std::set<std::string> seen;
     for (const auto& q : md.last) {
         seen.insert(q.InstrumentID);
-        EXPECT_STREQ("20250612", q.TradingDay);
+        // CZCE quotes carry the natural date.
+        EXPECT_STREQ(std::string(q.InstrumentID) == "SR509" ? q.ActionDay : "20250612", q.TradingDay);
         EXPECT_GE(q.LastPrice, q.LowerLimitPrice);
         EXPECT_LE(q.LastPrice, q.UpperLimitPrice);
         const double bids[] = {q.BidPrice1, q.BidPrice2, q.BidPrice3, q.BidPrice4, q.BidPrice5};
@@ -51,6 +54,97 @@ TEST_F(MdTest, QuotesStreamInsideTheLimitsWithFiveLevels)
         }
     }
     EXPECT_EQ(3u, seen.size());
+}
+
+TEST_F(MdTest, EachExchangeFillsTheFieldsItsFrontSends)
+{
+    MdClient md(front.Port());
+    md.Start();
+    const std::vector<std::string> ids = {"rb2510", "m2509", "SR509", "IF2507", "sc2508", "SP m2509&m2601",
+                                          "SPD SR509&SR601"};
+    ASSERT_TRUE(md.LoginAndSubscribe(ids));
+    ASSERT_TRUE(md.WaitFor([&] { return md.last.size() >= ids.size(); }));
+    auto czce = [](const std::string& id) { return id == "SR509" || id == "SPD SR509&SR601"; };
+    auto combination = [](const std::string& id) { return id.find('&') != std::string::npos; };
+    {
+        // Before the first trade: no open, high, low or average.
+        std::lock_guard<std::mutex> lk(md.m);
+        for (const auto& q : md.last) {
+            const std::string id = q.InstrumentID;
+            EXPECT_STREQ("", q.ExchangeID) << id;
+            EXPECT_STREQ(czce(id) ? q.ActionDay : "20250612", q.TradingDay) << id;
+            EXPECT_EQ(0, q.Volume) << id;
+            EXPECT_EQ(DBL_MAX, q.OpenPrice) << id;
+            EXPECT_EQ(DBL_MAX, q.HighestPrice) << id;
+            EXPECT_EQ(DBL_MAX, q.LowestPrice) << id;
+            EXPECT_NE(DBL_MAX, q.BidPrice1) << id;
+            EXPECT_NE(DBL_MAX, q.AskPrice1) << id;
+            EXPECT_GT(q.BidVolume1, 0) << id;
+            if (combination(id)) {
+                EXPECT_EQ(DBL_MAX, q.LastPrice) << id;
+                EXPECT_EQ(DBL_MAX, q.PreSettlementPrice) << id;
+                EXPECT_EQ(DBL_MAX, q.AveragePrice) << id;
+            } else {
+                EXPECT_NE(DBL_MAX, q.LastPrice) << id;
+                EXPECT_EQ(0, q.AveragePrice) << id;
+            }
+            if (id == "SP m2509&m2601") {
+                EXPECT_EQ(325, q.UpperLimitPrice);
+                EXPECT_EQ(-387, q.LowerLimitPrice);
+            }
+        }
+        md.last.clear();
+    }
+    // Trading: CZCE's average is per unit, the others' Turnover / Volume; combinations stay bare.
+    front.SetQuoteRate(200);
+    std::map<std::string, CThostFtdcDepthMarketDataField> latest;
+    ASSERT_TRUE(md.WaitFor([&] {
+        for (const auto& q : md.last)
+            latest[q.InstrumentID] = q;
+        md.last.clear();
+        return latest.size() == ids.size() && latest["rb2510"].Volume > 0 && latest["SR509"].Volume > 0 &&
+               latest["IF2507"].Volume > 0;
+    }));
+    front.SetQuoteRate(0);
+    const double multiplier[] = {10, 10, 300};
+    const char* traded[] = {"rb2510", "SR509", "IF2507"};
+    for (int k = 0; k < 3; ++k) {
+        const auto& q = latest[traded[k]];
+        double perUnitTimesMultiplier = q.Turnover / q.Volume;
+        EXPECT_NEAR(czce(traded[k]) ? perUnitTimesMultiplier / multiplier[k] : perUnitTimesMultiplier, q.AveragePrice,
+                    1e-6)
+            << traded[k];
+        EXPECT_NE(DBL_MAX, q.OpenPrice);
+        EXPECT_LE(q.LowestPrice, q.HighestPrice);
+    }
+    for (const char* id : {"SP m2509&m2601", "SPD SR509&SR601"}) {
+        EXPECT_EQ(0, latest[id].Volume) << id;
+        EXPECT_EQ(0, latest[id].Turnover) << id;
+        EXPECT_EQ(DBL_MAX, latest[id].LastPrice) << id;
+    }
+}
+
+TEST_F(MdTest, ABookPressedAgainstTheLimitShowsEmptyLevels)
+{
+    MdClient md(front.Port());
+    md.Start();
+    ASSERT_TRUE(md.LoginAndSubscribe({"rb2510"}));
+    ASSERT_TRUE(md.WaitFor([&] { return md.last.size() == 1; }));
+    ASSERT_TRUE(front.SetQuote("rb2510", 3358, 5, 3359, 7));  // the ask at the upper limit
+    ASSERT_TRUE(md.WaitFor([&] { return md.last.size() == 2; }));
+    std::lock_guard<std::mutex> lk(md.m);
+    const auto& q = md.last[1];
+    EXPECT_EQ(3359, q.UpperLimitPrice);
+    EXPECT_EQ(3359, q.AskPrice1);
+    EXPECT_EQ(7, q.AskVolume1);
+    const double asks[] = {q.AskPrice2, q.AskPrice3, q.AskPrice4, q.AskPrice5};
+    const int askVols[] = {q.AskVolume2, q.AskVolume3, q.AskVolume4, q.AskVolume5};
+    const double bids[] = {q.BidPrice2, q.BidPrice3, q.BidPrice4, q.BidPrice5};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(DBL_MAX, asks[k]) << k + 2;
+        EXPECT_EQ(0, askVols[k]) << k + 2;
+        EXPECT_EQ(3357 - k, bids[k]) << k + 2;
+    }
 }
 
 TEST_F(MdTest, ReleaseWhileQuotesStreamStopsEveryCallback)

@@ -413,6 +413,7 @@ TEST_F(TraderTest, QueriesAnswerInSeveralPartsOrWithNoRecord)
     EXPECT_EQ(6u, t.products.size());
     ASSERT_EQ(1u, t.depth.size());
     EXPECT_STREQ("sc2508", t.depth[0].InstrumentID);
+    EXPECT_STREQ("INE", t.depth[0].ExchangeID);  // the market-data front leaves it empty
     EXPECT_EQ(2u, t.details.size());
     ASSERT_EQ(1u, t.params.size());
     EXPECT_EQ('4', t.params[0].MarginPriceType);  // the margin price the front computes with

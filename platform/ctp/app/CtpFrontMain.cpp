@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/ctp/front/Data.h"
 #include "platform/ctp/front/Front.h"
 #include "platform/ctp/front/Sessions.h"
 #include "platform/ctp/front/Sha256.h"
@@ -194,9 +195,17 @@ int main(int argc, char** argv)
         }
     }
 
+    std::string err;
+    {
+        // A broken data folder is bad input, as a bad switch is.
+        qm::ctpfront::FrontData check;
+        if (!qm::ctpfront::LoadFrontData(data, check, err)) {
+            std::fprintf(stderr, "ctpfront: %s\n", err.c_str());
+            return 2;
+        }
+    }
     qm::ctpfront::Front front;
     front.SetVerbose(!quiet);
-    std::string err;
     if (!stateDir.empty())
         front.SetStateDir(stateDir);
     if (!front.Start(port, data, &err, host)) {

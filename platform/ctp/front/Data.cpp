@@ -1,5 +1,7 @@
 #include "platform/ctp/front/Data.h"
 
+#include "platform/ctp/front/Products.h"
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -120,6 +122,116 @@ int FrontData::FindAccount(const std::string& broker, const std::string& user) c
     return -1;
 }
 
+namespace {
+
+// Months as the product table writes them: "1-12", "1;3;5;7;9;11", "1;3-11".
+bool ParseMonths(const std::string& text, unsigned& months)
+{
+    months = 0;
+    for (const std::string& part : Split(text, ';')) {
+        size_t dash = part.find('-');
+        int from = 0, to = 0;
+        if (!Int(part.substr(0, dash), from) || !Int(dash == std::string::npos ? part.substr(0, dash) : part.substr(dash + 1), to) ||
+            from < 1 || to > 12 || from > to)
+            return false;
+        for (int m = from; m <= to; ++m)
+            months |= 1u << (m - 1);
+    }
+    return months != 0;
+}
+
+constexpr size_t kProductFields = 29;
+
+// One row of products.csv; false with the reason.
+bool ParseProduct(const std::vector<std::string>& f, const std::vector<Product>& earlier, Product& p, std::string& why)
+{
+    static const char* const names[kProductFields] = {
+        "ExchangeID", "ProductID", "ProductName", "ProductClass", "VolumeMultiple", "PriceTick",
+        "MaxMarketOrderVolume", "MaxLimitOrderVolume", "Sessions", "LongMarginRatioByMoney",
+        "ShortMarginRatioByMoney", "OpenRatioByMoney", "OpenRatioByVolume", "CloseRatioByMoney",
+        "CloseRatioByVolume", "CloseTodayRatioByMoney", "CloseTodayRatioByVolume", "LimitRatio", "ListedMonths",
+        "NearMonths", "HorizonMonths", "FarContracts", "LastTradingDay", "Underlying", "StrikeStep",
+        "StrikesEachSide", "Volatility", "Skew", "Curvature"};
+    if (f.size() != kProductFields) {
+        why = "expected " + std::to_string(kProductFields) + " fields, found " + std::to_string(f.size());
+        return false;
+    }
+    auto bad = [&](size_t k) {
+        why = (f[k].empty() ? std::string("missing ") : std::string("bad ")) + names[k];
+        return false;
+    };
+    for (size_t k : {0, 1, 2, 3, 8})
+        if (f[k].empty())
+            return bad(k);
+    p.exchange = f[0];
+    p.id = f[1];
+    p.name = f[2];
+    p.productClass = f[3][0];
+    if (f[3].size() != 1 || (p.productClass != '1' && p.productClass != '2' && p.productClass != '3'))
+        return bad(3);
+    if (!Int(f[4], p.multiplier) || p.multiplier <= 0)
+        return bad(4);
+    if (!Num(f[5], p.tick) || p.tick <= 0)
+        return bad(5);
+    if (!Int(f[6], p.maxMarketVolume) || p.maxMarketVolume < 0)
+        return bad(6);
+    if (!Int(f[7], p.maxLimitVolume) || p.maxLimitVolume <= 0)
+        return bad(7);
+    p.sessions = f[8];
+    double* rates[8] = {&p.longMarginByMoney, &p.shortMarginByMoney, &p.openByMoney, &p.openByVolume,
+                        &p.closeByMoney, &p.closeByVolume, &p.closeTodayByMoney, &p.closeTodayByVolume};
+    for (size_t k = 0; k < 8; ++k)
+        if (!Num(f[9 + k], *rates[k]) || *rates[k] < 0)
+            return bad(9 + k);
+    if (!ParseMonths(f[18], p.listedMonths))
+        return bad(18);
+    const bool futures = p.productClass == '1', option = p.productClass == '2';
+    if (futures) {
+        if (!Num(f[17], p.limitRatio) || p.limitRatio <= 0 || p.limitRatio >= 1)
+            return bad(17);
+        if (!Int(f[19], p.nearMonths) || p.nearMonths < 0)
+            return bad(19);
+        if (!Int(f[20], p.horizonMonths) || p.horizonMonths < 1 || p.horizonMonths < p.nearMonths)
+            return bad(20);
+    }
+    if ((futures || option) && (!Int(f[21], p.farContracts) || p.farContracts < (option ? 1 : 0)))
+        return bad(21);
+    if ((futures || option) && !ParseDayRule(f[22], p.lastDay))
+        return bad(22);
+    if (!futures) {
+        p.underlying = f[23];
+        bool known = false;
+        for (const Product& e : earlier)
+            known = known || (e.id == p.underlying && e.productClass == '1' && e.exchange == p.exchange);
+        if (!known) {
+            why = p.underlying.empty() ? "missing Underlying"
+                                       : "Underlying " + p.underlying + " is no futures product of " + p.exchange +
+                                             " listed above";
+            return false;
+        }
+    }
+    if (option) {
+        if (!Num(f[24], p.strikeStep) || p.strikeStep <= 0)
+            return bad(24);
+        if (!Int(f[25], p.strikesEachSide) || p.strikesEachSide < 0)
+            return bad(25);
+        if (!Num(f[26], p.smile.atmVol) || p.smile.atmVol <= 0 || p.smile.atmVol > 5)
+            return bad(26);
+        if (!Num(f[27], p.smile.skew))
+            return bad(27);
+        if (!Num(f[28], p.smile.curvature))
+            return bad(28);
+    }
+    for (const Product& e : earlier)
+        if (e.id == p.id) {
+            why = "product " + p.id + " is listed twice";
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
 bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
 {
     d = FrontData();
@@ -128,6 +240,7 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
 
     if (!ReadLines(base + "/front.ini", lines, err))
         return false;
+    std::string tradingDay, preTradingDay;
     for (const auto& line : lines) {
         const std::string& l = line.text;
         size_t eq = l.find('=');
@@ -135,9 +248,9 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
             continue;
         std::string k = l.substr(0, eq), v = l.substr(eq + 1);
         if (k == "TradingDay")
-            d.tradingDay = v;
+            tradingDay = v;
         else if (k == "PreTradingDay")
-            d.preTradingDay = v;
+            preTradingDay = v;
         else if (k == "SettlementID")
             d.settlementId = std::atoi(v.c_str());
         else if (k == "FrontID")
@@ -145,76 +258,58 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
         else if (k == "SystemName")
             d.systemName = v;
     }
+    if (tradingDay.empty()) {
+        err = "front.ini: missing TradingDay";
+        return false;
+    }
+
+    lines.clear();
+    if (!ReadLines(base + "/holidays.csv", lines, err))
+        return false;
+    for (const auto& line : lines) {
+        auto f = Split(line.text, ',');
+        long days;
+        if (!Calendar::ToDays(f[0], days))
+            return Fail(err, "holidays.csv", line, "bad date (YYYYMMDD)");
+        d.calendar.AddHoliday(days);
+    }
 
     lines.clear();
     if (!ReadLines(base + "/products.csv", lines, err))
         return false;
     for (size_t i = 0; i < lines.size(); ++i) {
-        auto f = Split(lines[i].text, ',');
-        if (f.size() != 17)
-            return Fail(err, "products.csv", lines[i], "expected 17 fields");
         Product p;
-        p.exchange = f[0];
-        p.id = f[1];
-        p.name = f[2];
-        p.productClass = f[3].empty() ? '1' : f[3][0];
-        double v[12];
-        if (!Int(f[4], p.multiplier) || !Num(f[5], p.tick) || !Int(f[6], p.maxMarketVolume) ||
-            !Int(f[7], p.maxLimitVolume) || p.tick <= 0 || p.multiplier <= 0)
-            return Fail(err, "products.csv", lines[i], "bad number");
-        p.sessions = f[8];
-        for (int k = 0; k < 8; ++k)
-            if (!Num(f[9 + k], v[k]))
-                return Fail(err, "products.csv", lines[i], "bad rate");
-        p.longMarginByMoney = v[0];
-        p.shortMarginByMoney = v[1];
-        p.openByMoney = v[2];
-        p.openByVolume = v[3];
-        p.closeByMoney = v[4];
-        p.closeByVolume = v[5];
-        p.closeTodayByMoney = v[6];
-        p.closeTodayByVolume = v[7];
+        std::string why;
+        if (!ParseProduct(Split(lines[i].text, ','), d.products, p, why))
+            return Fail(err, "products.csv", lines[i], why.c_str());
         d.productIndex[p.id] = static_cast<int>(d.products.size());
         d.products.push_back(p);
     }
 
     lines.clear();
-    if (!ReadLines(base + "/instruments.csv", lines, err))
+    if (!ReadLines(base + "/prices.csv", lines, err))
         return false;
+    PriorPrices prior;
     for (size_t i = 0; i < lines.size(); ++i) {
         auto f = Split(lines[i].text, ',');
-        if (f.size() != 13 && f.size() != 16)
-            return Fail(err, "instruments.csv", lines[i], "expected 13 fields (16 for options)");
-        Instrument ins;
-        ins.id = f[0];
-        ins.exchange = f[1];
-        ins.productId = f[2];
-        ins.name = f[3];
-        auto pit = d.productIndex.find(ins.productId);
-        if (pit == d.productIndex.end())
-            return Fail(err, "instruments.csv", lines[i], "unknown product");
-        ins.product = pit->second;
-        if (!Int(f[4], ins.deliveryYear) || !Int(f[5], ins.deliveryMonth) || !Num(f[6], ins.preSettle) ||
-            !Num(f[7], ins.preClose) || !Num(f[8], ins.preOpenInterest) || !Num(f[9], ins.upper) ||
-            !Num(f[10], ins.lower) || ins.lower >= ins.upper)
-            return Fail(err, "instruments.csv", lines[i], "bad number");
-        ins.openDate = f[11];
-        ins.expireDate = f[12];
-        char cls = d.products[static_cast<size_t>(ins.product)].productClass;
-        if (f.size() == 16) {
-            ins.underlying = f[13];
-            ins.optionsType = f[15].empty() ? 0 : f[15][0];
-            if (cls != '2' || !d.FindInstrument(ins.underlying) || !Num(f[14], ins.strike) || ins.strike <= 0 ||
-                (ins.optionsType != '1' && ins.optionsType != '2'))
-                return Fail(err, "instruments.csv", lines[i], "bad option");
-        } else if (cls == '2') {
-            return Fail(err, "instruments.csv", lines[i], "an option needs its underlying, strike and type");
-        }
-        if (cls == '3' && (!SplitCombination(ins.id, ins.leg1, ins.leg2) || !d.FindInstrument(ins.leg1) ||
-                           !d.FindInstrument(ins.leg2)))
-            return Fail(err, "instruments.csv", lines[i], "a combination needs two known legs");
-        d.instrumentIndex[ins.id] = static_cast<int>(d.instruments.size());
-        d.instruments.push_back(ins);
+        if (f.size() != 4)
+            return Fail(err, "prices.csv", lines[i], "expected 4 fields");
+        PriorPrice pp;
+        if (f[0].empty() || !Num(f[1], pp.settle) || !Num(f[2], pp.close) || !Num(f[3], pp.openInterest) ||
+            pp.settle <= 0 || pp.close <= 0 || pp.openInterest < 0)
+            return Fail(err, "prices.csv", lines[i], "bad number");
+        prior[f[0]] = pp;
+    }
+    if (std::string problem = TradingDayProblem(d.calendar, tradingDay); !problem.empty()) {
+        err = "front.ini: TradingDay " + problem;
+        return false;
+    }
+    if (!StartTradingDay(d, tradingDay, prior, err))
+        return false;
+    if (!preTradingDay.empty() && preTradingDay != d.preTradingDay) {
+        err = "front.ini: PreTradingDay " + preTradingDay + " is not the trading day before " + tradingDay + " (" +
+              d.preTradingDay + ")";
+        return false;
     }
 
     lines.clear();

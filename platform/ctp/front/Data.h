@@ -1,9 +1,13 @@
-// The simulated front's day: accounts, products, instruments, yesterday's
-// positions and the settlement statement, read from a data folder.
+// The simulated front's day: accounts, products, the exchanges' holidays,
+// yesterday's prices and positions and the settlement statement, read from a
+// data folder; the day's instruments are generated from the products.
 #pragma once
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/ctp/front/Calendar.h"
+#include "platform/ctp/front/Pricing.h"
 
 namespace qm::ctpfront {
 
@@ -22,6 +26,17 @@ struct Product {
     double openByMoney = 0, openByVolume = 0;
     double closeByMoney = 0, closeByVolume = 0;
     double closeTodayByMoney = 0, closeTodayByVolume = 0;
+    // What the day lists (products.csv's header explains the columns).
+    double limitRatio = 0;        // futures: the daily limit as a share of the pre-settlement price
+    unsigned listedMonths = 0;    // bit m-1: month m is listed (options: carries a series; combinations: a leg)
+    int nearMonths = 0;           // the nearest months, listed whatever listedMonths says
+    int horizonMonths = 0;        // listed months lie within this many months of the nearest
+    int farContracts = 0;         // at most this many besides the near ones (0: no limit); options: series
+    DayRule lastDay;              // futures and options: the last trading day
+    std::string underlying;       // options: the underlying futures product; combinations: the legs'
+    double strikeStep = 0;        // options: strikes at multiples of this
+    int strikesEachSide = 0;      // options: strikes above and below the one nearest the underlying
+    Smile smile;                  // options: the volatility of the pricing model
 };
 
 struct Quote {
@@ -105,12 +120,13 @@ struct AccountData {
 };
 
 struct FrontData {
-    std::string tradingDay = "20250612";
-    std::string preTradingDay = "20250611";
+    std::string tradingDay;
+    std::string preTradingDay;
     int settlementId = 1;
     int frontId = 1;
     std::string systemName = "TradingHosting";
     std::string settlementTemplate;  // GBK
+    Calendar calendar;
     std::vector<Product> products;
     std::vector<Instrument> instruments;
     std::vector<AccountData> accounts;
@@ -124,8 +140,10 @@ struct FrontData {
     int FindAccount(const std::string& broker, const std::string& user) const;
 };
 
-// Reads front.ini, accounts.csv, products.csv, instruments.csv, positions.csv,
-// settlement.txt and (when present) banks.csv and registrations.csv from dir. False with a reason when a file is missing or broken.
+// Reads front.ini, holidays.csv, products.csv, prices.csv, accounts.csv, positions.csv,
+// settlement.txt and (when present) banks.csv and registrations.csv from dir, and generates
+// the trading day's instruments. False with a reason when a file is missing or broken, or
+// when front.ini names a day that is not a trading day.
 bool LoadFrontData(const std::string& dir, FrontData& out, std::string& err);
 
 // The legs of a combination id "prefix leg1&leg2"; false for a plain id.

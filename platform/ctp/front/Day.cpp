@@ -84,16 +84,9 @@ bool DayKeeper::Start(FrontCore& core, const std::string& dataDir, std::string& 
     m_next = 0;
     m_kept.clear();
     m_lastSaved.clear();
+    m_unsettled.clear();
     std::string base = dataDir.empty() ? std::string(".") : dataDir;
-    if (!LoadHolidays(base, m_holidays, err))
-        return false;
     Engine& e = core.GetEngine();
-    const FrontData& d = e.Data();
-    if (!ValidDay(d.tradingDay) || !ValidDay(d.preTradingDay) || d.preTradingDay >= d.tradingDay) {
-        err = "front.ini: TradingDay " + d.tradingDay + " and PreTradingDay " + d.preTradingDay +
-              " must be dates YYYYMMDD, the previous one first";
-        return false;
-    }
     // Past statements shipped as statements/<investor>/<day>.txt; the previous day's from the data.
     const auto& accounts = e.Accounts();
     for (const auto& a : accounts) {
@@ -101,7 +94,8 @@ bool DayKeeper::Start(FrontCore& core, const std::string& dataDir, std::string& 
         for (const auto& name : DirNames(dir)) {
             std::string day = name.substr(0, name.find('.'));
             std::string text;
-            if (name == day + ".txt" && ValidDay(day) && ReadFile(dir + "/" + name, text))
+            long n;
+            if (name == day + ".txt" && Calendar::ToDays(day, n) && ReadFile(dir + "/" + name, text))
                 m_kept[day][StatementKey(a.data.broker, a.data.investor)] = text;
         }
     }
@@ -160,7 +154,7 @@ int64_t DayKeeper::SettleMs(FrontCore& core) const
 void DayKeeper::Schedule(FrontCore& core)
 {
     const FrontData& d = core.GetEngine().Data();
-    m_schedule = m_mode == DayMode::Sessions ? DaySchedule(d, d.preTradingDay, d.tradingDay, m_holidays)
+    m_schedule = m_mode == DayMode::Sessions ? DaySchedule(d, d.preTradingDay, d.tradingDay)
                                              : std::vector<StateChange>();
     m_next = 0;
 }
@@ -202,7 +196,8 @@ void DayKeeper::Tick(FrontCore& core)
             if (due > now)
                 break;
             if (!change) {
-                Settle(core);
+                if (m_unsettled == core.GetEngine().Data().tradingDay || !Settle(core))
+                    break;  // the day stays; the reason is logged once
                 continue;
             }
             const StateChange& c = m_schedule[m_next++];
@@ -220,11 +215,11 @@ void DayKeeper::Tick(FrontCore& core)
         core.Log("%s", err.c_str());
 }
 
-void DayKeeper::Settle(FrontCore& core)
+bool DayKeeper::Settle(FrontCore& core)
 {
     Engine& e = core.GetEngine();
     std::string day = e.Data().tradingDay;
-    std::string next = NextTradingDay(day, m_holidays);
+    std::string next = e.Data().calendar.NextTradingDay(day);
     // Exercise orders still pending run before the day is settled.
     std::set<std::string> exercised;
     for (const auto& x : core.GetDesk().execOrders)
@@ -232,7 +227,13 @@ void DayKeeper::Settle(FrontCore& core)
             exercised.insert(Get(x.rec.InstrumentID));
     for (const auto& option : exercised)
         core.RunExercises(option);
-    std::vector<std::string> statements = EngineDay::Settle(e, next);
+    std::vector<std::string> statements;
+    std::string err;
+    if (!EngineDay::Settle(e, next, statements, err)) {
+        m_unsettled = day;
+        std::fprintf(stderr, "ctpfront: trading day %s cannot be settled: %s\n", day.c_str(), err.c_str());
+        return false;
+    }
     for (size_t i = 0; i < statements.size(); ++i) {
         const AccountData& a = e.Accounts()[i].data;
         m_kept[day][StatementKey(a.broker, a.investor)] = statements[i];
@@ -244,9 +245,9 @@ void DayKeeper::Settle(FrontCore& core)
     if (m_mode == DayMode::Sessions)
         for (const auto& ins : e.Data().instruments)
             e.SetStatus(ins.id, '0');
-    std::string err;
     if (!Save(core, true, err))
         core.Log("%s", err.c_str());
+    return true;
 }
 
 std::string DayKeeper::Statement(FrontCore& core, int account, std::string& day) const

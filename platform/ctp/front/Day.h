@@ -19,7 +19,7 @@ class FrontCore;
 
 class DayKeeper {
 public:
-    // Loads the holidays, the kept statements and, with a state folder, the saved state.
+    // Loads the kept statements and, with a state folder, the saved state.
     bool Start(FrontCore& core, const std::string& dataDir, std::string& err);
     // Writes the state a last time.
     void Stop(FrontCore& core);
@@ -38,8 +38,9 @@ public:
     // Longest wait of the server loop before the next Tick (-1: none needed).
     int WaitMs() const;
     // Settles the day now and moves to the next trading day; connected clients are
-    // disconnected and learn the new day at their next login.
-    void Settle(FrontCore& core);
+    // disconnected and learn the new day at their next login. False (and the day stays)
+    // when the next day's instruments cannot be made, e.g. its year's holidays are unknown.
+    bool Settle(FrontCore& core);
 
     // An account's statement of a day (empty: the latest); day becomes the statement's day.
     // Empty when no statement of that day is kept.
@@ -53,7 +54,7 @@ private:
 
     DayMode m_mode = DayMode::Manual;
     int m_settleAt = 15 * 3600 + 30 * 60;
-    std::set<std::string> m_holidays;
+    std::string m_unsettled;  // a day whose settlement failed: not tried again by the clock
     Statements m_kept;
     std::vector<StateChange> m_schedule;
     size_t m_next = 0;  // first change of m_schedule not applied

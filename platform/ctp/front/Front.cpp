@@ -766,13 +766,12 @@ void Front::SetStateDir(const std::string& dir)
     m_core->day->SetStateDir(dir);
 }
 
-void Front::Settle()
+bool Front::Settle()
 {
+    bool ok = false;
     FrontCore* core = m_core.get();
-    core->Call([core] {
-        if (core->Port() != 0)
-            core->day->Settle(*core);
-    });
+    core->Call([&] { ok = core->Port() != 0 && core->day->Settle(*core); });
+    return ok;
 }
 
 std::string Front::TradingDay(std::string* preTradingDay) const

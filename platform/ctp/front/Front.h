@@ -96,8 +96,9 @@ public:
     int SettleTime() const;
     // Settles the trading day now and moves to the next one: positions become yesterday's at
     // the settlement prices, the day's statement is kept, clients are disconnected and must
-    // confirm the new statement after their next login.
-    void Settle();
+    // confirm the new statement after their next login. False, and the day stays, when the
+    // next day cannot be made (its year's holidays are not in the data).
+    bool Settle();
     // The trading day (and the previous one); empty before Start.
     std::string TradingDay(std::string* preTradingDay = nullptr) const;
     // Keeps the day (accounts, positions, orders, trades, funds, statements) in dir across

@@ -14,6 +14,14 @@ namespace {
 // A client this far behind misses quotes until it has caught up.
 constexpr size_t kQuoteBacklog = 4u * 1024 * 1024;
 
+// The ordinary market-data front leaves ExchangeID empty (the trader's quote query fills it).
+CThostFtdcDepthMarketDataField MdQuote(FrontCore& c, const Instrument& ins)
+{
+    CThostFtdcDepthMarketDataField q = QuoteRecord(c, ins);
+    std::memset(q.ExchangeID, 0, sizeof q.ExchangeID);
+    return q;
+}
+
 void OnMdLogin(FrontCore& c, Session& s, const Frame& f)
 {
     CThostFtdcReqUserLoginField req;
@@ -63,7 +71,7 @@ void OnSubscribe(FrontCore& c, Session& s, const Frame& f)
     s.subscriptions.insert(id);
     if (c.quotesStopped)
         return;
-    CThostFtdcDepthMarketDataField q = QuoteRecord(c, *ins);
+    CThostFtdcDepthMarketDataField q = MdQuote(c, *ins);
     c.Send(s, K_RtnDepthMarketData, -1, true, &q, sizeof q, nullptr);
 }
 
@@ -98,7 +106,7 @@ void PublishQuote(FrontCore& c, const Instrument& ins)
         if (s.side != Side::Md || s.account < 0 || !s.subscriptions.count(ins.id) || s.out.size() > kQuoteBacklog)
             return;
         if (!any) {
-            q = QuoteRecord(c, ins);
+            q = MdQuote(c, ins);
             any = true;
         }
         c.Send(s, K_RtnDepthMarketData, -1, true, &q, sizeof q, nullptr);
@@ -119,22 +127,28 @@ void PublishForQuote(FrontCore& c, const CThostFtdcForQuoteRspField& rsp)
 CThostFtdcDepthMarketDataField QuoteRecord(FrontCore& c, const Instrument& ins)
 {
     const FrontData& d = c.GetEngine().Data();
+    const Product& p = c.GetEngine().ProductOf(ins);
     const Quote& q = ins.quote;
+    const bool czce = ins.exchange == "CZCE";
+    // Combinations (DCE and CZCE) quote their book and limits only.
+    const bool combination = !ins.leg1.empty();
+    const bool traded = q.volume > 0 && !combination;
     CThostFtdcDepthMarketDataField r{};
-    Put(r.TradingDay, d.tradingDay);
+    // CZCE quotes carry the natural date, the others the trading day.
+    Put(r.TradingDay, czce ? NowDate() : d.tradingDay);
     Put(r.InstrumentID, ins.id);
     Put(r.ExchangeID, ins.exchange);
     Put(r.ExchangeInstID, ins.id);
-    r.LastPrice = q.last;
-    r.PreSettlementPrice = ins.preSettle;
-    r.PreClosePrice = ins.preClose;
-    r.PreOpenInterest = ins.preOpenInterest;
-    r.OpenPrice = q.open;
-    r.HighestPrice = q.high;
-    r.LowestPrice = q.low;
-    r.Volume = q.volume;
-    r.Turnover = q.turnover;
-    r.OpenInterest = q.openInterest;
+    r.LastPrice = combination ? DBL_MAX : q.last;
+    r.PreSettlementPrice = combination ? DBL_MAX : ins.preSettle;
+    r.PreClosePrice = combination ? DBL_MAX : ins.preClose;
+    r.PreOpenInterest = combination ? 0 : ins.preOpenInterest;
+    r.OpenPrice = traded ? q.open : DBL_MAX;
+    r.HighestPrice = traded ? q.high : DBL_MAX;
+    r.LowestPrice = traded ? q.low : DBL_MAX;
+    r.Volume = combination ? 0 : q.volume;
+    r.Turnover = combination ? 0 : q.turnover;
+    r.OpenInterest = combination ? 0 : q.openInterest;
     r.ClosePrice = DBL_MAX;
     r.SettlementPrice = DBL_MAX;
     r.UpperLimitPrice = ins.upper;
@@ -147,14 +161,24 @@ CThostFtdcDepthMarketDataField QuoteRecord(FrontCore& c, const Instrument& ins)
     double* ask[5] = {&r.AskPrice1, &r.AskPrice2, &r.AskPrice3, &r.AskPrice4, &r.AskPrice5};
     int32_t* bidVol[5] = {&r.BidVolume1, &r.BidVolume2, &r.BidVolume3, &r.BidVolume4, &r.BidVolume5};
     int32_t* askVol[5] = {&r.AskVolume1, &r.AskVolume2, &r.AskVolume3, &r.AskVolume4, &r.AskVolume5};
+    // A level beyond the limits (the book pressed against one) is empty.
+    const double eps = p.tick * 1e-6;
     for (int k = 0; k < 5; ++k) {
-        *bid[k] = q.bid[k];
-        *ask[k] = q.ask[k];
-        *bidVol[k] = q.bidVol[k];
-        *askVol[k] = q.askVol[k];
+        bool bidEmpty = q.bidVol[k] <= 0 || q.bid[k] < ins.lower - eps || (k > 0 && q.bid[k] >= q.bid[k - 1] - eps);
+        bool askEmpty = q.askVol[k] <= 0 || q.ask[k] > ins.upper + eps || (k > 0 && q.ask[k] <= q.ask[k - 1] + eps);
+        *bid[k] = bidEmpty ? DBL_MAX : q.bid[k];
+        *bidVol[k] = bidEmpty ? 0 : q.bidVol[k];
+        *ask[k] = askEmpty ? DBL_MAX : q.ask[k];
+        *askVol[k] = askEmpty ? 0 : q.askVol[k];
     }
-    const Product& p = c.GetEngine().ProductOf(ins);
-    r.AveragePrice = q.volume > 0 ? q.turnover / q.volume : q.last * p.multiplier;
+    // Only CZCE sends an average price, per unit; for the others CTP fills Turnover / Volume,
+    // the per-unit price times the multiplier.
+    if (combination)
+        r.AveragePrice = DBL_MAX;
+    else if (q.volume <= 0)
+        r.AveragePrice = 0;
+    else
+        r.AveragePrice = czce ? q.turnover / q.volume / p.multiplier : q.turnover / q.volume;
     Put(r.ActionDay, NowDate());
     return r;
 }

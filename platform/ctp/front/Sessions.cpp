@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 
 namespace qm::ctpfront {
 
@@ -50,21 +49,10 @@ bool ParseSessions(const std::string& text, std::vector<std::pair<int, int>>& ou
     return !out.empty();
 }
 
-bool ValidDay(const std::string& day)
-{
-    if (day.size() != 8 || day.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    int y = std::stoi(day.substr(0, 4)), m = std::stoi(day.substr(4, 2)), d = std::stoi(day.substr(6, 2));
-    if (y < 1990 || m < 1 || m > 12 || d < 1)
-        return false;
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
 int64_t DayStartMs(const std::string& day)
 {
-    if (!ValidDay(day))
+    long days;
+    if (!Calendar::ToDays(day, days))
         return -1;
     tm t{};
     t.tm_year = std::stoi(day.substr(0, 4)) - 1900;
@@ -84,69 +72,17 @@ std::string DateOfMs(int64_t wallMs)
     return buf;
 }
 
-namespace {
-
-// The calendar day after day (noon avoids daylight-saving edges).
-std::string NextDate(const std::string& day)
-{
-    return DateOfMs(DayStartMs(day) + 36LL * 3600 * 1000);
-}
-
-bool Weekend(const std::string& day)
-{
-    time_t t = static_cast<time_t>(DayStartMs(day) / 1000 + 12 * 3600);
-    tm lt{};
-    localtime_r(&t, &lt);
-    return lt.tm_wday == 0 || lt.tm_wday == 6;
-}
-
-} // namespace
-
-std::string NextTradingDay(const std::string& day, const std::set<std::string>& holidays)
-{
-    std::string d = day;
-    for (int i = 0; i < 400; ++i) {
-        d = NextDate(d);
-        if (!Weekend(d) && !holidays.count(d))
-            return d;
-    }
-    return d;
-}
-
-bool LoadHolidays(const std::string& dir, std::set<std::string>& out, std::string& err)
-{
-    out.clear();
-    std::ifstream in((dir.empty() ? std::string(".") : dir) + "/holidays.txt", std::ios::binary);
-    if (!in)
-        return true;
-    std::string line;
-    int no = 0;
-    while (std::getline(in, line)) {
-        ++no;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (!ValidDay(line)) {
-            err = "holidays.txt line " + std::to_string(no) + ": bad date \"" + line + "\"";
-            return false;
-        }
-        out.insert(line);
-    }
-    return true;
-}
-
-std::vector<StateChange> DaySchedule(const FrontData& data, const std::string& preDay, const std::string& day,
-                                     const std::set<std::string>& holidays)
+std::vector<StateChange> DaySchedule(const FrontData& data, const std::string& preDay, const std::string& day)
 {
     std::vector<StateChange> out;
     int64_t dayMs = DayStartMs(day), preMs = DayStartMs(preDay);
-    if (dayMs < 0 || preMs < 0)
+    long from = 0, to = 0;
+    if (dayMs < 0 || preMs < 0 || !Calendar::ToDays(preDay, from) || !Calendar::ToDays(day, to))
         return out;
     // No night session before a trading day that follows a holiday.
     bool night = true;
-    for (std::string d = NextDate(preDay); d < day; d = NextDate(d))
-        night = night && !holidays.count(d);
+    for (long d = from + 1; d < to; ++d)
+        night = night && Calendar::Weekday(d) >= 6;
     for (const auto& p : data.products) {
         std::vector<std::pair<int, int>> sessions;
         if (!ParseSessions(p.sessions, sessions))

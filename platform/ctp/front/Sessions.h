@@ -1,9 +1,7 @@
 // The trading sessions of a trading day on the clock: when each product's call
-// auction, continuous trading, breaks and close begin, and the trading calendar
-// (weekends and the holidays of the data skipped).
+// auction, continuous trading, breaks and close begin.
 #pragma once
 #include <cstdint>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,14 +28,6 @@ constexpr int kAuctionMatch = 60;
 int64_t DayStartMs(const std::string& day);
 // The "YYYYMMDD" local date of wall milliseconds.
 std::string DateOfMs(int64_t wallMs);
-// True for a valid "YYYYMMDD".
-bool ValidDay(const std::string& day);
-
-// The next trading day after day: weekends and holidays skipped.
-std::string NextTradingDay(const std::string& day, const std::set<std::string>& holidays);
-// Reads holidays.txt of a data folder (one YYYYMMDD a line, '#' comments); a missing file
-// means no holidays. False with a reason for a bad date.
-bool LoadHolidays(const std::string& dir, std::set<std::string>& out, std::string& err);
 
 struct StateChange {
     int64_t atMs = 0;     // wall time
@@ -46,9 +36,9 @@ struct StateChange {
 };
 
 // A trading day's state changes of every product in time order: the night sessions on the
-// evening of preDay (none when a holiday lies between the two days), the day sessions on day.
-std::vector<StateChange> DaySchedule(const FrontData& data, const std::string& preDay, const std::string& day,
-                                     const std::set<std::string>& holidays);
+// evening of preDay (none when a holiday of the data's calendar lies between the two days),
+// the day sessions on day.
+std::vector<StateChange> DaySchedule(const FrontData& data, const std::string& preDay, const std::string& day);
 // Latest end of a day session and earliest start of a night session over all products
 // (seconds of the day; the night start is -1 when no product has one).
 void SessionBounds(const FrontData& data, int& lastClose, int& firstNight);

@@ -1,10 +1,12 @@
 #include "platform/ctp/front/Settlement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
 #include "platform/ctp/front/Errors.h"
+#include "platform/ctp/front/Products.h"
 
 namespace qm::ctpfront {
 
@@ -141,7 +143,23 @@ std::string EngineDay::OpeningStatement(const Engine& e, int account)
     return RenderStatement(e.m_data.settlementTemplate, f);
 }
 
-std::vector<std::string> EngineDay::Settle(Engine& e, const std::string& nextDay)
+void EngineDay::NewInstruments(Engine& e)
+{
+    e.m_combosByLeg.clear();
+    for (auto& ins : e.m_data.instruments)
+        e.InitQuote(ins);
+    std::vector<EngineEvent> none;
+    for (size_t i = 0; i < e.m_data.instruments.size(); ++i) {
+        Instrument& ins = e.m_data.instruments[i];
+        if (ins.leg1.empty())
+            continue;
+        e.m_combosByLeg[ins.leg1].push_back(static_cast<int>(i));
+        e.m_combosByLeg[ins.leg2].push_back(static_cast<int>(i));
+        e.DeriveCombo(ins, none);
+    }
+}
+
+bool EngineDay::Settle(Engine& e, const std::string& nextDay, std::vector<std::string>& statements, std::string& err)
 {
     FrontData& d = e.m_data;
     // Settlement price: the volume-weighted price of the day's trades, else the valuation price.
@@ -151,13 +169,13 @@ std::vector<std::string> EngineDay::Settle(Engine& e, const std::string& nextDay
         fills[id].first += t.price * t.volume;
         fills[id].second += t.volume;
     }
-    std::map<std::string, double> settle;
+    PriorPrices prior;  // what the next day is made from
     for (const auto& ins : d.instruments) {
         if (!ins.leg1.empty())
             continue;
         auto it = fills.find(ins.id);
         double px = it != fills.end() && it->second.second > 0 ? it->second.first / it->second.second : Engine::RefPrice(ins);
-        settle[ins.id] = RoundToTick(px, e.ProductOf(ins).tick);
+        prior[ins.id] = PriorPrice{RoundToTick(px, e.ProductOf(ins).tick), ins.quote.last, ins.quote.openInterest};
     }
 
     // The day's figures of every account against the old pre-settlement prices.
@@ -180,7 +198,7 @@ std::vector<std::string> EngineDay::Settle(Engine& e, const std::string& nextDay
             if (!ins || e.IsOption(*ins))
                 continue;
             double sign = pos.posiDir == '2' ? 1 : -1;
-            double px = settle[pos.instrument];
+            double px = prior[pos.instrument].settle;
             for (const auto& det : pos.details)
                 f.positionProfit +=
                     sign * (px - (det.today ? det.openPrice : ins->preSettle)) * det.volume * e.ProductOf(*ins).multiplier;
@@ -188,45 +206,15 @@ std::vector<std::string> EngineDay::Settle(Engine& e, const std::string& nextDay
         f.balanceCF = f.balanceBF + f.inOut + f.closeProfit + f.positionProfit - f.commission + f.cashIn;
     }
 
-    // The next day's prices and limits: the same limit widths around the settlement price;
-    // an option's width is its underlying's.
-    std::map<std::string, double> width;
-    for (auto& ins : d.instruments) {
-        if (!ins.leg1.empty() || e.IsOption(ins))
-            continue;
-        double tick = e.ProductOf(ins).tick, px = settle[ins.id];
-        double upRatio = ins.preSettle > 0 ? (ins.upper - ins.preSettle) / ins.preSettle : 0.1;
-        double downRatio = ins.preSettle > 0 ? (ins.preSettle - ins.lower) / ins.preSettle : 0.1;
-        ins.upper = std::floor(px * (1 + upRatio) / tick + 1e-6) * tick;
-        ins.lower = std::max(tick, std::ceil(px * (1 - downRatio) / tick - 1e-6) * tick);
-        width[ins.id] = ins.upper - px;
-    }
-    for (auto& ins : d.instruments) {
-        if (!ins.leg1.empty())
-            continue;
-        double px = settle[ins.id];
-        if (e.IsOption(ins)) {
-            double tick = e.ProductOf(ins).tick;
-            auto w = width.find(ins.underlying);
-            double wid = w != width.end() ? w->second : ins.upper - ins.preSettle;
-            ins.upper = RoundToTick(px + wid, tick);
-            ins.lower = std::max(tick, RoundToTick(px - wid, tick));
-        }
-        ins.preClose = ins.quote.last;
-        ins.preOpenInterest = ins.quote.openInterest;
-        ins.preSettle = px;
-        ins.quote = Quote();
-        e.InitQuote(ins);
-    }
-    std::vector<EngineEvent> none;
-    for (auto& ins : d.instruments)
-        if (!ins.leg1.empty()) {
-            ins.quote = Quote();
-            e.DeriveCombo(ins, none);
-        }
+    // The next day's instruments: prices and limits from the settlement, contracts the
+    // exchanges list that day. Nothing changes when they cannot be made.
+    if (!StartTradingDay(d, nextDay, prior, err))
+        return false;
+    NewInstruments(e);
 
-    // Positions become yesterday's at the settlement price; the statement lists them.
-    std::vector<std::string> statements;
+    // Positions become yesterday's at the settlement price; the statement lists them. Lots of
+    // a contract no longer listed leave at its settlement price (delivered).
+    statements.clear();
     for (size_t i = 0; i < e.m_accounts.size(); ++i) {
         Account& a = e.m_accounts[i];
         StatementFigures& f = figures[i];
@@ -234,9 +222,11 @@ std::vector<std::string> EngineDay::Settle(Engine& e, const std::string& nextDay
         for (auto it = a.positions.begin(); it != a.positions.end();) {
             Position& pos = it->second;
             const Instrument* ins = d.FindInstrument(pos.instrument);
+            if (!ins)
+                pos.details.clear();
             for (auto& det : pos.details) {
                 det.today = false;
-                if (!ins || det.volume <= 0)
+                if (det.volume <= 0)
                     continue;
                 double m = DetailMargin(e, *ins, pos.posiDir, det.volume);
                 f.margin += m;
@@ -252,6 +242,12 @@ std::vector<std::string> EngineDay::Settle(Engine& e, const std::string& nextDay
             pos.closeTodayQuota = 0;
             it = pos.Total() == 0 ? a.positions.erase(it) : std::next(it);
         }
+        a.combos.erase(std::remove_if(a.combos.begin(), a.combos.end(),
+                                      [&](const ComboDetail& c) {
+                                          return !d.FindInstrument(c.legInstrument[0]) ||
+                                                 !d.FindInstrument(c.legInstrument[1]);
+                                      }),
+                       a.combos.end());
         statements.push_back(RenderStatement(d.settlementTemplate, f));
         a.data.preBalance = f.balanceCF;
         a.data.ydDetails = yd;
@@ -272,9 +268,7 @@ std::vector<std::string> EngineDay::Settle(Engine& e, const std::string& nextDay
     e.m_activeByInstrument.clear();
     e.m_conditional.clear();
     e.m_status.clear();
-    d.preTradingDay = d.tradingDay;
-    d.tradingDay = nextDay;
-    return statements;
+    return true;
 }
 
 } // namespace qm::ctpfront

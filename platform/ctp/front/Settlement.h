@@ -49,9 +49,14 @@ struct EngineDay {
     // The statement of the previous trading day as the data gives it.
     static std::string OpeningStatement(const Engine& e, int account);
     // Settles the trading day and moves the engine to nextDay: settlement prices fixed,
-    // positions marked and rolled into yesterday's, the day's orders and trades ended,
-    // statements to confirm again. Returns each account's statement of the settled day.
-    static std::vector<std::string> Settle(Engine& e, const std::string& nextDay);
+    // positions marked and rolled into yesterday's, the day's orders and trades ended, the
+    // next day's instruments made, statements to confirm again. Gives each account's
+    // statement of the settled day; false with a reason, nothing changed, when the next
+    // day's instruments cannot be made.
+    static bool Settle(Engine& e, const std::string& nextDay, std::vector<std::string>& statements,
+                       std::string& err);
+    // After the instruments changed: quotes from their prices, the combinations' legs.
+    static void NewInstruments(Engine& e);
     // The engine's day, the parked orders and the kept statements as versioned text, and back. Load changes
     // nothing and gives a reason when the text is of another version, not whole, or of other data.
     static std::string Save(const Engine& e, const Desk& desk, const Statements& kept);

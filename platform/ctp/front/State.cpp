@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "platform/ctp/front/Sessions.h"
+#include "platform/ctp/front/Products.h"
 #include "platform/ctp/front/Settlement.h"
 
 namespace qm::ctpfront {
@@ -285,7 +285,32 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
     e.m_activeByInstrument.clear();
     e.m_conditional.clear();
     std::vector<bool> seen(e.m_accounts.size(), false);
-    bool haveDay = false;
+    // The state's trading day first: its instruments are made from the prices kept with them.
+    PriorPrices prior;
+    std::string day, pre;
+    for (size_t li = 1; li + 1 < lines.size(); ++li) {
+        if (lines[li].rfind("D\t", 0) != 0 && lines[li].rfind("I\t", 0) != 0)
+            continue;
+        In r(SplitTabs(lines[li]));
+        if (lines[li][0] == 'D' && r.Size() == 4) {
+            day = r.S(1);
+            pre = r.S(2);
+            d.settlementId = r.Int(3);
+        } else if (lines[li][0] == 'I' && r.Size() == 35) {
+            prior[r.S(1)] = PriorPrice{r.N(2), r.N(3), r.N(4)};
+        }
+        if (!r.ok)
+            return (err = "state line " + std::to_string(li + 1) + ": bad field", false);
+    }
+    if (day.empty())
+        return (err = "state without its trading day", false);
+    if (day != d.tradingDay) {
+        if (!StartTradingDay(d, day, prior, err))
+            return (err = "state of trading day " + day + ": " + err, false);
+        NewInstruments(e);
+    }
+    if (d.preTradingDay != pre)
+        return (err = "state of trading day " + day + " after " + pre + ", not after " + d.preTradingDay, false);
     auto account = [&](In& r, size_t i) -> Account* {
         long long a = r.I(i);
         if (!r.ok || a < 0 || static_cast<size_t>(a) >= e.m_accounts.size())
@@ -301,10 +326,7 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
         };
         auto count = [&](size_t n) { return r.Size() == n; };
         if (tag == "D" && count(4)) {
-            d.tradingDay = r.S(1);
-            d.preTradingDay = r.S(2);
-            d.settlementId = r.Int(3);
-            haveDay = r.ok && ValidDay(d.tradingDay) && ValidDay(d.preTradingDay);
+            // read first
         } else if (tag == "N" && count(4)) {
             e.m_nextSysId = r.Int(1);
             e.m_nextTradeId = r.Int(2);
@@ -501,8 +523,6 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
         if (!r.ok)
             return fail("bad field");
     }
-    if (!haveDay)
-        return (err = "state without its trading day", false);
     for (size_t i = 0; i < seen.size(); ++i)
         if (!seen[i])
             return (err = "state without account " + e.m_accounts[i].data.user + " (state of other data)", false);
