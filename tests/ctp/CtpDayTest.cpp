@@ -543,6 +543,12 @@ TEST(DayCommandLineTest, BadValuesExitWithTwo)
     std::string badDay = TempDir();
     ASSERT_EQ(0, std::system(("cp -r ctpdata/. '" + badDay + "'").c_str()));
     WriteAll(badDay + "/front.ini", "TradingDay=2025061\nPreTradingDay=20250611\n");
+    std::string badSessions = TempDir();
+    ASSERT_EQ(0, std::system(("cp -r ctpdata/. '" + badSessions + "'").c_str()));
+    std::string products = ReadAll(badSessions + "/products.csv");
+    ASSERT_NE(std::string::npos, products.find("21:00-23:00;"));
+    products.replace(products.find("21:00-23:00;"), 12, "21:00-23:70;");
+    WriteAll(badSessions + "/products.csv", products);
     struct {
         std::string args;
         const char* mention;
@@ -552,6 +558,7 @@ TEST(DayCommandLineTest, BadValuesExitWithTwo)
         {"--start noon", "--start"},       {"--settle-at 25:00", "--settle-at"}, {"--settle-at 10:00:00", "last close"},
         {"--settle-at 22:00:00", "night"}, {"--state " + dir, "another version"},
         {"--data " + data, "holidays.csv"}, {"--data " + badDay, "TradingDay"},
+        {"--data " + badSessions, "trading sessions"},
         {"--state /proc/no-such-folder", "cannot write"},
     };
     for (const auto& c : cases) {
@@ -559,7 +566,7 @@ TEST(DayCommandLineTest, BadValuesExitWithTwo)
         EXPECT_EQ(2, RunFront(c.args, err)) << c.args;
         EXPECT_NE(std::string::npos, err.find(c.mention)) << c.args << ": " << err;
     }
-    std::system(("rm -rf '" + dir + "' '" + data + "' '" + badDay + "'").c_str());
+    std::system(("rm -rf '" + dir + "' '" + data + "' '" + badDay + "' '" + badSessions + "'").c_str());
 }
 
 } // namespace

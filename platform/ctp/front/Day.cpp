@@ -87,6 +87,13 @@ bool DayKeeper::Start(FrontCore& core, const std::string& dataDir, std::string& 
     m_unsettled.clear();
     std::string base = dataDir.empty() ? std::string(".") : dataDir;
     Engine& e = core.GetEngine();
+    for (const auto& p : e.Data().products) {
+        std::vector<std::pair<int, int>> sessions;
+        if (!ParseSessions(p.sessions, sessions)) {
+            err = "products.csv: product " + p.id + ": bad trading sessions \"" + p.sessions + "\"";
+            return false;
+        }
+    }
     // Past statements shipped as statements/<investor>/<day>.txt; the previous day's from the data.
     const auto& accounts = e.Accounts();
     for (const auto& a : accounts) {

@@ -763,7 +763,8 @@ int Front::SettleTime() const
 
 void Front::SetStateDir(const std::string& dir)
 {
-    m_core->day->SetStateDir(dir);
+    FrontCore* core = m_core.get();
+    core->Call([&] { core->day->SetStateDir(dir); });
 }
 
 bool Front::Settle()

@@ -9,13 +9,15 @@ namespace qm::ctpfront {
 int ParseTimeOfDay(const std::string& text)
 {
     int h = 0, m = 0, s = 0, used = 0;
+    if (text.empty() || text.find_first_not_of("0123456789:") != std::string::npos)
+        return -1;
     if (std::sscanf(text.c_str(), "%2d:%2d:%2d%n", &h, &m, &s, &used) == 3 && used == static_cast<int>(text.size())) {
     } else if (std::sscanf(text.c_str(), "%2d:%2d%n", &h, &m, &used) == 2 && used == static_cast<int>(text.size())) {
         s = 0;
     } else {
         return -1;
     }
-    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59 || text[0] == '-' || text[0] == '+' || text[0] == ' ')
+    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59)
         return -1;
     return h * 3600 + m * 60 + s;
 }
