@@ -528,7 +528,8 @@ TEST_F(DayTest, SettlementWalksTheTradingCalendar)
 int RunFront(const std::string& args, std::string& errText)
 {
     std::string errFile = "ctpfront_day_test.err";
-    int rc = std::system(("./ctpfront --quiet --port 0 " + args + " 2>" + errFile + " >/dev/null").c_str());
+    // A program that does not end is stopped (exit code 124), failing the case.
+    int rc = std::system(("timeout 60 ./ctpfront --quiet --port 0 " + args + " 2>" + errFile + " >/dev/null").c_str());
     errText = ReadAll(errFile);
     unlink(errFile.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

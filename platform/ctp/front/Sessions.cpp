@@ -56,12 +56,17 @@ int64_t DayStartMs(const std::string& day)
     long days;
     if (!Calendar::ToDays(day, days))
         return -1;
-    tm t{};
-    t.tm_year = std::stoi(day.substr(0, 4)) - 1900;
-    t.tm_mon = std::stoi(day.substr(4, 2)) - 1;
-    t.tm_mday = std::stoi(day.substr(6, 2));
-    t.tm_isdst = -1;
-    return static_cast<int64_t>(mktime(&t)) * 1000;
+    // The local zone's offset from localtime_r (mktime rewrites the zone state on every call,
+    // which other threads read).
+    auto offset = [](time_t t) {
+        tm lt{};
+        localtime_r(&t, &lt);
+        return static_cast<time_t>(lt.tm_gmtoff);
+    };
+    time_t utc = static_cast<time_t>(days) * 86400;
+    time_t local = utc - offset(utc);
+    local = utc - offset(local);  // the offset in force at local midnight
+    return static_cast<int64_t>(local) * 1000;
 }
 
 std::string DateOfMs(int64_t wallMs)
