@@ -62,7 +62,8 @@ public:
 
     bool IsEmpty();
     void Clear();
-    // Sets CMDID to 0 in every unread package of that kind (lock mode 3 only).
+    // Sets CMDID to 0 in every unread package of that kind (lock mode 3 only). Only packages
+    // the resynchronisation would accept are touched.
     void ClearCmd(int32_t cmd);
 
     int32_t GetSize() const { return Size; }
@@ -73,6 +74,9 @@ protected:
 
     int32_t ReadWrapped(int32_t off, void* dst, int32_t len) const;
     int32_t WriteWrapped(int32_t off, const void* src, int32_t len);
+    // Whether a whole package (head mark, length, tail mark) starts at off within unread bytes;
+    // head and len (all its bytes) receive it.
+    bool WholePackageAt(int32_t off, int64_t unread, PackageHead& head, int64_t& len) const;
     // Moves GetOff forward, 4 bytes at a time, until it starts a whole valid package, and
     // copies that package's head to outHead (optional). False when no package is left.
     bool SkipToValidPackage(PackageHead* outHead);

@@ -122,6 +122,7 @@ protected:
         std::string err;
         ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
         front.SetQuoteRate(0);
+        front.RelaxFlowControl(true);
     }
     void TearDown() override { front.Stop(); }
     // Sets the clock to a local day and time and lets the front catch up.
@@ -178,7 +179,7 @@ TEST_F(DayTest, ADayOnTheClock)
     ASSERT_TRUE(t.WaitOrderStatus(fak.OrderRef, CtpOrderStatus::Canceled));
     CThostFtdcOrderField last{};
     ASSERT_TRUE(t.LastOrder(fak.OrderRef, last));
-    EXPECT_EQ(std::string(qm::ctpfront::Gbk("已撤单报单被拒绝DCE:当前状态禁止此项操作")), last.StatusMsg);
+    EXPECT_EQ(std::string(qm::ctpfront::Gbk("已撤单报单被拒绝DCE:该合约当前是连续交易暂停")), last.StatusMsg);
     ASSERT_TRUE(t.LastOrder(collected.OrderRef, last));
     EXPECT_EQ(CtpOrderStatus::NoTradeQueueing, last.OrderStatus);
     EXPECT_EQ(0, t.TradeCount(collected.OrderRef));
@@ -386,6 +387,7 @@ TEST(DayStateTest, StateSurvivesARestart)
         front.SetStateDir(dir);
         ASSERT_TRUE(front.Start(0, "ctpdata"));
         front.SetQuoteRate(0);
+        front.RelaxFlowControl(true);
         DayClient t(front.Port());
         t.Ready(kDemoUser);
         ASSERT_TRUE(front.SetQuote("rb2510", 3150, 10, 3152, 10));
@@ -417,6 +419,7 @@ TEST(DayStateTest, StateSurvivesARestart)
     std::string err;
     ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
     front.SetQuoteRate(0);
+    front.RelaxFlowControl(true);
     DayClient t(front.Port());
     t.user = kDemoUser;
     t.Start();
@@ -456,6 +459,7 @@ TEST(DayStateTest, StateSurvivesARestart)
         EXPECT_DOUBLE_EQ(settled.currMargin, again.currMargin);
         EXPECT_EQ(6, next.PositionVolume(kBroker, kDemoUser, "rb2510", '2'));
         next.SetQuoteRate(0);
+        next.RelaxFlowControl(true);
         DayClient u(next.Port());
         u.user = kDemoUser;
         u.Start();

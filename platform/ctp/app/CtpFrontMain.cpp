@@ -2,7 +2,7 @@
 //   ctpfront [--port N] [--host ADDR] [--data DIR] [--quote-rate R]
 //            [--flow-control INFLIGHT,PERSECOND] [--error REQUEST=ID]... [--quiet]
 //            [--refuse REQUEST=-2|-3]... [--busy REQUEST=TIMES]... [--delay MS]
-//            [--drop-after REQUESTS] [--drop-at HH:MM:SS] [--no-quotes]
+//            [--drop-after REQUESTS] [--drop-at HH:MM:SS] [--no-quotes] [--relaxed-flow]
 //            [--status INSTRUMENT|PRODUCT|EXCHANGE=STATE]...
 //            [--start HH:MM:SS] [--speed N] [--always-open] [--settle-at HH:MM:SS] [--state DIR]
 //   ctpfront --make-secret SALT   (reads the text from stdin, prints the stored form)
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/ctp/front/Data.h"
+#include "platform/ctp/front/Errors.h"
 #include "platform/ctp/front/Front.h"
 #include "platform/ctp/front/Sessions.h"
 #include "platform/ctp/front/Sha256.h"
@@ -47,7 +48,7 @@ int Usage()
                  "usage: ctpfront [--port N] [--host ADDR] [--data DIR] [--quote-rate R]\n"
                  "                [--flow-control INFLIGHT,PERSECOND] [--error REQUEST=ID]... [--quiet]\n"
                  "                [--refuse REQUEST=-2|-3]... [--busy REQUEST=TIMES]... [--delay MS]\n"
-                 "                [--drop-after REQUESTS] [--drop-at HH:MM:SS] [--no-quotes]\n"
+                 "                [--drop-after REQUESTS] [--drop-at HH:MM:SS] [--no-quotes] [--relaxed-flow]\n"
                  "                [--status INSTRUMENT|PRODUCT|EXCHANGE=STATE]...\n"
                  "                [--start HH:MM:SS] [--speed N] [--always-open] [--settle-at HH:MM:SS]\n"
                  "                [--state DIR]\n"
@@ -108,7 +109,8 @@ int main(int argc, char** argv)
     std::string data = BesideProgram("ctpdata");
     double rate = 2;
     bool quiet = false;
-    int maxInFlight = 0, maxPerSecond = 0;
+    int maxInFlight = -1, maxPerSecond = -1;  // -1: the front's default
+    bool relaxedFlow = false;
     std::vector<std::pair<std::string, int>> errors, refusals, busy;
     std::vector<std::pair<std::string, char>> statuses;
     int delayMs = 0, dropAfter = 0;
@@ -142,7 +144,7 @@ int main(int argc, char** argv)
         } else if (a == "--quote-rate" && (v = next())) {
             rate = std::atof(v);
         } else if (a == "--flow-control" && (v = next())) {
-            if (std::sscanf(v, "%d,%d", &maxInFlight, &maxPerSecond) != 2)
+            if (std::sscanf(v, "%d,%d", &maxInFlight, &maxPerSecond) != 2 || maxInFlight < 0 || maxPerSecond < 0)
                 return Usage();
         } else if (a == "--error" && (v = next())) {
             const char* eq = std::strchr(v, '=');
@@ -167,6 +169,8 @@ int main(int argc, char** argv)
         } else if (a == "--drop-at" && (v = next())) {
             if ((dropAt = qm::ctpfront::ParseTimeOfDay(v)) < 0)
                 return BadValue("--drop-at", v, "a time of the day HH:MM:SS");
+        } else if (a == "--relaxed-flow") {
+            relaxedFlow = true;
         } else if (a == "--no-quotes") {
             noQuotes = true;
         } else if (a == "--start") {
@@ -199,7 +203,7 @@ int main(int argc, char** argv)
     {
         // A broken data folder is bad input, as a bad switch is.
         qm::ctpfront::FrontData check;
-        if (!qm::ctpfront::LoadFrontData(data, check, err)) {
+        if (!qm::ctpfront::LoadFrontData(data, check, err) || !qm::ctpfront::LoadErrorTable(data, err)) {
             std::fprintf(stderr, "ctpfront: %s\n", err.c_str());
             return 2;
         }
@@ -236,7 +240,10 @@ int main(int argc, char** argv)
     qm::SetClock(&clock);
     front.SetDayMode(alwaysOpen ? qm::ctpfront::DayMode::AlwaysOpen : qm::ctpfront::DayMode::Sessions);
     front.SetQuoteRate(rate);
-    front.SetFlowControl(maxInFlight, maxPerSecond);
+    if (relaxedFlow)
+        front.RelaxFlowControl(true);
+    if (maxInFlight >= 0)
+        front.SetFlowControl(maxInFlight, maxPerSecond);
     for (const auto& e : errors)
         if (!front.SetErrorAnswer(e.first, e.second))
             std::fprintf(stderr, "ctpfront: unknown request %s\n", e.first.c_str());

@@ -58,7 +58,7 @@ bool FrontCore::Start(int port, const std::string& dataDir, const std::string& h
         return false;
     }
     FrontData data;
-    if (!LoadFrontData(dataDir, data, err))
+    if (!LoadFrontData(dataDir, data, err) || !LoadErrorTable(dataDir, err))
         return false;
     m_engine = std::make_unique<Engine>(std::move(data));
     m_nextSessionId = 0x1a2b0001;
@@ -145,7 +145,7 @@ void FrontCore::Send(Session& s, uint32_t kind, int32_t requestId, bool last, co
         s.delayed.emplace_back(qm::SteadyMs() + answerDelayMs, std::move(frame));
         return;
     }
-    if (!s.delayed.empty()) {  // keeps the order of what one session receives
+    if (!s.delayed.empty() && !(noticesPassHeldAnswers && kind < kRspOffset)) {  // keeps the session's order
         std::string frame;
         EncodeFrame(frame, kind, requestId, last, record, size, rsp);
         s.delayed.emplace_back(s.delayed.back().first, std::move(frame));
@@ -202,7 +202,7 @@ void FrontCore::SendPrivate(int account, uint32_t kind, const void* record, size
     m_privateFlow[account].push_back(frame);
     for (auto& s : m_sessions)
         if (!s->closing && s->side == Side::Trader && s->account == account) {
-            if (s->delayed.empty())
+            if (s->delayed.empty() || noticesPassHeldAnswers)
                 s->out += frame;
             else
                 s->delayed.emplace_back(s->delayed.back().first, frame);
@@ -428,6 +428,10 @@ bool FrontCore::Dispatch(Session& s, const Frame& f)
         WireRspInfo info = MakeRspInfo(ERR_NEED_RETRY);
         Send(s, K_RspError, f.requestId, true, nullptr, 0, &info);
         Log("%s answered with error %d by switch (%d more)", h.name, ERR_NEED_RETRY, busy->second);
+    } else if (IsQueryKind(f.kind) && s.account >= 0 && !QueryAllowed(s)) {
+        WireRspInfo info = MakeRspInfo(ERR_NEED_RETRY);
+        Send(s, K_RspError, f.requestId, true, nullptr, 0, &info);
+        Log("%s answered with error %d: over %d queries a second", h.name, ERR_NEED_RETRY, queriesPerSecond);
     } else if (h.needsLogin && s.account < 0) {
         WireRspInfo info = MakeRspInfo(ERR_NOT_LOGIN_YET);
         Send(s, Rsp(f.kind), f.requestId, true, nullptr, 0, &info);
@@ -442,6 +446,19 @@ bool FrontCore::Dispatch(Session& s, const Frame& f)
         shutdown(s.fd, SHUT_RDWR);
         CloseSession(s, "dropped by switch");
     }
+    return true;
+}
+
+bool FrontCore::QueryAllowed(Session& s)
+{
+    if (queriesPerSecond <= 0)
+        return true;
+    int64_t now = qm::SteadyMs();
+    while (!s.queryTimes.empty() && now - s.queryTimes.front() >= 1000)
+        s.queryTimes.pop_front();
+    if (static_cast<int>(s.queryTimes.size()) >= queriesPerSecond)
+        return false;
+    s.queryTimes.push_back(now);
     return true;
 }
 
@@ -612,6 +629,19 @@ void Front::SetFlowControl(int maxInFlight, int maxPerSecond)
     });
 }
 
+void Front::RelaxFlowControl(bool relaxed)
+{
+    FrontCore* core = m_core.get();
+    core->Call([=] {
+        core->flow = relaxed ? WireFlowControl{0, 0} : WireFlowControl{1, 0};
+        core->queriesPerSecond = relaxed ? 0 : 1;
+        core->ForEachSession([&](Session& s) {
+            if (s.helloed)
+                core->Send(s, K_FlowControl, 0, true, &core->flow, sizeof core->flow, nullptr);
+        });
+    });
+}
+
 bool Front::SetErrorAnswer(const std::string& requestName, int errorId)
 {
     bool ok = false;
@@ -668,6 +698,12 @@ void Front::SetAnswerDelay(int ms)
 {
     FrontCore* core = m_core.get();
     core->Call([=] { core->answerDelayMs = ms > 0 ? ms : 0; });
+}
+
+void Front::SetNoticesPassHeldAnswers(bool on)
+{
+    FrontCore* core = m_core.get();
+    core->Call([=] { core->noticesPassHeldAnswers = on; });
 }
 
 int Front::DelayedAnswers() const

@@ -47,8 +47,13 @@ public:
     // resting orders it crosses are filled. False for an unknown instrument.
     bool SetQuote(const std::string& instrument, double bid, int bidVolume, double ask, int askVolume);
     // Client-side flow control of queries: at most maxInFlight unanswered (-2)
-    // and maxPerSecond per second (-3); 0 means no limit.
+    // and maxPerSecond per second (-3); 0 means no limit. By default, as a broker's front,
+    // one query may be unanswered and the front runs one query a second per session,
+    // answering faster ones with error 90 through OnRspError.
     void SetFlowControl(int maxInFlight, int maxPerSecond);
+    // Lifts (true) the default flow control of queries, for tests that send bursts, or
+    // brings it back (false).
+    void RelaxFlowControl(bool relaxed);
     // Answers every request of this name ("ReqQryOrder", "ReqOrderInsert", ...) with
     // the error id instead of serving it; 0 clears. False for an unknown name.
     bool SetErrorAnswer(const std::string& requestName, int errorId);
@@ -64,6 +69,9 @@ public:
     // Holds every answer back this many milliseconds of qm::Clock's steady time (0: none).
     void SetAnswerDelay(int ms);
     int DelayedAnswers() const;
+    // On: notices go out while answers are held, as from a real front whose query server lags
+    // behind its trading server. Off (the default): a session receives everything in order.
+    void SetNoticesPassHeldAnswers(bool on);
     // A connection is closed after it has been served this many requests (0: never);
     // counting starts again for every connection.
     void DropAfterRequests(int requests);

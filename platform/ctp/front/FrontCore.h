@@ -51,6 +51,7 @@ struct Session {
     std::set<std::string> forQuoteSubscriptions;
     int requests = 0;  // requests served, for the drop-after switch
     std::deque<std::pair<int64_t, std::string>> delayed;  // answers held back: (due steady ms, frame)
+    std::deque<int64_t> queryTimes;  // steady ms of the queries run in the last second
 };
 
 class FrontCore;
@@ -149,12 +150,16 @@ public:
     // Switches (server thread).
     std::atomic<bool> verbose{false};
     std::atomic<double> quoteRate{2.0};
-    ctpnet::WireFlowControl flow{0, 0};
+    // As a broker's front: the library lets one query be unanswered, the front runs one
+    // query a second per session and answers faster ones with error 90.
+    ctpnet::WireFlowControl flow{1, 0};
+    int queriesPerSecond = 1;  // 0: no limit
     std::map<uint32_t, int> errorAnswers;
     std::map<std::string, uint32_t> kindByName;
     std::map<uint32_t, int> refusals;     // request kind -> -2 or -3, enforced by the libraries
     std::map<uint32_t, int> busyAnswers;  // request kind -> answers with error 90 still to give
     int answerDelayMs = 0;                // answers held back this long
+    bool noticesPassHeldAnswers = false;  // notices do not wait behind held answers
     int dropAfterRequests = 0;            // a connection drops after serving this many requests
     int64_t dropAtWallMs = 0;             // every connection drops at this wall time
     std::atomic<bool> quotesStopped{false};
@@ -177,6 +182,8 @@ private:
     void ReadFrom(Session& s);
     void FlushOut(Session& s);
     bool Dispatch(Session& s, const ctpnet::Frame& f);
+    // Counts a query against the session's rate; false when it is over it.
+    bool QueryAllowed(Session& s);
     void QuoteRound();
     void CloseSession(Session& s, const char* why);
     void ReleaseDelayed(int64_t now);

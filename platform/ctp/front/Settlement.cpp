@@ -27,11 +27,6 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to)
 
 } // namespace
 
-bool TakesOrders(char state, char timeCondition)
-{
-    return state == '2' || (state == '3' && timeCondition == '3');
-}
-
 bool TakesCancels(char state)
 {
     return state == '2' || state == '3';
@@ -71,30 +66,15 @@ std::string RenderStatement(const std::string& tmpl, const StatementFigures& f)
     return text;
 }
 
-void EngineDay::RefuseByExchange(Engine& e, int orderIndex, const std::string& exchangeText,
-                                 std::vector<EngineEvent>& events)
-{
-    Order& o = e.m_orders[static_cast<size_t>(orderIndex)];
-    o.status = '5';
-    o.submitStatus = '4';
-    o.statusMsg = std::string(Gbk("已撤单报单被拒绝")) + exchangeText;
-    o.orderSysId.clear();
-    o.cancelTime.clear();
-    o.updateTime = NowTime();
-    o.sequenceNo = e.m_nextSeq++;
-    e.ReleaseFrozen(o, o.Remaining());
-    events.push_back({EngineEvent::OrderChanged, orderIndex, o, {}});
-}
-
 void EngineDay::RefuseCancelByExchange(Engine& e, int orderIndex, const std::string& exchangeText,
                                        std::vector<EngineEvent>& events)
 {
     Order& o = e.m_orders[static_cast<size_t>(orderIndex)];
+    std::string msg = std::string(Gbk("撤单报单被拒绝")) + exchangeText;
     o.submitStatus = '5';
-    o.statusMsg = std::string(Gbk("撤单报单被拒绝")) + exchangeText;
+    o.statusMsg = msg;
     o.updateTime = NowTime();
-    o.sequenceNo = e.m_nextSeq++;
-    events.push_back({EngineEvent::OrderChanged, orderIndex, o, {}});
+    e.Emit(orderIndex, o.status, '5', msg, o.traded, events);
 }
 
 void EngineDay::MatchCollected(Engine& e, const std::string& product, std::vector<EngineEvent>& events)
@@ -105,7 +85,7 @@ void EngineDay::MatchCollected(Engine& e, const std::string& product, std::vecto
         auto it = e.m_activeByInstrument.find(ins.id);
         if (it != e.m_activeByInstrument.end())
             for (int idx : std::vector<int>(it->second))
-                e.Match(idx, events, true);
+                e.MatchResting(idx, events);
     }
 }
 
@@ -265,6 +245,7 @@ bool EngineDay::Settle(Engine& e, const std::string& nextDay, std::vector<std::s
     }
     e.m_orders.clear();
     e.m_trades.clear();
+    e.m_newTrades.clear();
     e.m_activeByInstrument.clear();
     e.m_conditional.clear();
     e.m_status.clear();

@@ -11,11 +11,9 @@
 
 namespace qm::ctpfront {
 
-// Trading states in which the exchange takes orders (continuous trading; good-for-day
-// orders in the call auction) and cancels of resting orders.
-bool TakesOrders(char state, char timeCondition);
+// Trading states in which the exchange takes cancels of resting orders.
 bool TakesCancels(char state);
-// The exchange's text (GBK) for an order or cancel its current state forbids.
+// The exchange's text (GBK) for a cancel its current state forbids.
 std::string ForbiddenNowText(const std::string& exchange);
 
 // Fills a statement template: {Day} {BrokerID} {InvestorID} {InvestorName} {BalanceBF}
@@ -37,10 +35,6 @@ using Statements = std::map<std::string, std::map<std::string, std::string>>;
 std::string StatementKey(const std::string& broker, const std::string& investor);
 
 struct EngineDay {
-    // The exchange refuses an order CTP has passed: notice '5' with submit status '4', the
-    // frozen funds and positions released, no OrderSysID.
-    static void RefuseByExchange(Engine& e, int orderIndex, const std::string& exchangeText,
-                                 std::vector<EngineEvent>& events);
     // The exchange refuses a cancel: the order stays as it is, submit status '5'.
     static void RefuseCancelByExchange(Engine& e, int orderIndex, const std::string& exchangeText,
                                        std::vector<EngineEvent>& events);

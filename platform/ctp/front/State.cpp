@@ -188,7 +188,7 @@ std::string EngineDay::Save(const Engine& e, const Desk& desk, const Statements&
     Out o;
     const FrontData& d = e.m_data;
     o.Tag("D").S(d.tradingDay).S(d.preTradingDay).I(d.settlementId).End();
-    o.Tag("N").I(e.m_nextSysId).I(e.m_nextTradeId).I(e.m_nextSeq).End();
+    o.Tag("N").I(e.m_nextSysId).I(e.m_nextTradeId).I(e.m_nextSeq).I(e.m_nextConditionId).End();
     for (const auto& ins : d.instruments) {
         const Quote& q = ins.quote;
         o.Tag("I").S(ins.id).N(ins.preSettle).N(ins.preClose).N(ins.preOpenInterest).N(ins.upper).N(ins.lower);
@@ -206,7 +206,7 @@ std::string EngineDay::Save(const Engine& e, const Desk& desk, const Statements&
         long long ai = static_cast<long long>(i);
         o.Tag("A").I(ai).S(a.data.broker).S(a.data.user).S(a.data.passwordHash).S(a.data.accountPasswordHash);
         o.N(a.data.preBalance).N(a.deposit).N(a.withdraw).N(a.closeProfit).N(a.commission).N(a.cashIn);
-        o.I(a.confirmed ? 1 : 0).S(a.confirmDate).S(a.confirmTime).I(a.maxOrderRef).End();
+        o.I(a.confirmed ? 1 : 0).S(a.confirmDate).S(a.confirmTime).I(a.maxOrderRef).I(a.data.loginAnswer).End();
         for (const auto& y : a.data.ydDetails)
             o.Tag("Y").I(ai).S(y.instrument).C(y.posiDir).C(y.hedge).I(y.volume).N(y.openPrice).S(y.openDate).S(y.tradeId).End();
         for (const auto& kv : a.positions) {
@@ -230,7 +230,8 @@ std::string EngineDay::Save(const Engine& e, const Desk& desk, const Statements&
         o.C(in.contingent).N(in.stopPrice).I(in.requestId).I(in.frontId).I(in.sessionId);
         o.S(x.exchange).S(x.orderSysId).S(x.localId).I(x.traded).C(x.status).C(x.submitStatus).S(x.insertDate);
         o.S(x.insertTime).S(x.updateTime).S(x.cancelTime).S(x.statusMsg).I(x.sequenceNo).I(x.brokerSeq);
-        o.N(x.frozenMarginPerLot).N(x.frozenCommissionPerLot).N(x.frozenCashPerLot).I(x.frozenYd).I(x.frozenTd).End();
+        o.N(x.frozenMarginPerLot).N(x.frozenCommissionPerLot).N(x.frozenCashPerLot).I(x.frozenYd).I(x.frozenTd);
+        o.C(x.shownStatus).C(x.shownSubmit).S(x.shownMsg).I(x.shownTraded).S(x.shownSysId).End();
     }
     for (const Trade& t : e.m_trades)
         o.Tag("T").I(t.account).I(t.order).S(t.tradeId).N(t.price).I(t.volume).C(t.offset).S(t.instrument)
@@ -327,10 +328,11 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
         auto count = [&](size_t n) { return r.Size() == n; };
         if (tag == "D" && count(4)) {
             // read first
-        } else if (tag == "N" && count(4)) {
+        } else if (tag == "N" && count(5)) {
             e.m_nextSysId = r.Int(1);
             e.m_nextTradeId = r.Int(2);
             e.m_nextSeq = r.Int(3);
+            e.m_nextConditionId = r.Int(4);
         } else if (tag == "I" && count(35)) {
             Instrument* ins = d.FindInstrument(r.S(1));
             if (!ins)
@@ -365,7 +367,7 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
             if (!r.ok || i < 0 || static_cast<size_t>(i) >= d.registrations.size())
                 return fail("unknown bank registration (state of other data)");
             d.registrations[static_cast<size_t>(i)].bankBalance = r.N(2);
-        } else if (tag == "A" && count(16)) {
+        } else if (tag == "A" && count(17)) {
             Account* a = account(r, 1);
             if (!a || a->data.broker != r.S(2) || a->data.user != r.S(3))
                 return fail("unknown account (state of other data)");
@@ -383,6 +385,7 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
             a->confirmDate = r.S(13);
             a->confirmTime = r.S(14);
             a->maxOrderRef = r.Int(15);
+            a->data.loginAnswer = r.Int(16);
             a->data.ydDetails.clear();
             a->positions.clear();
             a->combos.clear();
@@ -437,7 +440,7 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
             c.hedge = r.C(11);
             c.openDate = r.S(12);
             a->combos.push_back(c);
-        } else if (tag == "O" && count(37)) {
+        } else if (tag == "O" && count(42)) {
             Account* a = account(r, 1);
             Order x;
             x.account = r.Int(1);
@@ -479,6 +482,11 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
             x.frozenCashPerLot = r.N(34);
             x.frozenYd = r.Int(35);
             x.frozenTd = r.Int(36);
+            x.shownStatus = r.C(37);
+            x.shownSubmit = r.C(38);
+            x.shownMsg = r.S(39);
+            x.shownTraded = r.Int(40);
+            x.shownSysId = r.S(41);
             int idx = static_cast<int>(e.m_orders.size());
             a->orders.push_back(idx);
             if (x.Active())
@@ -530,6 +538,7 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
         const AccountData& ad = e.m_accounts[i].data;
         d.accounts[i].passwordHash = ad.passwordHash;
         d.accounts[i].accountPasswordHash = ad.accountPasswordHash;
+        d.accounts[i].loginAnswer = ad.loginAnswer;
         d.accounts[i].preBalance = ad.preBalance;
         d.accounts[i].ydDetails = ad.ydDetails;
     }

@@ -135,6 +135,25 @@ CThostFtdcTradeField TradeRecord(FrontCore& c, const Trade& t)
 
 void PublishEvent(FrontCore& c, const EngineEvent& ev)
 {
+    if (ev.type == EngineEvent::ConditionalRefused) {
+        CThostFtdcOrderField o = OrderRecord(c, ev.order);
+        CThostFtdcErrorConditionalOrderField r{};
+        static_assert(offsetof(CThostFtdcOrderField, IsSwapOrder) == offsetof(CThostFtdcErrorConditionalOrderField, IsSwapOrder) - 88,
+                      "the error record is the order record with the error inserted");
+        // Everything up to RelativeOrderSysID is laid out as in the order record.
+        std::memcpy(&r, &o, offsetof(CThostFtdcOrderField, reserved1));
+        r.ErrorID = ev.errorId;
+        Put(r.ErrorMsg, std::string(ErrorText(ev.errorId)));
+        r.IsSwapOrder = o.IsSwapOrder;
+        std::memcpy(r.BranchID, o.BranchID, sizeof r.BranchID);
+        std::memcpy(r.InvestUnitID, o.InvestUnitID, sizeof r.InvestUnitID);
+        std::memcpy(r.AccountID, o.AccountID, sizeof r.AccountID);
+        std::memcpy(r.CurrencyID, o.CurrencyID, sizeof r.CurrencyID);
+        std::memcpy(r.IPAddress, o.IPAddress, sizeof r.IPAddress);
+        std::memcpy(r.MacAddress, o.MacAddress, sizeof r.MacAddress);
+        c.SendPrivate(ev.order.account, K_RtnErrorConditionalOrder, &r, sizeof r, nullptr);
+        return;
+    }
     if (ev.type == EngineEvent::OrderChanged) {
         CThostFtdcOrderField r = OrderRecord(c, ev.order);
         c.SendPrivate(ev.order.account, K_RtnOrder, &r, sizeof r, nullptr);
@@ -198,6 +217,8 @@ void OnUserLogin(FrontCore& c, Session& s, const Frame& f)
         err = ERR_INVALID_LOGIN;
     else if (c.GetEngine().Data().accounts[static_cast<size_t>(a)].requireAuth && s.authAccount != a)
         err = ERR_NOT_AUTHENTICATED;
+    else if (c.GetEngine().Data().accounts[static_cast<size_t>(a)].loginAnswer != 0)
+        err = c.GetEngine().Data().accounts[static_cast<size_t>(a)].loginAnswer;  // only a password change follows
     if (err == 0) {
         if (s.sessionId == 0)
             s.sessionId = c.NextSessionId();
