@@ -129,7 +129,7 @@ protected:
     // The front's day, with the account's bank registration and name made distinctive.
     void PrepareFrontData(const std::string& bin) {
         fs::copy(bin + "/ctpdata", root + "/ctpdata", fs::copy_options::recursive);
-        for (const auto& e : fs::directory_iterator(root + "/ctpdata")) inputs.push_back(e.path().string());
+        for (const auto& e : fs::recursive_directory_iterator(root + "/ctpdata")) inputs.push_back(e.path().string());
         std::istringstream in(ReadFile(root + "/ctpdata/registrations.csv"));
         std::string line, out;
         while (std::getline(in, line)) {
