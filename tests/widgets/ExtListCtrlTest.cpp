@@ -375,8 +375,11 @@ TEST_F(ListFixture, EditorNeverWritesIntoAShiftedRow)
         }
         EXPECT_EQ(main->m_editor, nullptr);
         const long own = list->FindItemByData(102);
-        for (long r = 0; r < list->GetItemCount(); ++r)
-            if (r != own) EXPECT_NE(list->GetItemText(r, 1), "typed") << "row " << r;
+        for (long r = 0; r < list->GetItemCount(); ++r) {
+            if (r != own) {
+                EXPECT_NE(list->GetItemText(r, 1), "typed") << "row " << r;
+            }
+        }
     }
 }
 
