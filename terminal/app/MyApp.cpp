@@ -196,7 +196,7 @@ bool MyApp::OnInit() {
             const int rc = svr->ReqSettlementInfoConfirm();
             if (rc == 0) break;
             // A refused confirmation is shown and the statement asked for again.
-            ShowModalBox(wxString::Format("%s %d", LangText("USERLOGINDLG_ERROR"), rc), LangText("USERLOGINDLG_ERROR"),
+            ShowModalBox(wxString::Format("%s%d", LangText("CONFIRMATIONDLG_REFUSED"), rc), LangText("USERLOGINDLG_ERROR"),
                          wxOK | wxICON_ERROR);
         }
     }

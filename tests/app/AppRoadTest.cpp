@@ -1,6 +1,9 @@
 // The main road with the built program and ctpfront: login dialog, stages, settlement
 // confirmation, main window, close with Yes; a wrong password first.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
@@ -106,4 +109,74 @@ TEST(AppRoad, WrongPasswordThenLoginConfirmMainWindowAndClose) {
     struct stat st;
     ASSERT_EQ(0, ::stat((run.Dir() + "/ServerParam.xml").c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 0777);
+}
+
+TEST(AppStart, FailuresShowTheirBoxAndEnd) {
+    struct Case {
+        const char* name;
+        std::function<void(ProgramRun&)> setup;
+        const char* box;  // part of the MODALBOX line
+    };
+    const Case cases[] = {
+        {"no language table", [](ProgramRun& r) { r.Remove("language.csv"); }, "MODALBOX\tMessage\tlanguage.csv"},
+        {"broken syscfg.xml", [](ProgramRun& r) { r.Edit("syscfg.xml", "<", "{"); }, "MODALBOX\tMessage\t"},
+        {"unwritable flow file",
+         [](ProgramRun& r) { ::symlink("/nonexistent/folder/DialogRsp.con", (r.Dir() + "/DialogRsp.con").c_str()); },
+         "\xE5\xAE\x89\xE8\xA3\x85\xE7\x9B\xAE\xE5\xBD\x95"},  // 安装目录
+        {"no ServerParam.xml", [](ProgramRun& r) { r.Remove("ServerParam.xml"); }, "ServerParam.xml"},
+        {"ServerParam.xml without groups",
+         [](ProgramRun& r) { r.Edit("ServerParam.xml", "<Server>", "<Other>"); r.Edit("ServerParam.xml", "</Server>", "</Other>"); },
+         "ServerParam.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run;
+        c.setup(run);
+        ASSERT_TRUE(run.StartTerminal());
+        const int status = run.WaitExit(60s);
+        EXPECT_NE(0, status);
+        EXPECT_NE(-1, status) << "still running: " << run.Stderr();
+        EXPECT_NE(std::string::npos, run.Stderr().find(c.box)) << run.Stderr();
+        EXPECT_FALSE(run.Exists("usercfg.xml"));
+    }
+}
+
+TEST(AppStart, CancelledLoginStillWritesUserSettings) {
+    ProgramRun run;
+    ASSERT_TRUE(run.StartFront());
+    ASSERT_TRUE(run.StartTerminal());
+    unsigned long window = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kLoginTitle, &window).IsEmpty(); }, 30s));
+    xdrive::Focus(window);
+    xdrive::Key(WXK_ESCAPE);
+    EXPECT_NE(0, run.WaitExit(60s));
+    EXPECT_TRUE(run.Exists("usercfg.xml"));
+}
+
+TEST(AppStart, ConsoleModeLogsInWithoutTheDialog) {
+    ProgramRun run;
+    ASSERT_TRUE(run.StartFront());
+    // The fourth argument only counts: the password comes on standard input.
+    ASSERT_TRUE(run.StartTerminal({"consolestart", "0", "880001", "unused"}, "qm888888\n"));
+    bool loginSeen = false;
+    wxRect confirm;
+    xdrive::WaitUntil(
+        [&] {
+            loginSeen = loginSeen || !xdrive::FindWindowRect(kLoginTitle).IsEmpty();
+            return !(confirm = xdrive::FindWindowRect(kConfirmTitle)).IsEmpty();
+        },
+        120s);
+    ASSERT_FALSE(confirm.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    EXPECT_FALSE(loginSeen);
+    unsigned long confirmWindow = 0;
+    xdrive::FindWindowRect(kConfirmTitle, &confirmWindow);
+    xdrive::WaitScreenStable(confirm, 300ms, 10s);
+    xdrive::Focus(confirmWindow);
+    xdrive::Key(WXK_RETURN);
+    unsigned long mainWindow = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle, &mainWindow).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_EQ(std::string::npos, run.Stderr().find("MODALBOX")) << "console mode asks nothing";
 }
