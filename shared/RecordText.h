@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace qm {
 
@@ -42,6 +43,34 @@ void CopyTextTrimmed(char (&dst)[N], const char (&src)[M], size_t maxChars = N -
 template <size_t N>
 void CopyTextTrimmedFrom(char (&dst)[N], const char* src, size_t maxChars = N - 1) {
     CopyTextInto(dst, N, src, src ? std::strlen(src) : 0, maxChars, true);
+}
+
+// A text slot of a record as a zero-terminated text: the slot's bytes up to its first zero, or
+// all of them when it has none. Every text taken from a record of the front goes through this
+// before it is formatted, compared or copied.
+template <size_t N>
+class SlotText {
+public:
+    explicit SlotText(const char (&src)[N]) : m_len(strnlen(src, N)) {
+        std::memcpy(m_text, src, m_len);
+        m_text[m_len] = 0;
+    }
+    const char* c_str() const { return m_text; }
+    size_t size() const { return m_len; }
+    std::string str() const { return std::string(m_text, m_len); }
+
+private:
+    size_t m_len;
+    char m_text[N + 1];
+};
+
+template <size_t N>
+SlotText<N> Slot(const char (&src)[N]) {
+    return SlotText<N>(src);
+}
+template <size_t N>
+std::string SlotString(const char (&src)[N]) {
+    return std::string(src, strnlen(src, N));
 }
 
 }  // namespace qm

@@ -67,6 +67,7 @@ constexpr char BidPrice1 = 'C';
 constexpr char BidPrice1PlusOneTick = 'D';
 constexpr char BidPrice1PlusTwoTicks = 'E';
 constexpr char BidPrice1PlusThreeTicks = 'F';
+constexpr char FiveLevelPrice = 'G';
 }  // namespace CtpOrderPriceType
 
 namespace CtpTimeCondition {
@@ -501,6 +502,78 @@ QM_CTP_AT(CThostFtdcOrderField, UserForceClose, 520);
 QM_CTP_AT(CThostFtdcOrderField, IsSwapOrder, 572);
 QM_CTP_AT(CThostFtdcOrderField, IPAddress, 619);
 QM_CTP_AT(CThostFtdcOrderField, MacAddress, 635);
+
+// A condition order held by the front that fired and whose order CTP refused.
+struct CThostFtdcErrorConditionalOrderField {
+    char BrokerID[11];
+    char InvestorID[13];
+    char InstrumentID[31];
+    char OrderRef[13];
+    char UserID[16];
+    char OrderPriceType;
+    char Direction;
+    char CombOffsetFlag[5];
+    char CombHedgeFlag[5];
+    double LimitPrice;
+    int32_t VolumeTotalOriginal;
+    char TimeCondition;
+    char GTDDate[9];
+    char VolumeCondition;
+    int32_t MinVolume;
+    char ContingentCondition;
+    double StopPrice;
+    char ForceCloseReason;
+    int32_t IsAutoSuspend;
+    char BusinessUnit[21];
+    int32_t RequestID;
+    char OrderLocalID[13];
+    char ExchangeID[9];
+    char ParticipantID[11];
+    char ClientID[11];
+    char ExchangeInstID[31];
+    char TraderID[21];
+    int32_t InstallID;
+    char OrderSubmitStatus;
+    int32_t NotifySequence;
+    char TradingDay[9];
+    int32_t SettlementID;
+    char OrderSysID[21];
+    char OrderSource;
+    char OrderStatus;
+    char OrderType;
+    int32_t VolumeTraded;
+    int32_t VolumeTotal;
+    char InsertDate[9];
+    char InsertTime[9];
+    char ActiveTime[9];
+    char SuspendTime[9];
+    char UpdateTime[9];
+    char CancelTime[9];
+    char ActiveTraderID[21];
+    char ClearingPartID[11];
+    int32_t SequenceNo;
+    int32_t FrontID;
+    int32_t SessionID;
+    char UserProductInfo[11];
+    char StatusMsg[81];
+    int32_t UserForceClose;
+    char ActiveUserID[16];
+    int32_t BrokerOrderSeq;
+    char RelativeOrderSysID[21];
+    int32_t ZCETotalTradedVolume;
+    int32_t ErrorID;
+    char ErrorMsg[81];
+    int32_t IsSwapOrder;
+    char BranchID[9];
+    char InvestUnitID[17];
+    char AccountID[13];
+    char CurrencyID[4];
+    char IPAddress[16];
+    char MacAddress[21];
+};
+QM_CTP_SIZE(CThostFtdcErrorConditionalOrderField, 744);
+QM_CTP_AT(CThostFtdcErrorConditionalOrderField, OrderSysID, 296);
+QM_CTP_AT(CThostFtdcErrorConditionalOrderField, ErrorID, 572);
 
 struct CThostFtdcTradeField {
     char BrokerID[11];

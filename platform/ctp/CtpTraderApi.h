@@ -79,6 +79,8 @@ public:
     virtual void OnRtnTrade(CThostFtdcTradeField* pTrade) {}
     virtual void OnErrRtnOrderInsert(CThostFtdcInputOrderField* pInputOrder, CThostFtdcRspInfoField* pRspInfo) {}
     virtual void OnErrRtnOrderAction(CThostFtdcOrderActionField* pOrderAction, CThostFtdcRspInfoField* pRspInfo) {}
+    // A condition order held by the front fired and CTP refused the order it made (ErrorID, ErrorMsg).
+    virtual void OnRtnErrorConditionalOrder(CThostFtdcErrorConditionalOrderField* pErrorConditionalOrder) {}
     virtual void OnRtnInstrumentStatus(CThostFtdcInstrumentStatusField* pInstrumentStatus) {}
     virtual void OnRtnTradingNotice(CThostFtdcTradingNoticeInfoField* pTradingNoticeInfo) {}
     virtual void OnRtnExecOrder(CThostFtdcExecOrderField* pExecOrder) {}

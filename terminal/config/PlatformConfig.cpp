@@ -122,6 +122,7 @@ bool OnRspParkedOrderAction = false;
 bool OnRspRemoveParkedOrder = false;
 bool OnRspRemoveParkedOrderAction = false;
 bool OnRspQryTransferSerial = false;
+bool OnRspQrySettlementInfo = false;
 bool OnRtnOrder = false;
 bool OnRtnTrade = false;
 bool OnErrRtnOrderInsert = false;
@@ -253,6 +254,7 @@ const Key kKeys[] = {
     {"Log", "OnRspRemoveParkedOrder", Switch, false, &PlatformCfg::Log::OnRspRemoveParkedOrder, 0},
     {"Log", "OnRspRemoveParkedOrderAction", Switch, false, &PlatformCfg::Log::OnRspRemoveParkedOrderAction, 0},
     {"Log", "OnRspQryTransferSerial", Switch, false, &PlatformCfg::Log::OnRspQryTransferSerial, 0},
+    {"Log", "OnRspQrySettlementInfo", Switch, false, &PlatformCfg::Log::OnRspQrySettlementInfo, 0},
     {"Log", "OnRtnOrder", Switch, false, &PlatformCfg::Log::OnRtnOrder, 0},
     {"Log", "OnRtnTrade", Switch, false, &PlatformCfg::Log::OnRtnTrade, 0},
     {"Log", "OnErrRtnOrderInsert", Switch, false, &PlatformCfg::Log::OnErrRtnOrderInsert, 0},

@@ -139,6 +139,7 @@ extern bool OnRspParkedOrderAction;
 extern bool OnRspRemoveParkedOrder;
 extern bool OnRspRemoveParkedOrderAction;
 extern bool OnRspQryTransferSerial;
+extern bool OnRspQrySettlementInfo;  // the statement's content in the log
 extern bool OnRtnOrder;
 extern bool OnRtnTrade;
 extern bool OnErrRtnOrderInsert;

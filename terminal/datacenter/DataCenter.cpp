@@ -11,6 +11,7 @@
 #include "terminal/datacenter/BusinessRecorder.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PackageArrival.h"
+#include "terminal/util/FileOpr.h"
 #include "terminal/util/PackageCache.h"
 #include "terminal/util/WriteLog.h"
 
@@ -52,19 +53,30 @@ CDataCenterWorkThread::~CDataCenterWorkThread() {
 }
 
 bool CDataCenterWorkThread::Run() {
-    try {
-        m_Thread = std::thread([this] { Entry(); });
-    } catch (...) {
-        return false;
-    }
-    return true;
+    if (m_Started) return true;
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    pthread_attr_setstacksize(&attr, kStackSize);
+    m_Started = pthread_create(&m_Thread, &attr, &CDataCenterWorkThread::ThreadEntry, this) == 0;
+    pthread_attr_destroy(&attr);
+    return m_Started;
 }
 
 void CDataCenterWorkThread::Join() {
-    if (m_Thread.joinable()) m_Thread.join();
+    if (!m_Started) return;
+    pthread_join(m_Thread, nullptr);
+    m_Started = false;
+}
+
+void* CDataCenterWorkThread::ThreadEntry(void* self) {
+    static_cast<CDataCenterWorkThread*>(self)->Entry();
+    return nullptr;
 }
 
 void CDataCenterWorkThread::Entry() {
+    if (PlatformCfg::LogThreadID)
+        CFileOpr::GetInstance()->FormatLog("threadid", "TID:\t%8u\tCDataCenterWorkThread::Entry",
+                                           qm::GetCurrentThreadId());
     char text[64];
     std::snprintf(text, sizeof text, "CDataCenter::ThreadId=%u\n", qm::GetCurrentThreadId());
     OutputDebugString(text);

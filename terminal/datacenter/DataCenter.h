@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
+#include <pthread.h>
 #include <vector>
 
 #include "terminal/util/CritSec.h"
@@ -38,9 +38,12 @@ public:
 
 class CDataCenter;
 
-// The work thread of one data center. Stopped by a flag that the loop tests once per pass.
+// The work thread of one data center, with a 512 KB stack as the other trading threads. Stopped
+// by a flag that the loop tests once per pass.
 class CDataCenterWorkThread {
 public:
+    static constexpr size_t kStackSize = 524288;
+
     explicit CDataCenterWorkThread(CDataCenter& owner) : m_Owner(owner) {}
     ~CDataCenterWorkThread();
     bool Run();
@@ -51,9 +54,12 @@ public:
 private:
     void Entry();
 
+    static void* ThreadEntry(void* self);
+
     CDataCenter& m_Owner;
     std::atomic<bool> m_StopRequested{false};
-    std::thread m_Thread;
+    pthread_t m_Thread{};
+    bool m_Started = false;
 };
 
 class CDataCenter {

@@ -64,7 +64,10 @@ PlatformDataMgrParams PlatformDataMgrParams::FromPlatformConfig(int32_t accountI
 
 CPlatformDataMgr::CPlatformDataMgr(const PlatformDataMgrParams& params) : m_Params(params) {
     std::memset(&m_Investor, 0, sizeof m_Investor);
-    std::memset(&m_LoginAnswer, 0, sizeof m_LoginAnswer);
+    CThostFtdcRspUserLoginField none;
+    std::memset(&none, 0, sizeof none);
+    m_LoginAnswers.push_back(none);
+    m_pLoginAnswer.store(&m_LoginAnswers.back(), std::memory_order_release);
     std::atomic<int>* ids = PlatformRecordIDCounter();
     std::atomic<int>* seqs = PlatformUpdateSeqCounter();
     m_pInstruments.reset(new CPlatformDataMgr_Instruments(params.UseComb, params.Options));
@@ -164,6 +167,7 @@ void CPlatformDataMgr::OnRspQryDepthMarketData(const PlatformStru_DepthMarketDat
     const std::string id = Text(quote.InstrumentID);
     if (id.empty() || !m_pInstruments->GetInstrumentInfo(id, info)) return;
     m_pQuots->SetQuotInfo(quote);
+    m_pPositions->OnQuoteStored(quote);
     PlatformStru_BrokerTradingParams params;
     GetBrokerTradingParams(params);
     const bool a = m_pOrders->UpdateFrozenMarginByRate(id, info, params);
@@ -313,7 +317,8 @@ void CPlatformDataMgr::OnTradeLogin(const CThostFtdcRspUserLoginField& login, ui
     CopyText(times.FFEXTime, login.FFEXTime);
     m_pInstruments->SetLoginInfo(times);
     CCritSecGuard guard(m_Lock);
-    m_LoginAnswer = login;
+    m_LoginAnswers.push_back(login);
+    m_pLoginAnswer.store(&m_LoginAnswers.back(), std::memory_order_release);
 }
 
 bool CPlatformDataMgr::GetInstrumentInfo(const std::string& InstrumentID, PlatformStru_InstrumentInfo& out) {
@@ -321,8 +326,7 @@ bool CPlatformDataMgr::GetInstrumentInfo(const std::string& InstrumentID, Platfo
 }
 
 bool CPlatformDataMgr::HasQuot(const std::string& InstrumentID) {
-    PlatformStru_DepthMarketData quote;
-    return m_pQuots->GetQuotInfo(InstrumentID, quote);
+    return m_pQuots->ReadQuotInfo(InstrumentID, [](const PlatformStru_DepthMarketData&) {});
 }
 
 void CPlatformDataMgr::GetWaitOrderInstrumentSet(std::set<std::string>& out) {

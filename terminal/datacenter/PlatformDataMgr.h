@@ -10,6 +10,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -144,7 +145,12 @@ public:
     // --- Own small stores (any thread).
     bool IsBrokerTradingParamsKnown();
     bool GetBrokerTradingParams(PlatformStru_BrokerTradingParams& out);
-    const CThostFtdcRspUserLoginField* GetLoginAnswer() const { return &m_LoginAnswer; }
+    // The last login answer (zero before the first). The record at a returned address never
+    // changes: each answer is published as a new record, so readers on other threads see a
+    // whole one without a lock.
+    const CThostFtdcRspUserLoginField* GetLoginAnswer() const {
+        return m_pLoginAnswer.load(std::memory_order_acquire);
+    }
     int GetSettlementInfo(std::string& out);
     bool GetInvestor(CThostFtdcInvestorField& out);
     int GetAccountregisterList(std::map<std::string, AccountregisterEntry>& out);
@@ -182,7 +188,9 @@ private:
     std::map<std::string, std::vector<std::string>> m_CurrenciesByBank;
     PlatformStru_BrokerTradingParams m_BrokerTradingParams;
     bool m_bBrokerTradingParamsKnown = false;
-    CThostFtdcRspUserLoginField m_LoginAnswer;
+    // Every login answer of the session (a few a day), kept for the addresses handed out.
+    std::deque<CThostFtdcRspUserLoginField> m_LoginAnswers;
+    std::atomic<const CThostFtdcRspUserLoginField*> m_pLoginAnswer{nullptr};
     std::atomic<bool> m_bInstrumentsArrived{false};
 
     // What the account stores read from the stores below them; they outlive every store.

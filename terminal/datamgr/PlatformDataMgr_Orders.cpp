@@ -67,6 +67,18 @@ bool IsWaitingOrder(const PlatformStru_OrderInfo& order)
     return s == '1' || s == '3' || (s == 'a' && g_FreezeOrderUnknownStatus.load(std::memory_order_relaxed));
 }
 
+bool IsFinishedOrder(const PlatformStru_OrderInfo& order)
+{
+    const char s = order.OrderStatus;
+    return s == '0' || s == '2' || s == '4' || s == '5' || s > 'c' || order.OrderSubmitStatus == '4';
+}
+
+bool IsOrderAhead(const PlatformStru_OrderInfo& a, const PlatformStru_OrderInfo& b)
+{
+    if (a.VolumeTraded != b.VolumeTraded) return a.VolumeTraded > b.VolumeTraded;
+    return IsFinishedOrder(a) && !IsFinishedOrder(b);
+}
+
 bool FrozenSumKey::operator<(const FrozenSumKey& o) const
 {
     if (Account != o.Account) return Account < o.Account;
@@ -303,6 +315,8 @@ void CPlatformDataMgr_Orders::OnRtnOrder(PlatformStru_OrderInfo& order, Platform
     m_Orders.NewOrUpdate(order);
     const std::string sysID = Text(order.OrderSysID);
     if (!sysID.empty() && m_OrderSysIDIndex.find(sysID) == m_OrderSysIDIndex.end()) m_OrderSysIDIndex[sysID] = key;
+    PlatformStru_OrderInfo* answered = nullptr;
+    if (m_QueryOpen) m_NotifiedDuringQuery[key] = m_Orders.GetQueryPtr(key, answered);
     if (isComb) IndexLegs(order);
 
     UpdateFreezeSums(order, previous);
@@ -335,6 +349,17 @@ void CPlatformDataMgr_Orders::OnRspQryOrder(PlatformStru_OrderInfo& order, int e
             errorID = -1;
     }
     CCritSecGuard guard(m_Lock);
+    // The last answer replaces the stored orders by the query's snapshot; an order reported
+    // meanwhile keeps its report where that is further on, or came after its answer.
+    std::vector<std::pair<PlatformStru_OrderInfo, bool>> notified;
+    if (isLast) {
+        for (const auto& kv : m_NotifiedDuringQuery) {
+            PlatformStru_OrderInfo* stored = nullptr;
+            if (m_Orders.GetPtr(kv.first, stored)) notified.push_back(std::make_pair(*stored, kv.second));
+        }
+        m_NotifiedDuringQuery.clear();
+        m_QueryOpen = false;
+    }
     m_Orders.QueryAnswer(order, errorID != 0, isLast);
     if (errorID == 0) {
         const std::string sysID = Text(order.OrderSysID);
@@ -342,6 +367,13 @@ void CPlatformDataMgr_Orders::OnRspQryOrder(PlatformStru_OrderInfo& order, int e
             m_OrderSysIDIndex[sysID] = OrderKey(order);
     }
     if (!isLast) return;
+    for (auto& n : notified) {
+        PlatformStru_OrderInfo* answered = nullptr;
+        if (m_Orders.GetPtr(OrderKey(n.first), answered) && !IsOrderAhead(n.first, *answered) &&
+            (IsOrderAhead(*answered, n.first) || !n.second))
+            continue;
+        m_Orders.NewOrUpdate(n.first);
+    }
 
     std::vector<int> ids;
     m_Orders.GetAllIDs(ids);
@@ -367,6 +399,8 @@ void CPlatformDataMgr_Orders::Clear()
 {
     CCritSecGuard guard(m_Lock);
     m_Orders.BeginQuery(std::string());
+    m_QueryOpen = true;
+    m_NotifiedDuringQuery.clear();
 }
 
 bool CPlatformDataMgr_Orders::UpdateFrozenCommissionByRate(const std::string& instrumentID,
@@ -789,13 +823,7 @@ void CPlatformDataMgr_Orders::GetFrozenMarginCommission(const std::string& accou
 bool CPlatformDataMgr_Orders::HasWaitingOrders()
 {
     CCritSecGuard guard(m_Lock);
-    std::vector<int> ids;
-    m_Orders.GetAllIDs(ids);
-    for (int id : ids) {
-        PlatformStru_OrderInfo* p = nullptr;
-        if (m_Orders.GetPtrByID(id, p) && InClass(*p, Queueing)) return true;
-    }
-    return false;
+    return m_Orders.AnyByID([](const PlatformStru_OrderInfo& o) { return InClass(o, Queueing); });
 }
 
 void CPlatformDataMgr_Orders::GetWaitOrderInstrumentSet(std::set<std::string>& out)

@@ -20,6 +20,12 @@
 // A working order: status '1' or '3', or 'a' (unknown) while PlatformDataMgr/FreezeOrderUnknownStatus
 // is on. Working orders freeze amounts and count as pending closes.
 bool IsWaitingOrder(const PlatformStru_OrderInfo& order);
+// An order that can change no more: all traded, cancelled, no longer queueing, in error, or
+// refused at insertion.
+bool IsFinishedOrder(const PlatformStru_OrderInfo& order);
+// An order's state only moves forward: true when a is further on than b (more traded, or
+// finished where b still works).
+bool IsOrderAhead(const PlatformStru_OrderInfo& a, const PlatformStru_OrderInfo& b);
 
 // (account, instrument or product, hedge flag, direction): the key of the frozen sums. ID is the
 // InstrumentID in the per-instrument sums and the ProductID in the product-group sums.
@@ -149,5 +155,9 @@ private:
     double m_TotalCash;
     std::map<FrozenSumKey, double> m_GroupMargin;
     std::map<FrozenSumKey, double> m_GroupExchMargin;
+    // Orders reported while a query is open, with whether the report came after the query's
+    // answer of that order: the answers may predate them.
+    bool m_QueryOpen = false;
+    std::map<OrderKey, bool> m_NotifiedDuringQuery;
 };
 

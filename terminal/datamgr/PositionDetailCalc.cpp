@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <initializer_list>
 
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/Tools.h"
@@ -47,10 +48,10 @@ PositionDetailKey MakePositionDetailKey(const char* account, const char* instrum
 }
 
 bool operator==(const PositionDetailKey& a, const PositionDetailKey& b) {
-    return CompareFixedString(a.Account, b.Account, sizeof(a.Account)) == 0 &&
-           CompareFixedString(a.InstrumentID, b.InstrumentID, sizeof(a.InstrumentID)) == 0 &&
-           CompareFixedString(a.OpenDate, b.OpenDate, sizeof(a.OpenDate)) == 0 &&
-           CompareFixedString(a.TradeID, b.TradeID, sizeof(a.TradeID)) == 0 && a.Direction == b.Direction &&
+    return CompareKeyText(a.Account, b.Account) == 0 &&
+           CompareKeyText(a.InstrumentID, b.InstrumentID) == 0 &&
+           CompareKeyText(a.OpenDate, b.OpenDate) == 0 &&
+           CompareKeyText(a.TradeID, b.TradeID) == 0 && a.Direction == b.Direction &&
            a.TradeType == b.TradeType && a.HedgeFlag == b.HedgeFlag;
 }
 
@@ -197,7 +198,12 @@ int CloseDetailByTrade(PlatformStru_PositionDetail& d, PlatformStru_TradeInfo& t
                        int volumeMultiple) {
     int k = d.Volume < remaining ? d.Volume : remaining;
     if (k <= 0) return 0;
+    // The lot's margins follow its volume until a rate recomputes them: an emptied lot holds
+    // none, so that a close without a known rate moves its position by what the lot held.
+    const int before = d.Volume;
     d.Volume -= k;
+    for (double* m : {&d.Margin, &d.MarginEx, &d.ExchMargin})
+        *m = d.Volume == 0 ? 0.0 : NoValue(*m) ? kNoValue : *m / before * d.Volume;
     d.CloseVolume += k;
     d.CloseAmount = SaturatingAdd(d.CloseAmount, Mul(static_cast<double>(static_cast<int64_t>(volumeMultiple) * k), t.Price));
 

@@ -42,9 +42,9 @@ bool CalcOptionMargin(const PlatformStru_InstrumentMarginRate& rate, const Platf
 // hedge flag, and for close-today ('3') a detail of today, for close-yesterday ('4') an older one.
 bool CanCloseDetail(const PlatformStru_PositionDetail& detail, const PlatformStru_TradeInfo& trade);
 
-// Closes up to `remaining` lots of the detail at the trade's price: volumes, close amount and
-// the close profits of the detail and the trade (and the trade's close-today volume). Returns
-// the lots closed.
+// Closes up to `remaining` lots of the detail at the trade's price: volumes, margins in
+// proportion to the volume left (0 once emptied), close amount and the close profits of the
+// detail and the trade (and the trade's close-today volume). Returns the lots closed.
 int CloseDetailByTrade(PlatformStru_PositionDetail& detail, PlatformStru_TradeInfo& trade, int remaining,
                        char productClass, int volumeMultiple);
 

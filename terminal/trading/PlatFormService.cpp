@@ -3,11 +3,15 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "platform/win/Clock.h"
 #include "platform/win/ThreadMessage.h"
+#include "terminal/config/CfgMgr.h"
+#include "terminal/config/OwnSession.h"
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/config/ProgramPaths.h"
 #include "terminal/trading/QuotSpi.h"
 #include "terminal/trading/TraderSpi.h"
 #include "terminal/trading/ServiceLog.h"
@@ -15,6 +19,7 @@
 #include "terminal/trading/WorkerThreads.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/PackageCache.h"
+#include "terminal/util/SecretText.h"
 #include "terminal/util/TcpPortMap.h"
 #include "terminal/util/WriteLog.h"
 
@@ -29,7 +34,26 @@ constexpr int kWorkerEndWaitMs = 5000;
 
 // "前置地址无效" in GBK: no configured front has a usable address.
 const char kNoUsableFrontMsg[] = "\xC7\xB0\xD6\xC3\xB5\xD8\xD6\xB7\xCE\xDE\xD0\xA7";
-constexpr int32_t kNoUsableFrontError = -1;
+
+// How often the trade worker looks at the login's progress (real time; the bounds themselves
+// are measured on the steady clock).
+constexpr int kLoginWatchPollMs = 20;
+
+// The language-table keys of the service's own login errors.
+const char* LoginErrorKey(int32_t errorId)
+{
+    switch (errorId) {
+    case LoginError_FrontUnreachable: return "LOGIN_ERR_FRONT_UNREACHABLE";
+    case LoginError_FrontSilent: return "LOGIN_ERR_FRONT_SILENT";
+    case LoginError_UserIDTooLong: return "LOGIN_ERR_USERID_TOO_LONG";
+    case LoginError_InvestorIDTooLong: return "LOGIN_ERR_INVESTORID_TOO_LONG";
+    case LoginError_EmptyBrokerID: return "LOGIN_ERR_EMPTY_BROKERID";
+    case LoginError_EmptyUserID: return "LOGIN_ERR_EMPTY_USERID";
+    case LoginError_EmptyInvestorID: return "LOGIN_ERR_EMPTY_INVESTORID";
+    case LoginError_EmptyPassword: return "LOGIN_ERR_EMPTY_PASSWORD";
+    default: return "";
+    }
+}
 
 // The worker must not start the API any more; returns the relay mappings it started.
 std::vector<SockAddr> MarkApiReleased(WorkerExit* exit)
@@ -50,6 +74,12 @@ void ReleaseRelays(const std::vector<SockAddr>& relays)
 
 } // namespace
 
+std::string AccountFlowPath(const std::string& brokerId, const std::string& investorId, const char* side)
+{
+    if (brokerId.empty() || investorId.empty() || !side || !*side) return "";
+    return MakePrivateSubDir("flow/" + SessionFileNameOf(brokerId) + "/" + SessionFileNameOf(investorId) + "/" + side);
+}
+
 int64_t StatusTimeStamp()
 {
     return qm::SteadyMs();
@@ -60,8 +90,18 @@ PlatformLoginInfo::PlatformLoginInfo() : TradeStatusTime(StatusTimeStamp()) {}
 void PlatformLoginInfo::SetPasswords(const std::string& pw)
 {
     std::lock_guard<std::mutex> g(m_PasswordLock);
+    WipeString(Password);
+    WipeString(InvestorPW);
     Password = pw;
     InvestorPW = pw;
+}
+
+void PlatformLoginInfo::WipePasswords()
+{
+    std::lock_guard<std::mutex> g(m_PasswordLock);
+    WipeString(Password);
+    WipeString(InvestorPW);
+    WipeString(OneTimePassword);
 }
 
 std::string PlatformLoginInfo::GetPassword() const
@@ -112,9 +152,7 @@ public:
     int32_t NextRequestID() override { return m_svc->GetLoginInfo().NextRequestID(); }
     void SetLastLoginError(const CThostFtdcRspInfoField& info) override
     {
-        char msg[sizeof info.ErrorMsg + 1] = {};
-        std::memcpy(msg, info.ErrorMsg, sizeof info.ErrorMsg);
-        m_svc->SetLoginError(info.ErrorID, msg);
+        m_svc->SetLoginError(info.ErrorID, qm::Slot(info.ErrorMsg).c_str());
     }
     int OnQuotLogin() override
     {
@@ -198,10 +236,62 @@ std::string CPlatFormService::GetLoginErrorMsg() const
     return m_LoginError.ErrorMsg;
 }
 
+void CPlatFormService::SetOwnLoginError(int32_t errorId)
+{
+    if (errorId == LoginError_NoUsableFront) {
+        SetLoginError(errorId, kNoUsableFrontMsg);
+        return;
+    }
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    const char* key = LoginErrorKey(errorId);
+    SetLoginError(errorId, cfg ? cfg->GetText(key).c_str() : key);
+}
+
+bool CPlatFormService::CheckLoginParams(const std::string& investorId, bool needPassword)
+{
+    int32_t error = 0;
+    if (m_LoginInfo.BrokerID.empty())
+        error = LoginError_EmptyBrokerID;
+    else if (m_LoginInfo.UserID.empty())
+        error = LoginError_EmptyUserID;
+    else if (investorId.empty())
+        error = LoginError_EmptyInvestorID;
+    else if (m_LoginInfo.UserID.size() >= sizeof(CThostFtdcReqUserLoginField::UserID))
+        error = LoginError_UserIDTooLong;
+    else if (investorId.size() >= sizeof(CThostFtdcQrySettlementInfoConfirmField::InvestorID))
+        error = LoginError_InvestorIDTooLong;
+    else if (needPassword && m_LoginInfo.GetPassword().empty())
+        error = LoginError_EmptyPassword;
+    if (error == 0) return true;
+    SetOwnLoginError(error);
+    return false;
+}
+
+void CPlatFormService::WatchTradeLogin(int32_t& reported)
+{
+    int64_t since = 0;
+    const int32_t state = GetTradeStatus(&since);
+    const int64_t waited = qm::SteadyMs() - since;
+    int32_t due = 0;
+    if ((state == TradeStatus_LoggedOut || state == TradeStatus_LoginStarted) && waited >= kFrontConnectBoundMs)
+        due = LoginError_FrontUnreachable;
+    else if (state == TradeStatus_FrontConnected && waited >= kFrontAnswerBoundMs)
+        due = LoginError_FrontSilent;
+    if (due == reported) return;
+    if (due != 0) {
+        SetOwnLoginError(due);
+        SVC_LOG("CTradeThread:%s, ErrorID=[%d], state=[%d], waited=[%lld]ms", LoginErrorKey(due), due, state,
+                static_cast<long long>(waited));
+    } else if (GetLoginErrorID() == reported) {
+        SetLoginError(0, "");  // the front has answered since
+    }
+    reported = due;
+}
+
 int32_t CPlatFormService::LoginTrade(const std::string& investorId, const std::string& investorPw, int32_t)
 {
     SVC_LOG("LoginTrade:InvestorID=[%s],InvestorPW=[******]", investorId.c_str());
-    if (investorId.empty() || m_LoginInfo.BrokerID.empty() || m_LoginInfo.UserID.empty()) {
+    if (!CheckLoginParams(investorId, true)) {
         SVC_LOG("LoginTrade:参数未配置完整");
         return -1;
     }
@@ -215,13 +305,20 @@ int32_t CPlatFormService::LoginTrade(const std::string& investorId, const std::s
         return 0;
     }
 
+    // The library's flow files: a folder of this account and side in the user's private folder.
+    const std::string flowPath = AccountFlowPath(m_LoginInfo.BrokerID, investorId, "td");
+    if (flowPath.empty()) {
+        SVC_LOG("LoginTrade:无法建立流文件目录");
+        return -1;
+    }
+
     LogoutTrade();
     m_LoginInfo.SetTradeStatus(TradeStatus_LoginStarted);
     m_LoginInfo.InvestorID = investorId;
     m_LoginInfo.InvestorPW = investorPw;  // the trader callbacks of the old login are gone
     if (m_pDataCenter) m_pDataCenter->SetAccount(investorId);
 
-    CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi("");
+    CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi(flowPath.c_str());
     m_pTraderApi.store(api);
 
     TraderSpiFactory factory;
@@ -256,7 +353,8 @@ int32_t CPlatFormService::LoginTrade(const std::string& investorId, const std::s
 int32_t CPlatFormService::LoginQuot(const std::string& investorId, const std::string&)
 {
     SVC_LOG("LoginQuot:InvestorID=[%s],InvestorPW=[******]", investorId.c_str());
-    if (investorId.empty() || m_LoginInfo.BrokerID.empty() || m_LoginInfo.UserID.empty()) {
+    // Market-data fronts take any password.
+    if (!CheckLoginParams(investorId, false)) {
         SVC_LOG("LoginQuot:参数未配置完整");
         return -1;
     }
@@ -270,10 +368,16 @@ int32_t CPlatFormService::LoginQuot(const std::string& investorId, const std::st
         return 0;
     }
 
+    const std::string flowPath = AccountFlowPath(m_LoginInfo.BrokerID, investorId, "md");
+    if (flowPath.empty()) {
+        SVC_LOG("LoginQuot:无法建立流文件目录");
+        return -1;
+    }
+
     LogoutQuot();
     m_LoginInfo.QuotStatus.store(QuotState_LoginStarted);
 
-    CThostFtdcMdApi* api = CThostFtdcMdApi::CreateFtdcMdApi("", false, false);
+    CThostFtdcMdApi* api = CThostFtdcMdApi::CreateFtdcMdApi(flowPath.c_str(), false, false);
     m_pQuotApi.store(api);
 
     if (!m_pQuotSpiLink) m_pQuotSpiLink.reset(new QuotSpiLink(this));
@@ -472,6 +576,18 @@ void WaitForRelease(WorkerExit& exit)
     exit.Changed.wait(g, [&] { return exit.ApiReleased; });
 }
 
+// WaitForRelease that meanwhile watches the trade login. The watch runs under exit.Lock with
+// the API not released, so the service is still there.
+void WatchLoginUntilRelease(WorkerExit& exit, const std::function<void(int32_t&)>& watch)
+{
+    int32_t reported = 0;
+    std::unique_lock<std::mutex> g(exit.Lock);
+    while (!exit.ApiReleased) {
+        watch(reported);
+        exit.Changed.wait_for(g, std::chrono::milliseconds(kLoginWatchPollMs), [&] { return exit.ApiReleased; });
+    }
+}
+
 void WaitForDeletion(wxThread& self)
 {
     while (!self.TestDestroy()) wxThread::Sleep(1);
@@ -518,12 +634,12 @@ wxThread::ExitCode CTradeThread::Entry()
                                     __FILE_NAME__, __LINE__, s.c_str());
             if (!started) {
                 // Nothing to connect to: the login ends refused, with the reason kept.
-                m_pService->SetLoginError(kNoUsableFrontError, kNoUsableFrontMsg);
+                m_pService->SetOwnLoginError(LoginError_NoUsableFront);
                 m_pService->GetLoginInfo().SetTradeStatus(TradeStatus_Refused);
             }
         }
     }
-    if (started) WaitForRelease(*m_Exit);
+    if (started) WatchLoginUntilRelease(*m_Exit, [this](int32_t& reported) { m_pService->WatchTradeLogin(reported); });
     WaitForDeletion(*this);
     return nullptr;
 }
@@ -559,8 +675,9 @@ wxThread::ExitCode CQuotThread::Entry()
                 CWriteLog::WriteLog(log, "CPlatFormService", 2, "[%s][%d]:CQuotThread:行情前置地址不可用:%s",
                                     __FILE_NAME__, __LINE__, s.c_str());
             if (!started) {
-                m_pService->SetLoginError(kNoUsableFrontError, kNoUsableFrontMsg);
-                m_pService->GetLoginInfo().QuotStatus.store(QuotState_Refused);
+                // Nothing to connect to: the side is not connected, with the reason kept.
+                m_pService->SetOwnLoginError(LoginError_NoUsableFront);
+                m_pService->GetLoginInfo().QuotStatus.store(QuotState_Disconnected);
             }
         }
     }

@@ -54,6 +54,20 @@ enum : int32_t {
     TradeStatus_Closing = 7,
 };
 
+// Login errors the service finds itself (a front's own error ids are positive). Their texts
+// come from the language table.
+enum : int32_t {
+    LoginError_NoUsableFront = -1,      // no configured front has a usable address
+    LoginError_FrontUnreachable = -2,   // no connection within kFrontConnectBoundMs; the library keeps trying
+    LoginError_FrontSilent = -3,        // connected, no login answer within kFrontAnswerBoundMs
+    LoginError_UserIDTooLong = -4,      // longer than the CTP field: refused before sending
+    LoginError_InvestorIDTooLong = -5,
+    LoginError_EmptyBrokerID = -6,
+    LoginError_EmptyUserID = -7,
+    LoginError_EmptyInvestorID = -8,
+    LoginError_EmptyPassword = -9,
+};
+
 // The login record. The states and the trade-state time are read from other threads without
 // a lock; the texts are written only while no login runs, except the two passwords, which a
 // password change answer replaces on the trader callback thread: read those through
@@ -82,10 +96,17 @@ struct PlatformLoginInfo {
     void SetPasswords(const std::string& pw);
     std::string GetPassword() const;
     std::string GetInvestorPW() const;
+    // Overwrites both passwords and the one-time password in memory and empties them (logout).
+    void WipePasswords();
 
 private:
     mutable std::mutex m_PasswordLock;
 };
+
+// The flow folder of one account's trading ("td") or market-data ("md") library below the
+// user's private folder, "flow/<broker>/<investor>/<side>/", created 0700; empty when it
+// cannot be made.
+std::string AccountFlowPath(const std::string& brokerId, const std::string& investorId, const char* side);
 
 // The clock of the trade-state time: qm::SteadyMs(), the clock every pacing rule reads.
 int64_t StatusTimeStamp();
@@ -134,14 +155,20 @@ public:
     static constexpr int32_t kPackageCacheSize = 41943040;
     static constexpr int32_t kPackageCacheSizeMulti = 20971520;
     static constexpr uint32_t kWorkerStackSize = 524288;
+    // Bounds of the trade login on the steady clock: from the start (or a drop) to a connected
+    // front, and from the connection to the login answer. Past them the login error says so
+    // while the library keeps trying.
+    static constexpr int64_t kFrontConnectBoundMs = 5000;
+    static constexpr int64_t kFrontAnswerBoundMs = 10000;
 
     explicit CPlatFormService(CServiceProxy* owner, int32_t accountIndex = 0, int32_t accountCount = 1);
     ~CPlatFormService();
     CPlatFormService(const CPlatFormService&) = delete;
     CPlatFormService& operator=(const CPlatFormService&) = delete;
 
-    // 0 started or already logged in, -1 incomplete parameters, -2 login under way,
-    // -3 the worker thread failed to run. The outcome arrives through the states.
+    // 0 started or already logged in, -1 incomplete or overlong parameters (the login error
+    // says which), -2 login under way, -3 the worker thread failed to run. The outcome arrives
+    // through the states.
     int32_t LoginTrade(const std::string& investorId, const std::string& investorPw, int32_t unused = 0);
     int32_t LoginQuot(const std::string& investorId, const std::string& investorPw);
     int32_t LogoutTrade();
@@ -216,6 +243,7 @@ public:
     // Written by the trader callbacks, read by the query queue.
     std::atomic<bool> m_bSettlementInfoConfirmed{false};
     std::atomic<bool> m_bInQry{false};
+    std::atomic<int32_t> m_InQryKind{0};  // the kind (QryID_*) of the queued query sent last
     std::atomic<bool> m_bOnRspError{false};
     ServiceError m_QryError;
 
@@ -226,6 +254,15 @@ private:
     friend class CTradeThread;
     friend class CQuotThread;
     friend class QuotSpiLink;
+
+    // The login error of one of the service's own ids, with its text from the language table.
+    void SetOwnLoginError(int32_t errorId);
+    // Checks the login parameters before anything is sent; false (and the login error set) when
+    // one is missing or longer than its CTP field.
+    bool CheckLoginParams(const std::string& investorId, bool needPassword);
+    // Called by the trade worker while the API runs: reports (and withdraws) the two bounds.
+    // reported holds the error the last call set, 0 for none.
+    void WatchTradeLogin(int32_t& reported);
 
     bool TradeReady() const;
     bool CheckTradeReady();  // logs the refusal

@@ -57,6 +57,7 @@ struct QryFlags {
     std::atomic<bool>& m_bInQry;        // a queued query is in flight; its last answer clears it
     std::atomic<bool>& m_bOnRspError;   // an error answer arrived since the last send
     ServiceError& m_QryError;           // that answer's error
+    std::atomic<int32_t>& m_InQryKind;  // the kind (QryID_*) of the query sent last
 };
 
 // The trading bridge as the query layer sees it.

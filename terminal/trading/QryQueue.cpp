@@ -207,14 +207,17 @@ bool CQryQueue::SendQryCmd(int& result) {
     }
 
     QryFlags flags = m_RefPlatFormService.GetQryFlags();
+    flags.m_InQryKind.store(head.CMDID, std::memory_order_release);
     flags.m_bInQry.store(true, std::memory_order_release);
     flags.m_bOnRspError.store(false, std::memory_order_release);
     flags.m_QryError = ServiceError{};
     bool known;
+    NoteInFlight(head, buf, true);  // before the send: its answer may come at once
     {
         std::unique_lock<std::mutex> api = m_RefPlatFormService.HoldTraderApi();
         known = SendByKind(head, buf, result);
     }
+    if (!known || result != 0) NoteInFlight(head, buf, false);
     if (!known) {
         result = -998;
         return false;

@@ -85,6 +85,11 @@ public:
     // The main queue holds nothing (the service interface's IsQryQueueEmpty).
     bool IsQryQueueEmpty();
 
+    // The instrument of the rate query in flight when it is of this kind (commission or margin
+    // rate) and request id: empty for an account-wide one, or once another query went out.
+    // Any thread.
+    std::string GetRateQueryInstrument(int32_t kind, int nRequestID);
+
     // How often the thread has read the clock and the trade state so far (each count follows
     // its read): four counts after a change, every decision on the changed state is taken.
     uint64_t GetClockLooks() const { return m_Looks.load(std::memory_order_acquire); }
@@ -109,6 +114,8 @@ private:
     void RateSend(int32_t kind, uint8_t* payload, int nRequestID, int& result);
     void BuildRateWalk(IQryDataCenter& dc);
     void BuildRateQuery(int32_t kind, const std::string& instrumentId, PackageHead& head, uint8_t* payload);
+    // Remembers the query handed to CTP for GetRateQueryInstrument; sent false: it did not go out.
+    void NoteInFlight(const PackageHead& head, const uint8_t* payload, bool sent);
 
     CPackageCache* m_Main = nullptr;
     CPackageCache* m_Rate = nullptr;
@@ -131,6 +138,10 @@ private:
     std::vector<std::string> m_RateList1;
     std::vector<std::string> m_RateList2;
     int32_t m_RateStep = 0;
+    std::mutex m_RateInFlightLock;
+    int32_t m_RateInFlightKind = 0;
+    int m_RateInFlightRequestID = 0;
+    std::string m_RateInFlightInstrument;
 
     std::mutex m_WaitMutex;
     std::condition_variable m_WaitCv;

@@ -217,3 +217,18 @@ void CQryQueue::RateSend(int32_t kind, uint8_t* payload, int nRequestID, int& re
         ++count[id];
     }
 }
+
+void CQryQueue::NoteInFlight(const PackageHead& head, const uint8_t* payload, bool sent) {
+    const bool rate =
+        head.CMDID == QryID_ReqQryInstrumentCommissionRate || head.CMDID == QryID_ReqQryInstrumentMarginRate;
+    std::lock_guard<std::mutex> lock(m_RateInFlightLock);
+    m_RateInFlightKind = sent && rate ? head.CMDID : 0;
+    m_RateInFlightRequestID = head.Param3;
+    m_RateInFlightInstrument = m_RateInFlightKind ? RateInstrument(payload) : std::string();
+}
+
+std::string CQryQueue::GetRateQueryInstrument(int32_t kind, int nRequestID) {
+    std::lock_guard<std::mutex> lock(m_RateInFlightLock);
+    if (kind != m_RateInFlightKind || nRequestID != m_RateInFlightRequestID) return std::string();
+    return m_RateInFlightInstrument;
+}

@@ -19,7 +19,7 @@ std::string CQryServiceLink::GetInvestorID() { return m_Service.GetInvestorID();
 CWriteLog* CQryServiceLink::GetLogWriter() { return m_Service.GetLogWriter(); }
 
 QryFlags CQryServiceLink::GetQryFlags() {
-    return QryFlags{m_Service.m_bInQry, m_Service.m_bOnRspError, m_Service.m_QryError};
+    return QryFlags{m_Service.m_bInQry, m_Service.m_bOnRspError, m_Service.m_QryError, m_Service.m_InQryKind};
 }
 
 void CQryServiceLink::InitFollowUpQry() {

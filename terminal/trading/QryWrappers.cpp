@@ -5,10 +5,10 @@
 #include <string>
 
 #include "terminal/config/PlatformConfig.h"
-#include "terminal/util/WriteLog.h"
+#include "terminal/trading/RecordLog.h"
 
 #define QW_LOG(fmt, ...) \
-    CWriteLog::WriteLog(m_Bridge.GetLogWriter(), "CPlatFormService", 2, "[%s][%d]:" fmt, __FILE_NAME__, __LINE__, ##__VA_ARGS__)
+    QM_RECORD_LOG(m_Bridge.GetLogWriter(), "CPlatFormService", 2, "[%s][%d]:" fmt, __FILE_NAME__, __LINE__, ##__VA_ARGS__)
 
 void QryCopyField(char* dst, const char* src, int n) {
     if (!src) return;
@@ -339,23 +339,22 @@ int CQryWrappers::ReqQueryBankAccountMoneyByFuture(CThostFtdcReqQueryAccountFiel
     LoginInvestor(p->AccountID);
     int ret = api->ReqQueryBankAccountMoneyByFuture(p, nRequestID);
     if (PlatformCfg::Log::ReqQueryBankAccountMoneyByFuture) {
-        // The bank and account passwords are never written.
+        // Passwords and personal data (name, identity number, bank accounts, digest) are never written.
         // GBK of "ReqQueryBankAccountMoneyByFuture(期货发起查询银行余额请求) : ret=[%d],nRequestID=[%d],\n\t\t\t "
         QW_LOG("ReqQueryBankAccountMoneyByFuture(\xC6\xDA\xBB\xF5\xB7\xA2\xC6\xF0\xB2\xE9\xD1\xAF\xD2\xF8\xD0\xD0\xD3\xE0\xB6\xEE\xC7\xEB\xC7\xF3) : ret=[%d],nRequestID=[%d],\n\t\t\t "
                "TradeCode=[%s],\t BankID=[%s],\t BankBranchID=[%s],\t BrokerID=[%s],\t BrokerBranchID=[%s],\n\t\t\t "
                "TradeDate=[%s],\t TradeTime=[%s],\t BankSerial=[%s],\t TradingDay=[%s],\t PlateSerial=[%d],\n\t\t\t "
-               "LastFragment=[%d],\t SessionID=[%#x],\t CustomerName=[%s],\t IdCardType=[%d],\t "
-               "IdentifiedCardNo=[%s],\n\t\t\t CustType=[%d],\t BankAccount=[%s],\t BankPassWord=[******],\t "
+               "LastFragment=[%d],\t SessionID=[%#x],\t CustomerName=[******],\t IdCardType=[%d],\t "
+               "IdentifiedCardNo=[******],\n\t\t\t CustType=[%d],\t BankAccount=[******],\t BankPassWord=[******],\t "
                "AccountID=[%s],\t Password=[******],\n\t\t\t FutureSerial=[%d],\t InstallID=[%d],\t UserID=[%s],\t "
-               "VerifyCertNoFlag=[%d],CurrencyID=[%s],\n\t\t\t Digest=[%s],\t BankAccType=[%d],\t DeviceID=[%s],\t "
-               "BankSecuAccType=[%d],BrokerIDByBank=[%s],\n\t\t\t BankSecuAcc=[%s],\t BankPwdFlag=[%d],\t "
+               "VerifyCertNoFlag=[%d],CurrencyID=[%s],\n\t\t\t Digest=[******],\t BankAccType=[%d],\t DeviceID=[%s],\t "
+               "BankSecuAccType=[%d],BrokerIDByBank=[%s],\n\t\t\t BankSecuAcc=[******],\t BankPwdFlag=[%d],\t "
                "SecuPwdFlag=[%d],\t OperNo=[%s],RequestID=[%d],\n\t\t\t TID=[%d]",
                ret, nRequestID, p->TradeCode, p->BankID, p->BankBranchID, p->BrokerID, p->BrokerBranchID,
                p->TradeDate, p->TradeTime, p->BankSerial, p->TradingDay, p->PlateSerial, p->LastFragment,
-               static_cast<unsigned>(p->SessionID), p->CustomerName, p->IdCardType, p->IdentifiedCardNo,
-               p->CustType, p->BankAccount, p->AccountID, p->FutureSerial, p->InstallID, p->UserID,
-               p->VerifyCertNoFlag, p->CurrencyID, p->Digest, p->BankAccType, p->DeviceID, p->BankSecuAccType,
-               p->BrokerIDByBank, p->BankSecuAcc, p->BankPwdFlag, p->SecuPwdFlag, p->OperNo, p->RequestID, p->TID);
+               static_cast<unsigned>(p->SessionID), p->IdCardType, p->CustType, p->AccountID, p->FutureSerial,
+               p->InstallID, p->UserID, p->VerifyCertNoFlag, p->CurrencyID, p->BankAccType, p->DeviceID,
+               p->BankSecuAccType, p->BrokerIDByBank, p->BankPwdFlag, p->SecuPwdFlag, p->OperNo, p->RequestID, p->TID);
     } else {
         // GBK of "ReqQueryBankAccountMoneyByFuture(期货发起查询银行余额请求) : ret=[%d],nRequestID=[%d]"
         QW_LOG("ReqQueryBankAccountMoneyByFuture(\xC6\xDA\xBB\xF5\xB7\xA2\xC6\xF0\xB2\xE9\xD1\xAF\xD2\xF8\xD0\xD0\xD3\xE0\xB6\xEE\xC7\xEB\xC7\xF3) : ret=[%d],nRequestID=[%d]", ret,

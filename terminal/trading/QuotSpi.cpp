@@ -9,7 +9,7 @@
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/trading/BusinessData.h"
-#include "terminal/util/WriteLog.h"
+#include "terminal/trading/RecordLog.h"
 
 namespace {
 
@@ -62,11 +62,11 @@ CQuotSpi::CQuotSpi(IQuotSpiService* service)
       m_pPackageCache(service ? service->GetPackageCache() : nullptr),
       m_pService(service),
       m_pWriteLog(new (std::nothrow) CWriteLog()) {
-    CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, kLogConstructed, kFile, __LINE__);
+    QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogConstructed, kFile, __LINE__);
 }
 
 CQuotSpi::~CQuotSpi() {
-    CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, kLogDestroyed, kFile, __LINE__);
+    QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogDestroyed, kFile, __LINE__);
     delete m_pWriteLog;
 }
 
@@ -81,14 +81,14 @@ void CQuotSpi::OnFrontConnected() {
     if (m_pService) m_pService->SetQuotState(QuotState_FrontConnected);
     const int32_t requestId = m_pService ? m_pService->NextRequestID() : 0;
     const int ret = m_pQuotApi ? m_pQuotApi->ReqUserLogin(&req, requestId) : -1;
-    CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, kLogFrontConnected, kFile, __LINE__, ret, requestId, req.BrokerID,
-                        req.UserID);
+    QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogFrontConnected, kFile, __LINE__, ret, requestId, req.BrokerID,
+                  req.UserID);
     // The request held the password: clear it from the stack.
     std::memset(&req, 0, sizeof req);
 }
 
 void CQuotSpi::OnFrontDisconnected(int nReason) {
-    CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, kLogFrontDisconnected, kFile, __LINE__, nReason);
+    QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogFrontDisconnected, kFile, __LINE__, nReason);
     Package_FrontDisconnected pkg;
     InitBusinessHead(&pkg, BID_FrontDisconnected, sizeof pkg);
     pkg.nReason = nReason;
@@ -97,8 +97,8 @@ void CQuotSpi::OnFrontDisconnected(int nReason) {
 }
 
 void CQuotSpi::OnHeartBeatWarning(int nTimeLapse) {
-    CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, "[%s][%d]:CQuotSpi::OnHeartBeatWarning:nTimeLapse=[%x]", kFile,
-                        __LINE__, nTimeLapse);
+    QM_RECORD_LOG(m_pWriteLog, kCategory, 2, "[%s][%d]:CQuotSpi::OnHeartBeatWarning:nTimeLapse=[%x]", kFile,
+                  __LINE__, nTimeLapse);
 }
 
 void CQuotSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* pRspUserLogin, CThostFtdcRspInfoField* pRspInfo,
@@ -110,12 +110,12 @@ void CQuotSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* pRspUserLogin, CThost
         InitRspUserLoginPackage(pkg, false, nRequestID, bIsLast, tick, pRspUserLogin, pRspInfo);
         PublishPackage(m_pPackageCache, &pkg);
         const CThostFtdcRspUserLoginField& f = *pRspUserLogin;
-        CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, kLogRspUserLogin, kFile, __LINE__, info.ErrorID,
-                            info.ErrorMsg, nRequestID, bIsLast ? 1 : 0, f.TradingDay, f.LoginTime, f.BrokerID,
-                            f.UserID, f.SystemName, f.FrontID, static_cast<unsigned>(f.SessionID), f.MaxOrderRef,
-                            f.SHFETime, f.DCETime, f.CZCETime, f.FFEXTime, tick);
+        QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogRspUserLogin, kFile, __LINE__, info.ErrorID,
+                      info.ErrorMsg, nRequestID, bIsLast ? 1 : 0, f.TradingDay, f.LoginTime, f.BrokerID,
+                      f.UserID, f.SystemName, f.FrontID, static_cast<unsigned>(f.SessionID), f.MaxOrderRef,
+                      f.SHFETime, f.DCETime, f.CZCETime, f.FFEXTime, tick);
     } else {
-        CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, kLogRspUserLoginNull, kFile, __LINE__);
+        QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogRspUserLoginNull, kFile, __LINE__);
     }
     if (!m_pService) return;
 
@@ -131,7 +131,7 @@ void CQuotSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* pRspUserLogin, CThost
 void CQuotSpi::OnRspUserLogout(CThostFtdcUserLogoutField* pUserLogout, CThostFtdcRspInfoField* pRspInfo,
                                int nRequestID, bool bIsLast) {
     if (!pUserLogout) {
-        CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, kLogRspUserLogoutNull, kFile, __LINE__);
+        QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogRspUserLogoutNull, kFile, __LINE__);
         return;
     }
     Package_RspUserLogout pkg;
@@ -143,37 +143,37 @@ void CQuotSpi::OnRspUserLogout(CThostFtdcUserLogoutField* pUserLogout, CThostFtd
     CopyRspInfo(pkg.RspInfo, pRspInfo);
     PublishPackage(m_pPackageCache, &pkg);
     const CThostFtdcRspInfoField& info = OrZero(pRspInfo);
-    CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, kLogRspUserLogout, kFile, __LINE__, info.ErrorID, info.ErrorMsg,
-                        nRequestID, bIsLast ? 1 : 0, pUserLogout->BrokerID, pUserLogout->UserID);
+    QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogRspUserLogout, kFile, __LINE__, info.ErrorID, info.ErrorMsg,
+                  nRequestID, bIsLast ? 1 : 0, pUserLogout->BrokerID, pUserLogout->UserID);
 }
 
 void CQuotSpi::OnRspError(CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) {
     const CThostFtdcRspInfoField& info = OrZero(pRspInfo);
-    CWriteLog::WriteLog(m_pWriteLog, kCategory, 2,
-                        "[%s][%d]:CQuotSpi::OnRspError : ErrCode=[%d] ErrMsg=[%s],RequestID=[%d],IsLast=[%d]", kFile,
-                        __LINE__, info.ErrorID, info.ErrorMsg, nRequestID, bIsLast ? 1 : 0);
+    QM_RECORD_LOG(m_pWriteLog, kCategory, 2,
+                  "[%s][%d]:CQuotSpi::OnRspError : ErrCode=[%d] ErrMsg=[%s],RequestID=[%d],IsLast=[%d]", kFile,
+                  __LINE__, info.ErrorID, info.ErrorMsg, nRequestID, bIsLast ? 1 : 0);
 }
 
 void CQuotSpi::OnRspSubMarketData(CThostFtdcSpecificInstrumentField* pSpecificInstrument,
                                   CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) {
     if (!pSpecificInstrument) {
-        CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, kLogRspSubMarketDataNull, kFile, __LINE__);
+        QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogRspSubMarketDataNull, kFile, __LINE__);
         return;
     }
     const CThostFtdcRspInfoField& info = OrZero(pRspInfo);
-    CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, kLogRspSubMarketData, kFile, __LINE__, info.ErrorID, info.ErrorMsg,
-                        pSpecificInstrument->InstrumentID, nRequestID, bIsLast ? 1 : 0);
+    QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogRspSubMarketData, kFile, __LINE__, info.ErrorID, info.ErrorMsg,
+                  pSpecificInstrument->InstrumentID, nRequestID, bIsLast ? 1 : 0);
 }
 
 void CQuotSpi::OnRspUnSubMarketData(CThostFtdcSpecificInstrumentField* pSpecificInstrument,
                                     CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) {
     if (!pSpecificInstrument) {
-        CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, kLogRspUnSubMarketDataNull, kFile, __LINE__);
+        QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogRspUnSubMarketDataNull, kFile, __LINE__);
         return;
     }
     const CThostFtdcRspInfoField& info = OrZero(pRspInfo);
-    CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, kLogRspUnSubMarketData, kFile, __LINE__, info.ErrorID,
-                        info.ErrorMsg, pSpecificInstrument->InstrumentID, nRequestID, bIsLast ? 1 : 0);
+    QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogRspUnSubMarketData, kFile, __LINE__, info.ErrorID,
+                  info.ErrorMsg, pSpecificInstrument->InstrumentID, nRequestID, bIsLast ? 1 : 0);
 }
 
 void CQuotSpi::PublishForQuoteSubscription(int32_t bid, const char* format,
@@ -187,9 +187,11 @@ void CQuotSpi::PublishForQuoteSubscription(int32_t bid, const char* format,
         pkg.RspInfo = *rspInfo;
         PublishPackage(m_pPackageCache, &pkg);
     }
-    CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, format, kFile, __LINE__, rspInfo ? rspInfo->ErrorID : -1,
-                        rspInfo ? rspInfo->ErrorMsg : "", nRequestID, bIsLast ? 1 : 0, PointerText(instrument),
-                        PointerText(rspInfo), instrument ? instrument->InstrumentID : "");
+    const CThostFtdcRspInfoField& info = OrZero(rspInfo);
+    const CThostFtdcSpecificInstrumentField noInstrument{};
+    QM_RECORD_LOG(m_pWriteLog, kCategory, 2, format, kFile, __LINE__, rspInfo ? rspInfo->ErrorID : -1, info.ErrorMsg,
+                  nRequestID, bIsLast ? 1 : 0, PointerText(instrument), PointerText(rspInfo),
+                  (instrument ? *instrument : noInstrument).InstrumentID);
 }
 
 void CQuotSpi::OnRspSubForQuoteRsp(CThostFtdcSpecificInstrumentField* pSpecificInstrument,
@@ -321,5 +323,5 @@ void CQuotSpi::OnRtnForQuoteRsp(CThostFtdcForQuoteRspField* pForQuoteRsp) {
     InitBusinessHead(&pkg, BID_RtnForQuoteRsp, sizeof pkg);
     pkg.Record.FromCtp(*pForQuoteRsp);
     PublishPackage(m_pPackageCache, &pkg);
-    CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, kLogRtnForQuoteRsp, kFile, __LINE__, pkg.Record.Format().c_str());
+    QM_RECORD_LOG(m_pWriteLog, kCategory, 2, kLogRtnForQuoteRsp, kFile, __LINE__, pkg.Record.Format().c_str());
 }

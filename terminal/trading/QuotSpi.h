@@ -97,6 +97,7 @@ public:
     bool GetLastQuot(const std::string& InstrumentID, PlatformStru_DepthMarketData& out);
     // Stores the quote under its own InstrumentID; always true.
     bool SetLastQuot(const PlatformStru_DepthMarketData& quot);
+    CWriteLog* GetWriteLog() const { return m_pWriteLog; }
 
 private:
     using QuotTable = std::map<std::string, PlatformStru_DepthMarketData, std::less<>>;

@@ -2,6 +2,7 @@
 // confirmation, errors and the monitoring centre's pages.
 #include "terminal/trading/TraderSpi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -12,6 +13,8 @@
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/CtpAuthSettings.h"
 #include "terminal/trading/PlatFormService.h"
+#include "terminal/trading/QryKinds.h"
+#include "terminal/trading/QryQueue.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/trading/TraderSpiImpl.h"
 #include "terminal/trading/TraderSpiText.h"
@@ -53,17 +56,12 @@ void Put(char (&dst)[N], const std::string& text)
     std::memcpy(dst, text.data(), text.size() < N - 1 ? text.size() : N - 1);
 }
 
-// A text field of a CTP record as a string (at most the slot, without its terminator).
-template <size_t N>
-std::string Text(const char (&src)[N])
-{
-    return std::string(src, strnlen(src, N));
-}
+using qm::SlotString;
 
 template <size_t N>
 std::string Cut(const char (&src)[N], size_t max)
 {
-    std::string s = Text(src);
+    std::string s = SlotString(src);
     if (s.size() > max) s.resize(max);
     return s;
 }
@@ -163,14 +161,23 @@ void CTraderSpi::SetTradeStatus(int32_t status)
 void CTraderSpi::SetLoginError(const CThostFtdcRspInfoField& info)
 {
     if (!m_pPlatFormService) return;
-    char msg[sizeof info.ErrorMsg + 1] = {};
-    std::memcpy(msg, info.ErrorMsg, sizeof info.ErrorMsg);
-    m_pPlatFormService->SetLoginError(info.ErrorID, msg);
+    m_pPlatFormService->SetLoginError(info.ErrorID, qm::Slot(info.ErrorMsg).c_str());
 }
 
 void CTraderSpi::ClearInQry(bool bIsLast)
 {
     if (bIsLast && m_pPlatFormService) m_pPlatFormService->m_bInQry = false;
+}
+
+void CTraderSpi::EndRateAnswer(bool hasRecord, int32_t kind, int nRequestID, bool bIsLast, char (&instrumentID)[31])
+{
+    CServiceProxy* owner = m_pPlatFormService ? m_pPlatFormService->GetOwner() : nullptr;
+    if (!hasRecord && owner && owner->GetQryQueue()) {
+        const std::string asked = owner->GetQryQueue()->GetRateQueryInstrument(kind, nRequestID);
+        std::memset(instrumentID, 0, sizeof instrumentID);
+        std::memcpy(instrumentID, asked.data(), std::min(asked.size(), sizeof instrumentID - 1));
+    }
+    ClearInQry(bIsLast);
 }
 
 bool CTraderSpi::Publish(const void* package)
@@ -184,17 +191,17 @@ void CTraderSpi::QueryHeadLine(int line, const char* name, const char* gloss, co
                                const char* requestIdName)
 {
     if (!bIsLast && record && rspInfo && rspInfo->ErrorID == 0) return;
-    CWriteLog::WriteLog(m_pWriteLog, "CTraderSpi", 2,
-                        "[%s][%d]:%s(%s%s) : %s=[%x],pRspInfo=[%x],ErrorID=[%d],ErrorMsg=[%s],%s=[%d],bIsLast=[%d]",
-                        __FILE_NAME__, line, name, gloss, bIsLast ? kDone : "", recordName, PtrText(record),
-                        PtrText(rspInfo), packaged.ErrorID, packaged.ErrorMsg, requestIdName, nRequestID,
-                        bIsLast ? 1 : 0);
+    QM_RECORD_LOG(m_pWriteLog, "CTraderSpi", 2,
+                  "[%s][%d]:%s(%s%s) : %s=[%x],pRspInfo=[%x],ErrorID=[%d],ErrorMsg=[%s],%s=[%d],bIsLast=[%d]",
+                  __FILE_NAME__, line, name, gloss, bIsLast ? kDone : "", recordName, PtrText(record),
+                  PtrText(rspInfo), packaged.ErrorID, packaged.ErrorMsg, requestIdName, nRequestID,
+                  bIsLast ? 1 : 0);
 }
 
 void CTraderSpi::NullLine(int line, const char* name, const char* gloss, const char* recordName)
 {
-    CWriteLog::WriteLog(m_pWriteLog, "CTraderSpi", 2, "[%s][%d]:%s(%s),%s is NULL", __FILE_NAME__, line, name, gloss,
-                        recordName);
+    QM_RECORD_LOG(m_pWriteLog, "CTraderSpi", 2, "[%s][%d]:%s(%s),%s is NULL", __FILE_NAME__, line, name, gloss,
+                  recordName);
 }
 
 // --- Login sequence --------------------------------------------------------------------------
@@ -264,7 +271,7 @@ void CTraderSpi::OnRspAuthenticate(CThostFtdcRspAuthenticateField* pRspAuthentic
         SetTradeStatus(TradeStatus_Refused);
         SetLoginError(info);
         const std::string productInfo =
-            pRspAuthenticateField ? Text(pRspAuthenticateField->UserProductInfo) : std::string();
+            pRspAuthenticateField ? SlotString(pRspAuthenticateField->UserProductInfo) : std::string();
         TSPI_LOG(kLogAuthFailed, nRequestID, PtrText(pRspInfo), PtrText(pRspAuthenticateField), info.ErrorID,
                  info.ErrorMsg, productInfo.c_str());
         return;
@@ -282,7 +289,7 @@ void CTraderSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* pRspUserLogin, CTho
 {
     const CThostFtdcRspInfoField& info = OrEmpty(pRspInfo);
     if (pRspUserLogin) {
-        if (m_pPlatFormService) m_pPlatFormService->m_CurOrderRef = std::atoi(Text(pRspUserLogin->MaxOrderRef).c_str());
+        if (m_pPlatFormService) m_pPlatFormService->m_CurOrderRef = std::atoi(qm::Slot(pRspUserLogin->MaxOrderRef).c_str());
         const uint32_t tick = GetTickCount();
         Package_RspUserLogin pkg;
         InitRspUserLoginPackage(pkg, true, nRequestID, bIsLast, tick, pRspUserLogin, pRspInfo);
@@ -336,8 +343,10 @@ void CTraderSpi::OnRspQrySettlementInfoConfirm(CThostFtdcSettlementInfoConfirmFi
     Publish(&pkg);
 
     const CThostFtdcSettlementInfoConfirmField* r = pSettlementInfoConfirm;
-    TSPI_LOG(kLogQrySettlementConfirm, r ? 1 : 0, PtrText(r), r ? r->BrokerID : "-", r ? r->InvestorID : "-",
-             r ? r->ConfirmDate : "-", r ? r->ConfirmTime : "-");
+    if (r)
+        TSPI_LOG(kLogQrySettlementConfirm, 1, PtrText(r), r->BrokerID, r->InvestorID, r->ConfirmDate, r->ConfirmTime);
+    else
+        TSPI_LOG(kLogQrySettlementConfirm, 0, PtrText(r), "-", "-", "-", "-");
 }
 
 void CTraderSpi::OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField*, CThostFtdcRspInfoField* pRspInfo,
@@ -368,16 +377,18 @@ void CTraderSpi::OnRspQueryCFMMCTradingAccountToken(CThostFtdcQueryCFMMCTradingA
 void CTraderSpi::OnRtnCFMMCTradingAccountToken(CThostFtdcCFMMCTradingAccountTokenField* pToken)
 {
     // The token is the last answer of the queued token query: the queue may send the next one.
-    ClearInQry(true);
+    // A token that comes late, when another query is in flight, leaves that one's mark.
+    if (m_pPlatFormService && m_pPlatFormService->m_InQryKind.load() == QryID_ReqQryCFMMCTradingAccountKey)
+        ClearInQry(true);
     if (!pToken) return;
     CtpAuthSettings settings;
     settings.Load();
     ITraderWebPage* page = WebPage();
     if (page && !settings.CfmmcHost.empty()) {
         const std::string url = "https://" + settings.CfmmcHost + "/loginByKey.do";
-        std::string form = "companyID=" + UrlEncode(Text(pToken->ParticipantID)) +
-                           "&userid=" + UrlEncode(Text(pToken->AccountID)) +
-                           "&keyid=" + std::to_string(pToken->KeyID) + "&passwd=" + UrlEncode(Text(pToken->Token)) +
+        std::string form = "companyID=" + UrlEncode(SlotString(pToken->ParticipantID)) +
+                           "&userid=" + UrlEncode(SlotString(pToken->AccountID)) +
+                           "&keyid=" + std::to_string(pToken->KeyID) + "&passwd=" + UrlEncode(SlotString(pToken->Token)) +
                            "&pcompinfo=" + UrlEncode(settings.CfmmcCompanyCode) +
                            "&productinfo=" + UrlEncode(settings.CfmmcProductCode) +
                            "&productversion=" + UrlEncode(settings.CfmmcProductVersion);
@@ -454,7 +465,7 @@ void CTraderSpi::OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField* pUse
     const CThostFtdcRspInfoField& info = OrEmpty(pRspInfo);
     if (info.ErrorID == 0 && m_pLoginInfo) {
         // The new password is the login password of every later (re)connection as well.
-        m_pLoginInfo->SetPasswords(Text(pUserPasswordUpdate->NewPassword));
+        m_pLoginInfo->SetPasswords(SlotString(pUserPasswordUpdate->NewPassword));
     }
     Package_RspUserPasswordUpdate pkg;
     BuildRsp(pkg, BID_RspUserPasswordUpdate, pUserPasswordUpdate, pRspInfo, nRequestID, bIsLast, false);
@@ -487,8 +498,7 @@ void CTraderSpi::OnRspError(CThostFtdcRspInfoField* pRspInfo, int nRequestID, bo
     if (pRspInfo && m_pPlatFormService) {
         ServiceError& e = m_pPlatFormService->m_QryError;
         e.ErrorID = pRspInfo->ErrorID;
-        std::memset(e.ErrorMsg, 0, sizeof e.ErrorMsg);
-        std::memcpy(e.ErrorMsg, pRspInfo->ErrorMsg, strnlen(pRspInfo->ErrorMsg, sizeof e.ErrorMsg - 1));
+        qm::CopyText(e.ErrorMsg, pRspInfo->ErrorMsg);
         m_pPlatFormService->m_bOnRspError = true;
     }
     const CThostFtdcRspInfoField& info = OrEmpty(pRspInfo);

@@ -100,6 +100,7 @@ public:
                                       CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast) override;
     void OnErrRtnOrderInsert(CThostFtdcInputOrderField* pInputOrder, CThostFtdcRspInfoField* pRspInfo) override;
     void OnErrRtnOrderAction(CThostFtdcOrderActionField* pOrderAction, CThostFtdcRspInfoField* pRspInfo) override;
+    void OnRtnErrorConditionalOrder(CThostFtdcErrorConditionalOrderField* pErrorConditionalOrder) override;
     void OnRspQryParkedOrder(CThostFtdcParkedOrderField* pParkedOrder, CThostFtdcRspInfoField* pRspInfo,
                              int nRequestID, bool bIsLast) override;
     void OnRspQryParkedOrderAction(CThostFtdcParkedOrderActionField* pParkedOrderAction,
@@ -220,6 +221,10 @@ private:
     void SetTradeStatus(int32_t status);
     void SetLoginError(const CThostFtdcRspInfoField& info);
     void ClearInQry(bool bIsLast);
+    // ClearInQry for a rate answer, which also puts the instrument its query asked for into an
+    // answer without a record (kind: the queue's commission or margin rate kind). The query
+    // is looked up first: the next one may go out as soon as the mark is cleared.
+    void EndRateAnswer(bool hasRecord, int32_t kind, int nRequestID, bool bIsLast, char (&instrumentID)[31]);
     bool Publish(const void* package);
     // The head line of a query answer: written for the last answer, one without a record or
     // one with an error.

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "terminal/trading/BusinessData.h"
+#include "terminal/trading/RecordLog.h"
 #include "terminal/util/WriteLog.h"
 
-// One line of the callbacks' log writer, headed by the source file's name and line.
+// One line of the callbacks' log writer, headed by the source file's name and line; text slots
+// of records are cut at their slots.
 #define TSPI_LOG(fmt, ...) \
-    CWriteLog::WriteLog(m_pWriteLog, "CTraderSpi", 2, fmt, __FILE_NAME__, __LINE__, ##__VA_ARGS__)
+    QM_RECORD_LOG(m_pWriteLog, "CTraderSpi", 2, fmt, __FILE_NAME__, __LINE__, ##__VA_ARGS__)
 
 namespace traderspi {
 
@@ -50,15 +52,6 @@ void BuildRsp(P& pkg, int32_t bid, const R* record, const CThostFtdcRspInfoField
         pkg.Record = *record;
     else if (noRecordRule)
         ApplyNoRecord(pkg.RspInfo);
-}
-
-// Copies a text slot into a zeroed one, cut to the destination's width less one.
-template <size_t N, size_t M>
-void CopyText(char (&dst)[N], const char (&src)[M])
-{
-    const size_t n = strnlen(src, M < N - 1 ? M : N - 1);
-    std::memcpy(dst, src, n);
-    dst[n] = 0;
 }
 
 // Zeroes a password slot of a record before it is written anywhere.

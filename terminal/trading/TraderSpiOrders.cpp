@@ -4,6 +4,7 @@
 #include "terminal/trading/TraderSpi.h"
 #include "terminal/trading/TraderSpiImpl.h"
 #include "terminal/trading/TraderSpiText.h"
+#include "shared/RecordText.h"
 
 using namespace traderspi;
 using namespace traderspi_text;
@@ -107,6 +108,30 @@ void CTraderSpi::OnErrRtnOrderAction(CThostFtdcOrderActionField* pOrderAction, C
              kGlossErrRtnOrderAction, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, pOrderAction->OrderActionRef,
              pOrderAction->OrderRef, pOrderAction->OrderActionStatus, pOrderAction->StatusMsg,
              pOrderAction->InstrumentID);
+}
+
+// Only logged: the order a condition order made was refused by CTP after it fired.
+void CTraderSpi::OnRtnErrorConditionalOrder(CThostFtdcErrorConditionalOrderField* pOrder)
+{
+    if (!pOrder) {
+        NullLine(__LINE__, "OnRtnErrorConditionalOrder", kGlossErrRtnConditionalOrder, "pErrorConditionalOrder");
+        return;
+    }
+    const CThostFtdcErrorConditionalOrderField& r = *pOrder;
+    char instrument[sizeof r.InstrumentID], orderRef[sizeof r.OrderRef], sysId[sizeof r.OrderSysID];
+    char errorMsg[sizeof r.ErrorMsg], statusMsg[sizeof r.StatusMsg];
+    qm::CopyText(instrument, r.InstrumentID);
+    qm::CopyText(orderRef, r.OrderRef);
+    qm::CopyText(sysId, r.OrderSysID);
+    qm::CopyText(errorMsg, r.ErrorMsg);
+    qm::CopyText(statusMsg, r.StatusMsg);
+    TSPI_LOG("[%s][%d]:OnRtnErrorConditionalOrder(%s) : ErrorID=[%d],ErrorMsg=[%s],\n\t\t\t InstrumentID=[%s],\t "
+             "OrderRef=[%s],\t OrderSysID=[%s],\t FrontID=[%d],\t SessionID=[%#x],\n\t\t\t Direction=[%d],\t "
+             "ContingentCondition=[%d],\t StopPrice=[%g],\t LimitPrice=[%g],\t VolumeTotalOriginal=[%d],\t "
+             "OrderStatus=[%d],\t StatusMsg=[%s]",
+             kGlossErrRtnConditionalOrder, r.ErrorID, errorMsg, instrument, orderRef, sysId, r.FrontID,
+             static_cast<unsigned>(r.SessionID), r.Direction, r.ContingentCondition, r.StopPrice, r.LimitPrice,
+             r.VolumeTotalOriginal, r.OrderStatus, statusMsg);
 }
 
 void CTraderSpi::OnRspParkedOrderInsert(CThostFtdcParkedOrderField* pParkedOrder, CThostFtdcRspInfoField* pRspInfo,
@@ -238,24 +263,24 @@ void CTraderSpi::OnRspQueryMaxOrderVolume(CThostFtdcQueryMaxOrderVolumeField*, C
 void CTraderSpi::ParkedOrderDetail(int line, const char* name, const char* gloss, const CThostFtdcParkedOrderField& r,
                                    const CThostFtdcRspInfoField& info, int nRequestID, bool bIsLast)
 {
-    CWriteLog::WriteLog(m_pWriteLog, "CTraderSpi", 2,
-                        "[%s][%d]:%s(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
-                        QM_ORDER_INPUT_FMT ",\t UserForceClose=[%d],\n\t\t\t ExchangeID=[%s],\t ParkedOrderID=[%s],\t "
-                        "UserType=[%d],\t Status=[%d],\t ErrorID=[%d],\t ErrorMsg=[%s]",
-                        __FILE_NAME__, line, name, gloss, info.ErrorID, info.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
-                        QM_ORDER_INPUT_ARGS(r), r.UserForceClose, r.ExchangeID, r.ParkedOrderID, r.UserType, r.Status,
-                        r.ErrorID, r.ErrorMsg);
+    QM_RECORD_LOG(m_pWriteLog, "CTraderSpi", 2,
+                  "[%s][%d]:%s(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
+                  QM_ORDER_INPUT_FMT ",\t UserForceClose=[%d],\n\t\t\t ExchangeID=[%s],\t ParkedOrderID=[%s],\t "
+                  "UserType=[%d],\t Status=[%d],\t ErrorID=[%d],\t ErrorMsg=[%s]",
+                  __FILE_NAME__, line, name, gloss, info.ErrorID, info.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                  QM_ORDER_INPUT_ARGS(r), r.UserForceClose, r.ExchangeID, r.ParkedOrderID, r.UserType, r.Status,
+                  r.ErrorID, r.ErrorMsg);
 }
 
 void CTraderSpi::ParkedOrderActionDetail(int line, const char* name, const char* gloss,
                                          const CThostFtdcParkedOrderActionField& r,
                                          const CThostFtdcRspInfoField& info, int nRequestID, bool bIsLast)
 {
-    CWriteLog::WriteLog(m_pWriteLog, "CTraderSpi", 2,
-                        "[%s][%d]:%s(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
-                        QM_ORDER_ACTION_FMT ",\t UserID=[%s],\t InstrumentID=[%s],\n\t\t\t ParkedOrderActionID=[%s],\t "
-                        "UserType=[%d],\t Status=[%d],\t ErrorID=[%d],\t ErrorMsg=[%s]",
-                        __FILE_NAME__, line, name, gloss, info.ErrorID, info.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
-                        QM_ORDER_ACTION_ARGS(r), r.UserID, r.InstrumentID, r.ParkedOrderActionID, r.UserType, r.Status,
-                        r.ErrorID, r.ErrorMsg);
+    QM_RECORD_LOG(m_pWriteLog, "CTraderSpi", 2,
+                  "[%s][%d]:%s(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n\t\t\t "
+                  QM_ORDER_ACTION_FMT ",\t UserID=[%s],\t InstrumentID=[%s],\n\t\t\t ParkedOrderActionID=[%s],\t "
+                  "UserType=[%d],\t Status=[%d],\t ErrorID=[%d],\t ErrorMsg=[%s]",
+                  __FILE_NAME__, line, name, gloss, info.ErrorID, info.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                  QM_ORDER_ACTION_ARGS(r), r.UserID, r.InstrumentID, r.ParkedOrderActionID, r.UserType, r.Status,
+                  r.ErrorID, r.ErrorMsg);
 }

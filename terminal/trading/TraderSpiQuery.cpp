@@ -8,6 +8,7 @@
 #include "terminal/trading/TraderSpiText.h"
 
 using namespace traderspi;
+using qm::CopyText;
 using namespace traderspi_text;
 
 namespace {
@@ -94,10 +95,18 @@ void CTraderSpi::OnRspQrySettlementInfo(CThostFtdcSettlementInfoField* pSettleme
     if (pkg.RspInfo.ErrorID != 0)
         TSPI_LOG("[%s][%d]:OnRspQrySettlementInfo(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d]",
                  kGlossQrySettlementInfo, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0);
+    else if (!PlatformCfg::Log::OnRspQrySettlementInfo)
+        // The statement holds the account's personal data: its content only under the switch.
+        TSPI_LOG("[%s][%d]:OnRspQrySettlementInfo(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],"
+                 "\n\t\t\t TradingDay=[%s],\t SettlementID=[%d],\t BrokerID=[%s],\t InvestorID=[%s],\t "
+                 "SequenceNo=[%d]",
+                 kGlossQrySettlementInfo, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
+                 pkg.Record.TradingDay, pkg.Record.SettlementID, pkg.Record.BrokerID, pkg.Record.InvestorID,
+                 pkg.Record.SequenceNo);
     else
         TSPI_LOG("[%s][%d]:OnRspQrySettlementInfo(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],"
                  "\n\t\t\t TradingDay=[%s],\t SettlementID=[%d],\t BrokerID=[%s],\t InvestorID=[%s],\t "
-                 "SequenceNo=[%d],\n\t\t\t Content=[%.501s]",
+                 "SequenceNo=[%d],\n\t\t\t Content=[%s]",
                  kGlossQrySettlementInfo, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
                  pkg.Record.TradingDay, pkg.Record.SettlementID, pkg.Record.BrokerID, pkg.Record.InvestorID,
                  pkg.Record.SequenceNo, pkg.Record.Content);

@@ -9,6 +9,7 @@
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/PlatFormService.h"
 #include "terminal/trading/PlatformStru.h"
+#include "terminal/trading/QryKinds.h"
 #include "terminal/trading/TraderSpi.h"
 #include "terminal/trading/TraderSpiImpl.h"
 #include "terminal/trading/TraderSpiText.h"
@@ -382,10 +383,10 @@ void CTraderSpi::OnRspQryTradingAccount(CThostFtdcTradingAccountField* pAccount,
 void CTraderSpi::OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateField* pRate,
                                               CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast)
 {
-    ClearInQry(bIsLast);
     Package_RspQryMarginRate pkg;
     BuildRecordRsp<Package_RspQryMarginRate, PlatformStru_InstrumentMarginRate>(
         pkg, BID_RspQryInstrumentMarginRate, pRate, pRspInfo, nRequestID, bIsLast);
+    EndRateAnswer(pRate != nullptr, QryID_ReqQryInstrumentMarginRate, nRequestID, bIsLast, pkg.Record.InstrumentID);
     Publish(&pkg);
     QueryHeadLine(__LINE__, "OnRspQryInstrumentMarginRate", kGlossQryMarginRate, "pInstrumentMarginRate", pRate,
                   pRspInfo, pkg.RspInfo, nRequestID, bIsLast);
@@ -403,10 +404,10 @@ void CTraderSpi::OnRspQryInstrumentMarginRate(CThostFtdcInstrumentMarginRateFiel
 void CTraderSpi::OnRspQryInstrumentCommissionRate(CThostFtdcInstrumentCommissionRateField* pRate,
                                                   CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast)
 {
-    ClearInQry(bIsLast);
     Package_RspQryCommissionRate pkg;
     BuildRecordRsp<Package_RspQryCommissionRate, PlatformStru_InstrumentCommissionRate>(
         pkg, BID_RspQryInstrumentCommissionRate, pRate, pRspInfo, nRequestID, bIsLast);
+    EndRateAnswer(pRate != nullptr, QryID_ReqQryInstrumentCommissionRate, nRequestID, bIsLast, pkg.Record.InstrumentID);
     Publish(&pkg);
     QueryHeadLine(__LINE__, "OnRspQryInstrumentCommissionRate", kGlossQryCommissionRate, "pInstrumentCommissionRate",
                   pRate, pRspInfo, pkg.RspInfo, nRequestID, bIsLast);
@@ -425,7 +426,6 @@ void CTraderSpi::OnRspQryInstrumentCommissionRate(CThostFtdcInstrumentCommission
 void CTraderSpi::OnRspQryOptionInstrCommRate(CThostFtdcOptionInstrCommRateField* pRate,
                                              CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast)
 {
-    ClearInQry(bIsLast);
     Package_RspQryCommissionRate pkg;
     InitRsp(pkg, BID_RspQryInstrumentCommissionRate, nRequestID, bIsLast, pRspInfo);
     new (&pkg.Record) PlatformStru_InstrumentCommissionRate();
@@ -433,6 +433,7 @@ void CTraderSpi::OnRspQryOptionInstrCommRate(CThostFtdcOptionInstrCommRateField*
         pkg.Record.FromCtpOption(*pRate);
     else
         ApplyNoRecord(pkg.RspInfo);
+    EndRateAnswer(pRate != nullptr, QryID_ReqQryInstrumentCommissionRate, nRequestID, bIsLast, pkg.Record.InstrumentID);
     Publish(&pkg);
     QueryHeadLine(__LINE__, "OnRspQryOptionInstrCommRate", kGlossQryOptionCommRate, "pOptionInstrCommRate", pRate,
                   pRspInfo, pkg.RspInfo, nRequestID, bIsLast);
@@ -453,7 +454,6 @@ void CTraderSpi::OnRspQryOptionInstrCommRate(CThostFtdcOptionInstrCommRateField*
 void CTraderSpi::OnRspQryOptionInstrTradeCost(CThostFtdcOptionInstrTradeCostField* pCost,
                                               CThostFtdcRspInfoField* pRspInfo, int nRequestID, bool bIsLast)
 {
-    ClearInQry(bIsLast);
     Package_RspQryMarginRate pkg;
     InitRsp(pkg, BID_RspQryOptionInstrTradeCost, nRequestID, bIsLast, pRspInfo);
     new (&pkg.Record) PlatformStru_InstrumentMarginRate();
@@ -461,6 +461,7 @@ void CTraderSpi::OnRspQryOptionInstrTradeCost(CThostFtdcOptionInstrTradeCostFiel
         pkg.Record.FromCtpOption(*pCost);
     else
         ApplyNoRecord(pkg.RspInfo);
+    EndRateAnswer(pCost != nullptr, QryID_ReqQryInstrumentMarginRate, nRequestID, bIsLast, pkg.Record.InstrumentID);
     Publish(&pkg);
     QueryHeadLine(__LINE__, "OnRspQryOptionInstrTradeCost", kGlossQryOptionTradeCost, "pOptionInstrTradeCost", pCost,
                   pRspInfo, pkg.RspInfo, nRequestID, bIsLast);
@@ -642,7 +643,7 @@ void CTraderSpi::OnRspQryInstrument(CThostFtdcInstrumentField* pInstrument, CTho
         ctp = *pInstrument;
     else
         NullLine(__LINE__, "OnRspQryInstrument", kGlossQryInstrument, "pInstrument");
-    if (std::strcmp(ctp.ExchangeID, "DCE") == 0 && ctp.ProductClass == '3' && ctp.VolumeMultiple == 0)
+    if (qm::SlotString(ctp.ExchangeID) == "DCE" && ctp.ProductClass == '3' && ctp.VolumeMultiple == 0)
         ctp.VolumeMultiple = 1;
 
     Package_RspQryInstrument pkg;

@@ -18,16 +18,17 @@ void BlankPasswords(R& record)
     Blank(record.Password);
 }
 
-// The fields every transfer record starts with, up to Password (shown masked).
+// The fields every transfer record starts with, up to Password; passwords and personal data
+// (name, identity number, bank account) are shown masked.
 #define QM_TRANSFER_HEAD_FMT                                                                                        \
     "\n\t\t\t TradeCode=[%s],BankID=[%s],BankBranchID=[%s],BrokerID=[%s],BrokerBranchID=[%s],TradeDate=[%s],"      \
     "TradeTime=[%s],BankSerial=[%s],TradingDay=[%s],PlateSerial=[%d],LastFragment=[%d],SessionID=[%#x],"            \
-    "\n\t\t\t CustomerName=[%s],IdCardType=[%d],IdentifiedCardNo=[%s],CustType=[%d],BankAccount=[%s],"             \
+    "\n\t\t\t CustomerName=[******],IdCardType=[%d],IdentifiedCardNo=[******],CustType=[%d],BankAccount=[******],"  \
     "BankPassWord=[******],AccountID=[%s],Password=[******],"
 #define QM_TRANSFER_HEAD_ARGS(r)                                                                                    \
     (r).TradeCode, (r).BankID, (r).BankBranchID, (r).BrokerID, (r).BrokerBranchID, (r).TradeDate, (r).TradeTime,   \
         (r).BankSerial, (r).TradingDay, (r).PlateSerial, (r).LastFragment, static_cast<unsigned>((r).SessionID),   \
-        (r).CustomerName, (r).IdCardType, (r).IdentifiedCardNo, (r).CustType, (r).BankAccount, (r).AccountID
+        (r).IdCardType, (r).CustType, (r).AccountID
 
 }  // namespace
 

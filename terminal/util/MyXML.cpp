@@ -49,12 +49,43 @@ std::string Trimmed(const std::string& t, size_t b, size_t e)
 
 // --- Escaping --------------------------------------------------------------------------------
 
-std::string Escape(const std::string& s)
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// Whether the run of spaces and tabs around pos meets a line break.
+bool TouchesLineBreak(const std::string& s, size_t pos)
 {
+    size_t l = pos;
+    while (l > 0 && (s[l - 1] == ' ' || s[l - 1] == '\t')) --l;
+    if (l > 0 && IsLineBreak(s[l - 1])) return true;
+    size_t r = pos;
+    while (r < s.size() && (s[r] == ' ' || s[r] == '\t')) ++r;
+    return r < s.size() && IsLineBreak(s[r]);
+}
+
+// The reader trims blanks at both ends of a text or attribute value and spaces and tabs at both
+// ends of every line, so those are written as character references ("&#32;", "&#9;", "&#13;",
+// "&#10;"); in attribute values tabs and line breaks always are.
+std::string Escape(const std::string& s, bool attribute)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
     std::string out;
     out.reserve(s.size() + 8);
     for (size_t i = 0; i < s.size(); ++i) {
         const char c = s[i];
+        if (IsBlank(c)) {
+            const bool raw = i >= b && i < e && !(attribute && c != ' ') &&
+                             (IsLineBreak(c) || !TouchesLineBreak(s, i));
+            if (raw) {
+                out += c;
+            } else {
+                out += "&#";
+                out += std::to_string(static_cast<unsigned char>(c));
+                out += ';';
+            }
+            continue;
+        }
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -697,7 +728,7 @@ bool CMyXML::WriteNode(FILE* f, int level) const
         out += ' ';
         out += a.first;
         out += "=\"";
-        out += Escape(a.second);
+        out += Escape(a.second, true);
         out += "\" ";
     }
     if (selfClosing) {
@@ -708,7 +739,7 @@ bool CMyXML::WriteNode(FILE* f, int level) const
     if (!inl) out += "\r\n";
     if (!Content.empty()) {
         if (!inl) out.append(static_cast<size_t>(level) + 1, '\t');
-        out += Escape(Content);
+        out += Escape(Content, false);
         if (!inl) out += "\r\n";
     }
     if (std::fwrite(out.data(), 1, out.size(), f) != out.size()) return false;

@@ -1,7 +1,8 @@
 // The program's own small XML reader and writer: elements, attributes, text, one declaration and
 // "//" line comments. Texts keep GBK; a file with a UTF-8 byte-order mark is converted on load.
 // Texts and attribute values are escaped on write ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;",
-// "&#47;" for the second of two slashes) and decoded on read.
+// "&#47;" for the second of two slashes, character references for blanks the reader would trim)
+// and decoded on read.
 //
 // Paths: an optional root name (null or "": no check; otherwise it must equal the document
 // element's name) and up to eight child names; the first null or empty name ends the path.

@@ -1,6 +1,7 @@
 #include "terminal/util/PackageCache.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -120,6 +121,24 @@ int32_t CPackageCache::WriterGetOff(int64_t needed) {
     return room(m_seenGetOff) > needed ? m_seenGetOff : -1;
 }
 
+void CPackageCache::PrefetchForWriting(int32_t setOff, int64_t len) {
+    // In a ring larger than a core's caches, the bytes a writer comes back to are no longer
+    // near: fetch them for writing a few packages ahead, so that the stores find them at hand
+    // and the lock does not wait for them. Only over free room, never over unread packages.
+    constexpr int32_t kFarRing = 4 << 20;
+    constexpr int64_t kAhead = 3;
+    if (Size < kFarRing) return;
+    const int32_t getOff = m_seenGetOff;
+    const int64_t room = setOff >= getOff ? static_cast<int64_t>(Size) - setOff + getOff
+                                          : static_cast<int64_t>(getOff) - setOff;
+    if (room <= (kAhead + 3) * len) return;
+    const int64_t from = setOff + (kAhead - 1) * len;
+    for (int64_t off = 0; off < len; off += 64) {
+        const int64_t at = from + off;
+        __builtin_prefetch(Buffer + (at >= Size ? at - Size : at), 1);
+    }
+}
+
 bool CPackageCache::AddPackage(PackageHead* head, const void* payload, int32_t* outStartOff,
                                int32_t* outNewSetOff) {
     if (!head || head->DataLen < 0 || (head->DataLen > 0 && !payload)) return false;
@@ -161,6 +180,7 @@ bool CPackageCache::AddPackage(PackageHead* head, const void* payload, int32_t* 
     // Release: the package's bytes are in the ring before the reader can see them.
     SetOff.store(newSetOff, std::memory_order_release);
     if (outNewSetOff) *outNewSetOff = newSetOff;
+    PrefetchForWriting(newSetOff, len);
     return true;
 }
 
@@ -177,6 +197,14 @@ bool CPackageCache::AddPackage(int32_t cmdId, int32_t param1, int32_t param2, in
     return AddPackage(&head, payload, outStartOff, outNewSetOff);
 }
 
+bool CPackageCache::WholePackageAt(int32_t off, int64_t unread, PackageHead& head, int64_t& len) const {
+    if (unread < 32 || ReadWrapped(off, &head, kHeadLen) != kHeadLen || head.Magic != HeadMagic || head.DataLen < 0)
+        return false;
+    len = PackageLen(head.DataLen);
+    uint32_t tail = 0;
+    return len <= unread && ReadWrapped(Wrap(off + len - 4), &tail, 4) == 4 && tail == TailMagic;
+}
+
 bool CPackageCache::SkipToValidPackage(PackageHead* outHead) {
     if (!Buffer) return false;
     int32_t getOff = GetOff.load(std::memory_order_relaxed);
@@ -190,19 +218,13 @@ bool CPackageCache::SkipToValidPackage(PackageHead* outHead) {
     PackageHead head;
     while (getOff != setOff) {
         // Only bytes of the unread region are looked at: the rest may be under a writer.
-        const int32_t unread = UnreadBytes(getOff, setOff);
-        if (unread >= 32 && ReadWrapped(getOff, &head, kHeadLen) == kHeadLen &&
-            head.Magic == HeadMagic && head.DataLen >= 0) {
-            const int64_t len = PackageLen(head.DataLen);
-            uint32_t tail = 0;
-            if (len <= unread && ReadWrapped(Wrap(getOff + len - 4), &tail, 4) == 4 &&
-                tail == TailMagic) {
-                found = true;
-                m_checkedOff = getOff;
-                m_checkedLen = static_cast<int32_t>(len);
-                if (outHead) *outHead = head;
-                break;
-            }
+        int64_t len = 0;
+        if (WholePackageAt(getOff, UnreadBytes(getOff, setOff), head, len)) {
+            found = true;
+            m_checkedOff = getOff;
+            m_checkedLen = static_cast<int32_t>(len);
+            if (outHead) *outHead = head;
+            break;
         }
         getOff += 4;
         if (getOff >= Size) getOff = 0;
@@ -267,17 +289,21 @@ void CPackageCache::ClearCmd(int32_t cmd) {
     if (!Buffer) return;
     const int32_t getOff = GetOff.load(std::memory_order_acquire);
     const int64_t unread = UnreadBytes(getOff, SetOff.load(std::memory_order_relaxed));
+    // The walk of the resynchronisation: a package counts only when its head and tail marks
+    // are whole within the unread bytes; anything else is stepped over 4 bytes at a time.
     int64_t pos = 0;
-    while (unread >= kHeadLen && pos + kHeadLen <= unread) {
+    while (pos < unread) {
         const int32_t off = Wrap(getOff + pos);
         PackageHead head;
-        if (ReadWrapped(off, &head, kHeadLen) != kHeadLen) break;
-        // A damaged length would walk backwards or forever: stop at it.
-        if (head.DataLen < 0) break;
-        if (head.CMDID == cmd) {
-            head.CMDID = 0;
-            WriteWrapped(off, &head, kHeadLen);
+        int64_t len = 0;
+        if (!WholePackageAt(off, unread - pos, head, len)) {
+            pos += 4;
+            continue;
         }
-        pos += PackageLen(head.DataLen);
+        if (head.CMDID == cmd) {
+            const int32_t cancelled = 0;
+            WriteWrapped(Wrap(off + static_cast<int64_t>(offsetof(PackageHead, CMDID))), &cancelled, 4);
+        }
+        pos += len;
     }
 }

@@ -158,4 +158,29 @@ TEST(CtpData, BrokenFolderStopsTheFrontWithExitCodeTwo)
     EXPECT_NE(std::string::npos, err.find("holidays.csv line 16: bad date")) << err;
 }
 
+// The error table: every id the front answers with needs its text, and rows are checked.
+TEST(CtpData, ErrorTableNeedsEveryTextAndWellFormedRows)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"31,INSUFFICIENT_MONEY,", "39,INSUFFICIENT_MONEY,", "errors.csv: no text for error 31"},
+        {"3,INVALID_LOGIN,", "x3,INVALID_LOGIN,", "errors.csv line 4: expected id,name,text"},
+    };
+    int n = 200;
+    for (const auto& c : cases) {
+        BadFolder folder(++n);
+        ASSERT_TRUE(folder.Edit("errors.csv", c.from, c.to)) << c.from;
+        Front front;
+        std::string err;
+        EXPECT_FALSE(front.Start(0, folder.dir, &err));
+        EXPECT_NE(std::string::npos, err.find(c.message)) << err;
+        std::string text;
+        EXPECT_EQ(2, RunFront(folder.dir, text));
+        EXPECT_NE(std::string::npos, text.find(c.message)) << text;
+    }
+}
+
 } // namespace

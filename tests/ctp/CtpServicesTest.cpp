@@ -1,6 +1,8 @@
 // The front's other services through our headers: passwords, bank transfers, parked
 // and condition orders, options, quote requests, combinations, notices and the fault switches.
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "platform/win/Clock.h"
@@ -251,11 +253,11 @@ TEST_F(ServicesTest, TransfersMoveTheFundsAndAreListedInTheSerials)
         const char* fundsPassword;
         int error;
     } cases[] = {
-        {"wrong bank password", true, 100, "654321", kFundsPassword, 144},
-        {"wrong funds password", true, 100, kBankPassword, "nope000", 142},
-        {"bank account short", true, 600000, kBankPassword, kFundsPassword, 145},
+        {"wrong bank password", true, 100, "654321", kFundsPassword, 1035},
+        {"wrong funds password", true, 100, kBankPassword, "nope000", 2001},
+        {"bank account short", true, 600000, kBankPassword, kFundsPassword, 1036},
         {"futures account short", false, 5e8, "", kFundsPassword, 31},
-        {"no amount", true, 0, kBankPassword, kFundsPassword, 146},
+        {"no amount", true, 0, kBankPassword, kFundsPassword, 2014},
     };
     int id = 10;
     for (const auto& c : cases) {
@@ -287,7 +289,20 @@ TEST_F(ServicesTest, TransfersMoveTheFundsAndAreListedInTheSerials)
     EXPECT_DOUBLE_EQ(10000, t.serials[0].TradeAmount);
     EXPECT_EQ('1', t.serials[0].AvailabilityFlag);
     EXPECT_DOUBLE_EQ(4000, t.serials[1].TradeAmount);
-    EXPECT_EQ(145, t.serials[2].ErrorID);  // the bank's refusal is in the serials too
+    EXPECT_EQ(1036, t.serials[2].ErrorID);  // the bank's refusal is in the serials too
+    // A done transfer carries the front's success text, the one the terminal's transfer page
+    // lists serials by (the language text "CHURUJIN_TRADE_SUCCESS"); a refused one does not.
+    std::ifstream language("language.csv", std::ios::binary);
+    std::string line, success;
+    while (std::getline(language, line))
+        if (line.rfind("CHURUJIN_TRADE_SUCCESS,", 0) == 0)
+            success = line.substr(std::strlen("CHURUJIN_TRADE_SUCCESS,"));
+    if (!success.empty() && success.back() == '\r')
+        success.pop_back();
+    ASSERT_FALSE(success.empty());
+    EXPECT_EQ(success, t.serials[0].ErrorMsg);
+    EXPECT_EQ(success, t.serials[1].ErrorMsg);
+    EXPECT_NE(success, t.serials[2].ErrorMsg);
     std::string log = ::testing::internal::GetCapturedStderr();
     front.SetVerbose(false);
     for (const char* secret : {kBankPassword, kFundsPassword, "654321", "nope000"})
@@ -302,7 +317,8 @@ TEST_F(ServicesTest, PasswordChangesWorkAtTheNextLogin)
         const char* oldPassword;
         const char* newPassword;
         int error;
-    } cases[] = {{"wrongOld1", "newPass77", 140}, {kPassword, "short", 141}, {kPassword, "newPass77", 0}};
+    } cases[] = {{"wrongOld1", "newPass77", 14}, {kPassword, "short", 131}, {kPassword, kPassword, 142},
+                 {kPassword, "newPass77", 0}};
     int id = 0;
     for (const auto& c : cases) {
         CThostFtdcUserPasswordUpdateField f{};
@@ -347,11 +363,14 @@ TEST_F(ServicesTest, ParkedOrderGoesToTheMarketWhenTheInstrumentOpens)
         return !t.statuses.empty() && t.statuses.back().InstrumentStatus == CtpInstrumentStatus::Closed &&
                std::string(t.statuses.back().InstrumentID) == "rb";
     }));
-    // A plain order now is refused with an answer.
+    // A plain order now is refused by the exchange.
     auto o = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3140, 1);
     ASSERT_EQ(0, t.api->ReqOrderInsert(&o, 1));
-    ASSERT_TRUE(t.WaitFor([&] { return !t.rspInsertErrors.empty(); }));
-    EXPECT_EQ(150, t.rspInsertErrors[0].second);
+    ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::Canceled));
+    CThostFtdcOrderField refused{};
+    ASSERT_TRUE(t.LastOrder(o.OrderRef, refused));
+    EXPECT_EQ(CtpOrderSubmitStatus::InsertRejected, refused.OrderSubmitStatus);
+    EXPECT_EQ(Gbk("已撤单报单被拒绝SHFE:当前状态禁止此项操作"), refused.StatusMsg);
 
     auto parked = [&](int ref) {
         CThostFtdcParkedOrderField p{};
@@ -375,7 +394,7 @@ TEST_F(ServicesTest, ParkedOrderGoesToTheMarketWhenTheInstrumentOpens)
     EXPECT_EQ(0, t.WaitReply(t.parkedReplies, 4).errorId);
     Set(rm.ParkedOrderID, "no such");
     ASSERT_EQ(0, t.api->ReqRemoveParkedOrder(&rm, 5));
-    EXPECT_EQ(147, t.WaitReply(t.parkedReplies, 5).errorId);
+    EXPECT_EQ(45, t.WaitReply(t.parkedReplies, 5).errorId);
 
     ASSERT_TRUE(front.SetQuote("rb2510", 3140, 10, 3141, 10));
     ASSERT_TRUE(front.SetInstrumentStatus("rb", CtpInstrumentStatus::Continuous));
@@ -392,15 +411,16 @@ TEST_F(ServicesTest, UnsupportedOrderTypesAndConditionOrders)
 {
     ServiceClient t(front.Port());
     t.Ready(kDemoUser);
+    // Types an exchange does not take are refused by the exchange; a value CTP does not know, by CTP.
     struct Case {
         const char* instrument;
         char priceType;
         char condition;
-        int error;
+        int error;  // 0: refused by the exchange
     } cases[] = {
-        {"rb2510", CtpOrderPriceType::BestPrice, CtpContingentCondition::Immediately, 53},
-        {"IF2507", CtpOrderPriceType::AnyPrice, CtpContingentCondition::Immediately, 53},
-        {"rb2510", CtpOrderPriceType::LimitPrice, CtpContingentCondition::Touch, 53},
+        {"rb2510", CtpOrderPriceType::BestPrice, CtpContingentCondition::Immediately, 0},
+        {"IF2507", CtpOrderPriceType::AnyPrice, CtpContingentCondition::Immediately, 0},
+        {"rb2510", CtpOrderPriceType::LimitPrice, CtpContingentCondition::Touch, 0},
         {"rb2510", CtpOrderPriceType::LimitPrice, 'Z', 15},
     };
     for (const auto& c : cases) {
@@ -410,8 +430,17 @@ TEST_F(ServicesTest, UnsupportedOrderTypesAndConditionOrders)
         o.StopPrice = 3100;
         size_t before = t.rspInsertErrors.size();
         ASSERT_EQ(0, t.api->ReqOrderInsert(&o, 1));
-        ASSERT_TRUE(t.WaitFor([&] { return t.rspInsertErrors.size() > before; }));
-        EXPECT_EQ(c.error, t.rspInsertErrors.back().second) << c.instrument << ' ' << c.priceType << c.condition;
+        if (c.error) {
+            ASSERT_TRUE(t.WaitFor([&] { return t.rspInsertErrors.size() > before; }));
+            EXPECT_EQ(c.error, t.rspInsertErrors.back().second) << c.instrument << ' ' << c.priceType << c.condition;
+            continue;
+        }
+        ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::Canceled)) << c.instrument;
+        CThostFtdcOrderField last{};
+        ASSERT_TRUE(t.LastOrder(o.OrderRef, last));
+        EXPECT_EQ(CtpOrderSubmitStatus::InsertRejected, last.OrderSubmitStatus);
+        std::string exchange = last.ExchangeID;
+        EXPECT_EQ(Gbk("已撤单报单被拒绝") + exchange + Gbk(":不被支持的报单类型"), last.StatusMsg) << c.instrument;
     }
     // Held on the front until the last price reaches the stop, then traded.
     ASSERT_TRUE(front.SetQuote("rb2510", 3140, 10, 3141, 10));

@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <iconv.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +28,43 @@ constexpr const char* kOtherUser = "880003";
 constexpr const char* kPassword = "qm888888";
 constexpr const char* kAppId = "client_qm_01";
 constexpr const char* kAuthCodeB = "QMAUTHCODEB00002";
+
+// The flow folder of the test clients: a temporary folder of this process, removed at exit,
+// so that no flow file lands in the working folder.
+inline const std::string& TestFlowPath()
+{
+    struct Folder {
+        std::string path;
+        Folder()
+        {
+            std::string tmpl = ::testing::TempDir() + "qm_ctpflow_XXXXXX";
+            if (mkdtemp(&tmpl[0]))
+                path = tmpl + "/";
+        }
+        ~Folder()
+        {
+            std::error_code ec;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ec);
+        }
+    };
+    static Folder folder;
+    return folder.path;
+}
+
+// UTF-8 to GBK, for comparing texts of records.
+inline std::string Gbk(const std::string& utf8)
+{
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    std::string in = utf8, out(utf8.size() * 2 + 4, '\0');
+    char* src = in.data();
+    char* dst = out.data();
+    size_t srcLeft = in.size(), dstLeft = out.size();
+    iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    out.resize(out.size() - dstLeft);
+    return out;
+}
 
 template <size_t N>
 void Set(char (&dst)[N], const std::string& s)
@@ -63,7 +103,7 @@ struct Answer {
 
 class TraderClient : public CThostFtdcTraderSpi, public Recorder {
 public:
-    explicit TraderClient(int port, const std::string& flowPath = "")
+    explicit TraderClient(int port, const std::string& flowPath = TestFlowPath())
         : api(CThostFtdcTraderApi::CreateFtdcTraderApi(flowPath.c_str())), m_port(port)
     {
     }
@@ -225,6 +265,7 @@ public:
         Record([&] {
             ++logins;
             lastLoginError = info ? info->ErrorID : 0;
+            lastLoginMsg = info ? std::string(info->ErrorMsg, strnlen(info->ErrorMsg, sizeof info->ErrorMsg)) : "";
             if (rsp)
                 login = *rsp;
         });
@@ -259,9 +300,16 @@ public:
     {
         Record([&] { trades.push_back(*t); });
     }
+    void OnRtnErrorConditionalOrder(CThostFtdcErrorConditionalOrderField* o) override
+    {
+        Record([&] { conditionErrors.push_back(*o); });
+    }
     void OnRspError(CThostFtdcRspInfoField* info, int id, bool last) override
     {
-        Record([&] { ++rspErrors; });
+        Record([&] {
+            ++rspErrors;
+            lastRspError = info ? info->ErrorID : 0;
+        });
     }
 
     // Generic query answers go into lists by kind name.
@@ -358,12 +406,14 @@ public:
     int reqId = 0;
     int orderRef = 0;
     int connected = 0, disconnected = 0, lastReason = 0;
-    int auths = 0, lastAuthError = 0, logins = 0, lastLoginError = 0, confirms = 0, rspErrors = 0;
+    int auths = 0, lastAuthError = 0, logins = 0, lastLoginError = 0, confirms = 0, rspErrors = 0, lastRspError = 0;
+    std::string lastLoginMsg;  // GBK
     CThostFtdcRspUserLoginField login{};
     std::vector<std::pair<std::string, int>> rspInsertErrors, errRtnInsert;
     std::vector<int> actionErrors;
     std::vector<CThostFtdcOrderField> orders;
     std::vector<CThostFtdcTradeField> trades;
+    std::vector<CThostFtdcErrorConditionalOrderField> conditionErrors;
     std::vector<CThostFtdcInstrumentField> instruments;
     std::vector<CThostFtdcOrderField> qryOrders;
     std::vector<CThostFtdcInvestorPositionField> positions;
@@ -388,7 +438,7 @@ private:
 
 class MdClient : public CThostFtdcMdSpi, public Recorder {
 public:
-    explicit MdClient(int port) : api(CThostFtdcMdApi::CreateFtdcMdApi("")), m_port(port) {}
+    explicit MdClient(int port) : api(CThostFtdcMdApi::CreateFtdcMdApi(TestFlowPath().c_str())), m_port(port) {}
     ~MdClient() override { Stop(); }
     // As TraderClient::Stop.
     void Stop()
@@ -464,6 +514,8 @@ protected:
         std::string err;
         ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
         front.SetQuoteRate(0);
+        // These tests send queries in bursts; the default flow control has tests of its own.
+        front.RelaxFlowControl(true);
     }
     void TearDown() override { front.Stop(); }
     qm::ctpfront::Front front;

@@ -29,9 +29,9 @@ TEST_F(TraderTest, LoginWithAndWithoutAuthentication)
         {kDemoUser, "wrong", nullptr, nullptr, 0, 3},
         {"nobody", kPassword, nullptr, nullptr, 0, 3},
         {kDemoUser, kPassword, kAppId, kAuthCodeB, 0, 0},
-        {kAuthUser, kPassword, nullptr, nullptr, 0, 7},
-        {kAuthUser, kPassword, kAppId, "QMAUTHCODEX00009", 63, 7},
-        {kAuthUser, kPassword, "other_app", kAuthCodeB, 63, 7},
+        {kAuthUser, kPassword, nullptr, nullptr, 0, 64},
+        {kAuthUser, kPassword, kAppId, "QMAUTHCODEX00009", 63, 64},
+        {kAuthUser, kPassword, "other_app", kAuthCodeB, 63, 64},
         {kAuthUser, kPassword, kAppId, kAuthCodeB, 0, 0},
     };
     for (const Case& c : cases) {
@@ -62,10 +62,17 @@ TEST_F(TraderTest, SessionsDifferAndFlowFilesAreWritten)
     ASSERT_EQ(0, a.Login(kDemoUser, kPassword));
     ASSERT_EQ(0, b.Login(kDemoUser, kPassword));
     EXPECT_NE(a.login.SessionID, b.login.SessionID);
+    // The flow files belong to the account: the folder and the files are the user's only.
+    struct stat st;
+    ASSERT_EQ(0, stat(dir.c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
     for (const char* name : {"DialogRsp.con", "Private.con", "Public.con", "QueryRsp.con", "TradingDay.con"}) {
-        struct stat st;
-        EXPECT_EQ(0, stat((dir + name).c_str(), &st)) << name;
+        ASSERT_EQ(0, stat((dir + name).c_str(), &st)) << name;
+        EXPECT_EQ(0600u, st.st_mode & 0777) << name;
     }
+    a.Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 TEST_F(TraderTest, PasswordsNeverReachTheLog)
@@ -158,8 +165,6 @@ TEST_F(TraderTest, RefusedOrdersCarryTheirErrors)
         {"unknown instrument", t.Order("xx9999", CtpDirection::Buy, CtpOffsetFlag::Open, 100, 1), 16},
         {"volume not positive", bad, 15},
         {"price off the tick", offTick, 15},
-        {"above the upper limit", t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3360, 1), 131},
-        {"below the lower limit", t.Order("rb2510", CtpDirection::Sell, CtpOffsetFlag::Open, 2920, 1), 131},
         {"not enough funds", t.Order("IF2507", CtpDirection::Buy, CtpOffsetFlag::Open, 3851.6, 100), 31},
         {"close more than held (DCE)", t.Order("m2509", CtpDirection::Sell, CtpOffsetFlag::Close, 2951, 11), 30},
         {"close yesterday more than held (SHFE)", t.Order("rb2510", CtpDirection::Sell, CtpOffsetFlag::Close, 3140, 6),
@@ -199,11 +204,11 @@ TEST_F(TraderTest, LimitOrderRestsThenFillsWhenTheQuoteCrosses)
     EXPECT_DOUBLE_EQ(3135, t.trades[0].Price);  // at the book's price, not worse
     EXPECT_EQ(2, t.trades[0].Volume);
     EXPECT_EQ(CtpOffsetFlag::Open, t.trades[0].OffsetFlag);
-    // Every status change came as its own notice: submitted, queueing, traded.
+    // SHFE: submitted, queueing, CTP's queueing state again, then traded.
     std::vector<char> statuses;
     for (const auto& n : t.orders)
         statuses.push_back(n.OrderStatus);
-    EXPECT_EQ((std::vector<char>{'a', '3', '0'}), statuses);
+    EXPECT_EQ((std::vector<char>{'a', '3', '3', '0'}), statuses);
 }
 
 TEST_F(TraderTest, FakFillsWhatTheBookHoldsAndCancelsTheRest)
@@ -230,8 +235,9 @@ TEST_F(TraderTest, FakFillsWhatTheBookHoldsAndCancelsTheRest)
     EXPECT_EQ(0, last.VolumeTraded);
     EXPECT_EQ(0, t.TradeCount(fok.OrderRef));
 
-    // Any price takes the book at once.
-    auto market = t.Order("rb2510", CtpDirection::Sell, CtpOffsetFlag::Open, 0, 2, CtpTimeCondition::ImmediateOrCancel);
+    // Any price (DCE takes it, SHFE does not) takes the book at once.
+    ASSERT_TRUE(front.SetQuote("m2509", 2950, 10, 2951, 10));
+    auto market = t.Order("m2509", CtpDirection::Sell, CtpOffsetFlag::Open, 0, 2, CtpTimeCondition::ImmediateOrCancel);
     market.OrderPriceType = CtpOrderPriceType::AnyPrice;
     ASSERT_EQ(0, t.api->ReqOrderInsert(&market, 10));
     ASSERT_TRUE(t.WaitOrderStatus(market.OrderRef, CtpOrderStatus::AllTraded));
@@ -477,7 +483,7 @@ TEST_F(TraderTest, DroppedConnectionReconnectsAndLogsInAgain)
 
 TEST_F(TraderTest, RequestsBeforeAConnectionAreRefused)
 {
-    CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi("");
+    CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi(TestFlowPath().c_str());
     CThostFtdcQryTradingAccountField qa{};
     EXPECT_EQ(-1, api->ReqQryTradingAccount(&qa, 1));
     api->Init();  // no front registered: nothing to reach

@@ -5,9 +5,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
+#include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/util/PackageCache.h"
 #include "tests/util/LogTestFixture.h"
@@ -250,6 +252,40 @@ TEST_F(DataCenterCore, WorkThreadDeliversInOrder) {
     }
     center->Stop();
     for (int i = 0; i < kCount; ++i) ASSERT_EQ(g_reasons[i], i);
+}
+
+size_t g_stackSize = 0;
+int RecordStackSize(int32_t, char*) {
+    pthread_attr_t attr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        pthread_attr_getstacksize(&attr, &size);
+        pthread_attr_destroy(&attr);
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_stackSize = size;
+    g_cond.notify_all();
+    return 0;
+}
+
+// The work thread runs on a 512 KB stack and, under the thread-id switch, writes its id line.
+TEST_F(DataCenterCore, WorkThreadStackAndThreadIdLine) {
+    g_stackSize = 0;
+    PlatformCfg::LogThreadID = true;
+    center->SubscribeBusinessData(BID_FrontConnected, 8131, RecordStackSize);
+    ASSERT_EQ(center->Start(), 0);
+    Package_FrontConnected pkg = Connected();
+    ASSERT_TRUE(PublishPackage(&cache, &pkg));
+    {
+        std::unique_lock<std::mutex> lock(g_mutex);
+        ASSERT_TRUE(g_cond.wait_for(lock, std::chrono::seconds(30), [] { return g_stackSize != 0; }));
+    }
+    center->Stop();
+    PlatformCfg::LogThreadID = false;
+    // Sanitizers may add to the size asked for; the default would be megabytes.
+    EXPECT_GE(g_stackSize, CDataCenterWorkThread::kStackSize);
+    EXPECT_LT(g_stackSize, 2 * CDataCenterWorkThread::kStackSize);
+    EXPECT_NE(LogText().find("CDataCenterWorkThread::Entry"), std::string::npos) << LogText();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -21,32 +22,17 @@
 #include "platform/win/Clock.h"
 #include "platform/win/ModulePath.h"
 #include "terminal/datacenter/AccountDataCenter.h"
+#include "terminal/refdata/PlatformDataMgr_Rates.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformInputOrder.h"
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/QryQueue.h"
 #include "terminal/trading/ServiceProxy.h"
+#include "tests/datacenter/SimFrontFixture.h"
 
 namespace {
 
-const char kBroker[] = "9999";
-const char kUser[] = "880001";
-const char kPassword[] = "qm888888";
-
-bool WaitUntil(const std::function<bool()>& pred, int ms = 15000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-template <size_t N>
-void Put(char (&dst)[N], const std::string& s) {
-    std::memset(dst, 0, N);
-    std::memcpy(dst, s.data(), std::min(s.size(), N - 1));
-}
+using namespace simfront;
 
 // What the subscribers saw, on the data-center thread.
 std::mutex g_Lock;
@@ -82,65 +68,24 @@ int OnReplayedPackage(int32_t gid, char* pkg) {
 }  // namespace
 
 // Logs the account in through the registry and its proxy, on the test clock.
-struct MainRoad : ::testing::Test {
-    std::string root;
-    qm::ManualClock clock;
-    qm::ctpfront::Front front;
-    CServiceProxy* proxy = nullptr;
-
+struct MainRoad : SimFrontFixture {
     void SetUp() override {
-        char tmpl[] = "/tmp/qm_mainroad_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        qm::SetModuleFilePathOverride((root + "/Quillmarsh").c_str());
-        qm::SetClock(&clock);
+        MakeProgramFolder("qm_mainroad");
         g_Quots = g_Orders = g_Trades = 0;
         g_AccountIndexSeen = -1;
-        std::string err;
-        ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
-        const std::string addr = "tcp://127.0.0.1:" + std::to_string(front.Port());
-        RegisterDataCenterFactory();
-        CPlatformSvrMgr* mgr = CPlatformSvrMgr::CreateInstance();
-        mgr->AddAccount(kUser);
-        proxy = mgr->GetSvrByAccount(kUser);
-        ASSERT_NE(proxy, nullptr);
-        ASSERT_EQ(proxy->Init(), 0);
-        proxy->SetTradeFrontAddrs({addr});
-        proxy->SetQuotFrontAddrs({addr});
-        proxy->SetLoginParam(kBroker, kUser, kPassword, "");
-        for (int bid : {BID_RtnDepthMarketData, BID_RtnOrder, BID_RtnTrade})
-            ASSERT_EQ(proxy->SubscribeBusinessData(bid, 8100, OnPackage, false), 0);
-        ASSERT_EQ(proxy->Login(kUser, kPassword, 0), 0);
-        int quotState = 0, tradeState = 0;
-        ASSERT_TRUE(WaitUntil([&] {
-            proxy->GetTradeStatus(&quotState, &tradeState);
-            return tradeState == TradeStatus_Ready;
-        })) << "trade state " << tradeState;
+        LogIn("ctpdata", [](CServiceProxy& p) {
+            for (int bid : {BID_RtnDepthMarketData, BID_RtnOrder, BID_RtnTrade})
+                ASSERT_EQ(p.SubscribeBusinessData(bid, 8100, OnPackage, false), 0);
+        });
     }
-    void TearDown() override {
-        if (proxy) proxy->Release();
-        CPlatformSvrMgr::DestroyInstance();
-        CPlatFormService::SetDataCenterFactory(nullptr);
-        front.Stop();
-        qm::SetClock(nullptr);
-        qm::SetModuleFilePathOverride(nullptr);
-        std::system(("rm -rf '" + root + "'").c_str());
-    }
-
-    // Moves the test clock and lets the query queue look at it.
-    void Advance(int64_t ms) {
-        clock.Advance(ms);
-        CQryQueue* queue = proxy->GetQryQueue();
-        const uint64_t n = queue->GetClockLooks();
-        ASSERT_TRUE(WaitUntil([&] { return queue->GetClockLooks() >= n + 4; }));
-    }
-    // Advances the clock a query interval at a time until the condition holds.
-    bool PumpUntil(const std::function<bool()>& done, int maxSteps = 200) {
-        for (int i = 0; i < maxSteps; ++i) {
-            if (done()) return true;
-            Advance(250);
-        }
-        return done();
+    // The settlement confirmation and the instrument query of the start-up, until the
+    // instrument is known.
+    void QueryInstruments(const std::string& id, PlatformStru_InstrumentInfo& info) {
+        ASSERT_EQ(proxy->ReqSettlementInfoConfirm(), 0);
+        proxy->NotifyInitQryStart();
+        CThostFtdcQryInstrumentField qi{};
+        ASSERT_EQ(proxy->ReqQryInstrument(qi, 1), 0);
+        ASSERT_TRUE(PumpUntil([&] { return proxy->IsQryQueueEmpty() && proxy->GetInstrumentInfo(id, info) == 0; }));
     }
 };
 
@@ -235,20 +180,7 @@ TEST_F(MainRoad, StartUpQueriesQuoteAndFilledOrderAgreeWithTheFront) {
     proxy->UnSubscribeBusinessData(BID_RtnDepthMarketData, 8101);
 
     // A limit buy at the ask opens one lot.
-    PlatformStru_InputOrder order;
-    std::memset(&order, 0, sizeof order);
-    Put(order.InstrumentID, id);
-    order.OrderPriceType = '2';
-    order.Direction = '0';
-    order.CombOffsetFlag[0] = '0';
-    order.CombHedgeFlag[0] = '1';
-    order.LimitPrice = 3141;
-    order.VolumeTotalOriginal = 1;
-    order.TimeCondition = '3';
-    order.VolumeCondition = '1';
-    order.MinVolume = 1;
-    order.ContingentCondition = '1';
-    order.ForceCloseReason = '0';
+    PlatformStru_InputOrder order = BuyOpenOne(id, 3141);
     // Today's lots are margined at their open price on both sides.
     PlatformStru_BrokerTradingParams params{};
     ASSERT_TRUE(dataMgr.GetBrokerTradingParams(params));
@@ -310,3 +242,145 @@ TEST_F(MainRoad, StartUpQueriesQuoteAndFilledOrderAgreeWithTheFront) {
     EXPECT_DOUBLE_EQ(Cents(account.Available), Cents(funds.available));
 }
 
+
+namespace {
+
+// The "no record" rate answers the subscribers saw: instrument id → count, per business id.
+std::mutex g_RateLock;
+std::map<std::pair<int, std::string>, int> g_NoRecordRates;
+
+int OnRatePackage(int32_t, char* pkg) {
+    const auto* head = reinterpret_cast<const BusinessHead*>(pkg);
+    std::string id;
+    int32_t error = 0;
+    if (head->BID == BID_RspQryInstrumentCommissionRate) {
+        const auto* p = reinterpret_cast<const BusinessRspPackage<PlatformStru_InstrumentCommissionRate>*>(pkg);
+        id.assign(p->Record.InstrumentID, strnlen(p->Record.InstrumentID, sizeof p->Record.InstrumentID));
+        error = p->RspInfo.ErrorID;
+    } else {
+        const auto* p = reinterpret_cast<const BusinessRspPackage<PlatformStru_InstrumentMarginRate>*>(pkg);
+        id.assign(p->Record.InstrumentID, strnlen(p->Record.InstrumentID, sizeof p->Record.InstrumentID));
+        error = p->RspInfo.ErrorID;
+    }
+    if (error != kNoRecordErrorID) return 0;
+    std::lock_guard<std::mutex> g(g_RateLock);
+    ++g_NoRecordRates[{head->BID, id}];
+    return 0;
+}
+
+int NoRecordRates(int bid, const std::string& id) {
+    std::lock_guard<std::mutex> g(g_RateLock);
+    auto it = g_NoRecordRates.find({bid, id});
+    return it == g_NoRecordRates.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+// An instrument the front does not list: the rate walk asks for its rates twice (once in each
+// pass), and the front answers "no record" each time. The answers carry the instrument the query
+// asked for all the way to the rates store, which counts them: with three earlier answers of the
+// day, the two of the walk stop the asking (123456789).
+TEST_F(MainRoad, NoRecordRateAnswersCountForTheAskedInstrument) {
+    const std::string id = "zz2510";
+    {
+        std::lock_guard<std::mutex> g(g_RateLock);
+        g_NoRecordRates.clear();
+    }
+    for (int bid : {BID_RspQryInstrumentCommissionRate, BID_RspQryInstrumentMarginRate})
+        ASSERT_EQ(proxy->SubscribeBusinessData(bid, 8102, OnRatePackage, false), 0);
+    PlatformStru_InstrumentInfo known;
+    ASSERT_NO_FATAL_FAILURE(QueryInstruments("rb2510", known));
+
+    auto* accountDC = dynamic_cast<CAccountDataCenter*>(proxy->GetService()->GetDataCenter());
+    ASSERT_NE(accountDC, nullptr);
+    CPlatformDataMgr& dataMgr = accountDC->GetDataMgr();
+    PlatformStru_InstrumentInfo info = known;
+    Put(info.InstrumentID, id);
+    Put(info.ProductID, "zz");
+    dataMgr.OnRspQryInstrument(info, false, true);
+    // Three answers of earlier queries of the day.
+    for (int i = 0; i < 3; ++i) {
+        PlatformStru_InstrumentCommissionRate commission;
+        Put(commission.InstrumentID, id);
+        dataMgr.OnRspQryInstrumentCommissionRate(commission, kNoRecordErrorID);
+        PlatformStru_InstrumentMarginRate margin;
+        Put(margin.InstrumentID, id);
+        bool changed = false;
+        dataMgr.OnRspQryInstrumentMarginRate(margin, kNoRecordErrorID, changed);
+    }
+    PlatformStru_InstrumentCommissionRate commission;
+    PlatformStru_InstrumentMarginRate margin;
+    ASSERT_EQ(proxy->GetCommissionRate(id, commission), -1);
+    ASSERT_EQ(proxy->GetMarginRate(id, margin), -1);
+
+    proxy->NotifyInitQrySucc();
+    ASSERT_TRUE(PumpUntil([&] {
+        return NoRecordRates(BID_RspQryInstrumentCommissionRate, id) >= 2 &&
+               NoRecordRates(BID_RspQryInstrumentMarginRate, id) >= 2;
+    })) << NoRecordRates(BID_RspQryInstrumentCommissionRate, id) << " commission, "
+        << NoRecordRates(BID_RspQryInstrumentMarginRate, id) << " margin answers without record";
+    // The subscribers run after the stores on the data-center thread.
+    EXPECT_EQ(proxy->GetCommissionRate(id, commission), CPlatformDataMgr_Rates::NoRecordResult);
+    EXPECT_EQ(proxy->GetMarginRate(id, margin), CPlatformDataMgr_Rates::NoRecordResult);
+    for (int bid : {BID_RspQryInstrumentCommissionRate, BID_RspQryInstrumentMarginRate})
+        proxy->UnSubscribeBusinessData(bid, 8102);
+}
+
+namespace {
+
+// The order query answers the subscribers saw: the status of the last one.
+std::atomic<int> g_OrderAnswersDone{0};
+std::atomic<char> g_AnsweredStatus{0};
+
+int OnOrderAnswer(int32_t, char* pkg) {
+    const auto* p = reinterpret_cast<const BusinessRspPackage<PlatformStru_OrderInfo>*>(pkg);
+    if (p->Head.BID != BID_RspQryOrder || !p->bIsLast) return 0;
+    g_AnsweredStatus = p->Record.OrderStatus;
+    ++g_OrderAnswersDone;
+    return 0;
+}
+
+}  // namespace
+
+// An order re-query whose answer the front holds while the order fills: the fill's notices
+// arrive first (a real front's trading server runs ahead of its query server), the older
+// snapshot of the order still working after them. The order stays filled.
+TEST_F(MainRoad, OrderRequerySnapshotOlderThanItsNoticesLeavesTheOrderFilled) {
+    const std::string id = "rb2510";
+    g_OrderAnswersDone = 0;
+    g_AnsweredStatus = 0;
+    ASSERT_EQ(proxy->SubscribeBusinessData(BID_RspQryOrder, 8103, OnOrderAnswer, false), 0);
+    PlatformStru_InstrumentInfo info;
+    ASSERT_NO_FATAL_FAILURE(QueryInstruments(id, info));
+
+    // A buy resting below the market.
+    PlatformStru_InputOrder order = BuyOpenOne(id, 3000);
+    ASSERT_EQ(proxy->ReqOrderInsert(order, proxy->GetNextRequestID()), 0);
+    std::vector<PlatformStru_OrderInfo> orders;
+    auto status = [&] {
+        proxy->GetAllOrders(orders);
+        return orders.size() == 1 ? orders[0].OrderStatus : 0;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return status() == '3'; }));
+
+    // Held answers would keep the library's one query in flight: the queue must go on.
+    front.RelaxFlowControl(true);
+    front.SetNoticesPassHeldAnswers(true);
+    front.SetAnswerDelay(60000);
+    CThostFtdcQryOrderField qo{};
+    ASSERT_EQ(proxy->ReqQryOrder(qo, 2), 0);
+    // Sent (answers of queries before it may be held as well) and answered: the snapshot is
+    // taken. Now the order fills.
+    ASSERT_TRUE(PumpUntil([&] { return proxy->IsQryQueueEmpty() && front.DelayedAnswers() > 0; }));
+    ASSERT_TRUE(front.SetQuote(id, 2998, 10, 2999, 10));
+    ASSERT_TRUE(WaitUntil([&] { return status() == '0'; }));
+
+    Advance(60000);
+    front.Poke();
+    ASSERT_TRUE(WaitUntil([&] { return g_OrderAnswersDone > 0; })) << front.DelayedAnswers() << " answers held";
+    EXPECT_EQ(g_AnsweredStatus.load(), '3');  // the snapshot predates the fill
+    ASSERT_EQ(status(), '0');
+    EXPECT_EQ(orders[0].VolumeTraded, 1);
+    EXPECT_EQ(orders[0].VolumeTotal, 0);
+    proxy->UnSubscribeBusinessData(BID_RspQryOrder, 8103);
+}

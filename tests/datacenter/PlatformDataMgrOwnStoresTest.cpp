@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "terminal/datacenter/PlatformDataMgr.h"
 
@@ -76,4 +79,33 @@ TEST(PlatformDataMgrOwnStores, BrokerTradingParamsKnownOnceSet) {
     PlatformStru_BrokerTradingParams out;
     EXPECT_TRUE(mgr.GetBrokerTradingParams(out));
     EXPECT_EQ(out.MarginPriceType, '1');
+}
+
+// Readers on other threads take the login answer through the address handed out, without a
+// lock, while new answers arrive: every record they read is one whole answer.
+TEST(PlatformDataMgrOwnStores, LoginAnswerIsNeverSeenTorn) {
+    CPlatformDataMgr mgr{PlatformDataMgrParams()};
+    EXPECT_EQ(mgr.GetLoginAnswer()->UserID[0], '\0');
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r) {
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                const CThostFtdcRspUserLoginField* a = mgr.GetLoginAnswer();
+                const char* bytes = reinterpret_cast<const char*>(a);
+                // Each answer has every byte of its text fields equal.
+                if (a->TradingDay[0] != a->FFEXTime[0] || bytes[0] != a->UserID[sizeof a->UserID - 1]) ++torn;
+            }
+        });
+    }
+    for (int i = 0; i < 2000; ++i) {
+        CThostFtdcRspUserLoginField login;
+        std::memset(&login, 'A' + i % 26, sizeof login);
+        mgr.OnTradeLogin(login, static_cast<uint32_t>(i));
+    }
+    done = true;
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(mgr.GetLoginAnswer()->TradingDay[0], 'A' + 1999 % 26);
 }

@@ -343,3 +343,66 @@ TEST_F(OrdersFixture, QueryReplacesOrdersAndComputesTheirAmounts)
     EXPECT_DOUBLE_EQ(6, GetTotals().commission);
 }
 
+
+// A re-query's snapshot merged with the reports of the same order that arrive while it is
+// open: the state only moves forward (traded volume never drops, a finished order never works
+// again); with equal progress the later of report and answer wins; an order placed meanwhile,
+// absent from the snapshot, stays.
+TEST_F(OrdersFixture, RequeryMergeMovesOrdersOnlyForward)
+{
+    AddInstrument("rb2405", "SHFE", '1', 10);
+    struct State {
+        char status;
+        int traded;
+        char submit;
+    };
+    enum When { None, BeforeAnswer, AfterAnswer };
+    struct Case {
+        const char* name;
+        bool answered;
+        State answer;
+        When report;
+        State reported;
+        State expected;
+    } cases[] = {
+        {"filled after its answer", true, {'3', 0, '3'}, AfterAnswer, {'0', 2, '3'}, {'0', 2, '3'}},
+        {"part filled after its answer", true, {'3', 0, '3'}, AfterAnswer, {'1', 1, '3'}, {'1', 1, '3'}},
+        {"cancelled after its answer", true, {'3', 0, '3'}, AfterAnswer, {'5', 0, '3'}, {'5', 0, '3'}},
+        {"refused after its answer", true, {'a', 0, '0'}, AfterAnswer, {'5', 0, '4'}, {'5', 0, '4'}},
+        {"report before a newer answer", true, {'0', 2, '3'}, BeforeAnswer, {'1', 1, '3'}, {'0', 2, '3'}},
+        {"late report behind its answer", true, {'0', 2, '3'}, AfterAnswer, {'3', 0, '3'}, {'0', 2, '3'}},
+        {"equal progress, report first", true, {'3', 0, '3'}, BeforeAnswer, {'a', 0, '3'}, {'3', 0, '3'}},
+        {"placed during the query", false, {}, AfterAnswer, {'3', 0, '3'}, {'3', 0, '3'}},
+        {"answered only", true, {'1', 1, '3'}, None, {}, {'1', 1, '3'}},
+    };
+    int ref = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlatformStru_OrderInfo order = Order("rb2405", std::to_string(++ref), '0', '0', 2, 3000);
+        auto in = [&order](const State& s) {
+            PlatformStru_OrderInfo o = order;
+            o.OrderStatus = s.status;
+            o.OrderSubmitStatus = s.submit;
+            o.VolumeTraded = s.traded;
+            o.VolumeTotal = 2 - s.traded;
+            return o;
+        };
+        orders.Clear();
+        if (c.report == BeforeAnswer) Report(in(c.reported));
+        if (c.answered) {
+            PlatformStru_OrderInfo a = in(c.answer);
+            orders.OnRspQryOrder(a, 0, false, params);
+        }
+        if (c.report == AfterAnswer) Report(in(c.reported));
+        PlatformStru_OrderInfo last = Order("rb2405", "last" + std::to_string(ref), '0', '0', 1, 3000);
+        orders.OnRspQryOrder(last, 0, true, params);
+
+        PlatformStru_OrderInfo stored;
+        ASSERT_TRUE(orders.GetOrder(OrderKey(order), stored));
+        EXPECT_EQ(stored.OrderStatus, c.expected.status);
+        EXPECT_EQ(stored.VolumeTraded, c.expected.traded);
+        EXPECT_EQ(stored.OrderSubmitStatus, c.expected.submit);
+        std::vector<PlatformStru_OrderInfo> all;
+        EXPECT_EQ(orders.GetAllOrders(all), 2);
+    }
+}

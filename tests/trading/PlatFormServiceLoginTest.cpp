@@ -1,12 +1,16 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <thread>
 
+#include "platform/win/Clock.h"
+#include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/config/ProgramPaths.h"
 #include "terminal/util/PackageCache.h"
 #include "tests/trading/BridgeTestSupport.h"
 
@@ -220,7 +224,10 @@ TEST_F(BridgeLogin, UnusableFrontsEndRefused)
         ASSERT_EQ(0, svc->LoginTrade(kUser, kPassword)) << front;
         ASSERT_EQ(0, svc->LoginQuot(kUser, kPassword)) << front;
         EXPECT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_Refused; })) << front;
-        EXPECT_TRUE(WaitUntil([&] { return svc->GetQuotStatus() == QuotState_Refused; })) << front;
+        // The market-data side is back to not connected.
+        EXPECT_TRUE(WaitUntil([&] { return !svc->HasQuotThread() || svc->GetQuotStatus() == QuotState_Disconnected; }))
+            << front;
+        EXPECT_TRUE(WaitUntil([&] { return svc->GetQuotStatus() == QuotState_Disconnected; })) << front;
         EXPECT_EQ(-1, svc->GetLoginErrorID()) << front;
         EXPECT_FALSE(svc->GetLoginErrorMsg().empty());
         EXPECT_EQ(0, svc->LogoutTrade());
@@ -310,6 +317,156 @@ TEST_F(BridgeLogin, LogoutWaitsForAHeldTraderApi)
     logout.join();
     EXPECT_EQ(nullptr, svc->GetTraderApi());
     EXPECT_EQ(TradeStatus_LoggedOut, svc->GetTradeStatus());
+}
+
+// The texts of the service's own login errors, from the language table beside the tests.
+std::string LoginText(const char* key)
+{
+    LanguageTable* table = CfgMgr::GetInstance()->GetLanguageTable();
+    if (!table->Has(key)) table->LoadFile("language.csv");
+    return table->Lookup(key);
+}
+
+// Missing or overlong parameters are refused before an API exists, each with its own text.
+TEST_F(BridgeLogin, LoginParametersAreCheckedBeforeAnythingIsSent)
+{
+    struct Case {
+        std::string broker, user, investor, password;
+        int32_t error;
+        const char* key;
+        bool quotRefused;  // the market-data login takes any password
+    } const cases[] = {
+        {"", kUser, kUser, kPassword, LoginError_EmptyBrokerID, "LOGIN_ERR_EMPTY_BROKERID", true},
+        {kBroker, "", kUser, kPassword, LoginError_EmptyUserID, "LOGIN_ERR_EMPTY_USERID", true},
+        {kBroker, kUser, "", kPassword, LoginError_EmptyInvestorID, "LOGIN_ERR_EMPTY_INVESTORID", true},
+        {kBroker, kUser, kUser, "", LoginError_EmptyPassword, "LOGIN_ERR_EMPTY_PASSWORD", false},
+        {kBroker, std::string(16, '8'), kUser, kPassword, LoginError_UserIDTooLong, "LOGIN_ERR_USERID_TOO_LONG", true},
+        {kBroker, kUser, std::string(13, '8'), kPassword, LoginError_InvestorIDTooLong, "LOGIN_ERR_INVESTORID_TOO_LONG",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string text = LoginText(c.key);
+        SetLogin(c.broker, c.user);
+        svc->GetLoginInfo().Password = c.password;
+        svc->SetLoginError(0, "");
+        EXPECT_EQ(-1, svc->LoginTrade(c.investor, c.password));
+        EXPECT_EQ(c.error, svc->GetLoginErrorID());
+        EXPECT_NE(text, c.key);  // a Chinese text, not the key
+        EXPECT_EQ(text, svc->GetLoginErrorMsg());
+        EXPECT_EQ(nullptr, svc->GetTraderApi());
+        EXPECT_FALSE(svc->HasTradeThread());
+        EXPECT_EQ(TradeStatus_LoggedOut, svc->GetTradeStatus());
+        if (c.quotRefused) {
+            EXPECT_EQ(-1, svc->LoginQuot(c.investor, c.password));
+            EXPECT_EQ(nullptr, svc->GetQuotApi());
+        }
+    }
+    // The longest ids that fit are sent.
+    SetLogin(kBroker, std::string(15, '8'));
+    svc->SetLoginError(0, "");
+    EXPECT_EQ(0, svc->LoginTrade(std::string(12, '8'), kPassword));
+    EXPECT_EQ(0, svc->GetLoginErrorID());
+    EXPECT_EQ(0, svc->LogoutTrade());
+}
+
+// A closed port, then a front that accepts and never answers: each ends in its error on the
+// login record once its bound has passed on the steady clock, while the library keeps trying.
+TEST_F(BridgeLogin, UnreachableAndSilentFrontsAreReportedWithinTheirBounds)
+{
+    const std::string unreachable = LoginText("LOGIN_ERR_FRONT_UNREACHABLE");
+    const std::string silent = LoginText("LOGIN_ERR_FRONT_SILENT");
+    qm::ManualClock clock;
+    qm::ScopedClock useClock(clock);
+    setenv("QM_CTP_RECONNECT_MS", "20", 1);
+
+    // A port nobody listens on.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+
+    SetLogin();
+    svc->GetLoginInfo().TradeFrontAddrs = {"tcp://127.0.0.1:" + std::to_string(ntohs(addr.sin_port))};
+    svc->SetLoginError(0, "");
+    ASSERT_EQ(0, svc->LoginTrade(kUser, kPassword));
+    clock.Advance(CPlatFormService::kFrontConnectBoundMs - 1);
+    EXPECT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_LoggedOut; }));
+    EXPECT_EQ(0, svc->GetLoginErrorID());  // not before the bound
+    clock.Advance(1);
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetLoginErrorID() == LoginError_FrontUnreachable; }));
+    EXPECT_EQ(unreachable, svc->GetLoginErrorMsg());
+    EXPECT_EQ(TradeStatus_LoggedOut, svc->GetTradeStatus());
+
+    // The library is still trying: once the port listens it connects, and the report goes.
+    ASSERT_EQ(0, listen(fd, 4));
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_FrontConnected; }));
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetLoginErrorID() == 0; }));
+
+    // Nothing ever answers the login.
+    clock.Advance(CPlatFormService::kFrontAnswerBoundMs);
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetLoginErrorID() == LoginError_FrontSilent; }));
+    EXPECT_EQ(silent, svc->GetLoginErrorMsg());
+    EXPECT_EQ(TradeStatus_FrontConnected, svc->GetTradeStatus());
+    EXPECT_TRUE(svc->HasTradeThread());
+
+    EXPECT_EQ(0, svc->LogoutTrade());
+    EXPECT_FALSE(svc->HasTradeThread());
+    close(fd);
+    unsetenv("QM_CTP_RECONNECT_MS");
+}
+
+} // namespace
+
+namespace {
+
+// Each account's trading and market-data libraries keep their flow files in their own folder
+// below the user's private folder; nothing lands beside the program or in the working folder.
+TEST_F(BridgeLogin, EachAccountAndSideHasItsOwnFlowFolder)
+{
+    const std::string cwdFlow = "TradingDay.con";
+    const bool cwdHadFlow = access(cwdFlow.c_str(), F_OK) == 0;
+    SetLogin();
+    ASSERT_EQ(0, svc->LoginTrade(kUser, kPassword));
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_Ready; }));
+    ASSERT_EQ(0, svc->LoginQuot(kUser, kPassword));
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetQuotStatus() == QuotState_Ready; }));
+    svc->LogoutTrade();
+    svc->LogoutQuot();
+
+    const std::string privateDir = GetPrivateDirStr();
+    ASSERT_EQ(0u, privateDir.rfind(root + "/quillmarsh-", 0)) << privateDir;
+    struct Case {
+        const char* side;
+        std::vector<const char*> files;
+    } const cases[] = {
+        {"td", {"DialogRsp.con", "Private.con", "Public.con", "QueryRsp.con", "TradingDay.con"}},
+        {"md", {"DialogRsp.con", "QueryRsp.con", "TradingDay.con"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        const std::string dir = AccountFlowPath(kBroker, kUser, c.side);
+        EXPECT_EQ(privateDir + "flow/" + kBroker + "/" + kUser + "/" + c.side + "/", dir);
+        struct stat st;
+        ASSERT_EQ(0, stat(dir.c_str(), &st));
+        EXPECT_EQ(0700u, st.st_mode & 0777);
+        for (const char* file : c.files) {
+            ASSERT_EQ(0, stat((dir + file).c_str(), &st)) << file;
+            EXPECT_EQ(0600u, st.st_mode & 0777) << file;
+        }
+    }
+    // Another account, and odd ids, never share or leave the folder.
+    EXPECT_NE(AccountFlowPath(kBroker, "880002", "td"), AccountFlowPath(kBroker, kUser, "td"));
+    EXPECT_EQ(privateDir + "flow/9999/%2E%2E%2Fx/td/", AccountFlowPath(kBroker, "../x", "td"));
+    EXPECT_EQ("", AccountFlowPath("", kUser, "td"));
+    EXPECT_EQ(access((root + "/TradingDay.con").c_str(), F_OK), -1);
+    EXPECT_EQ(cwdHadFlow, access(cwdFlow.c_str(), F_OK) == 0);
 }
 
 } // namespace

@@ -244,6 +244,7 @@ private:
 // The bridge's query flags and what the trader callbacks do with them.
 struct FakeQryFlags {
     std::atomic<bool> m_bInQry{false};
+    std::atomic<int32_t> m_InQryKind{0};
     std::atomic<bool> m_bOnRspError{false};
     ServiceError m_QryError;
 
@@ -282,9 +283,12 @@ public:
     CThostFtdcTraderApi* GetTraderApi() override { return apiPresent ? &api : nullptr; }
     std::string GetBrokerID() override { return "8888"; }
     std::string GetInvestorID() override { return "inv001"; }
-    CWriteLog* GetLogWriter() override { return nullptr; }
+    CWriteLog* log = nullptr;
+    CWriteLog* GetLogWriter() override { return log; }
     IQryDataCenter* GetQryDataCenter() override { return &dc; }
-    QryFlags GetQryFlags() override { return QryFlags{flags.m_bInQry, flags.m_bOnRspError, flags.m_QryError}; }
+    QryFlags GetQryFlags() override {
+        return QryFlags{flags.m_bInQry, flags.m_bOnRspError, flags.m_QryError, flags.m_InQryKind};
+    }
     void DoFollowUpQry() override { ++followUps; }
     std::mutex apiUse;
     std::unique_lock<std::mutex> HoldTraderApi() override { return std::unique_lock<std::mutex>(apiUse); }

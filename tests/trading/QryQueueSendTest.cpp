@@ -176,6 +176,26 @@ TEST_F(QryQueueSend, RateQueueAdmission) {
     EXPECT_EQ(bridge.dc.commissionIds, (std::vector<std::string>{"rb2501"}));
 }
 
+// The rate query in flight names the instrument it asked for, to an answer of its kind and
+// request id only, until another query goes out.
+TEST_F(QryQueueSend, RateQueryInFlightNamesItsInstrument) {
+    bridge.dc.AddInstrument("au2506", '1', "au");
+    bridge.dc.ratesPending = false;
+    bridge.dc.SetInitQrySucc(true);
+    QueueMargin("au2506");
+    int result = 0;
+    ASSERT_TRUE(queue->SendQryCmd(result));
+    EXPECT_EQ(queue->GetRateQueryInstrument(QryID_ReqQryInstrumentMarginRate, 0), "au2506");
+    EXPECT_EQ(queue->GetRateQueryInstrument(QryID_ReqQryInstrumentCommissionRate, 0), "");
+    EXPECT_EQ(queue->GetRateQueryInstrument(QryID_ReqQryInstrumentMarginRate, 9), "");
+
+    bridge.flags.m_bInQry = false;
+    CThostFtdcQryTradingAccountField a{};
+    queue->ReqQryTradingAccount(&a, 0);
+    ASSERT_TRUE(queue->SendQryCmd(result));
+    EXPECT_EQ(queue->GetRateQueryInstrument(QryID_ReqQryInstrumentMarginRate, 0), "");
+}
+
 struct WalkCase {
     int32_t runMode;
     std::vector<std::string> order;

@@ -1,9 +1,15 @@
 // The query wrappers: the ready check, the records they send and the stores they empty.
-#include <functional>
+#include <unistd.h>
 
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/QryKinds.h"
 #include "terminal/trading/QryServiceLink.h"
 #include "terminal/trading/QryWrappers.h"
+#include "terminal/util/WriteLog.h"
 #include "tests/trading/QryFakes.h"
 
 namespace {
@@ -153,6 +159,39 @@ TEST_F(QryWrappersTest, RecordsCarryTheLoginValues) {
     ASSERT_EQ(sent.size(), 6u);
     EXPECT_EQ(sent[0].reqId, 3);
     EXPECT_EQ(sent[5].reqId, 8);
+}
+
+// The bank-balance request's detail line shows no personal data: name, identity number, bank
+// accounts and digest are masked like the passwords.
+TEST_F(QryWrappersTest, BankBalanceLineMasksPersonalData) {
+    const std::string path = "/tmp/qm_qrywrappers_" + std::to_string(::getpid()) + ".log";
+    ::unlink(path.c_str());
+    CWriteLog log(1, path.c_str());
+    bridge.log = &log;
+    PlatformCfg::Log::ReqQueryBankAccountMoneyByFuture = true;
+    CThostFtdcReqQueryAccountField q{};
+    std::strcpy(q.CustomerName, "ZHANGSAN");
+    std::strcpy(q.IdentifiedCardNo, "110101199001011234");
+    std::strcpy(q.BankAccount, "6222000011112222");
+    std::strcpy(q.Digest, "DIGEST42");
+    std::strcpy(q.BankSecuAcc, "7788990011");
+    std::strcpy(q.BankPassWord, "bankpw1");
+    std::strcpy(q.Password, "fundpw1");
+    std::strcpy(q.CurrencyID, "CNY");
+    ASSERT_EQ(wrappers.ReqQueryBankAccountMoneyByFuture(&q, 7), 0);
+    PlatformCfg::Log::ReqQueryBankAccountMoneyByFuture = false;
+    bridge.log = nullptr;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string logged = text.str();
+    ::unlink(path.c_str());
+    EXPECT_NE(logged.find("CurrencyID=[CNY]"), std::string::npos) << logged;
+    for (const char* field : {"CustomerName", "IdentifiedCardNo", "BankAccount", "Digest", "BankSecuAcc"})
+        EXPECT_NE(logged.find(std::string(field) + "=[******]"), std::string::npos) << field << "\n" << logged;
+    for (const char* secret : {"ZHANGSAN", "110101199001011234", "6222000011112222", "DIGEST42", "7788990011",
+                               "bankpw1", "fundpw1"})
+        EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
 }
 
 TEST(QryKinds, PayloadLengths) {

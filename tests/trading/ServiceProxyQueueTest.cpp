@@ -61,6 +61,8 @@ protected:
         root = tmpl;
         qm::SetModuleFilePathOverride((root + "/Quillmarsh").c_str());
         qm::SetClock(&clock);
+        // The library retries a dropped front after this delay (3 s by default).
+        setenv("QM_CTP_RECONNECT_MS", "50", 1);
         std::string err;
         ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
         CPlatFormService::SetDataCenterFactory(
@@ -103,8 +105,13 @@ protected:
     bool NothingMoreSent(size_t count) {
         return !proxy.GetService()->m_bInQry.load() && Answered().size() == count;
     }
+    // The answers arrived, and the queue thread has passed the send that brought the last of
+    // them: it stamps the send time only after the library call returns, which may be after
+    // the answer, so the clock must not move before it did.
     bool AnsweredNow(size_t count) {
-        return WaitUntil([&] { return Answered().size() >= count; });
+        if (!WaitUntil([&] { return Answered().size() >= count; })) return false;
+        const uint64_t n = proxy.GetQryQueue()->GetClockLooks();
+        return WaitUntil([&] { return proxy.GetQryQueue()->GetClockLooks() > n; });
     }
 
     std::string root;
@@ -142,7 +149,9 @@ TEST_F(ProxyQueue, QueuedQueriesLeaveAtThePaceOfTheQueue) {
     EXPECT_EQ(Answered()[1], 12);
     ASSERT_TRUE(WaitUntil([&] { return proxy.IsQryQueueEmpty(); }));
 
-    // The investor query does not wait for the queue.
+    // The investor query does not wait for the queue (sent a second after the last query,
+    // as the front's query rate asks).
+    clock.Advance(1000);
     CThostFtdcQryInvestorField investor{};
     EXPECT_EQ(proxy.ReqQryInvestor(investor, 13), 0);
     ASSERT_TRUE(AnsweredNow(3));

@@ -297,4 +297,73 @@ TEST_F(TraderSpiDetailLog, QueryDetailLineStartsWithTheAnswerHead)
         << on;
 }
 
+// Transfer lines show no personal data, and the settlement statement's content reaches the
+// log only under its own switch.
+TEST_F(TraderSpiDetailLog, PersonalDataAndStatementContentStayOutOfTheLog)
+{
+    CPlatFormService svc{nullptr};
+    CTraderSpi spi(&svc);
+    const std::string path = UseLogFile(spi, "personal");
+    auto transfer = Zero<CThostFtdcReqTransferField>();
+    std::strcpy(transfer.CustomerName, "ZHANGSAN");
+    std::strcpy(transfer.IdentifiedCardNo, "110101199001011234");
+    std::strcpy(transfer.BankAccount, "6222000011112222");
+    std::strcpy(transfer.AccountID, "880001");
+    auto balance = Zero<CThostFtdcReqQueryAccountField>();
+    std::strcpy(balance.CustomerName, "ZHANGSAN");
+    std::strcpy(balance.IdentifiedCardNo, "110101199001011234");
+    std::strcpy(balance.BankAccount, "6222000011112222");
+    CThostFtdcRspInfoField ok{};
+    PlatformCfg::Log::OnRspFromBankToFutureByFuture = true;
+    PlatformCfg::Log::OnRspFromFutureToBankByFuture = true;
+    PlatformCfg::Log::OnRspQueryBankAccountMoneyByFuture = true;
+    spi.OnRspFromBankToFutureByFuture(&transfer, &ok, 1, true);
+    spi.OnRspFromFutureToBankByFuture(&transfer, &ok, 2, true);
+    spi.OnRspQueryBankAccountMoneyByFuture(&balance, &ok, 3, true);
+    PlatformCfg::Log::OnRspFromBankToFutureByFuture = false;
+    PlatformCfg::Log::OnRspFromFutureToBankByFuture = false;
+    PlatformCfg::Log::OnRspQueryBankAccountMoneyByFuture = false;
+
+    auto statement = Zero<CThostFtdcSettlementInfoField>();
+    std::strcpy(statement.TradingDay, "20261212");
+    std::strcpy(statement.Content, "STATEMENT-OF-ZHANGSAN");
+    spi.OnRspQrySettlementInfo(&statement, &ok, 4, true);
+    std::string log = ReadFile(path);
+    EXPECT_NE(log.find("AccountID=[880001]"), std::string::npos) << log;
+    EXPECT_NE(log.find("TradingDay=[20261212]"), std::string::npos) << log;
+    EXPECT_NE(log.find("CustomerName=[******],IdCardType=[0],IdentifiedCardNo=[******]"), std::string::npos) << log;
+    for (const char* secret : {"ZHANGSAN", "110101199001011234", "6222000011112222"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+
+    PlatformCfg::Log::OnRspQrySettlementInfo = true;
+    spi.OnRspQrySettlementInfo(&statement, &ok, 5, true);
+    PlatformCfg::Log::OnRspQrySettlementInfo = false;
+    log = ReadFile(path);
+    EXPECT_NE(log.find("Content=[STATEMENT-OF-ZHANGSAN]"), std::string::npos) << log;
+}
+
+// A refused condition order is only logged, its texts bounded by their fields even when a
+// field fills its width without an end.
+TEST_F(TraderSpiDetailLog, RefusedConditionOrderIsLoggedOnly)
+{
+    CPlatFormService svc{nullptr};
+    CTraderSpi spi(&svc);
+    const std::string path = UseLogFile(spi, "error_conditional_order");
+    Drain(svc.GetPackageCache());
+    auto r = Zero<CThostFtdcErrorConditionalOrderField>();
+    std::memset(r.InstrumentID, 'X', sizeof r.InstrumentID);
+    std::memset(r.ErrorMsg, 'E', sizeof r.ErrorMsg);
+    std::strcpy(r.OrderSysID, "TJBD_7");
+    r.ErrorID = 31;
+    r.ContingentCondition = '6';
+    spi.OnRtnErrorConditionalOrder(&r);
+    spi.OnRtnErrorConditionalOrder(nullptr);
+    const std::string log = ReadFile(path);
+    EXPECT_NE(std::string::npos, log.find("OnRtnErrorConditionalOrder(")) << log;
+    EXPECT_NE(std::string::npos, log.find("ErrorID=[31],ErrorMsg=[" + std::string(80, 'E') + "]")) << log;
+    EXPECT_NE(std::string::npos, log.find("InstrumentID=[" + std::string(30, 'X') + "]")) << log;
+    EXPECT_NE(std::string::npos, log.find("OrderSysID=[TJBD_7]")) << log;
+    EXPECT_TRUE(Drain(svc.GetPackageCache()).empty());
+}
+
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(TraderSpiLogin, ReachesReadyWithAndWithoutAuthentication)
         {false, "880001", TradeStatus_Ready, 0},
         {true, "880001", TradeStatus_Ready, 0},
         {true, "880002", TradeStatus_Ready, 0},
-        {false, "880002", TradeStatus_Refused, 7},  // this account must authenticate first
+        {false, "880002", TradeStatus_Refused, 64},  // this account must authenticate first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.user) + (c.authAsLogin ? " with" : " without") + " authentication");

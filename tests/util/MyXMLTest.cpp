@@ -261,6 +261,35 @@ TEST_F(MyXMLTest, SavedBytesAndRoundTrip)
     EXPECT_EQ(first, Read(path));
 }
 
+// Blanks the reader trims (at both ends of a value, at both ends of each of its lines) are
+// written as character references and read back.
+TEST_F(MyXMLTest, BlanksAtEndsAndLineBreaksRoundTrip)
+{
+    const std::vector<std::string> values = {
+        " b", "c ", "\tx\t", " ", "\r\n", "\nlead", "trail\r\n", "a\r\n    indented", "a  \nb", "a\n\t\n\tb",
+        "in  side", "t\tab", " \t\r\n mixed \r\n\t ",
+    };
+    CMyXML doc("root");
+    for (size_t i = 0; i < values.size(); ++i) {
+        CMyXML v(("v" + std::to_string(i)).c_str(), values[i].c_str());
+        v.SetAttr("x", values[i].c_str());
+        doc.SetNode(v, nullptr);
+    }
+    const std::string path = bin + "/blanks.xml";
+    ASSERT_TRUE(doc.SaveToFile(path.c_str()));
+    CMyXML back(path.c_str(), true, false);
+    ASSERT_TRUE(back.IsValid()) << Log();
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string name = "v" + std::to_string(i);
+        EXPECT_EQ(values[i], back.GetNodeContentStr("root", name.c_str())) << i;
+        EXPECT_EQ(values[i], back.GetAttrStr("x", "root", name.c_str())) << i;
+    }
+    // Blanks inside a line stay as they are.
+    const std::string saved = Read(path);
+    EXPECT_NE(std::string::npos, saved.find("<v10 x=\"in  side\" >in  side</v10>")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("<v0 x=\"&#32;b\" >&#32;b</v0>")) << saved;
+}
+
 TEST_F(MyXMLTest, SetNodeMovesToTheEnd)
 {
     Write("s.xml", "<cfg><Server>old</Server><Proxy/><Server>second</Server><Log/></cfg>");

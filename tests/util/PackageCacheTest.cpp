@@ -333,7 +333,7 @@ TEST(PackageCache, ClearCmdCancelsOnlyThatKind) {
     EXPECT_EQ((std::vector<int32_t>{0, 1001, 0, 1007, 0}), kinds());
 }
 
-TEST(PackageCache, ClearCmdStopsAtADamagedLength) {
+TEST(PackageCache, ClearCmdPassesOverADamagedLength) {
     TestCache cache(256, 3);
     ASSERT_TRUE(Add(cache, 9, Bytes(4, 1)));  // 36 bytes at 0
     PackageHead fake{};
@@ -347,4 +347,47 @@ TEST(PackageCache, ClearCmdStopsAtADamagedLength) {
     cache.PeekPackage(&first, nullptr, 0);
     EXPECT_EQ(0, first.CMDID);  // the whole package before the damage is still cleared
     EXPECT_EQ(9u, cache.Word(36 + 4));  // the damaged head is left as it was
+}
+
+// Junk before the packages is walked as the resynchronisation walks it: a junk head never
+// steers the walk into a payload, and a junk head with a negative length does not stop it.
+TEST(PackageCache, ClearCmdTouchesOnlyPackagesTheReaderWouldAccept) {
+    struct Case {
+        const char* name;
+        int32_t junkLen;  // a head-shaped junk at 0 claims this DataLen (no tail mark)
+    };
+    const Case cases[] = {{"into a payload", 32}, {"negative length", -64}, {"past the end", 4000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCache cache(512, 3);
+        // Junk: 28 bytes of a head of kind 9 whose length points into the next package's payload.
+        PackageHead junk{};
+        junk.Magic = CPackageCache::HeadMagic;
+        junk.CMDID = 9;
+        junk.DataLen = c.junkLen;
+        cache.Poke(0, &junk, 28);
+        cache.SetOffsets(28, 28);
+        // A package of kind 5 whose payload holds, at the spot the junk length leads to, a
+        // head-shaped run of kind 9; then a real package of kind 9.
+        std::vector<uint8_t> payload(40, 0x55);
+        PackageHead inside{};
+        inside.Magic = CPackageCache::HeadMagic;
+        inside.CMDID = 9;
+        std::memcpy(payload.data() + 8, &inside, 28);
+        ASSERT_TRUE(Add(cache, 5, payload));
+        ASSERT_TRUE(Add(cache, 9, Bytes(4, 1)));
+        cache.SetOffsets(0, cache.Set());
+
+        cache.ClearCmd(9);
+
+        PackageHead head{};
+        std::vector<uint8_t> out(64);
+        ASSERT_TRUE(cache.PeekPackage(&head, out.data(), 64));
+        EXPECT_EQ(5, head.CMDID);
+        out.resize(static_cast<size_t>(head.DataLen));
+        EXPECT_EQ(payload, out);  // the payload is untouched
+        ASSERT_TRUE(cache.DeleteCurPackage());
+        ASSERT_TRUE(cache.PeekPackage(&head, out.data(), 64));
+        EXPECT_EQ(0, head.CMDID);  // the real package of kind 9 is cancelled
+    }
 }

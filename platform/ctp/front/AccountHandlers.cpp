@@ -34,15 +34,25 @@ std::string NewSalt()
     return buf;
 }
 
-// Passwords the front takes: 6 to 40 characters of printable ASCII.
-bool AcceptablePassword(const std::string& p)
+// Passwords the front takes: 8 to 40 characters of printable ASCII, not the old one.
+// A refused new password gets the broker's own text under the weak-password id.
+int NewPasswordError(const std::string& oldPassword, const std::string& p)
 {
-    if (p.size() < 6 || p.size() > 40)
-        return false;
+    if (p == oldPassword)
+        return ERR_PASSWORD_MUST_DIFFER;
+    bool ok = p.size() >= 8 && p.size() <= 40;
     for (char ch : p)
-        if (ch < 0x21 || ch > 0x7e)
-            return false;
-    return true;
+        ok = ok && ch >= 0x21 && ch <= 0x7e;
+    return ok ? 0 : ERR_WEAK_PASSWORD;
+}
+
+template <class T>
+void AnswerPasswordUpdate(FrontCore& c, Session& s, const Frame& f, const T& req, int err)
+{
+    WireRspInfo info = MakeRspInfo(err);
+    if (err == ERR_WEAK_PASSWORD)
+        Put(info.ErrorMsg, ErrorTextByName("PWD_TOO_SHORT"));
+    c.Send(s, ctpnet::Rsp(f.kind), f.requestId, true, &req, sizeof req, &info);
 }
 
 void OnUserPasswordUpdate(FrontCore& c, Session& s, const Frame& f)
@@ -62,17 +72,19 @@ void OnUserPasswordUpdate(FrontCore& c, Session& s, const Frame& f)
     if (a < 0 || (s.account >= 0 && a != s.account))
         err = ERR_INVALID_LOGIN;
     else if (!CheckSecret(d.accounts[static_cast<size_t>(a)].passwordHash, Get(req.OldPassword)))
-        err = ERR_WRONG_OLD_PASSWORD;
-    else if (!AcceptablePassword(Get(req.NewPassword)))
-        err = ERR_BAD_NEW_PASSWORD;
+        err = ERR_OLD_PASSWORD_MISMATCH;
+    else
+        err = NewPasswordError(Get(req.OldPassword), Get(req.NewPassword));
     if (err == 0) {
         AccountData& ad = d.accounts[static_cast<size_t>(a)];
         ad.passwordHash = MakeSecret(NewSalt(), Get(req.NewPassword));
+        ad.loginAnswer = 0;  // a first, weak or expired password is changed now
         c.GetEngine().Accounts()[static_cast<size_t>(a)].data.passwordHash = ad.passwordHash;
+        c.GetEngine().Accounts()[static_cast<size_t>(a)].data.loginAnswer = 0;
     }
     c.Log("user password update broker=%s user=%s old=****** new=****** %s (error %d)", broker.c_str(), user.c_str(),
           err ? "refused" : "accepted", err);
-    c.Answer(s, f.kind, f.requestId, true, &req, err);
+    AnswerPasswordUpdate(c, s, f, req, err);
 }
 
 void OnTradingAccountPasswordUpdate(FrontCore& c, Session& s, const Frame& f)
@@ -84,19 +96,22 @@ void OnTradingAccountPasswordUpdate(FrontCore& c, Session& s, const Frame& f)
     if (Get(req.BrokerID) != ad.broker || Get(req.AccountID) != ad.investor)
         err = ERR_INVALID_LOGIN;
     else if (!CheckSecret(ad.accountPasswordHash, Get(req.OldPassword)))
-        err = ERR_WRONG_OLD_PASSWORD;
-    else if (!AcceptablePassword(Get(req.NewPassword)))
-        err = ERR_BAD_NEW_PASSWORD;
+        err = ERR_OLD_PASSWORD_MISMATCH;
+    else
+        err = NewPasswordError(Get(req.OldPassword), Get(req.NewPassword));
     if (err == 0) {
         ad.accountPasswordHash = MakeSecret(NewSalt(), Get(req.NewPassword));
         c.GetEngine().Accounts()[static_cast<size_t>(s.account)].data.accountPasswordHash = ad.accountPasswordHash;
     }
     c.Log("account password update broker=%s account=%s old=****** new=****** %s (error %d)", Get(req.BrokerID).c_str(),
           Get(req.AccountID).c_str(), err ? "refused" : "accepted", err);
-    c.Answer(s, f.kind, f.requestId, true, &req, err);
+    AnswerPasswordUpdate(c, s, f, req, err);
 }
 
 // ---- Bank-futures transfers ----
+
+// The result text of a transfer the bank carried out, as a broker's front reports it.
+std::string TransferSuccessText() { return std::string(Gbk("交易成功")); }
 
 const Registration* FindRegistration(FrontCore& c, int account, const std::string& bankId)
 {
@@ -183,8 +198,7 @@ void AddSerial(FrontCore& c, int account, const CThostFtdcRspTransferField& t, i
     r.TradeAmount = t.TradeAmount;
     r.AvailabilityFlag = errorId == 0 ? '1' : '0';
     r.ErrorID = errorId;
-    if (errorId)
-        Put(r.ErrorMsg, ErrorText(errorId));
+    Put(r.ErrorMsg, errorId ? std::string(ErrorText(errorId)) : TransferSuccessText());
     c.GetDesk().serials[account].push_back(r);
 }
 
@@ -226,6 +240,7 @@ void Transfer(FrontCore& c, Session& s, const Frame& f, bool toFutures)
     if (err == 0) {
         bank->bankBalance += toFutures ? -amount : amount;
         c.GetEngine().Transfer(s.account, toFutures ? amount : -amount);
+        Put(rsp.ErrorMsg, TransferSuccessText());
     } else {
         rsp.TransferStatus = '1';
         rsp.ErrorID = err;

@@ -317,8 +317,8 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
         return false;
     for (size_t i = 0; i < lines.size(); ++i) {
         auto f = Split(lines[i].text, ',');
-        if (f.size() != 9 && f.size() != 10)
-            return Fail(err, "accounts.csv", lines[i], "expected 9 fields (10 with a funds password)");
+        if (f.size() < 9 || f.size() > 11)
+            return Fail(err, "accounts.csv", lines[i], "expected 9 fields (10 with a funds password, 11 with a login answer)");
         AccountData a;
         a.broker = f[0];
         a.user = f[1];
@@ -331,7 +331,13 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
         if (!Num(f[7], a.preBalance))
             return Fail(err, "accounts.csv", lines[i], "bad balance");
         a.name = f[8];
-        a.accountPasswordHash = f.size() == 10 && !f[9].empty() ? f[9] : a.passwordHash;
+        a.accountPasswordHash = f.size() >= 10 && !f[9].empty() ? f[9] : a.passwordHash;
+        if (f.size() == 11 && !f[10].empty()) {
+            double answer = 0;
+            if (!Num(f[10], answer) || (answer != 0 && answer != 131 && answer != 140 && answer != 141))
+                return Fail(err, "accounts.csv", lines[i], "login answer must be 0, 131, 140 or 141");
+            a.loginAnswer = static_cast<int>(answer);
+        }
         d.accounts.push_back(a);
     }
 

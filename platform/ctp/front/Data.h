@@ -116,6 +116,8 @@ struct AccountData {
     bool requireAuth = false;
     double preBalance = 0;
     std::string name;  // GBK
+    // 131 weak, 140 first login, 141 expired: a login then may only change the password.
+    int loginAnswer = 0;
     std::vector<YdDetail> ydDetails;
 };
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "platform/ctp/front/Errors.h"
+#include "platform/ctp/front/Exchanges.h"
 #include "platform/win/Clock.h"
 
 namespace qm::ctpfront {
@@ -20,18 +22,6 @@ bool ChargesDayTrades(const std::string& exchange)
     return exchange == "DCE" || exchange == "CZCE" || exchange == "CFFEX";
 }
 
-std::string Fmt(const char* f, double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, f, v);
-    return buf;
-}
-
-void ReplaceAll(std::string& s, const std::string& from, const std::string& to)
-{
-    for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size())
-        s.replace(pos, from.size(), to);
-}
 
 } // namespace
 
@@ -156,7 +146,7 @@ void Engine::Step(Instrument& ins, std::vector<EngineEvent>& events)
     }
     Stamp(ins);
     for (int idx : std::vector<int>(m_activeByInstrument[ins.id]))
-        Match(idx, events, true);
+        MatchResting(idx, events);
     AfterQuote(ins, events);
 }
 
@@ -175,7 +165,7 @@ void Engine::SetQuote(Instrument& ins, double bid, int bidVol, double ask, int a
     q.low = std::min(q.low, q.last);
     Stamp(ins);
     for (int idx : std::vector<int>(m_activeByInstrument[ins.id]))
-        Match(idx, events, true);
+        MatchResting(idx, events);
     AfterQuote(ins, events);
 }
 
@@ -221,7 +211,7 @@ void Engine::DeriveCombo(Instrument& combo, std::vector<EngineEvent>& events)
     q.volume = std::min(a.volume, b.volume);
     Stamp(combo);
     for (int idx : std::vector<int>(m_activeByInstrument[combo.id]))
-        Match(idx, events, true);
+        MatchResting(idx, events);
 }
 
 char Engine::Status(const std::string& instrument) const
@@ -243,7 +233,10 @@ void Engine::CheckConditions(Instrument& ins, std::vector<EngineEvent>& events)
             continue;
         double stop = o.in.stopPrice;
         bool hit = false;
+        bool buy = o.in.direction == '0';
         switch (o.in.contingent) {
+        case '2': hit = buy ? q.last >= stop : q.last <= stop; break;  // stop-loss
+        case '3': hit = buy ? q.last <= stop : q.last >= stop; break;  // take-profit
         case '5': hit = q.last > stop; break;
         case '6': hit = q.last >= stop; break;
         case '7': hit = q.last < stop; break;
@@ -258,24 +251,29 @@ void Engine::CheckConditions(Instrument& ins, std::vector<EngineEvent>& events)
         case 'H': hit = q.bid[0] <= stop; break;
         default: break;
         }
-        if (!hit) {
+        if (!hit || q.last <= 0) {
             waiting.push_back(idx);
             continue;
         }
-        int err = Freeze(o);
         o.updateTime = NowTime();
-        o.sequenceNo = m_nextSeq++;
-        if (err != 0) {
-            o.status = '5';
-            o.cancelTime = o.updateTime;
-            o.statusMsg = ErrorText(err);
-            events.push_back({EngineEvent::OrderChanged, idx, o, {}});
+        o.status = 'c';
+        Emit(idx, 'c', o.submitStatus, std::string(Gbk("已触发")), 0, events);
+        if (HeldByExchange(o.in.contingent)) {
+            Work(idx, events);
             continue;
         }
-        o.status = 'c';
-        o.statusMsg = Gbk("已触发");
-        events.push_back({EngineEvent::OrderChanged, idx, o, {}});
-        Accept(idx, events);
+        // CTP now checks and sends the order it holds like a new one.
+        int err = Freeze(o);
+        if (err != 0) {
+            events.push_back({EngineEvent::ConditionalRefused, idx, o, {}, err});
+            continue;
+        }
+        o.orderSysId.clear();
+        o.insertTime = o.updateTime;
+        o.status = 'a';
+        o.submitStatus = '0';
+        Emit(idx, 'a', '0', std::string(Gbk("报单已提交")), 0, events);
+        ToExchange(idx, events);
     }
     it->second = waiting;
 }
@@ -358,7 +356,7 @@ Funds Engine::AccountFunds(int account) const
     }
     for (int idx : a.orders) {
         const Order& o = m_orders[static_cast<size_t>(idx)];
-        if (o.Active()) {
+        if (o.Holds()) {
             f.frozenMargin += o.Remaining() * o.frozenMarginPerLot;
             f.frozenCommission += o.Remaining() * o.frozenCommissionPerLot;
             f.frozenCash += o.Remaining() * o.frozenCashPerLot;
@@ -409,52 +407,33 @@ int Engine::Insert(int account, const OrderInput& in, int& orderIndex, std::vect
     if (!ins)
         return ERR_INSTRUMENT_NOT_FOUND;
     const Product& p = ProductOf(*ins);
-    bool market = in.priceType == '1' || in.priceType == '3';
-    if (in.volume <= 0 || (in.direction != '0' && in.direction != '1') ||
-        (in.offset != '0' && in.offset != '1' && in.offset != '3' && in.offset != '4') ||
-        (!market && in.priceType != '2') || (in.timeCondition != '1' && in.timeCondition != '3') ||
-        (in.volumeCondition != '1' && in.volumeCondition != '2' && in.volumeCondition != '3') ||
-        (in.volumeCondition == '2' && (in.minVolume <= 0 || in.minVolume > in.volume)))
+    // CTP's own checks: well-formed fields, the order reference, condition quota, funds and positions.
+    // What the exchange refuses (type, volume, price limits, trading state) is refused there.
+    auto oneOf = [](const char* set, char c) { return c != 0 && std::strchr(set, c) != nullptr; };
+    if (in.volume <= 0 || !oneOf("01", in.direction) || !oneOf("0134", in.offset) ||
+        !oneOf("123456789ABCDEFG", in.priceType) || !oneOf("123456", in.timeCondition) ||
+        !oneOf("123", in.volumeCondition) || (in.volumeCondition == '2' && (in.minVolume <= 0 || in.minVolume > in.volume)))
         return ERR_BAD_FIELD;
-    // What the exchanges take: any price everywhere but CFFEX, best price only there;
-    // touch orders and parked orders do not come this way.
-    bool cffex = ins->exchange == "CFFEX";
-    if ((in.priceType == '1' && cffex) || (in.priceType == '3' && !cffex))
-        return ERR_ORDER_TYPE_UNSUPPORTED;
-    bool conditional = false;
-    switch (in.contingent) {
-    case '1':
-        break;
-    case '2': case '3': case '4':
-        return ERR_ORDER_TYPE_UNSUPPORTED;
-    case '5': case '6': case '7': case '8': case '9': case 'A':
-    case 'B': case 'C': case 'D': case 'E': case 'F': case 'H':
-        conditional = true;
-        break;
-    default:
+    bool held = HeldByFront(in.contingent);
+    if (!held && !HeldByExchange(in.contingent) && in.contingent != '1')
         return ERR_BAD_FIELD;
-    }
-    if (conditional && (!std::isfinite(in.stopPrice) || in.stopPrice == 0))
+    if ((held || HeldByExchange(in.contingent)) && (!std::isfinite(in.stopPrice) || in.stopPrice == 0))
         return ERR_BAD_FIELD;
     if (!ins->leg1.empty() && in.offset != '0')
         return ERR_UNSUPPORTED;  // combinations are opened here; their legs are closed one by one
     if (FindOrder(account, in.frontId, in.sessionId, in.orderRef) >= 0)
         return ERR_DUPLICATE_ORDER_REF;
-    if (!market) {
-        if (!std::isfinite(in.limitPrice) || std::fabs(RoundToTick(in.limitPrice, p.tick) - in.limitPrice) > p.tick * 1e-6)
-            return ERR_BAD_FIELD;
-        if (in.limitPrice > ins->upper + p.tick * 1e-6 || in.limitPrice < ins->lower - p.tick * 1e-6)
-            return ERR_PRICE_OUT_OF_LIMIT;
-    }
-    char state = Status(in.instrument);
-    if (!conditional && (state == '0' || state == '1' || state == '6'))
-        return ERR_NOT_TRADING;
+    if (in.priceType == '2' &&
+        (!std::isfinite(in.limitPrice) || std::fabs(RoundToTick(in.limitPrice, p.tick) - in.limitPrice) > p.tick * 1e-6))
+        return ERR_BAD_FIELD;
+    if (held && WaitingConditions(account) >= kConditionQuota)
+        return ERR_CONDITION_QUOTA;
 
     Order o;
     o.account = account;
     o.in = in;
     o.exchange = ins->exchange;
-    if (!conditional) {
+    if (!held) {
         int err = Freeze(o);
         if (err != 0)
             return err;
@@ -465,32 +444,166 @@ int Engine::Insert(int account, const OrderInput& in, int& orderIndex, std::vect
     o.localId = buf;
     o.insertDate = m_data.tradingDay;
     o.insertTime = o.updateTime = NowTime();
-    o.brokerSeq = m_nextSysId;
-    o.sequenceNo = m_nextSeq++;
-    o.status = 'a';
-    o.submitStatus = '0';
-    o.statusMsg = Gbk("报单已提交");
+    o.brokerSeq = m_nextSysId++;
     orderIndex = static_cast<int>(m_orders.size());
     m_orders.push_back(o);
     a.orders.push_back(orderIndex);
     int ref = std::atoi(in.orderRef.c_str());
     a.maxOrderRef = std::max(a.maxOrderRef, ref);
-    events.push_back({EngineEvent::OrderChanged, orderIndex, m_orders.back(), {}});
 
     Order& acc = m_orders.back();
-    std::snprintf(buf, sizeof buf, "%12d", m_nextSysId++);
-    acc.orderSysId = buf;
-    if (conditional) {
+    if (held) {
+        // Held by CTP: its own number, no exchange yet.
+        std::snprintf(buf, sizeof buf, "TJBD_%d", m_nextConditionId++);
+        acc.orderSysId = buf;
         acc.status = 'b';
-        acc.submitStatus = '3';
-        acc.statusMsg = Gbk("尚未触发");
-        events.push_back({EngineEvent::OrderChanged, orderIndex, acc, {}});
+        acc.submitStatus = '0';
+        Emit(orderIndex, 'b', '0', std::string(Gbk("尚未触发")), 0, events);
         m_conditional[in.instrument].push_back(orderIndex);
         CheckConditions(*ins, events);
         return 0;
     }
-    Accept(orderIndex, events);
+    acc.status = 'a';
+    acc.submitStatus = '0';
+    Emit(orderIndex, 'a', '0', std::string(Gbk("报单已提交")), 0, events);
+    ToExchange(orderIndex, events);
     return 0;
+}
+
+int Engine::WaitingConditions(int account) const
+{
+    int n = 0;
+    for (int idx : m_accounts[static_cast<size_t>(account)].orders) {
+        const Order& o = m_orders[static_cast<size_t>(idx)];
+        n += o.status == 'b' && HeldByFront(o.in.contingent) ? 1 : 0;
+    }
+    return n;
+}
+
+void Engine::Emit(int orderIndex, char status, char submit, const std::string& msg, int traded,
+                  std::vector<EngineEvent>& events)
+{
+    Order& o = m_orders[static_cast<size_t>(orderIndex)];
+    Order shown = o;
+    shown.status = status;
+    shown.submitStatus = submit;
+    shown.statusMsg = msg;
+    shown.traded = traded;
+    // CTP's first notice has no exchange number yet, an exchange's refusal none at all;
+    // only a cancel has a time.
+    if (submit == '4')
+        shown.orderSysId.clear();
+    if (status != '5' || submit == '4')
+        shown.cancelTime.clear();
+    shown.sequenceNo = o.sequenceNo = m_nextSeq++;
+    o.shownStatus = status;
+    o.shownSubmit = submit;
+    o.shownMsg = msg;
+    o.shownTraded = traded;
+    o.shownSysId = shown.orderSysId;
+    events.push_back({EngineEvent::OrderChanged, orderIndex, shown, {}});
+}
+
+void Engine::FlushTrades(std::vector<EngineEvent>& events)
+{
+    for (int t : m_newTrades)
+        events.push_back({EngineEvent::TradeAdded, t, {}, m_trades[static_cast<size_t>(t)]});
+    m_newTrades.clear();
+}
+
+void Engine::ToExchange(int orderIndex, std::vector<EngineEvent>& events)
+{
+    Order& o = m_orders[static_cast<size_t>(orderIndex)];
+    const Instrument* ins = m_data.FindInstrument(o.in.instrument);
+    std::string refusal = ExchangeRefusal(*ins, ProductOf(*ins), o.in, Status(o.in.instrument));
+    if (!refusal.empty()) {
+        o.status = '5';
+        o.submitStatus = '4';
+        o.statusMsg = refusal;
+        o.updateTime = NowTime();
+        ReleaseFrozen(o, o.Remaining());
+        Emit(orderIndex, '5', '4', refusal, o.traded, events);
+        return;
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%12d", m_nextSysId++);
+    o.orderSysId = buf;
+    if (HeldByExchange(o.in.contingent)) {
+        // Stop-loss and take-profit orders wait at the exchange.
+        o.status = 'b';
+        o.submitStatus = '3';
+        Emit(orderIndex, 'b', '3', std::string(Gbk("尚未触发")), 0, events);
+        m_conditional[o.in.instrument].push_back(orderIndex);
+        CheckConditions(*m_data.FindInstrument(o.in.instrument), events);
+        return;
+    }
+    Work(orderIndex, events);
+}
+
+void Engine::Work(int orderIndex, std::vector<EngineEvent>& events)
+{
+    Order& o = m_orders[static_cast<size_t>(orderIndex)];
+    Instrument* ins = m_data.FindInstrument(o.in.instrument);
+    if (!MarketLike(o.in) && o.in.priceType != '2') {
+        // Best price or five levels for the day: a limit order at the best or the fifth price.
+        bool buy = o.in.direction == '0';
+        const Quote& q = ins->quote;
+        double px = o.in.priceType == '3' ? (buy ? q.ask[0] : q.bid[0]) : (buy ? q.ask[4] : q.bid[4]);
+        o.in.limitPrice = px > 0 ? px : (buy ? ins->upper : ins->lower);
+    }
+    int before = o.traded;
+    o.status = '3';
+    o.submitStatus = '3';
+    if (Status(o.in.instrument) != '3')  // the call auction collects orders until the open
+        Match(orderIndex, events, false);
+    Order& after = m_orders[static_cast<size_t>(orderIndex)];
+    bool ioc = after.in.timeCondition == '1' || MarketLike(after.in);
+    Scenario sc;
+    if (after.traded == before)
+        sc = ioc ? Scenario::FakNone : Scenario::Rests;
+    else if (after.traded >= after.in.volume)
+        sc = Scenario::FillsAtOnce;
+    else
+        sc = ioc ? Scenario::FakPart : Scenario::PartRests;
+    if (ioc && after.Active()) {
+        after.status = '5';
+        after.cancelTime = after.updateTime = NowTime();
+        ReleaseFrozen(after, after.Remaining());
+    }
+    Play(orderIndex, before, static_cast<int>(sc), events);
+    if (m_orders[static_cast<size_t>(orderIndex)].Active())
+        m_activeByInstrument[o.in.instrument].push_back(orderIndex);
+}
+
+void Engine::MatchResting(int orderIndex, std::vector<EngineEvent>& events)
+{
+    int before = m_orders[static_cast<size_t>(orderIndex)].traded;
+    Match(orderIndex, events, true);
+    if (m_orders[static_cast<size_t>(orderIndex)].traded != before)
+        Play(orderIndex, before, static_cast<int>(Scenario::FillsLater), events);
+}
+
+void Engine::Play(int orderIndex, int tradedBefore, int scenario, std::vector<EngineEvent>& events)
+{
+    Order& o = m_orders[static_cast<size_t>(orderIndex)];
+    for (const NoticeStep& step : NoticeSequence(o.exchange, static_cast<Scenario>(scenario))) {
+        if (step.kind == 'T') {
+            FlushTrades(events);
+        } else if (step.kind == 'R') {
+            Order& cur = m_orders[static_cast<size_t>(orderIndex)];
+            Emit(orderIndex, cur.shownStatus, cur.shownSubmit, cur.shownMsg, cur.shownTraded, events);
+        } else {
+            char st = step.status;
+            if (st == 'F')
+                st = o.traded >= o.in.volume ? '0' : '1';
+            std::string msg(Gbk(step.msg ? step.msg : st == '0' ? "全部成交" : "部分成交"));
+            Emit(orderIndex, st, step.submit, msg, st == '3' ? tradedBefore : o.traded, events);
+        }
+    }
+    FlushTrades(events);
+    // What a query shows is what the last notice said.
+    o.submitStatus = o.shownSubmit;
+    o.statusMsg = o.shownMsg;
 }
 
 int Engine::Freeze(Order& o)
@@ -560,27 +673,6 @@ int Engine::Freeze(Order& o)
     return 0;
 }
 
-void Engine::Accept(int orderIndex, std::vector<EngineEvent>& events)
-{
-    Order& acc = m_orders[static_cast<size_t>(orderIndex)];
-    acc.status = '3';
-    acc.submitStatus = '3';
-    acc.statusMsg = Gbk("未成交");
-    events.push_back({EngineEvent::OrderChanged, orderIndex, acc, {}});
-    Match(orderIndex, events, false);
-
-    Order& after = m_orders[static_cast<size_t>(orderIndex)];
-    if (after.Active() && after.in.timeCondition == '1') {
-        after.status = '5';
-        after.cancelTime = after.updateTime = NowTime();
-        after.statusMsg = Gbk("已撤单");
-        ReleaseFrozen(after, after.Remaining());
-        events.push_back({EngineEvent::OrderChanged, orderIndex, after, {}});
-    } else if (after.Active()) {
-        m_activeByInstrument[after.in.instrument].push_back(orderIndex);
-    }
-}
-
 void Engine::Match(int orderIndex, std::vector<EngineEvent>& events, bool fromQuote)
 {
     Order& o = m_orders[static_cast<size_t>(orderIndex)];
@@ -591,7 +683,7 @@ void Engine::Match(int orderIndex, std::vector<EngineEvent>& events, bool fromQu
         return;
     Quote& q = ins->quote;
     bool buy = o.in.direction == '0';
-    bool market = o.in.priceType == '1' || o.in.priceType == '3';
+    bool market = MarketLike(o.in);
     double* px = buy ? q.ask : q.bid;
     int* vol = buy ? q.askVol : q.bidVol;
     bool spread = !ins->leg1.empty();  // a spread's prices may be zero or negative
@@ -747,13 +839,10 @@ void Engine::Fill(int orderIndex, double price, int volume, std::vector<EngineEv
     o.traded += volume;
     o.updateTime = now;
     o.status = o.traded >= o.in.volume ? '0' : '1';
-    o.statusMsg = Gbk(o.status == '0' ? "全部成交" : "部分成交");
-    o.sequenceNo = m_nextSeq++;
     int tradeIndex = static_cast<int>(m_trades.size());
     m_trades.push_back(t);
     a.trades.push_back(tradeIndex);
-    events.push_back({EngineEvent::OrderChanged, orderIndex, o, {}});
-    events.push_back({EngineEvent::TradeAdded, tradeIndex, {}, t});
+    m_newTrades.push_back(tradeIndex);
 }
 
 template <class F>
@@ -761,7 +850,7 @@ void Engine::ForEachCloseOrder(const Order& o, int orderIndex, F f)
 {
     for (int idx : m_accounts[static_cast<size_t>(o.account)].orders) {
         Order& other = m_orders[static_cast<size_t>(idx)];
-        if (idx != orderIndex && other.Active() && other.in.offset != '0' && other.in.instrument == o.in.instrument &&
+        if (idx != orderIndex && other.Holds() && other.in.offset != '0' && other.in.instrument == o.in.instrument &&
             other.in.direction == o.in.direction && other.in.hedge == o.in.hedge)
             f(other);
     }
@@ -838,11 +927,8 @@ void Engine::FillCombo(int orderIndex, double price, int volume, std::vector<Eng
             o.traded += volume;
             o.updateTime = now;
             o.status = o.traded >= o.in.volume ? '0' : '1';
-            o.statusMsg = Gbk(o.status == '0' ? "全部成交" : "部分成交");
-            o.sequenceNo = m_nextSeq++;
-            events.push_back({EngineEvent::OrderChanged, orderIndex, o, {}});
         }
-        events.push_back({EngineEvent::TradeAdded, tradeIndex, {}, t});
+        m_newTrades.push_back(tradeIndex);
     }
     a.combos.push_back(cd);
 }
@@ -986,18 +1072,15 @@ int Engine::Cancel(int account, int orderIndex, std::vector<EngineEvent>& events
         auto& waiting = m_conditional[o.in.instrument];
         waiting.erase(std::remove(waiting.begin(), waiting.end(), orderIndex), waiting.end());
     }
-    o.submitStatus = '1';
-    o.sequenceNo = m_nextSeq++;
-    events.push_back({EngineEvent::OrderChanged, orderIndex, o, {}});
+    Emit(orderIndex, o.status, '1', o.shownMsg, o.traded, events);
     o.status = '5';
     o.submitStatus = '3';
     o.cancelTime = o.updateTime = NowTime();
     o.statusMsg = Gbk("已撤单");
-    o.sequenceNo = m_nextSeq++;
     ReleaseFrozen(o, o.Remaining());
     auto& list = m_activeByInstrument[o.in.instrument];
     list.erase(std::remove(list.begin(), list.end(), orderIndex), list.end());
-    events.push_back({EngineEvent::OrderChanged, orderIndex, o, {}});
+    Emit(orderIndex, '5', '3', o.statusMsg, o.traded, events);
     return 0;
 }
 
@@ -1007,36 +1090,6 @@ void Engine::Confirm(int account, const std::string& date, const std::string& ti
     a.confirmed = true;
     a.confirmDate = date;
     a.confirmTime = time;
-}
-
-std::string Engine::SettlementText(int account) const
-{
-    const Account& a = m_accounts[static_cast<size_t>(account)];
-    std::string positions;
-    double preMargin = 0;
-    for (const auto& y : a.data.ydDetails) {
-        const Instrument* ins = m_data.FindInstrument(y.instrument);
-        if (!ins)
-            continue;
-        const Product& p = ProductOf(*ins);
-        double m = ins->preSettle * y.volume * p.multiplier * MarginRate(p, y.posiDir);
-        preMargin += m;
-        char line[160];
-        std::snprintf(line, sizeof line, "%-10s %-4s %6d %12.3f %12.3f %14.2f\n", y.instrument.c_str(),
-                      y.posiDir == '2' ? "Buy" : "Sell", y.volume, y.openPrice, ins->preSettle, m);
-        positions += line;
-    }
-    std::string text = m_data.settlementTemplate;
-    ReplaceAll(text, "{PreTradingDay}", m_data.preTradingDay);
-    ReplaceAll(text, "{TradingDay}", m_data.tradingDay);
-    ReplaceAll(text, "{BrokerID}", a.data.broker);
-    ReplaceAll(text, "{InvestorID}", a.data.investor);
-    ReplaceAll(text, "{InvestorName}", a.data.name);
-    ReplaceAll(text, "{PreBalance}", Fmt("%.2f", a.data.preBalance));
-    ReplaceAll(text, "{PreMargin}", Fmt("%.2f", preMargin));
-    ReplaceAll(text, "{Available}", Fmt("%.2f", a.data.preBalance - preMargin));
-    ReplaceAll(text, "{Positions}", positions);
-    return text;
 }
 
 } // namespace qm::ctpfront

@@ -20,13 +20,15 @@ struct OrderInput {
     char direction = '0';   // '0' buy, '1' sell
     char offset = '0';      // '0' open, '1' close, '3' close today, '4' close yesterday
     char hedge = '1';
-    char priceType = '2';   // '1' any price, '2' limit, '3' best price
-    char timeCondition = '3';    // '1' immediate or cancel, '3' good for the day
+    char priceType = '2';   // '1' any price, '2' limit, '3' best price, 'G' five levels
+    char timeCondition = '3';    // '1' immediate or cancel, '2' good for the section, '3' good for the day
     char volumeCondition = '1';  // '1' any volume, '2' minimum volume, '3' all
     double limitPrice = 0;
     int volume = 0;
     int minVolume = 0;
-    char contingent = '1';  // '1' at once; '5'..'H' held on the front until the price condition holds
+    // '1' at once; '2' stop-loss, '3' take-profit (held by the exchange); '5'..'H' held by the
+    // front until the price condition holds.
+    char contingent = '1';
     double stopPrice = 0;
     int requestId = 0;
     int frontId = 0;
@@ -44,6 +46,10 @@ struct Order {
     char submitStatus = '0';  // CTP submit status
     std::string insertDate, insertTime, updateTime, cancelTime;
     std::string statusMsg;    // GBK
+    // The last order notice sent (CTP sends it again before some of the exchange's).
+    char shownStatus = 0, shownSubmit = 0;
+    std::string shownMsg, shownSysId;
+    int shownTraded = 0;
     int sequenceNo = 0;
     int brokerSeq = 0;
     // Frozen funds per untraded lot (open orders) and closing volume held (close orders).
@@ -55,6 +61,8 @@ struct Order {
 
     int Remaining() const { return in.volume - traded; }
     bool Active() const { return status == '1' || status == '3'; }
+    // Working orders and stop orders waiting at the exchange hold funds and positions.
+    bool Holds() const { return Active() || (status == 'b' && (in.contingent == '2' || in.contingent == '3')); }
 };
 
 struct Trade {
@@ -142,10 +150,13 @@ struct Account {
 // What changed in one engine call, in order; the front turns it into notices.
 // Each event carries the record as it was at that moment.
 struct EngineEvent {
-    enum Type { OrderChanged, TradeAdded } type;
+    // ConditionalRefused: a condition order held by the front fired and CTP refused the
+    // order it makes (errorId).
+    enum Type { OrderChanged, TradeAdded, ConditionalRefused } type;
     int index;  // into Engine::Orders() or Engine::Trades()
     Order order;
     Trade trade;
+    int errorId = 0;
 };
 
 class Engine {
@@ -200,15 +211,29 @@ public:
     Funds AccountFunds(int account) const;
     // Margin and commission rates of an instrument for the account.
     const Product& ProductOf(const Instrument& ins) const { return m_data.products[static_cast<size_t>(ins.product)]; }
-    std::string SettlementText(int account) const;
     void Confirm(int account, const std::string& date, const std::string& time);
 
     static std::string PositionKey(const std::string& instrument, char posiDir, char hedge);
 
+    // Condition orders an investor may have waiting on the front.
+    static constexpr int kConditionQuota = 20;
+
 private:
+    friend struct EngineDay;  // settlement, the next day and the saved state (Settlement.cpp, State.cpp)
     void InitQuote(Instrument& ins);
     int Freeze(Order& o);
-    void Accept(int orderIndex, std::vector<EngineEvent>& events);
+    // Sends an order CTP took to its exchange: refused there, or held, or matched.
+    void ToExchange(int orderIndex, std::vector<EngineEvent>& events);
+    // Matches an order the exchange took and sends the exchange's notices.
+    void Work(int orderIndex, std::vector<EngineEvent>& events);
+    // Matches a queueing order against a new quote.
+    void MatchResting(int orderIndex, std::vector<EngineEvent>& events);
+    // Sends the notices of the exchange's sequence for what happened to the order.
+    void Play(int orderIndex, int tradedBefore, int scenario, std::vector<EngineEvent>& events);
+    void Emit(int orderIndex, char status, char submit, const std::string& msg, int traded,
+              std::vector<EngineEvent>& events);
+    void FlushTrades(std::vector<EngineEvent>& events);
+    int WaitingConditions(int account) const;
     void CheckConditions(Instrument& ins, std::vector<EngineEvent>& events);
     void AfterQuote(Instrument& ins, std::vector<EngineEvent>& events);
     void FillCombo(int orderIndex, double price, int volume, std::vector<EngineEvent>& events);
@@ -233,6 +258,8 @@ private:
     std::vector<Order> m_orders;
     std::vector<Trade> m_trades;
     int m_nextSysId = 1;
+    int m_nextConditionId = 1;
+    std::vector<int> m_newTrades;  // trades of the current match, not yet notified
     int m_nextTradeId = 1;
     int m_nextSeq = 1;
     std::mt19937 m_rng{20250612};

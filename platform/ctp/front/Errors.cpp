@@ -1,7 +1,11 @@
 #include "platform/ctp/front/Errors.h"
 
 #include <iconv.h>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
 #include <map>
+#include <vector>
 #include <mutex>
 #include <string>
 
@@ -28,41 +32,25 @@ std::string ToGbk(const char* utf8)
     return out;
 }
 
-const std::map<int, const char*>& Texts()
-{
-    static const std::map<int, const char*> texts = {
-        {ERR_INVALID_LOGIN, "CTP:不合法的登录"},
-        {ERR_NOT_LOGIN_YET, "CTP:还没有登录"},
-        {ERR_NOT_AUTHENTICATED, "CTP:客户端未认证"},
-        {ERR_BAD_FIELD, "CTP:报单字段有误"},
-        {ERR_INSTRUMENT_NOT_FOUND, "CTP:找不到合约"},
-        {ERR_DUPLICATE_ORDER_REF, "CTP:不允许重复报单"},
-        {ERR_ORDER_NOT_FOUND, "CTP:撤单找不到相应报单"},
-        {ERR_UNSUITABLE_ORDER_STATUS, "CTP:报单已全成交或已撤销，不能再撤"},
-        {ERR_OVER_CLOSE_POSITION, "CTP:平仓量超过持仓量"},
-        {ERR_INSUFFICIENT_MONEY, "CTP:资金不足"},
-        {ERR_SETTLEMENT_NOT_CONFIRMED, "CTP:结算结果未确认"},
-        {ERR_OVER_CLOSETODAY_POSITION, "CTP:平今仓位不足"},
-        {ERR_OVER_CLOSEYESTERDAY_POSITION, "CTP:平昨仓位不足"},
-        {ERR_AUTH_FAILED, "CTP:客户端认证失败"},
-        {ERR_ORDER_TYPE_UNSUPPORTED, "CTP:交易所不支持的报单类型"},
-        {ERR_WRONG_OLD_PASSWORD, "CTP:原口令不匹配"},
-        {ERR_BAD_NEW_PASSWORD, "CTP:新口令不符合要求"},
-        {ERR_WRONG_FUNDS_PASSWORD, "CTP:资金密码错误"},
-        {ERR_BANK_NOT_REGISTERED, "CTP:未找到银期签约关系"},
-        {ERR_WRONG_BANK_PASSWORD, "CTP:银行密码错误"},
-        {ERR_BANK_INSUFFICIENT, "CTP:银行账户余额不足"},
-        {ERR_BAD_AMOUNT, "CTP:转账金额有误"},
-        {ERR_PARKED_NOT_FOUND, "CTP:找不到预埋单"},
-        {ERR_EXEC_ORDER_NOT_FOUND, "CTP:找不到执行宣告"},
-        {ERR_NOT_AN_OPTION, "CTP:不是期权合约"},
-        {ERR_NOT_TRADING, "CTP:合约不在交易状态"},
-        {ERR_NEED_RETRY, "CTP:查询未就绪，请稍后重试"},
-        {ERR_PRICE_OUT_OF_LIMIT, "CTP:报单价格超出涨跌停板"},
-        {ERR_UNSUPPORTED, "CTP:该功能暂不支持"},
-    };
-    return texts;
-}
+struct Row {
+    int id;
+    std::string name;
+    std::string text;  // GBK
+};
+
+std::mutex g_tableMutex;
+std::deque<Row> g_rows;  // references stay valid as rows are added
+
+const int kUsedIds[] = {
+    ERR_INVALID_LOGIN, ERR_NOT_LOGIN_YET, ERR_OLD_PASSWORD_MISMATCH, ERR_BAD_FIELD, ERR_INSTRUMENT_NOT_FOUND,
+    ERR_INSTRUMENT_NOT_TRADING, ERR_DUPLICATE_ORDER_REF, ERR_ORDER_NOT_FOUND, ERR_UNSUITABLE_ORDER_STATUS,
+    ERR_UNSUPPORTED, ERR_OVER_CLOSE_POSITION, ERR_INSUFFICIENT_MONEY, ERR_SETTLEMENT_NOT_CONFIRMED,
+    ERR_PARKED_NOT_FOUND, ERR_OVER_CLOSETODAY_POSITION, ERR_OVER_CLOSEYESTERDAY_POSITION, ERR_CONDITION_QUOTA,
+    ERR_AUTH_FAILED, ERR_NOT_AUTHENTICATED, ERR_NOT_AN_OPTION, ERR_EXEC_ORDER_NOT_FOUND,
+    ERR_PRICE_TYPE_UNSUPPORTED, ERR_NEED_RETRY, ERR_WEAK_PASSWORD, ERR_FIRST_LOGIN, ERR_PASSWORD_EXPIRED,
+    ERR_PASSWORD_MUST_DIFFER, ERR_BANK_NOT_REGISTERED, ERR_WRONG_BANK_PASSWORD, ERR_BANK_INSUFFICIENT,
+    ERR_WRONG_FUNDS_PASSWORD, ERR_BAD_AMOUNT,
+};
 
 } // namespace
 
@@ -77,10 +65,73 @@ std::string_view Gbk(const char* utf8)
     return it->second;
 }
 
+bool LoadErrorTable(const std::string& dir, std::string& err)
+{
+    std::string path = dir + "/errors.csv";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err = path + ": cannot be read";
+        return false;
+    }
+    std::vector<Row> rows;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        size_t a = line.find(','), b = a == std::string::npos ? a : line.find(',', a + 1);
+        char* end = nullptr;
+        long id = a == std::string::npos ? 0 : std::strtol(line.c_str(), &end, 10);
+        if (b == std::string::npos || end != line.c_str() + a || id <= 0 || id > 99999 || b == a + 1 ||
+            b + 1 >= line.size() || line.size() - b - 1 > 80) {
+            err = path + " line " + std::to_string(number) + ": expected id,name,text (a text of at most 80 bytes)";
+            return false;
+        }
+        rows.push_back(Row{static_cast<int>(id), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
+    }
+    for (int id : kUsedIds) {
+        bool found = false;
+        for (const auto& r : rows)
+            found = found || r.id == id;
+        if (!found) {
+            err = path + ": no text for error " + std::to_string(id);
+            return false;
+        }
+    }
+    std::lock_guard<std::mutex> lk(g_tableMutex);
+    // Texts handed out before stay valid: rows are only ever added, the file's ahead of older
+    // ones in the file's order.
+    for (auto r = rows.rbegin(); r != rows.rend(); ++r) {
+        bool same = false;
+        for (const auto& old : g_rows)
+            same = same || (old.id == r->id && old.name == r->name && old.text == r->text);
+        if (!same)
+            g_rows.push_front(std::move(*r));
+    }
+    return true;
+}
+
 const char* ErrorText(int id)
 {
-    auto it = Texts().find(id);
-    return Gbk(it != Texts().end() ? it->second : "CTP:未知错误").data();
+    {
+        std::lock_guard<std::mutex> lk(g_tableMutex);
+        for (const auto& r : g_rows)
+            if (r.id == id)
+                return r.text.c_str();
+    }
+    return Gbk("CTP:未知错误").data();
+}
+
+std::string ErrorTextByName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lk(g_tableMutex);
+    for (const auto& r : g_rows)
+        if (r.name == name)
+            return r.text;
+    return {};
 }
 
 } // namespace qm::ctpfront

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/ctp/front/Day.h"
 #include "platform/ctp/front/Errors.h"
 #include "platform/ctp/front/FrontCore.h"
 #include "platform/win/Clock.h"
@@ -31,7 +32,7 @@ WireRspInfo MakeRspInfo(int errorId)
     return info;
 }
 
-FrontCore::FrontCore() = default;
+FrontCore::FrontCore() : day(std::make_unique<DayKeeper>()) {}
 
 FrontCore::~FrontCore()
 {
@@ -57,7 +58,7 @@ bool FrontCore::Start(int port, const std::string& dataDir, const std::string& h
         return false;
     }
     FrontData data;
-    if (!LoadFrontData(dataDir, data, err))
+    if (!LoadFrontData(dataDir, data, err) || !LoadErrorTable(dataDir, err))
         return false;
     m_engine = std::make_unique<Engine>(std::move(data));
     m_nextSessionId = 0x1a2b0001;
@@ -72,6 +73,11 @@ bool FrontCore::Start(int port, const std::string& dataDir, const std::string& h
         }
     InstallTraderPublisher(*this);
     InstallMdPublisher(*this);
+    m_privateFlow.clear();
+    if (!day->Start(*this, dataDir, err)) {
+        Log("%s", err.c_str());
+        return false;
+    }
     m_listen = ListenTcp(host, port, err);
     if (m_listen < 0)
         return false;
@@ -92,6 +98,7 @@ void FrontCore::Stop()
     m_wake.Wake();
     if (m_thread.joinable())
         m_thread.join();
+    day->Stop(*this);
     for (auto& s : m_sessions)
         CloseFd(s->fd);
     m_sessions.clear();
@@ -138,7 +145,7 @@ void FrontCore::Send(Session& s, uint32_t kind, int32_t requestId, bool last, co
         s.delayed.emplace_back(qm::SteadyMs() + answerDelayMs, std::move(frame));
         return;
     }
-    if (!s.delayed.empty()) {  // keeps the order of what one session receives
+    if (!s.delayed.empty() && !(noticesPassHeldAnswers && kind < kRspOffset)) {  // keeps the session's order
         std::string frame;
         EncodeFrame(frame, kind, requestId, last, record, size, rsp);
         s.delayed.emplace_back(s.delayed.back().first, std::move(frame));
@@ -195,7 +202,7 @@ void FrontCore::SendPrivate(int account, uint32_t kind, const void* record, size
     m_privateFlow[account].push_back(frame);
     for (auto& s : m_sessions)
         if (!s->closing && s->side == Side::Trader && s->account == account) {
-            if (s->delayed.empty())
+            if (s->delayed.empty() || noticesPassHeldAnswers)
                 s->out += frame;
             else
                 s->delayed.emplace_back(s->delayed.back().first, frame);
@@ -244,7 +251,8 @@ void FrontCore::ForEachSession(const std::function<void(Session&)>& fn)
 
 namespace {
 
-CThostFtdcInstrumentStatusField StatusRecord(const std::string& exchange, const std::string& id, char status)
+CThostFtdcInstrumentStatusField StatusRecord(const std::string& exchange, const std::string& id, char status,
+                                             const std::string& enterTime = "")
 {
     CThostFtdcInstrumentStatusField r{};
     Put(r.ExchangeID, exchange);
@@ -252,14 +260,14 @@ CThostFtdcInstrumentStatusField StatusRecord(const std::string& exchange, const 
     Put(r.InstrumentID, id);
     r.InstrumentStatus = status;
     r.TradingSegmentSN = 1;
-    Put(r.EnterTime, NowTime());
+    Put(r.EnterTime, enterTime.empty() ? NowTime() : enterTime);
     r.EnterReason = '1';  // automatic
     return r;
 }
 
 } // namespace
 
-bool FrontCore::SetInstrumentStatus(const std::string& key, char status)
+bool FrontCore::SetInstrumentStatus(const std::string& key, char status, const std::string& enterTime)
 {
     Engine& e = *m_engine;
     std::vector<Instrument*> hit;
@@ -287,7 +295,7 @@ bool FrontCore::SetInstrumentStatus(const std::string& key, char status)
     }
     Log("instrument state of %s set to %c", key.c_str(), status);
     for (const auto& n : notices) {
-        CThostFtdcInstrumentStatusField r = StatusRecord(n.first, n.second, status);
+        CThostFtdcInstrumentStatusField r = StatusRecord(n.first, n.second, status, enterTime);
         SendPublic(K_RtnInstrumentStatus, &r, sizeof r);
     }
     if (!opened.empty())
@@ -305,6 +313,15 @@ void FrontCore::SendAllStatuses(Session& s)
     for (const auto& kv : byProduct) {
         CThostFtdcInstrumentStatusField r = StatusRecord(kv.second.first, kv.first, kv.second.second);
         Send(s, K_RtnInstrumentStatus, -1, true, &r, sizeof r, nullptr);
+    }
+}
+
+void FrontCore::NewTradingDay()
+{
+    m_privateFlow.clear();
+    for (auto& s : m_sessions) {
+        shutdown(s->fd, SHUT_RDWR);
+        CloseSession(*s, "new trading day");
     }
 }
 
@@ -411,6 +428,10 @@ bool FrontCore::Dispatch(Session& s, const Frame& f)
         WireRspInfo info = MakeRspInfo(ERR_NEED_RETRY);
         Send(s, K_RspError, f.requestId, true, nullptr, 0, &info);
         Log("%s answered with error %d by switch (%d more)", h.name, ERR_NEED_RETRY, busy->second);
+    } else if (IsQueryKind(f.kind) && s.account >= 0 && !QueryAllowed(s)) {
+        WireRspInfo info = MakeRspInfo(ERR_NEED_RETRY);
+        Send(s, K_RspError, f.requestId, true, nullptr, 0, &info);
+        Log("%s answered with error %d: over %d queries a second", h.name, ERR_NEED_RETRY, queriesPerSecond);
     } else if (h.needsLogin && s.account < 0) {
         WireRspInfo info = MakeRspInfo(ERR_NOT_LOGIN_YET);
         Send(s, Rsp(f.kind), f.requestId, true, nullptr, 0, &info);
@@ -428,6 +449,19 @@ bool FrontCore::Dispatch(Session& s, const Frame& f)
     return true;
 }
 
+bool FrontCore::QueryAllowed(Session& s)
+{
+    if (queriesPerSecond <= 0)
+        return true;
+    int64_t now = qm::SteadyMs();
+    while (!s.queryTimes.empty() && now - s.queryTimes.front() >= 1000)
+        s.queryTimes.pop_front();
+    if (static_cast<int>(s.queryTimes.size()) >= queriesPerSecond)
+        return false;
+    s.queryTimes.push_back(now);
+    return true;
+}
+
 void FrontCore::QuoteRound()
 {
     std::set<std::string> subscribed;
@@ -439,7 +473,7 @@ void FrontCore::QuoteRound()
     std::vector<EngineEvent> events;
     for (const auto& id : subscribed) {
         Instrument* ins = m_engine->Data().FindInstrument(id);
-        if (!ins)
+        if (!ins || m_engine->Status(id) != '2')  // prices move only in continuous trading
             continue;
         m_engine->Step(*ins, events);
         SendQuoteWithCombos(*ins);
@@ -471,6 +505,8 @@ void FrontCore::Run()
         }
         if (dropAtWallMs > 0)
             timeout = timeout < 0 ? 200 : std::min(timeout, 200);
+        if (int dayWait = day->WaitMs(); dayWait >= 0)
+            timeout = timeout < 0 ? dayWait : std::min(timeout, dayWait);
         int n = poll(fds.data(), fds.size(), timeout);
         if (n < 0 && errno != EINTR)
             break;
@@ -509,6 +545,7 @@ void FrontCore::Run()
                 CloseSession(*s, "dropped at the set time");
             }
         }
+        day->Tick(*this);
         ReleaseDelayed(qm::SteadyMs());
         for (auto& s : m_sessions)
             if (!s->closing && !s->out.empty())
@@ -592,6 +629,19 @@ void Front::SetFlowControl(int maxInFlight, int maxPerSecond)
     });
 }
 
+void Front::RelaxFlowControl(bool relaxed)
+{
+    FrontCore* core = m_core.get();
+    core->Call([=] {
+        core->flow = relaxed ? WireFlowControl{0, 0} : WireFlowControl{1, 0};
+        core->queriesPerSecond = relaxed ? 0 : 1;
+        core->ForEachSession([&](Session& s) {
+            if (s.helloed)
+                core->Send(s, K_FlowControl, 0, true, &core->flow, sizeof core->flow, nullptr);
+        });
+    });
+}
+
 bool Front::SetErrorAnswer(const std::string& requestName, int errorId)
 {
     bool ok = false;
@@ -650,6 +700,12 @@ void Front::SetAnswerDelay(int ms)
     core->Call([=] { core->answerDelayMs = ms > 0 ? ms : 0; });
 }
 
+void Front::SetNoticesPassHeldAnswers(bool on)
+{
+    FrontCore* core = m_core.get();
+    core->Call([=] { core->noticesPassHeldAnswers = on; });
+}
+
 int Front::DelayedAnswers() const
 {
     int n = 0;
@@ -704,7 +760,69 @@ void Front::AddBulletin(const std::string& broker, const std::string& text)
 
 void Front::Poke()
 {
-    m_core->Call([] {});
+    FrontCore* core = m_core.get();
+    core->Call([core] {
+        if (core->Port() != 0)
+            core->day->Tick(*core);
+    });
+}
+
+void Front::SetDayMode(DayMode mode)
+{
+    FrontCore* core = m_core.get();
+    core->Call([core, mode] {
+        if (core->Port() != 0)
+            core->day->SetMode(*core, mode);
+    });
+}
+
+bool Front::SetSettleTime(const std::string& hhmmss, std::string* err)
+{
+    int t = ParseTimeOfDay(hhmmss);
+    std::string why = "not a time of day HH:MM:SS";
+    bool ok = false;
+    FrontCore* core = m_core.get();
+    if (t >= 0)
+        core->Call([&] { ok = core->Port() != 0 && core->day->SetSettleTime(*core, t, why); });
+    if (!ok && err)
+        *err = why;
+    return ok;
+}
+
+int Front::SettleTime() const
+{
+    int t = 0;
+    FrontCore* core = m_core.get();
+    core->Call([&] { t = core->day->SettleTime(); });
+    return t;
+}
+
+void Front::SetStateDir(const std::string& dir)
+{
+    FrontCore* core = m_core.get();
+    core->Call([&] { core->day->SetStateDir(dir); });
+}
+
+bool Front::Settle()
+{
+    bool ok = false;
+    FrontCore* core = m_core.get();
+    core->Call([&] { ok = core->Port() != 0 && core->day->Settle(*core); });
+    return ok;
+}
+
+std::string Front::TradingDay(std::string* preTradingDay) const
+{
+    std::string day;
+    FrontCore* core = m_core.get();
+    core->Call([&] {
+        if (core->Port() == 0)
+            return;
+        day = core->GetEngine().Data().tradingDay;
+        if (preTradingDay)
+            *preTradingDay = core->GetEngine().Data().preTradingDay;
+    });
+    return day;
 }
 
 void Front::DropConnections()

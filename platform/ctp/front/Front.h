@@ -9,6 +9,13 @@
 
 namespace qm::ctpfront {
 
+// How the front's day runs on qm::Clock (see Front::SetDayMode).
+enum class DayMode {
+    Manual,      // every instrument continuous unless set; settlement only when asked
+    AlwaysOpen,  // every instrument continuous; settlement at the settlement time
+    Sessions,    // the trading sessions of the data, and settlement at the settlement time
+};
+
 struct FundsView {
     double balance = 0, available = 0, currMargin = 0, frozenMargin = 0;
     double commission = 0, closeProfit = 0, positionProfit = 0;
@@ -40,8 +47,13 @@ public:
     // resting orders it crosses are filled. False for an unknown instrument.
     bool SetQuote(const std::string& instrument, double bid, int bidVolume, double ask, int askVolume);
     // Client-side flow control of queries: at most maxInFlight unanswered (-2)
-    // and maxPerSecond per second (-3); 0 means no limit.
+    // and maxPerSecond per second (-3); 0 means no limit. By default, as a broker's front,
+    // one query may be unanswered and the front runs one query a second per session,
+    // answering faster ones with error 90 through OnRspError.
     void SetFlowControl(int maxInFlight, int maxPerSecond);
+    // Lifts (true) the default flow control of queries, for tests that send bursts, or
+    // brings it back (false).
+    void RelaxFlowControl(bool relaxed);
     // Answers every request of this name ("ReqQryOrder", "ReqOrderInsert", ...) with
     // the error id instead of serving it; 0 clears. False for an unknown name.
     bool SetErrorAnswer(const std::string& requestName, int errorId);
@@ -57,6 +69,9 @@ public:
     // Holds every answer back this many milliseconds of qm::Clock's steady time (0: none).
     void SetAnswerDelay(int ms);
     int DelayedAnswers() const;
+    // On: notices go out while answers are held, as from a real front whose query server lags
+    // behind its trading server. Off (the default): a session receives everything in order.
+    void SetNoticesPassHeldAnswers(bool on);
     // A connection is closed after it has been served this many requests (0: never);
     // counting starts again for every connection.
     void DropAfterRequests(int requests);
@@ -73,8 +88,30 @@ public:
     bool SendTradingNotice(const std::string& broker, const std::string& investor, const std::string& text);
     // Adds a bulletin (GBK text) of a broker, listed by the notice query.
     void AddBulletin(const std::string& broker, const std::string& text);
-    // Lets the server thread look at the clock again (after a test moved qm::ManualClock).
+    // Lets the server thread look at the clock again (after a test moved qm::ManualClock)
+    // and apply the state changes and the settlement that are due.
     void Poke();
+
+    // The day on the clock (after Start). Manual, the default: every instrument in continuous
+    // trading unless set, settlement only by Settle(). AlwaysOpen: settlement at the settlement
+    // time. Sessions: the trading sessions of the data with their state notices, too; orders
+    // and cancels outside them are refused by the exchange.
+    void SetDayMode(DayMode mode);
+    // Time of day of the settlement ("HH:MM:SS", default 15:30:00; after Start). False with a
+    // reason when malformed or not between the data's last day close and its night auction.
+    bool SetSettleTime(const std::string& hhmmss, std::string* err = nullptr);
+    // Seconds of the day of the settlement.
+    int SettleTime() const;
+    // Settles the trading day now and moves to the next one: positions become yesterday's at
+    // the settlement prices, the day's statement is kept, clients are disconnected and must
+    // confirm the new statement after their next login. False, and the day stays, when the
+    // next day cannot be made (its year's holidays are not in the data).
+    bool Settle();
+    // The trading day (and the previous one); empty before Start.
+    std::string TradingDay(std::string* preTradingDay = nullptr) const;
+    // Keeps the day (accounts, positions, orders, trades, funds, statements) in dir across
+    // restarts; set before Start. A state there of another version or cut short makes Start fail.
+    void SetStateDir(const std::string& dir);
     int ConnectionCount() const;
 
     // Inspection for tests.

@@ -51,9 +51,11 @@ struct Session {
     std::set<std::string> forQuoteSubscriptions;
     int requests = 0;  // requests served, for the drop-after switch
     std::deque<std::pair<int64_t, std::string>> delayed;  // answers held back: (due steady ms, frame)
+    std::deque<int64_t> queryTimes;  // steady ms of the queries run in the last second
 };
 
 class FrontCore;
+class DayKeeper;
 using RequestFn = void (*)(FrontCore& core, Session& s, const ctpnet::Frame& f);
 
 struct RequestHandler {
@@ -132,7 +134,7 @@ public:
     void SendPublic(uint32_t kind, const void* record, size_t size);
     // Sets the trading state of an instrument, a product or an exchange and tells the
     // trader sessions; parked orders of what opens go to the market. False when nothing matches.
-    bool SetInstrumentStatus(const std::string& key, char status);
+    bool SetInstrumentStatus(const std::string& key, char status, const std::string& enterTime = "");
     // The state notices of every product, as a login receives them.
     void SendAllStatuses(Session& s);
     // Enters an order for the account as its session would (answers, notices); returns the error id.
@@ -148,17 +150,27 @@ public:
     // Switches (server thread).
     std::atomic<bool> verbose{false};
     std::atomic<double> quoteRate{2.0};
-    ctpnet::WireFlowControl flow{0, 0};
+    // As a broker's front: the library lets one query be unanswered, the front runs one
+    // query a second per session and answers faster ones with error 90.
+    ctpnet::WireFlowControl flow{1, 0};
+    int queriesPerSecond = 1;  // 0: no limit
     std::map<uint32_t, int> errorAnswers;
     std::map<std::string, uint32_t> kindByName;
     std::map<uint32_t, int> refusals;     // request kind -> -2 or -3, enforced by the libraries
     std::map<uint32_t, int> busyAnswers;  // request kind -> answers with error 90 still to give
     int answerDelayMs = 0;                // answers held back this long
+    bool noticesPassHeldAnswers = false;  // notices do not wait behind held answers
     int dropAfterRequests = 0;            // a connection drops after serving this many requests
     int64_t dropAtWallMs = 0;             // every connection drops at this wall time
     std::atomic<bool> quotesStopped{false};
     void SendRefusals(Session& s);
     int DelayedCount();
+
+    // The day on the clock: sessions, settlement, kept statements, saved state.
+    std::unique_ptr<DayKeeper> day;
+    // A new trading day: the private flows start again and every client is disconnected
+    // (it logs in again and learns the day from the login answer).
+    void NewTradingDay();
 
     // Turns engine records into the API's records; set by the trader handlers.
     std::function<void(FrontCore&, const EngineEvent&)> publishEvent;
@@ -170,6 +182,8 @@ private:
     void ReadFrom(Session& s);
     void FlushOut(Session& s);
     bool Dispatch(Session& s, const ctpnet::Frame& f);
+    // Counts a query against the session's rate; false when it is over it.
+    bool QueryAllowed(Session& s);
     void QuoteRound();
     void CloseSession(Session& s, const char* why);
     void ReleaseDelayed(int64_t now);

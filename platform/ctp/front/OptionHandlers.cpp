@@ -54,7 +54,7 @@ void OnExecOrderInsert(FrontCore& c, Session& s, const Frame& f)
                                  req.ActionType != CtpExecActionType::Abandon))
         err = ERR_BAD_FIELD;
     else if (e.Status(id) == CtpInstrumentStatus::Closed)
-        err = ERR_NOT_TRADING;
+        err = ERR_INSTRUMENT_NOT_TRADING;
     else
         err = e.HoldForExercise(s.account, id, hedge, req.Volume, yd, td);
     if (err != 0) {
@@ -170,7 +170,7 @@ void OnForQuoteInsert(FrontCore& c, Session& s, const Frame& f)
     else if (!ins)
         err = ERR_INSTRUMENT_NOT_FOUND;
     else if (c.GetEngine().Status(ins->id) == CtpInstrumentStatus::Closed)
-        err = ERR_NOT_TRADING;
+        err = ERR_INSTRUMENT_NOT_TRADING;
     if (err != 0) {
         c.Answer(s, f.kind, f.requestId, true, &req, err);
         WireRspInfo info = MakeRspInfo(err);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/ctp/CtpFields.h"
+#include "platform/ctp/front/Day.h"
 #include "platform/ctp/front/Errors.h"
 #include "platform/ctp/front/FrontCore.h"
 #include "platform/ctp/front/Sha256.h"
@@ -134,6 +135,25 @@ CThostFtdcTradeField TradeRecord(FrontCore& c, const Trade& t)
 
 void PublishEvent(FrontCore& c, const EngineEvent& ev)
 {
+    if (ev.type == EngineEvent::ConditionalRefused) {
+        CThostFtdcOrderField o = OrderRecord(c, ev.order);
+        CThostFtdcErrorConditionalOrderField r{};
+        static_assert(offsetof(CThostFtdcOrderField, IsSwapOrder) == offsetof(CThostFtdcErrorConditionalOrderField, IsSwapOrder) - 88,
+                      "the error record is the order record with the error inserted");
+        // Everything up to RelativeOrderSysID is laid out as in the order record.
+        std::memcpy(&r, &o, offsetof(CThostFtdcOrderField, reserved1));
+        r.ErrorID = ev.errorId;
+        Put(r.ErrorMsg, std::string(ErrorText(ev.errorId)));
+        r.IsSwapOrder = o.IsSwapOrder;
+        std::memcpy(r.BranchID, o.BranchID, sizeof r.BranchID);
+        std::memcpy(r.InvestUnitID, o.InvestUnitID, sizeof r.InvestUnitID);
+        std::memcpy(r.AccountID, o.AccountID, sizeof r.AccountID);
+        std::memcpy(r.CurrencyID, o.CurrencyID, sizeof r.CurrencyID);
+        std::memcpy(r.IPAddress, o.IPAddress, sizeof r.IPAddress);
+        std::memcpy(r.MacAddress, o.MacAddress, sizeof r.MacAddress);
+        c.SendPrivate(ev.order.account, K_RtnErrorConditionalOrder, &r, sizeof r, nullptr);
+        return;
+    }
     if (ev.type == EngineEvent::OrderChanged) {
         CThostFtdcOrderField r = OrderRecord(c, ev.order);
         c.SendPrivate(ev.order.account, K_RtnOrder, &r, sizeof r, nullptr);
@@ -197,6 +217,8 @@ void OnUserLogin(FrontCore& c, Session& s, const Frame& f)
         err = ERR_INVALID_LOGIN;
     else if (c.GetEngine().Data().accounts[static_cast<size_t>(a)].requireAuth && s.authAccount != a)
         err = ERR_NOT_AUTHENTICATED;
+    else if (c.GetEngine().Data().accounts[static_cast<size_t>(a)].loginAnswer != 0)
+        err = c.GetEngine().Data().accounts[static_cast<size_t>(a)].loginAnswer;  // only a password change follows
     if (err == 0) {
         if (s.sessionId == 0)
             s.sessionId = c.NextSessionId();
@@ -257,7 +279,8 @@ void OnSettlementInfoConfirm(FrontCore& c, Session& s, const Frame& f)
 void OnQrySettlementInfo(FrontCore& c, Session& s, const Frame& f)
 {
     const Account& a = AccountOf(c, s);
-    std::string text = c.GetEngine().SettlementText(s.account);
+    std::string day = Get(Rec<CThostFtdcQrySettlementInfoField>(f).TradingDay);
+    std::string text = c.day->Statement(c, s.account, day);
     std::vector<CThostFtdcSettlementInfoField> out;
     constexpr size_t kChunk = sizeof(CThostFtdcSettlementInfoField::Content) - 1;
     size_t pos = 0;
@@ -272,7 +295,7 @@ void OnQrySettlementInfo(FrontCore& c, Session& s, const Frame& f)
         }
         n = std::min(n, text.size() - pos);
         CThostFtdcSettlementInfoField r{};
-        Put(r.TradingDay, c.GetEngine().Data().preTradingDay);
+        Put(r.TradingDay, day);
         r.SettlementID = c.GetEngine().Data().settlementId;
         Put(r.BrokerID, a.data.broker);
         Put(r.InvestorID, a.data.investor);
@@ -722,6 +745,12 @@ int FrontCore::CancelOrder(Session* s, int account, const CThostFtdcInputOrderAc
             idx = e.FindOrder(account, req.FrontID, req.SessionID, Get(req.OrderRef));
         if (idx < 0 && req.OrderSysID[0])
             idx = e.FindOrderBySysId(account, Get(req.ExchangeID), Get(req.OrderSysID));
+        const Order* o = idx >= 0 ? &e.Orders()[static_cast<size_t>(idx)] : nullptr;
+        if (o && o->Active() && !TakesCancels(e.Status(o->in.instrument))) {  // the exchange refuses it
+            EngineDay::RefuseCancelByExchange(e, idx, ForbiddenNowText(o->exchange), events);
+            Publish(events);
+            return 0;
+        }
         err = idx < 0 ? ERR_ORDER_NOT_FOUND : e.Cancel(account, idx, events);
     }
     if (err == 0) {

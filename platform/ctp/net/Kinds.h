@@ -98,6 +98,7 @@ enum Kind : uint32_t {
     K_ErrRtnFutureToBankByFuture = 514,
     K_ErrRtnQueryBankBalanceByFuture = 515,
     K_RtnCFMMCTradingAccountToken = 516,  // to the asking session only
+    K_RtnErrorConditionalOrder = 517,
 
     // Market-data notices.
     K_RtnDepthMarketData = 600,

@@ -102,6 +102,7 @@ std::unordered_map<uint32_t, Core::Dispatch> Table()
         {K_RtnCFMMCTradingAccountToken,
          N<CThostFtdcCFMMCTradingAccountTokenField, &Spi::OnRtnCFMMCTradingAccountToken>},
         {K_RtnOrder, N<CThostFtdcOrderField, &Spi::OnRtnOrder>},
+        {K_RtnErrorConditionalOrder, N<CThostFtdcErrorConditionalOrderField, &Spi::OnRtnErrorConditionalOrder>},
         {K_RtnTrade, N<CThostFtdcTradeField, &Spi::OnRtnTrade>},
         {K_ErrRtnOrderInsert, E<CThostFtdcInputOrderField, &Spi::OnErrRtnOrderInsert>},
         {K_ErrRtnOrderAction, E<CThostFtdcOrderActionField, &Spi::OnErrRtnOrderAction>},
