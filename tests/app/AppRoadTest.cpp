@@ -109,6 +109,15 @@ TEST(AppRoad, WrongPasswordThenLoginConfirmMainWindowAndClose) {
     struct stat st;
     ASSERT_EQ(0, ::stat((run.Dir() + "/ServerParam.xml").c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 0777);
+
+    // Every dialog wrote its creation line; no password reached any file the program wrote.
+    const std::string logs = run.ReadAll("log_quillmarsh"), everything = run.ReadAll("");
+    for (const char* dialog : {"[UserLoginDlg][", "[VirtualKeyboard][", "[ConfirmationDlg]["})
+        EXPECT_NE(std::string::npos, logs.find(std::string(dialog)) ) << dialog;
+    EXPECT_NE(std::string::npos, logs.find("wxDialog:Create"));
+    EXPECT_NE(std::string::npos, logs.find("HWND=["));
+    EXPECT_EQ(std::string::npos, everything.find("qm888888"));
+    EXPECT_EQ(std::string::npos, everything.find("wrong-pass"));
 }
 
 TEST(AppStart, FailuresShowTheirBoxAndEnd) {

@@ -1,5 +1,6 @@
 #include "tests/app/ProgramRun.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -110,6 +111,30 @@ void ProgramRun::Edit(const std::string& file, const std::string& from, const st
 
 void ProgramRun::Remove(const std::string& file) { ::unlink((m_dir + "/" + file).c_str()); }
 std::string ProgramRun::Read(const std::string& file) const { return Slurp(m_dir + "/" + file); }
+std::string ProgramRun::ReadAll(const std::string& folder) const {
+    std::string all;
+    const std::string root = folder.empty() ? m_dir : m_dir + "/" + folder;
+    std::vector<std::string> pending = {root};
+    while (!pending.empty()) {
+        const std::string dir = pending.back();
+        pending.pop_back();
+        DIR* d = ::opendir(dir.c_str());
+        if (!d) continue;
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string path = dir + "/" + name;
+            struct stat st;
+            if (::lstat(path.c_str(), &st) != 0) continue;
+            if (S_ISDIR(st.st_mode)) pending.push_back(path);
+            else if (S_ISREG(st.st_mode) && name != "quillmarsh" && name.find(".so") == std::string::npos)
+                all += Slurp(path);
+        }
+        ::closedir(d);
+    }
+    return all;
+}
+
 bool ProgramRun::Exists(const std::string& file) const { return ::access((m_dir + "/" + file).c_str(), F_OK) == 0; }
 
 bool ProgramRun::StartFront(const std::vector<std::string>& extra) {

@@ -19,6 +19,8 @@ public:
     void Edit(const std::string& file, const std::string& from, const std::string& to);
     void Remove(const std::string& file);
     std::string Read(const std::string& file) const;
+    // The contents of every file under the folder of the private folder ("" for all of it).
+    std::string ReadAll(const std::string& folder) const;
     bool Exists(const std::string& file) const;
 
     bool StartFront(const std::vector<std::string>& extra = {});
