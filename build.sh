@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-dev libtinyxml-dev libjpeg-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libreaderwriterqueue-dev xvfb xauth microsocks tinyproxy locales"
+  libgtest-dev libgmock-dev libbenchmark-dev libreaderwriterqueue-dev xvfb xauth microsocks tinyproxy locales
+  fonts-noto-cjk libfreetype-dev libx11-dev x11-xkb-utils"
 
 install_missing() {
   local missing=()
@@ -43,7 +44,21 @@ case "${1:-test}" in
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" ;;
   run)
     install_missing; build
-    echo "The terminal's window is not built yet." >&2
-    exit 1 ;;
+    bin="$BUILD_DIR/bin"
+    port=41205
+    front_args=(--port "$port" --data "$bin/ctpdata")
+    # Every instrument trading at any hour, where the front offers it.
+    if "$bin/ctpfront" --help 2>&1 | grep -q -- '--always-open'; then front_args+=(--always-open); fi
+    "$bin/ctpfront" "${front_args[@]}" &
+    front_pid=$!
+    trap 'kill "$front_pid" 2>/dev/null; wait "$front_pid" 2>/dev/null || true' EXIT
+    echo "Simulated front on tcp://127.0.0.1:$port; demo account: broker 9999, user 880001, password qm888888."
+    export GDK_BACKEND=x11
+    if [ -n "${DISPLAY:-}" ]; then
+      "$bin/quillmarsh"
+    else
+      echo "No display: the terminal runs under Xvfb (nothing is shown on this screen)."
+      xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/quillmarsh"
+    fi ;;
   *) echo "usage: $0 [test|run|build]" >&2; exit 2 ;;
 esac

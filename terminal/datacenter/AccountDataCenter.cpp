@@ -75,6 +75,14 @@ CAccountDataCenter::CAccountDataCenter(CPackageCache* cache, CPlatFormService* s
     m_DataCenter.SetSink(m_pRouting.get());
     m_pQryLink.reset(new CQryDataCenterLink(*this, *m_pDataMgr));
     m_DataCenter.SetLogPeekPackage(PlatformCfg::Log::CDataCenterpeekpackage);
+    m_DataCenter.SetServerGroupSource([this]() -> int32_t {
+        return m_ServerParam.CurrentGroup() ? m_ServerParam.current : -1;
+    });
+}
+
+bool CAccountDataCenter::IsSimulation() {
+    const ServerGroup* group = m_ServerParam.CurrentGroup();
+    return group && group->CTPSimulate == 1;
 }
 
 CAccountDataCenter::~CAccountDataCenter() {

@@ -12,6 +12,7 @@
 #include "terminal/datacenter/PlatformDataMgr.h"
 #include "terminal/trading/PlatFormService.h"
 #include "terminal/trading/QryBridge.h"
+#include "terminal/trading/ServerParam.h"
 #include "terminal/trading/ServiceDataCenter.h"
 
 class CAccountDataCenter : public IBridgeDataCenter, public IServiceDataCenter, private IDataCenterRequests {
@@ -168,7 +169,12 @@ public:
     int GetAllPositionCombIDs(std::vector<int>& out) override;
     int GetPositionCombByID(int id, PlatformStru_Position& out) override;
 
+    // The server list read at start-up; its current group gives the server group and the
+    // simulation flag of the day's cache and instruments.
+    ServerParamData* GetServerParamData() override { return &m_ServerParam; }
+
 private:
+    bool IsSimulation() override;
     // --- IDataCenterRequests, through the account's service proxy.
     void CheckRates(const std::string& InstrumentID) override;
     void ReqQuot(const std::string& InstrumentID) override;
@@ -188,6 +194,7 @@ private:
     std::unique_ptr<CPlatformDataMgr> m_pDataMgr;
     std::unique_ptr<CDataCenterRouting> m_pRouting;
     std::unique_ptr<IQryDataCenter> m_pQryLink;
+    ServerParamData m_ServerParam;
 };
 
 // Installs the factory with which every trading bridge makes its account's data center.

@@ -5,6 +5,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -115,9 +116,14 @@ public:
     void SetLogPeekPackage(bool on) { m_bLogPeekPackage = on; }
 
     // The current server group number, under which the day's reference-data cache is filed.
-    // 0 until the login shell sets it.
+    // The index of the current server group: what the source answers (the account's server
+    // list) when it answers 0 or more, else the value set here (0 by default).
     void SetServerGroup(int32_t group) { m_ServerGroup.store(group, std::memory_order_relaxed); }
-    int32_t GetServerGroup() const { return m_ServerGroup.load(std::memory_order_relaxed); }
+    void SetServerGroupSource(std::function<int32_t()> source) { m_ServerGroupSource = std::move(source); }
+    int32_t GetServerGroup() const {
+        const int32_t fromSource = m_ServerGroupSource ? m_ServerGroupSource() : -1;
+        return fromSource >= 0 ? fromSource : m_ServerGroup.load(std::memory_order_relaxed);
+    }
 
     // Test/SaveBusinessData and Test/PlayBusinessData, read from platform.xml at construction.
     void SetSaveBusinessData(bool on) { m_bSaveBusinessData = on; }
@@ -150,6 +156,7 @@ private:
     int32_t m_MaxServices;
     bool m_bLogPeekPackage = false;
     std::atomic<int32_t> m_ServerGroup{0};
+    std::function<int32_t()> m_ServerGroupSource;
     bool m_bSaveBusinessData = false;
     bool m_bPlayBusinessData = false;
     // Playback: the replay of this data center and the time at which the initial query was

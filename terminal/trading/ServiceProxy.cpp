@@ -1,4 +1,5 @@
 #include "terminal/trading/ServiceProxy.h"
+#include "terminal/trading/ServerParam.h"
 
 #include <cctype>
 #include <cstring>
@@ -586,8 +587,14 @@ std::vector<std::string> CServiceProxy::GetCurrencyListByBank(const std::string&
     return DC().GetCurrencyListByBank(bank, a, b);
 }
 void CServiceProxy::GetProductInfoText(std::string& out) { out.clear(); }
-std::string CServiceProxy::GetVersionStrKey() { return "ULD_VERSTR_"; }
-bool CServiceProxy::IsPluginsEnabled() { return false; }
+std::string CServiceProxy::GetVersionStrKey() {
+    const ServerParamData* data = GetServerParamData();
+    return "ULD_VERSTR_" + (data ? data->VersionStr : std::string());
+}
+bool CServiceProxy::IsPluginsEnabled() {
+    const ServerParamData* data = GetServerParamData();
+    return data && data->VersionStr.find("plugins") != std::string::npos;
+}
 int CServiceProxy::GetTraders(std::vector<std::string>& out) { return 0; }
 int CServiceProxy::GetExchanges(std::vector<std::string>& out) { return GetTraders(out); }
 int CServiceProxy::GetContracts(std::vector<std::string>& out) { return GetTraders(out); }

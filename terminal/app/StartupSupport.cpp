@@ -1,0 +1,90 @@
+#include "terminal/app/StartupSupport.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "terminal/config/ProgramPaths.h"
+
+std::vector<std::string> OldLogFiles(const std::string& folder, std::time_t now) {
+    std::vector<std::string> out;
+    std::time_t before = now - 6 * 86400;
+    std::tm t{};
+    localtime_r(&before, &t);
+    const long long limit = (t.tm_year + 1900) * 1000000LL + (t.tm_mon + 1) * 10000LL + t.tm_mday * 100LL;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return out;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() != 14 || name.compare(10, 4, ".log") != 0) continue;
+        struct stat st;
+        if (::stat((folder + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (!std::isdigit(static_cast<unsigned char>(name[0])) || !std::isdigit(static_cast<unsigned char>(name[9])))
+            continue;
+        if (std::atoll(name.c_str()) < limit) out.push_back(name);
+    }
+    ::closedir(dir);
+    return out;
+}
+
+void PurgeOldLogs(const std::string& folder, std::time_t now) {
+    std::vector<std::string> names = OldLogFiles(folder, now);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) ::unlink((folder + "/" + *it).c_str());
+}
+
+bool EnsureFileWritable(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        if ((st.st_mode & S_IWUSR) == 0 && ::chmod(path.c_str(), st.st_mode | S_IWUSR) != 0) return false;
+        return ::access(path.c_str(), W_OK) == 0;
+    }
+    FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+bool CheckFlowFilesWritable() {
+    static const char* const kFiles[] = {"DialogRsp.con", "Private.con", "Public.con", "QueryRsp.con",
+                                         "TradingDay.con"};
+    for (const char* name : kFiles) {
+        std::string path = name;
+        PrependProgramDir(path);
+        if (!EnsureFileWritable(path)) return false;
+    }
+    return true;
+}
+
+std::string OptionExpiryText(const std::vector<ExpiringOption>& positions, int maxDays, std::time_t now) {
+    constexpr size_t kCapacity = 10240;
+    std::string text;
+    std::set<std::string> seen;
+    for (const ExpiringOption& p : positions) {
+        if (!seen.insert(p.InstrumentID).second) continue;
+        if (p.ProductClass != '2' && p.ProductClass != '6') continue;
+        if (p.ExpireDate.size() < 8) continue;
+        std::tm t{};
+        t.tm_year = std::atoi(p.ExpireDate.substr(0, 4).c_str()) - 1900;
+        t.tm_mon = std::atoi(p.ExpireDate.substr(4, 2).c_str()) - 1;
+        t.tm_mday = std::atoi(p.ExpireDate.substr(6, 2).c_str());
+        t.tm_isdst = -1;
+        const std::time_t expiry = std::mktime(&t);
+        const long long days = static_cast<long long>(std::difftime(expiry, now)) / 86400;
+        if (days > maxDays) continue;
+        // 持仓期权合约%s还有%d天到期 in GBK
+        char line[512];
+        std::snprintf(line, sizeof(line),
+                      "\xB3\xD6\xB2\xD6\xC6\xDA\xC8\xA8\xBA\xCF\xD4\xBC%s\xBB\xB9\xD3\xD0%d\xCC\xEC\xB5\xBD\xC6\xDA\n",
+                      p.InstrumentID.c_str(), static_cast<int>(days));
+        const size_t room = kCapacity - 1 - text.size();
+        text.append(line, std::min(room, std::strlen(line)));
+        if (text.size() >= kCapacity - 1) break;
+    }
+    return text;
+}

@@ -1,0 +1,22 @@
+// Plain routines of the start-up: old log files, the CTP flow files, the option-expiry text.
+#pragma once
+#include <ctime>
+#include <string>
+#include <vector>
+
+// Deletes hourly log files ("YYYYMMDDHH.log") of the folder older than six days before today.
+void PurgeOldLogs(const std::string& folder, std::time_t now);
+// The hourly log names of the folder that PurgeOldLogs deletes.
+std::vector<std::string> OldLogFiles(const std::string& folder, std::time_t now);
+// The five flow files beside the program exist and are writable.
+bool CheckFlowFilesWritable();
+bool EnsureFileWritable(const std::string& path);
+
+struct ExpiringOption {
+    std::string InstrumentID;
+    std::string ExpireDate;  // YYYYMMDD
+    char ProductClass = 0;
+};
+// "持仓期权合约%s还有%d天到期" lines, one per option instrument expiring within maxDays; at most
+// 10240 bytes with the terminator (a line that does not fit is cut). Texts are GBK.
+std::string OptionExpiryText(const std::vector<ExpiringOption>& positions, int maxDays, std::time_t now);

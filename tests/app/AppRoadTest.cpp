@@ -1,0 +1,191 @@
+// The main road with the built program and ctpfront: login dialog, stages, settlement
+// confirmation, main window, close with Yes; a wrong password first.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/font.h>
+#include <wx/defs.h>
+
+#include "terminal/util/gui/FontFaces.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kLoginTitle = "\xE7\x94\xA8\xE6\x88\xB7\xE7\x99\xBB\xE5\xBD\x95";                    // 用户登录
+const std::string kConfirmTitle = "\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";      // 结算单确认
+const std::string kKeyboardTitle = "\xE8\xBD\xAF\xE9\x94\xAE\xE7\x9B\x98";  // 软键盘
+const std::string kMainTitle = "Quillmarsh \xE4\xBA\xA4\xE6\x98\x93\xE7\xBB\x88\xE7\xAB\xAF  -  880001"; // Quillmarsh 交易终端  -  880001
+
+// Chinese drawn in the mapped face is not the fallback box: its width differs from that of
+// as many characters the font lacks.
+bool ChineseRenders(const wxString& face) {
+    wxBitmap bmp(10, 10);
+    wxMemoryDC dc(bmp);
+    dc.SetFont(MakeMappedFont(10, face));
+    const wxSize chinese = dc.GetTextExtent(wxString::FromUTF8("\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8"));  // 服务器
+    const wxSize missing = dc.GetTextExtent(wxString::FromUTF8("\xF3\xB0\x80\x80\xF3\xB0\x80\x81\xF3\xB0\x80\x82"));
+    return chinese.x > 0 && chinese.x != missing.x;
+}
+
+// Positions of the login dialog's controls (client coordinates).
+const wxPoint kPassword(250, 190), kLoginButton(440, 192);
+
+void LogIn(const wxRect& dlg, const std::string& password, const std::string& shot = "") {
+    unsigned long window = 0;
+    xdrive::FindWindowRect(kLoginTitle, &window);
+    // The keys go to the login dialog (the soft keyboard beside it does not take them).
+    xdrive::Focus(window);
+    xdrive::Click(dlg.GetTopLeft() + kPassword);
+    xdrive::Type(password);
+    if (!shot.empty()) {
+        xdrive::WaitScreenStable(dlg, 300ms, 10s);
+        xdrive::Screenshot(dlg, shot);
+    }
+    xdrive::Click(dlg.GetTopLeft() + kLoginButton);
+}
+
+} // namespace
+
+TEST(AppRoad, ChineseFacesAreInstalled) {
+    EXPECT_TRUE(ChineseRenders(wxString::FromUTF8("\xE5\xAE\x8B\xE4\xBD\x93")));
+    EXPECT_TRUE(ChineseRenders("Fixedsys"));
+}
+
+TEST(AppRoad, WrongPasswordThenLoginConfirmMainWindowAndClose) {
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    ASSERT_TRUE(run.StartFront());
+    ASSERT_TRUE(run.StartTerminal());
+
+    wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 30s);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    EXPECT_EQ(548, dlg.width);
+    EXPECT_EQ(318, dlg.height);
+    // With a remembered account the password field has the focus and the soft keyboard opens.
+    EXPECT_FALSE(xdrive::WaitForWindow(kKeyboardTitle, 30s).IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Screenshot(dlg, "AppRoad_LoginDialog");
+
+    LogIn(dlg, "wrong-pass", "AppRoad_FirstAttempt");
+    ASSERT_TRUE(run.WaitStderr("MODALBOX", 60s)) << run.Stderr();
+    EXPECT_NE(std::string::npos, run.Stderr().find("\xE7\x99\xBB\xE5\xBD\x95\xE9\x94\x99\xE8\xAF\xAF"))  // 登录错误
+        << run.Stderr();
+
+    // The failure path ends with the password field focused again and the soft keyboard open.
+    EXPECT_FALSE(xdrive::WaitForWindow(kKeyboardTitle, 30s).IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(dlg, 500ms, 20s);
+    LogIn(dlg, "qm888888", "AppRoad_SecondAttempt");
+    wxRect confirm = xdrive::WaitForWindow(kConfirmTitle, 120s);
+    ASSERT_FALSE(confirm.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(confirm, 300ms, 10s);
+    xdrive::Screenshot(confirm, "AppRoad_Confirmation");
+    // OK is the default button and has the focus.
+    unsigned long confirmWindow = 0;
+    xdrive::FindWindowRect(kConfirmTitle, &confirmWindow);
+    xdrive::Focus(confirmWindow);
+    xdrive::Key(WXK_RETURN);
+
+    unsigned long mainWindow = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle, &mainWindow).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles() << run.Stderr();
+    wxRect main = xdrive::FindWindowRect(kMainTitle);
+    EXPECT_EQ(800, main.width);
+    EXPECT_EQ(600, main.height);
+    xdrive::Screenshot(main, "AppRoad_MainWindow");
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_TRUE(run.Exists("usercfg.xml"));
+    const std::string params = run.Read("ServerParam.xml");
+    EXPECT_NE(std::string::npos, params.find("<InvestorID>880001</InvestorID>")) << params;
+    EXPECT_NE(std::string::npos, params.find("language=\"2\"")) << params;
+    struct stat st;
+    ASSERT_EQ(0, ::stat((run.Dir() + "/ServerParam.xml").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+
+    // Every dialog wrote its creation line; no password reached any file the program wrote.
+    const std::string logs = run.ReadAll("log_quillmarsh"), everything = run.ReadAll("");
+    for (const char* dialog : {"[UserLoginDlg][", "[VirtualKeyboard][", "[ConfirmationDlg]["})
+        EXPECT_NE(std::string::npos, logs.find(std::string(dialog)) ) << dialog;
+    EXPECT_NE(std::string::npos, logs.find("wxDialog:Create"));
+    EXPECT_NE(std::string::npos, logs.find("HWND=["));
+    EXPECT_EQ(std::string::npos, everything.find("qm888888"));
+    EXPECT_EQ(std::string::npos, everything.find("wrong-pass"));
+}
+
+TEST(AppStart, FailuresShowTheirBoxAndEnd) {
+    struct Case {
+        const char* name;
+        std::function<void(ProgramRun&)> setup;
+        const char* box;  // part of the MODALBOX line
+    };
+    const Case cases[] = {
+        {"no language table", [](ProgramRun& r) { r.Remove("language.csv"); }, "MODALBOX\tMessage\tlanguage.csv"},
+        {"broken syscfg.xml", [](ProgramRun& r) { r.Edit("syscfg.xml", "<", "{"); }, "MODALBOX\tMessage\t"},
+        {"unwritable flow file",
+         [](ProgramRun& r) { ::symlink("/nonexistent/folder/DialogRsp.con", (r.Dir() + "/DialogRsp.con").c_str()); },
+         "\xE5\xAE\x89\xE8\xA3\x85\xE7\x9B\xAE\xE5\xBD\x95"},  // 安装目录
+        {"no ServerParam.xml", [](ProgramRun& r) { r.Remove("ServerParam.xml"); }, "ServerParam.xml"},
+        {"ServerParam.xml without groups",
+         [](ProgramRun& r) { r.Edit("ServerParam.xml", "<Server>", "<Other>"); r.Edit("ServerParam.xml", "</Server>", "</Other>"); },
+         "ServerParam.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run;
+        c.setup(run);
+        ASSERT_TRUE(run.StartTerminal());
+        const int status = run.WaitExit(60s);
+        EXPECT_NE(0, status);
+        EXPECT_NE(-1, status) << "still running: " << run.Stderr();
+        EXPECT_NE(std::string::npos, run.Stderr().find(c.box)) << run.Stderr();
+        EXPECT_FALSE(run.Exists("usercfg.xml"));
+    }
+}
+
+TEST(AppStart, CancelledLoginStillWritesUserSettings) {
+    ProgramRun run;
+    ASSERT_TRUE(run.StartFront());
+    ASSERT_TRUE(run.StartTerminal());
+    unsigned long window = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kLoginTitle, &window).IsEmpty(); }, 30s));
+    xdrive::Focus(window);
+    xdrive::Key(WXK_ESCAPE);
+    EXPECT_NE(0, run.WaitExit(60s));
+    EXPECT_TRUE(run.Exists("usercfg.xml"));
+}
+
+TEST(AppStart, ConsoleModeLogsInWithoutTheDialog) {
+    ProgramRun run;
+    ASSERT_TRUE(run.StartFront());
+    // The fourth argument only counts: the password comes on standard input.
+    ASSERT_TRUE(run.StartTerminal({"consolestart", "0", "880001", "unused"}, "qm888888\n"));
+    bool loginSeen = false;
+    wxRect confirm;
+    xdrive::WaitUntil(
+        [&] {
+            loginSeen = loginSeen || !xdrive::FindWindowRect(kLoginTitle).IsEmpty();
+            return !(confirm = xdrive::FindWindowRect(kConfirmTitle)).IsEmpty();
+        },
+        120s);
+    ASSERT_FALSE(confirm.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    EXPECT_FALSE(loginSeen);
+    unsigned long confirmWindow = 0;
+    xdrive::FindWindowRect(kConfirmTitle, &confirmWindow);
+    xdrive::WaitScreenStable(confirm, 300ms, 10s);
+    xdrive::Focus(confirmWindow);
+    xdrive::Key(WXK_RETURN);
+    unsigned long mainWindow = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle, &mainWindow).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_EQ(std::string::npos, run.Stderr().find("MODALBOX")) << "console mode asks nothing";
+}

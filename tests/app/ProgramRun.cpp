@@ -1,0 +1,177 @@
+#include "tests/app/ProgramRun.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "tests/app/XDriver.h"
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void Spit(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+int FreePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t len = sizeof(a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& cwd, const std::string& stdoutPath,
+            const std::string& stderrPath, const std::vector<std::string>& env, int stdinFd) {
+    pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::chdir(cwd.c_str());
+    if (stdinFd >= 0) ::dup2(stdinFd, 0);
+    int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
+bool Connectable(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+ProgramRun::ProgramRun() {
+    char tmpl[] = "/tmp/qm_app_XXXXXX";
+    m_dir = ::mkdtemp(tmpl);
+    const std::string bin = QM_BIN_DIR;
+    for (const char* f : {"quillmarsh", "libqm_ctp_trader.so", "libqm_ctp_md.so", "language.csv", "syscfg.xml",
+                          "platform.xml", "ServerParam.xml", "ctpauth.ini"}) {
+        const std::string from = bin + "/" + f;
+        if (::access(from.c_str(), F_OK) != 0) continue;
+        Spit(m_dir + "/" + f, Slurp(from));
+        struct stat st;
+        ::stat(from.c_str(), &st);
+        ::chmod((m_dir + "/" + f).c_str(), st.st_mode & 0777);
+    }
+    m_port = FreePort();
+    Edit("ServerParam.xml", "41205", std::to_string(m_port));
+}
+
+ProgramRun::~ProgramRun() {
+    if (m_terminal > 0 && m_exitStatus < 0) {
+        ::kill(m_terminal, SIGKILL);
+        ::waitpid(m_terminal, nullptr, 0);
+    }
+    if (m_front > 0) {
+        ::kill(m_front, SIGTERM);
+        ::waitpid(m_front, nullptr, 0);
+    }
+    if (!std::getenv("QM_KEEP_APP_DIRS")) std::system(("rm -rf '" + m_dir + "'").c_str());
+}
+
+void ProgramRun::Edit(const std::string& file, const std::string& from, const std::string& to) {
+    std::string text = Slurp(m_dir + "/" + file);
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    Spit(m_dir + "/" + file, text);
+}
+
+void ProgramRun::Remove(const std::string& file) { ::unlink((m_dir + "/" + file).c_str()); }
+std::string ProgramRun::Read(const std::string& file) const { return Slurp(m_dir + "/" + file); }
+std::string ProgramRun::ReadAll(const std::string& folder) const {
+    std::string all;
+    const std::string root = folder.empty() ? m_dir : m_dir + "/" + folder;
+    std::vector<std::string> pending = {root};
+    while (!pending.empty()) {
+        const std::string dir = pending.back();
+        pending.pop_back();
+        DIR* d = ::opendir(dir.c_str());
+        if (!d) continue;
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string path = dir + "/" + name;
+            struct stat st;
+            if (::lstat(path.c_str(), &st) != 0) continue;
+            if (S_ISDIR(st.st_mode)) pending.push_back(path);
+            else if (S_ISREG(st.st_mode) && name != "quillmarsh" && name.find(".so") == std::string::npos)
+                all += Slurp(path);
+        }
+        ::closedir(d);
+    }
+    return all;
+}
+
+bool ProgramRun::Exists(const std::string& file) const { return ::access((m_dir + "/" + file).c_str(), F_OK) == 0; }
+
+bool ProgramRun::StartFront(const std::vector<std::string>& extra) {
+    std::vector<std::string> argv = {std::string(QM_BIN_DIR) + "/ctpfront", "--port", std::to_string(m_port),
+                                     "--data", std::string(QM_BIN_DIR) + "/ctpdata"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    m_front = Spawn(argv, m_dir, m_dir + "/front.out", m_dir + "/front.err", {}, -1);
+    return xdrive::WaitUntil([&] { return Connectable(m_port); }, std::chrono::seconds(20));
+}
+
+bool ProgramRun::StartTerminal(const std::vector<std::string>& args, const std::string& stdinText) {
+    std::vector<std::string> argv = {m_dir + "/quillmarsh"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int pipeFds[2] = {-1, -1};
+    if (::pipe(pipeFds) != 0) return false;
+    m_terminal = Spawn(argv, m_dir, m_dir + "/terminal.out", m_dir + "/terminal.err",
+                       {"QM_ANSWER_MODAL_BOXES=1", "GDK_BACKEND=x11", "NO_AT_BRIDGE=1"}, pipeFds[0]);
+    ::close(pipeFds[0]);
+    if (!stdinText.empty()) (void)!::write(pipeFds[1], stdinText.data(), stdinText.size());
+    ::close(pipeFds[1]);
+    return m_terminal > 0;
+}
+
+int ProgramRun::WaitExit(std::chrono::milliseconds deadline) {
+    if (m_exitStatus >= 0) return m_exitStatus;
+    int status = 0;
+    const bool done = xdrive::WaitUntil([&] { return ::waitpid(m_terminal, &status, WNOHANG) == m_terminal; },
+                                        deadline);
+    if (!done) return -1;
+    m_exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return m_exitStatus;
+}
+
+bool ProgramRun::TerminalRunning() { return m_exitStatus < 0 && ::kill(m_terminal, 0) == 0 && WaitExit(std::chrono::milliseconds(0)) < 0; }
+
+std::string ProgramRun::Stderr() const { return Slurp(m_dir + "/terminal.err"); }
+
+bool ProgramRun::WaitStderr(const std::string& text, std::chrono::milliseconds deadline) const {
+    return xdrive::WaitUntil([&] { return Stderr().find(text) != std::string::npos; }, deadline);
+}

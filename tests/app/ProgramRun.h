@@ -1,0 +1,43 @@
+// The built terminal and ctpfront started as the run command starts them, in a private copy
+// of the program folder (the program writes beside itself), under the test's display.
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+class ProgramRun {
+public:
+    ProgramRun();
+    ~ProgramRun();
+
+    const std::string& Dir() const { return m_dir; }
+    int FrontPort() const { return m_port; }
+    // Replaces text in a file of the private folder.
+    void Edit(const std::string& file, const std::string& from, const std::string& to);
+    void Remove(const std::string& file);
+    std::string Read(const std::string& file) const;
+    // The contents of every file under the folder of the private folder ("" for all of it).
+    std::string ReadAll(const std::string& folder) const;
+    bool Exists(const std::string& file) const;
+
+    bool StartFront(const std::vector<std::string>& extra = {});
+    // Starts quillmarsh with the arguments; stdinText goes to its standard input.
+    bool StartTerminal(const std::vector<std::string>& args = {}, const std::string& stdinText = "");
+    // Waits for the terminal's exit; its status (exit code, or 128 + signal), -1 at the deadline.
+    int WaitExit(std::chrono::milliseconds deadline);
+    bool TerminalRunning();
+    // Standard error of the terminal so far.
+    std::string Stderr() const;
+    // Waits until the terminal's standard error holds the text.
+    bool WaitStderr(const std::string& text, std::chrono::milliseconds deadline) const;
+
+private:
+    std::string m_dir;
+    int m_port = 0;
+    pid_t m_front = -1;
+    pid_t m_terminal = -1;
+    int m_exitStatus = -1;
+};

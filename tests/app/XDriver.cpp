@@ -1,0 +1,201 @@
+#include "tests/app/XDriver.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/stat.h>
+
+#include <thread>
+#include <vector>
+
+#include <wx/image.h>
+#include <wx/uiaction.h>
+
+#ifndef QM_SCREENSHOT_DIR
+#define QM_SCREENSHOT_DIR "screenshots"
+#endif
+
+namespace xdrive {
+namespace {
+
+Display* Dpy() {
+    static Display* d = XOpenDisplay(nullptr);
+    return d;
+}
+
+std::string WindowTitle(Display* d, Window w) {
+    Atom netName = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &n, &after, &data) == Success && data) {
+        title.assign(reinterpret_cast<char*>(data), n);
+        XFree(data);
+        if (!title.empty()) return title;
+    }
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+void ForEachMapped(const std::function<void(Window, const std::string&)>& fn) {
+    Display* d = Dpy();
+    if (!d) return;
+    XSync(d, False);
+    Window root = DefaultRootWindow(d), parent, *children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, root, &root, &parent, &children, &n)) return;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+        fn(children[i], WindowTitle(d, children[i]));
+    }
+    if (children) XFree(children);
+}
+
+} // namespace
+
+wxRect FindWindowRect(const std::string& titleUtf8, unsigned long* window) {
+    wxRect found;
+    ForEachMapped([&](Window w, const std::string& title) {
+        if (title != titleUtf8 || !found.IsEmpty()) return;
+        Display* d = Dpy();
+        XWindowAttributes a;
+        XGetWindowAttributes(d, w, &a);
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+        found = wxRect(x, y, a.width, a.height);
+        if (window) *window = w;
+    });
+    return found;
+}
+
+std::string MappedTitles() {
+    std::string all;
+    ForEachMapped([&](Window, const std::string& title) { all += "[" + title + "] "; });
+    return all;
+}
+
+bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling interval of the condition
+    }
+    return true;
+}
+
+wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds deadline) {
+    wxRect rect;
+    WaitUntil([&] { return !(rect = FindWindowRect(titleUtf8)).IsEmpty(); }, deadline);
+    return rect;
+}
+
+bool SendCloseRequest(unsigned long window) {
+    Display* d = Dpy();
+    if (!d) return false;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    const bool ok = XSendEvent(d, window, False, NoEventMask, &ev) != 0;
+    XFlush(d);
+    return ok;
+}
+
+void Focus(unsigned long window) {
+    Display* d = Dpy();
+    if (!d) return;
+    // Away first, so that the window sees the focus come in even when X still had it there.
+    XSetInputFocus(d, DefaultRootWindow(d), RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+    XSetInputFocus(d, window, RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+}
+
+void Click(const wxPoint& screen) {
+    wxUIActionSimulator sim;
+    // Entering the target from outside: a widget that was insensitive under the pointer
+    // takes clicks again only after the pointer came in.
+    sim.MouseMove(screen + wxPoint(0, 200));
+    XSync(Dpy(), False);
+    sim.MouseMove(screen);
+    sim.MouseClick();
+    XSync(Dpy(), False);
+}
+
+void Type(const std::string& ascii) {
+    wxUIActionSimulator sim;
+    sim.Text(ascii.c_str());
+    XSync(Dpy(), False);
+}
+
+void Key(int code) {
+    wxUIActionSimulator sim;
+    sim.Char(code);
+    XSync(Dpy(), False);
+}
+
+namespace {
+std::vector<unsigned long> Pixels(const wxRect& rect) {
+    std::vector<unsigned long> px;
+    Display* d = Dpy();
+    if (!d || rect.IsEmpty()) return px;
+    XImage* xi = XGetImage(d, DefaultRootWindow(d), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                           static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
+    if (!xi) return px;
+    px.reserve(static_cast<size_t>(rect.width) * rect.height);
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x) px.push_back(XGetPixel(xi, x, y));
+    XDestroyImage(xi);
+    return px;
+}
+} // namespace
+
+bool WaitScreenStable(const wxRect& rect, std::chrono::milliseconds quiet, std::chrono::milliseconds deadline) {
+    std::vector<unsigned long> last = Pixels(rect);
+    auto stableSince = std::chrono::steady_clock::now();
+    return WaitUntil(
+        [&] {
+            std::vector<unsigned long> now = Pixels(rect);
+            if (now != last) {
+                last.swap(now);
+                stableSince = std::chrono::steady_clock::now();
+                return false;
+            }
+            return std::chrono::steady_clock::now() - stableSince >= quiet;
+        },
+        deadline);
+}
+
+std::string Screenshot(const wxRect& rect, const std::string& name) {
+    ::mkdir(QM_SCREENSHOT_DIR, 0755);
+    // Plain Xlib: the toolkit's screen device context holds the server and freezes the program.
+    Display* d = Dpy();
+    const std::string path = std::string(QM_SCREENSHOT_DIR) + "/" + name + ".png";
+    if (!d || rect.IsEmpty()) return path;
+    XImage* xi = XGetImage(d, DefaultRootWindow(d), rect.x, rect.y, static_cast<unsigned>(rect.width),
+                           static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
+    if (!xi) return path;
+    wxImage img(rect.width, rect.height);
+    for (int y = 0; y < rect.height; ++y)
+        for (int x = 0; x < rect.width; ++x) {
+            const unsigned long p = XGetPixel(xi, x, y);
+            img.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    XDestroyImage(xi);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    img.SaveFile(path, wxBITMAP_TYPE_PNG);
+    return path;
+}
+
+} // namespace xdrive

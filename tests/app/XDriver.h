@@ -1,0 +1,37 @@
+// Driving the built program from outside under Xvfb: windows found by title through Xlib,
+// clicks and keys through XTest (wxUIActionSimulator), screenshots of the shared screen.
+#pragma once
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include <wx/gdicmn.h>
+
+namespace xdrive {
+
+// The screen rectangle of the top-level window whose title is exactly title; empty when none
+// is mapped.
+wxRect FindWindowRect(const std::string& titleUtf8, unsigned long* window = nullptr);
+// Titles of all mapped top-level windows (for failure messages).
+std::string MappedTitles();
+// Waits (condition with a deadline) until the window is mapped; its rectangle or empty.
+wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds deadline);
+// Waits until the condition holds, pumping nothing; false at the deadline.
+bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline);
+// Asks the window to close as a window manager would (WM_DELETE_WINDOW).
+bool SendCloseRequest(unsigned long window);
+
+// Gives the window the keyboard focus, as a window manager does on a click.
+void Focus(unsigned long window);
+void Click(const wxPoint& screen);
+void Type(const std::string& ascii);
+void Key(int wxKeyCode);
+
+// Waits until the rectangle's pixels stay the same over a quiet interval (the program has
+// finished redrawing); false at the deadline.
+bool WaitScreenStable(const wxRect& rect, std::chrono::milliseconds quiet, std::chrono::milliseconds deadline);
+
+// Saves the screen rectangle as build/screenshots/<name>.png; the path.
+std::string Screenshot(const wxRect& rect, const std::string& name);
+
+} // namespace xdrive
