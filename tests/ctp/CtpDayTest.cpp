@@ -285,6 +285,31 @@ TEST_F(DayTest, CancelsOutsideTradingAreRefusedByTheExchange)
     ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::Canceled));
 }
 
+TEST_F(DayTest, GoodForTheSectionOrdersEndWithTheirSection)
+{
+    front.SetDayMode(qm::ctpfront::DayMode::Sessions);
+    At("20250612", "10:00:00");
+    DayClient t(front.Port());
+    t.Ready(kDemoUser);
+    ASSERT_TRUE(front.SetQuote("jd2509", 3526, 10, 3527, 10));
+    auto section = t.Order("jd2509", CtpDirection::Buy, CtpOffsetFlag::Open, 3500, 1, CtpTimeCondition::GoodForSection);
+    auto day = t.Order("jd2509", CtpDirection::Buy, CtpOffsetFlag::Open, 3500, 1);
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&section, 1));
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&day, 2));
+    ASSERT_TRUE(t.WaitOrderStatus(section.OrderRef, CtpOrderStatus::NoTradeQueueing));
+    ASSERT_TRUE(t.WaitOrderStatus(day.OrderRef, CtpOrderStatus::NoTradeQueueing));
+    qm::ctpfront::FundsView f;
+    ASSERT_TRUE(front.GetFunds(kBroker, kDemoUser, f));
+    double frozenBoth = f.frozenMargin;
+    At("20250612", "10:20:00");  // the morning break
+    ASSERT_TRUE(t.WaitOrderStatus(section.OrderRef, CtpOrderStatus::Canceled));
+    CThostFtdcOrderField last{};
+    ASSERT_TRUE(t.LastOrder(day.OrderRef, last));
+    EXPECT_EQ(CtpOrderStatus::NoTradeQueueing, last.OrderStatus);
+    ASSERT_TRUE(front.GetFunds(kBroker, kDemoUser, f));
+    EXPECT_NEAR(frozenBoth / 2, f.frozenMargin, 0.005);
+}
+
 TEST_F(DayTest, SettlementArithmeticToTheCent)
 {
     DayClient t(front.Port());
