@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/ctp/front/Errors.h"
+#include "platform/ctp/front/Settlement.h"
 #include "platform/ctp/front/Sessions.h"
 #include "platform/win/Clock.h"
 #include "tests/ctp/CtpTestClients.h"
@@ -36,6 +37,10 @@ public:
             if (r && !(i && i->ErrorID))
                 parked.push_back(*r);
         });
+    }
+    void OnRspExecOrderInsert(CThostFtdcInputExecOrderField*, CThostFtdcRspInfoField* i, int, bool) override
+    {
+        Record([&] { execErrors.push_back(i ? i->ErrorID : 0); });
     }
     // The states notified for a product since the last Clear, in order.
     std::string States(const std::string& product)
@@ -102,6 +107,7 @@ public:
     }
     std::vector<CThostFtdcInstrumentStatusField> statuses;
     std::vector<CThostFtdcParkedOrderField> parked;
+    std::vector<int> execErrors;
     std::string statementDay;
 };
 
@@ -279,6 +285,31 @@ TEST_F(DayTest, CancelsOutsideTradingAreRefusedByTheExchange)
     ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::Canceled));
 }
 
+TEST_F(DayTest, GoodForTheSectionOrdersEndWithTheirSection)
+{
+    front.SetDayMode(qm::ctpfront::DayMode::Sessions);
+    At("20250612", "10:00:00");
+    DayClient t(front.Port());
+    t.Ready(kDemoUser);
+    ASSERT_TRUE(front.SetQuote("jd2509", 3526, 10, 3527, 10));
+    auto section = t.Order("jd2509", CtpDirection::Buy, CtpOffsetFlag::Open, 3500, 1, CtpTimeCondition::GoodForSection);
+    auto day = t.Order("jd2509", CtpDirection::Buy, CtpOffsetFlag::Open, 3500, 1);
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&section, 1));
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&day, 2));
+    ASSERT_TRUE(t.WaitOrderStatus(section.OrderRef, CtpOrderStatus::NoTradeQueueing));
+    ASSERT_TRUE(t.WaitOrderStatus(day.OrderRef, CtpOrderStatus::NoTradeQueueing));
+    qm::ctpfront::FundsView f;
+    ASSERT_TRUE(front.GetFunds(kBroker, kDemoUser, f));
+    double frozenBoth = f.frozenMargin;
+    At("20250612", "10:20:00");  // the morning break
+    ASSERT_TRUE(t.WaitOrderStatus(section.OrderRef, CtpOrderStatus::Canceled));
+    CThostFtdcOrderField last{};
+    ASSERT_TRUE(t.LastOrder(day.OrderRef, last));
+    EXPECT_EQ(CtpOrderStatus::NoTradeQueueing, last.OrderStatus);
+    ASSERT_TRUE(front.GetFunds(kBroker, kDemoUser, f));
+    EXPECT_NEAR(frozenBoth / 2, f.frozenMargin, 0.005);
+}
+
 TEST_F(DayTest, SettlementArithmeticToTheCent)
 {
     DayClient t(front.Port());
@@ -351,6 +382,25 @@ void WriteAll(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// Starts a front that keeps its day in dir, with still quotes and relaxed flow control.
+void StartKeeping(qm::ctpfront::Front& front, const std::string& dir)
+{
+    front.SetStateDir(dir);
+    std::string err;
+    ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
+    front.SetQuoteRate(0);
+    front.RelaxFlowControl(true);
+}
+
+// Connects the demo user and logs in, without confirming.
+void LogIn(DayClient& t)
+{
+    t.user = kDemoUser;
+    t.Start();
+    ASSERT_TRUE(t.WaitConnected());
+    ASSERT_EQ(0, t.Login(kDemoUser, kPassword));
+}
+
 struct Snapshot {
     qm::ctpfront::FundsView funds;
     int rbLong = 0, rbShort = 0;
@@ -384,10 +434,7 @@ TEST(DayStateTest, StateSurvivesARestart)
     std::string parkedRef;
     {
         qm::ctpfront::Front front;
-        front.SetStateDir(dir);
-        ASSERT_TRUE(front.Start(0, "ctpdata"));
-        front.SetQuoteRate(0);
-        front.RelaxFlowControl(true);
+        ASSERT_NO_FATAL_FAILURE(StartKeeping(front, dir));
         DayClient t(front.Port());
         t.Ready(kDemoUser);
         ASSERT_TRUE(front.SetQuote("rb2510", 3150, 10, 3152, 10));
@@ -415,16 +462,10 @@ TEST(DayStateTest, StateSurvivesARestart)
     std::string saved = ReadAll(dir + "/front.state");
 
     qm::ctpfront::Front front;
-    front.SetStateDir(dir);
+    ASSERT_NO_FATAL_FAILURE(StartKeeping(front, dir));
     std::string err;
-    ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
-    front.SetQuoteRate(0);
-    front.RelaxFlowControl(true);
     DayClient t(front.Port());
-    t.user = kDemoUser;
-    t.Start();
-    ASSERT_TRUE(t.WaitConnected());
-    ASSERT_EQ(0, t.Login(kDemoUser, kPassword));  // still confirmed: the same day
+    ASSERT_NO_FATAL_FAILURE(LogIn(t));  // still confirmed: the same day
     Snapshot after = Take(front, t);
     EXPECT_EQ(before.orders, after.orders);
     ASSERT_EQ(2u, after.orders.size());
@@ -498,6 +539,97 @@ TEST(DayStateTest, StateSurvivesARestart)
         EXPECT_EQ(c.text, ReadAll(dir + "/front.state")) << c.what;
     }
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(DayStateTest, AnExerciseOrderSurvivesARestart)
+{
+    setenv("QM_CTP_RECONNECT_MS", "50", 1);
+    std::string dir = TempDir();
+    ASSERT_FALSE(dir.empty());
+    const char* call = "m2509-C-2900";
+    {
+        qm::ctpfront::Front front;
+        ASSERT_NO_FATAL_FAILURE(StartKeeping(front, dir));
+        DayClient t(front.Port());
+        t.Ready(kDemoUser);
+        ASSERT_TRUE(front.SetQuote(call, 95, 10, 96, 10));
+        auto buy = t.Order(call, CtpDirection::Buy, CtpOffsetFlag::Open, 96, 2);
+        ASSERT_EQ(0, t.api->ReqOrderInsert(&buy, 1));
+        ASSERT_TRUE(t.WaitOrderStatus(buy.OrderRef, CtpOrderStatus::AllTraded));
+        auto x = ExerciseField(call, 2);
+        ASSERT_EQ(0, t.api->ReqExecOrderInsert(&x, 2));
+        ASSERT_TRUE(t.WaitFor([&] { return t.execErrors.size() == 1; }));
+        EXPECT_EQ(0, t.execErrors[0]);
+        t.Stop();
+        front.Stop();
+    }
+    // After the restart the order still holds its lots and runs at the settlement.
+    qm::ctpfront::Front front;
+    ASSERT_NO_FATAL_FAILURE(StartKeeping(front, dir));
+    int futures = front.PositionVolume(kBroker, kDemoUser, "m2509", CtpPosiDirection::Long);
+    ASSERT_EQ(2, front.PositionVolume(kBroker, kDemoUser, call, CtpPosiDirection::Long));
+    ASSERT_TRUE(front.Settle());
+    EXPECT_EQ(futures + 2, front.PositionVolume(kBroker, kDemoUser, "m2509", CtpPosiDirection::Long));
+    EXPECT_EQ(0, front.PositionVolume(kBroker, kDemoUser, call, CtpPosiDirection::Long));
+    front.Stop();
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(DayStateTest, ARestoredDayGivesNewSessionIds)
+{
+    setenv("QM_CTP_RECONNECT_MS", "50", 1);
+    std::string dir = TempDir();
+    ASSERT_FALSE(dir.empty());
+    int oldSession = 0;
+    {
+        qm::ctpfront::Front front;
+        ASSERT_NO_FATAL_FAILURE(StartKeeping(front, dir));
+        DayClient t(front.Port());
+        t.Ready(kDemoUser);
+        oldSession = t.login.SessionID;
+        ASSERT_TRUE(front.SetQuote("rb2510", 3150, 10, 3152, 10));
+        auto resting = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3100, 1);
+        ASSERT_EQ(0, t.api->ReqOrderInsert(&resting, 1));
+        ASSERT_TRUE(t.WaitOrderStatus(resting.OrderRef, CtpOrderStatus::NoTradeQueueing));
+        t.Stop();
+        front.Stop();
+    }
+    // (FrontID, SessionID, OrderRef) names one order of the day: a session after the restart
+    // must not take the id of the saved order's session.
+    qm::ctpfront::Front front;
+    ASSERT_NO_FATAL_FAILURE(StartKeeping(front, dir));
+    DayClient u(front.Port());
+    ASSERT_NO_FATAL_FAILURE(LogIn(u));
+    EXPECT_NE(oldSession, u.login.SessionID);
+    u.Stop();
+    front.Stop();
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(DayStateTest, TransferSerialsSurviveTheStateText)
+{
+    qm::ctpfront::FrontData data;
+    std::string err;
+    ASSERT_TRUE(qm::ctpfront::LoadFrontData("ctpdata", data, err)) << err;
+    qm::ctpfront::Engine engine(data);
+    engine.Transfer(0, 10000);
+    qm::ctpfront::Desk desk;
+    CThostFtdcTransferSerialField r{};
+    r.PlateSerial = 7;
+    r.TradeAmount = 10000;
+    Set(r.ErrorMsg, "ok text");
+    desk.serials[0].push_back(r);
+    desk.nextPlateSerial = 8;
+    std::string text = qm::ctpfront::EngineDay::Save(engine, desk, {});
+
+    qm::ctpfront::Engine restored(data);
+    qm::ctpfront::Desk back;
+    qm::ctpfront::Statements kept;
+    ASSERT_TRUE(qm::ctpfront::EngineDay::Load(restored, back, kept, text, err)) << err;
+    ASSERT_EQ(1u, back.serials[0].size());
+    EXPECT_EQ(0, std::memcmp(&r, &back.serials[0][0], sizeof r));
+    EXPECT_EQ(8, back.nextPlateSerial);
+    EXPECT_DOUBLE_EQ(10000, restored.AccountFunds(0).deposit);
 }
 
 TEST(DayCalendarTest, NoNightSessionOnTheEveOfAHoliday)

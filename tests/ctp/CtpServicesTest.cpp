@@ -478,17 +478,7 @@ TEST_F(ServicesTest, ExercisingAnInTheMoneyCallOpensTheFutures)
     }
     ASSERT_TRUE(front.SetQuote("m2509", 2980, 10, 2981, 10));  // in the money
 
-    CThostFtdcInputExecOrderField x{};
-    Set(x.BrokerID, kBroker);
-    Set(x.InvestorID, kDemoUser);
-    Set(x.InstrumentID, call);
-    Set(x.ExecOrderRef, "           1");
-    Set(x.UserID, kDemoUser);
-    x.Volume = 3;  // more than held
-    x.OffsetFlag = CtpOffsetFlag::Close;
-    x.HedgeFlag = CtpHedgeFlag::Speculation;
-    x.ActionType = CtpExecActionType::Exercise;
-    x.PosiDirection = CtpPosiDirection::Long;
+    auto x = ExerciseField(call, 3);  // more than held
     ASSERT_EQ(0, t.api->ReqExecOrderInsert(&x, 2));
     EXPECT_EQ(30, t.WaitReply(t.execReplies, 2).errorId);
     x.Volume = 2;

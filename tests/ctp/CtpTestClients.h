@@ -73,6 +73,23 @@ void Set(char (&dst)[N], const std::string& s)
     std::memcpy(dst, s.data(), std::min(s.size(), N - 1));
 }
 
+// The demo user's order to exercise lots of a long option.
+inline CThostFtdcInputExecOrderField ExerciseField(const std::string& option, int volume)
+{
+    CThostFtdcInputExecOrderField x{};
+    Set(x.BrokerID, kBroker);
+    Set(x.InvestorID, kDemoUser);
+    Set(x.InstrumentID, option);
+    Set(x.ExecOrderRef, "           1");
+    Set(x.UserID, kDemoUser);
+    x.Volume = volume;
+    x.OffsetFlag = CtpOffsetFlag::Close;
+    x.HedgeFlag = CtpHedgeFlag::Speculation;
+    x.ActionType = CtpExecActionType::Exercise;
+    x.PosiDirection = CtpPosiDirection::Long;
+    return x;
+}
+
 // Waits on one mutex and condition variable for whatever the callbacks record.
 class Recorder {
 public:

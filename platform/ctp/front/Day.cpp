@@ -210,11 +210,12 @@ void DayKeeper::Tick(FrontCore& core)
             const StateChange& c = m_schedule[m_next++];
             int second = static_cast<int>((c.atMs - DayStartMs(DateOfMs(c.atMs))) / 1000);
             core.SetInstrumentStatus(c.product, c.state, FormatTimeOfDay(second));  // the time it was due
-            if (c.state == '2') {
-                std::vector<EngineEvent> events;
+            std::vector<EngineEvent> events;
+            if (c.state == '2')
                 EngineDay::MatchCollected(core.GetEngine(), c.product, events);
-                core.Publish(events);
-            }
+            else if (c.state == '1' || c.state == '6')
+                EngineDay::EndSection(core.GetEngine(), c.product, events);
+            core.Publish(events);
         }
     }
     std::string err;

@@ -1,5 +1,6 @@
 #include "platform/ctp/front/Front.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -78,6 +79,11 @@ bool FrontCore::Start(int port, const std::string& dataDir, const std::string& h
         Log("%s", err.c_str());
         return false;
     }
+    // A restored day's orders keep their sessions: new sessions take ids above them.
+    for (const Order& o : m_engine->Orders())
+        m_nextSessionId = std::max(m_nextSessionId, o.in.sessionId + 1);
+    for (const ParkedOrder& p : m_desk.parked)
+        m_nextSessionId = std::max(m_nextSessionId, p.sessionId + 1);
     m_listen = ListenTcp(host, port, err);
     if (m_listen < 0)
         return false;

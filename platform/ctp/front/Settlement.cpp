@@ -77,6 +77,27 @@ void EngineDay::RefuseCancelByExchange(Engine& e, int orderIndex, const std::str
     e.Emit(orderIndex, o.status, '5', msg, o.traded, events);
 }
 
+void EngineDay::EndSection(Engine& e, const std::string& product, std::vector<EngineEvent>& events)
+{
+    for (const auto& ins : e.m_data.instruments) {
+        auto it = ins.productId == product ? e.m_activeByInstrument.find(ins.id) : e.m_activeByInstrument.end();
+        if (it == e.m_activeByInstrument.end())
+            continue;
+        auto& list = it->second;
+        for (int idx : std::vector<int>(list)) {
+            Order& o = e.m_orders[static_cast<size_t>(idx)];
+            if (o.in.timeCondition != '2')
+                continue;
+            o.status = '5';
+            o.cancelTime = o.updateTime = NowTime();
+            o.statusMsg = Gbk("已撤单");
+            e.ReleaseFrozen(o, o.Remaining());
+            list.erase(std::remove(list.begin(), list.end(), idx), list.end());
+            e.Emit(idx, '5', o.submitStatus, o.statusMsg, o.traded, events);
+        }
+    }
+}
+
 void EngineDay::MatchCollected(Engine& e, const std::string& product, std::vector<EngineEvent>& events)
 {
     for (const auto& ins : e.m_data.instruments) {

@@ -38,6 +38,9 @@ struct EngineDay {
     // The exchange refuses a cancel: the order stays as it is, submit status '5'.
     static void RefuseCancelByExchange(Engine& e, int orderIndex, const std::string& exchangeText,
                                        std::vector<EngineEvent>& events);
+    // At the end of a section (a break or the close): the exchange cancels the product's
+    // good-for-the-section orders still working.
+    static void EndSection(Engine& e, const std::string& product, std::vector<EngineEvent>& events);
     // At the open: the orders the call auction collected meet the quote.
     static void MatchCollected(Engine& e, const std::string& product, std::vector<EngineEvent>& events);
     // The statement of the previous trading day as the data gives it.

@@ -241,6 +241,15 @@ std::string EngineDay::Save(const Engine& e, const Desk& desk, const Statements&
         o.Tag("KO").I(p.account).I(p.frontId).I(p.sessionId).Raw(p.rec).End();
     for (const auto& p : desk.parkedActions)
         o.Tag("KA").I(p.account).Raw(p.rec).End();
+    // Exercise orders still hold their option lots (kept in the positions above).
+    o.Tag("KX").I(desk.nextExecId).End();
+    for (const auto& x : desk.execOrders)
+        o.Tag("X").I(x.account).I(x.holdYd).I(x.holdTd).Raw(x.rec).End();
+    // The day's transfers beside the deposits and withdrawals they made.
+    o.Tag("KB").I(desk.nextPlateSerial).End();
+    for (const auto& kv : desk.serials)
+        for (const auto& r : kv.second)
+            o.Tag("R").I(kv.first).Raw(r).End();
     for (const auto& day : kept)
         for (const auto& kv : day.second)
             o.Tag("H").S(day.first).S(kv.first).S(kv.second).End();
@@ -279,6 +288,8 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
     Desk desk = deskOut;
     desk.parked.clear();
     desk.parkedActions.clear();
+    desk.execOrders.clear();
+    desk.serials.clear();
     FrontData& d = e.m_data;
     e.m_orders.clear();
     e.m_trades.clear();
@@ -523,6 +534,18 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
             if (!account(r, 1))
                 return fail("bad parked order action");
             desk.parkedActions.push_back(ParkedAction{r.Int(1), r.Raw<CThostFtdcParkedOrderActionField>(2)});
+        } else if (tag == "KX" && count(2)) {
+            desk.nextExecId = r.Int(1);
+        } else if (tag == "X" && count(5)) {
+            if (!account(r, 1))
+                return fail("bad exercise order");
+            desk.execOrders.push_back(ExecOrder{r.Int(1), r.Int(2), r.Int(3), r.Raw<CThostFtdcExecOrderField>(4)});
+        } else if (tag == "KB" && count(2)) {
+            desk.nextPlateSerial = r.Int(1);
+        } else if (tag == "R" && count(3)) {
+            if (!account(r, 1))
+                return fail("bad transfer serial");
+            desk.serials[r.Int(1)].push_back(r.Raw<CThostFtdcTransferSerialField>(2));
         } else if (tag == "H" && count(4)) {
             kept[r.S(1)][r.S(2)] = r.S(3);
         } else {
