@@ -1,6 +1,9 @@
 #include "terminal/localorder/LocalOrderService.h"
 
 #include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <memory>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +15,12 @@
 #include <unistd.h>
 
 #include <wx/msgdlg.h>
+#include <wx/window.h>
+
+#include "platform/win/Clock.h"
+#include "terminal/config/FieldValueTool.h"
+#include "terminal/trading/BusinessData.h"
+#include "terminal/trading/OrderHelpers.h"
 
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/OwnSession.h"
@@ -28,6 +37,12 @@ wxDEFINE_EVENT(wxEVT_LOCALORDER_CONDITION_CHANGED, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_LOCALORDER_PL_CHANGED, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_LOCALORDER_PLDETAIL_CHANGED, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_LOCALORDER_SERVCOND_FAIL, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_LOCALORDER_RSPUSERLOGIN, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_LOCALORDER_DEPTHMARKET, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_PLATFORM_INSTRUMENTSTATUS, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_PLATFORM_RTNORDER, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_PLATFORM_RTNTRADE, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_LOCALORDER_SAVEANDSTOP, wxCommandEvent);
 
 namespace {
 
@@ -177,6 +192,55 @@ std::string PrivateUserDataDir() {
 }
 
 CLocalOrderService* g_pLocalOrderService = nullptr;
+// The engine that subscribed at the data center; its callbacks post to it.
+std::atomic<CLocalOrderService*> g_pSubscribedEngine{nullptr};
+
+// Business ids of the engine's subscriptions, in the order they are made and removed.
+const int kSubscribedBIDs[] = {BID_RspUserLogin, BID_RtnInstrumentStatus, BID_RtnDepthMarketData, BID_RtnTrade,
+                               BID_RspOrderInsert, BID_ErrRtnOrderInsert, BID_RtnOrder, BID_RspOrderAction,
+                               BID_ErrRtnOrderAction};
+
+int32_t PackageBID(const char* pkg) {
+    int32_t v;
+    std::memcpy(&v, pkg, 4);
+    return v;
+}
+
+int32_t PackageSize(const char* pkg) {
+    int32_t v;
+    std::memcpy(&v, pkg + 8, 4);
+    return v;
+}
+
+// Copies the package to the heap and posts it to the subscribed engine.
+void PostCopy(const char* pkg, wxEventType type) {
+    CLocalOrderService* engine = g_pSubscribedEngine.load();
+    if (!engine)
+        return;
+    const int32_t size = PackageSize(pkg);
+    char* copy = new char[size];
+    std::memcpy(copy, pkg, size);
+    wxCommandEvent* evt = new wxCommandEvent(type, -1);
+    evt->SetClientData(copy);
+    engine->QueueEvent(evt);
+}
+
+bool Accept(const char* pkg, int32_t bid, int32_t size) {
+    return pkg && PackageBID(pkg) == bid && PackageSize(pkg) == size;
+}
+
+// Takes the package copy out of the event; it is freed when the holder goes.
+std::unique_ptr<char[]> TakeCopy(wxCommandEvent& evt) {
+    std::unique_ptr<char[]> copy(static_cast<char*>(evt.GetClientData()));
+    evt.SetClientData(nullptr);
+    return copy;
+}
+
+bool IsTradingDayText(const std::string& day) {
+    return day.size() == 8 && std::all_of(day.begin(), day.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int32_t NowSeconds() { return static_cast<int32_t>(qm::WallSeconds()); }
 
 } // namespace
 
@@ -199,8 +263,264 @@ CLocalOrderService* CLocalOrderService::GetInstance() {
     return g_pLocalOrderService;
 }
 
-CLocalOrderService::CLocalOrderService() = default;
-CLocalOrderService::~CLocalOrderService() = default;
+CLocalOrderService::CLocalOrderService() {
+    Bind(wxEVT_LOCALORDER_RSPUSERLOGIN, &CLocalOrderService::OnRspUserLogin, this);
+    Bind(wxEVT_PLATFORM_INSTRUMENTSTATUS, &CLocalOrderService::OnRtnInstrumentStatus, this);
+    Bind(wxEVT_LOCALORDER_DEPTHMARKET, &CLocalOrderService::OnRtnDepthMarketData, this);
+    Bind(wxEVT_PLATFORM_RTNORDER, &CLocalOrderService::OnRcvOrder, this);
+    Bind(wxEVT_PLATFORM_RTNTRADE, &CLocalOrderService::OnRcvTrade, this);
+    Bind(wxEVT_LOCALORDER_SAVEANDSTOP, &CLocalOrderService::OnSaveAndStop, this);
+}
+
+CLocalOrderService::~CLocalOrderService() {
+    CLocalOrderService* self = this;
+    g_pSubscribedEngine.compare_exchange_strong(self, nullptr);
+}
+
+int CLocalOrderService::Init() {
+    m_strUserID.clear();
+    IPlatformSingleSvr* svc = CurrentService();
+    if (svc) {
+        std::string user, broker;
+        svc->GetBrokerIDUserID(user, broker, 0);
+        m_strUserID = user;
+    }
+    LoadDataFile();
+    if (!svc)
+        return 1;
+    const std::string day = svc->GetTradingDay();
+    if (IsTradingDayText(day)) {
+        m_nTradingDay = std::atoi(day.c_str());
+        ClearOtherDayOrders();
+    } else {
+        LogLine("Init: trading day \"%s\" is not a day, records kept", day.c_str());
+    }
+    MakeCallbackTarget();
+    for (int bid : kSubscribedBIDs) {
+        GuiCallBackFunc cb = bid == BID_RspUserLogin          ? &CLocalOrderService::LoginCallback
+                             : bid == BID_RtnInstrumentStatus ? &CLocalOrderService::InstrumentStatusCallback
+                             : bid == BID_RtnDepthMarketData  ? &CLocalOrderService::QuoteCallback
+                             : bid == BID_RtnTrade            ? &CLocalOrderService::TradeCallback
+                                                              : &CLocalOrderService::OrderCallback;
+        svc->SubscribeBusinessData(bid, kSubscriberID, cb, false);
+    }
+    LogLine("Init: user %s, trading day %d", m_strUserID.c_str(), m_nTradingDay);
+    return 1;
+}
+
+void CLocalOrderService::MakeCallbackTarget() { g_pSubscribedEngine.store(this); }
+
+int CLocalOrderService::LoginCallback(int32_t, char* pkg) {
+    if (Accept(pkg, BID_RspUserLogin, 272))
+        PostCopy(pkg, wxEVT_LOCALORDER_RSPUSERLOGIN);
+    return 0;
+}
+
+int CLocalOrderService::InstrumentStatusCallback(int32_t, char* pkg) {
+    if (Accept(pkg, BID_RtnInstrumentStatus, 120))
+        PostCopy(pkg, wxEVT_PLATFORM_INSTRUMENTSTATUS);
+    return 0;
+}
+
+int CLocalOrderService::QuoteCallback(int32_t, char* pkg) {
+    if (Accept(pkg, BID_RtnDepthMarketData, 696))
+        PostCopy(pkg, wxEVT_LOCALORDER_DEPTHMARKET);
+    return 0;
+}
+
+int CLocalOrderService::OrderCallback(int32_t, char* pkg) {
+    if (Accept(pkg, BID_RspOrderInsert, 384) || Accept(pkg, BID_ErrRtnOrderInsert, 384) ||
+        Accept(pkg, BID_RtnOrder, 936) || Accept(pkg, BID_RspOrderAction, 320) ||
+        Accept(pkg, BID_ErrRtnOrderAction, 512))
+        PostCopy(pkg, wxEVT_PLATFORM_RTNORDER);
+    return 0;
+}
+
+int CLocalOrderService::TradeCallback(int32_t, char* pkg) {
+    if (Accept(pkg, BID_RtnTrade, 416))
+        PostCopy(pkg, wxEVT_PLATFORM_RTNTRADE);
+    return 0;
+}
+
+void CLocalOrderService::OnRspUserLogin(wxCommandEvent& evt) {
+    std::unique_ptr<char[]> pkg = TakeCopy(evt);
+    if (!pkg)
+        return;
+    int32_t errorId = 0;
+    std::memcpy(&errorId, pkg.get() + 184, 4);
+    if (pkg[20] == 0 || errorId != 0)
+        return;
+    const std::string day(pkg.get() + 28, strnlen(pkg.get() + 28, 9));
+    // Only a real day that the trading service agrees with may erase records.
+    IPlatformSingleSvr* svc = CurrentService();
+    if (!IsTradingDayText(day) || (svc && svc->GetTradingDay() != day)) {
+        LogLine("OnRspUserLogin: trading day \"%s\" ignored", day.c_str());
+        return;
+    }
+    CCritSecGuard guard(m_Mutex);
+    m_nTradingDay = std::atoi(day.c_str());
+    ClearOtherDayOrders();
+}
+
+void CLocalOrderService::OnRtnDepthMarketData(wxCommandEvent& evt) { TakeCopy(evt); }
+void CLocalOrderService::OnRcvOrder(wxCommandEvent& evt) { TakeCopy(evt); }
+void CLocalOrderService::OnRcvTrade(wxCommandEvent& evt) { TakeCopy(evt); }
+
+void CLocalOrderService::OnSaveAndStop(wxCommandEvent&) {
+    if (IPlatformSingleSvr* svc = CurrentService()) {
+        for (int bid : kSubscribedBIDs)
+            svc->UnSubscribeBusinessData(bid, kSubscriberID);
+    }
+    CLocalOrderService* self = this;
+    g_pSubscribedEngine.compare_exchange_strong(self, nullptr);
+    m_setListeners.clear();
+    SaveDataFile();
+}
+
+void CLocalOrderService::CheckWaitServCondTimeout() {
+    CCritSecGuard guard(m_Mutex);
+    const uint32_t now = GetTickCount();
+    for (auto* waits : {&m_mapWaitDelServCond, &m_mapWaitNewServCond}) {
+        for (auto it = waits->begin(); it != waits->end();) {
+            if (static_cast<uint32_t>(now - it->second.nTick) > kServCondWaitMs)
+                it = waits->erase(it);
+            else
+                ++it;
+        }
+    }
+}
+
+bool CLocalOrderService::HasActiveLocalOrder() {
+    for (const auto& e : m_mapPLOrder) {
+        const int s = e.second.nStatus;
+        if (s == 1 || s == 3 || s == 4)
+            return true;
+    }
+    for (const auto& e : m_mapParkedOrder)
+        if (e.second.nStatus <= 1)
+            return true;
+    for (const auto& e : m_mapConditionOrder)
+        if (e.second.nStatus <= 1)
+            return true;
+    return false;
+}
+
+int CLocalOrderService::OrderParkedAdd(LocalParkedOrder& order) {
+    order.QMID = ++m_Counters.nParkedID;
+    order.nTradingDay = m_nTradingDay;
+    order.nCreateTime = NowSeconds();
+    m_mapParkedOrder[order.QMID] = order;
+    SaveAfterChange();
+    return order.QMID;
+}
+
+int CLocalOrderService::OrderParkedModify(int id, const LocalParkedOrder& order) {
+    m_mapParkedOrder[id] = order;
+    SaveAfterChange();
+    return 1;
+}
+
+int CLocalOrderService::OrderParkedDelete(int id) {
+    auto it = m_mapParkedOrder.find(id);
+    if (it == m_mapParkedOrder.end())
+        return 0;
+    it->second.nStatus = 2;
+    it->second.nChangeTime = NowSeconds();
+    SaveAfterChange();
+    return 1;
+}
+
+int CLocalOrderService::OrderParkedRunNow(int id) {
+    auto it = m_mapParkedOrder.find(id);
+    if (it == m_mapParkedOrder.end() || it->second.nStatus != 1)
+        return 0;
+    LocalParkedOrder copy = it->second;
+    SendParkedOrder(copy);
+    m_mapParkedOrder[id] = copy;
+    SaveAfterChange();
+    return 1;
+}
+
+void CLocalOrderService::SendParkedOrder(LocalParkedOrder& order) {
+    PlatformStru_InputOrder req = order.req;
+    const int code = InsertOrderByAccount(req);
+    order.RequestID = req.RequestID;
+    order.nStatus = 3;
+    order.nSendState = code == 0 ? 1 : 2;
+    std::string text;
+    if (code == 0) {
+        CfgMgr* cfg = CfgMgr::GetInstance();
+        text = cfg ? cfg->GetText("SENT_SERVER_SUCCESS") : "SENT_SERVER_SUCCESS";
+    } else {
+        text = CFieldValueTool::ErrorCode2String(code);
+    }
+    CopyText(order.szResult, text.c_str(), text.size() + 1);
+    LogLine("SendParkedOrder: QMID=%d InstrumentID=%.64s RequestID=%d code=%d", order.QMID,
+            order.req.InstrumentID, order.RequestID, code);
+    NotifyParkedChanged(order.QMID);
+}
+
+int CLocalOrderService::OrderBatchAdd(LocalBatchOrder& order) {
+    order.QMID = ++m_Counters.nBatchID;
+    m_mapBatchOrder[order.QMID] = order;
+    SaveAfterChange();
+    return order.QMID;
+}
+
+void CLocalOrderService::OnRtnInstrumentStatus(wxCommandEvent& evt) {
+    std::unique_ptr<char[]> pkg = TakeCopy(evt);
+    if (!pkg)
+        return;
+    const std::string exchange(pkg.get() + 20, strnlen(pkg.get() + 20, 9));
+    const char status = pkg[100];
+    {
+        CCritSecGuard guard(m_Mutex);
+        auto it = m_mapExchangeStatus.find(exchange);
+        if (it != m_mapExchangeStatus.end() && it->second == status)
+            return;
+        m_mapExchangeStatus[exchange] = status;
+    }
+    if ((status != '2' && status != '3') || exchange.empty())
+        return;
+    CCritSecGuard guard(m_Mutex);
+    bool sent = false;
+    for (auto& e : m_mapParkedOrder) {
+        LocalParkedOrder& o = e.second;
+        if (!o.bAutoSend || o.nStatus != 1 || strnlen(o.ExchangeID, sizeof o.ExchangeID) != exchange.size() ||
+            std::memcmp(o.ExchangeID, exchange.data(), exchange.size()) != 0)
+            continue;
+        LocalParkedOrder copy = o;
+        SendParkedOrder(copy);
+        o = copy;
+        sent = true;
+    }
+    if (sent)
+        SaveAfterChange();
+}
+
+void CLocalOrderService::NotifyServCondInsertFail(const void* inputOrderField, int detailId, int leg) {
+    const char* field = static_cast<const char*>(inputOrderField);
+    for (wxEvtHandler* listener : m_setListeners) {
+        if (!listener)
+            continue;
+        if (leg == 1 || leg == 2) {
+            wxCommandEvent* evt = new wxCommandEvent(wxEVT_LOCALORDER_SERVCOND_FAIL, 0);
+            evt->SetString(wxString::FromAscii(field + 24, strnlen(field + 24, 31)));
+            evt->SetInt(detailId);
+            evt->SetExtraLong(leg);
+            listener->QueueEvent(evt);
+        } else if (leg == 0) {
+            wxWindow* win = dynamic_cast<wxWindow*>(listener);
+            if (!win || win->GetId() != kConditionPageID)
+                continue;
+            char* copy = new char[272];
+            std::memcpy(copy, field, 272);
+            wxCommandEvent* evt = new wxCommandEvent(wxEVT_LOCALORDER_SERVCOND_FAIL, 0);
+            evt->SetClientData(copy);
+            listener->QueueEvent(evt);
+        }
+    }
+}
 
 IPlatformSingleSvr* CLocalOrderService::CurrentService() {
     CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance();
@@ -291,12 +611,17 @@ int CLocalOrderService::LoadDataFile() {
     return 1;
 }
 
-int CLocalOrderService::SaveDataFile() {
+int CLocalOrderService::SaveDataFile() { return SaveDataFileImpl(true); }
+
+void CLocalOrderService::SaveAfterChange() { SaveDataFileImpl(false); }
+
+int CLocalOrderService::SaveDataFileImpl(bool showFailure) {
     const std::string path = DataFilePath();
     const std::string dir = PrivateUserDataDir();
     if (path.empty() || dir.empty()) {
         LogLine("SaveDataFile: no file name or no private \"userdata\" folder");
-        ShowSaveFail();
+        if (showFailure)
+            ShowSaveFail();
         return 0;
     }
     // Written beside the file and renamed over it, so a failure keeps the old file.
@@ -305,7 +630,8 @@ int CLocalOrderService::SaveDataFile() {
     const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         LogLine("SaveDataFile: %s cannot be created (errno %d)", tmp.c_str(), errno);
-        ShowSaveFail();
+        if (showFailure)
+            ShowSaveFail();
         return 0;
     }
     bool ok = fchmod(fd, 0600) == 0;
@@ -341,7 +667,8 @@ int CLocalOrderService::SaveDataFile() {
     if (!ok) {
         LogLine("SaveDataFile: %s not written (errno %d), the old file kept", path.c_str(), errno);
         unlink(tmp.c_str());
-        ShowSaveFail();
+        if (showFailure)
+            ShowSaveFail();
         return 0;
     }
     return empty ? 0 : 1;

@@ -20,6 +20,14 @@ wxDECLARE_EVENT(wxEVT_LOCALORDER_CONDITION_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_LOCALORDER_PL_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_LOCALORDER_PLDETAIL_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_LOCALORDER_SERVCOND_FAIL, wxCommandEvent);
+// Carriers of the data center's packages (client data: the engine's heap copy).
+wxDECLARE_EVENT(wxEVT_LOCALORDER_RSPUSERLOGIN, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_LOCALORDER_DEPTHMARKET, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_PLATFORM_INSTRUMENTSTATUS, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_PLATFORM_RTNORDER, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_PLATFORM_RTNTRADE, wxCommandEvent);
+// Sent synchronously by the main window when it closes: unsubscribe and save.
+wxDECLARE_EVENT(wxEVT_LOCALORDER_SAVEANDSTOP, wxCommandEvent);
 
 // The six id counters; each is incremented before use.
 struct LocalOrderCounters {
@@ -33,6 +41,13 @@ struct LocalOrderCounters {
 
 class CLocalOrderService : public wxEvtHandler {
 public:
+    // Subscriber id of the engine at the data center.
+    static constexpr int kSubscriberID = 8118;
+    // Window id of the condition order page, the only receiver of plain server-condition refusals.
+    static constexpr int kConditionPageID = 8120;
+    // Wait entries older than this are dropped.
+    static constexpr uint32_t kServCondWaitMs = 5000;
+
     // The process's engine.
     static CLocalOrderService* GetInstance();
 
@@ -44,6 +59,21 @@ public:
     // The engine mutex: callers hold it around every engine operation that changes or reads
     // the tables. Re-entrant for the holding thread.
     CCritSec& GetMutex() { return m_Mutex; }
+
+    // After each login (caller holds the mutex): user id, data file, trading day, subscriptions.
+    int Init();
+    // Drops wait entries older than 5000 ms; takes the mutex itself.
+    void CheckWaitServCondTimeout();
+    // True while a PL order, parked order or condition order still works.
+    bool HasActiveLocalOrder();
+
+    // Parked and batch orders (caller holds the mutex).
+    int OrderParkedAdd(LocalParkedOrder& order);
+    int OrderParkedModify(int id, const LocalParkedOrder& order);
+    int OrderParkedDelete(int id);
+    int OrderParkedRunNow(int id);
+    void SendParkedOrder(LocalParkedOrder& order);
+    int OrderBatchAdd(LocalBatchOrder& order);
 
     // Data file (the caller holds the mutex for Load and ClearOtherDayOrders).
     int LoadDataFile();
@@ -60,6 +90,9 @@ public:
     void NotifyConditionChanged(int id);
     void NotifyPLChanged(int id);
     void NotifyPLDetailChanged(int id, int second);
+    // A refused server condition order: leg 1 or 2 of a PL detail to every listener; leg 0 only
+    // to the condition page, each with its own copy of the 272-byte input-order field.
+    void NotifyServCondInsertFail(const void* inputOrderField, int detailId, int leg);
 
     // The next batch run number (the batch-order dialog takes one per run).
     int NextBatchNumber() { return ++m_Counters.nBatchNumID; }
@@ -70,6 +103,8 @@ public:
     const std::map<int, LocalPLDetail>& PLDetails() const { return m_mapPLDetailOrder; }
     const std::map<int, LocalBatchOrder>& BatchOrders() const { return m_mapBatchOrder; }
     const LocalOrderCounters& Counters() const { return m_Counters; }
+    const std::map<std::string, char>& ExchangeStatus() const { return m_mapExchangeStatus; }
+    bool HasListeners() const { return !m_setListeners.empty(); }
     const std::string& GetUserID() const { return m_strUserID; }
     int GetTradingDay() const { return m_nTradingDay; }
 
@@ -96,7 +131,29 @@ protected:
     int m_nTradingDay = 0;
     LocalOrderCounters m_Counters;
 
+    // Saves after a change of a local record; a failure is logged, not shown.
+    void SaveAfterChange();
+
+    void OnRspUserLogin(wxCommandEvent& evt);
+    void OnRtnDepthMarketData(wxCommandEvent& evt);
+    void OnRtnInstrumentStatus(wxCommandEvent& evt);
+    void OnRcvOrder(wxCommandEvent& evt);
+    void OnRcvTrade(wxCommandEvent& evt);
+    void OnSaveAndStop(wxCommandEvent& evt);
+
+public:
+    // The data center's callbacks (its work thread): check id and size, copy, post to the
+    // engine that subscribed.
+    static int LoginCallback(int32_t gid, char* pkg);
+    static int InstrumentStatusCallback(int32_t gid, char* pkg);
+    static int QuoteCallback(int32_t gid, char* pkg);
+    static int OrderCallback(int32_t gid, char* pkg);
+    static int TradeCallback(int32_t gid, char* pkg);
+    // Makes this engine the one the callbacks post to (Init does it when it subscribes).
+    void MakeCallbackTarget();
+
 private:
+    int SaveDataFileImpl(bool showFailure);
     void Notify(wxEventType type, int id, long extra);
     void ShowSaveFail();
     std::function<void(const std::string&, const std::string&)> m_SaveFailBox;

@@ -12,8 +12,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "terminal/config/ProgramPaths.h"
-#include "tests/config/ConfigTestUtil.h"
+#include "tests/localorder/LocalOrderTestUtil.h"
 #include "terminal/localorder/LocalOrderService.h"
 #include "terminal/trading/PlatformStru_Orders.h"
 
@@ -28,9 +27,8 @@ public:
 };
 ::testing::Environment* const g_wxEnv = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
-using cfgtest::MakeTempDir;
-using cfgtest::ReadFile;
-using cfgtest::RemoveTree;
+using namespace localordertest;
+using LocalOrderFileTest = LocalOrderTest;
 
 void WriteBytes(const std::string& path, const std::string& bytes, mode_t mode = 0600) {
     unlink(path.c_str());
@@ -47,86 +45,6 @@ void PutInt(std::string& buf, size_t at, int32_t v) {
 }
 
 void PutText(std::string& buf, size_t at, const char* text) { std::memcpy(&buf[at], text, std::strlen(text)); }
-
-// Receives the engine's notices in the order they were posted.
-class NoticeSink : public wxEvtHandler {
-public:
-    NoticeSink() {
-        Bind(wxEVT_LOCALORDER_PARKED_CHANGED, &NoticeSink::OnNotice, this);
-        Bind(wxEVT_LOCALORDER_CONDITION_CHANGED, &NoticeSink::OnNotice, this);
-        Bind(wxEVT_LOCALORDER_PL_CHANGED, &NoticeSink::OnNotice, this);
-        Bind(wxEVT_LOCALORDER_PLDETAIL_CHANGED, &NoticeSink::OnNotice, this);
-    }
-    void OnNotice(wxCommandEvent& e) { got.push_back({e.GetEventType(), e.GetInt(), e.GetExtraLong()}); }
-    struct Notice {
-        wxEventType type;
-        int id;
-        long extra;
-    };
-    std::vector<Notice> got;
-};
-
-class LocalOrderFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = MakeTempDir();
-        ASSERT_FALSE(dir.empty());
-        progDir = std::make_unique<qm::ScopedProgramDir>(dir);
-        engine = NewEngine();
-    }
-    void TearDown() override {
-        engine.reset();
-        progDir.reset();
-        RemoveTree(dir);
-    }
-    std::unique_ptr<CLocalOrderService> NewEngine(const std::string& user = "880001", int day = 20240105) {
-        std::unique_ptr<CLocalOrderService> e = std::make_unique<Access>();
-        e->SetUserAndTradingDay(user, day);
-        e->SetSaveFailBox([this](const std::string&, const std::string&) { ++failBoxes; });
-        return e;
-    }
-    std::string FilePath() const { return dir + "/userdata/880001_20240105.Dat"; }
-
-    static LocalParkedOrder Parked(int id, int day) {
-        LocalParkedOrder r;
-        std::memset(&r, 0, sizeof r);
-        r.QMID = id;
-        r.nStatus = 1;
-        r.bAutoSend = 1;
-        r.nTradingDay = day;
-        std::strcpy(r.req.InstrumentID, "cu2402");
-        std::strcpy(r.ExchangeID, "SHFE");
-        return r;
-    }
-    static LocalConditionOrder Condition(int id, int day) {
-        LocalConditionOrder r;
-        std::memset(&r, 0, sizeof r);
-        r.QMID = id;
-        r.nStatus = 1;
-        r.nTradingDay = day;
-        r.nPriceType = 1;
-        r.nConditionType = 2;
-        r.fConditionPrice = 70000 + id;
-        std::strcpy(r.InstrumentID, "cu2402");
-        std::strcpy(r.orderSrc.InstrumentID, "cu2402");
-        return r;
-    }
-    // Engine tables are protected; a test subclass reaches them.
-    struct Access : CLocalOrderService {
-        using CLocalOrderService::m_Counters;
-        using CLocalOrderService::m_mapBatchOrder;
-        using CLocalOrderService::m_mapConditionOrder;
-        using CLocalOrderService::m_mapParkedOrder;
-        using CLocalOrderService::m_mapPLDetailOrder;
-        using CLocalOrderService::m_mapPLOrder;
-    };
-    static Access& A(CLocalOrderService& e) { return static_cast<Access&>(e); }
-
-    std::string dir;
-    std::unique_ptr<qm::ScopedProgramDir> progDir;
-    std::unique_ptr<CLocalOrderService> engine;
-    int failBoxes = 0;
-};
 
 TEST(LocalOrderRecords, FillOrderRefCopiesIdentityAndKeepsOwnFields) {
     PlatformStru_OrderInfo o;
@@ -298,7 +216,7 @@ TEST_F(LocalOrderFileTest, ANewDayErasesDayRecordsKeepsBatchAndNotifiesInOrder) 
     EXPECT_EQ(t.m_mapBatchOrder.size(), 1u);
 
     ASSERT_TRUE(wxTheApp);
-    wxTheApp->ProcessPendingEvents();
+    Pump();
     ASSERT_EQ(sink.got.size(), 4u);
     const wxEventType order[4] = {wxEVT_LOCALORDER_PARKED_CHANGED, wxEVT_LOCALORDER_CONDITION_CHANGED,
                                   wxEVT_LOCALORDER_PL_CHANGED, wxEVT_LOCALORDER_PLDETAIL_CHANGED};
