@@ -212,6 +212,13 @@ TEST_F(EngineCoreTest, ParkedAddDeleteAndRunNow) {
     EXPECT_EQ(sent.nSendState, 2);
     EXPECT_EQ(std::string(sent.szResult), CFieldValueTool::ErrorCode2String(-999));
     EXPECT_EQ(engine->OrderParkedRunNow(1), 0);
+    {
+        // A crash after the send (no stop): the reloaded order is not active again.
+        auto crashed = NewEngine();
+        ASSERT_EQ(crashed->LoadDataFile(), 1);
+        EXPECT_EQ(crashed->ParkedOrders().at(1).nStatus, 3);
+        EXPECT_EQ(crashed->OrderParkedRunNow(1), 0);
+    }
     EXPECT_EQ(engine->OrderParkedDelete(1), 1);
     EXPECT_EQ(engine->ParkedOrders().at(1).nStatus, 2);
     Pump();
