@@ -68,6 +68,8 @@ const SecretField kSecrets[] = {
     QM_SECRET(BID_RspQryTransferSerial, Package_RspQryTransferSerial, BankAccount),
     QM_SECRET(BID_RspQryTransferSerial, Package_RspQryTransferSerial, IdentifiedCardNo),
     QM_SECRET(BID_RspQryTransferSerial, Package_RspQryTransferSerial, BankNewAccount),
+    // The settlement statement names the customer (and may list bank accounts).
+    QM_SECRET(BID_RspQrySettlementInfo, Package_RspQrySettlementInfo, Content),
 };
 
 #undef QM_PERSONAL

@@ -7,10 +7,10 @@
 // the same file; the first recording of a run moves an earlier file aside under its time.
 //
 // Secrets never reach the file: passwords, bank passwords, transfer digests and personal data
-// (customer names, identity numbers, bank accounts) are blanked in the copy that is written,
-// and the file is readable by its owner only. A replay checks every
-// entry before it hands it on, stops at the first one that does not check out, and never
-// replays login, logout or connection packages.
+// (customer names, identity numbers, bank accounts, the settlement statement's text) are
+// blanked in the copy that is written, and the file is readable by its owner only. A replay
+// checks every entry before it hands it on, stops at the first one that does not check out,
+// and never replays login, logout or connection packages.
 #pragma once
 #include <cstdint>
 #include <map>

@@ -326,8 +326,7 @@ bool CPlatformDataMgr::GetInstrumentInfo(const std::string& InstrumentID, Platfo
 }
 
 bool CPlatformDataMgr::HasQuot(const std::string& InstrumentID) {
-    PlatformStru_DepthMarketData quote;
-    return m_pQuots->GetQuotInfo(InstrumentID, quote);
+    return m_pQuots->ReadQuotInfo(InstrumentID, [](const PlatformStru_DepthMarketData&) {});
 }
 
 void CPlatformDataMgr::GetWaitOrderInstrumentSet(std::set<std::string>& out) {

@@ -130,12 +130,15 @@ bool WriteDocument(const TiXmlDocument& doc, const std::string& path) {
     return true;
 }
 
-enum class ReadResult { Missing, Parsed, Unparsable };
+enum class ReadResult { Missing, Unopenable, Parsed, Unparsable };
 
 // A document counts as parsed when it parses and its document element is "root".
 ReadResult ReadDocument(TiXmlDocument& doc, const std::string& path) {
     if (!IsFileExist(path)) return ReadResult::Missing;
-    if (!doc.LoadFile(path.c_str(), TIXML_ENCODING_LEGACY)) return ReadResult::Unparsable;
+    if (!doc.LoadFile(path.c_str(), TIXML_ENCODING_LEGACY))
+        // A file that could not be opened (no descriptor left, no right) says nothing about
+        // its content: it stays where it is.
+        return doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE ? ReadResult::Unopenable : ReadResult::Unparsable;
     const TiXmlElement* root = doc.RootElement();
     if (!root || std::strcmp(root->Value(), kRootName) != 0) return ReadResult::Unparsable;
     return ReadResult::Parsed;
@@ -321,6 +324,10 @@ bool CTradingInfo::Load() {
     const std::string path = GetTradingInfoFileName(m_Kind);
     TiXmlDocument doc;
     const ReadResult result = ReadDocument(doc, path);
+    if (result == ReadResult::Unopenable) {
+        CFileOpr::GetInstance()->FormatLog(kLogCategory, "cannot open cache file %s", path.c_str());
+        return false;
+    }
     if (result == ReadResult::Unparsable) SetAsideBadFile(path, doc);
     if (!CheckTradingDay(doc, result == ReadResult::Parsed)) return false;
 
@@ -413,7 +420,7 @@ bool CSaveTradingInfo::OpenFile(bool clearAccount) {
     const std::string path = GetTradingInfoFileName(m_SaveKind);
     const ReadResult result = ReadDocument(*m_pDoc, path);
     // The day's load creates the file; without it there is nothing to write into.
-    if (result == ReadResult::Missing) return false;
+    if (result == ReadResult::Missing || result == ReadResult::Unopenable) return false;
     if (result == ReadResult::Unparsable) {
         SetAsideBadFile(path, *m_pDoc);
         StartDocument(*m_pDoc, m_SaveTradingDay);

@@ -15,5 +15,6 @@ int CompareFixedString(const char* a, const char* b, int width) {
     const int lb = length(b);
     if (la != lb) return la < lb ? -1 : 1;
     if (la == 0) return 0;
-    return std::memcmp(a, b, static_cast<size_t>(la));
+    const int c = std::memcmp(a, b, static_cast<size_t>(la));
+    return (c > 0) - (c < 0);
 }

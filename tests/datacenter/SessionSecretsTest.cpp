@@ -1,9 +1,9 @@
-// A whole session against the in-process simulated front with every log switch on, the
-// authentication of the deployment and the recording switched on: login, a password change,
-// a funds-password change, transfers both ways with a bank password, a bank balance query, the
-// account register and transfer serials, an order and its trade. Afterwards no secret and no
-// personal field of the account is in any file the programs wrote, in the clear, as hex or as
-// UTF-16; and those files are the user's own.
+// A whole session against the in-process simulated front with every log switch on (but the
+// statement's), the authentication of the deployment and the recording switched on: login, the
+// settlement statement, a password change, a funds-password change, transfers both ways with a
+// bank password, a bank balance query, the account register and transfer serials, an order and
+// its trade. Afterwards no secret and no personal field of the account is in any file the
+// programs wrote, in the clear, as hex or as UTF-16; and those files are the user's own.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <tinyxml.h>
@@ -129,7 +129,7 @@ protected:
     // The front's day, with the account's bank registration and name made distinctive.
     void PrepareFrontData(const std::string& bin) {
         fs::copy(bin + "/ctpdata", root + "/ctpdata", fs::copy_options::recursive);
-        for (const auto& e : fs::directory_iterator(root + "/ctpdata")) inputs.push_back(e.path().string());
+        for (const auto& e : fs::recursive_directory_iterator(root + "/ctpdata")) inputs.push_back(e.path().string());
         std::istringstream in(ReadFile(root + "/ctpdata/registrations.csv"));
         std::string line, out;
         while (std::getline(in, line)) {
@@ -167,6 +167,12 @@ protected:
         int switches = 0;
         for (TiXmlElement* e = log->FirstChildElement(); e; e = e->NextSiblingElement(), ++switches) set(e);
         ASSERT_GT(switches, 40);
+        // Except the statement's own switch: it logs the statement as the broker sent it, with
+        // the customer's name.
+        TiXmlElement* statement = log->FirstChildElement("OnRspQrySettlementInfo");
+        ASSERT_NE(statement, nullptr);
+        statement->Clear();
+        statement->LinkEndChild(new TiXmlText("0"));
         TiXmlElement* test = platform->FirstChildElement("Test");
         ASSERT_NE(test, nullptr);
         set(test->FirstChildElement("SaveBusinessData"));
@@ -205,7 +211,10 @@ protected:
 };
 
 TEST_F(SessionSecrets, NoSecretOrPersonalFieldReachesAnyFileWritten) {
-    // The confirmation and the start-up queries, as the login shell sends them.
+    // The statement, the confirmation and the start-up queries, as the login shell sends them.
+    CThostFtdcQrySettlementInfoField qsi{};
+    ASSERT_EQ(proxy->ReqQrySettlementInfo(qsi, 4), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Seen(BID_RspQrySettlementInfo) > 0 && proxy->IsQryQueueEmpty(); }));
     ASSERT_EQ(proxy->ReqSettlementInfoConfirm(), 0);
     proxy->NotifyInitQryStart();
     CThostFtdcQryInstrumentField qi{};
@@ -300,9 +309,9 @@ TEST_F(SessionSecrets, NoSecretOrPersonalFieldReachesAnyFileWritten) {
     ASSERT_TRUE(ReadBusinessRecording(privateDir + "businessdata.rec", entries));
     std::map<int32_t, int> recorded;
     for (const BusinessRecordEntry& e : entries) ++recorded[e.Head.CMDID];
-    for (int32_t bid : {BID_RspUserPasswordUpdate, BID_RtnFromBankToFutureByFuture, BID_RtnFromFutureToBankByFuture,
-                        BID_RtnQueryBankAccountMoneyByFuture, BID_RspQryAccountregister, BID_RspQryTransferSerial,
-                        BID_RtnTrade})
+    for (int32_t bid : {BID_RspQrySettlementInfo, BID_RspUserPasswordUpdate, BID_RtnFromBankToFutureByFuture,
+                        BID_RtnFromFutureToBankByFuture, BID_RtnQueryBankAccountMoneyByFuture,
+                        BID_RspQryAccountregister, BID_RspQryTransferSerial, BID_RtnTrade})
         EXPECT_GT(recorded[bid], 0) << GetBIDName(bid);
     EXPECT_TRUE(sawTransferLog);
     EXPECT_TRUE(sawFlow);

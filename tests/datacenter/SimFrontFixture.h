@@ -77,6 +77,8 @@ protected:
     }
     // Starts the front on dataDir and logs the account in; subscribe runs before the login.
     void LogIn(const std::string& dataDir, const std::function<void(CServiceProxy&)>& subscribe) {
+        // The library retries a dropped front after this delay (3 s by default).
+        setenv("QM_CTP_RECONNECT_MS", "50", 1);
         std::string err;
         ASSERT_TRUE(front.Start(0, dataDir, &err)) << err;
         const std::string addr = "tcp://127.0.0.1:" + std::to_string(front.Port());

@@ -13,7 +13,9 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 #include "terminal/config/ProgramPaths.h"
@@ -392,6 +394,41 @@ TEST_F(TradingInfoTest, AnUnparsableFileIsSetAsideAndReplaced) {
     ASSERT_EQ(content.Products.size(), 1u);
     EXPECT_STREQ(content.Products[0].ProductID, "cu");
     EXPECT_NE(LogText().find("product.xml"), std::string::npos);
+}
+
+// A file that cannot be opened (here: no descriptor left) is not a damaged one: it is neither
+// set aside nor replaced, and loads again once it can be opened.
+TEST_F(TradingInfoTest, AFileThatCannotBeOpenedStaysAsItIs) {
+    TradingInfoCacheContent content;
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    SaveInstrumentsToTradingInfoCache(1, "8001", "20240305", {Instrument("cu2405", 10)});
+    SaveRatesToTradingInfoCache(1, "8001", "20240305", {}, {Margin("cu2405", 0.1)});
+    const std::string instruments = Read("instrument.xml"), rates = Read("marginrate.xml");
+
+    // The next descriptor would be the lowest free one: the limit stops there.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowest = dup(0);
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    struct rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    CTradingInfo_PlatformStru_InstrumentInfo load(1, "8001", "20240305");
+    const bool loaded = load.Load();
+    SaveRatesToTradingInfoCache(1, "8001", "20240305", {}, {Margin("cu2405", 0.2)});
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(Exists("instrument.xml.bad"));
+    EXPECT_FALSE(Exists("marginrate.xml.bad"));
+    EXPECT_EQ(Read("instrument.xml"), instruments);
+    EXPECT_EQ(Read("marginrate.xml"), rates);
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    ASSERT_EQ(content.Instruments.size(), 1u);
+    EXPECT_STREQ(content.Instruments[0].InstrumentID, "cu2405");
+    ASSERT_EQ(content.MarginRates.size(), 1u);
+    EXPECT_EQ(content.MarginRates[0].LongMarginRatioByMoney, 0.1);
 }
 
 // Saves of two accounts on two threads: each read-modify-write of a file is whole, so neither

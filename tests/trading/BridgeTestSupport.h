@@ -183,6 +183,8 @@ class BridgeFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The library retries a dropped front after this delay (3 s by default).
+        setenv("QM_CTP_RECONNECT_MS", "50", 1);
         // The program acts as if it lay in a temporary folder: logs and flow files go there.
         char tmpl[] = "/tmp/qm_bridge_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
