@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -131,6 +132,62 @@ TEST_F(ParkedFront, OpeningSendsTheAutomaticOrdersInAscendingIdOnce) {
     Pump();
     EXPECT_EQ(sent(), std::vector<int>{manual});
     engine->RemoveListener(&sink);
+}
+
+} // namespace
+
+namespace {
+
+// Save at the stop, then a fresh engine for the same user and day.
+TEST_F(ParkedFront, RestartWithinTheDayKeepsTablesAndNeverLowersCounters) {
+    const int first = Park(1, 3001);
+    Park(0, 3002);
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        ASSERT_EQ(engine->OrderParkedRunNow(first), 1);
+    }
+    std::map<int, LocalParkedOrder> before;
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        before = engine->ParkedOrders();
+    }
+    const int savedRequestId = proxy->GetRequestID();
+    wxCommandEvent stop(wxEVT_LOCALORDER_SAVEANDSTOP, 0);
+    engine->ProcessEvent(stop);
+    Pump();
+    const std::string path = root + "/userdata/" + simfront::kUser + "_" + proxy->GetTradingDay() + ".Dat";
+    const std::string saved = localordertest::ReadFile(path);
+    ASSERT_EQ(saved.size(), 96u + 2 * 656);
+
+    struct Case {
+        const char* name;
+        int requestIdBeforeInit;
+        int requestIdAfterInit;
+    };
+    const Case cases[] = {
+        {"service behind the file", 1, savedRequestId},
+        {"service ahead of the file", savedRequestId + 50, savedRequestId + 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << saved;
+        }
+        proxy->SetRequestID(c.requestIdBeforeInit);
+        auto again = std::make_unique<CLocalOrderService>();
+        CCritSecGuard guard(again->GetMutex());
+        ASSERT_EQ(again->Init(), 1);
+        EXPECT_EQ(proxy->GetRequestID(), c.requestIdAfterInit);
+        ASSERT_EQ(again->ParkedOrders().size(), before.size());
+        for (const auto& e : before)
+            EXPECT_EQ(std::memcmp(&again->ParkedOrders().at(e.first), &e.second, sizeof(LocalParkedOrder)), 0);
+        LocalParkedOrder next = before.begin()->second;
+        EXPECT_EQ(again->OrderParkedAdd(next), 3);
+        wxCommandEvent stopAgain(wxEVT_LOCALORDER_SAVEANDSTOP, 0);
+        again->ProcessEvent(stopAgain);
+        Pump();
+    }
 }
 
 } // namespace
