@@ -10,22 +10,12 @@
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/init.h>
 
 #include "tests/localorder/LocalOrderTestUtil.h"
 #include "terminal/localorder/LocalOrderService.h"
 #include "terminal/trading/PlatformStru_Orders.h"
 
 namespace {
-
-// The toolkit's base is set up once for the event queues.
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { init = std::make_unique<wxInitializer>(); }
-    void TearDown() override { init.reset(); }
-    std::unique_ptr<wxInitializer> init;
-};
-::testing::Environment* const g_wxEnv = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 using namespace localordertest;
 using LocalOrderFileTest = LocalOrderTest;

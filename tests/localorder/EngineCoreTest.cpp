@@ -10,6 +10,8 @@
 #include "terminal/trading/BusinessData.h"
 #include "tests/localorder/LocalOrderTestUtil.h"
 
+#include <wx/frame.h>
+
 namespace {
 
 using namespace localordertest;
@@ -281,6 +283,47 @@ TEST_F(EngineCoreTest, AnOpeningExchangeSendsItsActiveAutomaticOrdersOnce) {
     EXPECT_TRUE(sink.got.empty());
     EXPECT_EQ(engine->ParkedOrders().at(empty).nStatus, 1);
     engine->RemoveListener(&sink);
+}
+
+} // namespace
+
+namespace {
+
+// A plain server condition order's refusal goes to the condition page only, each its own copy.
+TEST_F(EngineCoreTest, PlainServerConditionRefusalReachesConditionPagesOnly) {
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no display";
+    struct Page {
+        wxFrame* frame;
+        std::vector<char*> copies;
+    };
+    Page pages[3] = {{new wxFrame(nullptr, CLocalOrderService::kConditionPageID, "a"), {}},
+                     {new wxFrame(nullptr, CLocalOrderService::kConditionPageID, "b"), {}},
+                     {new wxFrame(nullptr, 8121, "c"), {}}};
+    for (Page& p : pages) {
+        p.frame->Bind(wxEVT_LOCALORDER_SERVCOND_FAIL, [&p](wxCommandEvent& e) {
+            p.copies.push_back(static_cast<char*>(e.GetClientData()));
+        });
+        engine->AddListener(p.frame);
+    }
+    char field[272];
+    for (int i = 0; i < 272; ++i)
+        field[i] = static_cast<char>(i);
+    engine->NotifyServCondInsertFail(field, 0, 0);
+    Pump();
+    ASSERT_EQ(pages[0].copies.size(), 1u);
+    ASSERT_EQ(pages[1].copies.size(), 1u);
+    EXPECT_TRUE(pages[2].copies.empty());
+    EXPECT_NE(pages[0].copies[0], pages[1].copies[0]);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(std::memcmp(pages[i].copies[0], field, 272), 0);
+        delete[] pages[i].copies[0];
+    }
+    for (Page& p : pages) {
+        engine->RemoveListener(p.frame);
+        p.frame->Destroy();
+    }
+    Pump();
 }
 
 } // namespace

@@ -19,6 +19,9 @@ using cfgtest::MakeTempDir;
 using cfgtest::ReadFile;
 using cfgtest::RemoveTree;
 
+// True when the tests run with a display (windows can be made).
+bool HaveDisplay();
+
 // Handles every event queued so far (the engine's carriers and the listener notices).
 inline void Pump() {
     if (wxTheApp)
