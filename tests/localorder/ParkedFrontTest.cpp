@@ -191,3 +191,24 @@ TEST_F(ParkedFront, RestartWithinTheDayKeepsTablesAndNeverLowersCounters) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParkedFront, InitSubscribesTheNineBusinessIdsAndNoInstrument) {
+    EXPECT_FALSE(proxy->GetSubscribeStatus("rb2510", CLocalOrderService::kSubscriberID));
+    // Removing tells whether a subscription was there (0) or not (non-zero).
+    for (int bid : {BID_RspUserLogin, BID_RtnInstrumentStatus, BID_RtnDepthMarketData, BID_RtnTrade,
+                    BID_RspOrderInsert, BID_ErrRtnOrderInsert, BID_RtnOrder, BID_RspOrderAction,
+                    BID_ErrRtnOrderAction})
+        EXPECT_EQ(proxy->UnSubscribeBusinessData(bid, CLocalOrderService::kSubscriberID), 0) << bid;
+    EXPECT_NE(proxy->UnSubscribeBusinessData(BID_RspQryDepthMarketData, CLocalOrderService::kSubscriberID), 0);
+}
+
+TEST_F(ParkedFront, StopUnsubscribes) {
+    wxCommandEvent stop(wxEVT_LOCALORDER_SAVEANDSTOP, 0);
+    engine->ProcessEvent(stop);
+    EXPECT_NE(proxy->UnSubscribeBusinessData(BID_RtnDepthMarketData, CLocalOrderService::kSubscriberID), 0);
+    EXPECT_NE(proxy->UnSubscribeBusinessData(BID_RspUserLogin, CLocalOrderService::kSubscriberID), 0);
+}
+
+} // namespace
