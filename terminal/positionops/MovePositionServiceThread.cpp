@@ -679,9 +679,10 @@ void CMovePositionServiceThread::TradeForGroup_Internal(MovePositionTask& task, 
         MovePositionLeg& leg = g.Legs[i];
         if (!leg.OrderSysID[0] || !SameText(leg.OrderSysID, trade.OrderSysID))
             continue;
-        // A fill counts while the order works and while a cancel of it is pending or refused.
+        // A fill counts while the order works, while a cancel of it is pending or refused, and while
+        // the leg waits blocked for its cancel's confirmation (a fill may beat that cancel).
         const bool counts = leg.LegStatus == LEG_WORKING || leg.LegStatus == LEG_CANCEL_SENT ||
-                            leg.LegStatus == LEG_CANCEL_FAILED;
+                            leg.LegStatus == LEG_CANCEL_FAILED || leg.LegStatus == LEG_BLOCKED;
         if (!counts || leg.RemainVolume <= 0)
             continue;
         leg.RemainVolume = std::max(0, leg.RemainVolume - trade.Volume);

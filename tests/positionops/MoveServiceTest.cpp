@@ -76,6 +76,23 @@ struct MoveService : ::testing::Test {
             Drain();
         }
     }
+    // Starts a move of 6 + 4 whose two close legs work as orders "1001" and "1002".
+    int StartWithBothCloseLegsWorking(const MoveSpec& spec) {
+        const int id = AddStart(MakeMove(spec, &win));
+        EXPECT_EQ(2u, port.inserts.size());
+        DeliverOrder({Req(0), '3', "1001", 6});
+        DeliverOrder({Req(1), '3', "1002", 4});
+        return id;
+    }
+    // Changes the close group's price offset; the Unchanged answer.
+    int ModifyCloseOffset(int id, int offset) {
+        MovePositionTask edited = Task(id);
+        edited.CloseGroup.PriceOffset = offset;
+        int unchanged = -1;
+        CMovePositionLock lock(svc);
+        EXPECT_EQ(1, svc->ModifyTask(id, edited, unchanged));
+        return unchanged;
+    }
     // The request id of the n-th insert.
     int Req(size_t n) const { return n < port.inserts.size() ? port.inserts[n].RequestID : -1; }
 };
@@ -463,18 +480,8 @@ TEST_F(MoveService, ModifyPriceWithBothCloseLegsWorking) {
     port.ownSysIds = {"1001", "1002"};
     MoveSpec spec;  // 6 of yesterday, 4 of today
     spec.outTimeSec = 5;
-    const int id = AddStart(MakeMove(spec, &win));
-    ASSERT_EQ(2u, port.inserts.size());
-    DeliverOrder({Req(0), '3', "1001", 6});
-    DeliverOrder({Req(1), '3', "1002", 4});
-    MovePositionTask edited = Task(id);
-    edited.CloseGroup.PriceOffset = 3;
-    int unchanged = -1;
-    {
-        CMovePositionLock lock(svc);
-        ASSERT_EQ(1, svc->ModifyTask(id, edited, unchanged));
-    }
-    EXPECT_EQ(0, unchanged);
+    const int id = StartWithBothCloseLegsWorking(spec);
+    EXPECT_EQ(0, ModifyCloseOffset(id, 3));
     ASSERT_EQ(2u, port.cancels.size());
     DeliverOrder({Req(0), '3', "1001", 6});
     DeliverOrder({Req(0), '5', "1001", 6});
@@ -498,6 +505,29 @@ TEST_F(MoveService, ModifyPriceWithBothCloseLegsWorking) {
     EXPECT_EQ('3', port.inserts[3].CombOffsetFlag[0]);
     EXPECT_EQ(4, port.inserts[3].VolumeTotalOriginal);
     EXPECT_DOUBLE_EQ(3499 - 1, port.inserts[3].LimitPrice);  // by the not-dealt action
+}
+
+// The second leg's cancel loses the race after the first confirmation blocked it: its order fills
+// in full (Rtn 0, then the trade) and no cancelled status follows. The fill still counts, so the
+// close side ends and the open group starts.
+TEST_F(MoveService, BlockedLegFilledInFullStillCounts) {
+    port.ownSysIds = {"1001", "1002", "1003"};
+    const int id = StartWithBothCloseLegsWorking(MoveSpec());  // 6 of yesterday, 4 of today
+    EXPECT_EQ(0, ModifyCloseOffset(id, 3));
+    DeliverOrder({Req(0), '5', "1001", 6});
+    ASSERT_EQ(3u, port.inserts.size());
+    ASSERT_EQ(LEG_BLOCKED, Task(id).CloseGroup.Legs[1].LegStatus);
+    DeliverOrder({Req(1), '0', "1002", 0});
+    DeliverTrade("1002", "T1", 3499, 4);
+    MovePositionTask t = Task(id);
+    EXPECT_EQ(0, t.CloseGroup.Legs[1].RemainVolume);
+    EXPECT_EQ(LEG_DONE, t.CloseGroup.Legs[1].LegStatus);
+    DeliverOrder({Req(2), '3', "1003", 6});
+    DeliverTrade("1003", "T2", 3496, 6);
+    ASSERT_EQ(4u, port.inserts.size());  // the open order follows
+    EXPECT_STREQ("rb2601", port.inserts[3].InstrumentID);
+    EXPECT_EQ(10, port.inserts[3].VolumeTotalOriginal);
+    EXPECT_EQ(TASK_RUNNING, Task(id).TaskStatus);
 }
 
 // ModifyTask: a time-out change alone is no change but restarts the counting; a price-rule change

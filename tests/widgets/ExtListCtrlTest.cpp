@@ -339,6 +339,50 @@ TEST_F(ListFixture, EditorOpensAfterReleaseOnCurrentRowEnterAcceptsEscapeCancels
     EXPECT_EQ(list->GetItemText(1, 1), "xy");
 }
 
+// An open editor never writes into another row than the one it was opened on: a row inserted or
+// deleted above it, a sort or a move that shifts its row closes it as cancelled.
+TEST_F(ListFixture, EditorNeverWritesIntoAShiftedRow)
+{
+    struct ShiftCase {
+        const char* name;
+        std::function<void(wxExtListCtrl*)> shift;
+    };
+    const ShiftCase cases[] = {
+        {"insert above", [](wxExtListCtrl* l) { l->InsertItem(0, "new", 900); }},
+        {"delete above", [](wxExtListCtrl* l) { l->DeleteItem(0); }},
+        {"sort", [](wxExtListCtrl* l) { l->GetMainWindow()->SortLines(0, false); }},
+        {"move", [](wxExtListCtrl* l) { l->MoveItem(2, true); }},
+    };
+    AddColumns(2);
+    list->SetColumnKind(1, wxEXTLIST_KIND_EDIT);
+    wxtest::Settle(frame);
+    wxExtListMainWindow* main = list->GetMainWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->DeleteAllItems();
+        AddRows(4);
+        list->EditLabel(2, 1);
+        ASSERT_NE(main->m_editor, nullptr);
+        wxTextCtrl* editor = nullptr;
+        for (wxWindow* w : main->GetChildren())
+            if (auto* t = dynamic_cast<wxTextCtrl*>(w); t && t->IsShown()) editor = t;
+        ASSERT_NE(editor, nullptr);
+        editor->ChangeValue("typed");
+        c.shift(list);
+        if (main->m_editor) {
+            wxCommandEvent enter(wxEVT_TEXT_ENTER, editor->GetId());
+            editor->GetEventHandler()->ProcessEvent(enter);
+        }
+        EXPECT_EQ(main->m_editor, nullptr);
+        const long own = list->FindItemByData(102);
+        for (long r = 0; r < list->GetItemCount(); ++r) {
+            if (r != own) {
+                EXPECT_NE(list->GetItemText(r, 1), "typed") << "row " << r;
+            }
+        }
+    }
+}
+
 TEST_F(ListFixture, RightClickSequencesOnRowHeaderAndEmptyArea)
 {
     AddColumns(2);

@@ -177,6 +177,22 @@ TEST_F(YbMessageBoxTest, OverBoundBoxesCascadeAndTheEleventhSitsAtTheCorner)
     EXPECT_EQ(services.conversions, 0);
 }
 
+// An answer that arrives after the box already answered (a second queued click, a close) does
+// nothing: the refused order is converted once.
+TEST_F(YbMessageBoxTest, OverBoundBoxAnswersOnce)
+{
+    CYbMessageBoxEx* box = new CYbMessageBoxEx(frame);
+    box->m_ButtonFlags = YBMB_YES | YBMB_NO;
+    box->m_Text = "over band";
+    box->Show();
+    Press(*box, wxID_YES);
+    Press(*box, wxID_YES);
+    Press(*box, wxID_NO);
+    box->Close();
+    EXPECT_EQ(services.conversions, 1);
+    EXPECT_EQ(services.logs.size(), 1u);
+}
+
 struct ConvertCase {
     const char* name;
     bool dialogSetting;   // bReachUpperLimitDlg

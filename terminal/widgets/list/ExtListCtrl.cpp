@@ -271,6 +271,8 @@ long wxExtListMainWindow::InsertItem(wxExtListItem& item)
     long row = item.m_itemId;
     if (row < 0 || row > (long)m_lines.size()) row = (long)m_lines.size();
     item.m_itemId = row;
+    // An open editor keeps its row index: it closes rather than write into a shifted row.
+    if (m_editor && m_editor->Row() >= row) m_editor->Finish(false);
     auto line = std::make_unique<wxExtListLineData>();
     line->cells.resize(std::max<size_t>(1, m_columns.size()));
     line->serial = wxExtListNextSerial();
@@ -299,7 +301,7 @@ bool wxExtListMainWindow::DeleteItem(long row)
         return true;
     }
     if (row < 0 || row >= (long)m_lines.size()) return false;
-    if (m_editor && m_editor->Row() == row) m_editor->Finish(false);
+    if (m_editor && m_editor->Row() >= row) m_editor->Finish(false);
     IndexDelete(row);
     m_lines.erase(m_lines.begin() + row);
     for (long r = row; r < (long)m_lines.size(); ++r) m_lines[r]->rowIndex = r;
@@ -574,6 +576,7 @@ void wxExtListMainWindow::MoveItem(long row, bool up)
     if (IsVirtual() || row < 0 || row >= count) return;
     if ((up && row == 0) || (!up && row == count - 1)) return;
     const long other = up ? row - 1 : row + 1;
+    if (m_editor && (m_editor->Row() == row || m_editor->Row() == other)) m_editor->Finish(false);
     struct Snapshot { std::vector<wxString> texts; bool checked; long data; long state; };
     auto take = [&](long r) {
         Snapshot s;
@@ -749,6 +752,10 @@ void wxExtListMainWindow::SortLines(int col, bool ascending)
     }
     const std::vector<size_t> order =
         StableOrder(n, [&](size_t a, size_t b) { return CompareListCells(cells[a], cells[b], ascending); });
+    if (m_editor) {
+        const long edited = m_editor->Row();
+        if (edited >= 0 && edited < (long)n && order[edited] != (size_t)edited) m_editor->Finish(false);
+    }
     std::vector<std::unique_ptr<wxExtListLineData>> sorted(n);
     bool moved = false;
     for (size_t i = 0; i < n; ++i) {

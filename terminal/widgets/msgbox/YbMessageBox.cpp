@@ -238,6 +238,7 @@ void CYbMessageBoxEx::ReportCancel()
 
 void CYbMessageBoxEx::Finish(int id)
 {
+    m_Answered = true;
     if (IsModal()) EndModal(id);
     else Destroy();
 }
@@ -249,6 +250,7 @@ void CYbMessageBoxEx::OnButton(wxCommandEvent& event)
         event.Skip();
         return;
     }
+    if (m_Answered) return;
     if (Ticked(this) && (id == wxID_OK || id == wxID_YES)) SwitchOffSetting(m_SettingKind);
     m_Timer.Stop();
     if (id == wxID_OK || id == wxID_YES) ConvertOrder(false);
@@ -258,6 +260,7 @@ void CYbMessageBoxEx::OnButton(wxCommandEvent& event)
 
 void CYbMessageBoxEx::OnClose(wxCloseEvent&)
 {
+    if (m_Answered) return;
     ReportCancel();
     m_Timer.Stop();
     Finish(wxID_CANCEL);
@@ -266,6 +269,7 @@ void CYbMessageBoxEx::OnClose(wxCloseEvent&)
 void CYbMessageBoxEx::OnTimer(wxTimerEvent&)
 {
     // Nothing arms the countdown; this is what it does when armed.
+    if (m_Answered) return;
     if (m_CountdownSeconds > 0) {
         --m_CountdownSeconds;
         if (wxWindow* label = FindWindow(YBMB_ID_COUNTDOWN)) label->SetLabel(CountdownText(m_CountdownSeconds));

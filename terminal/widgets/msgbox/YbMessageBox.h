@@ -94,6 +94,8 @@ private:
     void OnTimer(wxTimerEvent& event);
     void Finish(int id);
     void ReportCancel();
+
+    bool m_Answered = false;  // later answers (queued clicks, a close) do nothing
 };
 
 // The owners' road for a refused over-band condition order: converted at once when the
