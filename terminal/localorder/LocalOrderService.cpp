@@ -1,0 +1,731 @@
+#include "terminal/localorder/LocalOrderService.h"
+
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <memory>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/msgdlg.h>
+#include <wx/window.h>
+
+#include "platform/win/Clock.h"
+#include "terminal/config/FieldValueTool.h"
+#include "terminal/trading/BusinessData.h"
+#include "terminal/trading/OrderHelpers.h"
+
+#include "terminal/config/CfgMgr.h"
+#include "terminal/config/OwnSession.h"
+#include "terminal/config/ProgramPaths.h"
+#include "terminal/trading/IPlatformSingleSvr.h"
+#include "terminal/trading/PlatformStru_Orders.h"
+#include "terminal/trading/PlatformSvrMgr.h"
+#include "terminal/trading/ServiceProxy.h"
+#include "terminal/util/FileOpr.h"
+#include "terminal/util/gui/GbkText.h"
+
+wxDEFINE_EVENT(wxEVT_LOCALORDER_PARKED_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_LOCALORDER_CONDITION_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_LOCALORDER_PL_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_LOCALORDER_PLDETAIL_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_LOCALORDER_SERVCOND_FAIL, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_LOCALORDER_RSPUSERLOGIN, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_LOCALORDER_DEPTHMARKET, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_PLATFORM_INSTRUMENTSTATUS, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_PLATFORM_RTNORDER, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_PLATFORM_RTNTRADE, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_LOCALORDER_SAVEANDSTOP, wxCommandEvent);
+
+namespace {
+
+constexpr off_t kMaxDataFileBytes = 512L * 1024 * 1024;
+
+void LogLine(const char* format, ...) QM_PRINTF_LIKE(1, 2);
+void LogLine(const char* format, ...) {
+    char text[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    if (CFileOpr* log = CFileOpr::GetInstance())
+        log->FormatDailyLog("CondOrder", "ConditionOrder", "%s", text);
+}
+
+template <size_t N>
+void CopyText(char (&dst)[N], const char* src, size_t srcSize) {
+    const size_t n = std::min(N, srcSize);
+    size_t len = strnlen(src, n);
+    if (len >= N)
+        len = N - 1;
+    std::memcpy(dst, src, len);
+    std::memset(dst + len, 0, N - len);
+}
+
+template <size_t N>
+bool Terminated(const char (&text)[N]) {
+    return std::memchr(text, 0, N) != nullptr;
+}
+
+bool ValidDay(int32_t day) {
+    if (day == 0)
+        return true;
+    const int y = day / 10000, m = day / 100 % 100, d = day % 100;
+    return y >= 1900 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= 31;
+}
+
+bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+bool ValidRef(const LocalOrderRef& r) {
+    return Terminated(r.OrderRef) && Terminated(r.ExchangeID) && Terminated(r.OrderSysID) &&
+           Terminated(r.TradeID) && Terminated(r.Account);
+}
+
+bool ValidInput(const PlatformStru_InputOrder& o) {
+    return Terminated(o.BrokerID) && Terminated(o.InvestorID) && Terminated(o.InstrumentID) &&
+           Terminated(o.OrderRef) && Terminated(o.UserID);
+}
+
+bool ValidRecord(const LocalParkedOrder& r) {
+    return r.QMID > 0 && InRange(r.nStatus, 0, 3) && InRange(r.nSendState, 0, 2) && ValidDay(r.nTradingDay) &&
+           ValidInput(r.req) && Terminated(r.ExchangeID) && Terminated(r.szResult);
+}
+
+bool ValidRecord(const LocalConditionOrder& r) {
+    return r.QMID > 0 && InRange(r.nStatus, 0, 5) && InRange(r.nSendState, 0, 6) && ValidDay(r.nTradingDay) &&
+           Terminated(r.InstrumentID) && Terminated(r.orderSrc.InstrumentID) && ValidRef(r.ref) &&
+           Terminated(r.szResult);
+}
+
+bool ValidRecord(const LocalPLOrder& r) {
+    return r.QMID > 0 && InRange(r.nStatus, 0, 8) && InRange(r.nSendState, 0, 6) && ValidDay(r.nTradingDay) &&
+           Terminated(r.InstrumentID) && Terminated(r.orderSrc.InstrumentID) && ValidRef(r.ref);
+}
+
+bool ValidLegState(int32_t s) { return s == 0 || InRange(s, 3, 5); }
+
+bool ValidRecord(const LocalPLDetail& r) {
+    return r.QMID > 0 && InRange(r.nStatus, 0, 5) && ValidDay(r.nTradingDay) && Terminated(r.InstrumentID) &&
+           Terminated(r.orderSrc.InstrumentID) && ValidRef(r.ref) && ValidRef(r.refGain) && ValidRef(r.refLose) &&
+           ValidLegState(r.nGainLegState) && ValidLegState(r.nLoseLegState);
+}
+
+bool ValidRecord(const LocalBatchOrder& r) {
+    return r.QMID > 0 && InRange(r.nSendState, 0, 2) && ValidInput(r.req);
+}
+
+// The array fits the file: offset at or after the header, count × size within the length.
+bool ArrayFits(const LocalOrderDataFileArray& a, size_t recSize, int64_t fileLen) {
+    if (a.nCount < 0 || a.nOffset < static_cast<int32_t>(sizeof(LocalOrderDataFileHeader)))
+        return a.nCount == 0 && a.nOffset >= 0;
+    return static_cast<int64_t>(a.nOffset) + static_cast<int64_t>(a.nCount) * static_cast<int64_t>(recSize) <=
+           fileLen;
+}
+
+// Reads the array's records into the table (a later record replaces one of the same QMID);
+// returns the highest QMID stored.
+template <typename Rec>
+int32_t LoadArray(const std::vector<unsigned char>& data, const LocalOrderDataFileArray& a, const char* name,
+                  std::map<int, Rec>& table) {
+    int32_t highest = 0;
+    for (int32_t i = 0; i < a.nCount; ++i) {
+        Rec rec;
+        std::memcpy(&rec, data.data() + a.nOffset + static_cast<size_t>(i) * sizeof(Rec), sizeof(Rec));
+        if (!ValidRecord(rec)) {
+            LogLine("LoadDataFile: %s record %d skipped (QMID=%d)", name, i, rec.QMID);
+            continue;
+        }
+        table[rec.QMID] = rec;
+        highest = std::max(highest, rec.QMID);
+    }
+    return highest;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+template <typename Rec>
+bool WriteArray(int fd, const std::map<int, Rec>& table, int32_t& pos, LocalOrderDataFileArray& a) {
+    a.nCount = 0;
+    a.nOffset = pos;
+    a.nBytes = 0;
+    for (const auto& e : table) {
+        if (!WriteAll(fd, &e.second, sizeof(Rec)))
+            return false;
+        ++a.nCount;
+        a.nBytes += static_cast<int32_t>(sizeof(Rec));
+    }
+    pos += a.nBytes;
+    return true;
+}
+
+// "userdata/" beside the program, private to the user; empty when it cannot be made so.
+std::string PrivateUserDataDir() {
+    std::string dir = "userdata/";
+    PrependProgramDir(dir);
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::string();
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return std::string();
+    if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0)
+        return std::string();
+    return dir;
+}
+
+CLocalOrderService* g_pLocalOrderService = nullptr;
+// The engine that subscribed at the data center; its callbacks post to it.
+std::atomic<CLocalOrderService*> g_pSubscribedEngine{nullptr};
+
+// Business ids of the engine's subscriptions, in the order they are made and removed.
+const int kSubscribedBIDs[] = {BID_RspUserLogin, BID_RtnInstrumentStatus, BID_RtnDepthMarketData, BID_RtnTrade,
+                               BID_RspOrderInsert, BID_ErrRtnOrderInsert, BID_RtnOrder, BID_RspOrderAction,
+                               BID_ErrRtnOrderAction};
+
+int32_t PackageBID(const char* pkg) {
+    int32_t v;
+    std::memcpy(&v, pkg, 4);
+    return v;
+}
+
+int32_t PackageSize(const char* pkg) {
+    int32_t v;
+    std::memcpy(&v, pkg + 8, 4);
+    return v;
+}
+
+// Copies the package to the heap and posts it to the subscribed engine.
+void PostCopy(const char* pkg, wxEventType type) {
+    CLocalOrderService* engine = g_pSubscribedEngine.load();
+    if (!engine)
+        return;
+    const int32_t size = PackageSize(pkg);
+    char* copy = new char[size];
+    std::memcpy(copy, pkg, size);
+    wxCommandEvent* evt = new wxCommandEvent(type, -1);
+    evt->SetClientData(copy);
+    engine->QueueEvent(evt);
+}
+
+bool Accept(const char* pkg, int32_t bid, int32_t size) {
+    return pkg && PackageBID(pkg) == bid && PackageSize(pkg) == size;
+}
+
+// Takes the package copy out of the event; it is freed when the holder goes.
+std::unique_ptr<char[]> TakeCopy(wxCommandEvent& evt) {
+    std::unique_ptr<char[]> copy(static_cast<char*>(evt.GetClientData()));
+    evt.SetClientData(nullptr);
+    return copy;
+}
+
+bool IsTradingDayText(const std::string& day) {
+    return day.size() == 8 && std::all_of(day.begin(), day.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int32_t NowSeconds() { return static_cast<int32_t>(qm::WallSeconds()); }
+
+} // namespace
+
+int FillOrderRef(const PlatformStru_OrderInfo& order, LocalOrderRef& ref) {
+    ref.FrontID = order.FrontID;
+    ref.SessionID = order.SessionID;
+    ref.OrderSubmitStatus = order.OrderSubmitStatus;
+    ref.OrderStatus = order.OrderStatus;
+    CopyText(ref.OrderRef, order.OrderRef, sizeof order.OrderRef);
+    CopyText(ref.ExchangeID, order.ExchangeID, sizeof order.ExchangeID);
+    CopyText(ref.OrderSysID, order.OrderSysID, sizeof order.OrderSysID);
+    CopyText(ref.Account, order.Account, sizeof order.Account);
+    return 1;
+}
+
+CLocalOrderService* CLocalOrderService::GetInstance() {
+    static CLocalOrderService engine;
+    if (!g_pLocalOrderService)
+        g_pLocalOrderService = &engine;
+    return g_pLocalOrderService;
+}
+
+CLocalOrderService::CLocalOrderService() {
+    Bind(wxEVT_LOCALORDER_RSPUSERLOGIN, &CLocalOrderService::OnRspUserLogin, this);
+    Bind(wxEVT_PLATFORM_INSTRUMENTSTATUS, &CLocalOrderService::OnRtnInstrumentStatus, this);
+    Bind(wxEVT_LOCALORDER_DEPTHMARKET, &CLocalOrderService::OnRtnDepthMarketData, this);
+    Bind(wxEVT_PLATFORM_RTNORDER, &CLocalOrderService::OnRcvOrder, this);
+    Bind(wxEVT_PLATFORM_RTNTRADE, &CLocalOrderService::OnRcvTrade, this);
+    Bind(wxEVT_LOCALORDER_SAVEANDSTOP, &CLocalOrderService::OnSaveAndStop, this);
+}
+
+CLocalOrderService::~CLocalOrderService() {
+    CLocalOrderService* self = this;
+    g_pSubscribedEngine.compare_exchange_strong(self, nullptr);
+}
+
+int CLocalOrderService::Init() {
+    m_strUserID.clear();
+    IPlatformSingleSvr* svc = CurrentService();
+    if (svc) {
+        std::string user, broker;
+        svc->GetBrokerIDUserID(user, broker, 0);
+        m_strUserID = user;
+    }
+    LoadDataFile();
+    if (!svc)
+        return 1;
+    const std::string day = svc->GetTradingDay();
+    if (IsTradingDayText(day)) {
+        m_nTradingDay = std::atoi(day.c_str());
+        ClearOtherDayOrders();
+    } else {
+        LogLine("Init: trading day \"%s\" is not a day, records kept", day.c_str());
+    }
+    MakeCallbackTarget();
+    for (int bid : kSubscribedBIDs) {
+        GuiCallBackFunc cb = bid == BID_RspUserLogin          ? &CLocalOrderService::LoginCallback
+                             : bid == BID_RtnInstrumentStatus ? &CLocalOrderService::InstrumentStatusCallback
+                             : bid == BID_RtnDepthMarketData  ? &CLocalOrderService::QuoteCallback
+                             : bid == BID_RtnTrade            ? &CLocalOrderService::TradeCallback
+                                                              : &CLocalOrderService::OrderCallback;
+        svc->SubscribeBusinessData(bid, kSubscriberID, cb, false);
+    }
+    LogLine("Init: user %s, trading day %d", m_strUserID.c_str(), m_nTradingDay);
+    return 1;
+}
+
+void CLocalOrderService::MakeCallbackTarget() { g_pSubscribedEngine.store(this); }
+
+int CLocalOrderService::LoginCallback(int32_t, char* pkg) {
+    if (Accept(pkg, BID_RspUserLogin, 272))
+        PostCopy(pkg, wxEVT_LOCALORDER_RSPUSERLOGIN);
+    return 0;
+}
+
+int CLocalOrderService::InstrumentStatusCallback(int32_t, char* pkg) {
+    if (Accept(pkg, BID_RtnInstrumentStatus, 120))
+        PostCopy(pkg, wxEVT_PLATFORM_INSTRUMENTSTATUS);
+    return 0;
+}
+
+int CLocalOrderService::QuoteCallback(int32_t, char* pkg) {
+    if (Accept(pkg, BID_RtnDepthMarketData, 696))
+        PostCopy(pkg, wxEVT_LOCALORDER_DEPTHMARKET);
+    return 0;
+}
+
+int CLocalOrderService::OrderCallback(int32_t, char* pkg) {
+    if (Accept(pkg, BID_RspOrderInsert, 384) || Accept(pkg, BID_ErrRtnOrderInsert, 384) ||
+        Accept(pkg, BID_RtnOrder, 936) || Accept(pkg, BID_RspOrderAction, 320) ||
+        Accept(pkg, BID_ErrRtnOrderAction, 512))
+        PostCopy(pkg, wxEVT_PLATFORM_RTNORDER);
+    return 0;
+}
+
+int CLocalOrderService::TradeCallback(int32_t, char* pkg) {
+    if (Accept(pkg, BID_RtnTrade, 416))
+        PostCopy(pkg, wxEVT_PLATFORM_RTNTRADE);
+    return 0;
+}
+
+void CLocalOrderService::OnRspUserLogin(wxCommandEvent& evt) {
+    std::unique_ptr<char[]> pkg = TakeCopy(evt);
+    if (!pkg)
+        return;
+    int32_t errorId = 0;
+    std::memcpy(&errorId, pkg.get() + 184, 4);
+    if (pkg[20] == 0 || errorId != 0)
+        return;
+    const std::string day(pkg.get() + 28, strnlen(pkg.get() + 28, 9));
+    // Only a real day that the trading service agrees with may erase records.
+    IPlatformSingleSvr* svc = CurrentService();
+    if (!IsTradingDayText(day) || (svc && svc->GetTradingDay() != day)) {
+        LogLine("OnRspUserLogin: trading day \"%s\" ignored", day.c_str());
+        return;
+    }
+    CCritSecGuard guard(m_Mutex);
+    m_nTradingDay = std::atoi(day.c_str());
+    ClearOtherDayOrders();
+}
+
+void CLocalOrderService::OnRtnDepthMarketData(wxCommandEvent& evt) { TakeCopy(evt); }
+void CLocalOrderService::OnRcvOrder(wxCommandEvent& evt) { TakeCopy(evt); }
+void CLocalOrderService::OnRcvTrade(wxCommandEvent& evt) { TakeCopy(evt); }
+
+void CLocalOrderService::OnSaveAndStop(wxCommandEvent&) {
+    if (IPlatformSingleSvr* svc = CurrentService()) {
+        for (int bid : kSubscribedBIDs)
+            svc->UnSubscribeBusinessData(bid, kSubscriberID);
+    }
+    CLocalOrderService* self = this;
+    g_pSubscribedEngine.compare_exchange_strong(self, nullptr);
+    m_setListeners.clear();
+    SaveDataFile();
+}
+
+void CLocalOrderService::CheckWaitServCondTimeout() {
+    CCritSecGuard guard(m_Mutex);
+    const uint32_t now = GetTickCount();
+    for (auto* waits : {&m_mapWaitDelServCond, &m_mapWaitNewServCond}) {
+        for (auto it = waits->begin(); it != waits->end();) {
+            if (static_cast<uint32_t>(now - it->second.nTick) > kServCondWaitMs)
+                it = waits->erase(it);
+            else
+                ++it;
+        }
+    }
+}
+
+bool CLocalOrderService::HasActiveLocalOrder() {
+    for (const auto& e : m_mapPLOrder) {
+        const int s = e.second.nStatus;
+        if (s == 1 || s == 3 || s == 4)
+            return true;
+    }
+    for (const auto& e : m_mapParkedOrder)
+        if (e.second.nStatus <= 1)
+            return true;
+    for (const auto& e : m_mapConditionOrder)
+        if (e.second.nStatus <= 1)
+            return true;
+    return false;
+}
+
+int CLocalOrderService::OrderParkedAdd(LocalParkedOrder& order) {
+    order.QMID = ++m_Counters.nParkedID;
+    order.nTradingDay = m_nTradingDay;
+    order.nCreateTime = NowSeconds();
+    m_mapParkedOrder[order.QMID] = order;
+    SaveAfterChange();
+    return order.QMID;
+}
+
+int CLocalOrderService::OrderParkedModify(int id, const LocalParkedOrder& order) {
+    m_mapParkedOrder[id] = order;
+    SaveAfterChange();
+    return 1;
+}
+
+int CLocalOrderService::OrderParkedDelete(int id) {
+    auto it = m_mapParkedOrder.find(id);
+    if (it == m_mapParkedOrder.end())
+        return 0;
+    it->second.nStatus = 2;
+    it->second.nChangeTime = NowSeconds();
+    SaveAfterChange();
+    return 1;
+}
+
+int CLocalOrderService::OrderParkedRunNow(int id) {
+    auto it = m_mapParkedOrder.find(id);
+    if (it == m_mapParkedOrder.end() || it->second.nStatus != 1)
+        return 0;
+    LocalParkedOrder copy = it->second;
+    SendParkedOrder(copy);
+    m_mapParkedOrder[id] = copy;
+    SaveAfterChange();
+    return 1;
+}
+
+void CLocalOrderService::SendParkedOrder(LocalParkedOrder& order) {
+    PlatformStru_InputOrder req = order.req;
+    const int code = InsertOrderByAccount(req);
+    order.RequestID = req.RequestID;
+    order.nStatus = 3;
+    order.nSendState = code == 0 ? 1 : 2;
+    std::string text;
+    if (code == 0) {
+        CfgMgr* cfg = CfgMgr::GetInstance();
+        text = cfg ? cfg->GetText("SENT_SERVER_SUCCESS") : "SENT_SERVER_SUCCESS";
+    } else {
+        text = CFieldValueTool::ErrorCode2String(code);
+    }
+    CopyText(order.szResult, text.c_str(), text.size() + 1);
+    LogLine("SendParkedOrder: QMID=%d InstrumentID=%.64s RequestID=%d code=%d", order.QMID,
+            order.req.InstrumentID, order.RequestID, code);
+    NotifyParkedChanged(order.QMID);
+}
+
+int CLocalOrderService::OrderBatchAdd(LocalBatchOrder& order) {
+    order.QMID = ++m_Counters.nBatchID;
+    m_mapBatchOrder[order.QMID] = order;
+    SaveAfterChange();
+    return order.QMID;
+}
+
+void CLocalOrderService::OnRtnInstrumentStatus(wxCommandEvent& evt) {
+    std::unique_ptr<char[]> pkg = TakeCopy(evt);
+    if (!pkg)
+        return;
+    const std::string exchange(pkg.get() + 20, strnlen(pkg.get() + 20, 9));
+    const char status = pkg[100];
+    {
+        CCritSecGuard guard(m_Mutex);
+        auto it = m_mapExchangeStatus.find(exchange);
+        if (it != m_mapExchangeStatus.end() && it->second == status)
+            return;
+        m_mapExchangeStatus[exchange] = status;
+    }
+    if ((status != '2' && status != '3') || exchange.empty())
+        return;
+    CCritSecGuard guard(m_Mutex);
+    bool sent = false;
+    for (auto& e : m_mapParkedOrder) {
+        LocalParkedOrder& o = e.second;
+        if (!o.bAutoSend || o.nStatus != 1 || strnlen(o.ExchangeID, sizeof o.ExchangeID) != exchange.size() ||
+            std::memcmp(o.ExchangeID, exchange.data(), exchange.size()) != 0)
+            continue;
+        LocalParkedOrder copy = o;
+        SendParkedOrder(copy);
+        o = copy;
+        sent = true;
+    }
+    if (sent)
+        SaveAfterChange();
+}
+
+void CLocalOrderService::NotifyServCondInsertFail(const void* inputOrderField, int detailId, int leg) {
+    const char* field = static_cast<const char*>(inputOrderField);
+    for (wxEvtHandler* listener : m_setListeners) {
+        if (!listener)
+            continue;
+        if (leg == 1 || leg == 2) {
+            wxCommandEvent* evt = new wxCommandEvent(wxEVT_LOCALORDER_SERVCOND_FAIL, 0);
+            evt->SetString(wxString::FromAscii(field + 24, strnlen(field + 24, 31)));
+            evt->SetInt(detailId);
+            evt->SetExtraLong(leg);
+            listener->QueueEvent(evt);
+        } else if (leg == 0) {
+            wxWindow* win = dynamic_cast<wxWindow*>(listener);
+            if (!win || win->GetId() != kConditionPageID)
+                continue;
+            char* copy = new char[272];
+            std::memcpy(copy, field, 272);
+            wxCommandEvent* evt = new wxCommandEvent(wxEVT_LOCALORDER_SERVCOND_FAIL, 0);
+            evt->SetClientData(copy);
+            listener->QueueEvent(evt);
+        }
+    }
+}
+
+IPlatformSingleSvr* CLocalOrderService::CurrentService() {
+    CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance();
+    return mgr ? mgr->GetCurrentSvr() : nullptr;
+}
+
+void CLocalOrderService::SetUserAndTradingDay(const std::string& userId, int tradingDay) {
+    m_strUserID = userId;
+    m_nTradingDay = tradingDay;
+}
+
+void CLocalOrderService::SetSaveFailBox(std::function<void(const std::string&, const std::string&)> box) {
+    m_SaveFailBox = std::move(box);
+}
+
+std::string CLocalOrderService::DataFilePath() {
+    std::string day;
+    if (IPlatformSingleSvr* svc = CurrentService())
+        day = svc->GetTradingDay();
+    else if (m_nTradingDay > 0)
+        day = std::to_string(m_nTradingDay);
+    if (day.size() != 8 || !std::all_of(day.begin(), day.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::string();
+    std::string path = "userdata/";
+    PrependProgramDir(path);
+    return path + SessionFileNameOf(m_strUserID) + "_" + day + ".Dat";
+}
+
+int CLocalOrderService::LoadDataFile() {
+    const std::string path = DataFilePath();
+    if (path.empty())
+        return 0;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 022) != 0 ||
+        st.st_size > kMaxDataFileBytes) {
+        LogLine("LoadDataFile: %s refused (owner, rights or size)", path.c_str());
+        close(fd);
+        return 0;
+    }
+    std::vector<unsigned char> data(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < data.size()) {
+        const ssize_t n = read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    data.resize(got);
+    if (data.empty())
+        return 0; // left by a save of empty tables
+    LocalOrderDataFileHeader h;
+    const int64_t len = static_cast<int64_t>(data.size());
+    if (data.size() < sizeof h) {
+        LogLine("LoadDataFile: %s shorter than its header, ignored", path.c_str());
+        return 0;
+    }
+    std::memcpy(&h, data.data(), sizeof h);
+    if (!ArrayFits(h.Parked, sizeof(LocalParkedOrder), len) ||
+        !ArrayFits(h.Condition, sizeof(LocalConditionOrder), len) || !ArrayFits(h.PL, sizeof(LocalPLOrder), len) ||
+        !ArrayFits(h.PLDetail, sizeof(LocalPLDetail), len) || !ArrayFits(h.Batch, sizeof(LocalBatchOrder), len)) {
+        LogLine("LoadDataFile: %s counts or offsets do not fit the file, ignored", path.c_str());
+        return 0;
+    }
+    // Counters never go back: ids handed out in this process stay unique.
+    const int32_t parked = LoadArray(data, h.Parked, "parked", m_mapParkedOrder);
+    const int32_t cond = LoadArray(data, h.Condition, "condition", m_mapConditionOrder);
+    const int32_t pl = LoadArray(data, h.PL, "PL", m_mapPLOrder);
+    const int32_t detail = LoadArray(data, h.PLDetail, "PL detail", m_mapPLDetailOrder);
+    const int32_t batch = LoadArray(data, h.Batch, "batch", m_mapBatchOrder);
+    m_Counters.nBatchNumID = std::max(m_Counters.nBatchNumID, h.nBatchNumID);
+    m_Counters.nBatchID = std::max({m_Counters.nBatchID, h.nBatchID, batch});
+    m_Counters.nParkedID = std::max({m_Counters.nParkedID, h.nParkedID, parked});
+    m_Counters.nConditionID = std::max({m_Counters.nConditionID, h.nConditionID, cond});
+    m_Counters.nPLID = std::max({m_Counters.nPLID, h.nPLID, pl});
+    m_Counters.nPLDetailID = std::max({m_Counters.nPLDetailID, h.nPLDetailID, detail});
+    if (IPlatformSingleSvr* svc = CurrentService()) {
+        if (h.nRequestID > svc->GetRequestID())
+            svc->SetRequestID(h.nRequestID);
+    }
+    LogLine("LoadDataFile: %s parked=%d condition=%d PL=%d PLDetail=%d batch=%d", path.c_str(), h.Parked.nCount,
+            h.Condition.nCount, h.PL.nCount, h.PLDetail.nCount, h.Batch.nCount);
+    return 1;
+}
+
+int CLocalOrderService::SaveDataFile() { return SaveDataFileImpl(true); }
+
+void CLocalOrderService::SaveAfterChange() { SaveDataFileImpl(false); }
+
+int CLocalOrderService::SaveDataFileImpl(bool showFailure) {
+    const std::string path = DataFilePath();
+    const std::string dir = PrivateUserDataDir();
+    if (path.empty() || dir.empty()) {
+        LogLine("SaveDataFile: no file name or no private \"userdata\" folder");
+        if (showFailure)
+            ShowSaveFail();
+        return 0;
+    }
+    // Written beside the file and renamed over it, so a failure keeps the old file.
+    const std::string tmp = path + ".tmp";
+    unlink(tmp.c_str());
+    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        LogLine("SaveDataFile: %s cannot be created (errno %d)", tmp.c_str(), errno);
+        if (showFailure)
+            ShowSaveFail();
+        return 0;
+    }
+    bool ok = fchmod(fd, 0600) == 0;
+    bool empty = false;
+    {
+        CCritSecGuard guard(m_Mutex);
+        empty = m_mapParkedOrder.empty() && m_mapConditionOrder.empty() && m_mapPLOrder.empty() &&
+                m_mapPLDetailOrder.empty() && m_mapBatchOrder.empty();
+        if (!empty) {
+            LocalOrderDataFileHeader h;
+            std::memset(&h, 0, sizeof h);
+            if (IPlatformSingleSvr* svc = CurrentService())
+                h.nRequestID = svc->GetRequestID();
+            h.nBatchNumID = m_Counters.nBatchNumID;
+            h.nBatchID = m_Counters.nBatchID;
+            h.nParkedID = m_Counters.nParkedID;
+            h.nConditionID = m_Counters.nConditionID;
+            h.nPLID = m_Counters.nPLID;
+            h.nPLDetailID = m_Counters.nPLDetailID;
+            int32_t pos = static_cast<int32_t>(sizeof h);
+            ok = ok && WriteAll(fd, &h, sizeof h);
+            ok = ok && WriteArray(fd, m_mapParkedOrder, pos, h.Parked);
+            ok = ok && WriteArray(fd, m_mapConditionOrder, pos, h.Condition);
+            ok = ok && WriteArray(fd, m_mapPLOrder, pos, h.PL);
+            ok = ok && WriteArray(fd, m_mapPLDetailOrder, pos, h.PLDetail);
+            ok = ok && WriteArray(fd, m_mapBatchOrder, pos, h.Batch);
+            ok = ok && pwrite(fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h);
+        }
+    }
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        LogLine("SaveDataFile: %s not written (errno %d), the old file kept", path.c_str(), errno);
+        unlink(tmp.c_str());
+        if (showFailure)
+            ShowSaveFail();
+        return 0;
+    }
+    return empty ? 0 : 1;
+}
+
+void CLocalOrderService::ShowSaveFail() {
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    const std::string text = cfg ? cfg->GetText("SaveFail_DataFile_MESSAGE") : "SaveFail_DataFile_MESSAGE";
+    const std::string title = cfg ? cfg->GetText("SaveFail_Title") : "SaveFail_Title";
+    if (m_SaveFailBox) {
+        m_SaveFailBox(text, title);
+        return;
+    }
+    wxMessageBox(qm::GbkToWx(text), qm::GbkToWx(title), wxOK | wxICON_ERROR);
+}
+
+int CLocalOrderService::ClearOtherDayOrders() {
+    auto clear = [this](auto& table) {
+        for (auto it = table.begin(); it != table.end();) {
+            if (it->second.nTradingDay != m_nTradingDay)
+                it = table.erase(it);
+            else
+                ++it;
+        }
+    };
+    clear(m_mapParkedOrder);
+    clear(m_mapConditionOrder);
+    clear(m_mapPLOrder);
+    clear(m_mapPLDetailOrder);
+    NotifyParkedChanged(-1);
+    NotifyConditionChanged(-1);
+    NotifyPLChanged(-1);
+    NotifyPLDetailChanged(-1, -1);
+    return 1;
+}
+
+void CLocalOrderService::AddListener(wxEvtHandler* listener) {
+    if (listener)
+        m_setListeners.insert(listener);
+}
+
+void CLocalOrderService::RemoveListener(wxEvtHandler* listener) { m_setListeners.erase(listener); }
+
+void CLocalOrderService::Notify(wxEventType type, int id, long extra) {
+    for (wxEvtHandler* listener : m_setListeners) {
+        if (!listener)
+            continue;
+        wxCommandEvent* evt = new wxCommandEvent(type, 0);
+        evt->SetInt(id);
+        evt->SetExtraLong(extra);
+        listener->QueueEvent(evt);
+    }
+}
+
+void CLocalOrderService::NotifyParkedChanged(int id) { Notify(wxEVT_LOCALORDER_PARKED_CHANGED, id, 0); }
+void CLocalOrderService::NotifyConditionChanged(int id) { Notify(wxEVT_LOCALORDER_CONDITION_CHANGED, id, 0); }
+void CLocalOrderService::NotifyPLChanged(int id) { Notify(wxEVT_LOCALORDER_PL_CHANGED, id, 0); }
+void CLocalOrderService::NotifyPLDetailChanged(int id, int second) {
+    Notify(wxEVT_LOCALORDER_PLDETAIL_CHANGED, id, second);
+}

@@ -1,0 +1,160 @@
+// The local order engine: parked, condition, profit-and-loss and batch orders kept on this
+// terminal, saved per user and trading day in "userdata" beside the program.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include <wx/event.h>
+
+#include "terminal/localorder/LocalOrderRecords.h"
+#include "terminal/util/CritSec.h"
+
+class IPlatformSingleSvr;
+
+// Listener notices of the engine (command events with id 0).
+wxDECLARE_EVENT(wxEVT_LOCALORDER_PARKED_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_LOCALORDER_CONDITION_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_LOCALORDER_PL_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_LOCALORDER_PLDETAIL_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_LOCALORDER_SERVCOND_FAIL, wxCommandEvent);
+// Carriers of the data center's packages (client data: the engine's heap copy).
+wxDECLARE_EVENT(wxEVT_LOCALORDER_RSPUSERLOGIN, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_LOCALORDER_DEPTHMARKET, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_PLATFORM_INSTRUMENTSTATUS, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_PLATFORM_RTNORDER, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_PLATFORM_RTNTRADE, wxCommandEvent);
+// Sent synchronously by the main window when it closes: unsubscribe and save.
+wxDECLARE_EVENT(wxEVT_LOCALORDER_SAVEANDSTOP, wxCommandEvent);
+
+// The six id counters; each is incremented before use.
+struct LocalOrderCounters {
+    int32_t nBatchNumID = 0;
+    int32_t nBatchID = 0;
+    int32_t nParkedID = 0;
+    int32_t nConditionID = 0;
+    int32_t nPLID = 0;
+    int32_t nPLDetailID = 0;
+};
+
+class CLocalOrderService : public wxEvtHandler {
+public:
+    // Subscriber id of the engine at the data center.
+    static constexpr int kSubscriberID = 8118;
+    // Window id of the condition order page, the only receiver of plain server-condition refusals.
+    static constexpr int kConditionPageID = 8120;
+    // Wait entries older than this are dropped.
+    static constexpr uint32_t kServCondWaitMs = 5000;
+
+    // The process's engine.
+    static CLocalOrderService* GetInstance();
+
+    CLocalOrderService();
+    ~CLocalOrderService() override;
+    CLocalOrderService(const CLocalOrderService&) = delete;
+    CLocalOrderService& operator=(const CLocalOrderService&) = delete;
+
+    // The engine mutex: callers hold it around every engine operation that changes or reads
+    // the tables. Re-entrant for the holding thread.
+    CCritSec& GetMutex() { return m_Mutex; }
+
+    // After each login (caller holds the mutex): user id, data file, trading day, subscriptions.
+    int Init();
+    // Drops wait entries older than 5000 ms; takes the mutex itself.
+    void CheckWaitServCondTimeout();
+    // True while a PL order, parked order or condition order still works.
+    bool HasActiveLocalOrder();
+
+    // Parked and batch orders (caller holds the mutex).
+    int OrderParkedAdd(LocalParkedOrder& order);
+    int OrderParkedModify(int id, const LocalParkedOrder& order);
+    int OrderParkedDelete(int id);
+    int OrderParkedRunNow(int id);
+    void SendParkedOrder(LocalParkedOrder& order);
+    int OrderBatchAdd(LocalBatchOrder& order);
+
+    // Data file (the caller holds the mutex for Load and ClearOtherDayOrders).
+    int LoadDataFile();
+    int SaveDataFile();
+    int ClearOtherDayOrders();
+    // Path of the data file of the current user and trading day; empty when there is none.
+    std::string DataFilePath();
+
+    // Listeners: windows told about every change.
+    void AddListener(wxEvtHandler* listener);
+    void RemoveListener(wxEvtHandler* listener);
+
+    void NotifyParkedChanged(int id);
+    void NotifyConditionChanged(int id);
+    void NotifyPLChanged(int id);
+    void NotifyPLDetailChanged(int id, int second);
+    // A refused server condition order: leg 1 or 2 of a PL detail to every listener; leg 0 only
+    // to the condition page, each with its own copy of the 272-byte input-order field.
+    void NotifyServCondInsertFail(const void* inputOrderField, int detailId, int leg);
+
+    // The next batch run number (the batch-order dialog takes one per run).
+    int NextBatchNumber() { return ++m_Counters.nBatchNumID; }
+
+    const std::map<int, LocalParkedOrder>& ParkedOrders() const { return m_mapParkedOrder; }
+    const std::map<int, LocalConditionOrder>& ConditionOrders() const { return m_mapConditionOrder; }
+    const std::map<int, LocalPLOrder>& PLOrders() const { return m_mapPLOrder; }
+    const std::map<int, LocalPLDetail>& PLDetails() const { return m_mapPLDetailOrder; }
+    const std::map<int, LocalBatchOrder>& BatchOrders() const { return m_mapBatchOrder; }
+    const LocalOrderCounters& Counters() const { return m_Counters; }
+    const std::map<std::string, char>& ExchangeStatus() const { return m_mapExchangeStatus; }
+    bool HasListeners() const { return !m_setListeners.empty(); }
+    const std::string& GetUserID() const { return m_strUserID; }
+    int GetTradingDay() const { return m_nTradingDay; }
+
+    // User and trading day when no trading service tells them (tests, tools).
+    void SetUserAndTradingDay(const std::string& userId, int tradingDay);
+    // Shows the save failure (text, title); a modal error box unless replaced.
+    void SetSaveFailBox(std::function<void(const std::string&, const std::string&)> box);
+
+protected:
+    // The current trading service, or null.
+    virtual IPlatformSingleSvr* CurrentService();
+
+    std::map<int, LocalBatchOrder> m_mapBatchOrder;
+    std::map<int, LocalParkedOrder> m_mapParkedOrder;
+    std::map<int, LocalConditionOrder> m_mapConditionOrder;
+    std::map<int, LocalPLOrder> m_mapPLOrder;
+    std::map<int, LocalPLDetail> m_mapPLDetailOrder;
+    std::map<long, LocalServCondWait> m_mapWaitDelServCond;
+    std::map<long, LocalServCondWait> m_mapWaitNewServCond;
+    std::map<std::string, char> m_mapExchangeStatus;
+    std::set<wxEvtHandler*> m_setListeners;
+    CCritSec m_Mutex;
+    std::string m_strUserID;
+    int m_nTradingDay = 0;
+    LocalOrderCounters m_Counters;
+
+    // Saves after a change of a local record; a failure is logged, not shown.
+    void SaveAfterChange();
+
+    void OnRspUserLogin(wxCommandEvent& evt);
+    void OnRtnDepthMarketData(wxCommandEvent& evt);
+    void OnRtnInstrumentStatus(wxCommandEvent& evt);
+    void OnRcvOrder(wxCommandEvent& evt);
+    void OnRcvTrade(wxCommandEvent& evt);
+    void OnSaveAndStop(wxCommandEvent& evt);
+
+public:
+    // The data center's callbacks (its work thread): check id and size, copy, post to the
+    // engine that subscribed.
+    static int LoginCallback(int32_t gid, char* pkg);
+    static int InstrumentStatusCallback(int32_t gid, char* pkg);
+    static int QuoteCallback(int32_t gid, char* pkg);
+    static int OrderCallback(int32_t gid, char* pkg);
+    static int TradeCallback(int32_t gid, char* pkg);
+    // Makes this engine the one the callbacks post to (Init does it when it subscribes).
+    void MakeCallbackTarget();
+
+private:
+    int SaveDataFileImpl(bool showFailure);
+    void Notify(wxEventType type, int id, long extra);
+    void ShowSaveFail();
+    std::function<void(const std::string&, const std::string&)> m_SaveFailBox;
+};

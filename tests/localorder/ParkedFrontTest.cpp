@@ -1,0 +1,214 @@
+// Parked orders released by the exchange's opening, against the in-process simulated front.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "terminal/trading/BusinessData.h"
+#include "terminal/trading/PlatformStru_Orders.h"
+#include "tests/datacenter/SimFrontFixture.h"
+#include "tests/localorder/LocalOrderTestUtil.h"
+
+namespace {
+
+using localordertest::NoticeSink;
+using localordertest::Pump;
+using simfront::WaitUntil;
+
+// Orders seen in the front's order returns: request id → limit price.
+std::mutex g_SeenLock;
+std::map<int, double> g_SeenOrders;
+int OnOrderReturn(int32_t, char* pkg) {
+    const auto* head = reinterpret_cast<const BusinessHead*>(pkg);
+    if (head->BID != BID_RtnOrder)
+        return 0;
+    PlatformStru_OrderInfo order;
+    std::memcpy(static_cast<void*>(&order), pkg + 16, sizeof order);
+    std::lock_guard<std::mutex> lock(g_SeenLock);
+    g_SeenOrders[order.RequestID] = order.LimitPrice;
+    return 0;
+}
+std::map<int, double> SeenOrders() {
+    std::lock_guard<std::mutex> lock(g_SeenLock);
+    return g_SeenOrders;
+}
+
+struct ParkedFront : simfront::SimFrontFixture {
+    std::unique_ptr<CLocalOrderService> engine;
+
+    void SetUp() override {
+        MakeProgramFolder("qm_localparked");
+        g_SeenOrders.clear();
+        LogIn("ctpdata", [](CServiceProxy& p) {
+            ASSERT_EQ(p.SubscribeBusinessData(BID_RtnOrder, 8100, OnOrderReturn, false), 0);
+        });
+        // Orders are taken once the settlement is confirmed.
+        ASSERT_EQ(proxy->ReqSettlementInfoConfirm(), 0);
+        int64_t confirmed = 0;
+        ASSERT_TRUE(PumpUntil([&] { return proxy->GetSettlementConfirmInfo(confirmed); }));
+        CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance();
+        if (!mgr->GetCurrentSvr())
+            mgr->ChooseDefaultSvr();
+        ASSERT_EQ(mgr->GetCurrentSvr(), proxy);
+        engine = std::make_unique<CLocalOrderService>();
+        CCritSecGuard guard(engine->GetMutex());
+        ASSERT_EQ(engine->Init(), 1);
+    }
+    void TearDown() override {
+        if (engine) {
+            wxCommandEvent stop(wxEVT_LOCALORDER_SAVEANDSTOP, 0);
+            engine->ProcessEvent(stop);
+            Pump();
+            engine.reset();
+        }
+        SimFrontFixture::TearDown();
+    }
+    int Park(int autoSend, double price) {
+        LocalParkedOrder p;
+        std::memset(&p, 0, sizeof p);
+        p.nStatus = 1;
+        p.bAutoSend = autoSend;
+        p.req = simfront::BuyOpenOne("rb2510", price);
+        std::strcpy(p.ExchangeID, "SHFE");
+        CCritSecGuard guard(engine->GetMutex());
+        return engine->OrderParkedAdd(p);
+    }
+};
+
+TEST_F(ParkedFront, OpeningSendsTheAutomaticOrdersInAscendingIdOnce) {
+    EXPECT_EQ(engine->GetUserID(), simfront::kUser);
+    EXPECT_EQ(std::to_string(engine->GetTradingDay()), proxy->GetTradingDay());
+    NoticeSink sink;
+    engine->AddListener(&sink);
+    const int a1 = Park(1, 3001);
+    const int manual = Park(0, 3002);
+    const int a2 = Park(1, 3003);
+
+    ASSERT_TRUE(front.SetInstrumentStatus("SHFE", '2'));
+    // Sends of single orders (a late login answer may also ask every list to reload: -1).
+    auto sent = [&] {
+        std::vector<int> ids;
+        for (const auto& n : sink.got)
+            if (n.type == wxEVT_LOCALORDER_PARKED_CHANGED && n.id > 0)
+                ids.push_back(n.id);
+        return ids;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        Pump();
+        return sent().size() >= 2;
+    }));
+    EXPECT_EQ(sent(), (std::vector<int>{a1, a2}));
+
+    std::map<int, LocalParkedOrder> parked;
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        parked = engine->ParkedOrders();
+    }
+    for (int id : {a1, a2}) {
+        EXPECT_EQ(parked[id].nStatus, 3);
+        EXPECT_EQ(parked[id].nSendState, 1);
+        EXPECT_GT(parked[id].RequestID, 0);
+    }
+    EXPECT_LT(parked[a1].RequestID, parked[a2].RequestID);
+    EXPECT_EQ(parked[manual].nStatus, 1);
+
+    // Both reached the front, each at its own price under its own request id.
+    ASSERT_TRUE(WaitUntil([&] { return SeenOrders().size() == 2; }));
+    EXPECT_EQ(SeenOrders(), (std::map<int, double>{{parked[a1].RequestID, 3001}, {parked[a2].RequestID, 3003}}));
+
+    // The same state again sends nothing; the manual order goes only on request.
+    sink.got.clear();
+    ASSERT_TRUE(front.SetInstrumentStatus("SHFE", '2'));
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        EXPECT_EQ(engine->OrderParkedRunNow(manual), 1);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return SeenOrders().size() == 3; }));
+    EXPECT_DOUBLE_EQ(SeenOrders().rbegin()->second, 3002);
+    Pump();
+    EXPECT_EQ(sent(), std::vector<int>{manual});
+    engine->RemoveListener(&sink);
+}
+
+} // namespace
+
+namespace {
+
+// Save at the stop, then a fresh engine for the same user and day.
+TEST_F(ParkedFront, RestartWithinTheDayKeepsTablesAndNeverLowersCounters) {
+    const int first = Park(1, 3001);
+    Park(0, 3002);
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        ASSERT_EQ(engine->OrderParkedRunNow(first), 1);
+    }
+    std::map<int, LocalParkedOrder> before;
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        before = engine->ParkedOrders();
+    }
+    const int savedRequestId = proxy->GetRequestID();
+    wxCommandEvent stop(wxEVT_LOCALORDER_SAVEANDSTOP, 0);
+    engine->ProcessEvent(stop);
+    Pump();
+    const std::string path = root + "/userdata/" + simfront::kUser + "_" + proxy->GetTradingDay() + ".Dat";
+    const std::string saved = localordertest::ReadFile(path);
+    ASSERT_EQ(saved.size(), 96u + 2 * 656);
+
+    struct Case {
+        const char* name;
+        int requestIdBeforeInit;
+        int requestIdAfterInit;
+    };
+    const Case cases[] = {
+        {"service behind the file", 1, savedRequestId},
+        {"service ahead of the file", savedRequestId + 50, savedRequestId + 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << saved;
+        }
+        proxy->SetRequestID(c.requestIdBeforeInit);
+        auto again = std::make_unique<CLocalOrderService>();
+        CCritSecGuard guard(again->GetMutex());
+        ASSERT_EQ(again->Init(), 1);
+        EXPECT_EQ(proxy->GetRequestID(), c.requestIdAfterInit);
+        ASSERT_EQ(again->ParkedOrders().size(), before.size());
+        for (const auto& e : before)
+            EXPECT_EQ(std::memcmp(&again->ParkedOrders().at(e.first), &e.second, sizeof(LocalParkedOrder)), 0);
+        LocalParkedOrder next = before.begin()->second;
+        EXPECT_EQ(again->OrderParkedAdd(next), 3);
+        wxCommandEvent stopAgain(wxEVT_LOCALORDER_SAVEANDSTOP, 0);
+        again->ProcessEvent(stopAgain);
+        Pump();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ParkedFront, InitSubscribesTheNineBusinessIdsAndNoInstrument) {
+    EXPECT_FALSE(proxy->GetSubscribeStatus("rb2510", CLocalOrderService::kSubscriberID));
+    // Removing tells whether a subscription was there (0) or not (non-zero).
+    for (int bid : {BID_RspUserLogin, BID_RtnInstrumentStatus, BID_RtnDepthMarketData, BID_RtnTrade,
+                    BID_RspOrderInsert, BID_ErrRtnOrderInsert, BID_RtnOrder, BID_RspOrderAction,
+                    BID_ErrRtnOrderAction})
+        EXPECT_EQ(proxy->UnSubscribeBusinessData(bid, CLocalOrderService::kSubscriberID), 0) << bid;
+    EXPECT_NE(proxy->UnSubscribeBusinessData(BID_RspQryDepthMarketData, CLocalOrderService::kSubscriberID), 0);
+}
+
+TEST_F(ParkedFront, StopUnsubscribes) {
+    wxCommandEvent stop(wxEVT_LOCALORDER_SAVEANDSTOP, 0);
+    engine->ProcessEvent(stop);
+    EXPECT_NE(proxy->UnSubscribeBusinessData(BID_RtnDepthMarketData, CLocalOrderService::kSubscriberID), 0);
+    EXPECT_NE(proxy->UnSubscribeBusinessData(BID_RspUserLogin, CLocalOrderService::kSubscriberID), 0);
+}
+
+} // namespace
