@@ -51,7 +51,7 @@ bool CBeepThread::Request(uintptr_t wParam) {
 
 void CBeepThread::Entry() {
     if (PlatformCfg::LogThreadID)
-        CFileOpr::GetInstance()->FormatLog("threadid", "TID:\t% 8u\tCBeepThread::Entry", qm::GetCurrentThreadId());
+        CFileOpr::GetInstance()->FormatLog("threadid", "TID:\t%8u\tCBeepThread::Entry", qm::GetCurrentThreadId());
     for (;;) {
         {
             std::lock_guard<std::mutex> guard(m_lock);

@@ -112,7 +112,7 @@ void ybRadioButton::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     wxRect rc = GetClientRect();
     if (m_selected) dc.GradientFillLinear(rc, wxColour(249, 231, 218), wxColour(249, 231, 218));
-    wxRendererNative::Get().DrawRadioBitmap(this, dc, wxRect(1, 3, 13, 13), m_selected ? wxCONTROL_CHECKED : 0);
+    wxRendererNative::Get().DrawRadioBitmap(this, dc, wxRect(1, 3, 13, 13), m_selected ? static_cast<int>(wxCONTROL_CHECKED) : 0);
     rc.x += 15;
     rc.width -= 15;
     dc.SetBackgroundMode(wxTRANSPARENT);

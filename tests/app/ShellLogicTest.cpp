@@ -110,7 +110,9 @@ TEST(ServerParamFile, ReadingCases) {
         EXPECT_EQ(c.ok, ReadServerParamFile(dir + "/ServerParam.xml", data));
         EXPECT_EQ(c.groups, data.groups.size());
         EXPECT_EQ(c.current, data.current);
-        if (c.ok) EXPECT_EQ(2, data.language);
+        if (c.ok) {
+            EXPECT_EQ(2, data.language);
+        }
     }
     // The first case's details.
     const std::string dir = TempDir();
