@@ -468,6 +468,27 @@ TEST(ConditionOrders, StopLossWaitsAtTheExchange)
     EXPECT_EQ(sysId, std::string(got.back().trade.OrderSysID));
 }
 
+// A five-level order for the day trades what the five levels hold and queues the rest, which
+// holds margin at the limit price as a market order does: it came with no price of its own.
+TEST(ExchangeOrderTypes, FiveLevelRestForTheDayHoldsMargin)
+{
+    Day d("CFFEX", "TF");
+    ASSERT_TRUE(d.started && !d.id.empty());
+    SequenceClient& t = *d.client;
+    ASSERT_TRUE(d.front.SetQuote(d.id, d.bid, 1, d.ask, 1));  // one lot a level: five lots in reach
+    auto o = d.Buy(0, 8);
+    o.OrderPriceType = CtpOrderPriceType::FiveLevelPrice;
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&o, 1));
+    ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::PartTradedQueueing));
+    CThostFtdcOrderField last{};
+    ASSERT_TRUE(t.LastOrder(o.OrderRef, last));
+    EXPECT_EQ(5, last.VolumeTraded);
+    qm::ctpfront::FundsView f{};
+    ASSERT_TRUE(d.front.GetFunds(kBroker, kDemoUser, f));
+    const double ratio = 0.012, multiplier = 10000;  // TF in the product table
+    EXPECT_NEAR(3 * d.upper * multiplier * ratio, f.frozenMargin, 0.01);
+}
+
 class LoginAnswers : public FrontFixture {};
 
 // Accounts whose password must change first: the login is answered with the id and text, and

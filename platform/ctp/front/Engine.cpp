@@ -623,7 +623,8 @@ int Engine::Freeze(Order& o)
     Account& a = m_accounts[static_cast<size_t>(o.account)];
     const Instrument* ins = m_data.FindInstrument(in.instrument);
     const Product& p = ProductOf(*ins);
-    bool market = in.priceType == '1' || in.priceType == '3';
+    // Orders without a price of their own (market, best price, five levels) freeze at the limit.
+    bool market = in.priceType != '2';
     if (in.offset == '0') {
         double price = market ? (in.direction == '0' ? ins->upper : ins->lower) : in.limitPrice;
         char posiDir = in.direction == '0' ? '2' : '3';
