@@ -264,8 +264,10 @@ TEST_P(ExchangeSequences, EachScenarioSendsTheExchangesNotices)
             EXPECT_EQ(msg, o.StatusMsg);
             // CTP's time of the insert on every notice; an exchange number from the exchange's
             // first notice on, right-aligned; a cancel time on a cancel only.
-            if (i == 0)
+            if (i == 0) {
                 insertTime = o.InsertTime;
+                EXPECT_STREQ("", o.UpdateTime);  // CTP's own notice: nothing from the exchange yet
+            }
             EXPECT_EQ(8u, insertTime.size());
             EXPECT_EQ(insertTime, o.InsertTime);
             std::string id = o.OrderSysID;

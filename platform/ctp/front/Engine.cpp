@@ -507,6 +507,9 @@ void Engine::Emit(int orderIndex, char status, char submit, const std::string& m
         shown.orderSysId.clear();
     if (status != '5' || submit == '4')
         shown.cancelTime.clear();
+    // CTP's notice of an order it took, before the exchange has seen it, has no update time either.
+    if (status == 'a' && shown.orderSysId.empty())
+        shown.updateTime.clear();
     shown.sequenceNo = o.sequenceNo = m_nextSeq++;
     o.shownStatus = status;
     o.shownSubmit = submit;
