@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -83,7 +84,14 @@ void BM_QuotesToOneClient(benchmark::State& state)
     }
     front.SetQuoteRate(0);
     Counter spi;
-    CThostFtdcMdApi* api = CThostFtdcMdApi::CreateFtdcMdApi("");
+    // The flow files go to a temporary folder, removed afterwards.
+    char flow[] = "/tmp/qm_benchflow_XXXXXX";
+    if (!mkdtemp(flow)) {
+        front.Stop();
+        state.SkipWithError("no temporary flow folder");
+        return;
+    }
+    CThostFtdcMdApi* api = CThostFtdcMdApi::CreateFtdcMdApi((std::string(flow) + "/").c_str());
     api->RegisterSpi(&spi);
     std::string addr = "tcp://127.0.0.1:" + std::to_string(front.Port());
     api->RegisterFront(addr.data());
@@ -113,6 +121,8 @@ void BM_QuotesToOneClient(benchmark::State& state)
     state.counters["quotes/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
     api->Release();
     front.Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(flow, ec);
 }
 BENCHMARK(BM_QuotesToOneClient)->Unit(benchmark::kMillisecond)->UseRealTime();
 

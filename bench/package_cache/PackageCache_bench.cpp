@@ -1,8 +1,13 @@
 // One writer and one reader thread moving 696-byte quote packages: the package cache in
-// lock mode 1 beside moodycamel's single-producer single-consumer queue, same payloads.
+// lock mode 1 beside moodycamel's single-producer single-consumer queue, same payloads, and a
+// plain copy loop (one thread copying each quote in and out of a ring-sized array) as the
+// ceiling. Each repetition runs the three back to back on the same two CPUs (a paired run),
+// with rings that every run has already written through once; the ratios are per pair.
 #include "terminal/util/PackageCache.h"
 
 #include <benchmark/benchmark.h>
+
+#include "bench/alloc_count/AllocCount.h"
 #include <readerwriterqueue.h>
 
 #include <algorithm>
@@ -12,19 +17,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <memory>
+#include <new>
 #include <pthread.h>
 #include <sched.h>
-#include <new>
-#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-std::atomic<int64_t> g_allocs{0};
-
 constexpr int32_t kQuoteLen = 696;
+constexpr int32_t kPackageLen = kQuoteLen + 32;  // with the cache's head and tail
 constexpr int64_t kPerRun = 200000;
 constexpr int32_t kBidQuote = 10;
 
@@ -32,7 +35,7 @@ using Quote = std::array<uint8_t, kQuoteLen>;
 
 inline void Pause() { __builtin_ia32_pause(); }
 
-// Both runs use the same two CPUs, so that they are compared on equal footing.
+// Every run uses the same two CPUs, so that they are compared on equal footing.
 void PinTo(int nth) {
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
@@ -55,7 +58,8 @@ public:
     explicit CacheChannel(int32_t bytes) : m_cache(bytes, 1) {}
     bool Push(const Quote& q) { return m_cache.AddPackage(kBidQuote, 0, 0, 0, kQuoteLen, q.data()); }
     // The data center's read: look, copy out, delete.
-    bool Pop(PackageHead& head, uint8_t* buf, int32_t cap) {
+    bool Pop(uint8_t* buf, int32_t cap) {
+        PackageHead head;
         if (m_cache.IsEmpty() || !m_cache.PeekPackage(&head, buf, cap)) return false;
         m_cache.DeleteCurPackage();
         return true;
@@ -67,9 +71,9 @@ private:
 
 class QueueChannel {
 public:
-    explicit QueueChannel(int32_t bytes) : m_queue(static_cast<size_t>(bytes / kQuoteLen)) {}
+    explicit QueueChannel(int32_t bytes) : m_queue(static_cast<size_t>(bytes / kPackageLen)) {}
     bool Push(const Quote& q) { return m_queue.try_enqueue(q); }
-    bool Pop(PackageHead&, uint8_t* buf, int32_t) {
+    bool Pop(uint8_t* buf, int32_t) {
         if (!m_queue.try_dequeue(m_out)) return false;
         std::memcpy(buf, m_out.data(), kQuoteLen);
         return true;
@@ -80,114 +84,181 @@ private:
     Quote m_out{};
 };
 
-template <class Channel>
-void MoveQuotes(benchmark::State& state) {
-    Channel channel(static_cast<int32_t>(state.range(0)));
+Quote MakeQuote() {
     Quote quote;
     for (int i = 0; i < kQuoteLen; ++i) quote[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    return quote;
+}
+
+// Writes and reads one ring's worth and a little more, so that every page has been touched.
+template <class Channel>
+void Warm(Channel& channel, int32_t bytes) {
+    const Quote quote = MakeQuote();
+    static uint8_t buf[kQuoteLen];
+    for (int64_t i = 0; i < bytes / kPackageLen + 16; ++i) {
+        while (!channel.Push(quote)) channel.Pop(buf, kQuoteLen);
+    }
+    while (channel.Pop(buf, kQuoteLen)) {
+    }
+}
+
+struct RunResult {
+    double seconds = 0;
     int64_t allocs = 0;
-    for (auto _ : state) {
-        std::atomic<bool> go{false};
-        uint64_t sum = 0;
-        std::thread writer([&] {
-            PinTo(0);
-            while (!go.load(std::memory_order_acquire)) Pause();
-            for (int64_t i = 0; i < kPerRun; ++i)
-                while (!channel.Push(quote)) Pause();
-        });
-        std::thread reader([&] {
-            static thread_local uint8_t buf[10212];
-            PackageHead head{};
-            PinTo(1);
-            while (!go.load(std::memory_order_acquire)) Pause();
-            for (int64_t i = 0; i < kPerRun;) {
-                if (channel.Pop(head, buf, sizeof buf)) {
-                    sum += buf[i % kQuoteLen];
-                    ++i;
-                } else {
-                    Pause();
-                }
+};
+
+// kPerRun packages from the writer thread to the reader thread; the time until the reader
+// has the last one.
+template <class Channel>
+RunResult MoveQuotes(Channel& channel) {
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    uint64_t sum = 0;
+    // Each thread keeps what it touches per package on its own stack: nothing it writes
+    // shares a cache line with what the other reads.
+    std::thread writer([&] {
+        const Quote quote = MakeQuote();
+        PinTo(0);
+        ready.fetch_add(1);
+        while (!go.load(std::memory_order_acquire)) Pause();
+        for (int64_t i = 0; i < kPerRun; ++i)
+            while (!channel.Push(quote)) Pause();
+    });
+    std::thread reader([&] {
+        alignas(64) uint8_t buf[kQuoteLen];
+        uint64_t local = 0;
+        PinTo(1);
+        ready.fetch_add(1);
+        while (!go.load(std::memory_order_acquire)) Pause();
+        for (int64_t i = 0; i < kPerRun;) {
+            if (channel.Pop(buf, sizeof buf)) {
+                local += buf[i % kQuoteLen];
+                ++i;
+            } else {
+                Pause();
             }
-        });
-        const int64_t before = g_allocs.load();
-        const auto t0 = std::chrono::steady_clock::now();
-        go.store(true, std::memory_order_release);
-        reader.join();
-        const auto t1 = std::chrono::steady_clock::now();
-        allocs += g_allocs.load() - before;
-        writer.join();
-        benchmark::DoNotOptimize(sum);
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    state.SetItemsProcessed(state.iterations() * kPerRun);
-    state.SetBytesProcessed(state.iterations() * kPerRun * kQuoteLen);
-    state.counters["allocs_while_moving"] = static_cast<double>(allocs);
-}
-
-void BM_PackageCacheMode1(benchmark::State& state) { MoveQuotes<CacheChannel>(state); }
-void BM_ReaderWriterQueue(benchmark::State& state) { MoveQuotes<QueueChannel>(state); }
-
-// "max" is the best repetition (for the rates; the time column shows the slowest): on a
-// loaded machine it is the steadier figure.
-double Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-
-// Ring room in bytes: about 2000 quotes, and the trading bridge's 40 MB.
-void Sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(2048 * (kQuoteLen + 32))->Arg(0x2800000);
-    b->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-    b->ComputeStatistics("max", Max);
-}
-BENCHMARK(BM_PackageCacheMode1)->Apply(Sizes);
-BENCHMARK(BM_ReaderWriterQueue)->Apply(Sizes);
-
-// Prints the cache's throughput as a share of the queue's after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            auto it = r.counters.find("items_per_second");
-            if (it == r.counters.end() || (r.aggregate_name != "median" && r.aggregate_name != "max"))
-                continue;
-            const bool cache = r.run_name.function_name == "BM_PackageCacheMode1";
-            m_rates[r.run_name.args + " " + r.aggregate_name][cache ? 0 : 1] = it->second.value;
         }
-        ConsoleReporter::ReportRuns(runs);
+        sum = local;
+    });
+    while (ready.load() < 2) std::this_thread::yield();
+    RunResult r;
+    const int64_t before = AllocationsSoFar();
+    const auto t0 = std::chrono::steady_clock::now();
+    go.store(true, std::memory_order_release);
+    reader.join();
+    const auto t1 = std::chrono::steady_clock::now();
+    r.allocs = AllocationsSoFar() - before;
+    writer.join();
+    benchmark::DoNotOptimize(sum);
+    r.seconds = std::chrono::duration<double>(t1 - t0).count();
+    return r;
+}
+
+// The same bytes copied in and out of a ring-sized array by one thread: no second thread,
+// no synchronisation.
+class CopyLoop {
+public:
+    explicit CopyLoop(int32_t bytes) : m_slots(static_cast<size_t>(std::max(1, bytes / kPackageLen))) {
+        const Quote quote = MakeQuote();
+        for (Quote& s : m_slots) s = quote;
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const auto& [key, rates] : m_rates)
-            if (rates[0] > 0 && rates[1] > 0)
-                std::printf("ring %s packages/s, package cache / readerwriterqueue: %.1f%% (goal >= 80%%)\n",
-                            key.c_str(), 100.0 * rates[0] / rates[1]);
+    RunResult Run() {
+        const Quote quote = MakeQuote();
+        static uint8_t buf[kQuoteLen];
+        RunResult r;
+        // On a thread of its own: pinning the caller would pin the threads it starts later.
+        std::thread([&] {
+            uint64_t sum = 0;
+            size_t slot = 0;
+            PinTo(0);
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int64_t i = 0; i < kPerRun; ++i) {
+                std::memcpy(m_slots[slot].data(), quote.data(), kQuoteLen);
+                benchmark::ClobberMemory();
+                std::memcpy(buf, m_slots[slot].data(), kQuoteLen);
+                sum += buf[i % kQuoteLen];
+                if (++slot == m_slots.size()) slot = 0;
+            }
+            const auto t1 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(sum);
+            r.seconds = std::chrono::duration<double>(t1 - t0).count();
+        }).join();
+        return r;
     }
 
 private:
-    std::map<std::string, std::array<double, 2>> m_rates;
+    std::vector<Quote> m_slots;
 };
+
+struct Stats {
+    double min, median, max;
+};
+Stats Of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+// One repetition: the cache, the queue and the copy loop, in an order that turns each time.
+void BM_PairedRuns(benchmark::State& state) {
+    const int32_t bytes = static_cast<int32_t>(state.range(0));
+    auto cache = std::make_unique<CacheChannel>(bytes);
+    auto queue = std::make_unique<QueueChannel>(bytes);
+    CopyLoop copy(bytes);
+    Warm(*cache, bytes);
+    Warm(*queue, bytes);
+    copy.Run();
+
+    std::vector<double> cacheRate, queueRate, copyRate, ratio;
+    int64_t allocs = 0, pass = 0;
+    for (auto _ : state) {
+        RunResult c, q, p;
+        switch (pass++ % 3) {
+        case 0:
+            c = MoveQuotes(*cache);
+            q = MoveQuotes(*queue);
+            p = copy.Run();
+            break;
+        case 1:
+            q = MoveQuotes(*queue);
+            p = copy.Run();
+            c = MoveQuotes(*cache);
+            break;
+        default:
+            p = copy.Run();
+            c = MoveQuotes(*cache);
+            q = MoveQuotes(*queue);
+            break;
+        }
+        allocs += c.allocs;
+        cacheRate.push_back(kPerRun / c.seconds);
+        queueRate.push_back(kPerRun / q.seconds);
+        copyRate.push_back(kPerRun / p.seconds);
+        ratio.push_back(q.seconds / c.seconds);
+        state.SetIterationTime(c.seconds);
+    }
+    const Stats cs = Of(cacheRate), qs = Of(queueRate), ps = Of(copyRate), rs = Of(ratio);
+    state.counters["cache_Mpkg_s_med"] = cs.median / 1e6;
+    state.counters["queue_Mpkg_s_med"] = qs.median / 1e6;
+    state.counters["copy_Mpkg_s_med"] = ps.median / 1e6;
+    state.counters["cache/queue_min"] = rs.min;
+    state.counters["cache/queue_med"] = rs.median;
+    state.counters["cache/queue_max"] = rs.max;
+    state.counters["allocs_while_moving"] = static_cast<double>(allocs);
+    std::printf("ring %d bytes, %zu paired runs: cache %.2f/%.2f/%.2f, queue %.2f/%.2f/%.2f, copy loop "
+                "%.2f/%.2f/%.2f M packages/s (min/median/max); cache/queue %.2f/%.2f/%.2f (goal >= 0.8 "
+                "at the median)\n",
+                bytes, ratio.size(), cs.min / 1e6, cs.median / 1e6, cs.max / 1e6, qs.min / 1e6, qs.median / 1e6,
+                qs.max / 1e6, ps.min / 1e6, ps.median / 1e6, ps.max / 1e6, rs.min, rs.median, rs.max);
+}
+// Ring room in bytes: about 2000 quotes, and the trading bridge's 40 MB.
+BENCHMARK(BM_PairedRuns)
+    ->Arg(2048 * kPackageLen)
+    ->Arg(0x2800000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 }  // namespace
 
-// Counts every allocation, to show that none happens while packages move.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
-int main(int argc, char** argv) {
-    // Interleave the repetitions of both, so that load from elsewhere hits both alike.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int n = static_cast<int>(args.size());
-    benchmark::Initialize(&n, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -1,7 +1,13 @@
-// Lookups by instrument id with 5000 instruments, quotes and rates loaded.
+// Lookups by instrument id with 5000 instruments, quotes and rates loaded: the record copied
+// out as outside callers get it, and read in place as the stores' own callers may. The anchor
+// is the same lookup in a std::map under a re-entrant lock, as the stores were kept before.
+// Repeated, with min/median/max.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +25,10 @@ struct Loaded {
     CPlatformDataMgr_Quots quots;
     CPlatformDataMgr_Rates rates;
     std::vector<std::string> ids;
+
+    // The anchor: quotes in an ordered map of strings.
+    std::map<std::string, PlatformStru_DepthMarketData> quoteMap;
+    std::recursive_mutex quoteMapLock;
 
     Loaded() {
         static const char* const kProducts[] = {"cu", "al", "zn", "ag", "au", "rb", "m", "c", "SR", "CF", "IF", "T"};
@@ -42,6 +52,7 @@ struct Loaded {
             snprintf(quote.InstrumentID, sizeof(quote.InstrumentID), "%s", id);
             quote.LastPrice = 100.0 + i;
             quots.SetQuotInfo(quote);
+            quoteMap[id] = quote;
 
             PlatformStru_InstrumentCommissionRate rate;
             memset(static_cast<void*>(&rate), 0, sizeof(rate));
@@ -67,24 +78,72 @@ void RunLookups(benchmark::State& state, Lookup lookup) {
     }
 }
 
+double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+void Repeated(benchmark::internal::Benchmark* b) {
+    b->Repetitions(9)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min)->ComputeStatistics("max", Max);
+}
+
 void BM_InstrumentLookup(benchmark::State& state) {
     PlatformStru_InstrumentInfo info;
     RunLookups(state, [&](Loaded& d, const std::string& id) { return d.instruments.GetInstrumentInfo(id, info); });
 }
-BENCHMARK(BM_InstrumentLookup);
+BENCHMARK(BM_InstrumentLookup)->Apply(Repeated);
 
 void BM_QuoteLookup(benchmark::State& state) {
     PlatformStru_DepthMarketData quote;
     RunLookups(state, [&](Loaded& d, const std::string& id) { return d.quots.GetQuotInfo(id, quote); });
 }
-BENCHMARK(BM_QuoteLookup);
+BENCHMARK(BM_QuoteLookup)->Apply(Repeated);
 
 void BM_RateLookup(benchmark::State& state) {
     PlatformStru_InstrumentCommissionRate rate;
     RunLookups(state, [&](Loaded& d, const std::string& id) { return d.rates.GetCommissionRate(id, rate); });
 }
-BENCHMARK(BM_RateLookup);
+BENCHMARK(BM_RateLookup)->Apply(Repeated);
+
+// In place: one field of the record, no copy.
+void BM_InstrumentReadInPlace(benchmark::State& state) {
+    int multiple = 0;
+    RunLookups(state, [&](Loaded& d, const std::string& id) {
+        return d.instruments.ReadInstrumentInfo(id, [&](const PlatformStru_InstrumentInfo& r) {
+            multiple = r.VolumeMultiple;
+        }) && multiple > 0;
+    });
+}
+BENCHMARK(BM_InstrumentReadInPlace)->Apply(Repeated);
+
+void BM_QuoteReadInPlace(benchmark::State& state) {
+    double last = 0;
+    RunLookups(state, [&](Loaded& d, const std::string& id) {
+        return d.quots.ReadQuotInfo(id, [&](const PlatformStru_DepthMarketData& r) { last = r.LastPrice; }) &&
+               last > 0;
+    });
+}
+BENCHMARK(BM_QuoteReadInPlace)->Apply(Repeated);
+
+void BM_QuoteLookupInOrderedMap(benchmark::State& state) {
+    PlatformStru_DepthMarketData quote;
+    RunLookups(state, [&](Loaded& d, const std::string& id) {
+        std::lock_guard<std::recursive_mutex> guard(d.quoteMapLock);
+        auto it = d.quoteMap.find(id);
+        if (it == d.quoteMap.end()) return false;
+        quote = it->second;
+        return true;
+    });
+}
+BENCHMARK(BM_QuoteLookupInOrderedMap)->Apply(Repeated);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Interleave the repetitions, so that load from elsewhere hits all alike.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

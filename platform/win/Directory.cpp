@@ -15,7 +15,7 @@ bool DirectoryExists(const char* path) {
 bool CreateOneDirectory(const char* path) {
     if (!path || !*path)
         return false;
-    if (mkdir(path, 0777) == 0)
+    if (mkdir(path, 0700) == 0)
         return true;
     return errno == EEXIST && DirectoryExists(path);
 }

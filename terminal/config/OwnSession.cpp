@@ -6,6 +6,10 @@
 #include <cstring>
 #include <set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/win/Directory.h"
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/util/CritSec.h"
@@ -126,9 +130,16 @@ bool SaveOwnSessionFile() {
     if (!qm::DirectoryExists(dir.c_str()))
         qm::CreateOneDirectory(dir.c_str());
     std::string path = OwnSessionFilePath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    // The user's sessions: readable by the user only.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
         return false;
+    fchmod(fd, 0600);
+    FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        return false;
+    }
     unsigned char day[kDayBytes] = {0};
     std::memcpy(day, s.SessionTradingDay.c_str(), std::min<size_t>(s.SessionTradingDay.size(), kDayBytes - 1));
     bool ok = std::fwrite(day, 1, sizeof(day), f) == sizeof(day);

@@ -26,6 +26,14 @@ namespace {
 
 } // namespace
 
+MovePositionCfg::MovePositionCfg() {
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
+
+ReplacePositionCfg::ReplacePositionCfg() {
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
+
 MovePositionMgr::MovePositionMgr() {
     const int32_t defaults[] = {2, 2, 0, 0, 0, 10, 5, 2, 2, 1, 1};
     CfgInt* fields = &m_cfg.SourcePriceLimit;
@@ -45,7 +53,7 @@ bool MovePositionMgr::SaveToXml(TiXmlElement* root) {
 }
 
 void MovePositionMgr::ClearCfg() {
-    std::memset(&m_cfg, 0, sizeof(m_cfg));
+    std::memset(static_cast<void*>(&m_cfg), 0, sizeof(m_cfg));
 }
 
 ReplacePositionMgr::ReplacePositionMgr() {
@@ -67,5 +75,5 @@ bool ReplacePositionMgr::SaveToXml(TiXmlElement* root) {
 }
 
 void ReplacePositionMgr::ClearCfg() {
-    std::memset(&m_cfg, 0, sizeof(m_cfg));
+    std::memset(static_cast<void*>(&m_cfg), 0, sizeof(m_cfg));
 }

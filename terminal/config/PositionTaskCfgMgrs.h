@@ -3,7 +3,9 @@
 #include "terminal/config/BaseCfgMgr.h"
 #include "terminal/config/CfgValue.h"
 
+// Both records start cleared: every item value 0, not modified, origin 0.
 struct MovePositionCfg {
+    MovePositionCfg();
     CfgInt SourcePriceLimit;
     CfgInt TargetPriceLimit;
     CfgInt SourcePriceOffset;
@@ -18,6 +20,7 @@ struct MovePositionCfg {
 };
 
 struct ReplacePositionCfg {
+    ReplacePositionCfg();
     CfgInt ClosePositionPriceLimit1;
     CfgInt ClosePositionPriceOffset1;
     CfgInt OpenPositionPriceLimit1;

@@ -66,6 +66,8 @@ std::string Double2String(double value) {
     return text;
 }
 
+int GetTickPrecision(double value) { return DecimalsOf(FormatC(kNumberBuf, "%.10f", value)); }
+
 int GetDecimalDigits(double value) { return DecimalsOf(FormatC(kNumberBuf, "%f", value)); }
 
 std::string Price2String(double price, double tick) {
@@ -78,8 +80,7 @@ std::string Price2String(double price, double tick) {
 std::string FormatPriceByTick(double price, double tick) {
     if (IsInvalidDouble(price) || IsInvalidDouble(tick))
         return "-";
-    int decimals = DecimalsOf(FormatC(kNumberBuf, "%.10f", tick));
-    return FormatC(kNumberBuf, "%.*f", decimals, price);
+    return FormatC(kNumberBuf, "%.*f", GetTickPrecision(tick), price);
 }
 
 std::string FormatThousands(double value, int decimals) {

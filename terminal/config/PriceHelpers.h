@@ -15,7 +15,9 @@ std::string Double2String(double value);
 int GetDecimalDigits(double value);
 // The price with one decimal more than the tick has, never fewer than 2; "-" when either is unset.
 std::string Price2String(double price, double tick);
-// The price with exactly the tick's decimals (of its "%.10f" text); "-" when either is unset.
+// Decimals of the value's "%.10f" text without its trailing zeros (0.2 gives 1, 1e-11 gives 0).
+int GetTickPrecision(double value);
+// The price with exactly GetTickPrecision(tick) decimals; "-" when either is unset.
 std::string FormatPriceByTick(double price, double tick);
 // Thousands separators in the integer part. decimals -1: as many as "%f" needs, without trailing
 // zeros; -2 or less: 2; otherwise that many.

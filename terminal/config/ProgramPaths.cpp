@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <utility>
 
+#include "platform/win/Directory.h"
 #include "platform/win/ModulePath.h"
+#include "platform/win/UserFolder.h"
 
 namespace {
 
@@ -47,6 +49,33 @@ ResourceRegistration::ResourceRegistration(const char* name, const char* type, c
 }
 
 } // namespace qm
+
+std::string GetPrivateDirStr() {
+    char folder[PATH_MAX + 1];
+    std::string program = qm::ProgramPath();
+    const size_t slash = program.rfind('/');
+    const std::string base = slash == std::string::npos ? std::string() : program.substr(0, slash > 0 ? slash : 1);
+    if ((!base.empty() && qm::UserPrivateFolder(base.c_str(), folder, sizeof folder)) ||
+        qm::UserPrivateFolder(qm::TempFolder(), folder, sizeof folder))
+        return std::string(folder) + "/";
+    return "";
+}
+
+std::string MakePrivateSubDir(const std::string& sub) {
+    const std::string root = GetPrivateDirStr();
+    if (root.empty() || sub.empty() || sub[0] == '/' || sub.find("..") != std::string::npos) return "";
+    std::string dir = root + sub;
+    if (dir.back() != '/') dir += '/';
+    // Levels below the root only: the root itself is checked above.
+    for (size_t i = root.size(); i < dir.size(); ++i) {
+        if (dir[i] != '/') continue;
+        const std::string level = dir.substr(0, i);
+        if (!qm::CreateOneDirectory(level.c_str())) return "";
+        struct stat st;
+        if (lstat(level.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+    }
+    return dir;
+}
 
 void PrependProgramDir(std::string& path) {
     std::string program = qm::ProgramPath();

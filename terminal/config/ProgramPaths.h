@@ -6,6 +6,14 @@
 // Puts the program's directory, with its trailing '/', in front of the text.
 // Unchanged when the program path holds no '/'.
 void PrependProgramDir(std::string& path);
+// The user's private folder, with its trailing '/': "quillmarsh-<uid>" beside the program,
+// or below the system's temporary folder when the program's folder does not allow one. It is
+// a real folder of the user's own with no rights for group or others (0700); files that hold
+// account data live there. Empty when neither place can be made so.
+std::string GetPrivateDirStr();
+// The folder sub ("flow/9999_880001/td") below the private folder, each missing level created
+// 0700, with its trailing '/'; empty when it cannot be made.
+std::string MakePrivateSubDir(const std::string& sub);
 // True when the path names an existing file.
 bool IsFileExist(const std::string& path);
 // The program's file name without directory and last extension (the whole file name when it

@@ -30,6 +30,10 @@ struct SecretField {
 
 #define QM_SECRET(bid, P, field) {bid, offsetof(P, Record.field), sizeof(P::Record.field)}
 
+// Personal data: names, identity numbers and bank accounts.
+#define QM_PERSONAL(bid, P) QM_SECRET(bid, P, CustomerName), QM_SECRET(bid, P, IdentifiedCardNo), \
+                            QM_SECRET(bid, P, BankAccount)
+
 const SecretField kSecrets[] = {
     QM_SECRET(BID_RspUserPasswordUpdate, Package_RspUserPasswordUpdate, OldPassword),
     QM_SECRET(BID_RspUserPasswordUpdate, Package_RspUserPasswordUpdate, NewPassword),
@@ -53,8 +57,20 @@ const SecretField kSecrets[] = {
     QM_SECRET(BID_RtnQueryBankAccountMoneyByFuture, Package_RtnQueryBankAccountMoneyByFuture, BankPassWord),
     QM_SECRET(BID_RtnQueryBankAccountMoneyByFuture, Package_RtnQueryBankAccountMoneyByFuture, Password),
     QM_SECRET(BID_RtnQueryBankAccountMoneyByFuture, Package_RtnQueryBankAccountMoneyByFuture, Digest),
+    // personal data
+    QM_PERSONAL(BID_RspFromBankToFutureByFuture, Package_RspTransferByFuture),
+    QM_PERSONAL(BID_RspFromFutureToBankByFuture, Package_RspTransferByFuture),
+    QM_PERSONAL(BID_RspQueryBankAccountMoneyByFuture, Package_RspQueryBankAccountMoneyByFuture),
+    QM_PERSONAL(BID_RtnFromBankToFutureByFuture, Package_RtnTransferByFuture),
+    QM_PERSONAL(BID_RtnFromFutureToBankByFuture, Package_RtnTransferByFuture),
+    QM_PERSONAL(BID_RtnQueryBankAccountMoneyByFuture, Package_RtnQueryBankAccountMoneyByFuture),
+    QM_PERSONAL(BID_RspQryAccountregister, Package_RspQryAccountregister),
+    QM_SECRET(BID_RspQryTransferSerial, Package_RspQryTransferSerial, BankAccount),
+    QM_SECRET(BID_RspQryTransferSerial, Package_RspQryTransferSerial, IdentifiedCardNo),
+    QM_SECRET(BID_RspQryTransferSerial, Package_RspQryTransferSerial, BankNewAccount),
 };
 
+#undef QM_PERSONAL
 #undef QM_SECRET
 
 using QuotPackage = BusinessQuotPackage<PlatformStru_DepthMarketData>;
@@ -178,7 +194,9 @@ CBusinessRecorder& CBusinessRecorder::GetInstance() {
 }
 
 std::string CBusinessRecorder::GetFileName() const {
-    return m_FileName.empty() ? GetModuleDirStr() + kFileName : m_FileName;
+    if (!m_FileName.empty()) return m_FileName;
+    const std::string dir = GetPrivateDirStr();
+    return dir.empty() ? std::string() : dir + kFileName;
 }
 
 bool CBusinessRecorder::Record(const char* package, int32_t len, const std::string& account) {
@@ -219,7 +237,8 @@ bool CBusinessRecorder::Record(const char* package, int32_t len, const std::stri
     char accountText[kAccountTextSize] = {};
     std::memcpy(accountText, account.data(), account.size() < kAccountTextSize ? account.size() : kAccountTextSize - 1);
 
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (path.empty()) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     ::fchmod(fd, 0600);
     struct iovec parts[3] = {

@@ -1,12 +1,14 @@
-// Recording of business packages to "businessdata.rec" beside the program, and their replay.
+// Recording of business packages to "businessdata.rec" in the user's private folder, and
+// their replay.
 //
 // The file is a plain sequence of entries: the 28-byte package-cache head (magic, CMDID = BID,
 // DataLen, recording time in seconds at offset 20), the package as published, then the
 // 32-byte account text of the recording data center. All accounts of the process append to
 // the same file; the first recording of a run moves an earlier file aside under its time.
 //
-// Secrets never reach the file: passwords, bank passwords and transfer digests are blanked in
-// the copy that is written, and the file is readable by its owner only. A replay checks every
+// Secrets never reach the file: passwords, bank passwords, transfer digests and personal data
+// (customer names, identity numbers, bank accounts) are blanked in the copy that is written,
+// and the file is readable by its owner only. A replay checks every
 // entry before it hands it on, stops at the first one that does not check out, and never
 // replays login, logout or connection packages.
 #pragma once
@@ -18,8 +20,8 @@
 #include "terminal/util/CritSec.h"
 #include "terminal/util/PackageCache.h"
 
-// Blanks, in place, every password, bank password and digest field of a package of the id in
-// its first four bytes. Packages of other ids are left as they are.
+// Blanks, in place, every password, bank password, digest and personal field of a package of
+// the id in its first four bytes. Packages of other ids are left as they are.
 void BlankPackageSecrets(char* package, int32_t len);
 
 // One entry read back from a recording.
@@ -46,7 +48,7 @@ public:
     static constexpr int32_t kAccountTextSize = 32;
     static constexpr int32_t kMaxPackageSize = 10212;
 
-    // fileName "" means "businessdata.rec" in the program's directory.
+    // fileName "" means "businessdata.rec" in the user's private folder.
     explicit CBusinessRecorder(const std::string& fileName = "");
     CBusinessRecorder(const CBusinessRecorder&) = delete;
     CBusinessRecorder& operator=(const CBusinessRecorder&) = delete;

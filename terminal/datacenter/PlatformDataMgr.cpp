@@ -167,6 +167,7 @@ void CPlatformDataMgr::OnRspQryDepthMarketData(const PlatformStru_DepthMarketDat
     const std::string id = Text(quote.InstrumentID);
     if (id.empty() || !m_pInstruments->GetInstrumentInfo(id, info)) return;
     m_pQuots->SetQuotInfo(quote);
+    m_pPositions->OnQuoteStored(quote);
     PlatformStru_BrokerTradingParams params;
     GetBrokerTradingParams(params);
     const bool a = m_pOrders->UpdateFrozenMarginByRate(id, info, params);
@@ -325,8 +326,7 @@ bool CPlatformDataMgr::GetInstrumentInfo(const std::string& InstrumentID, Platfo
 }
 
 bool CPlatformDataMgr::HasQuot(const std::string& InstrumentID) {
-    PlatformStru_DepthMarketData quote;
-    return m_pQuots->GetQuotInfo(InstrumentID, quote);
+    return m_pQuots->ReadQuotInfo(InstrumentID, [](const PlatformStru_DepthMarketData&) {});
 }
 
 void CPlatformDataMgr::GetWaitOrderInstrumentSet(std::set<std::string>& out) {

@@ -6,10 +6,13 @@
 
 #include <tinyxml.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "terminal/config/ProgramPaths.h"
+#include "terminal/refdata/ExchangeIDDef.h"
 #include "terminal/util/CritSec.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/Tools.h"
@@ -108,9 +111,11 @@ void AppendNode(std::string& out, const TiXmlElement& element, int level) {
 bool WriteDocument(const TiXmlDocument& doc, const std::string& path) {
     std::string text = "<?xml version=\"1.0\" encoding=\"GB2312\" standalone=\"yes\" ?>\r\n";
     if (const TiXmlElement* root = doc.RootElement()) AppendNode(text, *root, 0);
+    if (path.empty()) return false;
     const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
+    ::fchmod(fd, 0600);
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -138,13 +143,83 @@ ReadResult ReadDocument(TiXmlDocument& doc, const std::string& path) {
 
 // A file that does not parse would otherwise disable the cache for good: it is kept as
 // "<file>.bad" for inspection and a new file is started.
-void SetAsideBadFile(const std::string& path, const TiXmlDocument& doc) {
+void SetAsideFile(const std::string& path, const char* what, const std::string& why) {
     const std::string bad = path + ".bad";
     const bool moved = std::rename(path.c_str(), bad.c_str()) == 0;
-    CFileOpr::GetInstance()->FormatLog(kLogCategory, "unreadable cache file %s (%s), %s", path.c_str(),
-                                       doc.Error() ? doc.ErrorDesc() : "no root element",
+    CFileOpr::GetInstance()->FormatLog(kLogCategory, "%s cache file %s (%s), %s", what, path.c_str(), why.c_str(),
                                        moved ? "set aside as .bad" : "could not be set aside");
     if (!moved) std::remove(path.c_str());
+}
+
+void SetAsideBadFile(const std::string& path, const TiXmlDocument& doc) {
+    SetAsideFile(path, "unreadable", doc.Error() ? doc.ErrorDesc() : "no root element");
+}
+
+bool Finite(double v) { return std::isfinite(v); }
+bool Ratio(double v) { return std::isfinite(v) && v >= 0; }
+
+bool KnownExchange(const char* id) {
+    static const std::vector<std::string> known = [] {
+        std::vector<std::string> ids;
+        CExchangeIDDef().GetExchangeIDList(ids);
+        return ids;
+    }();
+    for (const std::string& k : known)
+        if (k == id) return true;
+    return false;
+}
+
+// Why a record read from the cache cannot be right, or null.
+const char* CheckCachedRecord(const PlatformStru_BrokerTradingParams&) { return nullptr; }
+
+const char* CheckCachedRecord(const PlatformStru_ProductInfo& r) {
+    if (!Finite(r.PriceTick) || r.PriceTick <= 0) return "price tick not above zero";
+    if (r.VolumeMultiple < 1) return "volume multiple below 1";
+    if (!KnownExchange(r.ExchangeID)) return "unknown exchange";
+    return nullptr;
+}
+
+const char* CheckCachedRecord(const PlatformStru_InstrumentInfo& r) {
+    if (!r.InstrumentID[0]) return "no instrument id";
+    if (!Finite(r.PriceTick) || r.PriceTick <= 0) return "price tick not above zero";
+    if (r.VolumeMultiple < 1) return "volume multiple below 1";
+    if (!Ratio(r.LongMarginRatio) || !Ratio(r.ShortMarginRatio)) return "margin ratio not finite and not negative";
+    if (!KnownExchange(r.ExchangeID)) return "unknown exchange";
+    return nullptr;
+}
+
+const char* CheckCachedRecord(const PlatformStru_InstrumentCommissionRate& r) {
+    if (!r.InstrumentID[0]) return "no instrument id";
+    for (double v : {r.OpenRatioByMoney, r.OpenRatioByVolume, r.CloseRatioByMoney, r.CloseRatioByVolume,
+                     r.CloseTodayRatioByMoney, r.CloseTodayRatioByVolume, r.StrikeRatioByMoney, r.StrikeRatioByVolume})
+        if (!Ratio(v)) return "commission ratio not finite and not negative";
+    return nullptr;
+}
+
+const char* CheckCachedRecord(const PlatformStru_InstrumentMarginRate& r) {
+    if (!r.InstrumentID[0]) return "no instrument id";
+    for (double v : {r.LongMarginRatioByMoney, r.LongMarginRatioByVolume, r.ShortMarginRatioByMoney,
+                     r.ShortMarginRatioByVolume, r.FixedMargin, r.MiniMargin, r.Royalty, r.ExchFixedMargin,
+                     r.ExchMiniMargin})
+        if (!Ratio(v)) return "margin ratio not finite and not negative";
+    return nullptr;
+}
+
+// Why a value cannot be the encoded form of its column, or null.
+const char* CheckCachedValue(const TradingInfoColumn& column, const char* value, int32_t length) {
+    switch (column.Type) {
+    case TradingInfoColumnType::Text:
+        if (static_cast<size_t>(length) >= column.Size) return "text longer than its field";
+        if (std::memchr(value, 0, static_cast<size_t>(length))) return "zero byte in a text";
+        return nullptr;
+    case TradingInfoColumnType::Double:
+        if (length != 16) return "number not of 16 hex digits";
+        for (int32_t i = 0; i < length; ++i)
+            if (!std::isxdigit(static_cast<unsigned char>(value[i]))) return "number not of 16 hex digits";
+        return nullptr;
+    default:
+        return nullptr;
+    }
 }
 
 // A fresh document: root with the trading day.
@@ -171,7 +246,8 @@ const char* GetTradingInfoKindName(int32_t kind) {
 }
 
 std::string GetTradingInfoFileName(int32_t kind) {
-    return GetModuleDirStr() + GetTradingInfoKindName(kind) + ".xml";
+    const std::string dir = GetPrivateDirStr();
+    return dir.empty() ? std::string() : dir + GetTradingInfoKindName(kind) + ".xml";
 }
 
 std::string GetTradingInfoNodeName(int32_t group, const std::string& account) {
@@ -400,17 +476,37 @@ bool CTradingInfoOf<Record, Kind>::Load() {
 
     int32_t kindCount = 0;
     const TradingInfoColumn* columns = GetTradingInfoColumns(Kind, kindCount);
-    for (int32_t c = 0; c < GetColumnCount(); ++c) {
+    std::string fault;
+    for (int32_t c = 0; c < GetColumnCount() && fault.empty(); ++c) {
         const std::string& name = m_ColumnNames[static_cast<size_t>(c)];
         for (int32_t k = 0; k < kindCount; ++k) {
             if (name != columns[k].Name) continue;
             for (int32_t row = 0; row < GetRowCount(); ++row) {
                 int32_t length = 0;
                 const char* value = Value(row, c, length);
+                if (const char* why = CheckCachedValue(columns[k], value, length)) {
+                    fault = std::string(why) + ", column " + name + ", line " + std::to_string(row + 1);
+                    break;
+                }
                 DecodeTradingInfoValue(columns[k], value, length, &m_Records[static_cast<size_t>(row)]);
             }
             break;
         }
+    }
+    for (int32_t row = 0; row < GetRowCount() && fault.empty() && IsLoaded(); ++row) {
+        if (const char* why = CheckCachedRecord(m_Records[static_cast<size_t>(row)]))
+            fault = std::string(why) + ", line " + std::to_string(row + 1);
+    }
+    if (!fault.empty()) {
+        // A value no front sends: the whole file is suspect. It goes aside and the day
+        // starts afresh without it.
+        const std::string path = GetTradingInfoFileName(Kind);
+        SetAsideFile(path, "damaged", fault + " of " + GetTradingInfoNodeName(m_Group, m_Account));
+        TiXmlDocument doc;
+        CheckTradingDay(doc, false);
+        FreeRows();
+        m_Records.clear();
+        m_bLoaded = false;
     }
     return IsLoaded();
 }

@@ -1,8 +1,10 @@
-// The day's reference-data cache: five XML files beside the program (tradingparam.xml,
-// product.xml, instrument.xml, commissionrate.xml, marginrate.xml), each holding the records of
-// one kind for every server group and account that logged in on the file's trading day. A file
-// of another day is deleted at the first load; a file that does not parse is set aside as
-// "<name>.bad" and started afresh.
+// The day's reference-data cache: five XML files in the user's private folder (tradingparam.xml,
+// product.xml, instrument.xml, commissionrate.xml, marginrate.xml; 0600 in a 0700 folder), each
+// holding the records of one kind for every server group and account that logged in on the
+// file's trading day. A file of another day is deleted at the first load; a file that does not
+// parse, or whose values no front sends (a text longer than its field, a price tick not above
+// zero, a volume multiple below 1, a ratio negative or not finite, an unknown exchange), is set
+// aside as "<name>.bad", logged, and started afresh.
 //
 // A cache object serves one kind, one account and one trading day for one load or one save.
 // All loads and saves of the process run under one lock.
@@ -28,7 +30,7 @@ enum TradingInfoKind : int32_t {
 
 // "tradingparam", "product", "instrument", "commissionrate", "marginrate"; "" for another kind.
 const char* GetTradingInfoKindName(int32_t kind);
-// The program's directory, the kind name and ".xml".
+// The user's private folder, the kind name and ".xml"; empty when there is no private folder.
 std::string GetTradingInfoFileName(int32_t kind);
 // "SvrGrpID<group>-Account<account>". Letters and digits of the account are kept; every other
 // byte becomes "_" and two upper-case hex digits, so that the name is always a valid element
@@ -46,7 +48,8 @@ public:
     // Reads the account's lines of the kind. Creates the file when it is missing, deletes and
     // recreates it when it belongs to another day, sets it aside and recreates it when it
     // does not parse. One line whose number of values differs from the column list discards
-    // the whole kind.
+    // the whole kind. The kinds' Load also checks every value and record, and sets a file
+    // with one that fails aside in the same way.
     virtual bool Load();
     virtual void SetTradingDay(const std::string& tradingDay);
 

@@ -823,13 +823,7 @@ void CPlatformDataMgr_Orders::GetFrozenMarginCommission(const std::string& accou
 bool CPlatformDataMgr_Orders::HasWaitingOrders()
 {
     CCritSecGuard guard(m_Lock);
-    std::vector<int> ids;
-    m_Orders.GetAllIDs(ids);
-    for (int id : ids) {
-        PlatformStru_OrderInfo* p = nullptr;
-        if (m_Orders.GetPtrByID(id, p) && InClass(*p, Queueing)) return true;
-    }
-    return false;
+    return m_Orders.AnyByID([](const PlatformStru_OrderInfo& o) { return InClass(o, Queueing); });
 }
 
 void CPlatformDataMgr_Orders::GetWaitOrderInstrumentSet(std::set<std::string>& out)

@@ -54,9 +54,9 @@ PositionDetailCombKey::PositionDetailCombKey(const PlatformStru_PositionDetailCo
 }
 
 bool PositionDetailCombKey::operator<(const PositionDetailCombKey& o) const {
-    int c = CompareFixedString(Account, o.Account, sizeof(Account));
-    if (!c) c = CompareFixedString(InstrumentID, o.InstrumentID, sizeof(InstrumentID));
-    if (!c) c = CompareFixedString(OpenDate, o.OpenDate, sizeof(OpenDate));
+    int c = CompareKeyText(Account, o.Account);
+    if (!c) c = CompareKeyText(InstrumentID, o.InstrumentID);
+    if (!c) c = CompareKeyText(OpenDate, o.OpenDate);
     if (!c) c = CompareValueText(TradeID, o.TradeID);
     if (!c) c = CompareValueText(ComTradeID, o.ComTradeID);
     if (!c) c = static_cast<unsigned char>(Direction) - static_cast<unsigned char>(o.Direction);
@@ -65,11 +65,11 @@ bool PositionDetailCombKey::operator<(const PositionDetailCombKey& o) const {
 }
 
 bool PositionDetailCombKey::operator==(const PositionDetailCombKey& o) const {
-    return CompareFixedString(Account, o.Account, sizeof(Account)) == 0 &&
-           CompareFixedString(InstrumentID, o.InstrumentID, sizeof(InstrumentID)) == 0 &&
-           CompareFixedString(OpenDate, o.OpenDate, sizeof(OpenDate)) == 0 &&
-           CompareFixedString(TradeID, o.TradeID, sizeof(TradeID)) == 0 &&
-           CompareFixedString(ComTradeID, o.ComTradeID, sizeof(ComTradeID)) == 0 && Direction == o.Direction &&
+    return CompareKeyText(Account, o.Account) == 0 &&
+           CompareKeyText(InstrumentID, o.InstrumentID) == 0 &&
+           CompareKeyText(OpenDate, o.OpenDate) == 0 &&
+           CompareKeyText(TradeID, o.TradeID) == 0 &&
+           CompareKeyText(ComTradeID, o.ComTradeID) == 0 && Direction == o.Direction &&
            HedgeFlag == o.HedgeFlag;
 }
 

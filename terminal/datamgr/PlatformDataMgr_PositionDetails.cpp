@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <string_view>
 
 #include "terminal/datamgr/PositionDetailCalc.h"
 #include "terminal/util/Tools.h"
@@ -13,6 +14,15 @@ std::string TrimmedText(const char (&text)[N]) {
     std::string s(text, strnlen(text, N));
     TrimString(s);
     return s;
+}
+
+// The same text as TrimmedText, without a copy.
+template <size_t N>
+std::string_view TrimmedView(const char (&text)[N]) {
+    std::string_view v(text, strnlen(text, N));
+    const size_t b = v.find_first_not_of(' ');
+    if (b == std::string_view::npos) return std::string_view();
+    return v.substr(b, v.find_last_not_of(' ') - b + 1);
 }
 
 }  // namespace
@@ -104,18 +114,23 @@ void CPlatformDataMgr_PositionDetails::UpdateByQuot_Internal(const PlatformStru_
     std::string instrumentID = TrimmedText(instrument.InstrumentID);
     const std::set<int>* ids = nullptr;
     if (!m_Details.GetIDsOfInstrument(instrumentID, ids)) return;
-    std::vector<int> idList(ids->begin(), ids->end());
+    // The rate is read once, and only when a lot needs it. Nothing below adds or removes a
+    // detail, so the instrument's ID set is walked in place.
     PlatformStru_InstrumentMarginRate rate;
-    bool hasRate = m_pSources->GetMarginRate(instrumentID, rate) == 0;
+    int rateState = 0;  // 0 not read, 1 known, -1 unknown
+    auto hasRate = [&]() {
+        if (rateState == 0) rateState = m_pSources->GetMarginRate(instrumentID, rate) == 0 ? 1 : -1;
+        return rateState > 0;
+    };
     bool option = IsOptionProductClass(instrument.ProductClass);
-    for (int id : idList) {
+    for (int id : *ids) {
         PlatformStru_PositionDetail* d = nullptr;
         if (!m_Details.GetPtrByID(id, d)) continue;
         bool changed = UpdateProfitByQuot(quote, instrument.ProductClass, instrument.VolumeMultiple,
                                           m_UseSettlementPrice, force, *d);
-        if (IsInvalidDouble(d->Margin) && hasRate) changed |= CalcMargin(rate, instrument, &quote, *d, params);
+        if (IsInvalidDouble(d->Margin) && hasRate()) changed |= CalcMargin(rate, instrument, &quote, *d, params);
         // Short options follow the latest price.
-        if (option && d->Direction == '1' && params.OptionRoyaltyPriceType == '5' && hasRate)
+        if (option && d->Direction == '1' && params.OptionRoyaltyPriceType == '5' && hasRate())
             changed |= CalcOptionMargin(rate, instrument, quote, m_UseSettlementPrice, params, *d);
         if (changed) {
             d->UpdateSeq = m_Details.MarkChanged(d->RecordID);
@@ -232,11 +247,8 @@ void CPlatformDataMgr_PositionDetails::GetPositionDetailInstruments(std::set<std
 
 bool CPlatformDataMgr_PositionDetails::HasOpenPositionDetail(const std::string& instrumentID) {
     CCritSecGuard guard(m_Lock);
-    std::vector<PlatformStru_PositionDetail> all;
-    m_Details.GetByInstrument(instrumentID, all);
-    for (const auto& d : all)
-        if (d.Volume > 0) return true;
-    return false;
+    return m_Details.AnyOfInstrument(instrumentID,
+                                     [](const PlatformStru_PositionDetail& d) { return d.Volume > 0; });
 }
 
 bool CPlatformDataMgr_PositionDetails::GetPositionDetail(const PositionDetailKey& key,
@@ -250,15 +262,13 @@ void CPlatformDataMgr_PositionDetails::GetPositionMargins(const std::string& ins
                                                           double& marginEx, double& exchMargin) {
     CCritSecGuard guard(m_Lock);
     margin = marginEx = exchMargin = 0;
-    std::vector<PlatformStru_PositionDetail> all;
-    m_Details.GetByInstrument(instrumentID, all);
-    for (const auto& d : all) {
-        if (TrimmedText(d.Account) != account || d.Direction != direction || d.HedgeFlag != hedgeFlag ||
-            d.TradeType == '4' || d.Volume <= 0)
-            continue;
+    m_Details.AnyOfInstrument(instrumentID, [&](const PlatformStru_PositionDetail& d) {
+        if (d.Direction != direction || d.HedgeFlag != hedgeFlag || d.TradeType == '4' || d.Volume <= 0 ||
+            TrimmedView(d.Account) != account)
+            return false;
         margin = SaturatingAdd(margin, d.Margin);
         marginEx = SaturatingAdd(marginEx, d.MarginEx);
         exchMargin = SaturatingAdd(exchMargin, d.ExchMargin);
-        if (IsInvalidDouble(margin) && IsInvalidDouble(exchMargin)) break;
-    }
+        return IsInvalidDouble(margin) && IsInvalidDouble(exchMargin);
+    });
 }

@@ -313,8 +313,13 @@ void CPlatformDataMgr_Positions::UpdateByQuot(const PlatformStru_DepthMarketData
                                               const PlatformStru_InstrumentInfo& inst, bool force,
                                               const PlatformStru_BrokerTradingParams& params) {
     CCritSecGuard guard(m_Lock);
+    const std::string id = TEXT(quote.InstrumentID);
+    if (IsOptionClass(inst.ProductClass)) {
+        auto price = m_OptionPrices.find(id);
+        if (price != m_OptionPrices.end()) SetOptionPrice(price->second, &quote);
+    }
     const std::set<int>* ids = nullptr;
-    if (!m_Positions.GetIDsOfInstrument(TEXT(quote.InstrumentID), ids)) return;
+    if (!m_Positions.GetIDsOfInstrument(id, ids)) return;
     const bool option = IsOptionClass(inst.ProductClass);
     for (int id : *ids) {
         PlatformStru_Position* p = nullptr;
@@ -615,84 +620,102 @@ int CPlatformDataMgr_Positions::GetPositionByID(int recordID, PlatformStru_Posit
 
 // --- totals for the funds ----------------------------------------------------------------------
 
-void CPlatformDataMgr_Positions::CollectMarginEntries(std::vector<MarginTotalsEntry>& out) {
-    std::vector<PositionKey> keys;
-    m_Positions.GetAllKeys(keys);
-    out.clear();
-    out.reserve(keys.size());
-    for (const PositionKey& k : keys) {
-        PlatformStru_Position* p = nullptr;
-        if (!m_Positions.GetPtr(k, p)) continue;
-        MarginTotalsEntry e;
-        PlatformStru_InstrumentInfo inst;
-        e.InstrumentKnown = m_pSources->GetInstrumentInfo(TEXT(p->InstrumentID), inst);
-        e.ProductID = TEXT(inst.ProductID);
-        e.Option = IsOptionClass(inst.ProductClass);
-        e.CombMarginDiscountMode = inst.CombMarginDiscountMode;
-        e.ProductSideKey = PositionKey(p->Account, e.ProductID.c_str(), p->PosiDirection, p->HedgeFlag);
-        e.Side = p->PosiDirection;
-        e.UseMargin = p->UseMargin;
-        e.UseMarginEx = p->UseMarginEx;
-        e.ExchangeMargin = p->ExchangeMargin;
-        out.push_back(e);
+// The kept entries (key order) with the records' current margins.
+const std::vector<MarginTotalsEntry>& CPlatformDataMgr_Positions::CollectMarginEntries() {
+    RefreshTotalsIndex();
+    for (size_t i = 0; i < m_MarginEntries.size(); ++i) {
+        const PlatformStru_Position& p = *m_MarginRecords[i];
+        MarginTotalsEntry& e = m_MarginEntries[i];
+        e.UseMargin = p.UseMargin;
+        e.UseMarginEx = p.UseMarginEx;
+        e.ExchangeMargin = p.ExchangeMargin;
     }
+    return m_MarginEntries;
 }
 
 void CPlatformDataMgr_Positions::CalcBigSideMargin(double& margin, double& marginEx) {
     CCritSecGuard guard(m_Lock);
-    std::vector<MarginTotalsEntry> entries;
-    CollectMarginEntries(entries);
-    CalcBigSideMarginOf(entries, margin, marginEx);
+    CalcBigSideMarginOf(CollectMarginEntries(), margin, marginEx);
 }
 
 void CPlatformDataMgr_Positions::GetProductSideMargins(std::vector<std::pair<PositionKey, double>>& useSums,
                                                        std::vector<std::pair<PositionKey, double>>& exchangeSums) {
     CCritSecGuard guard(m_Lock);
-    std::vector<MarginTotalsEntry> entries;
-    CollectMarginEntries(entries);
     std::map<PositionKey, double> u, x;
-    ProductSideMarginsOf(entries, u, x);
+    ProductSideMarginsOf(CollectMarginEntries(), u, x);
     useSums.assign(u.begin(), u.end());
     exchangeSums.assign(x.begin(), x.end());
 }
 
 void CPlatformDataMgr_Positions::GetTotalCloseProfit(double& total) {
     CCritSecGuard guard(m_Lock);
-    std::vector<PlatformStru_Position> all;
-    m_Positions.GetAll(all);
     total = 0.0;
-    for (const PlatformStru_Position& p : all) total = SaturatingAdd(total, p.CloseProfit);
+    m_Positions.ForEachByID(
+        [&](int, const PlatformStru_Position* p) { total = SaturatingAdd(total, p->CloseProfit); });
 }
 
 void CPlatformDataMgr_Positions::GetTotalPositionProfit(double& total) {
     CCritSecGuard guard(m_Lock);
-    std::vector<PlatformStru_Position> all;
-    m_Positions.GetAll(all);
+    RefreshTotalsIndex();
     total = 0.0;
-    std::string leg1, leg2;
-    for (const PlatformStru_Position& p : all)
-        if (!m_pSources->SplitCombInstrumentID(TEXT(p.InstrumentID), leg1, leg2))
-            total = SaturatingAdd(total, p.PositionProfit);
+    for (const TotalsEntry& e : m_TotalsIndex)
+        if (!e.Comb) total = SaturatingAdd(total, e.Record->PositionProfit);
 }
 
 void CPlatformDataMgr_Positions::GetStrikeFrozenTotals(double& margin, double& commission, double& amount) {
     CCritSecGuard guard(m_Lock);
-    std::vector<PlatformStru_Position> all;
-    m_Positions.GetAll(all);
     margin = commission = amount = 0.0;
-    for (const PlatformStru_Position& p : all) {
-        if (p.StrikeFrozen <= 0 || p.StrikeFrozen == UNSET_INT) continue;
-        margin = SaturatingAdd(margin, p.StrikeFrozenMargin);
-        commission = SaturatingAdd(commission, p.StrikeFrozenCommission);
-        amount = SaturatingAdd(amount, p.StrikeFrozenAmount);
-    }
+    m_Positions.ForEachByID([&](int, const PlatformStru_Position* p) {
+        if (p->StrikeFrozen <= 0 || p->StrikeFrozen == UNSET_INT) return;
+        margin = SaturatingAdd(margin, p->StrikeFrozenMargin);
+        commission = SaturatingAdd(commission, p->StrikeFrozenCommission);
+        amount = SaturatingAdd(amount, p->StrikeFrozenAmount);
+    });
 }
 
-bool CPlatformDataMgr_Positions::OptionQuotePrice(const std::string& instrumentID, double& price) {
-    PlatformStru_DepthMarketData q;
-    if (!m_pSources->GetQuotInfo(instrumentID, q)) return false;
-    price = q.Volume > 0 ? q.LastPrice : q.PreSettlementPrice;
-    return true;
+void CPlatformDataMgr_Positions::SetOptionPrice(OptionPrice& entry, const PlatformStru_DepthMarketData* quote) {
+    entry.Quoted = quote != nullptr;
+    entry.Price = quote ? (quote->Volume > 0 ? quote->LastPrice : quote->PreSettlementPrice) : DBL_MAX;
+}
+
+void CPlatformDataMgr_Positions::OnQuoteStored(const PlatformStru_DepthMarketData& quote) {
+    CCritSecGuard guard(m_Lock);
+    auto price = m_OptionPrices.find(TEXT(quote.InstrumentID));
+    if (price != m_OptionPrices.end()) SetOptionPrice(price->second, &quote);
+}
+
+void CPlatformDataMgr_Positions::RefreshTotalsIndex() {
+    if (m_IndexValid && m_IndexShape == m_Positions.GetShapeVersion()) return;
+    m_TotalsIndex.clear();
+    m_OptionIndex.clear();
+    m_MarginEntries.clear();
+    m_MarginRecords.clear();
+    std::string leg1, leg2;
+    m_Positions.ForEachByID([&](int, const PlatformStru_Position* p) {
+        m_TotalsIndex.push_back({p, m_pSources->SplitCombInstrumentID(TEXT(p->InstrumentID), leg1, leg2)});
+    });
+    m_Positions.ForEachByKey([&](const PositionKey&, const PlatformStru_Position* p) {
+        const std::string id = TEXT(p->InstrumentID);
+        PlatformStru_InstrumentInfo inst;
+        MarginTotalsEntry e;
+        e.InstrumentKnown = m_pSources->GetInstrumentInfo(id, inst);
+        if (!e.InstrumentKnown) inst.Clear();
+        e.ProductID = TEXT(inst.ProductID);
+        e.Option = IsOptionClass(inst.ProductClass);
+        e.CombMarginDiscountMode = inst.CombMarginDiscountMode;
+        e.ProductSideKey = PositionKey(p->Account, e.ProductID.c_str(), p->PosiDirection, p->HedgeFlag);
+        e.Side = p->PosiDirection;
+        m_MarginEntries.push_back(e);
+        m_MarginRecords.push_back(p);
+        if (!e.InstrumentKnown || !e.Option) return;
+        auto price = m_OptionPrices.find(id);
+        if (price == m_OptionPrices.end()) price = m_OptionPrices.emplace(id, OptionPrice()).first;
+        PlatformStru_DepthMarketData q;
+        SetOptionPrice(price->second, m_pSources->GetQuotInfo(id, q) ? &q : nullptr);
+        m_OptionIndex.push_back({p, inst.VolumeMultiple, &price->second});
+    });
+    m_IndexShape = m_Positions.GetShapeVersion();
+    m_IndexValid = true;
 }
 
 void CPlatformDataMgr_Positions::GetOptionMarketValue(double& value) {
@@ -703,20 +726,22 @@ void CPlatformDataMgr_Positions::GetOptionMarketValue(double& value) {
 
 void CPlatformDataMgr_Positions::GetOptionMarketValueBySide(double& longValue, double& shortValue) {
     CCritSecGuard guard(m_Lock);
+    RefreshTotalsIndex();
+    OptionMarketValueBySide_Internal(longValue, shortValue);
+}
+
+// Option positions valued at their last price (the pre-settlement price before the first
+// trade of the day); a long one without quote leaves both sides without value.
+void CPlatformDataMgr_Positions::OptionMarketValueBySide_Internal(double& longValue, double& shortValue) {
     longValue = shortValue = 0.0;
-    std::vector<PositionKey> keys;
-    m_Positions.GetAllKeys(keys);
-    for (const PositionKey& k : keys) {
-        PlatformStru_Position* p = nullptr;
-        PlatformStru_InstrumentInfo inst;
-        if (!m_Positions.GetPtr(k, p) || p->Position <= 0 ||
-            !m_pSources->GetInstrumentInfo(TEXT(p->InstrumentID), inst) || !IsOptionClass(inst.ProductClass))
-            continue;
-        double price = DBL_MAX;
-        const bool quoted = OptionQuotePrice(TEXT(p->InstrumentID), price);
-        double& sum = p->PosiDirection == '2' ? longValue : shortValue;
-        const double v = IsInvalidDouble(price) ? DBL_MAX : (double)(p->Position * inst.VolumeMultiple) * price;
-        if (!quoted && p->PosiDirection == '2')
+    for (const OptionEntry& e : m_OptionIndex) {
+        const PlatformStru_Position& p = *e.Record;
+        if (p.Position <= 0) continue;
+        const bool quoted = e.Price->Quoted;
+        const double price = e.Price->Price;
+        double& sum = p.PosiDirection == '2' ? longValue : shortValue;
+        const double v = IsInvalidDouble(price) ? DBL_MAX : (double)(p.Position * e.VolumeMultiple) * price;
+        if (!quoted && p.PosiDirection == '2')
             longValue = shortValue = DBL_MAX;
         else
             sum = quoted ? SaturatingAdd(sum, v) : DBL_MAX;
@@ -726,18 +751,29 @@ void CPlatformDataMgr_Positions::GetOptionMarketValueBySide(double& longValue, d
 
 bool CPlatformDataMgr_Positions::HasMargin() {
     CCritSecGuard guard(m_Lock);
-    std::vector<PlatformStru_Position> all;
-    m_Positions.GetAll(all);
-    for (const PlatformStru_Position& p : all)
-        if (p.Position > 0 && p.UseMargin != 0.0 && !IsInvalidDouble(p.UseMargin)) return true;
-    return false;
+    return m_Positions.AnyByID([](const PlatformStru_Position& p) {
+        return p.Position > 0 && p.UseMargin != 0.0 && !IsInvalidDouble(p.UseMargin);
+    });
 }
 
 bool CPlatformDataMgr_Positions::HasStrikeFrozen() {
     CCritSecGuard guard(m_Lock);
-    std::vector<PlatformStru_Position> all;
-    m_Positions.GetAll(all);
-    for (const PlatformStru_Position& p : all)
-        if (p.Position > 0 && p.StrikeFrozen > 0 && p.StrikeFrozen != UNSET_INT) return true;
-    return false;
+    return m_Positions.AnyByID([](const PlatformStru_Position& p) {
+        return p.Position > 0 && p.StrikeFrozen > 0 && p.StrikeFrozen != UNSET_INT;
+    });
+}
+
+void CPlatformDataMgr_Positions::GetQuoteTotals(QuoteTotals& out) {
+    CCritSecGuard guard(m_Lock);
+    RefreshTotalsIndex();
+    out = QuoteTotals();
+    for (const TotalsEntry& e : m_TotalsIndex) {
+        const PlatformStru_Position& p = *e.Record;
+        if (!e.Comb) out.PositionProfit = SaturatingAdd(out.PositionProfit, p.PositionProfit);
+        if (p.Position > 0) {
+            out.HasMargin |= p.UseMargin != 0.0 && !IsInvalidDouble(p.UseMargin);
+            out.HasStrikeFrozen |= p.StrikeFrozen > 0 && p.StrikeFrozen != UNSET_INT;
+        }
+    }
+    OptionMarketValueBySide_Internal(out.OptionLongValue, out.OptionShortValue);
 }

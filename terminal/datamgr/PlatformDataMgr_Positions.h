@@ -97,6 +97,18 @@ public:
     void GetOptionMarketValueBySide(double& longValue, double& shortValue);
     bool HasMargin();
     bool HasStrikeFrozen();
+    // What the funds read from the positions after a quote, in one walk under one lock:
+    // GetTotalPositionProfit, HasMargin, HasStrikeFrozen and GetOptionMarketValueBySide.
+    struct QuoteTotals {
+        double PositionProfit = 0.0;
+        bool HasMargin = false;
+        bool HasStrikeFrozen = false;
+        double OptionLongValue = 0.0;
+        double OptionShortValue = 0.0;
+    };
+    void GetQuoteTotals(QuoteTotals& out);
+    // A quote stored without passing through UpdateByQuot (a quote query answer).
+    void OnQuoteStored(const PlatformStru_DepthMarketData& quote);
 
 private:
     typedef CPlatformDataSet<PositionKey, PlatformStru_Position> PositionSet;
@@ -114,11 +126,37 @@ private:
     bool SetMarginsFromDetails(PlatformStru_Position& p, bool option);
     void UpdateStrikeFrozenAmount(PlatformStru_Position& p, const PlatformStru_InstrumentInfo& instrument);
     double SideCommission(const PlatformStru_Position& p);
-    void CollectMarginEntries(std::vector<MarginTotalsEntry>& out);
-    bool OptionQuotePrice(const std::string& instrumentID, double& price);
+    const std::vector<MarginTotalsEntry>& CollectMarginEntries();
+
+    // Per-record facts that never change while the record is stored, kept in ID order (the
+    // walk order of the totals) and in key order for the options (the walk order of the market
+    // value), with each option instrument's last price; rebuilt when a record comes or goes.
+    struct TotalsEntry {
+        const PlatformStru_Position* Record;
+        bool Comb;
+    };
+    struct OptionPrice {
+        bool Quoted = false;
+        double Price = 0.0;
+    };
+    struct OptionEntry {
+        const PlatformStru_Position* Record;
+        int VolumeMultiple;
+        const OptionPrice* Price;
+    };
+    void RefreshTotalsIndex();
+    void SetOptionPrice(OptionPrice& entry, const PlatformStru_DepthMarketData* quote);
+    void OptionMarketValueBySide_Internal(double& longValue, double& shortValue);
 
     CCritSec m_Lock;
     IPositionSources* m_pSources;
+    std::vector<TotalsEntry> m_TotalsIndex;
+    std::vector<OptionEntry> m_OptionIndex;
+    std::vector<MarginTotalsEntry> m_MarginEntries;  // key order, margins filled when read
+    std::vector<const PlatformStru_Position*> m_MarginRecords;
+    std::map<std::string, OptionPrice, std::less<>> m_OptionPrices;
+    unsigned m_IndexShape = 0;
+    bool m_IndexValid = false;
     bool m_UseSettlementPrice;
     PositionSet m_Positions;
     std::map<ExecOrderKey, PlatformStru_ExecOrderField> m_ExecOrders;

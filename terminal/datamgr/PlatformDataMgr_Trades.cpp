@@ -369,9 +369,7 @@ int CPlatformDataMgr_Trades::GetTradeBriefs(const std::string& instrumentID, std
 bool CPlatformDataMgr_Trades::HasTrades()
 {
     CCritSecGuard guard(m_Lock);
-    std::vector<int> ids;
-    m_Trades.GetAllIDs(ids);
-    return !ids.empty();
+    return m_Trades.Size() != 0;
 }
 
 double CPlatformDataMgr_Trades::GetTotalCommission()

@@ -70,12 +70,22 @@ double CPlatformDataMgr_TradingAccount::Factor() {
     return WithdrawFactor(active, m_WithdrawQuotaFactor);
 }
 
+double CPlatformDataMgr_TradingAccount::Factor(const PositionTotals& t) {
+    const bool active =
+        m_pSources->HasTrades() || m_pSources->HasWaitingOrders() || t.HasMargin || t.HasStrikeFrozen;
+    return WithdrawFactor(active, m_WithdrawQuotaFactor);
+}
+
 void CPlatformDataMgr_TradingAccount::CalcWithdrawQuotas() {
-    const double f = Factor();
+    PositionTotals t;
+    m_pPositions->GetQuoteTotals(t);
+    CalcWithdrawQuotas(t);
+}
+
+void CPlatformDataMgr_TradingAccount::CalcWithdrawQuotas(const PositionTotals& t) {
+    const double f = Factor(t);
     if (m_CalcuWithdrawQuota) CalcWithdrawQuota(m_Account, f);
-    double longValue = 0, shortValue = 0;
-    m_pPositions->GetOptionMarketValueBySide(longValue, shortValue);
-    CalcWithdrawQuotaByFactor(m_Account, f, shortValue);
+    CalcWithdrawQuotaByFactor(m_Account, f, t.OptionShortValue);
 }
 
 void CPlatformDataMgr_TradingAccount::CalcFrozenFromOrders() {
@@ -117,12 +127,18 @@ void CPlatformDataMgr_TradingAccount::CalcMarginsFromPositions(bool keepCurrMarg
 
 // Dynamic equity and everything computed from it.
 void CPlatformDataMgr_TradingAccount::CalcFromDynamicProfit() {
+    PositionTotals t;
+    m_pPositions->GetQuoteTotals(t);
+    CalcFromDynamicProfit(t);
+}
+
+void CPlatformDataMgr_TradingAccount::CalcFromDynamicProfit(const PositionTotals& t) {
     CalcDynamicProfit(m_Account);
     CalcAvailable(m_Account);
-    CalcWithdrawQuotas();
+    CalcWithdrawQuotas(t);
     CalcRiskDegree(m_Account, m_RiskDegreeCalcuMode);
-    double value = DBL_MAX;
-    m_pPositions->GetOptionMarketValue(value);
+    const double value =
+        SaturatingAdd(t.OptionLongValue, IsInvalidDouble(t.OptionShortValue) ? DBL_MAX : -t.OptionShortValue);
     CalcPremium(m_Account, value, m_RiskDegreeCalcuMode);
 }
 
@@ -166,8 +182,11 @@ void CPlatformDataMgr_TradingAccount::UpdateByQuot(std::string instrumentID,
         CalcFrozenFromOrders();
         CalcMarginsFromPositions(false);
     }
-    m_pPositions->GetTotalPositionProfit(m_Account.PositionProfit);
-    CalcFromDynamicProfit();
+    // Each input once: the positions' totals in one walk.
+    PositionTotals t;
+    m_pPositions->GetQuoteTotals(t);
+    m_Account.PositionProfit = t.PositionProfit;
+    CalcFromDynamicProfit(t);
 }
 
 void CPlatformDataMgr_TradingAccount::UpdateAll() {

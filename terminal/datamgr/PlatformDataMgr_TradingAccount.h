@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "terminal/datamgr/FundsCalc.h"
+#include "terminal/datamgr/PlatformDataMgr_Positions.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/util/CritSec.h"
-
-class CPlatformDataMgr_Positions;
 
 // What the funds read besides the positions: orders, trades, details and combination positions.
 class IFundsSources {
@@ -58,9 +57,13 @@ private:
     // Private steps run under the caller's lock.
     void CalcFrozenFromOrders();
     void CalcMarginsFromPositions(bool keepCurrMargin);
+    typedef CPlatformDataMgr_Positions::QuoteTotals PositionTotals;
     double Factor();
+    double Factor(const PositionTotals& totals);
     void CalcWithdrawQuotas();
+    void CalcWithdrawQuotas(const PositionTotals& totals);
     void CalcFromDynamicProfit();
+    void CalcFromDynamicProfit(const PositionTotals& totals);
 
     CCritSec m_Lock;
     IFundsSources* m_pSources;

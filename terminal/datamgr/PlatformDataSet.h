@@ -100,6 +100,7 @@ public:
         }
         m_ByID.erase(id);
         m_ByKey.erase(it);
+        ++m_ShapeVersion;
         NextSeq();
     }
 
@@ -113,6 +114,7 @@ public:
     // Emptying is a change: readers holding the last sequence must see it.
     void DeleteAll() {
         if (!m_ByKey.empty()) NextSeq();
+        ++m_ShapeVersion;
         m_ByID.clear();
         m_KeysByInstrument.clear();
         m_IDsByInstrument.clear();
@@ -186,6 +188,39 @@ public:
         for (auto& kv : m_ByKey) out.push_back(kv.first);
     }
 
+    size_t Size() const { return m_ByKey.size(); }
+    // Grows whenever a record is added or removed; pointers taken from the set stay valid
+    // while it is unchanged.
+    unsigned GetShapeVersion() const { return m_ShapeVersion; }
+
+    // Walks without copying. F returns true to stop; the result says whether it stopped.
+    template <class F>
+    bool AnyOfInstrument(const std::string& instrumentID, F f) const {
+        auto it = m_IDsByInstrument.find(instrumentID);
+        if (it == m_IDsByInstrument.end()) return false;
+        for (int id : it->second) {
+            auto r = m_ByID.find(id);
+            if (r != m_ByID.end() && f(static_cast<const Record&>(*r->second))) return true;
+        }
+        return false;
+    }
+    template <class F>
+    bool AnyByID(F f) const {
+        for (auto& kv : m_ByID)
+            if (f(static_cast<const Record&>(*kv.second))) return true;
+        return false;
+    }
+    // In key order, with a pointer to the stored record.
+    template <class F>
+    void ForEachByKey(F f) {
+        for (auto& kv : m_ByKey) f(kv.first, kv.second.record.get());
+    }
+    // In record-ID order.
+    template <class F>
+    void ForEachByID(F f) {
+        for (auto& kv : m_ByID) f(kv.first, kv.second);
+    }
+
     // A record changed in place through GetPtr takes a new update sequence; the
     // caller stores the result into the record's UpdateSeq.
     int MarkChanged(int recordID) {
@@ -224,6 +259,7 @@ private:
         m_KeysByInstrument[inst].insert(key);
         m_IDsByInstrument[inst].insert(id);
         m_AllIDs.insert(id);
+        ++m_ShapeVersion;
         return id;
     }
 
@@ -244,4 +280,5 @@ private:
     std::atomic<int>* m_pRecordIDCounter;
     std::atomic<int>* m_pUpdateSeqCounter;
     int m_LastUpdateSeq;
+    unsigned m_ShapeVersion = 0;
 };

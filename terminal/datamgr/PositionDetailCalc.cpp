@@ -48,10 +48,10 @@ PositionDetailKey MakePositionDetailKey(const char* account, const char* instrum
 }
 
 bool operator==(const PositionDetailKey& a, const PositionDetailKey& b) {
-    return CompareFixedString(a.Account, b.Account, sizeof(a.Account)) == 0 &&
-           CompareFixedString(a.InstrumentID, b.InstrumentID, sizeof(a.InstrumentID)) == 0 &&
-           CompareFixedString(a.OpenDate, b.OpenDate, sizeof(a.OpenDate)) == 0 &&
-           CompareFixedString(a.TradeID, b.TradeID, sizeof(a.TradeID)) == 0 && a.Direction == b.Direction &&
+    return CompareKeyText(a.Account, b.Account) == 0 &&
+           CompareKeyText(a.InstrumentID, b.InstrumentID) == 0 &&
+           CompareKeyText(a.OpenDate, b.OpenDate) == 0 &&
+           CompareKeyText(a.TradeID, b.TradeID) == 0 && a.Direction == b.Direction &&
            a.TradeType == b.TradeType && a.HedgeFlag == b.HedgeFlag;
 }
 

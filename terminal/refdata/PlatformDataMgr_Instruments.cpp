@@ -126,18 +126,18 @@ void CPlatformDataMgr_Instruments::RebuildOptionIndexes() {
     m_OptionsByUnderlying.clear();
     m_CallsByUnderlying.clear();
     m_PutsByUnderlying.clear();
-    for (auto& kv : m_Instruments) {
-        const PlatformStru_InstrumentInfo& option = kv.second;
-        if (!IsOption(option.ProductClass)) continue;
-        auto under = m_Instruments.find(Text(option.UnderlyingInstrID));
-        if (under == m_Instruments.end()) continue;
-        MultimapAdd(m_OptionProductsByExchange, Text(under->second.ExchangeID), Text(under->second.ProductID));
-        MultimapAdd(m_OptionsByUnderlying, under->first, kv.first);
+    m_Instruments.ForEach([this](const std::string& id, const PlatformStru_InstrumentInfo& option) {
+        if (!IsOption(option.ProductClass)) return;
+        const std::string underID = Text(option.UnderlyingInstrID);
+        const PlatformStru_InstrumentInfo* under = m_Instruments.Find(underID);
+        if (!under) return;
+        MultimapAdd(m_OptionProductsByExchange, Text(under->ExchangeID), Text(under->ProductID));
+        MultimapAdd(m_OptionsByUnderlying, underID, id);
         if (option.OptionsType == '1')
-            MultimapAdd(m_CallsByUnderlying, under->first, kv.first);
+            MultimapAdd(m_CallsByUnderlying, underID, id);
         else if (option.OptionsType == '2')
-            MultimapAdd(m_PutsByUnderlying, under->first, kv.first);
-    }
+            MultimapAdd(m_PutsByUnderlying, underID, id);
+    });
 }
 
 void CPlatformDataMgr_Instruments::SetProductInfo(const std::string& productID, const PlatformStru_ProductInfo& info) {
@@ -174,41 +174,41 @@ void CPlatformDataMgr_Instruments::SetInstrumentIDList(const std::set<std::strin
 bool CPlatformDataMgr_Instruments::GetInstrumentInfo(const std::string& instrumentID,
                                                      PlatformStru_InstrumentInfo& out) {
     CCritSecGuard guard(m_Lock);
-    auto it = m_Instruments.find(instrumentID);
-    if (it == m_Instruments.end()) {
+    const PlatformStru_InstrumentInfo* info = m_Instruments.Find(instrumentID);
+    if (!info) {
         memset(static_cast<void*>(&out), 0, sizeof(out));
         return false;
     }
-    out = it->second;
+    out = *info;
     return true;
 }
 
 char CPlatformDataMgr_Instruments::GetProductClassType(const std::string& instrumentID) {
     CCritSecGuard guard(m_Lock);
-    auto it = m_Instruments.find(instrumentID);
-    return it == m_Instruments.end() ? (char)0xFF : it->second.ProductClass;
+    const PlatformStru_InstrumentInfo* info = m_Instruments.Find(instrumentID);
+    return info ? info->ProductClass : (char)0xFF;
 }
 
 int CPlatformDataMgr_Instruments::GetInstrumentMultiple(const std::string& instrumentID) {
     CCritSecGuard guard(m_Lock);
-    auto it = m_Instruments.find(instrumentID);
-    return it == m_Instruments.end() ? -1 : it->second.VolumeMultiple;
+    const PlatformStru_InstrumentInfo* info = m_Instruments.Find(instrumentID);
+    return info ? info->VolumeMultiple : -1;
 }
 
 std::string CPlatformDataMgr_Instruments::GetProductID(const std::string& instrumentID) {
     CCritSecGuard guard(m_Lock);
-    auto it = m_Instruments.find(instrumentID);
-    return it == m_Instruments.end() ? std::string() : Text(it->second.ProductID);
+    const PlatformStru_InstrumentInfo* info = m_Instruments.Find(instrumentID);
+    return info ? Text(info->ProductID) : std::string();
 }
 
 bool CPlatformDataMgr_Instruments::GetExchangeID(const std::string& instrumentID, std::string& out) {
     CCritSecGuard guard(m_Lock);
-    auto it = m_Instruments.find(instrumentID);
-    if (it == m_Instruments.end()) {
+    const PlatformStru_InstrumentInfo* info = m_Instruments.Find(instrumentID);
+    if (!info) {
         out.clear();
         return false;
     }
-    out = Text(it->second.ExchangeID);
+    out = Text(info->ExchangeID);
     return true;
 }
 
@@ -229,9 +229,9 @@ bool CPlatformDataMgr_Instruments::GetProductInfo(const std::string& productID, 
 bool CPlatformDataMgr_Instruments::GetProductInfoByInstrument(const std::string& instrumentID,
                                                               PlatformStru_ProductInfo& out) {
     CCritSecGuard guard(m_Lock);
-    auto it = m_Instruments.find(instrumentID);
-    if (it == m_Instruments.end()) return false;
-    auto p = m_Products.find(Text(it->second.ProductID));
+    const PlatformStru_InstrumentInfo* info = m_Instruments.Find(instrumentID);
+    if (!info) return false;
+    auto p = m_Products.find(Text(info->ProductID));
     if (p == m_Products.end()) return false;
     out = p->second;
     return true;
@@ -248,8 +248,8 @@ bool CPlatformDataMgr_Instruments::HasProductClassInExchange(std::string exchang
     auto ex = m_InstrumentsByExchange.find(exchangeID);
     if (ex == m_InstrumentsByExchange.end()) return false;
     for (const std::string& id : ex->second) {
-        auto it = m_Instruments.find(id);
-        if (it != m_Instruments.end() && it->second.ProductClass == productClass) return true;
+        const PlatformStru_InstrumentInfo* info = m_Instruments.Find(id);
+        if (info && info->ProductClass == productClass) return true;
     }
     return false;
 }
@@ -264,8 +264,9 @@ int CPlatformDataMgr_Instruments::GetInstrumentList(std::set<std::string>& out, 
     if (exchangeID.empty()) return GetAllInstrumentList(out);
     CCritSecGuard guard(m_Lock);
     out.clear();
-    for (auto& kv : m_Instruments)
-        if (IsVisible(kv.second) && Text(kv.second.ExchangeID) == exchangeID) out.insert(out.end(), kv.first);
+    m_Instruments.ForEach([&](const std::string& id, const PlatformStru_InstrumentInfo& info) {
+        if (IsVisible(info) && Text(info.ExchangeID) == exchangeID) out.insert(out.end(), id);
+    });
     return (int)out.size();
 }
 
@@ -312,8 +313,8 @@ int CPlatformDataMgr_Instruments::GetProductInstrumentsByExchange(std::map<std::
     }
     for (auto& kv : m_InstrumentsByProduct) {
         if (kv.second.empty()) continue;
-        auto it = m_Instruments.find(*kv.second.begin());
-        if (it != m_Instruments.end() && Text(it->second.ExchangeID) == exchangeID) out[kv.first] = kv.second;
+        const PlatformStru_InstrumentInfo* info = m_Instruments.Find(*kv.second.begin());
+        if (info && Text(info->ExchangeID) == exchangeID) out[kv.first] = kv.second;
     }
     return (int)out.size();
 }
@@ -322,11 +323,9 @@ int CPlatformDataMgr_Instruments::GetInstrumentInfoList(std::vector<PlatformStru
                                                         std::string exchangeID) {
     CCritSecGuard guard(m_Lock);
     out.clear();
-    for (auto& kv : m_Instruments) {
-        if (!IsVisible(kv.second)) continue;
-        if (!exchangeID.empty() && Text(kv.second.ExchangeID) != exchangeID) continue;
-        out.push_back(kv.second);
-    }
+    m_Instruments.ForEach([&](const std::string&, const PlatformStru_InstrumentInfo& info) {
+        if (IsVisible(info) && (exchangeID.empty() || Text(info.ExchangeID) == exchangeID)) out.push_back(info);
+    });
     return (int)out.size();
 }
 
@@ -355,17 +354,17 @@ int CPlatformDataMgr_Instruments::GetInstrumentsGroupByExchange(std::vector<Exch
     CCritSecGuard guard(m_Lock);
     out.clear();
     std::map<std::string, size_t> groupOf;
-    for (auto& kv : m_Instruments) {
-        if (!IsVisible(kv.second)) continue;
-        std::string exchangeID = Text(kv.second.ExchangeID);
+    m_Instruments.ForEach([&](const std::string& id, const PlatformStru_InstrumentInfo& info) {
+        if (!IsVisible(info)) return;
+        std::string exchangeID = Text(info.ExchangeID);
         auto g = groupOf.find(exchangeID);
         if (g == groupOf.end()) {
             g = groupOf.insert(std::make_pair(exchangeID, out.size())).first;
             out.push_back(ExchangeInstrumentGroup());
             out.back().ExchangeID = exchangeID;
         }
-        out[g->second].Items.push_back(std::make_pair(kv.first, Text(kv.second.InstrumentName)));
-    }
+        out[g->second].Items.push_back(std::make_pair(id, Text(info.InstrumentName)));
+    });
     return (int)out.size();
 }
 

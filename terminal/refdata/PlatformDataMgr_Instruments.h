@@ -6,10 +6,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "terminal/refdata/ExchangeIDDef.h"
+#include "terminal/refdata/IdMap.h"
 #include "terminal/util/CritSec.h"
 #include "shared/SharedRecords.h"
 #include "terminal/trading/PlatformStru.h"
@@ -80,6 +82,14 @@ public:
     bool IsUnderlyingInstrument(const std::string& instrumentID);
     bool HasProductClassInExchange(std::string exchangeID, char productClass);
 
+    // Calls read(record) under the store's lock, without a copy; false when the instrument is
+    // not stored. read must not call back into the store.
+    template <class F>
+    bool ReadInstrumentInfo(std::string_view instrumentID, F&& read) {
+        CCritSecGuard guard(m_Lock);
+        return m_Instruments.Read(instrumentID, read);
+    }
+
     // Lists.
     int GetAllInstrumentList(std::set<std::string>& out);
     int GetInstrumentList(std::set<std::string>& out, std::string exchangeID);
@@ -131,7 +141,7 @@ private:
     std::multimap<std::string, std::string> m_OptionsByUnderlying;
     std::multimap<std::string, std::string> m_CallsByUnderlying;
     std::multimap<std::string, std::string> m_PutsByUnderlying;
-    std::map<std::string, PlatformStru_InstrumentInfo> m_Instruments;
+    CIdMap<PlatformStru_InstrumentInfo> m_Instruments;
     std::set<std::string> m_AllIDs;
     std::set<std::string> m_IDsWithoutCombinations;
     std::map<std::string, std::set<std::string>> m_InstrumentsByProduct;

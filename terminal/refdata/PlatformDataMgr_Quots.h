@@ -1,9 +1,10 @@
 #pragma once
 // The latest quote of every instrument of one account and the one before it.
 
-#include <map>
 #include <string>
+#include <string_view>
 
+#include "terminal/refdata/IdMap.h"
 #include "terminal/util/CritSec.h"
 #include "shared/SharedRecords.h"
 
@@ -15,13 +16,22 @@ public:
     CPlatformDataMgr_Quots& operator=(const CPlatformDataMgr_Quots&) = delete;
 
     // False for a quote without InstrumentID; else the current quote becomes the previous one.
+    // Takes no memory once the instrument has been seen.
     bool SetQuotInfo(const PlatformStru_DepthMarketData& quote);
     // False and an all-zero record when there is none.
     bool GetQuotInfo(const std::string& instrumentID, PlatformStru_DepthMarketData& out);
     bool GetOldQuotInfo(const std::string& instrumentID, PlatformStru_DepthMarketData& out);
 
+    // Calls read(latest quote) under the store's lock, without a copy; false when there is none.
+    // read must not call back into the store.
+    template <class F>
+    bool ReadQuotInfo(std::string_view instrumentID, F&& read) {
+        CCritSecGuard guard(m_Lock);
+        return m_Quots.Read(instrumentID, read);
+    }
+
 private:
     CCritSec m_Lock;
-    std::map<std::string, PlatformStru_DepthMarketData> m_Quots;
-    std::map<std::string, PlatformStru_DepthMarketData> m_OldQuots;
+    CIdMap<PlatformStru_DepthMarketData> m_Quots;
+    CIdMap<PlatformStru_DepthMarketData> m_OldQuots;
 };

@@ -8,31 +8,28 @@ namespace {
 const int kNoRecordLimit = 4;
 
 template <class Rate>
-int GetRate(const std::map<std::string, Rate>& rates, const std::map<std::string, int>& noRecord,
-            const std::string& instrumentID, Rate& out) {
-    auto it = rates.find(instrumentID);
-    if (it != rates.end()) {
-        out = it->second;
+int GetRate(const CIdMap<Rate>& rates, const CIdMap<int>& noRecord, const std::string& instrumentID, Rate& out) {
+    if (const Rate* rate = rates.Find(instrumentID)) {
+        out = *rate;
         return 0;
     }
     memset(static_cast<void*>(&out), 0, sizeof(out));
-    auto n = noRecord.find(instrumentID);
-    return n != noRecord.end() && n->second >= kNoRecordLimit ? (int)CPlatformDataMgr_Rates::NoRecordResult : -1;
+    const int* n = noRecord.Find(instrumentID);
+    return n && *n >= kNoRecordLimit ? (int)CPlatformDataMgr_Rates::NoRecordResult : -1;
 }
 
-void AddNoRecord(std::map<std::string, int>& counts, const std::string& instrumentID) {
-    auto it = counts.find(instrumentID);
-    if (it == counts.end())
-        counts[instrumentID] = 0;
+void AddNoRecord(CIdMap<int>& counts, const std::string& instrumentID) {
+    if (int* n = counts.Find(instrumentID))
+        ++*n;
     else
-        ++it->second;
+        counts[instrumentID] = 0;
 }
 
 template <class Rate>
-void CopyAll(const std::map<std::string, Rate>& rates, std::vector<Rate>& out) {
+void CopyAll(const CIdMap<Rate>& rates, std::vector<Rate>& out) {
     out.clear();
     out.reserve(rates.size());
-    for (auto& kv : rates) out.push_back(kv.second);
+    rates.ForEach([&out](const std::string&, const Rate& rate) { out.push_back(rate); });
 }
 
 }  // namespace
@@ -43,7 +40,7 @@ CPlatformDataMgr_Rates::~CPlatformDataMgr_Rates() {}
 
 bool CPlatformDataMgr_Rates::IsCommissionRateExist(const std::string& instrumentID) {
     CCritSecGuard guard(m_Lock);
-    return m_CommissionRates.find(instrumentID) != m_CommissionRates.end();
+    return m_CommissionRates.Find(instrumentID) != nullptr;
 }
 
 int CPlatformDataMgr_Rates::GetCommissionRate(const std::string& instrumentID,
@@ -70,7 +67,7 @@ void CPlatformDataMgr_Rates::GetAllCommissionRates(std::vector<PlatformStru_Inst
 
 bool CPlatformDataMgr_Rates::IsMarginRateExist(const std::string& instrumentID) {
     CCritSecGuard guard(m_Lock);
-    return m_MarginRates.find(instrumentID) != m_MarginRates.end();
+    return m_MarginRates.Find(instrumentID) != nullptr;
 }
 
 int CPlatformDataMgr_Rates::GetMarginRate(const std::string& instrumentID, PlatformStru_InstrumentMarginRate& out) {

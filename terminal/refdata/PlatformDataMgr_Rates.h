@@ -2,10 +2,11 @@
 // Commission and margin rates of one account as the broker answered them, and
 // the count of "no record" answers per instrument.
 
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "terminal/refdata/IdMap.h"
 #include "terminal/util/CritSec.h"
 #include "terminal/trading/PlatformStru.h"
 
@@ -32,6 +33,19 @@ public:
     void AddMarginRateNoRecord(const std::string& instrumentID);
     void GetAllMarginRates(std::vector<PlatformStru_InstrumentMarginRate>& out);
 
+    // Calls read(rate) under the store's lock, without a copy; false when no rate is stored.
+    // read must not call back into the store.
+    template <class F>
+    bool ReadCommissionRate(std::string_view instrumentID, F&& read) {
+        CCritSecGuard guard(m_Lock);
+        return m_CommissionRates.Read(instrumentID, read);
+    }
+    template <class F>
+    bool ReadMarginRate(std::string_view instrumentID, F&& read) {
+        CCritSecGuard guard(m_Lock);
+        return m_MarginRates.Read(instrumentID, read);
+    }
+
     void SetQryCommissionRateInstrumentID(const std::string& instrumentID);
     void GetQryCommissionRateInstrumentID(std::string& out);
 
@@ -43,9 +57,10 @@ public:
     bool m_bInstrumentsArrived;
 
 private:
-    std::map<std::string, PlatformStru_InstrumentCommissionRate> m_CommissionRates;
-    std::map<std::string, PlatformStru_InstrumentMarginRate> m_MarginRates;
+    CIdMap<PlatformStru_InstrumentCommissionRate> m_CommissionRates;
+    CIdMap<PlatformStru_InstrumentMarginRate> m_MarginRates;
     std::string m_QryCommissionRateInstrumentID;
-    std::map<std::string, int> m_MarginNoRecordCounts;
-    std::map<std::string, int> m_CommissionNoRecordCounts;
+    // Absent: no "no record" answer yet; else the count of answers after the first.
+    CIdMap<int> m_MarginNoRecordCounts;
+    CIdMap<int> m_CommissionNoRecordCounts;
 };

@@ -9,7 +9,9 @@
 #include "platform/win/Clock.h"
 #include "platform/win/ThreadMessage.h"
 #include "terminal/config/CfgMgr.h"
+#include "terminal/config/OwnSession.h"
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/config/ProgramPaths.h"
 #include "terminal/trading/QuotSpi.h"
 #include "terminal/trading/TraderSpi.h"
 #include "terminal/trading/ServiceLog.h"
@@ -17,6 +19,7 @@
 #include "terminal/trading/WorkerThreads.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/PackageCache.h"
+#include "terminal/util/SecretText.h"
 #include "terminal/util/TcpPortMap.h"
 #include "terminal/util/WriteLog.h"
 
@@ -71,6 +74,12 @@ void ReleaseRelays(const std::vector<SockAddr>& relays)
 
 } // namespace
 
+std::string AccountFlowPath(const std::string& brokerId, const std::string& investorId, const char* side)
+{
+    if (brokerId.empty() || investorId.empty() || !side || !*side) return "";
+    return MakePrivateSubDir("flow/" + SessionFileNameOf(brokerId) + "/" + SessionFileNameOf(investorId) + "/" + side);
+}
+
 int64_t StatusTimeStamp()
 {
     return qm::SteadyMs();
@@ -81,8 +90,18 @@ PlatformLoginInfo::PlatformLoginInfo() : TradeStatusTime(StatusTimeStamp()) {}
 void PlatformLoginInfo::SetPasswords(const std::string& pw)
 {
     std::lock_guard<std::mutex> g(m_PasswordLock);
+    WipeString(Password);
+    WipeString(InvestorPW);
     Password = pw;
     InvestorPW = pw;
+}
+
+void PlatformLoginInfo::WipePasswords()
+{
+    std::lock_guard<std::mutex> g(m_PasswordLock);
+    WipeString(Password);
+    WipeString(InvestorPW);
+    WipeString(OneTimePassword);
 }
 
 std::string PlatformLoginInfo::GetPassword() const
@@ -286,13 +305,20 @@ int32_t CPlatFormService::LoginTrade(const std::string& investorId, const std::s
         return 0;
     }
 
+    // The library's flow files: a folder of this account and side in the user's private folder.
+    const std::string flowPath = AccountFlowPath(m_LoginInfo.BrokerID, investorId, "td");
+    if (flowPath.empty()) {
+        SVC_LOG("LoginTrade:无法建立流文件目录");
+        return -1;
+    }
+
     LogoutTrade();
     m_LoginInfo.SetTradeStatus(TradeStatus_LoginStarted);
     m_LoginInfo.InvestorID = investorId;
     m_LoginInfo.InvestorPW = investorPw;  // the trader callbacks of the old login are gone
     if (m_pDataCenter) m_pDataCenter->SetAccount(investorId);
 
-    CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi("");
+    CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi(flowPath.c_str());
     m_pTraderApi.store(api);
 
     TraderSpiFactory factory;
@@ -342,10 +368,16 @@ int32_t CPlatFormService::LoginQuot(const std::string& investorId, const std::st
         return 0;
     }
 
+    const std::string flowPath = AccountFlowPath(m_LoginInfo.BrokerID, investorId, "md");
+    if (flowPath.empty()) {
+        SVC_LOG("LoginQuot:无法建立流文件目录");
+        return -1;
+    }
+
     LogoutQuot();
     m_LoginInfo.QuotStatus.store(QuotState_LoginStarted);
 
-    CThostFtdcMdApi* api = CThostFtdcMdApi::CreateFtdcMdApi("", false, false);
+    CThostFtdcMdApi* api = CThostFtdcMdApi::CreateFtdcMdApi(flowPath.c_str(), false, false);
     m_pQuotApi.store(api);
 
     if (!m_pQuotSpiLink) m_pQuotSpiLink.reset(new QuotSpiLink(this));

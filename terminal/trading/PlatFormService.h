@@ -96,10 +96,17 @@ struct PlatformLoginInfo {
     void SetPasswords(const std::string& pw);
     std::string GetPassword() const;
     std::string GetInvestorPW() const;
+    // Overwrites both passwords and the one-time password in memory and empties them (logout).
+    void WipePasswords();
 
 private:
     mutable std::mutex m_PasswordLock;
 };
+
+// The flow folder of one account's trading ("td") or market-data ("md") library below the
+// user's private folder, "flow/<broker>/<investor>/<side>/", created 0700; empty when it
+// cannot be made.
+std::string AccountFlowPath(const std::string& brokerId, const std::string& investorId, const char* side);
 
 // The clock of the trade-state time: qm::SteadyMs(), the clock every pacing rule reads.
 int64_t StatusTimeStamp();

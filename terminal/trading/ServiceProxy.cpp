@@ -8,6 +8,7 @@
 #include "terminal/trading/QryQueue.h"
 #include "terminal/trading/QryServiceLink.h"
 #include "terminal/trading/QryWrappers.h"
+#include "terminal/util/SecretText.h"
 
 namespace {
 // Answers as an account whose stores hold nothing yet.
@@ -97,11 +98,22 @@ int CServiceProxy::Stop() {
     return 0;
 }
 
+namespace {
+
+// Compares in constant time and wipes the copy of the stored password.
+bool MatchesStored(std::string stored, const std::string& pw) {
+    const bool same = SecretEquals(stored, pw);
+    WipeString(stored);
+    return same;
+}
+
+}  // namespace
+
 bool CServiceProxy::IsSameInvestorPW(const std::string& pw) {
-    return m_pService && m_pService->GetLoginInfo().GetInvestorPW() == pw;
+    return m_pService && MatchesStored(m_pService->GetLoginInfo().GetInvestorPW(), pw);
 }
 bool CServiceProxy::IsSamePassword(const std::string& pw) {
-    return m_pService && m_pService->GetLoginInfo().GetPassword() == pw;
+    return m_pService && MatchesStored(m_pService->GetLoginInfo().GetPassword(), pw);
 }
 
 int CServiceProxy::GetBrokerIDUserID(std::string& UserID, std::string& BrokerID, int ignored) {
@@ -169,6 +181,7 @@ int CServiceProxy::Logout() {
     if (m_pService) {
         m_pService->LogoutTrade();
         m_pService->LogoutQuot();
+        m_pService->GetLoginInfo().WipePasswords();
     }
     m_bLoggedIn = false;
     return 0;
@@ -747,13 +760,18 @@ int CServiceProxy::UnSubscribeForQuoteRsp(const std::vector<std::string>& Instru
 }
 
 void CServiceProxy::ReLogin() {
-    Logout();
-    std::string id, pw;
+    // Logout wipes the passwords: keep them for the new login, then wipe the copies.
+    std::string id, password, pw;
     if (m_pService) {
         id = m_pService->GetLoginInfo().InvestorID;
+        password = m_pService->GetLoginInfo().GetPassword();
         pw = m_pService->GetLoginInfo().GetInvestorPW();
     }
+    Logout();
+    if (m_pService) m_pService->GetLoginInfo().Password = password;  // as SetLoginParam: no login runs now
     Login(id, pw, 0);
+    WipeString(password);
+    WipeString(pw);
 }
 
 int CServiceProxy::Reserved207(std::vector<std::string>& out) { return GetTraders(out); }

@@ -121,6 +121,24 @@ int32_t CPackageCache::WriterGetOff(int64_t needed) {
     return room(m_seenGetOff) > needed ? m_seenGetOff : -1;
 }
 
+void CPackageCache::PrefetchForWriting(int32_t setOff, int64_t len) {
+    // In a ring larger than a core's caches, the bytes a writer comes back to are no longer
+    // near: fetch them for writing a few packages ahead, so that the stores find them at hand
+    // and the lock does not wait for them. Only over free room, never over unread packages.
+    constexpr int32_t kFarRing = 4 << 20;
+    constexpr int64_t kAhead = 3;
+    if (Size < kFarRing) return;
+    const int32_t getOff = m_seenGetOff;
+    const int64_t room = setOff >= getOff ? static_cast<int64_t>(Size) - setOff + getOff
+                                          : static_cast<int64_t>(getOff) - setOff;
+    if (room <= (kAhead + 3) * len) return;
+    const int64_t from = setOff + (kAhead - 1) * len;
+    for (int64_t off = 0; off < len; off += 64) {
+        const int64_t at = from + off;
+        __builtin_prefetch(Buffer + (at >= Size ? at - Size : at), 1);
+    }
+}
+
 bool CPackageCache::AddPackage(PackageHead* head, const void* payload, int32_t* outStartOff,
                                int32_t* outNewSetOff) {
     if (!head || head->DataLen < 0 || (head->DataLen > 0 && !payload)) return false;
@@ -162,6 +180,7 @@ bool CPackageCache::AddPackage(PackageHead* head, const void* payload, int32_t* 
     // Release: the package's bytes are in the ring before the reader can see them.
     SetOff.store(newSetOff, std::memory_order_release);
     if (outNewSetOff) *outNewSetOff = newSetOff;
+    PrefetchForWriting(newSetOff, len);
     return true;
 }
 

@@ -5,8 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-
-#include "terminal/util/CritSec.h"
+#include <thread>
 
 // Head of every package in the ring; also the record head of the package recording file.
 struct PackageHead {
@@ -26,6 +25,36 @@ static_assert(offsetof(PackageHead, Param2) == 12, "");
 static_assert(offsetof(PackageHead, DataLen) == 16, "");
 static_assert(offsetof(PackageHead, Reserved) == 20, "");
 static_assert(offsetof(PackageHead, Param3) == 24, "");
+
+// The cache's critical section. Not re-entrant (no operation of the cache takes it twice):
+// taking and releasing it without contention costs one atomic exchange and one store, so a
+// single writer pays little for the several-writers guarantee of lock mode 1. It fills a cache
+// line of its own, so that taking it never disturbs a reader's data beside it on the heap.
+class alignas(64) CPackageCacheLock {
+public:
+    void Lock() {
+        while (m_held.exchange(true, std::memory_order_acquire)) {
+            // Wait reading only, so that the holder's line is not pulled away on every turn.
+            for (int spins = 0; m_held.load(std::memory_order_relaxed); ++spins) {
+                if (spins < 100)
+                    Relax();
+                else
+                    std::this_thread::yield();
+            }
+        }
+    }
+    void Unlock() { m_held.store(false, std::memory_order_release); }
+
+private:
+    static void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
+    std::atomic<bool> m_held{false};
+};
 
 class CPackageCache {
 public:
@@ -70,7 +99,7 @@ public:
     int32_t GetLockMode() const { return LockMode; }
 
 protected:
-    using LockType = CCritSec;
+    using LockType = CPackageCacheLock;
 
     int32_t ReadWrapped(int32_t off, void* dst, int32_t len) const;
     int32_t WriteWrapped(int32_t off, const void* src, int32_t len);
@@ -92,6 +121,8 @@ protected:
     // The writer's view of GetOff, refreshed only when the room it shows is too small.
     // A stale value only hides free room.
     int32_t WriterGetOff(int64_t needed);
+    // Writer side: a hint to the processor after a package of len bytes ended at setOff.
+    void PrefetchForWriting(int32_t setOff, int64_t len);
 
     uint8_t* Buffer = nullptr;
     int32_t Size = 0;

@@ -60,14 +60,7 @@ bool IsDoubleLess(double a, double b) { return !IsDoubleEqual(a, b) && a < b; }
 bool IsDoubleGreater(double a, double b) { return !IsDoubleEqual(a, b) && a > b; }
 bool IsDoubleGreaterEqual(double a, double b) { return IsDoubleEqual(a, b) || a > b; }
 bool IsDoubleAtLeast(double a, double b) { return IsDoubleGreaterEqual(a, b); }
-bool IsInvalidDouble(double x) { return IsDoubleEqual(std::fabs(x), DBL_MAX); }
-
-double SaturatingAdd(double a, double b)
-{
-    if (IsInvalidDouble(a) || IsInvalidDouble(b)) return DBL_MAX;
-    const double s = a + b;
-    return std::isfinite(s) ? s : DBL_MAX;
-}
+static_assert(1.7976931348623157e308 == DBL_MAX, "the no-value marker in Tools.h is DBL_MAX");
 
 double CLocaleStrtod(const char* text, char** end)
 {

@@ -15,12 +15,20 @@ bool IsDoubleLess(double a, double b);
 bool IsDoubleGreater(double a, double b);
 bool IsDoubleGreaterEqual(double a, double b);
 bool IsDoubleAtLeast(double a, double b);
-// The "no value" marker of the platform records: +/- the largest finite double.
-bool IsInvalidDouble(double x);
+// The "no value" marker of the platform records: +/- the largest finite double. Inline: the
+// account stores test every amount on every quote; a value below 2^1023 is never the marker.
+inline bool IsInvalidDouble(double x) {
+    const double a = __builtin_fabs(x);
+    return !(a < 0x1p1023) && IsDoubleEqual(a, 1.7976931348623157e308);
+}
 // a + b for amounts that may hold the "no value" marker: the largest double when either is
 // one (or the sum leaves the finite range), else the sum. Every such sum goes through here,
 // so that a missing term never turns into an infinity. Subtract with SaturatingAdd(a, -b).
-double SaturatingAdd(double a, double b);
+inline double SaturatingAdd(double a, double b) {
+    if (IsInvalidDouble(a) || IsInvalidDouble(b)) return 1.7976931348623157e308;
+    const double s = a + b;
+    return __builtin_isfinite(s) ? s : 1.7976931348623157e308;
+}
 
 // Compares two texts as decimal numbers, else as integers (0x.., 0..), else byte-wise: -1, 0, 1.
 int CompareValueText(const char* a, const char* b);

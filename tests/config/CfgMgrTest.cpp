@@ -349,3 +349,63 @@ TEST(CfgMgrMisc, SystemParamDefaultsCopyComesFromTheSystemFile) {
 }
 
 } // namespace
+
+namespace {
+
+// The stored form of the move and swap records: a dialog stores a cleared record with only the
+// non-zero controls marked modified; loading a full swap element sets every item.
+TEST(CfgMgrPositionTasks, ClearedRecordsDefaultsAndStoredForm) {
+    MovePositionCfg cleared;
+    const CfgInt* item = &cleared.SourcePriceLimit;
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(0, item[i].value);
+        EXPECT_FALSE(item[i].modified);
+        EXPECT_EQ(0, item[i].origin);
+    }
+    ReplacePositionCfg clearedSwap;
+    EXPECT_EQ(0, (&clearedSwap.ClosePositionPriceLimit1)[18].origin);
+
+    std::string children;
+    for (const char* name :
+         {"ClosePositionPriceLimit1", "ClosePositionPriceOffset1", "OpenPositionPriceLimit1", "OpenPositionPriceOffset1",
+          "ClosePositionPriceLimit2", "ClosePositionPriceOffset2", "OpenPositionPriceLimit2", "OpenPositionPriceOffset2",
+          "OperateOrder", "OutTimeSec", "RetryTimes", "OpenPositionNotDealAction1", "OpenPositionNotDealPriceOffset1",
+          "ClosePositionNotDealAction1", "ClosePositionNotDealPriceOffset1", "OpenPositionNotDealAction2",
+          "OpenPositionNotDealPriceOffset2", "ClosePositionNotDealAction2", "ClosePositionNotDealPriceOffset2"})
+        children += std::string("<") + name + ">7</" + name + ">";
+    ProgramDirFixture dir;
+    dir.WriteLanguage();
+    dir.WriteSystem("");
+    dir.WriteUser("<ReplacePosition>" + children + "</ReplacePosition>");
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    ASSERT_EQ(1, cfg->Load());
+    MovePositionCfg move;
+    cfg->GetMovePositionCfg(move);
+    const int32_t defaults[] = {2, 2, 0, 0, 0, 10, 5, 2, 2, 1, 1};
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(defaults[i], (&move.SourcePriceLimit)[i].value) << i;
+        EXPECT_EQ(1, (&move.SourcePriceLimit)[i].origin) << i;
+    }
+    ReplacePositionCfg swap;
+    cfg->GetReplacePositionCfg(swap);
+    for (int i = 0; i < 19; ++i) {
+        EXPECT_EQ(7, (&swap.ClosePositionPriceLimit1)[i].value) << i;
+        EXPECT_EQ(2, (&swap.ClosePositionPriceLimit1)[i].origin) << i;
+    }
+
+    // A dialog stores all zeros: nothing of the move element is written. The swap record keeps
+    // its user items; a stored swap record with one non-zero item writes that item alone.
+    cfg->SetMovePositionCfg(MovePositionCfg());
+    ReplacePositionCfg stored;
+    stored.OutTimeSec.value = 30;
+    stored.OutTimeSec.modified = true;
+    cfg->SetReplacePositionCfg(stored);
+    ASSERT_TRUE(cfg->Save());
+    UserDoc saved(dir.Path("usercfg.xml"));
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(nullptr, saved.Elem("MovePosition"));
+    EXPECT_EQ("30", saved.Child("ReplacePosition", "OutTimeSec"));
+    EXPECT_EQ("<absent>", saved.Child("ReplacePosition", "RetryTimes"));
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // The own-session store and its file "userdata/<user>.ses".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "terminal/config/OwnSession.h"
 #include "tests/config/ConfigTestUtil.h"
@@ -51,6 +52,13 @@ TEST_F(OwnSessions, KeysSurviveARestartOfTheSameDay) {
     AddOwnSession(1, 9);
     EXPECT_EQ(Day("20240102") + Key(OwnSessionKey(1, 9)) + Key(OwnSessionKey(3, 7)),
               cfgtest::ReadFile(File("u1.ses")));
+
+    // The file and its folder are the user's only.
+    struct stat st;
+    ASSERT_EQ(0, stat(File("u1.ses").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+    ASSERT_EQ(0, stat(m_dir.Path("userdata").c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
 
     SetOwnSessionUser("u2", "20240102");
     EXPECT_FALSE(IsOwnSession(3, 7));

@@ -54,6 +54,32 @@ TEST(NumberTexts, DecimalsFollowTheTick) {
     }
 }
 
+// Digits of the "%.10f" text without trailing zeros; the value is rounded to ten decimals first.
+TEST(NumberTexts, TickPrecisionCountsTheTenDecimalText) {
+    const struct {
+        double value;
+        int digits;
+    } cases[] = {{0.2, 1}, {0.05, 2}, {0.0001, 4}, {1, 0}, {10, 0}, {0.125, 3},
+                 {0, 0},   {5, 0},    {-0.5, 1},   {1e-11, 0}, {0.0000001, 7}, {1e300, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(c.digits, GetTickPrecision(c.value));
+    }
+}
+
+TEST(NumberTexts, FormatPriceByTickRoundsToTheTicksDecimalsOnly) {
+    const struct {
+        double price, tick;
+        const char* text;
+    } cases[] = {{3456.2, 0.2, "3456.2"}, {3456, 1, "3456"},     {2.35, 0.05, "2.35"},  {2.3, 0.05, "2.30"},
+                 {3000, 1, "3000"},       {3000, 0.01, "3000.00"}, {kUnset, 1, "-"},     {1, kUnset, "-"},
+                 {-kUnset, 1, "-"},       {3457.3, 0.2, "3457.3"}};  // not moved to a multiple of the tick
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.text, FormatPriceByTick(c.price, c.tick));
+    }
+}
+
 TEST(NumberTexts, TextsUseThePointWhateverTheLocale) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = old ? old : "C";

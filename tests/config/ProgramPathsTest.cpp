@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "terminal/config/CfgValue.h"
 #include "terminal/config/ProgramPaths.h"
@@ -86,3 +89,39 @@ TEST(CfgValueText, NumbersAndColours) {
 }
 
 } // namespace
+
+namespace {
+
+// Account data lives in "quillmarsh-<uid>" beside the program, the user's own; when that
+// folder cannot be made safe (here: another program's folder has it open to others), the
+// user's private folder below the temporary folder serves instead.
+TEST(ProgramPaths, ThePrivateFolderIsTheUsersOwn) {
+    cfgtest::ProgramDirFixture dir;
+    const std::string own = dir.Dir() + "/quillmarsh-" + std::to_string(geteuid()) + "/";
+    EXPECT_EQ(own, GetPrivateDirStr());
+    struct stat st;
+    ASSERT_EQ(0, stat(own.c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+
+    EXPECT_EQ(own + "flow/9999/880001/td/", MakePrivateSubDir("flow/9999/880001/td"));
+    ASSERT_EQ(0, stat((own + "flow/9999").c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+    for (const char* bad : {"", "/etc", "flow/../../x", ".."}) EXPECT_EQ("", MakePrivateSubDir(bad)) << bad;
+
+    // Open to others: not used, and left as it is.
+    ASSERT_EQ(0, chmod(own.c_str(), 0755));
+    const std::string tmp = cfgtest::MakeTempDir();
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string saved = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    EXPECT_EQ(tmp + "/quillmarsh-" + std::to_string(geteuid()) + "/", GetPrivateDirStr());
+    if (oldTmp)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_EQ(0, stat(own.c_str(), &st));
+    EXPECT_EQ(0755u, st.st_mode & 0777);
+    cfgtest::RemoveTree(tmp);
+}
+
+}  // namespace

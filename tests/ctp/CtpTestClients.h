@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iconv.h>
 #include <mutex>
@@ -26,6 +28,29 @@ constexpr const char* kOtherUser = "880003";
 constexpr const char* kPassword = "qm888888";
 constexpr const char* kAppId = "client_qm_01";
 constexpr const char* kAuthCodeB = "QMAUTHCODEB00002";
+
+// The flow folder of the test clients: a temporary folder of this process, removed at exit,
+// so that no flow file lands in the working folder.
+inline const std::string& TestFlowPath()
+{
+    struct Folder {
+        std::string path;
+        Folder()
+        {
+            std::string tmpl = ::testing::TempDir() + "qm_ctpflow_XXXXXX";
+            if (mkdtemp(&tmpl[0]))
+                path = tmpl + "/";
+        }
+        ~Folder()
+        {
+            std::error_code ec;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ec);
+        }
+    };
+    static Folder folder;
+    return folder.path;
+}
 
 // UTF-8 to GBK, for comparing texts of records.
 inline std::string Gbk(const std::string& utf8)
@@ -78,7 +103,7 @@ struct Answer {
 
 class TraderClient : public CThostFtdcTraderSpi, public Recorder {
 public:
-    explicit TraderClient(int port, const std::string& flowPath = "")
+    explicit TraderClient(int port, const std::string& flowPath = TestFlowPath())
         : api(CThostFtdcTraderApi::CreateFtdcTraderApi(flowPath.c_str())), m_port(port)
     {
     }
@@ -413,7 +438,7 @@ private:
 
 class MdClient : public CThostFtdcMdSpi, public Recorder {
 public:
-    explicit MdClient(int port) : api(CThostFtdcMdApi::CreateFtdcMdApi("")), m_port(port) {}
+    explicit MdClient(int port) : api(CThostFtdcMdApi::CreateFtdcMdApi(TestFlowPath().c_str())), m_port(port) {}
     ~MdClient() override { Stop(); }
     // As TraderClient::Stop.
     void Stop()

@@ -62,10 +62,17 @@ TEST_F(TraderTest, SessionsDifferAndFlowFilesAreWritten)
     ASSERT_EQ(0, a.Login(kDemoUser, kPassword));
     ASSERT_EQ(0, b.Login(kDemoUser, kPassword));
     EXPECT_NE(a.login.SessionID, b.login.SessionID);
+    // The flow files belong to the account: the folder and the files are the user's only.
+    struct stat st;
+    ASSERT_EQ(0, stat(dir.c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
     for (const char* name : {"DialogRsp.con", "Private.con", "Public.con", "QueryRsp.con", "TradingDay.con"}) {
-        struct stat st;
-        EXPECT_EQ(0, stat((dir + name).c_str(), &st)) << name;
+        ASSERT_EQ(0, stat((dir + name).c_str(), &st)) << name;
+        EXPECT_EQ(0600u, st.st_mode & 0777) << name;
     }
+    a.Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 TEST_F(TraderTest, PasswordsNeverReachTheLog)
@@ -476,7 +483,7 @@ TEST_F(TraderTest, DroppedConnectionReconnectsAndLogsInAgain)
 
 TEST_F(TraderTest, RequestsBeforeAConnectionAreRefused)
 {
-    CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi("");
+    CThostFtdcTraderApi* api = CThostFtdcTraderApi::CreateFtdcTraderApi(TestFlowPath().c_str());
     CThostFtdcQryTradingAccountField qa{};
     EXPECT_EQ(-1, api->ReqQryTradingAccount(&qa, 1));
     api->Init();  // no front registered: nothing to reach

@@ -39,7 +39,8 @@ protected:
         scope.reset();
         std::system(("rm -rf '" + dir + "'").c_str());
     }
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    // The recording lives in the user's private folder beside the program.
+    std::string Path(const std::string& name) const { return GetPrivateDirStr() + name; }
     std::string ReadFile(const std::string& path) const {
         std::ifstream in(path, std::ios::binary);
         std::stringstream ss;

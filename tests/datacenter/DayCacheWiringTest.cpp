@@ -243,7 +243,8 @@ TEST_F(DayCacheWiring, RecordingPlaysBackIntoAFreshDataCenter) {
         a.Feed(Instrument("rb2601", "rb", 10, true));
     }
     PlatformCfg::SaveBusinessData = false;
-    const std::string file = dir + "/businessdata.rec";
+    const std::string file = GetPrivateDirStr() + "businessdata.rec";
+    EXPECT_EQ(0u, file.rfind(dir + "/quillmarsh-", 0)) << file;
     struct stat st;
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -28,27 +28,11 @@
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/QryQueue.h"
 #include "terminal/trading/ServiceProxy.h"
+#include "tests/datacenter/SimFrontFixture.h"
 
 namespace {
 
-const char kBroker[] = "9999";
-const char kUser[] = "880001";
-const char kPassword[] = "qm888888";
-
-bool WaitUntil(const std::function<bool()>& pred, int ms = 15000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-template <size_t N>
-void Put(char (&dst)[N], const std::string& s) {
-    std::memset(dst, 0, N);
-    std::memcpy(dst, s.data(), std::min(s.size(), N - 1));
-}
+using namespace simfront;
 
 // What the subscribers saw, on the data-center thread.
 std::mutex g_Lock;
@@ -84,65 +68,15 @@ int OnReplayedPackage(int32_t gid, char* pkg) {
 }  // namespace
 
 // Logs the account in through the registry and its proxy, on the test clock.
-struct MainRoad : ::testing::Test {
-    std::string root;
-    qm::ManualClock clock;
-    qm::ctpfront::Front front;
-    CServiceProxy* proxy = nullptr;
-
+struct MainRoad : SimFrontFixture {
     void SetUp() override {
-        char tmpl[] = "/tmp/qm_mainroad_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        qm::SetModuleFilePathOverride((root + "/Quillmarsh").c_str());
-        qm::SetClock(&clock);
+        MakeProgramFolder("qm_mainroad");
         g_Quots = g_Orders = g_Trades = 0;
         g_AccountIndexSeen = -1;
-        std::string err;
-        ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
-        const std::string addr = "tcp://127.0.0.1:" + std::to_string(front.Port());
-        RegisterDataCenterFactory();
-        CPlatformSvrMgr* mgr = CPlatformSvrMgr::CreateInstance();
-        mgr->AddAccount(kUser);
-        proxy = mgr->GetSvrByAccount(kUser);
-        ASSERT_NE(proxy, nullptr);
-        ASSERT_EQ(proxy->Init(), 0);
-        proxy->SetTradeFrontAddrs({addr});
-        proxy->SetQuotFrontAddrs({addr});
-        proxy->SetLoginParam(kBroker, kUser, kPassword, "");
-        for (int bid : {BID_RtnDepthMarketData, BID_RtnOrder, BID_RtnTrade})
-            ASSERT_EQ(proxy->SubscribeBusinessData(bid, 8100, OnPackage, false), 0);
-        ASSERT_EQ(proxy->Login(kUser, kPassword, 0), 0);
-        int quotState = 0, tradeState = 0;
-        ASSERT_TRUE(WaitUntil([&] {
-            proxy->GetTradeStatus(&quotState, &tradeState);
-            return tradeState == TradeStatus_Ready;
-        })) << "trade state " << tradeState;
-    }
-    void TearDown() override {
-        if (proxy) proxy->Release();
-        CPlatformSvrMgr::DestroyInstance();
-        CPlatFormService::SetDataCenterFactory(nullptr);
-        front.Stop();
-        qm::SetClock(nullptr);
-        qm::SetModuleFilePathOverride(nullptr);
-        std::system(("rm -rf '" + root + "'").c_str());
-    }
-
-    // Moves the test clock and lets the query queue look at it.
-    void Advance(int64_t ms) {
-        clock.Advance(ms);
-        CQryQueue* queue = proxy->GetQryQueue();
-        const uint64_t n = queue->GetClockLooks();
-        ASSERT_TRUE(WaitUntil([&] { return queue->GetClockLooks() >= n + 4; }));
-    }
-    // Advances the clock a query interval at a time until the condition holds.
-    bool PumpUntil(const std::function<bool()>& done, int maxSteps = 200) {
-        for (int i = 0; i < maxSteps; ++i) {
-            if (done()) return true;
-            Advance(250);
-        }
-        return done();
+        LogIn("ctpdata", [](CServiceProxy& p) {
+            for (int bid : {BID_RtnDepthMarketData, BID_RtnOrder, BID_RtnTrade})
+                ASSERT_EQ(p.SubscribeBusinessData(bid, 8100, OnPackage, false), 0);
+        });
     }
     // The settlement confirmation and the instrument query of the start-up, until the
     // instrument is known.
@@ -173,25 +107,6 @@ const PlatformStru_Position* FindPosition(const std::vector<PlatformStru_Positio
     for (const PlatformStru_Position& p : all)
         if (id == p.InstrumentID && p.PosiDirection == side) return &p;
     return nullptr;
-}
-
-// A day limit order buying one lot to open.
-PlatformStru_InputOrder BuyOpenOne(const std::string& id, double price) {
-    PlatformStru_InputOrder order;
-    std::memset(&order, 0, sizeof order);
-    Put(order.InstrumentID, id);
-    order.OrderPriceType = '2';
-    order.Direction = '0';
-    order.CombOffsetFlag[0] = '0';
-    order.CombHedgeFlag[0] = '1';
-    order.LimitPrice = price;
-    order.VolumeTotalOriginal = 1;
-    order.TimeCondition = '3';
-    order.VolumeCondition = '1';
-    order.MinVolume = 1;
-    order.ContingentCondition = '1';
-    order.ForceCloseReason = '0';
-    return order;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <tinyxml.h>
 
 #include <cfloat>
+#include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +32,8 @@ protected:
         scope.reset();
         std::system(("rm -rf '" + dir + "'").c_str());
     }
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
+    // The cache lives in the user's private folder beside the program.
+    std::string Path(const std::string& name) const { return GetPrivateDirStr() + name; }
     bool Exists(const std::string& name) const {
         struct stat st;
         return stat(Path(name).c_str(), &st) == 0;
@@ -43,6 +46,13 @@ protected:
     }
     void Write(const std::string& name, const std::string& text) const {
         std::ofstream(Path(name), std::ios::binary) << text;
+    }
+    // What the cache logged: log/TradingInfo.log beside the program.
+    std::string LogText() const {
+        std::ifstream in(dir + "/log/TradingInfo.log", std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
     }
     // The text of root/<path...> in a cache file, "<missing>" when a step is missing.
     std::string Node(const std::string& file, std::initializer_list<std::string> path) const {
@@ -85,6 +95,16 @@ PlatformStru_InstrumentInfo Instrument(const char* id, double tick) {
     r.ProductClass = '1';
     r.VolumeMultiple = 5;
     r.PriceTick = tick;
+    return r;
+}
+
+PlatformStru_ProductInfo Product(const char* id) {
+    auto r = Zeroed<PlatformStru_ProductInfo>();
+    std::snprintf(r.ProductID, sizeof r.ProductID, "%s", id);
+    std::snprintf(r.ExchangeID, sizeof r.ExchangeID, "SHFE");
+    r.ProductClass = '1';
+    r.VolumeMultiple = 5;
+    r.PriceTick = 10;
     return r;
 }
 
@@ -153,8 +173,7 @@ TEST_F(TradingInfoTest, RecordsComeBackByteForByte) {
     auto b = Instrument("SP cu2405&cu2406", 5e-324);
     SaveInstrumentsToTradingInfoCache(1, "8001", "20240305", {a, b});
 
-    auto p = Zeroed<PlatformStru_ProductInfo>();
-    std::snprintf(p.ProductID, sizeof p.ProductID, "cu");
+    auto p = Product("cu");
     std::snprintf(p.ProductName, sizeof p.ProductName, "copper");
     p.PriceTick = 0.2;
     p.UnderlyingMultiple = DBL_MAX;
@@ -280,8 +299,8 @@ TEST_F(TradingInfoTest, LinesAndColumnsAsTheLoadTakesThem) {
         {"no columns", "", "<line>cu2405</line>", -1, 0, 0},
         {"other order, unknown column", "Unknown,LongMarginRatioByMoney,InstrumentID",
          "<line>7,000000000000f03f,cu2405</line>", 1, 1.0, 0},
-        {"double not 16 digits", "InstrumentID,HedgeFlag,LongMarginRatioByMoney", "<line>cu2405,49,1.0</line>", 1,
-         0.0, '1'},
+        {"double not 16 digits", "InstrumentID,HedgeFlag,LongMarginRatioByMoney", "<line>cu2405,49,1.0</line>", -1,
+         0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,8 +324,7 @@ TEST_F(TradingInfoTest, LinesAndColumnsAsTheLoadTakesThem) {
 TEST_F(TradingInfoTest, AProductNameWithACommaDiscardsTheProducts) {
     TradingInfoCacheContent content;
     LoadTradingInfoCache(1, "8001", "20240305", content);
-    auto good = Zeroed<PlatformStru_ProductInfo>();
-    std::snprintf(good.ProductID, sizeof good.ProductID, "cu");
+    auto good = Product("cu");
     auto bad = good;
     std::snprintf(bad.ProductID, sizeof bad.ProductID, "rb");
     std::snprintf(bad.ProductName, sizeof bad.ProductName, "steel,rebar");
@@ -368,14 +386,12 @@ TEST_F(TradingInfoTest, AnUnparsableFileIsSetAsideAndReplaced) {
     EXPECT_EQ(content.Instruments.size(), 1u);
 
     Write("product.xml", "not xml at all");
-    auto p = Zeroed<PlatformStru_ProductInfo>();
-    std::snprintf(p.ProductID, sizeof p.ProductID, "cu");
-    SaveProductsToTradingInfoCache(1, "8001", "20240305", {p});
+    SaveProductsToTradingInfoCache(1, "8001", "20240305", {Product("cu")});
     EXPECT_EQ(Read("product.xml.bad"), "not xml at all");
     LoadTradingInfoCache(1, "8001", "20240305", content);
     ASSERT_EQ(content.Products.size(), 1u);
     EXPECT_STREQ(content.Products[0].ProductID, "cu");
-    EXPECT_NE(Read("log/TradingInfo.log").find("product.xml"), std::string::npos);
+    EXPECT_NE(LogText().find("product.xml"), std::string::npos);
 }
 
 // Saves of two accounts on two threads: each read-modify-write of a file is whole, so neither
@@ -424,6 +440,113 @@ TEST_F(TradingInfoTest, AHugeColumnListWithManyShortLinesIsRejectedWithoutExhaus
     CTradingInfo_PlatformStru_InstrumentMarginRate info(1, "8001", "20240305");
     EXPECT_FALSE(info.Load());
     EXPECT_TRUE(info.GetLoadedRecords().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Values no front sends: the file is set aside as "<file>.bad", the log says why, the kind
+// loads nothing, the other kinds load, and the day goes on with a fresh file.
+TEST_F(TradingInfoTest, ADamagedFileIsSetAsideAndReported) {
+    const double nan = std::nan("");
+    const std::string overlong(70, 'x');
+    const std::string handHead = "<?xml version=\"1.0\" encoding=\"GB2312\" ?><root><tradingday>20240305</tradingday>"
+                                 "<SvrGrpID1-Account8001><instrument><colname>"
+                                 "InstrumentID,ExchangeID,VolumeMultiple,PriceTick</colname><lines>";
+    const std::string handTail = "</lines></instrument></SvrGrpID1-Account8001></root>";
+    const std::string tick1 = "000000000000f03f";  // 1.0
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void()> damage;
+        const char* why;
+    };
+    auto instruments = [](std::function<void(PlatformStru_InstrumentInfo&)> change) {
+        auto bad = Instrument("cu2406", 10);
+        change(bad);
+        SaveInstrumentsToTradingInfoCache(1, "8001", "20240305", {Instrument("cu2405", 10), bad});
+    };
+    const Case cases[] = {
+        {"zero tick", "instrument.xml", [&] { instruments([](auto& r) { r.PriceTick = 0; }); }, "price tick"},
+        {"NaN tick", "instrument.xml", [&] { instruments([&](auto& r) { r.PriceTick = nan; }); }, "price tick"},
+        {"negative multiplier", "instrument.xml", [&] { instruments([](auto& r) { r.VolumeMultiple = -10; }); },
+         "volume multiple"},
+        {"NaN margin ratio", "instrument.xml", [&] { instruments([&](auto& r) { r.ShortMarginRatio = nan; }); },
+         "margin ratio"},
+        {"unknown exchange", "instrument.xml",
+         [&] { instruments([](auto& r) { std::snprintf(r.ExchangeID, sizeof r.ExchangeID, "NOWHERE"); }); },
+         "unknown exchange"},
+        {"overlong text", "instrument.xml",
+         [&] { Write("instrument.xml", handHead + "<line>" + overlong + ",SHFE,10," + tick1 + "</line>" + handTail); },
+         "text longer than its field"},
+        {"product multiplier", "product.xml",
+         [&] {
+             auto bad = Product("rb");
+             bad.VolumeMultiple = -1;
+             SaveProductsToTradingInfoCache(1, "8001", "20240305", {Product("cu"), bad});
+         },
+         "volume multiple"},
+        {"NaN margin rate", "marginrate.xml",
+         [&] { SaveRatesToTradingInfoCache(1, "8001", "20240305", {}, {Margin("cu2405", 0.1), Margin("cu2406", nan)}); },
+         "margin ratio"},
+        {"negative commission", "commissionrate.xml",
+         [&] { SaveRatesToTradingInfoCache(1, "8001", "20240305", {Commission("cu2405", -2)}, {}); },
+         "commission ratio"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        TradingInfoCacheContent content;
+        LoadTradingInfoCache(1, "8001", "20240305", content);
+        // A good kind beside the damaged one.
+        if (std::string(c.file) != "marginrate.xml")
+            SaveRatesToTradingInfoCache(1, "8001", "20240305", {}, {Margin("cu2405", 0.1)});
+        else
+            SaveInstrumentsToTradingInfoCache(1, "8001", "20240305", {Instrument("cu2405", 10)});
+        c.damage();
+        const std::string damaged = Read(c.file);
+
+        LoadTradingInfoCache(1, "8001", "20240305", content);
+        const bool marginDamaged = std::string(c.file) == "marginrate.xml";
+        EXPECT_EQ(content.Instruments.size(), marginDamaged ? 1u : 0u);
+        EXPECT_EQ(content.MarginRates.size(), marginDamaged ? 0u : 1u);
+        EXPECT_TRUE(content.Products.empty());
+        EXPECT_TRUE(content.CommissionRates.empty());
+        EXPECT_EQ(Read(std::string(c.file) + ".bad"), damaged);
+        EXPECT_EQ(Node(c.file, {"tradingday"}), "20240305");
+        EXPECT_EQ(Node(c.file, {"SvrGrpID1-Account8001"}), "");
+        const std::string log = LogText();
+        EXPECT_NE(log.find(std::string("damaged cache file ") + Path(c.file)), std::string::npos) << log;
+        EXPECT_NE(log.find(c.why), std::string::npos) << log;
+
+        // The day goes on: the next save and load work.
+        SaveInstrumentsToTradingInfoCache(1, "8001", "20240305", {Instrument("cu2407", 10)});
+        LoadTradingInfoCache(1, "8001", "20240305", content);
+        ASSERT_EQ(content.Instruments.size(), 1u);
+        EXPECT_STREQ(content.Instruments[0].InstrumentID, "cu2407");
+    }
+}
+
+// The cache files are the user's own: 0600 in a 0700 folder that is not the program's.
+TEST_F(TradingInfoTest, TheFilesAreTheUsersOwn) {
+    const mode_t old = umask(0);
+    TradingInfoCacheContent content;
+    LoadTradingInfoCache(1, "8001", "20240305", content);
+    SaveInstrumentsToTradingInfoCache(1, "8001", "20240305", {Instrument("cu2405", 10)});
+    umask(old);
+    struct stat st;
+    const std::string folder = GetPrivateDirStr();
+    ASSERT_EQ(0u, folder.rfind(dir + "/quillmarsh-", 0)) << folder;
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (const char* file : kFiles) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(stat(Path(file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_FALSE(Exists(std::string("../") + file));
+    }
 }
 
 }  // namespace

@@ -140,6 +140,35 @@ TEST(PositionDetailsQuery, MarginSumsSkipCombinationLegsAndClosedDetails) {
     EXPECT_NE(0, seq);
 }
 
+// The open-lot question and the side's margin sums read the stored details in place: closed lots
+// do not answer yes, other instruments and accounts (blanks around the account text included)
+// are apart.
+TEST(PositionDetailsQuery, OpenLotsAndSideMarginsOfOneInstrument) {
+    DetailStores s;
+    s.src.AddInstrument("rb", "SHFE", '1', 10);
+    s.src.AddInstrument("m", "DCE", '1', 10);
+    PlatformStru_PositionDetail closed = MakeDetail("rb", "SHFE", kYesterday, "1", '0', 0, 3500);
+    PlatformStru_PositionDetail open = MakeDetail("m", "DCE", kYesterday, "2", '0', 2, 2900);
+    PlatformStru_PositionDetail padded = MakeDetail("m", "DCE", kYesterday, "3", '0', 1, 2900);
+    PlatformStru_PositionDetail other = MakeDetail("m", "DCE", kYesterday, "4", '0', 1, 2900);
+    open.Margin = open.MarginEx = open.ExchMargin = 100;
+    PdText(padded.Account, " acc ");
+    padded.Margin = padded.MarginEx = padded.ExchMargin = 20;
+    PdText(other.Account, "acc2");
+    other.Margin = other.MarginEx = other.ExchMargin = 5000;
+    s.LoadDetails({closed, open, padded, other});
+    struct Case {
+        const char* instrument;
+        bool open;
+    } cases[] = {{"rb", false}, {"m", true}, {"zz", false}, {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(c.open, s.details.HasOpenPositionDetail(c.instrument)) << c.instrument;
+    double margin, marginEx, exch;
+    s.details.GetPositionMargins("m", "acc", '0', '1', margin, marginEx, exch);
+    EXPECT_DOUBLE_EQ(120, margin);
+    EXPECT_DOUBLE_EQ(120, marginEx);
+    EXPECT_DOUBLE_EQ(120, exch);
+}
+
 // The replay rebuilds the start of the day and gives every trade of the day its close information
 // again; the stored details stay as they are.
 TEST(PositionDetailsReplay, RewritesTheTradesCloseInformation) {

@@ -3,10 +3,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "platform/ctp/front/Front.h"
+#include "platform/win/ModulePath.h"
 #include "terminal/trading/PlatFormService.h"
 
 namespace bridgetest {
@@ -179,6 +183,20 @@ class BridgeFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The library retries a dropped front after this delay (3 s by default).
+        setenv("QM_CTP_RECONNECT_MS", "50", 1);
+        // The program acts as if it lay in a temporary folder: logs and flow files go there.
+        char tmpl[] = "/tmp/qm_bridge_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        // The deployment's authentication settings come along (the owner's only, as shipped).
+        char folder[4096];
+        if (qm::ModuleFolder(folder, sizeof folder) >= 0) {
+            const std::string ini = root + "/ctpauth.ini";
+            std::error_code ec;
+            if (std::filesystem::copy_file(std::string(folder) + "/ctpauth.ini", ini, ec)) chmod(ini.c_str(), 0600);
+        }
+        qm::SetModuleFilePathOverride((root + "/Quillmarsh").c_str());
         std::string err;
         ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
         CPlatFormService::SetDataCenterFactory([this](CPackageCache*, CPlatFormService*, int32_t, int32_t) {
@@ -195,6 +213,8 @@ protected:
         CPlatFormService::SetDataCenterFactory(nullptr);
         CPlatFormService::SetTraderSpiFactory(nullptr);
         front.Stop();
+        qm::SetModuleFilePathOverride(nullptr);
+        if (!root.empty()) std::system(("rm -rf '" + root + "'").c_str());
     }
     std::string FrontAddr() const { return "tcp://127.0.0.1:" + std::to_string(front.Port()); }
     void SetLogin(const std::string& broker = kBroker, const std::string& user = kUser)
@@ -215,6 +235,7 @@ protected:
             << "trade state " << svc->GetTradeStatus();
     }
 
+    std::string root;
     qm::ctpfront::Front front;
     FakeDataCenter* dataCenter = nullptr;
     TraderLog traderLog;

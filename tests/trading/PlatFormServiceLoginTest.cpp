@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include "platform/win/Clock.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/config/ProgramPaths.h"
 #include "terminal/util/PackageCache.h"
 #include "tests/trading/BridgeTestSupport.h"
 
@@ -418,6 +420,53 @@ TEST_F(BridgeLogin, UnreachableAndSilentFrontsAreReportedWithinTheirBounds)
     EXPECT_FALSE(svc->HasTradeThread());
     close(fd);
     unsetenv("QM_CTP_RECONNECT_MS");
+}
+
+} // namespace
+
+namespace {
+
+// Each account's trading and market-data libraries keep their flow files in their own folder
+// below the user's private folder; nothing lands beside the program or in the working folder.
+TEST_F(BridgeLogin, EachAccountAndSideHasItsOwnFlowFolder)
+{
+    const std::string cwdFlow = "TradingDay.con";
+    const bool cwdHadFlow = access(cwdFlow.c_str(), F_OK) == 0;
+    SetLogin();
+    ASSERT_EQ(0, svc->LoginTrade(kUser, kPassword));
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_Ready; }));
+    ASSERT_EQ(0, svc->LoginQuot(kUser, kPassword));
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetQuotStatus() == QuotState_Ready; }));
+    svc->LogoutTrade();
+    svc->LogoutQuot();
+
+    const std::string privateDir = GetPrivateDirStr();
+    ASSERT_EQ(0u, privateDir.rfind(root + "/quillmarsh-", 0)) << privateDir;
+    struct Case {
+        const char* side;
+        std::vector<const char*> files;
+    } const cases[] = {
+        {"td", {"DialogRsp.con", "Private.con", "Public.con", "QueryRsp.con", "TradingDay.con"}},
+        {"md", {"DialogRsp.con", "QueryRsp.con", "TradingDay.con"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        const std::string dir = AccountFlowPath(kBroker, kUser, c.side);
+        EXPECT_EQ(privateDir + "flow/" + kBroker + "/" + kUser + "/" + c.side + "/", dir);
+        struct stat st;
+        ASSERT_EQ(0, stat(dir.c_str(), &st));
+        EXPECT_EQ(0700u, st.st_mode & 0777);
+        for (const char* file : c.files) {
+            ASSERT_EQ(0, stat((dir + file).c_str(), &st)) << file;
+            EXPECT_EQ(0600u, st.st_mode & 0777) << file;
+        }
+    }
+    // Another account, and odd ids, never share or leave the folder.
+    EXPECT_NE(AccountFlowPath(kBroker, "880002", "td"), AccountFlowPath(kBroker, kUser, "td"));
+    EXPECT_EQ(privateDir + "flow/9999/%2E%2E%2Fx/td/", AccountFlowPath(kBroker, "../x", "td"));
+    EXPECT_EQ("", AccountFlowPath("", kUser, "td"));
+    EXPECT_EQ(access((root + "/TradingDay.con").c_str(), F_OK), -1);
+    EXPECT_EQ(cwdHadFlow, access(cwdFlow.c_str(), F_OK) == 0);
 }
 
 } // namespace

@@ -375,6 +375,10 @@ TEST_F(BridgeRequests, NoLogLineHoldsAPassword)
     CThostFtdcReqTransferField transfer{};
     Set(transfer.BankPassWord, "BankSecret#5505");
     Set(transfer.Password, "FundSecret#5506");
+    Set(transfer.BankAccount, "BankAccount#5507");
+    Set(transfer.CustomerName, "Customer#5508");
+    Set(transfer.IdentifiedCardNo, "IdCard#5509");
+    Set(transfer.Digest, "Digest#5510");
     EXPECT_EQ(0, svc->ReqFromBankToFutureByFuture(transfer, 4));
     EXPECT_EQ(0, svc->ReqFromFutureToBankByFuture(transfer, 5));
     svc->LogoutTrade();
@@ -386,7 +390,9 @@ TEST_F(BridgeRequests, NoLogLineHoldsAPassword)
     ASSERT_NE(std::string::npos, logs.find("LoginTrade:InvestorID=[880001],InvestorPW=[******]"));
     ASSERT_NE(std::string::npos, logs.find("ReqUserPasswordUpdate("));
     ASSERT_NE(std::string::npos, logs.find("BankPassWord=[******]"));
-    for (const char* secret : {kPassword, "OldSecret#", "NewSecret#", "BankSecret#", "FundSecret#"})
+    ASSERT_NE(std::string::npos, logs.find("BankAccount=[******]"));
+    for (const char* secret : {kPassword, "OldSecret#", "NewSecret#", "BankSecret#", "FundSecret#", "BankAccount#",
+                               "Customer#", "IdCard#", "Digest#"})
         EXPECT_EQ(std::string::npos, logs.find(secret)) << secret;
 }
 

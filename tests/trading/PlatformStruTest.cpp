@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -356,6 +357,77 @@ TEST(RecordKeys, CompareFixedStringIsLengthFirst) {
     char full[4];
     std::memcpy(full, "abcd", 4);  // no terminator: the field width ends it
     EXPECT_EQ(1, CompareFixedString(full, "abc", 4) > 0);
+}
+
+// The answer is exactly -1, 0 or 1 (callers may compare it with those values), and nothing
+// past the width is read: the fields below sit at the end of a guarded page-like buffer.
+TEST(RecordKeys, CompareFixedStringAnswersMinusOneZeroOrOne) {
+    const struct {
+        const char* a;
+        const char* b;
+        int width;
+        int want;
+    } cases[] = {
+        {"   ", "", 8, 0},         {"", "", 8, 0},           {"   ", "    ", 8, 0},  {"b", "ab", 32, -1},
+        {"ab", "ac", 32, -1},      {"ac", "ab", 32, 1},      {" A", " B", 8, 0},     {"zz", "aa", 0, 0},
+        {"\xff", "\x01", 8, 1},   {"a", "z", 8, -1},        {"rb2510", "rb2511", 8, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b + " width " + std::to_string(c.width));
+        char a[32] = {}, b[32] = {};
+        std::strcpy(a, c.a);
+        std::strcpy(b, c.b);
+        EXPECT_EQ(c.want, CompareFixedString(a, b, c.width));
+        EXPECT_EQ(-c.want, CompareFixedString(b, a, c.width));
+    }
+    // Full fields without NUL: the width ends them, and the byte after them is never read
+    // (a differing byte there would change nothing).
+    char buf[2][9];
+    std::memcpy(buf[0], "abcdefghX", 9);
+    std::memcpy(buf[1], "abcdefghY", 9);
+    EXPECT_EQ(0, CompareFixedString(buf[0], buf[1], 8));
+    std::memcpy(buf[1], "abcdefgiY", 9);
+    EXPECT_EQ(-1, CompareFixedString(buf[0], buf[1], 8));
+    EXPECT_EQ(1, CompareFixedString(buf[1], buf[0], 8));
+    // Blanks then a full field: its length is the width less the blanks.
+    char blanks[8];
+    std::memcpy(blanks, "  abcdef", 8);
+    EXPECT_EQ(-1, CompareFixedString(blanks, "abcdefgh", 8));
+}
+
+// The word-wise comparison of key slots gives the sign CompareFixedString gives: lengths across
+// word boundaries, bytes above 0x7f, a slot full to its end, bytes left behind the zero, and
+// the leading blanks the general form counts.
+TEST(RecordKeys, KeyTextComparesAsCompareFixedString) {
+    struct Text {
+        std::string text;
+        std::string tail;  // bytes after the zero
+    };
+    const Text texts[] = {
+        {"", ""},          {"a", ""},          {"b", "zz"},        {"rb2510", ""},      {"rb2510", "\x01\x02"},
+        {"rb2601", ""},    {"abcdefg", ""},    {"abcdefgh", ""},   {"abcdefgi", ""},    {"abcdefghi", ""},
+        {"abcdefghij", ""}, {"\xb0\xa1", ""}, {"\xb0\xa2", ""}, {"ab\xff", ""},      {"ab\x7f", ""},
+        {std::string(15, 'x'), ""}, {std::string(16, 'x'), ""}, {std::string(17, 'x'), "q"},
+        {std::string(31, 'x'), ""}, {std::string(30, 'x') + "y", ""}, {std::string(32, 'x'), ""},
+        {" ab", ""},       {"  ab", ""},       {"ab", ""},
+    };
+    auto slot = [](const Text& t, char (&out)[32]) {
+        std::memset(out, 0, sizeof out);
+        std::memcpy(out, t.text.data(), std::min<size_t>(t.text.size(), 32));
+        if (t.text.size() + 1 + t.tail.size() <= 32) std::memcpy(out + t.text.size() + 1, t.tail.data(), t.tail.size());
+    };
+    auto sign = [](int r) { return (r > 0) - (r < 0); };
+    for (const Text& x : texts)
+        for (const Text& y : texts) {
+            char a[32], b[32];
+            slot(x, a);
+            slot(y, b);
+            SCOPED_TRACE("\"" + x.text + "\" vs \"" + y.text + "\"");
+            EXPECT_EQ(sign(CompareFixedString(a, b, 32)), sign(CompareKeyText(a, b)));
+        }
+    char d1[16] = "20250612", d2[16] = "20250613";
+    EXPECT_LT(CompareKeyText(d1, d2), 0);
+    EXPECT_EQ(CompareKeyText(d1, d1), 0);
 }
 
 TEST(RecordKeys, TradeIdsOrderByLengthInTradeKeyAndByValueInDetailKey) {

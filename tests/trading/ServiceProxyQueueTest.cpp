@@ -61,6 +61,8 @@ protected:
         root = tmpl;
         qm::SetModuleFilePathOverride((root + "/Quillmarsh").c_str());
         qm::SetClock(&clock);
+        // The library retries a dropped front after this delay (3 s by default).
+        setenv("QM_CTP_RECONNECT_MS", "50", 1);
         std::string err;
         ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
         CPlatFormService::SetDataCenterFactory(

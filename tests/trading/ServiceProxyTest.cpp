@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/trading/PlatFormService.h"
 
 namespace {
 
@@ -218,3 +219,40 @@ TEST(ServiceProxyLifeCycle, InitLoginRecordAndRequestIds) {
     EXPECT_EQ(p.Release(), 0);
     EXPECT_EQ(p.GetService(), nullptr);
 }
+
+namespace {
+
+// The password checks compare whole texts (any length, any byte) and find nothing once the
+// user has logged out: the logout wipes the login record's passwords.
+TEST(ServiceProxyLifeCycle, PasswordChecksAndTheWipeAtLogout) {
+    CServiceProxy p("", 0, 1, 1);
+    ASSERT_EQ(p.Init(), 0);
+    const std::string zeroInside("pw\0x", 4);
+    p.SetLoginParam("9999", "00001", "secret", "otp123");
+    p.GetService()->GetLoginInfo().InvestorPW = zeroInside;
+    struct Case {
+        std::string text;
+        bool password, investorPw;
+    } const cases[] = {
+        {"secret", true, false}, {"secre", false, false},         {"secret!", false, false},
+        {"Secret", false, false}, {"", false, false},             {zeroInside, false, true},
+        {"pw", false, false},     {std::string("pw\0y", 4), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(p.IsSamePassword(c.text), c.password);
+        EXPECT_EQ(p.IsSameInvestorPW(c.text), c.investorPw);
+    }
+
+    EXPECT_EQ(p.Logout(), 0);
+    EXPECT_FALSE(p.IsSamePassword("secret"));
+    EXPECT_FALSE(p.IsSameInvestorPW(zeroInside));
+    const PlatformLoginInfo& info = p.GetService()->GetLoginInfo();
+    EXPECT_EQ(info.GetPassword(), "");
+    EXPECT_EQ(info.GetInvestorPW(), "");
+    EXPECT_EQ(info.OneTimePassword, "");
+    EXPECT_EQ(info.UserID, "00001");  // only the secrets go
+    EXPECT_EQ(p.Release(), 0);
+}
+
+}  // namespace

@@ -619,6 +619,14 @@ TEST_F(TraderSpiPackages, SecretsReachNoLogAndNoPackage)
     PlatformCfg::Log::OnRspFromFutureToBankByFuture = true;
     PlatformCfg::Log::OnRspQueryBankAccountMoneyByFuture = true;
     const char* secrets[] = {"OldPw#1", "NewPw#2", "BankPw#3", "FundPw#4", "Key/Secret+5", "Token&6"};
+    // Personal data: in the packages for the windows, never in the log.
+    const char* personal[] = {"6222000011112222", "Cust#Name7", "ID#110101", "Digest#8"};
+    auto seedPersonal = [&](auto& r) {
+        std::strcpy(r.BankAccount, personal[0]);
+        std::strcpy(r.CustomerName, personal[1]);
+        std::strcpy(r.IdentifiedCardNo, personal[2]);
+        std::strcpy(r.Digest, personal[3]);
+    };
 
     CThostFtdcUserPasswordUpdateField up{};
     std::strcpy(up.OldPassword, secrets[0]);
@@ -632,21 +640,24 @@ TEST_F(TraderSpiPackages, SecretsReachNoLogAndNoPackage)
     CThostFtdcReqTransferField req{};
     std::strcpy(req.BankPassWord, secrets[2]);
     std::strcpy(req.Password, secrets[3]);
-    std::strcpy(req.BankAccount, "6222000011112222");
+    seedPersonal(req);
     spi->OnRspFromBankToFutureByFuture(&req, nullptr, 3, true);
     spi->OnRspFromFutureToBankByFuture(&req, nullptr, 4, true);
     CThostFtdcReqQueryAccountField q{};
     std::strcpy(q.BankPassWord, secrets[2]);
     std::strcpy(q.Password, secrets[3]);
+    seedPersonal(q);
     spi->OnRspQueryBankAccountMoneyByFuture(&q, nullptr, 5, true);
     CThostFtdcRspTransferField rt{};
     std::strcpy(rt.BankPassWord, secrets[2]);
     std::strcpy(rt.Password, secrets[3]);
+    seedPersonal(rt);
     spi->OnRtnFromBankToFutureByFuture(&rt);
     spi->OnRtnFromFutureToBankByFuture(&rt);
     CThostFtdcNotifyQueryAccountField nq{};
     std::strcpy(nq.BankPassWord, secrets[2]);
     std::strcpy(nq.Password, secrets[3]);
+    seedPersonal(nq);
     spi->OnRtnQueryBankBalanceByFuture(&nq);
 
     CThostFtdcCFMMCTradingAccountKeyField key{};
@@ -674,6 +685,10 @@ TEST_F(TraderSpiPackages, SecretsReachNoLogAndNoPackage)
         SCOPED_TRACE(secret);
         EXPECT_EQ(std::string::npos, log.find(secret));
         for (const Package& p : pkgs) EXPECT_EQ(std::string::npos, p.Text().find(secret)) << p.head.CMDID;
+    }
+    for (const char* field : personal) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(std::string::npos, log.find(field));
     }
 
     // The key and the token are posted over HTTPS, URL-encoded; the address carries neither.

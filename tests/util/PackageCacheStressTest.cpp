@@ -1,10 +1,12 @@
-// Several writers and one lock-free reader (lock mode 1) through a small ring.
+// Several writers and one reader through a small ring: lock mode 1 (the reader takes no lock)
+// and lock mode 3 (one lock for both sides).
 #include "terminal/util/PackageCache.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,8 +28,10 @@ int32_t DataLenOf(int32_t writer, int32_t seq) {
 
 }  // namespace
 
-TEST(PackageCacheStress, ManyWritersOneReaderLockMode1) {
-    CPackageCache cache(4096, 1);
+class PackageCacheStress : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(PackageCacheStress, ManyWritersOneReader) {
+    CPackageCache cache(4096, GetParam());
     std::atomic<int> writersDone{0};
     std::vector<int64_t> accepted(kWriters, 0), refused(kWriters, 0);
 
@@ -102,3 +106,8 @@ TEST(PackageCacheStress, ManyWritersOneReaderLockMode1) {
     std::printf("accepted %lld, refused %lld\n", static_cast<long long>(totalAccepted),
                 static_cast<long long>(totalRefused));
 }
+
+INSTANTIATE_TEST_SUITE_P(LockModes, PackageCacheStress, ::testing::Values(1, 3),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return "LockMode" + std::to_string(info.param);
+                         });

@@ -63,6 +63,14 @@ TEST(IsDoubleEqual, InvalidMarker)
     EXPECT_FALSE(IsInvalidDouble(std::numeric_limits<double>::infinity()));
     EXPECT_FALSE(IsInvalidDouble(0.0));
     EXPECT_FALSE(IsInvalidDouble(1e300));
+    // Next to the marker the tolerant comparison decides; far below it the answer is no.
+    const double nearMax = std::nextafter(DBL_MAX, 0.0);
+    for (double x : {nearMax, -nearMax, DBL_MAX * (1 - 1e-15), 0x1p1023, std::nextafter(0x1p1023, 0.0), 1.5e308,
+                     std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(testing::Message() << x);
+        EXPECT_EQ(IsDoubleEqual(std::fabs(x), DBL_MAX), IsInvalidDouble(x));
+    }
+    EXPECT_TRUE(IsInvalidDouble(nearMax));
 }
 
 TEST(SaturatingAdd, NoValueStaysNoValue)

@@ -4,9 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "terminal/util/FileOpr.h"
 #include "tests/util/LogTestFixture.h"
 
 namespace {
@@ -155,3 +158,42 @@ TEST_F(WriteLogTest, TwoProcessesWriteWholeLines) {
 }
 
 } // namespace
+
+namespace {
+
+// Logs hold account data: both writers create their files 0600 and their folders 0700 whatever
+// the process's umask, and restrict a file an older run left readable by others.
+TEST_F(WriteLogTest, LogFilesAndFoldersAreTheUsersOwn) {
+    const mode_t old = umask(0);
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        const char* file;
+        const char* folder;
+    } cases[] = {
+        {"hourly", [] { CWriteLog::WriteLog(std::make_unique<CWriteLog>().get(), "c", 2, "x"); },
+         "/log_Quillmarsh/2024030509.log", "/log_Quillmarsh"},
+        {"named", [] { CWriteLog::WriteLog(std::make_unique<CWriteLog>(1, "sub/QryQueue.log").get(), "c", 2, "x"); },
+         "/sub/QryQueue.log", "/sub"},
+        {"process log", [] { CFileOpr::GetInstance()->FormatLog("TradingInfo", "x"); }, "/log/TradingInfo.log",
+         "/log"},
+        {"process daily log", [] { CFileOpr::GetInstance()->FormatDailyLog("a/b", "n", "x"); }, "/a/b/n-20240305.log",
+         "/a/b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.write();
+        struct stat st;
+        ASSERT_EQ(stat((bin + c.file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ASSERT_EQ(stat((bin + c.folder).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        ASSERT_EQ(chmod((bin + c.file).c_str(), 0644), 0);
+        c.write();
+        ASSERT_EQ(stat((bin + c.file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    umask(old);
+}
+
+}  // namespace

@@ -4,7 +4,10 @@
 //            [--refuse REQUEST=-2|-3]... [--busy REQUEST=TIMES]... [--delay MS]
 //            [--drop-after REQUESTS] [--drop-at HH:MM:SS] [--no-quotes] [--relaxed-flow]
 //            [--status INSTRUMENT|PRODUCT|EXCHANGE=STATE]...
+//            [--start HH:MM:SS] [--speed N] [--always-open] [--settle-at HH:MM:SS] [--state DIR]
 //   ctpfront --make-secret SALT   (reads the text from stdin, prints the stored form)
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +21,9 @@
 #include "platform/ctp/front/Data.h"
 #include "platform/ctp/front/Errors.h"
 #include "platform/ctp/front/Front.h"
+#include "platform/ctp/front/Sessions.h"
 #include "platform/ctp/front/Sha256.h"
+#include "platform/win/Clock.h"
 
 namespace {
 
@@ -45,9 +50,44 @@ int Usage()
                  "                [--refuse REQUEST=-2|-3]... [--busy REQUEST=TIMES]... [--delay MS]\n"
                  "                [--drop-after REQUESTS] [--drop-at HH:MM:SS] [--no-quotes] [--relaxed-flow]\n"
                  "                [--status INSTRUMENT|PRODUCT|EXCHANGE=STATE]...\n"
-                 "       ctpfront --make-secret SALT < text\n");
+                 "                [--start HH:MM:SS] [--speed N] [--always-open] [--settle-at HH:MM:SS]\n"
+                 "                [--state DIR]\n"
+                 "       ctpfront --make-secret SALT < text\n"
+                 "The day follows the trading sessions of the data on a clock that starts at --start\n"
+                 "(default: the time of day now) inside the data's trading day and runs --speed times\n"
+                 "faster; --always-open keeps every instrument in continuous trading instead. The day\n"
+                 "settles at --settle-at (default 15:30:00) and the next trading day begins.\n");
     return 2;
 }
+
+int BadValue(const char* option, const char* value, const char* want)
+{
+    std::fprintf(stderr, "ctpfront: bad value \"%s\" for %s: %s\n", value ? value : "", option, want);
+    return 2;
+}
+
+// Wall time that starts at a given moment and runs speed times faster than the system's;
+// steady time stays the system's, so pacing and delays keep their real length.
+class SimClock : public qm::IClock {
+public:
+    SimClock(int64_t startWallMs, double speed) : m_startWall(startWallMs), m_speed(speed), m_startSteady(Real()) {}
+    int64_t SteadyMs() const override { return Real(); }
+    int64_t WallMs() const override
+    {
+        return m_startWall + static_cast<int64_t>(static_cast<double>(Real() - m_startSteady) * m_speed);
+    }
+
+private:
+    static int64_t Real()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    int64_t m_startWall;
+    double m_speed;
+    int64_t m_startSteady;
+};
 
 // "NAME=VALUE" into its two parts.
 bool SplitPair(const char* v, std::string& name, std::string& value)
@@ -58,23 +98,6 @@ bool SplitPair(const char* v, std::string& name, std::string& value)
     name.assign(v, eq);
     value = eq + 1;
     return true;
-}
-
-// Today's local HH:MM:SS as wall milliseconds; -1 when malformed.
-int64_t TodayAt(const char* text)
-{
-    int h = 0, m = 0, sec = 0;
-    char extra = 0;
-    if (std::sscanf(text, "%d:%d:%d%c", &h, &m, &sec, &extra) != 3 || h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 ||
-        sec > 59)
-        return -1;
-    time_t now = time(nullptr);
-    tm lt{};
-    localtime_r(&now, &lt);
-    lt.tm_hour = h;
-    lt.tm_min = m;
-    lt.tm_sec = sec;
-    return static_cast<int64_t>(mktime(&lt)) * 1000;
 }
 
 } // namespace
@@ -91,8 +114,13 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::string, int>> errors, refusals, busy;
     std::vector<std::pair<std::string, char>> statuses;
     int delayMs = 0, dropAfter = 0;
-    int64_t dropAt = 0;
+    int dropAt = -1;  // seconds of the day on the front's clock
     bool noQuotes = false;
+    int startAt = -1;  // seconds of the day; -1: the time of day now
+    double speed = 1;
+    bool alwaysOpen = false;
+    const char* settleAt = nullptr;
+    std::string stateDir;
 
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -139,12 +167,33 @@ int main(int argc, char** argv)
         } else if (a == "--drop-after" && (v = next())) {
             dropAfter = std::atoi(v);
         } else if (a == "--drop-at" && (v = next())) {
-            if ((dropAt = TodayAt(v)) < 0)
-                return Usage();
+            if ((dropAt = qm::ctpfront::ParseTimeOfDay(v)) < 0)
+                return BadValue("--drop-at", v, "a time of the day HH:MM:SS");
         } else if (a == "--relaxed-flow") {
             relaxedFlow = true;
         } else if (a == "--no-quotes") {
             noQuotes = true;
+        } else if (a == "--start") {
+            v = next();
+            if (!v || (startAt = qm::ctpfront::ParseTimeOfDay(v)) < 0)
+                return BadValue("--start", v, "a time of the day HH:MM:SS (00:00:00 to 23:59:59)");
+        } else if (a == "--speed") {
+            v = next();
+            char* end = nullptr;
+            speed = v ? std::strtod(v, &end) : 0;
+            if (!v || !end || *end || !std::isfinite(speed) || speed <= 0 || speed > 100000)
+                return BadValue("--speed", v, "a number above 0 (at most 100000)");
+        } else if (a == "--always-open") {
+            alwaysOpen = true;
+        } else if (a == "--settle-at") {
+            settleAt = next();
+            if (!settleAt || qm::ctpfront::ParseTimeOfDay(settleAt) < 0)
+                return BadValue("--settle-at", settleAt, "a time of the day HH:MM:SS");
+        } else if (a == "--state") {
+            v = next();
+            if (!v || !*v)
+                return BadValue("--state", v, "a folder");
+            stateDir = v;
         } else {
             return Usage();
         }
@@ -161,10 +210,35 @@ int main(int argc, char** argv)
     }
     qm::ctpfront::Front front;
     front.SetVerbose(!quiet);
+    if (!stateDir.empty())
+        front.SetStateDir(stateDir);
     if (!front.Start(port, data, &err, host)) {
         std::fprintf(stderr, "ctpfront: %s\n", err.c_str());
-        return 1;
+        return 2;
     }
+    if (settleAt && !front.SetSettleTime(settleAt, &err)) {
+        front.Stop();
+        return BadValue("--settle-at", settleAt, err.c_str());
+    }
+    // The clock starts inside the trading day: from the settlement time on, a time of day
+    // is the evening before (the previous trading day's date), before it the day itself.
+    std::string preDay, day = front.TradingDay(&preDay);
+    if (startAt < 0) {
+        time_t now = time(nullptr);
+        tm lt{};
+        localtime_r(&now, &lt);
+        startAt = lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec;
+    }
+    int64_t startMs = qm::ctpfront::DayStartMs(startAt >= front.SettleTime() ? preDay : day);
+    if (startMs < 0) {
+        std::fprintf(stderr, "ctpfront: the data's trading day %s (previous %s) is not a date\n", day.c_str(),
+                     preDay.c_str());
+        front.Stop();
+        return 2;
+    }
+    static SimClock clock(startMs + startAt * 1000LL, speed);
+    qm::SetClock(&clock);
+    front.SetDayMode(alwaysOpen ? qm::ctpfront::DayMode::AlwaysOpen : qm::ctpfront::DayMode::Sessions);
     front.SetQuoteRate(rate);
     if (relaxedFlow)
         front.RelaxFlowControl(true);
@@ -185,14 +259,18 @@ int main(int argc, char** argv)
                          st.second);
     front.SetAnswerDelay(delayMs);
     front.DropAfterRequests(dropAfter);
-    front.DropConnectionsAt(dropAt);
+    if (dropAt >= 0)  // today on the front's clock
+        front.DropConnectionsAt(qm::ctpfront::DayStartMs(qm::ctpfront::DateOfMs(qm::Clock().WallMs())) +
+                                dropAt * 1000LL);
     front.StopQuotes(noQuotes);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    std::fprintf(stderr, "ctpfront: serving tcp://%s:%d (Ctrl-C stops)\n", host.c_str(), front.Port());
+    std::fprintf(stderr, "ctpfront: serving tcp://%s:%d, trading day %s from %s at %gx (Ctrl-C stops)\n",
+                 host.c_str(), front.Port(), day.c_str(), qm::ctpfront::FormatTimeOfDay(startAt).c_str(), speed);
     while (!g_stop)
         pause();
     front.Stop();
+    qm::SetClock(nullptr);
     return 0;
 }

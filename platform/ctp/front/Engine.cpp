@@ -22,18 +22,6 @@ bool ChargesDayTrades(const std::string& exchange)
     return exchange == "DCE" || exchange == "CZCE" || exchange == "CFFEX";
 }
 
-std::string Fmt(const char* f, double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, f, v);
-    return buf;
-}
-
-void ReplaceAll(std::string& s, const std::string& from, const std::string& to)
-{
-    for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size())
-        s.replace(pos, from.size(), to);
-}
 
 } // namespace
 
@@ -569,7 +557,8 @@ void Engine::Work(int orderIndex, std::vector<EngineEvent>& events)
     int before = o.traded;
     o.status = '3';
     o.submitStatus = '3';
-    Match(orderIndex, events, false);
+    if (Status(o.in.instrument) != '3')  // the call auction collects orders until the open
+        Match(orderIndex, events, false);
     Order& after = m_orders[static_cast<size_t>(orderIndex)];
     bool ioc = after.in.timeCondition == '1' || MarketLike(after.in);
     Scenario sc;
@@ -1105,36 +1094,6 @@ void Engine::Confirm(int account, const std::string& date, const std::string& ti
     a.confirmed = true;
     a.confirmDate = date;
     a.confirmTime = time;
-}
-
-std::string Engine::SettlementText(int account) const
-{
-    const Account& a = m_accounts[static_cast<size_t>(account)];
-    std::string positions;
-    double preMargin = 0;
-    for (const auto& y : a.data.ydDetails) {
-        const Instrument* ins = m_data.FindInstrument(y.instrument);
-        if (!ins)
-            continue;
-        const Product& p = ProductOf(*ins);
-        double m = ins->preSettle * y.volume * p.multiplier * MarginRate(p, y.posiDir);
-        preMargin += m;
-        char line[160];
-        std::snprintf(line, sizeof line, "%-10s %-4s %6d %12.3f %12.3f %14.2f\n", y.instrument.c_str(),
-                      y.posiDir == '2' ? "Buy" : "Sell", y.volume, y.openPrice, ins->preSettle, m);
-        positions += line;
-    }
-    std::string text = m_data.settlementTemplate;
-    ReplaceAll(text, "{PreTradingDay}", m_data.preTradingDay);
-    ReplaceAll(text, "{TradingDay}", m_data.tradingDay);
-    ReplaceAll(text, "{BrokerID}", a.data.broker);
-    ReplaceAll(text, "{InvestorID}", a.data.investor);
-    ReplaceAll(text, "{InvestorName}", a.data.name);
-    ReplaceAll(text, "{PreBalance}", Fmt("%.2f", a.data.preBalance));
-    ReplaceAll(text, "{PreMargin}", Fmt("%.2f", preMargin));
-    ReplaceAll(text, "{Available}", Fmt("%.2f", a.data.preBalance - preMargin));
-    ReplaceAll(text, "{Positions}", positions);
-    return text;
 }
 
 } // namespace qm::ctpfront

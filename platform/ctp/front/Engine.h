@@ -211,7 +211,6 @@ public:
     Funds AccountFunds(int account) const;
     // Margin and commission rates of an instrument for the account.
     const Product& ProductOf(const Instrument& ins) const { return m_data.products[static_cast<size_t>(ins.product)]; }
-    std::string SettlementText(int account) const;
     void Confirm(int account, const std::string& date, const std::string& time);
 
     static std::string PositionKey(const std::string& instrument, char posiDir, char hedge);
@@ -220,6 +219,7 @@ public:
     static constexpr int kConditionQuota = 20;
 
 private:
+    friend struct EngineDay;  // settlement, the next day and the saved state (Settlement.cpp, State.cpp)
     void InitQuote(Instrument& ins);
     int Freeze(Order& o);
     // Sends an order CTP took to its exchange: refused there, or held, or matched.

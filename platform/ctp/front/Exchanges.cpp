@@ -153,7 +153,8 @@ std::string ExchangeRefusal(const Instrument& ins, const Product& p, const Order
         if (in.limitPrice < ins.lower - eps)
             return Refusal(ex, Why::BelowLower);
     }
-    if (state == '0' || state == '1' || state == '6')
+    // Continuous trading takes every order, the call auction good-for-day ones only.
+    if (state != '2' && !(state == '3' && in.timeCondition == '3'))
         return Refusal(ex, Why::State);
     return {};
 }

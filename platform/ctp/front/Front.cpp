@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/ctp/front/Day.h"
 #include "platform/ctp/front/Errors.h"
 #include "platform/ctp/front/FrontCore.h"
 #include "platform/win/Clock.h"
@@ -31,7 +32,7 @@ WireRspInfo MakeRspInfo(int errorId)
     return info;
 }
 
-FrontCore::FrontCore() = default;
+FrontCore::FrontCore() : day(std::make_unique<DayKeeper>()) {}
 
 FrontCore::~FrontCore()
 {
@@ -72,6 +73,11 @@ bool FrontCore::Start(int port, const std::string& dataDir, const std::string& h
         }
     InstallTraderPublisher(*this);
     InstallMdPublisher(*this);
+    m_privateFlow.clear();
+    if (!day->Start(*this, dataDir, err)) {
+        Log("%s", err.c_str());
+        return false;
+    }
     m_listen = ListenTcp(host, port, err);
     if (m_listen < 0)
         return false;
@@ -92,6 +98,7 @@ void FrontCore::Stop()
     m_wake.Wake();
     if (m_thread.joinable())
         m_thread.join();
+    day->Stop(*this);
     for (auto& s : m_sessions)
         CloseFd(s->fd);
     m_sessions.clear();
@@ -244,7 +251,8 @@ void FrontCore::ForEachSession(const std::function<void(Session&)>& fn)
 
 namespace {
 
-CThostFtdcInstrumentStatusField StatusRecord(const std::string& exchange, const std::string& id, char status)
+CThostFtdcInstrumentStatusField StatusRecord(const std::string& exchange, const std::string& id, char status,
+                                             const std::string& enterTime = "")
 {
     CThostFtdcInstrumentStatusField r{};
     Put(r.ExchangeID, exchange);
@@ -252,14 +260,14 @@ CThostFtdcInstrumentStatusField StatusRecord(const std::string& exchange, const 
     Put(r.InstrumentID, id);
     r.InstrumentStatus = status;
     r.TradingSegmentSN = 1;
-    Put(r.EnterTime, NowTime());
+    Put(r.EnterTime, enterTime.empty() ? NowTime() : enterTime);
     r.EnterReason = '1';  // automatic
     return r;
 }
 
 } // namespace
 
-bool FrontCore::SetInstrumentStatus(const std::string& key, char status)
+bool FrontCore::SetInstrumentStatus(const std::string& key, char status, const std::string& enterTime)
 {
     Engine& e = *m_engine;
     std::vector<Instrument*> hit;
@@ -287,7 +295,7 @@ bool FrontCore::SetInstrumentStatus(const std::string& key, char status)
     }
     Log("instrument state of %s set to %c", key.c_str(), status);
     for (const auto& n : notices) {
-        CThostFtdcInstrumentStatusField r = StatusRecord(n.first, n.second, status);
+        CThostFtdcInstrumentStatusField r = StatusRecord(n.first, n.second, status, enterTime);
         SendPublic(K_RtnInstrumentStatus, &r, sizeof r);
     }
     if (!opened.empty())
@@ -305,6 +313,15 @@ void FrontCore::SendAllStatuses(Session& s)
     for (const auto& kv : byProduct) {
         CThostFtdcInstrumentStatusField r = StatusRecord(kv.second.first, kv.first, kv.second.second);
         Send(s, K_RtnInstrumentStatus, -1, true, &r, sizeof r, nullptr);
+    }
+}
+
+void FrontCore::NewTradingDay()
+{
+    m_privateFlow.clear();
+    for (auto& s : m_sessions) {
+        shutdown(s->fd, SHUT_RDWR);
+        CloseSession(*s, "new trading day");
     }
 }
 
@@ -456,7 +473,7 @@ void FrontCore::QuoteRound()
     std::vector<EngineEvent> events;
     for (const auto& id : subscribed) {
         Instrument* ins = m_engine->Data().FindInstrument(id);
-        if (!ins)
+        if (!ins || m_engine->Status(id) != '2')  // prices move only in continuous trading
             continue;
         m_engine->Step(*ins, events);
         SendQuoteWithCombos(*ins);
@@ -488,6 +505,8 @@ void FrontCore::Run()
         }
         if (dropAtWallMs > 0)
             timeout = timeout < 0 ? 200 : std::min(timeout, 200);
+        if (int dayWait = day->WaitMs(); dayWait >= 0)
+            timeout = timeout < 0 ? dayWait : std::min(timeout, dayWait);
         int n = poll(fds.data(), fds.size(), timeout);
         if (n < 0 && errno != EINTR)
             break;
@@ -526,6 +545,7 @@ void FrontCore::Run()
                 CloseSession(*s, "dropped at the set time");
             }
         }
+        day->Tick(*this);
         ReleaseDelayed(qm::SteadyMs());
         for (auto& s : m_sessions)
             if (!s->closing && !s->out.empty())
@@ -740,7 +760,69 @@ void Front::AddBulletin(const std::string& broker, const std::string& text)
 
 void Front::Poke()
 {
-    m_core->Call([] {});
+    FrontCore* core = m_core.get();
+    core->Call([core] {
+        if (core->Port() != 0)
+            core->day->Tick(*core);
+    });
+}
+
+void Front::SetDayMode(DayMode mode)
+{
+    FrontCore* core = m_core.get();
+    core->Call([core, mode] {
+        if (core->Port() != 0)
+            core->day->SetMode(*core, mode);
+    });
+}
+
+bool Front::SetSettleTime(const std::string& hhmmss, std::string* err)
+{
+    int t = ParseTimeOfDay(hhmmss);
+    std::string why = "not a time of day HH:MM:SS";
+    bool ok = false;
+    FrontCore* core = m_core.get();
+    if (t >= 0)
+        core->Call([&] { ok = core->Port() != 0 && core->day->SetSettleTime(*core, t, why); });
+    if (!ok && err)
+        *err = why;
+    return ok;
+}
+
+int Front::SettleTime() const
+{
+    int t = 0;
+    FrontCore* core = m_core.get();
+    core->Call([&] { t = core->day->SettleTime(); });
+    return t;
+}
+
+void Front::SetStateDir(const std::string& dir)
+{
+    FrontCore* core = m_core.get();
+    core->Call([&] { core->day->SetStateDir(dir); });
+}
+
+bool Front::Settle()
+{
+    bool ok = false;
+    FrontCore* core = m_core.get();
+    core->Call([&] { ok = core->Port() != 0 && core->day->Settle(*core); });
+    return ok;
+}
+
+std::string Front::TradingDay(std::string* preTradingDay) const
+{
+    std::string day;
+    FrontCore* core = m_core.get();
+    core->Call([&] {
+        if (core->Port() == 0)
+            return;
+        day = core->GetEngine().Data().tradingDay;
+        if (preTradingDay)
+            *preTradingDay = core->GetEngine().Data().preTradingDay;
+    });
+    return day;
 }
 
 void Front::DropConnections()

@@ -9,6 +9,13 @@
 
 namespace qm::ctpfront {
 
+// How the front's day runs on qm::Clock (see Front::SetDayMode).
+enum class DayMode {
+    Manual,      // every instrument continuous unless set; settlement only when asked
+    AlwaysOpen,  // every instrument continuous; settlement at the settlement time
+    Sessions,    // the trading sessions of the data, and settlement at the settlement time
+};
+
 struct FundsView {
     double balance = 0, available = 0, currMargin = 0, frozenMargin = 0;
     double commission = 0, closeProfit = 0, positionProfit = 0;
@@ -81,8 +88,30 @@ public:
     bool SendTradingNotice(const std::string& broker, const std::string& investor, const std::string& text);
     // Adds a bulletin (GBK text) of a broker, listed by the notice query.
     void AddBulletin(const std::string& broker, const std::string& text);
-    // Lets the server thread look at the clock again (after a test moved qm::ManualClock).
+    // Lets the server thread look at the clock again (after a test moved qm::ManualClock)
+    // and apply the state changes and the settlement that are due.
     void Poke();
+
+    // The day on the clock (after Start). Manual, the default: every instrument in continuous
+    // trading unless set, settlement only by Settle(). AlwaysOpen: settlement at the settlement
+    // time. Sessions: the trading sessions of the data with their state notices, too; orders
+    // and cancels outside them are refused by the exchange.
+    void SetDayMode(DayMode mode);
+    // Time of day of the settlement ("HH:MM:SS", default 15:30:00; after Start). False with a
+    // reason when malformed or not between the data's last day close and its night auction.
+    bool SetSettleTime(const std::string& hhmmss, std::string* err = nullptr);
+    // Seconds of the day of the settlement.
+    int SettleTime() const;
+    // Settles the trading day now and moves to the next one: positions become yesterday's at
+    // the settlement prices, the day's statement is kept, clients are disconnected and must
+    // confirm the new statement after their next login. False, and the day stays, when the
+    // next day cannot be made (its year's holidays are not in the data).
+    bool Settle();
+    // The trading day (and the previous one); empty before Start.
+    std::string TradingDay(std::string* preTradingDay = nullptr) const;
+    // Keeps the day (accounts, positions, orders, trades, funds, statements) in dir across
+    // restarts; set before Start. A state there of another version or cut short makes Start fail.
+    void SetStateDir(const std::string& dir);
     int ConnectionCount() const;
 
     // Inspection for tests.

@@ -55,6 +55,7 @@ struct Session {
 };
 
 class FrontCore;
+class DayKeeper;
 using RequestFn = void (*)(FrontCore& core, Session& s, const ctpnet::Frame& f);
 
 struct RequestHandler {
@@ -133,7 +134,7 @@ public:
     void SendPublic(uint32_t kind, const void* record, size_t size);
     // Sets the trading state of an instrument, a product or an exchange and tells the
     // trader sessions; parked orders of what opens go to the market. False when nothing matches.
-    bool SetInstrumentStatus(const std::string& key, char status);
+    bool SetInstrumentStatus(const std::string& key, char status, const std::string& enterTime = "");
     // The state notices of every product, as a login receives them.
     void SendAllStatuses(Session& s);
     // Enters an order for the account as its session would (answers, notices); returns the error id.
@@ -164,6 +165,12 @@ public:
     std::atomic<bool> quotesStopped{false};
     void SendRefusals(Session& s);
     int DelayedCount();
+
+    // The day on the clock: sessions, settlement, kept statements, saved state.
+    std::unique_ptr<DayKeeper> day;
+    // A new trading day: the private flows start again and every client is disconnected
+    // (it logs in again and learns the day from the login answer).
+    void NewTradingDay();
 
     // Turns engine records into the API's records; set by the trader handlers.
     std::function<void(FrontCore&, const EngineEvent&)> publishEvent;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/ctp/CtpFields.h"
+#include "platform/ctp/front/Day.h"
 #include "platform/ctp/front/Errors.h"
 #include "platform/ctp/front/FrontCore.h"
 #include "platform/ctp/front/Sha256.h"
@@ -278,7 +279,8 @@ void OnSettlementInfoConfirm(FrontCore& c, Session& s, const Frame& f)
 void OnQrySettlementInfo(FrontCore& c, Session& s, const Frame& f)
 {
     const Account& a = AccountOf(c, s);
-    std::string text = c.GetEngine().SettlementText(s.account);
+    std::string day = Get(Rec<CThostFtdcQrySettlementInfoField>(f).TradingDay);
+    std::string text = c.day->Statement(c, s.account, day);
     std::vector<CThostFtdcSettlementInfoField> out;
     constexpr size_t kChunk = sizeof(CThostFtdcSettlementInfoField::Content) - 1;
     size_t pos = 0;
@@ -293,7 +295,7 @@ void OnQrySettlementInfo(FrontCore& c, Session& s, const Frame& f)
         }
         n = std::min(n, text.size() - pos);
         CThostFtdcSettlementInfoField r{};
-        Put(r.TradingDay, c.GetEngine().Data().preTradingDay);
+        Put(r.TradingDay, day);
         r.SettlementID = c.GetEngine().Data().settlementId;
         Put(r.BrokerID, a.data.broker);
         Put(r.InvestorID, a.data.investor);
@@ -743,6 +745,12 @@ int FrontCore::CancelOrder(Session* s, int account, const CThostFtdcInputOrderAc
             idx = e.FindOrder(account, req.FrontID, req.SessionID, Get(req.OrderRef));
         if (idx < 0 && req.OrderSysID[0])
             idx = e.FindOrderBySysId(account, Get(req.ExchangeID), Get(req.OrderSysID));
+        const Order* o = idx >= 0 ? &e.Orders()[static_cast<size_t>(idx)] : nullptr;
+        if (o && o->Active() && !TakesCancels(e.Status(o->in.instrument))) {  // the exchange refuses it
+            EngineDay::RefuseCancelByExchange(e, idx, ForbiddenNowText(o->exchange), events);
+            Publish(events);
+            return 0;
+        }
         err = idx < 0 ? ERR_ORDER_NOT_FOUND : e.Cancel(account, idx, events);
     }
     if (err == 0) {

@@ -8,7 +8,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 #include "platform/ctp/CtpFields.h"
@@ -28,7 +30,7 @@ public:
         if (!m_flowPath.empty() && m_flowPath.back() != '/')
             m_flowPath += '/';
         if (!m_flowPath.empty())
-            mkdir(m_flowPath.c_str(), 0755);
+            mkdir(m_flowPath.c_str(), 0700);
         for (const char* name : flowFiles)
             m_flowFiles.push_back(m_flowPath + name);
         ReadFlow();
@@ -163,15 +165,21 @@ private:
             std::memcpy(day, m_tradingDay, sizeof day);
         }
         for (const auto& path : m_flowFiles) {
-            std::ofstream out(path, std::ios::trunc);
-            if (!out)
-                continue;
+            std::string text;
             if (path.size() >= 14 && path.compare(path.size() - 14, 14, "TradingDay.con") == 0)
-                out << day << "\n";
+                text = std::string(day) + "\n";
             else if (path.size() >= 11 && path.compare(path.size() - 11, 11, "Private.con") == 0)
-                out << "Seen " << m_privateSeen << "\n";
+                text = "Seen " + std::to_string(m_privateSeen) + "\n";
             else
-                out << "Seen 0\n";
+                text = "Seen 0\n";
+            // Flow files belong to the account: readable by their owner only.
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0)
+                continue;
+            ::fchmod(fd, 0600);
+            const ssize_t written = ::write(fd, text.data(), text.size());
+            (void)written;
+            ::close(fd);
         }
     }
 

@@ -1,0 +1,105 @@
+#include "terminal/refdata/IdMap.h"
+#include "terminal/refdata/PlatformDataMgr_Instruments.h"
+#include "terminal/refdata/PlatformDataMgr_Quots.h"
+#include "terminal/refdata/PlatformDataMgr_Rates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Ids of every shape the stores meet, beside a std::map that plays the old store.
+TEST(IdMap, FindsEveryIdThroughGrowthAndListsInIdOrder) {
+    std::vector<std::string> ids;
+    const char* const kForms[] = {"cu%04d", "m%04d", "SR%03d", "IF%04d", "SP a%04d&a%04d", "cu%04d-C-%05d",
+                                  "a-very-long-combination-leg-id-%08d"};
+    for (int i = 0; i < 3000; ++i) {
+        char id[64];
+        snprintf(id, sizeof id, kForms[i % 7], i, i + 7);
+        ids.push_back(id);
+    }
+    ids.push_back("");  // the empty id is a key like any other
+    ids.push_back(std::string("cu\0x", 4));
+
+    CIdMap<int> map;
+    std::map<std::string, int> want;
+    std::vector<const int*> addresses;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        map[ids[i]] = static_cast<int>(i);
+        want[ids[i]] = static_cast<int>(i);
+        addresses.push_back(map.Find(ids[i]));
+    }
+    // Storing again replaces and does not add.
+    map[ids[5]] = -5;
+    want[ids[5]] = -5;
+    ASSERT_EQ(want.size(), map.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(ids[i]);
+        const int* found = map.Find(ids[i]);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(want[ids[i]], *found);
+        EXPECT_EQ(addresses[i], found) << "a record moved while others were added";
+    }
+    const char* const kAbsent[] = {"cu", "cu00001", "cu0001 ", "CU0001", "SP a0004&a0011x"};
+    for (const char* id : kAbsent) EXPECT_EQ(map.Find(id), nullptr) << id;
+
+    std::vector<std::pair<std::string, int>> walked;
+    map.ForEach([&](const std::string& id, const int& v) { walked.emplace_back(id, v); });
+    const std::vector<std::pair<std::string, int>> inOrder(want.begin(), want.end());
+    EXPECT_EQ(walked, inOrder);
+
+    map.clear();
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(map.Find(ids[0]), nullptr);
+    map[ids[0]] = 1;
+    EXPECT_EQ(*map.Find(ids[0]), 1);
+}
+
+// The by-reference readers see what the copying getters copy, and nothing for unknown ids.
+TEST(IdMap, ReadersOfTheStoresMatchTheCopies) {
+    CPlatformDataMgr_Instruments instruments(true, true);
+    CPlatformDataMgr_Quots quots;
+    CPlatformDataMgr_Rates rates;
+    PlatformStru_InstrumentInfo info;
+    memset(static_cast<void*>(&info), 0, sizeof info);
+    strcpy(info.InstrumentID, "rb2510");
+    info.VolumeMultiple = 10;
+    instruments.SetInstrumentInfo("rb2510", info, false, true);
+    PlatformStru_DepthMarketData quote;
+    memset(static_cast<void*>(&quote), 0, sizeof quote);
+    strcpy(quote.InstrumentID, "rb2510");
+    quote.LastPrice = 3141;
+    quots.SetQuotInfo(quote);
+    PlatformStru_InstrumentMarginRate margin;
+    memset(static_cast<void*>(&margin), 0, sizeof margin);
+    margin.LongMarginRatioByMoney = 0.12;
+    rates.SetMarginRate("rb2510", margin);
+
+    int multiple = 0;
+    double last = 0, ratio = 0;
+    EXPECT_TRUE(instruments.ReadInstrumentInfo("rb2510", [&](const PlatformStru_InstrumentInfo& r) {
+        multiple = r.VolumeMultiple;
+    }));
+    EXPECT_TRUE(quots.ReadQuotInfo("rb2510", [&](const PlatformStru_DepthMarketData& r) { last = r.LastPrice; }));
+    EXPECT_TRUE(rates.ReadMarginRate("rb2510", [&](const PlatformStru_InstrumentMarginRate& r) {
+        ratio = r.LongMarginRatioByMoney;
+    }));
+    EXPECT_EQ(10, multiple);
+    EXPECT_EQ(3141, last);
+    EXPECT_EQ(0.12, ratio);
+
+    int calls = 0;
+    auto count = [&](const auto&) { ++calls; };
+    EXPECT_FALSE(instruments.ReadInstrumentInfo("rb2511", count));
+    EXPECT_FALSE(quots.ReadQuotInfo("rb2511", count));
+    EXPECT_FALSE(rates.ReadMarginRate("rb2511", count));
+    EXPECT_FALSE(rates.ReadCommissionRate("rb2510", count));
+    EXPECT_EQ(0, calls);
+}
+
+}  // namespace

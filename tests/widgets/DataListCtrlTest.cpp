@@ -1,0 +1,203 @@
+#include <functional>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+#include "OrderColumns.h"
+#include "WxTestSupport.h"
+
+namespace {
+
+using namespace ordertest;
+
+int g_calls = 0;    // callback calls
+int g_written = 0;  // cells the callback asked to write
+bool g_dataBitOnFirst = false;
+
+bool CountingCell(const PlatformStru_OrderInfo* rec, const PlatformStru_OrderInfo* old, uint32_t colour, int id,
+                  int index, int row, bool isNew, wxExtListItem* item)
+{
+    ++g_calls;
+    const bool write = OrderCell(rec, old, colour, id, index, row, isNew, item);
+    if (write && index == 0 && g_dataBitOnFirst) item->SetData(123456);
+    g_written += write ? 1 : 0;
+    return write;
+}
+
+struct DataListCase {
+    const char* name;
+    bool columns;
+    std::function<void(OrderList*)> run;
+};
+
+TEST(CDataListCtrl, Cases)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "no display";
+    const DataListCase cases[] = {
+        {"equal UpdateSeq calls no callback", true,
+         [](OrderList* l) {
+             l->SetData(MakeOrders(3));
+             PlatformStru_OrderInfo o = MakeOrder(1);
+             o.VolumeTotalOriginal = 99;
+             g_calls = 0;
+             l->UpdateOne(o);
+             EXPECT_EQ(g_calls, 0);
+             EXPECT_EQ(l->GetItemText(1, 4), wxString::Format("%d", MakeOrder(1).VolumeTotalOriginal));
+             PlatformStru_OrderInfo out;
+             ASSERT_TRUE(l->GetValueByRow(1, out));
+             EXPECT_EQ(out.VolumeTotalOriginal, MakeOrder(1).VolumeTotalOriginal);
+         }},
+        {"unchanged shown cells write nothing and the whole record is kept", true,
+         [](OrderList* l) {
+             l->SetData(MakeOrders(3));
+             PlatformStru_OrderInfo o = MakeOrder(2);
+             o.UpdateSeq = 1000;
+             o.VolumeTraded = 4;  // behind no column
+             std::strcpy(o.StatusMsg, "partly traded");
+             g_calls = g_written = 0;
+             l->UpdateOne(o);
+             EXPECT_EQ(g_calls, kColumnCount);
+             EXPECT_EQ(g_written, 0);
+             PlatformStru_OrderInfo out;
+             ASSERT_TRUE(l->GetValueByRow(2, out));
+             EXPECT_EQ(out.UpdateSeq, 1000);
+             EXPECT_EQ(out.VolumeTraded, 4);
+             EXPECT_STREQ(out.StatusMsg, "partly traded");
+         }},
+        {"callbacks compare against the copy as it was", true,
+         [](OrderList* l) {
+             l->SetData(MakeOrders(2));
+             PlatformStru_OrderInfo o = MakeOrder(0);
+             o.UpdateSeq = 500;
+             o.OrderStatus = '5';
+             g_written = 0;
+             l->UpdateOne(o);
+             EXPECT_EQ(g_written, 1);
+             EXPECT_EQ(l->GetItemText(0, 5), "5");
+             o.UpdateSeq = 501;
+             g_written = 0;
+             l->UpdateOne(o);
+             EXPECT_EQ(g_written, 0);
+         }},
+        {"a list without columns stores nothing", false,
+         [](OrderList* l) {
+             l->SetData(MakeOrders(3));
+             EXPECT_EQ(l->GetItemCount(), 0);
+             PlatformStru_OrderInfo out;
+             for (int r = -1; r < 3; ++r) EXPECT_FALSE(l->GetValueByRow(r, out)) << r;
+         }},
+        {"empty column map: rows without callbacks", true,
+         [](OrderList* l) {
+             l->m_mapColumnIndex.clear();
+             g_calls = 0;
+             l->SetData(MakeOrders(3));
+             EXPECT_EQ(g_calls, 0);
+             EXPECT_EQ(l->GetItemCount(), 3);
+             EXPECT_EQ(l->GetItemText(1, 1), "");
+         }},
+        {"a data bit on column 0 keeps the RecordID", true,
+         [](OrderList* l) {
+             g_dataBitOnFirst = true;
+             l->SetData(MakeOrders(2));
+             g_dataBitOnFirst = false;
+             EXPECT_EQ(l->GetItemData(0), MakeOrder(0).RecordID);
+             EXPECT_EQ(l->FindItemByData(MakeOrder(1).RecordID), 1);
+             EXPECT_EQ(l->FindItemByData(123456), -1);
+         }},
+        {"UpdateInstrumentData with 3 records and 2 ids does nothing", true,
+         [](OrderList* l) {
+             g_calls = 0;
+             std::vector<PlatformStru_OrderInfo> v = {MakeOrder(0), MakeOrder(6), MakeOrder(12)};
+             l->UpdateInstrumentData("8001", "rb2405", v, {2, 8});
+             EXPECT_EQ(g_calls, 0);
+             EXPECT_EQ(l->GetItemCount(), 0);
+         }},
+        {"UpdateInstrumentData {2,3} against {1,2,3} removes 1", true,
+         [](OrderList* l) {
+             std::vector<PlatformStru_OrderInfo> v = {MakeOrder(0), MakeOrder(6), MakeOrder(12), MakeOrder(1)};
+             v[0].RecordID = 1;
+             v[1].RecordID = 2;
+             v[2].RecordID = 3;
+             v[3].RecordID = 50;  // another instrument
+             l->SetData(v);
+             l->UpdateInstrumentData("8001", "rb2405", {v[1], v[2]}, {2, 3});
+             EXPECT_EQ(l->GetItemCount(), 3);
+             EXPECT_EQ(l->FindItemByData(1), -1);
+             EXPECT_EQ(l->GetItemData(0), 2);
+             EXPECT_EQ(l->FindItemByData(v[3].RecordID), 2);
+         }},
+        {"re-sort at 200 rows, indicator dropped at 201", true,
+         [](OrderList* l) {
+             for (int rows : {200, 201}) {
+                 l->SetData(MakeOrders(rows));
+                 l->GetHeaderWindow()->PressColumn(4);  // volume, descending
+                 l->ResortByHeader();
+                 ASSERT_EQ(l->GetSortColumn(), 4);
+                 const long bottom = l->GetItemCount() - 1;
+                 PlatformStru_OrderInfo o;
+                 ASSERT_TRUE(l->GetValueByRow((int)bottom, o));
+                 o.UpdateSeq = 100000;
+                 o.VolumeTotalOriginal = 500;
+                 const wxString before = l->GetItemText(0, 6);
+                 l->UpdateOne(o);
+                 if (rows == 200) {
+                     EXPECT_EQ(l->GetSortColumn(), 4);
+                     EXPECT_EQ(l->GetItemText(0, 4), "500");
+                 } else {
+                     EXPECT_EQ(l->GetSortColumn(), -1);
+                     EXPECT_EQ(l->GetItemText(bottom, 4), "500");
+                     EXPECT_EQ(l->GetItemText(0, 6), before);
+                 }
+                 l->GetHeaderWindow()->m_sortColumn = -1;
+                 l->GetHeaderWindow()->m_sortActive = false;
+             }
+         }},
+        {"an update outside the sort column does not re-sort", true,
+         [](OrderList* l) {
+             l->SetData(MakeOrders(10));
+             l->GetHeaderWindow()->PressColumn(4);
+             l->GetMainWindow()->SortLines(6, true);  // rows out of the header's order
+             const wxString first = l->GetItemText(0, 6);
+             PlatformStru_OrderInfo o = MakeOrder(3);
+             o.UpdateSeq = 777;
+             o.OrderStatus = '0';
+             l->UpdateOne(o);
+             EXPECT_EQ(l->GetItemText(0, 6), first);
+         }},
+        {"DeleteOne", true,
+         [](OrderList* l) {
+             l->SetData(MakeOrders(4));
+             PlatformStru_OrderInfo unknown = MakeOrder(50);
+             l->DeleteOne(OrderKey(unknown));
+             EXPECT_EQ(l->GetItemCount(), 4);
+             l->DeleteOne(OrderKey(MakeOrder(1)));
+             EXPECT_EQ(l->GetItemCount(), 3);
+             PlatformStru_OrderInfo out;
+             ASSERT_TRUE(l->GetValueByRow(1, out));
+             EXPECT_EQ(out.RecordID, MakeOrder(2).RecordID);
+             EXPECT_EQ(l->FindItemByData(MakeOrder(1).RecordID), -1);
+         }},
+        {"GetValueByRow out of range", true,
+         [](OrderList* l) {
+             l->SetData(MakeOrders(3));
+             PlatformStru_OrderInfo out = MakeOrder(40);
+             EXPECT_FALSE(l->GetValueByRow(-1, out));
+             EXPECT_FALSE(l->GetValueByRow(3, out));
+             EXPECT_EQ(out.RecordID, MakeOrder(40).RecordID);
+         }},
+    };
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "data list", wxPoint(0, 0), wxSize(700, 400));
+    frame->Show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderList* list = new OrderList(frame, wxID_ANY, wxDefaultPosition, wxSize(680, 380), &CountingCell);
+        if (c.columns) AddOrderColumns(list);
+        c.run(list);
+        list->Destroy();
+    }
+    frame->Destroy();
+    wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 2000);
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+#include "WxTestSupport.h"
+
+#include <chrono>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+namespace {
+
+class WxEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        static char arg0[] = "widgets_tests";
+        static char* argv[] = {arg0, nullptr};
+        int argc = 1;
+        wxApp::SetInstance(new wxApp);
+        ok = wxEntryStart(argc, argv);
+        if (ok) {
+            wxTheApp->CallOnInit();
+            wxInitAllImageHandlers();
+        }
+    }
+    void TearDown() override
+    {
+        if (ok) wxEntryCleanup();
+    }
+    static bool ok;
+};
+bool WxEnvironment::ok = false;
+testing::Environment* const g_env = testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+} // namespace
+
+namespace wxtest {
+
+bool HaveDisplay() { return WxEnvironment::ok; }
+
+bool WaitFor(const std::function<bool()>& cond, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > deadline) return cond();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        wxMilliSleep(1);  // gives the X server a turn between polls
+    }
+    return true;
+}
+
+void Settle(wxWindow* window)
+{
+    window->Refresh();
+    window->Update();
+    // Two round trips through the loop bring idle relayouts and the paints they ask for.
+    int rounds = 0;
+    WaitFor([&] { return ++rounds > 20; }, 2000);
+    window->Update();
+}
+
+wxImage Grab(wxWindow* window)
+{
+    // Straight from the X server's screen, after every drawing request of the program went out.
+    Display* dpy = wxGetX11Display();
+    const wxSize size = window->GetClientSize();
+    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+    if (!dpy || size.x <= 0 || size.y <= 0) return wxImage();
+    XSync(dpy, False);
+    XImage* xi = XGetImage(dpy, DefaultRootWindow(dpy), origin.x, origin.y, size.x, size.y, AllPlanes, ZPixmap);
+    if (!xi) return wxImage();
+    wxImage img(size.x, size.y);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const unsigned long p = XGetPixel(xi, x, y);
+            img.SetRGB(x, y, (p & xi->red_mask) >> 16, (p & xi->green_mask) >> 8, p & xi->blue_mask);
+        }
+    XDestroyImage(xi);
+    return img;
+}
+
+std::string SaveScreenshot(wxWindow* window, const std::string& name)
+{
+    wxFileName::Mkdir(QM_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const std::string path = std::string(QM_SCREENSHOT_DIR) + "/" + name + ".png";
+    Grab(window).SaveFile(path, wxBITMAP_TYPE_PNG);
+    return path;
+}
+
+} // namespace wxtest
