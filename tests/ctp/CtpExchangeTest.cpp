@@ -264,8 +264,10 @@ TEST_P(ExchangeSequences, EachScenarioSendsTheExchangesNotices)
             EXPECT_EQ(msg, o.StatusMsg);
             // CTP's time of the insert on every notice; an exchange number from the exchange's
             // first notice on, right-aligned; a cancel time on a cancel only.
-            if (i == 0)
+            if (i == 0) {
                 insertTime = o.InsertTime;
+                EXPECT_STREQ("", o.UpdateTime);  // CTP's own notice: nothing from the exchange yet
+            }
             EXPECT_EQ(8u, insertTime.size());
             EXPECT_EQ(insertTime, o.InsertTime);
             std::string id = o.OrderSysID;
@@ -466,6 +468,27 @@ TEST(ConditionOrders, StopLossWaitsAtTheExchange)
     ASSERT_EQ(12u, sysId.size());
     EXPECT_EQ(' ', sysId[0]);
     EXPECT_EQ(sysId, std::string(got.back().trade.OrderSysID));
+}
+
+// A five-level order for the day trades what the five levels hold and queues the rest, which
+// holds margin at the limit price as a market order does: it came with no price of its own.
+TEST(ExchangeOrderTypes, FiveLevelRestForTheDayHoldsMargin)
+{
+    Day d("CFFEX", "TF");
+    ASSERT_TRUE(d.started && !d.id.empty());
+    SequenceClient& t = *d.client;
+    ASSERT_TRUE(d.front.SetQuote(d.id, d.bid, 1, d.ask, 1));  // one lot a level: five lots in reach
+    auto o = d.Buy(0, 8);
+    o.OrderPriceType = CtpOrderPriceType::FiveLevelPrice;
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&o, 1));
+    ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::PartTradedQueueing));
+    CThostFtdcOrderField last{};
+    ASSERT_TRUE(t.LastOrder(o.OrderRef, last));
+    EXPECT_EQ(5, last.VolumeTraded);
+    qm::ctpfront::FundsView f{};
+    ASSERT_TRUE(d.front.GetFunds(kBroker, kDemoUser, f));
+    const double ratio = 0.012, multiplier = 10000;  // TF in the product table
+    EXPECT_NEAR(3 * d.upper * multiplier * ratio, f.frozenMargin, 0.01);
 }
 
 class LoginAnswers : public FrontFixture {};

@@ -156,9 +156,14 @@ TEST_F(MainRoad, StartUpQueriesQuoteAndFilledOrderAgreeWithTheFront) {
     PlatformStru_TradingAccountInfo account{}, queried{};
     ASSERT_EQ(proxy->GetTradingAccount("", account, queried), 0);
     qm::ctpfront::FundsView funds;
-    ASSERT_TRUE(front.GetFunds(kBroker, kUser, funds));
     EXPECT_DOUBLE_EQ(account.PreBalance, 1000000);
-    EXPECT_DOUBLE_EQ(Cents(account.DynamicProfit), Cents(funds.balance));
+    // The held instruments' quotes moved on the front while the clock was pumped: the balances
+    // agree once its last quotes have arrived.
+    EXPECT_TRUE(WaitUntil([&] {
+        front.GetFunds(kBroker, kUser, funds);
+        proxy->GetTradingAccount("", account, queried);
+        return Cents(account.DynamicProfit) == Cents(funds.balance);
+    })) << Cents(account.DynamicProfit) << " against the front's " << Cents(funds.balance);
     std::vector<PlatformStru_OrderInfo> orders;
     EXPECT_EQ(proxy->GetAllOrders(orders), 0);
 

@@ -237,7 +237,8 @@ TEST(PackageCache, GarbageIsNeverHandedOut) {
         if (c.writeTail) {
             // The tail mark where a package of that length would end (within the ring).
             const uint32_t tail = CPackageCache::TailMagic;
-            const int64_t len = c.dataLen >= 0 ? c.dataLen + (4 - c.dataLen % 4) % 4 + 32 : 32;
+            const int64_t n = c.dataLen;
+            const int64_t len = n >= 0 ? n + (4 - n % 4) % 4 + 32 : 32;
             cache.Poke(static_cast<int32_t>((len - 4) % 512), &tail, 4);
         }
         cache.SetOffsets(0, 36);

@@ -495,6 +495,9 @@ void Engine::Emit(int orderIndex, char status, char submit, const std::string& m
         shown.orderSysId.clear();
     if (status != '5' || submit == '4')
         shown.cancelTime.clear();
+    // CTP's notice of an order it took, before the exchange has seen it, has no update time either.
+    if (status == 'a' && shown.orderSysId.empty())
+        shown.updateTime.clear();
     shown.sequenceNo = o.sequenceNo = m_nextSeq++;
     o.shownStatus = status;
     o.shownSubmit = submit;
@@ -612,7 +615,8 @@ int Engine::Freeze(Order& o)
     Account& a = m_accounts[static_cast<size_t>(o.account)];
     const Instrument* ins = m_data.FindInstrument(in.instrument);
     const Product& p = ProductOf(*ins);
-    bool market = in.priceType == '1' || in.priceType == '3';
+    // Orders without a price of their own (market, best price, five levels) freeze at the limit.
+    bool market = in.priceType != '2';
     if (in.offset == '0') {
         double price = market ? (in.direction == '0' ? ins->upper : ins->lower) : in.limitPrice;
         char posiDir = in.direction == '0' ? '2' : '3';
