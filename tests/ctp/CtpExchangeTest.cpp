@@ -542,6 +542,42 @@ TEST_F(LoginAnswers, SpecialAnswersByIdAndText)
     }
 }
 
+// A password change from a session that has neither authenticated nor logged in is refused
+// (not authenticated where the account must authenticate, else not logged in) and changes
+// nothing; after authentication it goes through.
+TEST_F(LoginAnswers, PasswordChangeBeforeLoginNeedsAuthentication)
+{
+    struct Case {
+        const char* user;
+        bool authenticate;
+        int error;
+    } cases[] = {
+        {kAuthUser, false, 64},
+        {kDemoUser, false, 6},
+        {kAuthUser, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + (c.authenticate ? " authenticated" : ""));
+        SequenceClient t(front.Port());
+        t.user = c.user;
+        t.Start();
+        ASSERT_TRUE(t.WaitConnected());
+        if (c.authenticate)
+            ASSERT_EQ(0, t.Authenticate(c.user, kAppId, kAuthCodeB));
+        CThostFtdcUserPasswordUpdateField f{};
+        Set(f.BrokerID, kBroker);
+        Set(f.UserID, c.user);
+        Set(f.OldPassword, kPassword);
+        Set(f.NewPassword, "Strong#Pass9");
+        ASSERT_EQ(0, t.api->ReqUserPasswordUpdate(&f, 51));
+        ASSERT_TRUE(t.WaitFor([&] { return !t.passwordAnswers.empty(); }));
+        EXPECT_EQ(c.error, t.passwordAnswers.back());
+        if (c.user == std::string(kAuthUser) && !c.authenticate)
+            ASSERT_EQ(0, t.Authenticate(c.user, kAppId, kAuthCodeB));
+        EXPECT_EQ(0, t.Login(c.user, c.error ? kPassword : "Strong#Pass9")) << "the password in force";
+    }
+}
+
 // As a broker's front by default: one query may be unanswered (-2), and a second query within
 // the same second is answered with 90 through OnRspError and not run; a second later it runs.
 TEST(DefaultFlowControl, OneQueryInFlightAndOneASecond)
