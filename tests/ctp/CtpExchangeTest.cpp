@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/win/Clock.h"
 #include "tests/ctp/CtpTestClients.h"
@@ -13,6 +16,18 @@
 using namespace ctptest;
 
 namespace {
+
+// Waits for a state of the front, which no client callback announces: polled until a deadline.
+bool PollFor(const std::function<bool()>& pred)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 // One callback of an order, in arrival order: an order notice or a trade ('T').
 struct Seen {
@@ -595,7 +610,7 @@ TEST(DefaultFlowControl, OneQueryInFlightAndOneASecond)
     CThostFtdcQryTradingAccountField q{};
     ASSERT_EQ(0, t.api->ReqQryTradingAccount(&q, 1));
     EXPECT_EQ(-2, t.api->ReqQryTradingAccount(&q, 2));
-    ASSERT_TRUE(t.WaitFor([&] { return front.DelayedAnswers() == 1; }));
+    ASSERT_TRUE(PollFor([&] { return front.DelayedAnswers() == 1; }));
     front.SetAnswerDelay(0);
     clock.Advance(300);
     front.Poke();
@@ -618,6 +633,37 @@ TEST(DefaultFlowControl, OneQueryInFlightAndOneASecond)
     }
     std::lock_guard<std::mutex> lk(t.m);
     EXPECT_EQ(1, t.rspErrors);
+}
+
+// An error that answers another request (here an order insert) leaves the unanswered query
+// in flight; the query's own answer frees it.
+TEST(DefaultFlowControl, AnErrorOfAnotherRequestKeepsTheQueryInFlight)
+{
+    setenv("QM_CTP_RECONNECT_MS", "50", 1);
+    qm::ManualClock clock;
+    qm::ScopedClock use(clock);
+    qm::ctpfront::Front front;
+    std::string err;
+    ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
+    front.SetQuoteRate(0);
+    TraderClient t(front.Port());
+    t.Ready(kDemoUser);
+    front.SetAnswerDelay(300);  // the query stays unanswered until the clock moves
+    front.SetNoticesPassHeldAnswers(true);
+    front.SetBusyAnswers("ReqOrderInsert", 1);
+    CThostFtdcQryTradingAccountField q{};
+    ASSERT_EQ(0, t.api->ReqQryTradingAccount(&q, 1));
+    ASSERT_TRUE(PollFor([&] { return front.DelayedAnswers() == 1; }));
+    auto o = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3140, 1);
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&o, 2));
+    ASSERT_TRUE(t.WaitFor([&] { return t.rspErrors > 0; }));
+    EXPECT_EQ(-2, t.api->ReqQryTradingAccount(&q, 3));
+    front.SetAnswerDelay(0);
+    clock.Advance(1000);
+    front.Poke();
+    ASSERT_TRUE(t.WaitLast(t.accountAnswers, 1));
+    EXPECT_EQ(0, t.api->ReqQryTradingAccount(&q, 4));
+    ASSERT_TRUE(t.WaitLast(t.accountAnswers, 4));
 }
 
 } // namespace
