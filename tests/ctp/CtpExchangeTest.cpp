@@ -593,19 +593,32 @@ TEST_F(LoginAnswers, PasswordChangeBeforeLoginNeedsAuthentication)
     }
 }
 
+// A front with a broker's default flow control, on a clock that moves only when told, and a
+// client whose account is ready.
+class DefaultFlowControl : public FrontFixture {
+protected:
+    void SetUp() override
+    {
+        FrontFixture::SetUp();
+        front.RelaxFlowControl(false);
+        client = std::make_unique<TraderClient>(front.Port());
+        client->Ready(kDemoUser);
+    }
+    void TearDown() override
+    {
+        client.reset();
+        FrontFixture::TearDown();
+    }
+    qm::ManualClock clock;
+    qm::ScopedClock use{clock};
+    std::unique_ptr<TraderClient> client;
+};
+
 // As a broker's front by default: one query may be unanswered (-2), and a second query within
 // the same second is answered with 90 through OnRspError and not run; a second later it runs.
-TEST(DefaultFlowControl, OneQueryInFlightAndOneASecond)
+TEST_F(DefaultFlowControl, OneQueryInFlightAndOneASecond)
 {
-    setenv("QM_CTP_RECONNECT_MS", "50", 1);
-    qm::ManualClock clock;
-    qm::ScopedClock use(clock);
-    qm::ctpfront::Front front;
-    std::string err;
-    ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
-    front.SetQuoteRate(0);
-    TraderClient t(front.Port());
-    t.Ready(kDemoUser);
+    TraderClient& t = *client;
     front.SetAnswerDelay(300);  // the first query stays unanswered until the clock moves
     CThostFtdcQryTradingAccountField q{};
     ASSERT_EQ(0, t.api->ReqQryTradingAccount(&q, 1));
@@ -637,17 +650,9 @@ TEST(DefaultFlowControl, OneQueryInFlightAndOneASecond)
 
 // An error that answers another request (here an order insert) leaves the unanswered query
 // in flight; the query's own answer frees it.
-TEST(DefaultFlowControl, AnErrorOfAnotherRequestKeepsTheQueryInFlight)
+TEST_F(DefaultFlowControl, AnErrorOfAnotherRequestKeepsTheQueryInFlight)
 {
-    setenv("QM_CTP_RECONNECT_MS", "50", 1);
-    qm::ManualClock clock;
-    qm::ScopedClock use(clock);
-    qm::ctpfront::Front front;
-    std::string err;
-    ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
-    front.SetQuoteRate(0);
-    TraderClient t(front.Port());
-    t.Ready(kDemoUser);
+    TraderClient& t = *client;
     front.SetAnswerDelay(300);  // the query stays unanswered until the clock moves
     front.SetNoticesPassHeldAnswers(true);
     front.SetBusyAnswers("ReqOrderInsert", 1);
