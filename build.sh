@@ -46,10 +46,8 @@ case "${1:-test}" in
     install_missing; build
     bin="$BUILD_DIR/bin"
     port=41205
-    front_args=(--port "$port" --data "$bin/ctpdata")
-    # Every instrument trading at any hour, where the front offers it.
-    if "$bin/ctpfront" --help 2>&1 | grep -q -- '--always-open'; then front_args+=(--always-open); fi
-    "$bin/ctpfront" "${front_args[@]}" &
+    # Every instrument trading at any hour, so that orders fill whatever the time of day.
+    "$bin/ctpfront" --port "$port" --data "$bin/ctpdata" --always-open &
     front_pid=$!
     trap 'kill "$front_pid" 2>/dev/null; wait "$front_pid" 2>/dev/null || true' EXIT
     echo "Simulated front on tcp://127.0.0.1:$port; demo account: broker 9999, user 880001, password qm888888."

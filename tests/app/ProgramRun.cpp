@@ -139,7 +139,7 @@ bool ProgramRun::Exists(const std::string& file) const { return ::access((m_dir 
 
 bool ProgramRun::StartFront(const std::vector<std::string>& extra) {
     std::vector<std::string> argv = {std::string(QM_BIN_DIR) + "/ctpfront", "--port", std::to_string(m_port),
-                                     "--data", std::string(QM_BIN_DIR) + "/ctpdata"};
+                                     "--data", std::string(QM_BIN_DIR) + "/ctpdata", "--always-open"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     m_front = Spawn(argv, m_dir, m_dir + "/front.out", m_dir + "/front.err", {}, -1);
     return xdrive::WaitUntil([&] { return Connectable(m_port); }, std::chrono::seconds(20));
