@@ -218,7 +218,7 @@ int32_t CPlatFormService::GetTradeStatus(int64_t* statusTime) const
 
 void CPlatFormService::SetLoginError(int32_t errorId, const char* errorMsg)
 {
-    std::lock_guard<std::mutex> g(m_LoginErrorLock);
+    std::lock_guard<std::recursive_mutex> g(m_LoginErrorLock);
     m_LoginError.ErrorID = errorId;
     std::memset(m_LoginError.ErrorMsg, 0, sizeof m_LoginError.ErrorMsg);
     if (errorMsg) std::memcpy(m_LoginError.ErrorMsg, errorMsg, strnlen(errorMsg, sizeof m_LoginError.ErrorMsg - 1));
@@ -226,14 +226,21 @@ void CPlatFormService::SetLoginError(int32_t errorId, const char* errorMsg)
 
 int32_t CPlatFormService::GetLoginErrorID() const
 {
-    std::lock_guard<std::mutex> g(m_LoginErrorLock);
+    std::lock_guard<std::recursive_mutex> g(m_LoginErrorLock);
     return m_LoginError.ErrorID;
 }
 
 std::string CPlatFormService::GetLoginErrorMsg() const
 {
-    std::lock_guard<std::mutex> g(m_LoginErrorLock);
+    std::lock_guard<std::recursive_mutex> g(m_LoginErrorLock);
     return m_LoginError.ErrorMsg;
+}
+
+void CPlatFormService::RefuseTradeLogin(int32_t errorId, const char* errorMsg)
+{
+    std::lock_guard<std::recursive_mutex> g(m_LoginErrorLock);
+    SetLoginError(errorId, errorMsg);
+    m_LoginInfo.SetTradeStatus(TradeStatus_Refused);
 }
 
 void CPlatFormService::SetOwnLoginError(int32_t errorId)
@@ -278,13 +285,19 @@ void CPlatFormService::WatchTradeLogin(int32_t& reported)
     else if (state == TradeStatus_FrontConnected && waited >= kFrontAnswerBoundMs)
         due = LoginError_FrontSilent;
     if (due == reported) return;
-    if (due != 0) {
-        SetOwnLoginError(due);
+    {
+        std::lock_guard<std::recursive_mutex> g(m_LoginErrorLock);
+        // The front may have answered since the state was read: its error stands.
+        int64_t sinceNow = 0;
+        if (GetTradeStatus(&sinceNow) != state || sinceNow != since) return;
+        if (due != 0)
+            SetOwnLoginError(due);
+        else if (m_LoginError.ErrorID == reported)
+            SetLoginError(0, "");  // withdraws only the watcher's own error
+    }
+    if (due != 0)
         SVC_LOG("CTradeThread:%s, ErrorID=[%d], state=[%d], waited=[%lld]ms", LoginErrorKey(due), due, state,
                 static_cast<long long>(waited));
-    } else if (GetLoginErrorID() == reported) {
-        SetLoginError(0, "");  // the front has answered since
-    }
     reported = due;
 }
 

@@ -233,6 +233,12 @@ public:
     void SetLoginError(int32_t errorId, const char* errorMsg);
     int32_t GetLoginErrorID() const;
     std::string GetLoginErrorMsg() const;
+    // Stores the front's refusal of the login, then publishes the refused state; the login
+    // watcher never writes its own error between the two.
+    void RefuseTradeLogin(int32_t errorId, const char* errorMsg);
+    // Called by the trade worker while the API runs: reports (and withdraws) the two bounds.
+    // reported holds the error the last call set, 0 for none.
+    void WatchTradeLogin(int32_t& reported);
 
     // Last order reference issued; the trader callbacks seed it from the login's MaxOrderRef.
     std::atomic<int32_t> m_CurOrderRef{0};
@@ -260,9 +266,6 @@ private:
     // Checks the login parameters before anything is sent; false (and the login error set) when
     // one is missing or longer than its CTP field.
     bool CheckLoginParams(const std::string& investorId, bool needPassword);
-    // Called by the trade worker while the API runs: reports (and withdraws) the two bounds.
-    // reported holds the error the last call set, 0 for none.
-    void WatchTradeLogin(int32_t& reported);
 
     bool TradeReady() const;
     bool CheckTradeReady();  // logs the refusal
@@ -288,7 +291,7 @@ private:
     std::shared_ptr<WorkerExit> m_QuotExit;
     CPackageCache* m_pPackageCache = nullptr;
     IBridgeDataCenter* m_pDataCenter = nullptr;
-    mutable std::mutex m_LoginErrorLock;
+    mutable std::recursive_mutex m_LoginErrorLock;  // the clock may be read while it is held
     ServiceError m_LoginError;
     PlatformLoginInfo m_LoginInfo;
     CServiceProxy* m_pOwner = nullptr;

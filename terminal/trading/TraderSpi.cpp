@@ -164,6 +164,14 @@ void CTraderSpi::SetLoginError(const CThostFtdcRspInfoField& info)
     m_pPlatFormService->SetLoginError(info.ErrorID, qm::Slot(info.ErrorMsg).c_str());
 }
 
+void CTraderSpi::RefuseLogin(const CThostFtdcRspInfoField& info)
+{
+    if (m_pPlatFormService)
+        m_pPlatFormService->RefuseTradeLogin(info.ErrorID, qm::Slot(info.ErrorMsg).c_str());
+    else
+        SetTradeStatus(TradeStatus_Refused);
+}
+
 void CTraderSpi::ClearInQry(bool bIsLast)
 {
     if (bIsLast && m_pPlatFormService) m_pPlatFormService->m_bInQry = false;
@@ -268,8 +276,7 @@ void CTraderSpi::OnRspAuthenticate(CThostFtdcRspAuthenticateField* pRspAuthentic
 {
     const CThostFtdcRspInfoField& info = OrEmpty(pRspInfo);
     if (info.ErrorID != 0 || !pRspAuthenticateField) {
-        SetTradeStatus(TradeStatus_Refused);
-        SetLoginError(info);
+        RefuseLogin(info);
         const std::string productInfo =
             pRspAuthenticateField ? SlotString(pRspAuthenticateField->UserProductInfo) : std::string();
         TSPI_LOG(kLogAuthFailed, nRequestID, PtrText(pRspInfo), PtrText(pRspAuthenticateField), info.ErrorID,
@@ -303,8 +310,7 @@ void CTraderSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* pRspUserLogin, CTho
     }
 
     if (info.ErrorID != 0) {
-        SetTradeStatus(TradeStatus_Refused);
-        SetLoginError(info);
+        RefuseLogin(info);
         return;
     }
     CThostFtdcQrySettlementInfoConfirmField req;

@@ -220,6 +220,8 @@ private:
     int SendLogin(CThostFtdcReqUserLoginField& req, int32_t& requestId);
     void SetTradeStatus(int32_t status);
     void SetLoginError(const CThostFtdcRspInfoField& info);
+    // The error first, then the refused state (what the login dialog waits for).
+    void RefuseLogin(const CThostFtdcRspInfoField& info);
     void ClearInQry(bool bIsLast);
     // ClearInQry for a rate answer, which also puts the instrument its query asked for into an
     // answer without a record (kind: the queue's commission or margin rate kind). The query

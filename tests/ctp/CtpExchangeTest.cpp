@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/win/Clock.h"
 #include "tests/ctp/CtpTestClients.h"
@@ -13,6 +16,18 @@
 using namespace ctptest;
 
 namespace {
+
+// Waits for a state of the front, which no client callback announces: polled until a deadline.
+bool PollFor(const std::function<bool()>& pred)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 // One callback of an order, in arrival order: an order notice or a trade ('T').
 struct Seen {
@@ -542,24 +557,73 @@ TEST_F(LoginAnswers, SpecialAnswersByIdAndText)
     }
 }
 
+// A password change from a session that has neither authenticated nor logged in is refused
+// (not authenticated where the account must authenticate, else not logged in) and changes
+// nothing; after authentication it goes through.
+TEST_F(LoginAnswers, PasswordChangeBeforeLoginNeedsAuthentication)
+{
+    struct Case {
+        const char* user;
+        bool authenticate;
+        int error;
+    } cases[] = {
+        {kAuthUser, false, 64},
+        {kDemoUser, false, 6},
+        {kAuthUser, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + (c.authenticate ? " authenticated" : ""));
+        SequenceClient t(front.Port());
+        t.user = c.user;
+        t.Start();
+        ASSERT_TRUE(t.WaitConnected());
+        if (c.authenticate)
+            ASSERT_EQ(0, t.Authenticate(c.user, kAppId, kAuthCodeB));
+        CThostFtdcUserPasswordUpdateField f{};
+        Set(f.BrokerID, kBroker);
+        Set(f.UserID, c.user);
+        Set(f.OldPassword, kPassword);
+        Set(f.NewPassword, "Strong#Pass9");
+        ASSERT_EQ(0, t.api->ReqUserPasswordUpdate(&f, 51));
+        ASSERT_TRUE(t.WaitFor([&] { return !t.passwordAnswers.empty(); }));
+        EXPECT_EQ(c.error, t.passwordAnswers.back());
+        if (c.user == std::string(kAuthUser) && !c.authenticate)
+            ASSERT_EQ(0, t.Authenticate(c.user, kAppId, kAuthCodeB));
+        EXPECT_EQ(0, t.Login(c.user, c.error ? kPassword : "Strong#Pass9")) << "the password in force";
+    }
+}
+
+// A front with a broker's default flow control, on a clock that moves only when told, and a
+// client whose account is ready.
+class DefaultFlowControl : public FrontFixture {
+protected:
+    void SetUp() override
+    {
+        FrontFixture::SetUp();
+        front.RelaxFlowControl(false);
+        client = std::make_unique<TraderClient>(front.Port());
+        client->Ready(kDemoUser);
+    }
+    void TearDown() override
+    {
+        client.reset();
+        FrontFixture::TearDown();
+    }
+    qm::ManualClock clock;
+    qm::ScopedClock use{clock};
+    std::unique_ptr<TraderClient> client;
+};
+
 // As a broker's front by default: one query may be unanswered (-2), and a second query within
 // the same second is answered with 90 through OnRspError and not run; a second later it runs.
-TEST(DefaultFlowControl, OneQueryInFlightAndOneASecond)
+TEST_F(DefaultFlowControl, OneQueryInFlightAndOneASecond)
 {
-    setenv("QM_CTP_RECONNECT_MS", "50", 1);
-    qm::ManualClock clock;
-    qm::ScopedClock use(clock);
-    qm::ctpfront::Front front;
-    std::string err;
-    ASSERT_TRUE(front.Start(0, "ctpdata", &err)) << err;
-    front.SetQuoteRate(0);
-    TraderClient t(front.Port());
-    t.Ready(kDemoUser);
+    TraderClient& t = *client;
     front.SetAnswerDelay(300);  // the first query stays unanswered until the clock moves
     CThostFtdcQryTradingAccountField q{};
     ASSERT_EQ(0, t.api->ReqQryTradingAccount(&q, 1));
     EXPECT_EQ(-2, t.api->ReqQryTradingAccount(&q, 2));
-    ASSERT_TRUE(t.WaitFor([&] { return front.DelayedAnswers() == 1; }));
+    ASSERT_TRUE(PollFor([&] { return front.DelayedAnswers() == 1; }));
     front.SetAnswerDelay(0);
     clock.Advance(300);
     front.Poke();
@@ -582,6 +646,29 @@ TEST(DefaultFlowControl, OneQueryInFlightAndOneASecond)
     }
     std::lock_guard<std::mutex> lk(t.m);
     EXPECT_EQ(1, t.rspErrors);
+}
+
+// An error that answers another request (here an order insert) leaves the unanswered query
+// in flight; the query's own answer frees it.
+TEST_F(DefaultFlowControl, AnErrorOfAnotherRequestKeepsTheQueryInFlight)
+{
+    TraderClient& t = *client;
+    front.SetAnswerDelay(300);  // the query stays unanswered until the clock moves
+    front.SetNoticesPassHeldAnswers(true);
+    front.SetBusyAnswers("ReqOrderInsert", 1);
+    CThostFtdcQryTradingAccountField q{};
+    ASSERT_EQ(0, t.api->ReqQryTradingAccount(&q, 1));
+    ASSERT_TRUE(PollFor([&] { return front.DelayedAnswers() == 1; }));
+    auto o = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3140, 1);
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&o, 2));
+    ASSERT_TRUE(t.WaitFor([&] { return t.rspErrors > 0; }));
+    EXPECT_EQ(-2, t.api->ReqQryTradingAccount(&q, 3));
+    front.SetAnswerDelay(0);
+    clock.Advance(1000);
+    front.Poke();
+    ASSERT_TRUE(t.WaitLast(t.accountAnswers, 1));
+    EXPECT_EQ(0, t.api->ReqQryTradingAccount(&q, 4));
+    ASSERT_TRUE(t.WaitLast(t.accountAnswers, 4));
 }
 
 } // namespace

@@ -291,11 +291,12 @@ public:
     {
         Record([&] { ++confirms; });
     }
-    void OnRspOrderInsert(CThostFtdcInputOrderField* f, CThostFtdcRspInfoField* info, int, bool) override
+    void OnRspOrderInsert(CThostFtdcInputOrderField* f, CThostFtdcRspInfoField* info, int id, bool) override
     {
         Record([&] {
             if (f)
                 rspInsertErrors.emplace_back(f->OrderRef, info ? info->ErrorID : 0);
+            rspInsertIds.push_back(id);
         });
     }
     void OnErrRtnOrderInsert(CThostFtdcInputOrderField* f, CThostFtdcRspInfoField* info) override
@@ -427,6 +428,7 @@ public:
     std::string lastLoginMsg;  // GBK
     CThostFtdcRspUserLoginField login{};
     std::vector<std::pair<std::string, int>> rspInsertErrors, errRtnInsert;
+    std::vector<int> rspInsertIds;  // the request ids OnRspOrderInsert answered
     std::vector<int> actionErrors;
     std::vector<CThostFtdcOrderField> orders;
     std::vector<CThostFtdcTradeField> trades;

@@ -175,12 +175,14 @@ TEST_F(TraderTest, RefusedOrdersCarryTheirErrors)
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         size_t rspBefore = t.rspInsertErrors.size(), rtnBefore = t.errRtnInsert.size();
+        c.order.RequestID = 900 + t.reqId;  // the record's own field is not the request's id
         ASSERT_EQ(0, t.api->ReqOrderInsert(&c.order, ++t.reqId));
         ASSERT_TRUE(
             t.WaitFor([&] { return t.rspInsertErrors.size() > rspBefore && t.errRtnInsert.size() > rtnBefore; }));
         std::lock_guard<std::mutex> lk(t.m);
         EXPECT_EQ(c.error, t.rspInsertErrors.back().second);
         EXPECT_EQ(std::string(c.order.OrderRef), t.rspInsertErrors.back().first);
+        EXPECT_EQ(t.reqId, t.rspInsertIds.back());
         EXPECT_EQ(c.error, t.errRtnInsert.back().second);
     }
     std::lock_guard<std::mutex> lk(t.m);

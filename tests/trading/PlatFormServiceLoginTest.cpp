@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/win/Clock.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/ProgramPaths.h"
+#include "terminal/trading/TraderSpi.h"
 #include "terminal/util/PackageCache.h"
 #include "tests/trading/BridgeTestSupport.h"
 
@@ -368,6 +372,120 @@ TEST_F(BridgeLogin, LoginParametersAreCheckedBeforeAnythingIsSent)
     EXPECT_EQ(0, svc->LoginTrade(std::string(12, '8'), kPassword));
     EXPECT_EQ(0, svc->GetLoginErrorID());
     EXPECT_EQ(0, svc->LogoutTrade());
+}
+
+// A manual clock that runs a hook on the steady reads of one thread (the test's): it puts a
+// callback exactly between a reader's steps.
+class HookClock : public qm::ManualClock {
+public:
+    int64_t SteadyMs() const override
+    {
+        std::function<void()> hook;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            if (std::this_thread::get_id() == m_thread) {
+                hook = m_hook;
+                if (m_once) m_hook = nullptr;
+            }
+        }
+        if (hook) hook();
+        return ManualClock::SteadyMs();
+    }
+    // Runs hook on the next steady read of this thread (once), or on every one.
+    void Arm(std::function<void()> hook, bool once = true)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_thread = std::this_thread::get_id();
+        m_hook = std::move(hook);
+        m_once = once;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    mutable std::function<void()> m_hook;
+    std::thread::id m_thread;
+    bool m_once = true;
+};
+
+CThostFtdcRspInfoField RspInfo(int32_t id, const char* msg)
+{
+    CThostFtdcRspInfoField info{};
+    info.ErrorID = id;
+    std::strncpy(info.ErrorMsg, msg, sizeof info.ErrorMsg - 1);
+    return info;
+}
+
+// The two refusals a front sends during a login.
+struct FrontRefusal {
+    const char* name;
+    int32_t errorId;
+    void (*send)(CTraderSpi&, CThostFtdcRspInfoField&);
+};
+const FrontRefusal kRefusals[] = {
+    {"login", 3, [](CTraderSpi& spi, CThostFtdcRspInfoField& info) { spi.OnRspUserLogin(nullptr, &info, 1, true); }},
+    {"authenticate", 63,
+     [](CTraderSpi& spi, CThostFtdcRspInfoField& info) { spi.OnRspAuthenticate(nullptr, &info, 1, true); }},
+};
+
+// A refusal that arrives just as the answer bound passes keeps its error: the watcher neither
+// writes "front silent" over it nor withdraws it afterwards. Also when the silent error was
+// already reported.
+TEST_F(BridgeLogin, FrontRefusalAtTheAnswerBoundKeepsItsError)
+{
+    HookClock clock;
+    qm::ScopedClock useClock(clock);
+    for (const FrontRefusal& r : kRefusals) {
+        for (const bool silentReported : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (silentReported ? " after the silent report" : " at the bound"));
+            CTraderSpi spi(svc.get());
+            svc->SetLoginError(0, "");
+            svc->GetLoginInfo().SetTradeStatus(TradeStatus_FrontConnected);
+            clock.Advance(CPlatFormService::kFrontAnswerBoundMs);
+            CThostFtdcRspInfoField info = RspInfo(r.errorId, "CTP:refused");
+            int32_t reported = 0;
+            if (silentReported) {
+                svc->WatchTradeLogin(reported);
+                ASSERT_EQ(LoginError_FrontSilent, svc->GetLoginErrorID());
+                r.send(spi, info);
+            } else {
+                // The refusal lands between the watcher's reading of the state and its writing.
+                clock.Arm([&] { r.send(spi, info); });
+            }
+            for (int poll = 0; poll < 2; ++poll) {
+                svc->WatchTradeLogin(reported);
+                EXPECT_EQ(TradeStatus_Refused, svc->GetTradeStatus());
+                EXPECT_EQ(r.errorId, svc->GetLoginErrorID()) << "poll " << poll;
+                EXPECT_EQ("CTP:refused", svc->GetLoginErrorMsg());
+            }
+            clock.Arm(nullptr);
+        }
+    }
+}
+
+// When a refusal publishes the refused state (stamped on the clock), its error is already
+// stored: a reader never sees "refused" with the previous text.
+TEST_F(BridgeLogin, RefusalStoresTheErrorBeforeTheRefusedState)
+{
+    HookClock clock;
+    qm::ScopedClock useClock(clock);
+    for (const FrontRefusal& r : kRefusals) {
+        SCOPED_TRACE(r.name);
+        CTraderSpi spi(svc.get());
+        svc->SetLoginError(99, "old");
+        svc->GetLoginInfo().SetTradeStatus(TradeStatus_FrontConnected);
+        CThostFtdcRspInfoField info = RspInfo(r.errorId, "CTP:refused");
+        // The error at the last clock read before the state turned refused: the state's stamp.
+        int32_t atStamp = 0;
+        clock.Arm(
+            [&] {
+                if (svc->GetTradeStatus() != TradeStatus_Refused) atStamp = svc->GetLoginErrorID();
+            },
+            false);
+        r.send(spi, info);
+        clock.Arm(nullptr);
+        EXPECT_EQ(TradeStatus_Refused, svc->GetTradeStatus());
+        EXPECT_EQ(r.errorId, atStamp);
+    }
 }
 
 // A closed port, then a front that accepts and never answers: each ends in its error on the

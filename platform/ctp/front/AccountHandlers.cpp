@@ -68,9 +68,16 @@ void OnUserPasswordUpdate(FrontCore& c, Session& s, const Frame& f)
             if (d.accounts[i].user == user)
                 a = a == -1 ? static_cast<int>(i) : -2;
     }
+    // Before a login only an authenticated session may change the password, or (for an account
+    // that logs in without authentication) the forced change its login answer asked for.
+    const bool signedIn = s.account >= 0 || (a >= 0 && s.authAccount == a);
     int err = 0;
     if (a < 0 || (s.account >= 0 && a != s.account))
         err = ERR_INVALID_LOGIN;
+    else if (!signedIn && d.accounts[static_cast<size_t>(a)].requireAuth)
+        err = ERR_NOT_AUTHENTICATED;
+    else if (!signedIn && d.accounts[static_cast<size_t>(a)].loginAnswer == 0)
+        err = ERR_NOT_LOGIN_YET;
     else if (!CheckSecret(d.accounts[static_cast<size_t>(a)].passwordHash, Get(req.OldPassword)))
         err = ERR_OLD_PASSWORD_MISMATCH;
     else

@@ -137,8 +137,10 @@ public:
     bool SetInstrumentStatus(const std::string& key, char status, const std::string& enterTime = "");
     // The state notices of every product, as a login receives them.
     void SendAllStatuses(Session& s);
-    // Enters an order for the account as its session would (answers, notices); returns the error id.
-    int EnterOrder(Session* s, int account, const OrderInput& in, const CThostFtdcInputOrderField& req);
+    // Enters an order for the account as its session would (answers, notices); requestId is the id
+    // the refusal answers. Returns the error id.
+    int EnterOrder(Session* s, int account, const OrderInput& in, const CThostFtdcInputOrderField& req,
+                   int requestId);
     // Cancels an order of the account; the error notice goes to the account when refused.
     int CancelOrder(Session* s, int account, const CThostFtdcInputOrderActionField& req, int requestKind, int requestId);
     // Runs the pending exercise orders of an option (after its close).

@@ -193,7 +193,7 @@ void ReleaseParked(FrontCore& c, const std::set<std::string>& opened)
         in.frontId = p.frontId;
         in.sessionId = p.sessionId;
         int account = p.account, sessionId = p.sessionId;
-        int err = c.EnterOrder(SessionOf(c, account, sessionId), account, in, req);
+        int err = c.EnterOrder(SessionOf(c, account, sessionId), account, in, req, r.RequestID);
         ParkedOrder& after = c.GetDesk().parked[i];
         after.rec.Status = CtpParkedOrderStatus::Sent;
         after.rec.ErrorID = err;

@@ -334,7 +334,7 @@ void OnOrderInsert(FrontCore& c, Session& s, const Frame& f)
         c.Answer(s, f.kind, f.requestId, true, &req, ERR_INVALID_LOGIN);
         return;
     }
-    c.EnterOrder(&s, s.account, in, req);
+    c.EnterOrder(&s, s.account, in, req, f.requestId);
 }
 
 void OnOrderAction(FrontCore& c, Session& s, const Frame& f)
@@ -714,7 +714,8 @@ void OnQryDepthMarketDataImpl(FrontCore& c, Session& s, const Frame& f)
     c.AnswerList(s, f.kind, f.requestId, out);
 }
 
-int FrontCore::EnterOrder(Session* s, int account, const OrderInput& in, const CThostFtdcInputOrderField& req)
+int FrontCore::EnterOrder(Session* s, int account, const OrderInput& in, const CThostFtdcInputOrderField& req,
+                          int requestId)
 {
     int orderIndex = -1;
     std::vector<EngineEvent> events;
@@ -722,7 +723,7 @@ int FrontCore::EnterOrder(Session* s, int account, const OrderInput& in, const C
     if (err != 0) {
         Log("order %s of %s refused: error %d", in.orderRef.c_str(), in.instrument.c_str(), err);
         if (s)
-            Answer(*s, K_OrderInsert, in.requestId, true, &req, err);
+            Answer(*s, K_OrderInsert, requestId, true, &req, err);
         WireRspInfo info = MakeRspInfo(err);
         SendPrivate(account, K_ErrRtnOrderInsert, &req, sizeof req, &info);
         return err;

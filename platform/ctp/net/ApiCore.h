@@ -122,7 +122,7 @@ public:
         if (f.hasRspInfo && f.RspInfo() == nullptr)
             return false;
         if (f.kind == K_RspError) {
-            m_link.QueryAnswered();
+            m_link.QueryAnswered(f.requestId, true);
             if (f.hasRecord)
                 return false;
             CThostFtdcRspInfoField info{};
@@ -136,7 +136,7 @@ public:
         if (it == m_table.end())
             return false;
         if (f.kind >= kRspOffset && IsQueryKind(f.kind - kRspOffset) && f.last)
-            m_link.QueryAnswered();
+            m_link.QueryAnswered(f.requestId, false);
         if (IsPrivateNotice(f.kind))
             ++m_privateSeen;
         return it->second(*this, m_spi, f);

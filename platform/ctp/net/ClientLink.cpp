@@ -1,5 +1,6 @@
 #include "platform/ctp/net/ClientLink.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -89,11 +90,14 @@ void ClientLink::SetRefusal(uint32_t kind, int code)
         m_refusals[kind] = code;
 }
 
-void ClientLink::QueryAnswered()
+void ClientLink::QueryAnswered(int32_t requestId, bool error)
 {
     std::lock_guard<std::mutex> lk(m_sendMutex);
-    if (m_inFlight > 0)
-        --m_inFlight;
+    auto it = std::find(m_inFlight.begin(), m_inFlight.end(), requestId);
+    if (it != m_inFlight.end())
+        m_inFlight.erase(it);
+    else if (!error && !m_inFlight.empty())
+        m_inFlight.pop_front();
 }
 
 int ClientLink::Send(uint32_t kind, int32_t requestId, const void* record, size_t size)
@@ -109,7 +113,7 @@ int ClientLink::Send(uint32_t kind, int32_t requestId, const void* record, size_
         return refused->second;
     bool query = IsQueryKind(kind);
     if (query) {
-        if (m_flow.maxQueriesInFlight > 0 && m_inFlight >= m_flow.maxQueriesInFlight)
+        if (m_flow.maxQueriesInFlight > 0 && static_cast<int>(m_inFlight.size()) >= m_flow.maxQueriesInFlight)
             return -2;
         auto now = std::chrono::steady_clock::now();
         while (!m_recent.empty() && now - m_recent.front() >= std::chrono::seconds(1))
@@ -123,7 +127,7 @@ int ClientLink::Send(uint32_t kind, int32_t requestId, const void* record, size_
         return -1;
     }
     if (query)
-        ++m_inFlight;
+        m_inFlight.push_back(requestId);
     return 0;
 }
 
@@ -165,7 +169,7 @@ void ClientLink::Run()
         {
             std::lock_guard<std::mutex> lk(m_sendMutex);
             m_fd = fd;
-            m_inFlight = 0;
+            m_inFlight.clear();
             m_recent.clear();
             m_refusals.clear();
         }

@@ -54,8 +54,9 @@ public:
     int Send(uint32_t kind, int32_t requestId, const void* record, size_t size);
     bool Connected() const;
 
-    // A query answer with bIsLast (or an error answer) frees its flow-control slot.
-    void QueryAnswered();
+    // A query answer with bIsLast frees its flow-control slot; an error answer (error) frees it
+    // only when it answers a query in flight, by its request id.
+    void QueryAnswered(int32_t requestId, bool error);
     void SetFlowControl(const WireFlowControl& fc);
     // Requests of this kind return code (-2 or -3) without being sent; 0 sends them again.
     void SetRefusal(uint32_t kind, int code);
@@ -79,7 +80,7 @@ private:
 
     // Flow control of queries (guarded by m_sendMutex).
     WireFlowControl m_flow{0, 0};
-    int m_inFlight = 0;
+    std::deque<int32_t> m_inFlight;  // request ids of the queries unanswered
     std::deque<std::chrono::steady_clock::time_point> m_recent;
     std::map<uint32_t, int> m_refusals;  // set by the front for the connection
 };
