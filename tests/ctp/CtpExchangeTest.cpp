@@ -577,8 +577,9 @@ TEST_F(LoginAnswers, PasswordChangeBeforeLoginNeedsAuthentication)
         t.user = c.user;
         t.Start();
         ASSERT_TRUE(t.WaitConnected());
-        if (c.authenticate)
+        if (c.authenticate) {
             ASSERT_EQ(0, t.Authenticate(c.user, kAppId, kAuthCodeB));
+        }
         CThostFtdcUserPasswordUpdateField f{};
         Set(f.BrokerID, kBroker);
         Set(f.UserID, c.user);
@@ -587,8 +588,9 @@ TEST_F(LoginAnswers, PasswordChangeBeforeLoginNeedsAuthentication)
         ASSERT_EQ(0, t.api->ReqUserPasswordUpdate(&f, 51));
         ASSERT_TRUE(t.WaitFor([&] { return !t.passwordAnswers.empty(); }));
         EXPECT_EQ(c.error, t.passwordAnswers.back());
-        if (c.user == std::string(kAuthUser) && !c.authenticate)
+        if (c.user == std::string(kAuthUser) && !c.authenticate) {
             ASSERT_EQ(0, t.Authenticate(c.user, kAppId, kAuthCodeB));
+        }
         EXPECT_EQ(0, t.Login(c.user, c.error ? kPassword : "Strong#Pass9")) << "the password in force";
     }
 }
