@@ -13,6 +13,7 @@ namespace {
 using localordertest::NoticeSink;
 using localordertest::Pump;
 using localordertest::SeenOrders;
+using localordertest::SeenStatuses;
 using simfront::WaitUntil;
 
 constexpr const char* kInstrument = "rb2510";
@@ -43,6 +44,11 @@ struct ConditionFront : localordertest::EngineFrontFixture {
         proxy->SetSubscribeStatus(kInstrument, 8100, 0);
     }
     int AddCondition(int comparison, double trigger) {
+        LocalConditionOrder c = MakeCondition(comparison, trigger);
+        CCritSecGuard guard(engine->GetMutex());
+        return engine->OrderConditionAdd(c);
+    }
+    static LocalConditionOrder MakeCondition(int comparison, double trigger) {
         LocalConditionOrder c;
         std::memset(&c, 0, sizeof c);
         c.nStatus = 1;
@@ -56,8 +62,7 @@ struct ConditionFront : localordertest::EngineFrontFixture {
         c.nPriceType = 1;
         c.nConditionType = comparison;
         c.fConditionPrice = trigger;
-        CCritSecGuard guard(engine->GetMutex());
-        return engine->OrderConditionAdd(c);
+        return c;
     }
     // Sends a quote whose last price is bid + 1 and waits until the engine has handled it.
     void QuoteWithLast(double last) {
@@ -123,6 +128,26 @@ TEST_F(ConditionFront, RunNowSendsOnTheStoredRecordAndKeepsItsRequestId) {
     EXPECT_EQ(sent.nSendState, 1);
     ASSERT_TRUE(WaitUntil([] { return SeenOrders().size() == 1; }));
     EXPECT_EQ(SeenOrders().begin()->first, sent.ref.RequestID);
+}
+
+// The same order with the server flag is held at the front until its book crosses.
+TEST_F(ConditionFront, ServerFlagSendsAConditionOrderHeldAtTheFront) {
+    QuoteWithLast(kTrigger - 1);
+    // Not kept in the condition table: the engine only sends it.
+    LocalConditionOrder c = MakeCondition(2, kTrigger);
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        engine->OrderCondition(c, true);
+        EXPECT_TRUE(engine->ConditionOrders().empty());
+    }
+    EXPECT_EQ(c.nStatus, 3);
+    EXPECT_EQ(c.nSendState, 1);
+    const int request = c.ref.RequestID;
+    ASSERT_TRUE(WaitUntil([&] { return SeenStatuses(request) == "b"; })) << SeenStatuses(request);
+    QuoteWithLast(kTrigger);
+    ASSERT_TRUE(WaitUntil([&] { return SeenStatuses(request).size() >= 3; })) << SeenStatuses(request);
+    EXPECT_EQ(SeenStatuses(request).substr(0, 3), "bca");
+    EXPECT_EQ(SeenOrders().size(), 1u);
 }
 
 } // namespace

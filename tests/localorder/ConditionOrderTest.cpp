@@ -5,12 +5,17 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <vector>
+
+#include <wx/string.h>
 
 #include "shared/SharedRecords.h"
 #include "terminal/trading/PlatformInputOrder.h"
 #include "terminal/trading/PlatformStru_Orders.h"
+#include "terminal/util/TextScrambler.h"
+#include "terminal/util/gui/GbkText.h"
 #include "tests/localorder/LocalOrderTestUtil.h"
 
 namespace {
@@ -244,6 +249,48 @@ LocalPLDetail FreshDetail(CLocalOrderService& e, int id) {
     d.nStatus = 1;
     std::strcpy(d.orderSrc.InstrumentID, "cu2402");
     return d;
+}
+
+// The text of the one daily log file in a folder of the program's.
+std::string DailyLog(const std::string& folder) {
+    std::string text;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(folder, ec))
+        text += ReadFile(f.path().string());
+    return text;
+}
+
+std::string Gbk(const char* utf8) { return qm::WxToGbk(wxString::FromUTF8(utf8)); }
+
+// A fired order writes its two lines: plain to the condition-order log, scrambled to the
+// user-operation log; every active order and the quote get their lines too.
+TEST_F(ConditionOrderTest, FiredOrderWritesItsLogLines) {
+    LocalConditionOrder o = Condition(1, 20240105);
+    o.orderSrc.bIsBuy = 1;
+    o.fConditionPrice = 70000;
+    A(*engine).m_mapConditionOrder[1] = o;
+    engine->DoConditionOrder(Quote("cu2402", 70000, 69990, 70010));
+    const std::string cond = DailyLog(dir + "/CondOrder");
+    EXPECT_NE(cond.find("CLocalOrderService::DoConditionOrder() --> DepthMarket(InstrumentID[cu2402],ExchangeID[SHFE],"
+                        "LastPrice[70000],BidPrice1[69990],AskPrice1[70010])"),
+              std::string::npos)
+        << cond;
+    EXPECT_NE(cond.find("m_mapConditionOrder.it(conCondActive)(orderSrc.InstrumentID[cu2402], cond.nPriceType[1], "
+                        "cond.nConditionType[2], cond.fConditionPrice[70000])"),
+              std::string::npos);
+    const std::string touched =
+        Gbk("QMID[1], 合约[cu2402]，方向[买入]，开平[开仓], 触发价格[70000.000]，触发类型[最新价]，比较方式[>=]，"
+            "行情触发价格[70000.000], 最新价[70000.000], 买一价[69990.000], 卖一价[70010.000]");
+    EXPECT_NE(cond.find("Local Condition Order Has Touched, " + touched), std::string::npos) << cond;
+
+    std::string user = DailyLog(dir + "/UserOper");
+    ASSERT_FALSE(user.empty());
+    EXPECT_EQ(user.find(Gbk("条件单行情触发")), std::string::npos); // scrambled on disk
+    const size_t end = user.find('\r');
+    ASSERT_NE(end, std::string::npos);
+    std::string line = user.substr(0, end);
+    UnscrambleText(GetUnscrambleTable(), &line[0]);
+    EXPECT_NE(line.find(Gbk("条件单行情触发，编号[1], 合约[cu2402]")), std::string::npos);
 }
 
 struct TrailingCase {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformStru_Orders.h"
@@ -17,9 +18,11 @@ namespace localordertest {
 
 using simfront::WaitUntil;
 
-// Orders seen in the front's order returns: request id → limit price.
+// Orders seen in the front's order returns: request id → limit price, and the statuses each
+// return gave, in order.
 inline std::mutex g_SeenLock;
 inline std::map<int, double> g_SeenOrders;
+inline std::map<int, std::string> g_SeenStatuses;
 inline int OnOrderReturn(int32_t, char* pkg) {
     const auto* head = reinterpret_cast<const BusinessHead*>(pkg);
     if (head->BID != BID_RtnOrder)
@@ -28,7 +31,13 @@ inline int OnOrderReturn(int32_t, char* pkg) {
     std::memcpy(static_cast<void*>(&order), pkg + 16, sizeof order);
     std::lock_guard<std::mutex> lock(g_SeenLock);
     g_SeenOrders[order.RequestID] = order.LimitPrice;
+    g_SeenStatuses[order.RequestID] += order.OrderStatus;
     return 0;
+}
+inline std::string SeenStatuses(int requestId) {
+    std::lock_guard<std::mutex> lock(g_SeenLock);
+    auto it = g_SeenStatuses.find(requestId);
+    return it == g_SeenStatuses.end() ? std::string() : it->second;
 }
 inline std::map<int, double> SeenOrders() {
     std::lock_guard<std::mutex> lock(g_SeenLock);
@@ -40,7 +49,11 @@ struct EngineFrontFixture : simfront::SimFrontFixture {
 
     void SetUp() override {
         MakeProgramFolder("qm_localparked");
-        g_SeenOrders.clear();
+        {
+            std::lock_guard<std::mutex> lock(g_SeenLock);
+            g_SeenOrders.clear();
+            g_SeenStatuses.clear();
+        }
         LogIn("ctpdata", [](CServiceProxy& p) {
             ASSERT_EQ(p.SubscribeBusinessData(BID_RtnOrder, 8100, OnOrderReturn, false), 0);
         });
