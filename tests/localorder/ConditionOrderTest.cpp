@@ -293,44 +293,52 @@ TEST_F(ConditionOrderTest, FiredOrderWritesItsLogLines) {
     EXPECT_NE(line.find(Gbk("条件单行情触发，编号[1], 合约[cu2402]")), std::string::npos);
 }
 
-struct TrailingCase {
-    const char* name;
-    bool legPresent;
-};
-
-// A detail closing by selling at extreme 100 with distance 5.
+// A detail at extreme 100 with distance 5 and order offset 1, closing by selling (the extreme
+// follows rises) or by buying (it follows falls); its stop-loss leg local or held by the server.
 TEST_F(ConditionOrderTest, TrailingStopMovesTheDetailAndItsLocalLeg) {
-    for (const TrailingCase& c : {TrailingCase{"local leg", true}, TrailingCase{"server leg", false}}) {
+    struct Case {
+        const char* name;
+        int isBuy;
+        bool legPresent;
+        double newExtreme, trigger, orderPrice, unchanged;
+    };
+    const Case cases[] = {
+        {"selling, local leg", 0, true, 101, 96, 95, 100.5},
+        {"selling, server leg", 0, false, 101, 96, 95, 100.5},
+        {"buying, local leg", 1, true, 99, 104, 105, 99.5},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LocalPLDetail d = FreshDetail(*engine, 1);
         d.nPLNum = 6;
-        d.orderSrc.bIsBuy = 0;
+        d.orderSrc.bIsBuy = c.isBuy;
         d.plparam.bDynamicStopLose = 1;
         d.plparam.fStopLoseOffset = 5;
         d.plparam.nOrderPriceMode = 2;
         d.plparam.fOrderPriceOffset = 1;
         d.fExtremePrice = 100;
-        d.fStopLoseTriggerPrice = 95;
+        d.fStopLoseTriggerPrice = c.isBuy ? 105 : 95;
         d.refLose.QMID = c.legPresent ? 2 : 0;
         d.bLoseIsServ = c.legPresent ? 0 : 1;
         A(*engine).m_mapPLDetailOrder[1] = d;
         LocalConditionOrder leg = Condition(2, 20240105);
         leg.nStatus = 0;
-        leg.fConditionPrice = 95;
+        leg.fConditionPrice = d.fStopLoseTriggerPrice;
         if (c.legPresent)
             A(*engine).m_mapConditionOrder[2] = leg;
 
         NoticeSink sink;
         engine->AddListener(&sink);
-        engine->DoConditionOrder(Quote("cu2402", 101, 1, 1));
+        engine->DoConditionOrder(Quote("cu2402", c.newExtreme, 1, 1));
         const LocalPLDetail& after = engine->PLDetails().at(1);
-        EXPECT_DOUBLE_EQ(after.fExtremePrice, 101);
-        EXPECT_DOUBLE_EQ(after.fStopLoseTriggerPrice, 96);
-        EXPECT_DOUBLE_EQ(after.fStopLoseOrderPrice, 95);
+        EXPECT_DOUBLE_EQ(after.fExtremePrice, c.newExtreme);
+        EXPECT_DOUBLE_EQ(after.fStopLoseTriggerPrice, c.trigger);
+        EXPECT_DOUBLE_EQ(after.fStopLoseOrderPrice, c.orderPrice);
         EXPECT_EQ(after.nChangeCount, 0);
         if (c.legPresent) {
-            EXPECT_DOUBLE_EQ(engine->ConditionOrders().at(2).fConditionPrice, 96);
-            EXPECT_DOUBLE_EQ(engine->ConditionOrders().at(2).orderSrc.fPrice, 95);
+            EXPECT_DOUBLE_EQ(engine->ConditionOrders().at(2).fConditionPrice, c.trigger);
+            EXPECT_DOUBLE_EQ(engine->ConditionOrders().at(2).orderSrc.fPrice, c.orderPrice);
+            EXPECT_EQ(engine->ConditionOrders().at(2).nChangeCount, 0);
         }
         Pump();
         ASSERT_EQ(sink.got.size(), 1u);
@@ -338,11 +346,12 @@ TEST_F(ConditionOrderTest, TrailingStopMovesTheDetailAndItsLocalLeg) {
         EXPECT_EQ(sink.got[0].id, 1);
         EXPECT_EQ(sink.got[0].extra, 6);
 
+        // A move back towards the old extreme changes nothing.
         sink.got.clear();
-        engine->DoConditionOrder(Quote("cu2402", 100.5, 1, 1));
+        engine->DoConditionOrder(Quote("cu2402", c.unchanged, 1, 1));
         Pump();
         EXPECT_TRUE(sink.got.empty());
-        EXPECT_DOUBLE_EQ(engine->PLDetails().at(1).fStopLoseTriggerPrice, 96);
+        EXPECT_DOUBLE_EQ(engine->PLDetails().at(1).fStopLoseTriggerPrice, c.trigger);
         engine->RemoveListener(&sink);
     }
 }
