@@ -421,7 +421,10 @@ void UserLoginDlg::LoginFailed() {
     if (m_sequence->TakeFailure()) OnLoginFailed(std::string());
 }
 void UserLoginDlg::PostLoginFailed() {
-    CallAfter([this]() { OnLoginFailed(std::string()); });
+    CallAfter([this]() {
+        // An attempt that ended meanwhile (finished, cancelled or failed already) fails no more.
+        if (m_timer.IsRunning()) OnLoginFailed(std::string());
+    });
 }
 void UserLoginDlg::FinishOK() { EndDialog(wxID_OK); }
 
