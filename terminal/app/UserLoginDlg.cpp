@@ -244,6 +244,8 @@ void UserLoginDlg::ConsoleLogin(const std::string& account, const std::string& p
     DisableCodeFieldByRule();
     wxCommandEvent ev(wxEVT_BUTTON, wxID_OK);
     OnLogin(ev);
+    // A login refused before it started (no account) waits for the user in the dialog.
+    if (!m_timer.IsRunning() && !MultiAccountMode()) Show();
 }
 
 int UserLoginDlg::RunModal() {
