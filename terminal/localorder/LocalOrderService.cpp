@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -29,7 +30,9 @@
 #include "terminal/trading/PlatformStru_Orders.h"
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/ServiceProxy.h"
+#include "shared/SharedRecords.h"
 #include "terminal/util/FileOpr.h"
+#include "terminal/util/Tools.h"
 #include "terminal/util/gui/GbkText.h"
 
 wxDEFINE_EVENT(wxEVT_LOCALORDER_PARKED_CHANGED, wxCommandEvent);
@@ -45,6 +48,8 @@ wxDEFINE_EVENT(wxEVT_PLATFORM_RTNTRADE, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_LOCALORDER_SAVEANDSTOP, wxCommandEvent);
 
 namespace {
+
+static_assert(sizeof(BusinessQuotPackage<PlatformStru_DepthMarketData>) == 696, "quote package");
 
 constexpr off_t kMaxDataFileBytes = 512L * 1024 * 1024;
 
@@ -242,6 +247,55 @@ bool IsTradingDayText(const std::string& day) {
 
 int32_t NowSeconds() { return static_cast<int32_t>(qm::WallSeconds()); }
 
+// The result text of a send: "SENT_SERVER_SUCCESS" or the text of the service's code.
+template <size_t N>
+void SetSendResult(char (&result)[N], int code) {
+    std::string text;
+    if (code == 0) {
+        CfgMgr* cfg = CfgMgr::GetInstance();
+        text = cfg ? cfg->GetText("SENT_SERVER_SUCCESS") : "SENT_SERVER_SUCCESS";
+    } else {
+        text = CFieldValueTool::ErrorCode2String(code);
+    }
+    CopyText(result, text.c_str(), text.size() + 1);
+}
+
+// A GBK form of a UTF-8 literal, for log lines written in the records' encoding.
+std::string Gbk(const char* utf8) { return qm::WxToGbk(wxString::FromUTF8(utf8)); }
+
+// Contingent conditions by price type (1 last, 2 bid, 3 ask) and comparison (1 "<=", 2 ">=",
+// 3 "<", 4 ">").
+const char kContingent[3][4] = {{'8', '6', '7', '5'}, {'H', 'E', 'F', 'D'}, {'C', 'A', 'B', '9'}};
+
+bool UsablePrice(double p) { return std::isfinite(p) && !IsInvalidDouble(p); }
+
+// The comparison of a condition order; another comparison value never fires.
+bool ConditionMet(int type, double price, double trigger) {
+    const bool equal = IsDoubleEqual(price, trigger);
+    switch (type) {
+    case 1: return equal || price < trigger;
+    case 2: return equal || price > trigger;
+    case 3: return !equal && price < trigger;
+    case 4: return !equal && price > trigger;
+    default: return false;
+    }
+}
+
+double QuotePrice(const PlatformStru_DepthMarketData& q, int priceType, bool& known) {
+    known = true;
+    switch (priceType) {
+    case 1: return q.LastPrice;
+    case 2: return q.BidPrice1;
+    case 3: return q.AskPrice1;
+    default: known = false; return 0;
+    }
+}
+
+template <size_t N, size_t M>
+bool SameText(const char (&a)[N], const char (&b)[M]) {
+    return std::strncmp(a, b, std::min(N, M)) == 0;
+}
+
 } // namespace
 
 int FillOrderRef(const PlatformStru_OrderInfo& order, LocalOrderRef& ref) {
@@ -362,7 +416,15 @@ void CLocalOrderService::OnRspUserLogin(wxCommandEvent& evt) {
     ClearOtherDayOrders();
 }
 
-void CLocalOrderService::OnRtnDepthMarketData(wxCommandEvent& evt) { TakeCopy(evt); }
+void CLocalOrderService::OnRtnDepthMarketData(wxCommandEvent& evt) {
+    std::unique_ptr<char[]> pkg = TakeCopy(evt);
+    if (!pkg)
+        return;
+    PlatformStru_DepthMarketData quote;
+    std::memcpy(static_cast<void*>(&quote), pkg.get() + offsetof(BusinessQuotPackage<PlatformStru_DepthMarketData>, Record), sizeof quote);
+    CCritSecGuard guard(m_Mutex);
+    DoConditionOrder(quote);
+}
 void CLocalOrderService::OnRcvOrder(wxCommandEvent& evt) { TakeCopy(evt); }
 void CLocalOrderService::OnRcvTrade(wxCommandEvent& evt) { TakeCopy(evt); }
 
@@ -447,14 +509,7 @@ void CLocalOrderService::SendParkedOrder(LocalParkedOrder& order) {
     order.RequestID = req.RequestID;
     order.nStatus = 3;
     order.nSendState = code == 0 ? 1 : 2;
-    std::string text;
-    if (code == 0) {
-        CfgMgr* cfg = CfgMgr::GetInstance();
-        text = cfg ? cfg->GetText("SENT_SERVER_SUCCESS") : "SENT_SERVER_SUCCESS";
-    } else {
-        text = CFieldValueTool::ErrorCode2String(code);
-    }
-    CopyText(order.szResult, text.c_str(), text.size() + 1);
+    SetSendResult(order.szResult, code);
     LogLine("SendParkedOrder: QMID=%d InstrumentID=%.64s RequestID=%d code=%d", order.QMID,
             order.req.InstrumentID, order.RequestID, code);
     NotifyParkedChanged(order.QMID);
@@ -728,4 +783,267 @@ void CLocalOrderService::NotifyConditionChanged(int id) { Notify(wxEVT_LOCALORDE
 void CLocalOrderService::NotifyPLChanged(int id) { Notify(wxEVT_LOCALORDER_PL_CHANGED, id, 0); }
 void CLocalOrderService::NotifyPLDetailChanged(int id, int second) {
     Notify(wxEVT_LOCALORDER_PLDETAIL_CHANGED, id, second);
+}
+
+int CLocalOrderService::OrderConditionAdd(LocalConditionOrder& order) {
+    order.QMID = ++m_Counters.nConditionID;
+    order.nTradingDay = m_nTradingDay;
+    order.nCreateTime = NowSeconds();
+    ++order.nChangeCount;
+    m_mapConditionOrder[order.QMID] = order;
+    SaveAfterChange();
+    NotifyConditionChanged(order.QMID);
+    return order.QMID;
+}
+
+int CLocalOrderService::OrderConditionModify(int id, LocalConditionOrder& order) {
+    auto it = m_mapConditionOrder.find(id);
+    order.nChangeCount = (it != m_mapConditionOrder.end() ? it->second.nChangeCount : order.nChangeCount) + 1;
+    m_mapConditionOrder[id] = order;
+    SaveAfterChange();
+    NotifyConditionChanged(id);
+    return 1;
+}
+
+int CLocalOrderService::OrderConditionSetStatus(int id, int status, bool notify) {
+    auto it = m_mapConditionOrder.find(id);
+    if (it == m_mapConditionOrder.end())
+        return 0;
+    LocalConditionOrder& o = it->second;
+    if (status == 2 && o.nStatus != 0 && o.nStatus != 1)
+        return 0;
+    o.nStatus = status;
+    o.nChangeTime = NowSeconds();
+    ++o.nChangeCount;
+    SaveAfterChange();
+    if (notify)
+        NotifyConditionChanged(id);
+    return 1;
+}
+
+int CLocalOrderService::OrderConditionRunNow(int id) {
+    auto it = m_mapConditionOrder.find(id);
+    if (it == m_mapConditionOrder.end() || it->second.nStatus != 1)
+        return 0;
+    // On the stored record, so that its reference keeps the request id of the send.
+    OrderCondition(it->second, false);
+    OrderConditionSetStatus(id, 3, false);
+    return 1;
+}
+
+void CLocalOrderService::OrderCondition(LocalConditionOrder& order, bool server) {
+    LogLine("CLocalOrderService::OrderCondition()");
+    PlatformStru_InputOrder req;
+    std::memset(&req, 0, sizeof req);
+    if (server)
+        MakeServCondInputOrder(order, req);
+    else
+        MakeInputOrder(order, req);
+    // The account picks the service in multi-account mode: the reference's, else the current one.
+    std::string account(order.ref.Account, strnlen(order.ref.Account, sizeof order.ref.Account));
+    if (account.empty()) {
+        if (IPlatformSingleSvr* svc = CurrentService())
+            account = svc->GetUserID();
+    }
+    CopyText(req.InvestorID, account.c_str(), account.size() + 1);
+    std::memset(InputOrderAccount(req), 0, kInputOrderAccountSize);
+    std::memcpy(InputOrderAccount(req), account.data(), std::min(account.size(), kInputOrderAccountSize - 1));
+    const int code = InsertOrderByAccount(req);
+    order.ref.RequestID = req.RequestID;
+    order.nStatus = 3;
+    order.nSendState = code == 0 ? 1 : 2;
+    SetSendResult(order.szResult, code);
+    LogLine("OrderCondition: QMID=%d InstrumentID=%.64s RequestID=%d server=%d code=%d", order.QMID,
+            order.orderSrc.InstrumentID, order.ref.RequestID, server ? 1 : 0, code);
+}
+
+void CLocalOrderService::MakeInputOrder(const LocalConditionOrder& order, PlatformStru_InputOrder& input) {
+    OrderInsertParam p;
+    std::memset(&p, 0, sizeof p);
+    CopyText(p.InstrumentID, order.orderSrc.InstrumentID, sizeof order.orderSrc.InstrumentID);
+    p.Buy = order.orderSrc.bIsBuy;
+    p.OffsetChoice = order.orderSrc.nOffsetKind;
+    p.Volume = order.orderSrc.nVolume;
+    p.LimitPrice = order.orderSrc.fPrice;
+    p.TriggerPrice = 0;
+    p.HedgeChoice = order.orderSrc.nHedgeStatus;
+    p.Market = order.orderSrc.bIsMarket;
+    p.Mark = 0;
+    p.MinVolume = 1;
+    p.Swap = 0;
+    BuildInputOrderField(p, input, 1);
+}
+
+int CLocalOrderService::MakeServCondInputOrder(const LocalConditionOrder& order, PlatformStru_InputOrder& input) {
+    MakeInputOrder(order, input);
+    input.StopPrice = order.fConditionPrice;
+    if (InRange(order.nPriceType, 1, 3) && InRange(order.nConditionType, 1, 4))
+        input.ContingentCondition = kContingent[order.nPriceType - 1][order.nConditionType - 1];
+    return 1;
+}
+
+int CLocalOrderService::ConvertServCondToLocalCond(LocalConditionOrder& order, const PlatformStru_OrderInfo& server) {
+    int priceType = 0, conditionType = 0;
+    for (int p = 0; p < 3 && !priceType; ++p)
+        for (int c = 0; c < 4; ++c)
+            if (kContingent[p][c] == server.ContingentCondition) {
+                priceType = p + 1;
+                conditionType = c + 1;
+                break;
+            }
+    if (!priceType)
+        return 0;
+    order.nPriceType = priceType;
+    order.nConditionType = conditionType;
+    order.fConditionPrice = server.StopPrice;
+    order.nStatus = 1;
+    order.nCreateTime = NowSeconds();
+    CopyText(order.InstrumentID, server.InstrumentID, std::min<size_t>(sizeof server.InstrumentID, 63));
+    CopyText(order.orderSrc.InstrumentID, server.InstrumentID, std::min<size_t>(sizeof server.InstrumentID, 63));
+    order.orderSrc.nSourceKind = 1;
+    switch (server.CombOffsetFlag[0]) {
+    case '0': order.orderSrc.nOffsetKind = 0; break;
+    case '3': order.orderSrc.nOffsetKind = 1; break;
+    case '1': order.orderSrc.nOffsetKind = 2; break;
+    default: order.orderSrc.nOffsetKind = -1; break;
+    }
+    order.orderSrc.bIsBuy = server.Direction == '0';
+    order.orderSrc.bIsMarket = server.OrderPriceType == '1';
+    order.orderSrc.fPrice = server.LimitPrice;
+    order.orderSrc.nVolume = server.VolumeTotalOriginal;
+    order.orderSrc.nHedgeStatus = server.CombHedgeFlag[0] - '1';
+    return 1;
+}
+
+void CLocalOrderService::LogConditionTouched(const LocalConditionOrder& order,
+                                             const PlatformStru_DepthMarketData& quote, double price) {
+    static const std::string kBuy = Gbk("买入"), kSell = Gbk("卖出");
+    static const std::string kOpen = Gbk("开仓"), kCloseToday = Gbk("平今"), kClose = Gbk("平仓");
+    static const std::string kPriceTypes[3] = {Gbk("最新价"), Gbk("买一价"), Gbk("卖一价")};
+    static const char* const kCompare[4] = {"<=", ">=", "<", ">"};
+    static const std::string kUserFormat =
+        Gbk("条件单行情触发，编号[%d], 合约[%s]，方向[%s]，开平[%s], 触发价格[%0.3f]，触发类型[%s]，比较方式[%s]，"
+            "行情触发价格[%0.3f], 最新价[%0.3f], 买一价[%0.3f], 卖一价[%0.3f]\n");
+    static const std::string kLogFormat =
+        Gbk("Local Condition Order Has Touched, QMID[%d], 合约[%s]，方向[%s]，开平[%s], 触发价格[%0.3f]，"
+            "触发类型[%s]，比较方式[%s]，行情触发价格[%0.3f], 最新价[%0.3f], 买一价[%0.3f], 卖一价[%0.3f]\n");
+    const std::string instrument(order.orderSrc.InstrumentID,
+                                 strnlen(order.orderSrc.InstrumentID, sizeof order.orderSrc.InstrumentID));
+    const std::string& direction = order.orderSrc.bIsBuy ? kBuy : kSell;
+    const std::string& offset = order.orderSrc.nOffsetKind == 0   ? kOpen
+                                : order.orderSrc.nOffsetKind == 1 ? kCloseToday
+                                                                  : kClose;
+    const char* priceType = InRange(order.nPriceType, 1, 3) ? kPriceTypes[order.nPriceType - 1].c_str() : "";
+    const char* compare = InRange(order.nConditionType, 1, 4) ? kCompare[order.nConditionType - 1] : "";
+    char line[2048];
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::string& format = pass == 0 ? kUserFormat : kLogFormat;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        std::snprintf(line, sizeof line, format.c_str(), order.QMID, instrument.c_str(), direction.c_str(),
+                      offset.c_str(), order.fConditionPrice, priceType, compare, price, quote.LastPrice,
+                      quote.BidPrice1, quote.AskPrice1);
+#pragma GCC diagnostic pop
+        if (CFileOpr* log = CFileOpr::GetInstance()) {
+            if (pass == 0)
+                log->FormatDailyLogEx(true, "UserOper", "UserOperate", "%s", line);
+            else
+                log->FormatDailyLog("CondOrder", "ConditionOrder", "%s", line);
+        }
+    }
+}
+
+void CLocalOrderService::DoConditionOrder(const PlatformStru_DepthMarketData& quote) {
+    // Step 1: trailing stop of PL details.
+    const double last = quote.LastPrice;
+    if (UsablePrice(last)) {
+        for (auto& e : m_mapPLDetailOrder) {
+            LocalPLDetail& d = e.second;
+            if (!d.plparam.bDynamicStopLose || d.nStatus != 1 || !SameText(d.orderSrc.InstrumentID, quote.InstrumentID) ||
+                IsDoubleEqual(last, d.fExtremePrice))
+                continue;
+            const bool selling = !d.orderSrc.bIsBuy;
+            if (selling ? !(d.fExtremePrice < last) : !(d.fExtremePrice > last))
+                continue;
+            const double sign = selling ? -1.0 : 1.0;
+            d.fExtremePrice = last;
+            d.fStopLoseTriggerPrice = last + sign * d.plparam.fStopLoseOffset;
+            if (d.plparam.nOrderPriceMode == 2)
+                d.fStopLoseOrderPrice = d.fStopLoseTriggerPrice + sign * d.plparam.fOrderPriceOffset;
+            auto leg = m_mapConditionOrder.find(d.refLose.QMID);
+            if (leg != m_mapConditionOrder.end() && d.refLose.QMID != 0) {
+                leg->second.fConditionPrice = last + sign * d.plparam.fStopLoseOffset;
+                if (d.plparam.nOrderPriceMode == 2)
+                    leg->second.orderSrc.fPrice = leg->second.fConditionPrice + sign * d.plparam.fOrderPriceOffset;
+            }
+            NotifyPLDetailChanged(d.QMID, d.nPLNum);
+        }
+    }
+
+    // Step 2: evaluation.
+    std::map<int, int> mapChangePLDetail;
+    bool fired = false;
+    if (!m_mapConditionOrder.empty())
+        LogLine("CLocalOrderService::DoConditionOrder() --> DepthMarket(InstrumentID[%.64s],ExchangeID[%.9s],"
+                "LastPrice[%g],BidPrice1[%g],AskPrice1[%g])",
+                quote.InstrumentID, quote.ExchangeID, quote.LastPrice, quote.BidPrice1, quote.AskPrice1);
+    for (auto& e : m_mapConditionOrder) {
+        LocalConditionOrder& o = e.second;
+        if (o.nStatus != 1)
+            continue;
+        LogLine("CLocalOrderService::DoConditionOrder() --> m_mapConditionOrder.it(conCondActive)(orderSrc."
+                "InstrumentID[%.64s], cond.nPriceType[%d], cond.nConditionType[%d], cond.fConditionPrice[%g])",
+                o.orderSrc.InstrumentID, o.nPriceType, o.nConditionType, o.fConditionPrice);
+        if (!SameText(o.orderSrc.InstrumentID, quote.InstrumentID))
+            continue;
+        bool known = false;
+        const double price = QuotePrice(quote, o.nPriceType, known);
+        if (!known || !UsablePrice(price) || !ConditionMet(o.nConditionType, price, o.fConditionPrice))
+            continue;
+        LogConditionTouched(o, quote, price);
+        OrderCondition(o, false);
+        ++o.nChangeCount;
+        o.nStatus = 3;
+        fired = true;
+        NotifyConditionChanged(o.QMID);
+        if (o.nPLDetailNum > 0)
+            NotifyPLDetailChanged(o.nPLDetailNum, 0);
+        if (o.bIsPLLeg == 1)
+            mapChangePLDetail.emplace(o.nPLDetailNum, o.QMID);
+    }
+
+    // Step 3: the partner of each fired PL leg.
+    for (const auto& change : mapChangePLDetail) {
+        LogLine("CLocalOrderService::DoConditionOrder() --> mapChangePLDetail.it(first[%d], second[%d])", change.first,
+                change.second);
+        auto pos = m_mapPLDetailOrder.find(change.first);
+        if (pos == m_mapPLDetailOrder.end())
+            continue;
+        LocalPLDetail& d = pos->second;
+        const int partner = d.refGain.QMID == change.second ? d.refLose.QMID : d.refGain.QMID;
+        LogLine("CLocalOrderService::DoConditionOrder() --> m_mapPLDetailOrder.itPos(refGain.QMID[%d], "
+                "refLose.QMID[%d],nNum[%d])",
+                d.refGain.QMID, d.refLose.QMID, partner);
+        auto leg = m_mapConditionOrder.find(partner);
+        if (leg != m_mapConditionOrder.end() && leg->second.bIsPLLeg == 1) {
+            LogLine("CLocalOrderService::DoConditionOrder() --> OrderConditionDeletes(nNum[%d], conCondDelete, TRUE)",
+                    partner);
+            LocalConditionOrder& p = leg->second;
+            if (p.nStatus == 0 || p.nStatus == 1) {
+                p.nStatus = 2;
+                p.nChangeTime = NowSeconds();
+                ++p.nChangeCount;
+                NotifyConditionChanged(partner);
+            }
+        }
+        LogLine("CLocalOrderService::DoConditionOrder() --> OrderPLDetailDelete(tPosOrder.QMID[%d], "
+                "conPLDetailConfirm)",
+                change.first);
+        ++d.nChangeCount;
+        d.nStatus = 3;
+        NotifyPLChanged(d.QMID);
+    }
+    // Saved after every send, so a restart never sends a fired order again.
+    if (fired)
+        SaveAfterChange();
 }

@@ -13,6 +13,9 @@
 #include "terminal/util/CritSec.h"
 
 class IPlatformSingleSvr;
+struct PlatformStru_DepthMarketData;
+struct PlatformStru_InputOrder;
+struct PlatformStru_OrderInfo;
 
 // Listener notices of the engine (command events with id 0).
 wxDECLARE_EVENT(wxEVT_LOCALORDER_PARKED_CHANGED, wxCommandEvent);
@@ -74,6 +77,23 @@ public:
     int OrderParkedRunNow(int id);
     void SendParkedOrder(LocalParkedOrder& order);
     int OrderBatchAdd(LocalBatchOrder& order);
+
+    // Condition orders (caller holds the mutex).
+    int OrderConditionAdd(LocalConditionOrder& order);
+    int OrderConditionModify(int id, LocalConditionOrder& order);
+    int OrderConditionSetStatus(int id, int status, bool notify);
+    int OrderConditionRunNow(int id);
+    // Sends the record's order (plain, or held by the server with its contingent condition) and
+    // records the outcome in it; the caller stores and notifies.
+    void OrderCondition(LocalConditionOrder& order, bool server);
+    // The trigger step on one quote: trailing stops, evaluation, partners of fired legs.
+    void DoConditionOrder(const PlatformStru_DepthMarketData& quote);
+    void LogConditionTouched(const LocalConditionOrder& order, const PlatformStru_DepthMarketData& quote,
+                             double price);
+    void MakeInputOrder(const LocalConditionOrder& order, PlatformStru_InputOrder& input);
+    int MakeServCondInputOrder(const LocalConditionOrder& order, PlatformStru_InputOrder& input);
+    // 1 with the record filled from a server condition order; 0 for a condition that is not a price.
+    int ConvertServCondToLocalCond(LocalConditionOrder& order, const PlatformStru_OrderInfo& server);
 
     // Data file (the caller holds the mutex for Load and ClearOtherDayOrders).
     int LoadDataFile();

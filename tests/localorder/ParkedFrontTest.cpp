@@ -10,63 +10,16 @@
 
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformStru_Orders.h"
-#include "tests/datacenter/SimFrontFixture.h"
-#include "tests/localorder/LocalOrderTestUtil.h"
+#include "tests/localorder/EngineFrontFixture.h"
 
 namespace {
 
 using localordertest::NoticeSink;
 using localordertest::Pump;
+using localordertest::SeenOrders;
 using simfront::WaitUntil;
 
-// Orders seen in the front's order returns: request id → limit price.
-std::mutex g_SeenLock;
-std::map<int, double> g_SeenOrders;
-int OnOrderReturn(int32_t, char* pkg) {
-    const auto* head = reinterpret_cast<const BusinessHead*>(pkg);
-    if (head->BID != BID_RtnOrder)
-        return 0;
-    PlatformStru_OrderInfo order;
-    std::memcpy(static_cast<void*>(&order), pkg + 16, sizeof order);
-    std::lock_guard<std::mutex> lock(g_SeenLock);
-    g_SeenOrders[order.RequestID] = order.LimitPrice;
-    return 0;
-}
-std::map<int, double> SeenOrders() {
-    std::lock_guard<std::mutex> lock(g_SeenLock);
-    return g_SeenOrders;
-}
-
-struct ParkedFront : simfront::SimFrontFixture {
-    std::unique_ptr<CLocalOrderService> engine;
-
-    void SetUp() override {
-        MakeProgramFolder("qm_localparked");
-        g_SeenOrders.clear();
-        LogIn("ctpdata", [](CServiceProxy& p) {
-            ASSERT_EQ(p.SubscribeBusinessData(BID_RtnOrder, 8100, OnOrderReturn, false), 0);
-        });
-        // Orders are taken once the settlement is confirmed.
-        ASSERT_EQ(proxy->ReqSettlementInfoConfirm(), 0);
-        int64_t confirmed = 0;
-        ASSERT_TRUE(PumpUntil([&] { return proxy->GetSettlementConfirmInfo(confirmed); }));
-        CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance();
-        if (!mgr->GetCurrentSvr())
-            mgr->ChooseDefaultSvr();
-        ASSERT_EQ(mgr->GetCurrentSvr(), proxy);
-        engine = std::make_unique<CLocalOrderService>();
-        CCritSecGuard guard(engine->GetMutex());
-        ASSERT_EQ(engine->Init(), 1);
-    }
-    void TearDown() override {
-        if (engine) {
-            wxCommandEvent stop(wxEVT_LOCALORDER_SAVEANDSTOP, 0);
-            engine->ProcessEvent(stop);
-            Pump();
-            engine.reset();
-        }
-        SimFrontFixture::TearDown();
-    }
+struct ParkedFront : localordertest::EngineFrontFixture {
     int Park(int autoSend, double price) {
         LocalParkedOrder p;
         std::memset(&p, 0, sizeof p);

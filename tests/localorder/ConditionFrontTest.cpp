@@ -1,0 +1,153 @@
+// Local condition orders fired by the front's quotes, against the in-process simulated front.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+
+#include "shared/SharedRecords.h"
+#include "tests/localorder/EngineFrontFixture.h"
+
+namespace {
+
+using localordertest::NoticeSink;
+using localordertest::Pump;
+using localordertest::SeenOrders;
+using localordertest::SeenStatuses;
+using simfront::WaitUntil;
+
+constexpr const char* kInstrument = "rb2510";
+constexpr double kTrigger = 3150;
+
+// Last price of the latest quote of the instrument that the engine has handled.
+std::atomic<double> g_HandledLast{0};
+
+struct ConditionFront : localordertest::EngineFrontFixture {
+    void SetUp() override {
+        EngineFrontFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        front.SetQuoteRate(0);
+        g_HandledLast = 0;
+        // Bound after the engine's own handler, so it runs first and lets the engine's run.
+        engine->Bind(wxEVT_LOCALORDER_DEPTHMARKET, [](wxCommandEvent& e) {
+            PlatformStru_DepthMarketData q;
+            std::memcpy(static_cast<void*>(&q),
+                        static_cast<char*>(e.GetClientData()) +
+                            offsetof(BusinessQuotPackage<PlatformStru_DepthMarketData>, Record),
+                        sizeof q);
+            if (std::strncmp(q.InstrumentID, kInstrument, sizeof q.InstrumentID) == 0)
+                g_HandledLast = q.LastPrice;
+            e.Skip();
+        });
+        // Another window wants the instrument's quotes; the engine subscribes none itself.
+        proxy->SetSubscribeStatus(kInstrument, 8100, 0);
+    }
+    int AddCondition(int comparison, double trigger) {
+        LocalConditionOrder c = MakeCondition(comparison, trigger);
+        CCritSecGuard guard(engine->GetMutex());
+        return engine->OrderConditionAdd(c);
+    }
+    static LocalConditionOrder MakeCondition(int comparison, double trigger) {
+        LocalConditionOrder c;
+        std::memset(&c, 0, sizeof c);
+        c.nStatus = 1;
+        std::strcpy(c.InstrumentID, kInstrument);
+        std::strcpy(c.orderSrc.InstrumentID, kInstrument);
+        c.orderSrc.nSourceKind = 1;
+        c.orderSrc.nOffsetKind = 0;
+        c.orderSrc.bIsBuy = 1;
+        c.orderSrc.fPrice = 3100; // rests below the market
+        c.orderSrc.nVolume = 1;
+        c.nPriceType = 1;
+        c.nConditionType = comparison;
+        c.fConditionPrice = trigger;
+        return c;
+    }
+    // Sends a quote whose last price is bid + 1 and waits until the engine has handled it.
+    void QuoteWithLast(double last) {
+        ASSERT_TRUE(WaitUntil([&] {
+            front.SetQuote(kInstrument, last - 1, 10, last + 1, 10);
+            return WaitUntil(
+                [&] {
+                    Pump();
+                    return g_HandledLast.load() == last;
+                },
+                200);
+        }));
+    }
+    LocalConditionOrder Stored(int id) {
+        CCritSecGuard guard(engine->GetMutex());
+        return engine->ConditionOrders().at(id);
+    }
+};
+
+TEST_F(ConditionFront, LastPriceAtTheTriggerSendsOneOrderAndStrictLessStaysActive) {
+    NoticeSink sink;
+    engine->AddListener(&sink);
+    const int atLeast = AddCondition(2, kTrigger);
+
+    QuoteWithLast(kTrigger - 1);
+    EXPECT_EQ(Stored(atLeast).nStatus, 1);
+    EXPECT_TRUE(SeenOrders().empty());
+
+    const int below = AddCondition(3, kTrigger);
+    Pump();
+    sink.got.clear();
+    QuoteWithLast(kTrigger);
+    ASSERT_TRUE(WaitUntil([] { return SeenOrders().size() == 1; }));
+    const LocalConditionOrder fired = Stored(atLeast);
+    EXPECT_EQ(fired.nStatus, 3);
+    EXPECT_EQ(fired.nSendState, 1);
+    EXPECT_GT(fired.ref.RequestID, 0);
+    EXPECT_EQ(SeenOrders().begin()->first, fired.ref.RequestID);
+    EXPECT_DOUBLE_EQ(SeenOrders().begin()->second, 3100);
+    EXPECT_EQ(Stored(below).nStatus, 1);
+    Pump();
+    ASSERT_FALSE(sink.got.empty());
+    EXPECT_EQ(sink.got[0].type, wxEVT_LOCALORDER_CONDITION_CHANGED);
+    EXPECT_EQ(sink.got[0].id, atLeast);
+
+    // A later quote at the trigger sends nothing more.
+    QuoteWithLast(kTrigger + 1);
+    QuoteWithLast(kTrigger);
+    EXPECT_EQ(SeenOrders().size(), 1u);
+    EXPECT_EQ(Stored(below).nStatus, 1);
+    engine->RemoveListener(&sink);
+}
+
+TEST_F(ConditionFront, RunNowSendsOnTheStoredRecordAndKeepsItsRequestId) {
+    const int id = AddCondition(2, 99999);
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        ASSERT_EQ(engine->OrderConditionRunNow(id), 1);
+        EXPECT_EQ(engine->OrderConditionRunNow(id), 0); // no longer active
+    }
+    const LocalConditionOrder sent = Stored(id);
+    EXPECT_EQ(sent.nStatus, 3);
+    EXPECT_EQ(sent.nSendState, 1);
+    ASSERT_TRUE(WaitUntil([] { return SeenOrders().size() == 1; }));
+    EXPECT_EQ(SeenOrders().begin()->first, sent.ref.RequestID);
+}
+
+// The same order with the server flag is held at the front until its book crosses.
+TEST_F(ConditionFront, ServerFlagSendsAConditionOrderHeldAtTheFront) {
+    QuoteWithLast(kTrigger - 1);
+    // Not kept in the condition table: the engine only sends it.
+    LocalConditionOrder c = MakeCondition(2, kTrigger);
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        engine->OrderCondition(c, true);
+        EXPECT_TRUE(engine->ConditionOrders().empty());
+    }
+    EXPECT_EQ(c.nStatus, 3);
+    EXPECT_EQ(c.nSendState, 1);
+    const int request = c.ref.RequestID;
+    ASSERT_TRUE(WaitUntil([&] { return SeenStatuses(request) == "b"; })) << SeenStatuses(request);
+    QuoteWithLast(kTrigger);
+    ASSERT_TRUE(WaitUntil([&] { return SeenStatuses(request).size() >= 3; })) << SeenStatuses(request);
+    EXPECT_EQ(SeenStatuses(request).substr(0, 3), "bca");
+    EXPECT_EQ(SeenOrders().size(), 1u);
+}
+
+} // namespace

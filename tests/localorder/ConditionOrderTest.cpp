@@ -1,0 +1,392 @@
+// Condition orders without a trading service: triggers, trailing stops, partner legs, the
+// table operations and the mapping to contingent conditions.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "shared/SharedRecords.h"
+#include "terminal/trading/PlatformInputOrder.h"
+#include "terminal/trading/PlatformStru_Orders.h"
+#include "terminal/util/TextScrambler.h"
+#include "terminal/util/gui/GbkText.h"
+#include "tests/localorder/LocalOrderTestUtil.h"
+
+namespace {
+
+using namespace localordertest;
+struct ConditionOrderTest : LocalOrderTest {
+    static Access& Tables(CLocalOrderService& e) { return A(e); }
+};
+
+PlatformStru_DepthMarketData Quote(const char* instrument, double last, double bid, double ask) {
+    PlatformStru_DepthMarketData q;
+    std::strncpy(q.InstrumentID, instrument, sizeof q.InstrumentID);
+    std::strcpy(q.ExchangeID, "SHFE");
+    q.LastPrice = last;
+    q.BidPrice1 = bid;
+    q.AskPrice1 = ask;
+    return q;
+}
+
+// Each price type with each comparison at the trigger, a tick either side and within the
+// tolerance; equality fires "<=" and ">=", never "<" and ">".
+TEST_F(ConditionOrderTest, TriggerTable) {
+    const double trigger = 70000;
+    const double nearly = trigger * (1 + 1e-16);
+    struct Case {
+        int comparison;
+        double price;
+        bool fires;
+    };
+    const Case cases[] = {
+        {1, trigger, true},  {1, nearly, true},  {1, trigger - 10, true}, {1, trigger + 10, false},
+        {2, trigger, true},  {2, nearly, true},  {2, trigger + 10, true}, {2, trigger - 10, false},
+        {3, trigger, false}, {3, nearly, false}, {3, trigger - 10, true}, {3, trigger + 10, false},
+        {4, trigger, false}, {4, nearly, false}, {4, trigger + 10, true}, {4, trigger - 10, false},
+        {5, trigger, false}, {0, trigger - 10, false},
+    };
+    for (int priceType = 1; priceType <= 4; ++priceType) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "price type " << priceType << " comparison " << c.comparison
+                                              << " price " << c.price);
+            A(*engine).m_mapConditionOrder.clear();
+            LocalConditionOrder o = Condition(1, 20240105);
+            o.nPriceType = priceType;
+            o.nConditionType = c.comparison;
+            o.fConditionPrice = trigger;
+            A(*engine).m_mapConditionOrder[1] = o;
+            const double other = c.price + 500; // the fields not compared never decide
+            PlatformStru_DepthMarketData q = Quote("cu2402", other, other, other);
+            (priceType == 1 ? q.LastPrice : priceType == 2 ? q.BidPrice1 : q.AskPrice1) = c.price;
+            engine->DoConditionOrder(q);
+            const LocalConditionOrder& after = engine->ConditionOrders().at(1);
+            EXPECT_EQ(after.nStatus, c.fires && priceType <= 3 ? 3 : 1);
+        }
+    }
+}
+
+TEST_F(ConditionOrderTest, NoValueOrNonFinitePriceNeverFires) {
+    for (double bad : {DBL_MAX, -DBL_MAX, std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity(), std::nan("")}) {
+        for (int comparison = 1; comparison <= 4; ++comparison) {
+            LocalConditionOrder o = Condition(1, 20240105);
+            o.nPriceType = 2;
+            o.nConditionType = comparison;
+            o.fConditionPrice = comparison % 2 ? -1e300 : 1e300;
+            A(*engine).m_mapConditionOrder[1] = o;
+            engine->DoConditionOrder(Quote("cu2402", 70000, bad, 70000));
+            EXPECT_EQ(engine->ConditionOrders().at(1).nStatus, 1) << bad << " " << comparison;
+        }
+    }
+}
+
+// Without a service the send fails: status 3, send state 2, the code's text; met orders fire in
+// ascending id, others of the instrument or of another one stay.
+TEST_F(ConditionOrderTest, MetOrdersFireInAscendingIdAndAFailedSendIsNotRetried) {
+    NoticeSink sink;
+    engine->AddListener(&sink);
+    for (int id : {3, 1, 2}) {
+        LocalConditionOrder o = Condition(id, 20240105);
+        o.fConditionPrice = 70000;
+        A(*engine).m_mapConditionOrder[id] = o;
+    }
+    LocalConditionOrder other = Condition(4, 20240105);
+    std::strcpy(other.orderSrc.InstrumentID, "cu2403");
+    other.fConditionPrice = 1;
+    A(*engine).m_mapConditionOrder[4] = other;
+    // An instrument id that fills its field: compared within the field, never past it.
+    PlatformStru_DepthMarketData unterminated = Quote("cu2402", 70000, 1, 1);
+    std::memset(unterminated.InstrumentID, 'c', sizeof unterminated.InstrumentID);
+    engine->DoConditionOrder(unterminated);
+    EXPECT_EQ(engine->ConditionOrders().at(1).nStatus, 1);
+
+    engine->DoConditionOrder(Quote("cu2402", 70000, 1, 1));
+    Pump();
+    std::vector<int> ids;
+    for (const auto& n : sink.got)
+        if (n.type == wxEVT_LOCALORDER_CONDITION_CHANGED)
+            ids.push_back(n.id);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+    for (int id : {1, 2, 3}) {
+        const LocalConditionOrder& o = engine->ConditionOrders().at(id);
+        EXPECT_EQ(o.nStatus, 3);
+        EXPECT_EQ(o.nSendState, 2);
+        EXPECT_EQ(o.nChangeCount, 1);
+        EXPECT_NE(o.szResult[0], 0);
+    }
+    EXPECT_EQ(engine->ConditionOrders().at(4).nStatus, 1);
+    sink.got.clear();
+    engine->DoConditionOrder(Quote("cu2402", 70000, 1, 1));
+    Pump();
+    EXPECT_TRUE(sink.got.empty());
+    engine->RemoveListener(&sink);
+}
+
+TEST_F(ConditionOrderTest, TableOperations) {
+    NoticeSink sink;
+    engine->AddListener(&sink);
+    LocalConditionOrder o = Condition(0, 0);
+    const int id = engine->OrderConditionAdd(o);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(o.QMID, 1);
+    EXPECT_EQ(o.nTradingDay, 20240105);
+    EXPECT_EQ(o.nChangeCount, 1);
+    EXPECT_EQ(engine->ConditionOrders().at(1).nChangeCount, 1);
+
+    LocalConditionOrder changed = o;
+    changed.nChangeCount = 40;
+    changed.fConditionPrice = 1234;
+    EXPECT_EQ(engine->OrderConditionModify(1, changed), 1);
+    EXPECT_EQ(changed.nChangeCount, 2);
+    EXPECT_EQ(engine->OrderConditionModify(7, changed), 1); // creates the entry: its own count + 1
+    EXPECT_EQ(engine->ConditionOrders().at(7).nChangeCount, 3);
+
+    EXPECT_EQ(engine->OrderConditionSetStatus(99, 0, true), 0);
+    EXPECT_EQ(engine->OrderConditionSetStatus(1, 0, true), 1);
+    EXPECT_EQ(engine->OrderConditionRunNow(1), 0); // paused: nothing sent
+    EXPECT_EQ(engine->ConditionOrders().at(1).nSendState, 0);
+    EXPECT_EQ(engine->OrderConditionSetStatus(1, 2, true), 1);
+    EXPECT_EQ(engine->OrderConditionSetStatus(1, 2, true), 0); // deleted is final
+    A(*engine).m_mapConditionOrder[7].nStatus = 3;
+    EXPECT_EQ(engine->OrderConditionSetStatus(7, 2, true), 0);
+    Pump();
+    std::vector<int> ids;
+    for (const auto& n : sink.got)
+        ids.push_back(n.id);
+    EXPECT_EQ(ids, (std::vector<int>{1, 1, 7, 1, 1}));
+    engine->RemoveListener(&sink);
+}
+
+// A fired order is saved at once: an engine dropped without its stop brings it back as sent.
+TEST_F(ConditionOrderTest, FiredOrderStaysSentAfterACrash) {
+    LocalConditionOrder o = Condition(0, 0);
+    o.fConditionPrice = 70000;
+    const int id = engine->OrderConditionAdd(o);
+    engine->DoConditionOrder(Quote("cu2402", 70000, 1, 1));
+    engine.reset(); // no stop event
+    engine = NewEngine();
+    engine->LoadDataFile();
+    ASSERT_EQ(engine->ConditionOrders().count(id), 1u);
+    EXPECT_EQ(engine->ConditionOrders().at(id).nStatus, 3);
+    engine->DoConditionOrder(Quote("cu2402", 70000, 1, 1));
+    EXPECT_EQ(engine->ConditionOrders().at(id).nChangeCount, 2);
+}
+
+TEST_F(ConditionOrderTest, ContingentConditionsBothWays) {
+    struct Case {
+        int priceType, comparison;
+        char contingent;
+    };
+    const Case cases[] = {{1, 1, '8'}, {1, 2, '6'}, {1, 3, '7'}, {1, 4, '5'}, {2, 1, 'H'}, {2, 2, 'E'},
+                          {2, 3, 'F'}, {2, 4, 'D'}, {3, 1, 'C'}, {3, 2, 'A'}, {3, 3, 'B'}, {3, 4, '9'}};
+    for (const Case& c : cases) {
+        LocalConditionOrder o = Condition(1, 20240105);
+        o.nPriceType = c.priceType;
+        o.nConditionType = c.comparison;
+        o.fConditionPrice = 3456;
+        PlatformStru_InputOrder in;
+        std::memset(&in, 0, sizeof in);
+        EXPECT_EQ(engine->MakeServCondInputOrder(o, in), 1);
+        EXPECT_EQ(in.ContingentCondition, c.contingent);
+        EXPECT_DOUBLE_EQ(in.StopPrice, 3456);
+
+        PlatformStru_OrderInfo server;
+        std::memset(static_cast<void*>(&server), 0, sizeof server);
+        server.ContingentCondition = c.contingent;
+        server.StopPrice = 3456;
+        std::strcpy(server.InstrumentID, "rb2510");
+        server.CombOffsetFlag[0] = '3';
+        server.Direction = '1';
+        server.OrderPriceType = '2';
+        server.LimitPrice = 3450;
+        server.VolumeTotalOriginal = 4;
+        server.CombHedgeFlag[0] = '1';
+        LocalConditionOrder back;
+        std::memset(&back, 0, sizeof back);
+        ASSERT_EQ(engine->ConvertServCondToLocalCond(back, server), 1);
+        EXPECT_EQ(back.nPriceType, c.priceType);
+        EXPECT_EQ(back.nConditionType, c.comparison);
+        EXPECT_EQ(back.nStatus, 1);
+        EXPECT_STREQ(back.InstrumentID, "rb2510");
+        EXPECT_STREQ(back.orderSrc.InstrumentID, "rb2510");
+        EXPECT_EQ(back.orderSrc.nOffsetKind, 1);
+        EXPECT_EQ(back.orderSrc.bIsBuy, 0);
+        EXPECT_EQ(back.orderSrc.nVolume, 4);
+        EXPECT_EQ(back.orderSrc.nHedgeStatus, 0);
+    }
+    for (char other : {'1', '2', '4', 'G', '\0'}) {
+        PlatformStru_OrderInfo server;
+        std::memset(static_cast<void*>(&server), 0, sizeof server);
+        server.ContingentCondition = other;
+        LocalConditionOrder back = Condition(5, 20240105);
+        EXPECT_EQ(engine->ConvertServCondToLocalCond(back, server), 0);
+        EXPECT_EQ(back.QMID, 5);
+        EXPECT_EQ(back.nPriceType, 1);
+    }
+    // A plain order: no contingent condition beyond "immediately".
+    LocalConditionOrder o = Condition(1, 20240105);
+    o.nPriceType = 9;
+    PlatformStru_InputOrder in;
+    std::memset(&in, 0, sizeof in);
+    engine->MakeServCondInputOrder(o, in);
+    EXPECT_EQ(in.ContingentCondition, '1');
+}
+
+// Empties the condition and detail tables and gives an active detail of cu2402.
+LocalPLDetail FreshDetail(CLocalOrderService& e, int id) {
+    ConditionOrderTest::Tables(e).m_mapConditionOrder.clear();
+    ConditionOrderTest::Tables(e).m_mapPLDetailOrder.clear();
+    LocalPLDetail d;
+    std::memset(&d, 0, sizeof d);
+    d.QMID = id;
+    d.nStatus = 1;
+    std::strcpy(d.orderSrc.InstrumentID, "cu2402");
+    return d;
+}
+
+// The text of the one daily log file in a folder of the program's.
+std::string DailyLog(const std::string& folder) {
+    std::string text;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(folder, ec))
+        text += ReadFile(f.path().string());
+    return text;
+}
+
+std::string Gbk(const char* utf8) { return qm::WxToGbk(wxString::FromUTF8(utf8)); }
+
+// A fired order writes its two lines: plain to the condition-order log, scrambled to the
+// user-operation log; every active order and the quote get their lines too.
+TEST_F(ConditionOrderTest, FiredOrderWritesItsLogLines) {
+    LocalConditionOrder o = Condition(1, 20240105);
+    o.orderSrc.bIsBuy = 1;
+    o.fConditionPrice = 70000;
+    A(*engine).m_mapConditionOrder[1] = o;
+    engine->DoConditionOrder(Quote("cu2402", 70000, 69990, 70010));
+    const std::string cond = DailyLog(dir + "/CondOrder");
+    EXPECT_NE(cond.find("CLocalOrderService::DoConditionOrder() --> DepthMarket(InstrumentID[cu2402],ExchangeID[SHFE],"
+                        "LastPrice[70000],BidPrice1[69990],AskPrice1[70010])"),
+              std::string::npos)
+        << cond;
+    EXPECT_NE(cond.find("m_mapConditionOrder.it(conCondActive)(orderSrc.InstrumentID[cu2402], cond.nPriceType[1], "
+                        "cond.nConditionType[2], cond.fConditionPrice[70000])"),
+              std::string::npos);
+    const std::string touched =
+        Gbk("QMID[1], 合约[cu2402]，方向[买入]，开平[开仓], 触发价格[70000.000]，触发类型[最新价]，比较方式[>=]，"
+            "行情触发价格[70000.000], 最新价[70000.000], 买一价[69990.000], 卖一价[70010.000]");
+    EXPECT_NE(cond.find("Local Condition Order Has Touched, " + touched), std::string::npos) << cond;
+
+    std::string user = DailyLog(dir + "/UserOper");
+    ASSERT_FALSE(user.empty());
+    EXPECT_EQ(user.find(Gbk("条件单行情触发")), std::string::npos); // scrambled on disk
+    const size_t end = user.find('\r');
+    ASSERT_NE(end, std::string::npos);
+    std::string line = user.substr(0, end);
+    UnscrambleText(GetUnscrambleTable(), &line[0]);
+    EXPECT_NE(line.find(Gbk("条件单行情触发，编号[1], 合约[cu2402]")), std::string::npos);
+}
+
+// A detail at extreme 100 with distance 5 and order offset 1, closing by selling (the extreme
+// follows rises) or by buying (it follows falls); its stop-loss leg local or held by the server.
+TEST_F(ConditionOrderTest, TrailingStopMovesTheDetailAndItsLocalLeg) {
+    struct Case {
+        const char* name;
+        int isBuy;
+        bool legPresent;
+        double newExtreme, trigger, orderPrice, unchanged;
+    };
+    const Case cases[] = {
+        {"selling, local leg", 0, true, 101, 96, 95, 100.5},
+        {"selling, server leg", 0, false, 101, 96, 95, 100.5},
+        {"buying, local leg", 1, true, 99, 104, 105, 99.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalPLDetail d = FreshDetail(*engine, 1);
+        d.nPLNum = 6;
+        d.orderSrc.bIsBuy = c.isBuy;
+        d.plparam.bDynamicStopLose = 1;
+        d.plparam.fStopLoseOffset = 5;
+        d.plparam.nOrderPriceMode = 2;
+        d.plparam.fOrderPriceOffset = 1;
+        d.fExtremePrice = 100;
+        d.fStopLoseTriggerPrice = c.isBuy ? 105 : 95;
+        d.refLose.QMID = c.legPresent ? 2 : 0;
+        d.bLoseIsServ = c.legPresent ? 0 : 1;
+        A(*engine).m_mapPLDetailOrder[1] = d;
+        LocalConditionOrder leg = Condition(2, 20240105);
+        leg.nStatus = 0;
+        leg.fConditionPrice = d.fStopLoseTriggerPrice;
+        if (c.legPresent)
+            A(*engine).m_mapConditionOrder[2] = leg;
+
+        NoticeSink sink;
+        engine->AddListener(&sink);
+        engine->DoConditionOrder(Quote("cu2402", c.newExtreme, 1, 1));
+        const LocalPLDetail& after = engine->PLDetails().at(1);
+        EXPECT_DOUBLE_EQ(after.fExtremePrice, c.newExtreme);
+        EXPECT_DOUBLE_EQ(after.fStopLoseTriggerPrice, c.trigger);
+        EXPECT_DOUBLE_EQ(after.fStopLoseOrderPrice, c.orderPrice);
+        EXPECT_EQ(after.nChangeCount, 0);
+        if (c.legPresent) {
+            EXPECT_DOUBLE_EQ(engine->ConditionOrders().at(2).fConditionPrice, c.trigger);
+            EXPECT_DOUBLE_EQ(engine->ConditionOrders().at(2).orderSrc.fPrice, c.orderPrice);
+            EXPECT_EQ(engine->ConditionOrders().at(2).nChangeCount, 0);
+        }
+        Pump();
+        ASSERT_EQ(sink.got.size(), 1u);
+        EXPECT_EQ(sink.got[0].type, wxEVT_LOCALORDER_PLDETAIL_CHANGED);
+        EXPECT_EQ(sink.got[0].id, 1);
+        EXPECT_EQ(sink.got[0].extra, 6);
+
+        // A move back towards the old extreme changes nothing.
+        sink.got.clear();
+        engine->DoConditionOrder(Quote("cu2402", c.unchanged, 1, 1));
+        Pump();
+        EXPECT_TRUE(sink.got.empty());
+        EXPECT_DOUBLE_EQ(engine->PLDetails().at(1).fStopLoseTriggerPrice, c.trigger);
+        engine->RemoveListener(&sink);
+    }
+}
+
+// A fired take-profit leg deletes its waiting stop-loss partner and confirms the detail once.
+TEST_F(ConditionOrderTest, FiredLegDeletesItsPartnerAndConfirmsTheDetail) {
+    struct Case {
+        const char* name;
+        double lastPrice;
+        int partnerStatus;
+    };
+    const Case cases[] = {{"take-profit only", 110, 2}, {"both legs met", 90, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalPLDetail d = FreshDetail(*engine, 4);
+        d.refGain.QMID = 1;
+        d.refLose.QMID = 2;
+        A(*engine).m_mapPLDetailOrder[4] = d;
+        LocalConditionOrder gain = Condition(1, 20240105), lose = Condition(2, 20240105);
+        for (LocalConditionOrder* leg : {&gain, &lose}) {
+            leg->bIsPLLeg = 1;
+            leg->nPLDetailNum = 4;
+        }
+        gain.nConditionType = 2;
+        gain.fConditionPrice = c.lastPrice == 90 ? 80 : 105; // both met at 90: ">= 80" and "<= 95"
+        lose.nConditionType = 1;
+        lose.fConditionPrice = 95;
+        A(*engine).m_mapConditionOrder[1] = gain;
+        A(*engine).m_mapConditionOrder[2] = lose;
+        engine->DoConditionOrder(Quote("cu2402", c.lastPrice, 1, 1));
+        EXPECT_EQ(engine->ConditionOrders().at(1).nStatus, 3);
+        EXPECT_EQ(engine->ConditionOrders().at(2).nStatus, c.partnerStatus);
+        EXPECT_EQ(engine->PLDetails().at(4).nStatus, 3);
+        EXPECT_EQ(engine->PLDetails().at(4).nChangeCount, 1);
+    }
+}
+
+} // namespace
