@@ -22,10 +22,11 @@ bool CBeepThread::Start() {
         qm::CreateMessageQueue();
         m_threadId = qm::GetCurrentThreadId();
         {
+            // Notified under the lock: Start may return, and its locals go, once the lock is free.
             std::lock_guard<std::mutex> guard(readyLock);
             ready = true;
+            readyCv.notify_one();
         }
-        readyCv.notify_one();
         Entry();
     });
     std::unique_lock<std::mutex> lk(readyLock);

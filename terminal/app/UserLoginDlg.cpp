@@ -244,6 +244,8 @@ void UserLoginDlg::ConsoleLogin(const std::string& account, const std::string& p
     DisableCodeFieldByRule();
     wxCommandEvent ev(wxEVT_BUTTON, wxID_OK);
     OnLogin(ev);
+    // A login refused before it started (no account) waits for the user in the dialog.
+    if (!m_timer.IsRunning() && !MultiAccountMode()) Show();
 }
 
 int UserLoginDlg::RunModal() {
@@ -421,7 +423,10 @@ void UserLoginDlg::LoginFailed() {
     if (m_sequence->TakeFailure()) OnLoginFailed(std::string());
 }
 void UserLoginDlg::PostLoginFailed() {
-    CallAfter([this]() { OnLoginFailed(std::string()); });
+    CallAfter([this]() {
+        // An attempt that ended meanwhile (finished, cancelled or failed already) fails no more.
+        if (m_timer.IsRunning()) OnLoginFailed(std::string());
+    });
 }
 void UserLoginDlg::FinishOK() { EndDialog(wxID_OK); }
 

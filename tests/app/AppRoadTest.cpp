@@ -201,6 +201,21 @@ TEST(AppStart, ConsoleModeLogsInWithoutTheDialog) {
 // Error 140 (first login) and 141 (expired password) take the error box with the front's text
 // while the password dialogs are not there: the dialog comes back with its inputs enabled (a
 // second attempt goes through), and no statement or main window follows.
+// A console login refused before it starts (no account) shows the dialog instead of waiting
+// hidden for ever.
+TEST(AppStart, ConsoleModeWithoutAccountShowsTheDialog) {
+    ProgramRun run;
+    ASSERT_TRUE(run.StartFront());
+    ASSERT_TRUE(run.StartTerminal({"ConsoleStart", "0", "", "unused"}, "qm888888\n"));
+    ASSERT_TRUE(run.WaitStderr("MODALBOX", 60s)) << run.Stderr();
+    unsigned long window = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kLoginTitle, &window).IsEmpty(); }, 30s))
+        << xdrive::MappedTitles() << run.Stderr();
+    xdrive::Focus(window);
+    xdrive::Key(WXK_ESCAPE);
+    EXPECT_NE(-1, run.WaitExit(60s)) << run.Stderr();
+}
+
 TEST(AppRoad, FirstLoginAndExpiredPasswordShowTheFrontsTextAndReturnToTheDialog) {
     struct Case {
         const char* user;

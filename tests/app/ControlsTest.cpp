@@ -2,6 +2,7 @@
 // the synchronous popup menu, the program-drawn radio buttons and the soft keyboard's keys.
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,7 +18,11 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "terminal/app/LoginQueries.h"
+#include "terminal/app/ModalBox.h"
+#include "terminal/app/UserLoginDlg.h"
 #include "terminal/app/VirtualKeyboard.h"
+#include "terminal/trading/BusinessData.h"
 #include "terminal/widgets/StaticTexts.h"
 #include "tests/widgets/WxTestSupport.h"
 
@@ -186,4 +191,43 @@ TEST(SoftKeyboard, AmpersandCapsAndBackspaceKeys) {
     keyboard->Destroy();
     login->Destroy();
     wxTheApp->ProcessPendingEvents();
+}
+
+// An error answer of a login query hands the failure path to the GUI thread; when that runs
+// after the attempt has ended (finished, cancelled or failed already) nothing more fails.
+TEST(LoginDialog, ErrorAnswerFailsOnlyAnAttemptStillRunning) {
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "run under xvfb-run";
+    int boxes = 0;
+    SetModalBoxHook([&](const wxString&, const wxString&, long) { ++boxes; return wxOK; });
+    const BusinessPackageInfo* info = GetBusinessPackageInfo(BID_RspQryTradingAccount);
+    ASSERT_NE(nullptr, info);
+    auto deliverError = [&] {
+        std::vector<char> pkg(static_cast<size_t>(info->Size), 0);
+        BusinessHead head{BID_RspQryTradingAccount, 0, info->Size};
+        std::memcpy(pkg.data(), &head, sizeof(head));
+        pkg[16] = 1;
+        const int32_t errorId = 90;
+        std::memcpy(pkg.data() + info->RspInfoOffset, &errorId, sizeof(errorId));
+        return LoginQuerySequence::OnLoginQryPackage(kLoginQueryGID, pkg.data());
+    };
+    struct Case {
+        const char* name;
+        bool endedFirst;
+        int boxes;
+    };
+    for (const Case& c : {Case{"attempt running", false, 1}, Case{"dialog ended", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        boxes = 0;
+        UserLoginDlg* dlg = new UserLoginDlg;
+        dlg->GetSequence().BeginAttempt();
+        dlg->GetTimer().Start(100000);  // the attempt's timer
+        if (c.endedFirst) dlg->EndDialog(wxID_OK);
+        EXPECT_EQ(-1, deliverError());
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(c.boxes, boxes);
+        EXPECT_FALSE(dlg->GetTimer().IsRunning());
+        dlg->Destroy();
+        wxTheApp->ProcessPendingEvents();
+    }
+    SetModalBoxHook(nullptr);
 }

@@ -541,9 +541,12 @@ TEST(BeepThread, CollapsesRequestsAndStopsWithinAPass) {
 // --- crash handler
 
 namespace {
-int CrashChild(const std::string& dir) {
+// The child crashes; with asUser it first becomes an unprivileged user (root writes anywhere).
+int CrashChild(const std::string& dir, bool asUser = false) {
     pid_t pid = ::fork();
     if (pid == 0) {
+        if (asUser && ::geteuid() == 0 && ::setgid(65534) != 0) ::_exit(2);
+        if (asUser && ::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(2);
         qm::InstallCrashHandler(dir);
         volatile int* p = nullptr;
         *p = 1;
@@ -565,10 +568,9 @@ TEST(CrashHandler, TextDumpThenTheSignalsDefault) {
     ASSERT_EQ(0, ::stat((dir + "Exception.dmp").c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 0777);
     EXPECT_EQ(0, ::access((dir + "Exception.log").c_str(), F_OK));
-    if (::geteuid() != 0) {  // root writes anyway
-        const std::string ro = TempDir() + "/";
-        ::chmod(ro.c_str(), 0500);
-        EXPECT_EQ(SIGSEGV, CrashChild(ro));
-        EXPECT_NE(0, ::access((ro + "Exception.dmp").c_str(), F_OK));
-    }
+    const std::string ro = TempDir() + "/";
+    ::chmod(ro.c_str(), 0555);
+    EXPECT_EQ(SIGSEGV, CrashChild(ro, true));
+    EXPECT_NE(0, ::access((ro + "Exception.dmp").c_str(), F_OK));
+    EXPECT_NE(0, ::access((ro + "Exception.log").c_str(), F_OK));
 }
