@@ -50,6 +50,17 @@ case "${1:-test}" in
     "$bin/ctpfront" --port "$port" --data "$bin/ctpdata" --always-open &
     front_pid=$!
     trap 'kill "$front_pid" 2>/dev/null; wait "$front_pid" 2>/dev/null || true' EXIT
+    # Start the terminal only once this front listens (a port held by another program stops it).
+    for _ in $(seq 100); do
+      kill -0 "$front_pid" 2>/dev/null || break
+      (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+      sleep 0.1
+    done
+    sleep 0.2
+    if ! kill -0 "$front_pid" 2>/dev/null; then
+      echo "The simulated front did not start (is port $port in use?)." >&2
+      exit 1
+    fi
     echo "Simulated front on tcp://127.0.0.1:$port; demo account: broker 9999, user 880001, password qm888888."
     export GDK_BACKEND=x11
     if [ -n "${DISPLAY:-}" ]; then
