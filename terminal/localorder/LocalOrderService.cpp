@@ -1,6 +1,7 @@
 #include "terminal/localorder/LocalOrderService.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <ctime>
 #include <memory>
@@ -425,8 +426,280 @@ void CLocalOrderService::OnRtnDepthMarketData(wxCommandEvent& evt) {
     CCritSecGuard guard(m_Mutex);
     DoConditionOrder(quote);
 }
-void CLocalOrderService::OnRcvOrder(wxCommandEvent& evt) { TakeCopy(evt); }
-void CLocalOrderService::OnRcvTrade(wxCommandEvent& evt) { TakeCopy(evt); }
+namespace {
+
+using RtnOrderPackage = BusinessRtnPackage<PlatformStru_OrderInfo>;
+using RtnTradePackage = BusinessRtnPackage<PlatformStru_TradeInfo>;
+static_assert(sizeof(RtnOrderPackage) == 936, "order return package");
+static_assert(sizeof(RtnTradePackage) == 416, "trade return package");
+
+// The two legs of a PL detail: take-profit, then stop-loss.
+struct PLLeg {
+    LocalOrderRef& ref;
+    int32_t& state;
+    int32_t serv;
+    bool lose;
+};
+std::array<PLLeg, 2> LegsOf(LocalPLDetail& d) {
+    return {{{d.refGain, d.nGainLegState, d.bGainIsServ, false}, {d.refLose, d.nLoseLegState, d.bLoseIsServ, true}}};
+}
+
+// A condition from '5' on is held by the server.
+bool IsServerCondition(char contingent) { return contingent >= '5'; }
+
+void LogRef(const char* what, const LocalOrderRef& r) {
+    LogLine("CLocalOrderService::OnRcvOrder() --> %s(RequestID[%d],OrderRef[%.13s],ExchangeID[%.9s],"
+            "OrderSysID[%.21s],TradeID[%.21s],Account[%.32s])",
+            what, r.RequestID, r.OrderRef, r.ExchangeID, r.OrderSysID, r.TradeID, r.Account);
+}
+
+} // namespace
+
+void CLocalOrderService::OnRcvOrder(wxCommandEvent& evt) {
+    std::unique_ptr<char[]> pkg = TakeCopy(evt);
+    if (!pkg)
+        return;
+    CCritSecGuard guard(m_Mutex);
+    const int32_t bid = PackageBID(pkg.get());
+    if (bid == BID_RspOrderInsert || bid == BID_ErrRtnOrderInsert) {
+        if (PackageSize(pkg.get()) == sizeof(Package_RspOrderInsert)) {
+            Package_RspOrderInsert p;
+            std::memcpy(static_cast<void*>(&p), pkg.get(), sizeof p);
+            OnOrderInsertError(bid, p.Record.RequestID, p.Record.ContingentCondition, p.RspInfo.ErrorID,
+                               pkg.get() + offsetof(Package_RspOrderInsert, Record));
+        }
+    } else if (bid == BID_RtnOrder && PackageSize(pkg.get()) == sizeof(RtnOrderPackage)) {
+        PlatformStru_OrderInfo order;
+        std::memcpy(static_cast<void*>(&order), pkg.get() + offsetof(RtnOrderPackage, Record), sizeof order);
+        OnOrderReturn(order);
+    }
+}
+
+void CLocalOrderService::OnOrderInsertError(int bid, int requestId, char contingent, int errorId,
+                                            const void* inputOrderField) {
+    bool changed = false;
+    for (auto& e : m_mapConditionOrder) {
+        LocalConditionOrder& o = e.second;
+        if (o.nStatus != 3 || o.ref.RequestID != requestId)
+            continue;
+        ++o.nChangeCount;
+        o.nSendState = 4;
+        o.nStatus = 4;
+        changed = true;
+        NotifyConditionChanged(o.QMID);
+    }
+    const bool overBand = bid == BID_RspOrderInsert && errorId == 53 && IsServerCondition(contingent);
+    bool legMatched = false;
+    for (auto& e : m_mapPLDetailOrder) {
+        LocalPLDetail& d = e.second;
+        if (d.nStatus != 1)
+            continue;
+        for (PLLeg& leg : LegsOf(d)) {
+            if (leg.ref.RequestID != requestId)
+                continue;
+            legMatched = true;
+            ++d.nChangeCount;
+            leg.state = 4;
+            changed = true;
+            if (!leg.serv)
+                NotifyConditionChanged(leg.ref.QMID);
+            else if (overBand)
+                NotifyServCondInsertFail(inputOrderField, d.QMID, leg.lose ? 2 : 1);
+        }
+    }
+    if (!legMatched && overBand)
+        NotifyServCondInsertFail(inputOrderField, 0, 0);
+    for (auto& e : m_mapPLOrder) {
+        LocalPLOrder& o = e.second;
+        if (o.nStatus != 1 || o.ref.RequestID != requestId)
+            continue;
+        ++o.nChangeCount;
+        o.nSendState = 4;
+        o.nStatus = 8;
+        changed = true;
+        NotifyPLChanged(o.QMID);
+    }
+    if (changed)
+        SaveAfterChange();
+}
+
+void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
+    if (!IsOwnSession(order.FrontID, order.SessionID)) {
+        LogLine("CLocalOrderService::OnRcvOrder() --> HasOwner(%u,%u) == FALSE", static_cast<unsigned>(order.FrontID),
+                static_cast<unsigned>(order.SessionID));
+        return;
+    }
+    bool changed = false;
+    // Details whose leg ended, completed after the scans: detail QMID -> leg QMID.
+    std::map<int, int> mapChangePLDetail;
+
+    if (order.OrderStatus == 'b') {
+        for (auto it = m_mapWaitNewServCond.begin(); it != m_mapWaitNewServCond.end(); ++it) {
+            LogLine("CLocalOrderService::OnRcvOrder() --> m_mapWaitNewServCond->it.newCondRef.RequestID(%d)",
+                    it->second.newCondRef.RequestID);
+            if (it->second.newCondRef.RequestID != order.RequestID)
+                continue;
+            const LocalServCondWait& w = it->second;
+            LogLine("CLocalOrderService::OnRcvOrder() --> m_mapWaitNewServCond->it.nPosiPLNum[%d],bIsLose[%d]",
+                    w.nPosiPLNum, w.bIsLose);
+            auto itPLD = m_mapPLDetailOrder.find(w.nPosiPLNum);
+            if (itPLD != m_mapPLDetailOrder.end()) {
+                LocalPLDetail& d = itPLD->second;
+                LocalOrderRef& ref = w.bIsLose ? d.refLose : d.refGain;
+                FillOrderRef(order, ref);
+                LogRef(w.bIsLose ? "m_mapPLDetailOrder->itPLD->second.refLose"
+                                 : "m_mapPLDetailOrder->itPLD->second.refGain",
+                       ref);
+                ++d.nChangeCount;
+                changed = true;
+            }
+            LogLine("CLocalOrderService::OnRcvOrder() --> m_mapWaitNewServCond->erase(%ld)", it->first);
+            m_mapWaitNewServCond.erase(it);
+            NotifyPLDetailChanged(-1, -1);
+            break;
+        }
+    }
+
+    for (auto& e : m_mapConditionOrder) {
+        LocalConditionOrder& o = e.second;
+        LogLine("CLocalOrderService::OnRcvOrder() --> m_mapConditionOrder->it.ref.RequestID(%d)", o.ref.RequestID);
+        if (o.nStatus == 0 || o.nStatus == 2 || o.nStatus == 4 || o.nStatus == 5 ||
+            o.ref.RequestID != order.RequestID)
+            continue;
+        FillOrderRef(order, o.ref);
+        LogRef("m_mapConditionOrder->it.ref", o.ref);
+        switch (order.OrderStatus) {
+        case '0':
+            LogLine("CLocalOrderService::OnRcvOrder() --> m_mapConditionOrder->it conReqDealClose,conCondCompleted");
+            o.nSendState = 6;
+            o.nStatus = 5;
+            if (o.bIsPLLeg == 1)
+                mapChangePLDetail[o.nPLDetailNum] = o.QMID;
+            break;
+        case '1':
+        case '3':
+            LogLine("CLocalOrderService::OnRcvOrder() --> m_mapConditionOrder->it conReqEntrustOk,conCondConfirm");
+            o.nSendState = 3;
+            o.nStatus = 3;
+            break;
+        case '5':
+            LogLine("CLocalOrderService::OnRcvOrder() --> m_mapConditionOrder->it conReqEntrustFail,conCondCancel");
+            o.nSendState = 4;
+            o.nStatus = 4;
+            break;
+        default: continue;
+        }
+        ++o.nChangeCount;
+        o.nChangeTime = NowSeconds();
+        changed = true;
+        NotifyConditionChanged(o.QMID);
+        if (o.nPLDetailNum > 0)
+            NotifyPLDetailChanged(o.nPLDetailNum, 0);
+    }
+
+    for (auto& e : m_mapPLDetailOrder) {
+        LocalPLDetail& d = e.second;
+        for (PLLeg& leg : LegsOf(d)) {
+            if (leg.lose)
+                LogLine("CLocalOrderService::OnRcvOrder() --> m_mapPLDetailOrder->it(bLoseIsServ[%d],"
+                        "refLose.RequestID[%d],refLose.OrderStatus[%c])",
+                        leg.serv, leg.ref.RequestID, leg.ref.OrderStatus);
+            else
+                LogLine("CLocalOrderService::OnRcvOrder() --> m_mapPLDetailOrder->it[bGainIsServ[%d],"
+                        "refGain.RequestID[%d],refGain.OrderStatus[%c])",
+                        leg.serv, leg.ref.RequestID, leg.ref.OrderStatus);
+            if (!leg.serv || leg.ref.RequestID != order.RequestID || leg.ref.OrderStatus == 'c')
+                continue;
+            FillOrderRef(order, leg.ref);
+            LogRef(leg.lose ? "m_mapPLDetailOrder->it.refLose" : "m_mapPLDetailOrder->it.refGain", leg.ref);
+            if (order.OrderStatus == '5') {
+                ++d.nChangeCount;
+                leg.state = 5;
+                mapChangePLDetail[d.QMID] = leg.ref.QMID;
+            } else if (order.OrderStatus == 'b') {
+                if (order.OrderSubmitStatus == '0') {
+                    ++d.nChangeCount;
+                    leg.state = 3;
+                }
+            } else if (order.OrderStatus == 'c') {
+                if (leg.lose)
+                    LogLine("CLocalOrderService::OnRcvOrder() --> ServerConditionOrder Has Touched "
+                            "(tPLDOrder.QMID[%ld],tPLDOrder.refLose.QMID[%d]) to mapChangePLDetail",
+                            static_cast<long>(d.QMID), leg.ref.QMID);
+                else
+                    LogLine("CLocalOrderService::OnRcvOrder() --> ServerConditionOrder Has Touched "
+                            "[tPLDOrder.QMID[%ld],tPLDOrder.refGain.QMID[%d]) to mapChangePLDetail",
+                            static_cast<long>(d.QMID), leg.ref.QMID);
+                mapChangePLDetail[d.QMID] = leg.ref.QMID;
+            }
+            changed = true;
+            NotifyPLDetailChanged(d.QMID, -1);
+        }
+    }
+
+    for (const auto& c : mapChangePLDetail) {
+        auto it = m_mapPLDetailOrder.find(c.first);
+        if (it == m_mapPLDetailOrder.end())
+            continue;
+        LocalPLDetail& d = it->second;
+        LogLine("CLocalOrderService::OnRcvOrder() --> mapChangePLDetail to m_mapPLDetailOrder "
+                "OrderPLDetailDelete(QMID[%d])",
+                d.QMID);
+        ++d.nChangeCount;
+        d.nStatus = 5;
+        changed = true;
+        NotifyPLDetailChanged(d.QMID, d.nPLNum);
+        NotifyPLChanged(d.QMID);
+    }
+
+    for (auto& e : m_mapPLOrder) {
+        LocalPLOrder& o = e.second;
+        LogLine("CLocalOrderService::OnRcvOrder() --> m_mapPLOrder->tPLOrder.ref.RequestID[%d]", o.ref.RequestID);
+        if ((o.nStatus != 1 && o.nStatus != 3 && o.nStatus != 4) || o.ref.RequestID != order.RequestID)
+            continue;
+        FillOrderRef(order, o.ref);
+        LogRef("m_mapPLDetailOrder->it.ref", o.ref);
+        switch (order.OrderStatus) {
+        case '0': o.nStatus = 5; o.nSendState = 6; break;
+        case '1': o.nStatus = 4; o.nSendState = 3; break;
+        case '3': o.nStatus = 3; o.nSendState = 3; break;
+        case '5': {
+            const int status = o.nStatus == 3 ? 6 : o.nStatus == 4 ? 7 : 8;
+            o.nSendState = 4;
+            LogLine("CLocalOrderService::OnRcvOrder() --> OrderPLDelete(%d)", o.QMID);
+            // Counted once here and once more by the status change, as that change does.
+            ++o.nChangeCount;
+            o.nStatus = status;
+            break;
+        }
+        default: continue;
+        }
+        ++o.nChangeCount;
+        changed = true;
+        NotifyPLChanged(o.QMID);
+    }
+    if (changed)
+        SaveAfterChange();
+}
+
+void CLocalOrderService::OnRcvTrade(wxCommandEvent& evt) {
+    std::unique_ptr<char[]> pkg = TakeCopy(evt);
+    if (!pkg || PackageBID(pkg.get()) != BID_RtnTrade || PackageSize(pkg.get()) != sizeof(RtnTradePackage))
+        return;
+    PlatformStru_TradeInfo trade;
+    std::memcpy(static_cast<void*>(&trade), pkg.get() + offsetof(RtnTradePackage, Record), sizeof trade);
+    CCritSecGuard guard(m_Mutex);
+    if (trade.OffsetFlag != '0') {
+        // Closing trades shrink the profit-and-loss details of their position; that coverage
+        // is not part of this engine yet.
+        return;
+    }
+    if (!IsOwnOrder(trade)) {
+        LogLine("CLocalOrderService::OnRcvTrade() --> HasOwnerTrade() == FALSE");
+        return;
+    }
+    // An opening fill of a PL order makes a detail; the details are not part of this engine yet.
+}
 
 void CLocalOrderService::OnSaveAndStop(wxCommandEvent&) {
     if (IPlatformSingleSvr* svc = CurrentService()) {

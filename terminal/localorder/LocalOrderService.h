@@ -160,6 +160,10 @@ protected:
     void OnRcvOrder(wxCommandEvent& evt);
     void OnRcvTrade(wxCommandEvent& evt);
     void OnSaveAndStop(wxCommandEvent& evt);
+    // Insert refusals (business id 4 or 5) of the request: condition orders, PL legs, PL orders.
+    void OnOrderInsertError(int bid, int requestId, char contingent, int errorId, const void* inputOrderField);
+    // An order return of one of this terminal's sessions, through the tracked records.
+    void OnOrderReturn(const PlatformStru_OrderInfo& order);
 
 public:
     // The data center's callbacks (its work thread): check id and size, copy, post to the

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "shared/SharedRecords.h"
 #include "tests/localorder/EngineFrontFixture.h"
@@ -80,12 +82,29 @@ struct ConditionFront : localordertest::EngineFrontFixture {
         CCritSecGuard guard(engine->GetMutex());
         return engine->ConditionOrders().at(id);
     }
+    // Records the record's (status, send state) as each order return reaches the engine, before
+    // the engine handles it: the states the record passed through, one entry per change.
+    void TrackStates(int id) {
+        // Bound after the engine's handler, so it runs first.
+        engine->Bind(wxEVT_PLATFORM_RTNORDER, [this, id](wxCommandEvent& e) {
+            Remember(id);
+            e.Skip();
+        });
+    }
+    void Remember(int id) {
+        const LocalConditionOrder o = Stored(id);
+        const std::pair<int, int> state(o.nStatus, o.nSendState);
+        if (states.empty() || states.back() != state)
+            states.push_back(state);
+    }
+    std::vector<std::pair<int, int>> states;
 };
 
 TEST_F(ConditionFront, LastPriceAtTheTriggerSendsOneOrderAndStrictLessStaysActive) {
     NoticeSink sink;
     engine->AddListener(&sink);
     const int atLeast = AddCondition(2, kTrigger);
+    TrackStates(atLeast);
 
     QuoteWithLast(kTrigger - 1);
     EXPECT_EQ(Stored(atLeast).nStatus, 1);
@@ -97,8 +116,9 @@ TEST_F(ConditionFront, LastPriceAtTheTriggerSendsOneOrderAndStrictLessStaysActiv
     QuoteWithLast(kTrigger);
     ASSERT_TRUE(WaitUntil([] { return SeenOrders().size() == 1; }));
     const LocalConditionOrder fired = Stored(atLeast);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), std::make_pair(3, 1)); // as sent, before any return
     EXPECT_EQ(fired.nStatus, 3);
-    EXPECT_EQ(fired.nSendState, 1);
     EXPECT_GT(fired.ref.RequestID, 0);
     EXPECT_EQ(SeenOrders().begin()->first, fired.ref.RequestID);
     EXPECT_DOUBLE_EQ(SeenOrders().begin()->second, 3100);
@@ -113,6 +133,82 @@ TEST_F(ConditionFront, LastPriceAtTheTriggerSendsOneOrderAndStrictLessStaysActiv
     QuoteWithLast(kTrigger);
     EXPECT_EQ(SeenOrders().size(), 1u);
     EXPECT_EQ(Stored(below).nStatus, 1);
+    engine->RemoveListener(&sink);
+}
+
+// The fired order's returns move the record: accepted and resting 3/3, filled 5/6.
+TEST_F(ConditionFront, FiredOrderFollowsItsReturnsToFilled) {
+    NoticeSink sink;
+    engine->AddListener(&sink);
+    const int id = AddCondition(2, kTrigger);
+    TrackStates(id);
+    QuoteWithLast(kTrigger);
+    ASSERT_TRUE(WaitUntil([] { return SeenOrders().size() == 1; }));
+    const int request = Stored(id).ref.RequestID;
+    // Resting at 3100 under the book.
+    ASSERT_TRUE(WaitUntil([&] {
+        Pump();
+        return Stored(id).nSendState == 3;
+    })) << SeenStatuses(request);
+    EXPECT_EQ(Stored(id).nStatus, 3);
+    // The book comes down to the order's price: the front fills it.
+    ASSERT_TRUE(front.SetQuote(kInstrument, 3099, 10, 3100, 10));
+    ASSERT_TRUE(WaitUntil([&] {
+        Pump();
+        return Stored(id).nStatus == 5;
+    })) << SeenStatuses(request);
+    Remember(id);
+    const std::vector<std::pair<int, int>> expected = {{3, 1}, {3, 3}, {5, 6}};
+    EXPECT_EQ(states, expected) << SeenStatuses(request);
+    const LocalConditionOrder filled = Stored(id);
+    EXPECT_EQ(filled.nSendState, 6);
+    EXPECT_EQ(filled.ref.RequestID, request);
+    EXPECT_EQ(filled.ref.OrderStatus, '0');
+    EXPECT_NE(filled.ref.OrderSysID[0], 0);
+    // Notified when it fired, on each resting return and on the fill; the last notice is the fill.
+    Pump();
+    int notices = 0;
+    for (const auto& n : sink.got)
+        if (n.type == wxEVT_LOCALORDER_CONDITION_CHANGED && n.id == id)
+            ++notices;
+    EXPECT_GE(notices, 3);
+    ASSERT_FALSE(sink.got.empty());
+    EXPECT_EQ(sink.got.back().type, wxEVT_LOCALORDER_CONDITION_CHANGED);
+    EXPECT_EQ(sink.got.back().id, id);
+    // The finished order does not fire again.
+    const int changes = filled.nChangeCount;
+    QuoteWithLast(kTrigger);
+    Pump();
+    EXPECT_EQ(Stored(id).nChangeCount, changes);
+    EXPECT_EQ(SeenOrders().size(), 1u);
+    engine->RemoveListener(&sink);
+}
+
+// CTP refuses the fired order at insert: the record ends system-cancelled, 4/4.
+TEST_F(ConditionFront, InsertRefusedByTheFrontCancelsTheRecord) {
+    NoticeSink sink;
+    engine->AddListener(&sink);
+    // Far more lots than the account's funds cover.
+    LocalConditionOrder big = MakeCondition(2, kTrigger);
+    big.orderSrc.nVolume = 1000000;
+    int id;
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        id = engine->OrderConditionAdd(big);
+    }
+    const int untouched = AddCondition(3, kTrigger - 100);
+    QuoteWithLast(kTrigger);
+    ASSERT_TRUE(WaitUntil([&] {
+        Pump();
+        return Stored(id).nStatus == 4;
+    }));
+    EXPECT_EQ(Stored(id).nSendState, 4);
+    EXPECT_GT(Stored(id).ref.RequestID, 0);
+    EXPECT_EQ(Stored(untouched).nStatus, 1);
+    Pump();
+    ASSERT_FALSE(sink.got.empty());
+    EXPECT_EQ(sink.got.back().type, wxEVT_LOCALORDER_CONDITION_CHANGED);
+    EXPECT_EQ(sink.got.back().id, id);
     engine->RemoveListener(&sink);
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "terminal/config/OwnSession.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformStru_Orders.h"
 #include "tests/datacenter/SimFrontFixture.h"
@@ -61,6 +62,11 @@ struct EngineFrontFixture : simfront::SimFrontFixture {
         ASSERT_EQ(proxy->ReqSettlementInfoConfirm(), 0);
         int64_t confirmed = 0;
         ASSERT_TRUE(PumpUntil([&] { return proxy->GetSettlementConfirmInfo(confirmed); }));
+        // This terminal's session of the day, as the main window records it after login.
+        ASSERT_TRUE(WaitUntil([&] { return proxy->GetDataMgrBlock() && proxy->GetDataMgrBlock()->TradingDay[0]; }));
+        const CThostFtdcRspUserLoginField* login = proxy->GetDataMgrBlock();
+        SetOwnSessionUser(simfront::kUser, login->TradingDay);
+        AddOwnSession(login->FrontID, login->SessionID);
         CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance();
         if (!mgr->GetCurrentSvr())
             mgr->ChooseDefaultSvr();
