@@ -533,6 +533,33 @@ void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
     // Details whose leg ended, completed after the scans: detail QMID -> leg QMID.
     std::map<int, int> mapChangePLDetail;
 
+    if (order.OrderStatus == '5') {
+        // The old leg of a resize is cancelled: send its replacement and await its acceptance.
+        for (auto it = m_mapWaitDelServCond.begin(); it != m_mapWaitDelServCond.end(); ++it) {
+            const LocalOrderRef& old = it->second.oldRef;
+            LogLine("CLocalOrderService::OnRcvOrder() --> m_mapWaitDelServCond->it(%.32s,%.9s,%.21s)", old.Account,
+                    old.ExchangeID, old.OrderSysID);
+            if (!SameText(old.Account, order.Account) || !SameText(old.ExchangeID, order.ExchangeID) ||
+                !SameText(old.OrderSysID, order.OrderSysID))
+                continue;
+            LocalServCondWait wait = it->second;
+            LocalConditionOrder cond;
+            std::memset(&cond, 0, sizeof cond);
+            ConvertPLD2Cond(wait.orderSrc, wait.bIsLose, wait.plparam, cond);
+            // Sent for the old leg's account.
+            std::memcpy(cond.ref.Account, old.Account, sizeof cond.ref.Account);
+            LogLine("CLocalOrderService::OnRcvOrder() --> ConvertPLD2Cond() then OrderCondition(TRUE)");
+            OrderCondition(cond, true);
+            wait.newCondRef = cond.ref;
+            LogLine("CLocalOrderService::OnRcvOrder() --> m_mapWaitNewServCond->insert(%ld)", it->first);
+            m_mapWaitNewServCond[it->first] = wait;
+            LogLine("CLocalOrderService::OnRcvOrder() --> m_mapWaitDelServCond->erase(%ld)", it->first);
+            m_mapWaitDelServCond.erase(it);
+            NotifyPLDetailChanged(-1, -1);
+            break;
+        }
+    }
+
     if (order.OrderStatus == 'b') {
         for (auto it = m_mapWaitNewServCond.begin(); it != m_mapWaitNewServCond.end(); ++it) {
             LogLine("CLocalOrderService::OnRcvOrder() --> m_mapWaitNewServCond->it.newCondRef.RequestID(%d)",
@@ -680,6 +707,31 @@ void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
     }
     if (changed)
         SaveAfterChange();
+}
+
+int CLocalOrderService::ConvertPLD2Cond(const LocalOrderSource& src, int bIsLose, const LocalPLParam& param,
+                                        LocalConditionOrder& cond) {
+    PlatformStru_DepthMarketData quote;
+    std::memset(static_cast<void*>(&quote), 0, sizeof quote);
+    if (IPlatformSingleSvr* svc = CurrentService())
+        svc->GetQuotInfo(std::string(src.InstrumentID, strnlen(src.InstrumentID, sizeof src.InstrumentID)), quote);
+    cond.orderSrc = src;
+    const bool buy = src.bIsBuy != 0;
+    const double p = src.fPrice;
+    cond.nPriceType = param.nTriggerPriceType == 1 ? 1 : buy ? 3 : 2;
+    if (buy) {
+        cond.nConditionType = bIsLose ? 2 : 1;
+        cond.fConditionPrice = bIsLose ? p + param.fStopLoseOffset : p - param.fStopGainOffset;
+    } else {
+        cond.nConditionType = bIsLose ? 1 : 2;
+        cond.fConditionPrice = bIsLose ? p - param.fStopLoseOffset : p + param.fStopGainOffset;
+    }
+    if (param.nOrderPriceMode == 1)
+        cond.orderSrc.fPrice = buy ? quote.UpperLimitPrice : quote.LowerLimitPrice;
+    else
+        cond.orderSrc.fPrice = buy ? cond.fConditionPrice + param.fOrderPriceOffset
+                                   : cond.fConditionPrice - param.fOrderPriceOffset;
+    return 1;
 }
 
 void CLocalOrderService::OnRcvTrade(wxCommandEvent& evt) {

@@ -92,6 +92,10 @@ public:
                              double price);
     void MakeInputOrder(const LocalConditionOrder& order, PlatformStru_InputOrder& input);
     int MakeServCondInputOrder(const LocalConditionOrder& order, PlatformStru_InputOrder& input);
+    // The replacement of a resized server leg: the source, trigger and order price of a condition
+    // order from the detail's closing source and parameters (the quote's limits when asked). 1.
+    int ConvertPLD2Cond(const LocalOrderSource& src, int bIsLose, const LocalPLParam& param,
+                        LocalConditionOrder& cond);
     // 1 with the record filled from a server condition order; 0 for a condition that is not a price.
     int ConvertServCondToLocalCond(LocalConditionOrder& order, const PlatformStru_OrderInfo& server);
 

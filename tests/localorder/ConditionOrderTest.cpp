@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include "shared/SharedRecords.h"
+#include "terminal/config/OwnSession.h"
 #include "terminal/trading/PlatformInputOrder.h"
 #include "terminal/trading/PlatformStru_Orders.h"
 #include "terminal/util/TextScrambler.h"
@@ -387,6 +388,147 @@ TEST_F(ConditionOrderTest, FiredLegDeletesItsPartnerAndConfirmsTheDetail) {
         EXPECT_EQ(engine->PLDetails().at(4).nStatus, 3);
         EXPECT_EQ(engine->PLDetails().at(4).nChangeCount, 1);
     }
+}
+
+// The replacement of a resized server leg: trigger from the source price and the offsets
+// (no fill difference), order price beside it.
+TEST_F(ConditionOrderTest, ReplacementLegTriggersFromTheSourcePrice) {
+    struct Case {
+        int buy, lose, triggerType;
+        int priceType, comparison;
+        double trigger, price;
+    } cases[] = {
+        {1, 0, 2, 3, 1, 95, 96},  // buy take-profit "<="
+        {1, 1, 2, 3, 2, 103, 104}, // buy stop-loss ">="
+        {0, 0, 2, 2, 2, 105, 104}, // sell take-profit ">="
+        {0, 1, 2, 2, 1, 97, 96},   // sell stop-loss "<="
+        {0, 1, 1, 1, 1, 97, 96},   // last price asked for
+    };
+    for (const Case& c : cases) {
+        LocalOrderSource src;
+        std::memset(&src, 0, sizeof src);
+        std::strcpy(src.InstrumentID, "rb2510");
+        src.bIsBuy = c.buy;
+        src.fPrice = 100;
+        src.nVolume = 2;
+        LocalPLParam param;
+        std::memset(&param, 0, sizeof param);
+        param.nPriceBase = 1;
+        param.fStopGainOffset = 5;
+        param.fStopLoseOffset = 3;
+        param.nTriggerPriceType = c.triggerType;
+        param.fOrderPriceOffset = 1;
+        LocalConditionOrder cond;
+        std::memset(&cond, 0, sizeof cond);
+        EXPECT_EQ(engine->ConvertPLD2Cond(src, c.lose, param, cond), 1);
+        SCOPED_TRACE(testing::Message() << "buy " << c.buy << " lose " << c.lose << " type " << c.triggerType);
+        EXPECT_EQ(cond.nPriceType, c.priceType);
+        EXPECT_EQ(cond.nConditionType, c.comparison);
+        EXPECT_DOUBLE_EQ(cond.fConditionPrice, c.trigger);
+        EXPECT_DOUBLE_EQ(cond.orderSrc.fPrice, c.price);
+        EXPECT_EQ(cond.orderSrc.nVolume, 2);
+        EXPECT_EQ(cond.orderSrc.bIsBuy, c.buy);
+        EXPECT_EQ(cond.QMID, 0);
+        EXPECT_EQ(cond.nStatus, 0);
+    }
+}
+
+// Returns of a server take-profit leg: accepted untouched gives leg state 3, touched completes
+// the detail, later returns of the touched leg change nothing; a foreign session is ignored.
+TEST_F(ConditionOrderTest, ServerLegFollowsItsReturns) {
+    AddOwnSession(11, 22);
+    LocalPLDetail d;
+    std::memset(&d, 0, sizeof d);
+    d.QMID = 4;
+    d.nPLNum = 2;
+    d.nStatus = 1;
+    std::strcpy(d.InstrumentID, "rb2510");
+    d.bGainIsServ = 1;
+    d.refGain.QMID = 9;
+    d.refGain.RequestID = 70;
+    A(*engine).m_mapPLDetailOrder[4] = d;
+    auto ret = [&](char status, char submit, int front) {
+        PlatformStru_OrderInfo o;
+        std::memset(static_cast<void*>(&o), 0, sizeof o);
+        o.FrontID = front;
+        o.SessionID = 22;
+        o.RequestID = 70;
+        o.OrderStatus = status;
+        o.OrderSubmitStatus = submit;
+        std::strcpy(o.ExchangeID, "SHFE");
+        std::strcpy(o.OrderSysID, "TJBD_1");
+        CCritSecGuard guard(engine->GetMutex());
+        A(*engine).OnOrderReturn(o);
+        return engine->PLDetails().at(4);
+    };
+    EXPECT_EQ(ret('b', '0', 12).nGainLegState, 0); // another terminal's session
+    LocalPLDetail now = ret('b', '0', 11);
+    EXPECT_EQ(now.nGainLegState, 3);
+    EXPECT_EQ(now.refGain.RequestID, 70);
+    EXPECT_STREQ(now.refGain.OrderSysID, "TJBD_1");
+    EXPECT_EQ(now.nStatus, 1);
+    now = ret('c', '0', 11);
+    EXPECT_EQ(now.nStatus, 5);
+    EXPECT_EQ(now.refGain.OrderStatus, 'c');
+    const int changes = now.nChangeCount;
+    now = ret('5', '3', 11);
+    EXPECT_EQ(now.nGainLegState, 3);
+    EXPECT_EQ(now.refGain.OrderStatus, 'c');
+    EXPECT_EQ(now.nChangeCount, changes);
+}
+
+// The cancel of a resized leg sends its replacement and moves the wait entry; the replacement's
+// acceptance refreshes the leg's reference and keeps its request id.
+TEST_F(ConditionOrderTest, ResizedLegCancelMovesTheWaitAndAcceptanceRefreshesTheLeg) {
+    AddOwnSession(11, 22);
+    LocalPLDetail d;
+    std::memset(&d, 0, sizeof d);
+    d.QMID = 3;
+    d.nStatus = 1;
+    d.bLoseIsServ = 1;
+    d.refLose.RequestID = 50;
+    std::strcpy(d.refLose.Account, "880001");
+    std::strcpy(d.refLose.ExchangeID, "SHFE");
+    std::strcpy(d.refLose.OrderSysID, "TJBD_7");
+    A(*engine).m_mapPLDetailOrder[3] = d;
+    LocalServCondWait w;
+    std::memset(&w, 0, sizeof w);
+    w.nPosiPLNum = 3;
+    w.bIsLose = 1;
+    w.oldRef = d.refLose;
+    std::strcpy(w.orderSrc.InstrumentID, "rb2510");
+    w.orderSrc.fPrice = 100;
+    w.orderSrc.nVolume = 1;
+    A(*engine).m_mapWaitDelServCond[7] = w;
+    PlatformStru_OrderInfo o;
+    std::memset(static_cast<void*>(&o), 0, sizeof o);
+    o.FrontID = 11;
+    o.SessionID = 22;
+    o.RequestID = 50;
+    o.OrderStatus = '5';
+    std::strcpy(o.Account, "880001");
+    std::strcpy(o.ExchangeID, "SHFE");
+    std::strcpy(o.OrderSysID, "TJBD_8"); // another order: no match
+    CCritSecGuard guard(engine->GetMutex());
+    A(*engine).OnOrderReturn(o);
+    EXPECT_EQ(A(*engine).m_mapWaitDelServCond.size(), 1u);
+    std::strcpy(o.OrderSysID, "TJBD_7");
+    A(*engine).OnOrderReturn(o);
+    EXPECT_TRUE(A(*engine).m_mapWaitDelServCond.empty());
+    ASSERT_EQ(A(*engine).m_mapWaitNewServCond.count(7), 1u);
+    EXPECT_EQ(engine->PLDetails().at(3).nLoseLegState, 5);
+    EXPECT_EQ(engine->PLDetails().at(3).nStatus, 5);
+
+    const int newRequest = A(*engine).m_mapWaitNewServCond.at(7).newCondRef.RequestID;
+    o.RequestID = newRequest;
+    o.OrderStatus = 'b';
+    o.OrderSubmitStatus = '0';
+    std::strcpy(o.OrderSysID, "TJBD_9");
+    A(*engine).OnOrderReturn(o);
+    EXPECT_TRUE(A(*engine).m_mapWaitNewServCond.empty());
+    const LocalPLDetail now = engine->PLDetails().at(3);
+    EXPECT_STREQ(now.refLose.OrderSysID, "TJBD_9");
+    EXPECT_EQ(now.refLose.RequestID, 50);
 }
 
 } // namespace

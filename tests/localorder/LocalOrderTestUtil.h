@@ -105,6 +105,7 @@ protected:
         using CLocalOrderService::m_mapPLOrder;
         using CLocalOrderService::m_mapWaitDelServCond;
         using CLocalOrderService::m_mapWaitNewServCond;
+        using CLocalOrderService::OnOrderReturn;
     };
     static Access& A(CLocalOrderService& e) { return static_cast<Access&>(e); }
 
