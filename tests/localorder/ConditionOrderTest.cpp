@@ -433,26 +433,33 @@ TEST_F(ConditionOrderTest, ReplacementLegTriggersFromTheSourcePrice) {
     }
 }
 
-// Returns of a server take-profit leg: accepted untouched gives leg state 3, touched completes
-// the detail, later returns of the touched leg change nothing; a foreign session is ignored.
-TEST_F(ConditionOrderTest, ServerLegFollowsItsReturns) {
+// An active detail of this terminal's session 11/22 with one server leg (request id 50).
+LocalPLDetail ServerLegDetail(int id, bool lose) {
     AddOwnSession(11, 22);
     LocalPLDetail d;
     std::memset(&d, 0, sizeof d);
-    d.QMID = 4;
+    d.QMID = id;
     d.nPLNum = 2;
     d.nStatus = 1;
     std::strcpy(d.InstrumentID, "rb2510");
-    d.bGainIsServ = 1;
-    d.refGain.QMID = 9;
-    d.refGain.RequestID = 70;
+    LocalOrderRef& ref = lose ? d.refLose : d.refGain;
+    (lose ? d.bLoseIsServ : d.bGainIsServ) = 1;
+    ref.QMID = 9;
+    ref.RequestID = 50;
+    return d;
+}
+
+// Returns of a server take-profit leg: accepted untouched gives leg state 3, touched completes
+// the detail, later returns of the touched leg change nothing; a foreign session is ignored.
+TEST_F(ConditionOrderTest, ServerLegFollowsItsReturns) {
+    const LocalPLDetail d = ServerLegDetail(4, false);
     A(*engine).m_mapPLDetailOrder[4] = d;
     auto ret = [&](char status, char submit, int front) {
         PlatformStru_OrderInfo o;
         std::memset(static_cast<void*>(&o), 0, sizeof o);
         o.FrontID = front;
         o.SessionID = 22;
-        o.RequestID = 70;
+        o.RequestID = 50;
         o.OrderStatus = status;
         o.OrderSubmitStatus = submit;
         std::strcpy(o.ExchangeID, "SHFE");
@@ -464,7 +471,7 @@ TEST_F(ConditionOrderTest, ServerLegFollowsItsReturns) {
     EXPECT_EQ(ret('b', '0', 12).nGainLegState, 0); // another terminal's session
     LocalPLDetail now = ret('b', '0', 11);
     EXPECT_EQ(now.nGainLegState, 3);
-    EXPECT_EQ(now.refGain.RequestID, 70);
+    EXPECT_EQ(now.refGain.RequestID, 50);
     EXPECT_STREQ(now.refGain.OrderSysID, "TJBD_1");
     EXPECT_EQ(now.nStatus, 1);
     now = ret('c', '0', 11);
@@ -480,13 +487,7 @@ TEST_F(ConditionOrderTest, ServerLegFollowsItsReturns) {
 // The cancel of a resized leg sends its replacement and moves the wait entry; the replacement's
 // acceptance refreshes the leg's reference and keeps its request id.
 TEST_F(ConditionOrderTest, ResizedLegCancelMovesTheWaitAndAcceptanceRefreshesTheLeg) {
-    AddOwnSession(11, 22);
-    LocalPLDetail d;
-    std::memset(&d, 0, sizeof d);
-    d.QMID = 3;
-    d.nStatus = 1;
-    d.bLoseIsServ = 1;
-    d.refLose.RequestID = 50;
+    LocalPLDetail d = ServerLegDetail(3, true);
     std::strcpy(d.refLose.Account, "880001");
     std::strcpy(d.refLose.ExchangeID, "SHFE");
     std::strcpy(d.refLose.OrderSysID, "TJBD_7");
