@@ -1,6 +1,7 @@
 // The local order engine: parked, condition, profit-and-loss and batch orders kept on this
 // terminal, saved per user and trading day in "userdata" beside the program.
 #pragma once
+#include "terminal/util/gui/PlatformEvents.h"
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,12 +24,10 @@ wxDECLARE_EVENT(wxEVT_LOCALORDER_CONDITION_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_LOCALORDER_PL_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_LOCALORDER_PLDETAIL_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_LOCALORDER_SERVCOND_FAIL, wxCommandEvent);
-// Carriers of the data center's packages (client data: the engine's heap copy).
+// Carriers of the data center's packages (client data: the engine's heap copy); order, trade and
+// instrument-state packages travel in the shared platform events.
 wxDECLARE_EVENT(wxEVT_LOCALORDER_RSPUSERLOGIN, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_LOCALORDER_DEPTHMARKET, wxCommandEvent);
-wxDECLARE_EVENT(wxEVT_PLATFORM_INSTRUMENTSTATUS, wxCommandEvent);
-wxDECLARE_EVENT(wxEVT_PLATFORM_RTNORDER, wxCommandEvent);
-wxDECLARE_EVENT(wxEVT_PLATFORM_RTNTRADE, wxCommandEvent);
 // Sent synchronously by the main window when it closes: unsubscribe and save.
 wxDECLARE_EVENT(wxEVT_LOCALORDER_SAVEANDSTOP, wxCommandEvent);
 

@@ -115,8 +115,12 @@ TEST_F(ConditionFront, LastPriceAtTheTriggerSendsOneOrderAndStrictLessStaysActiv
     sink.got.clear();
     QuoteWithLast(kTrigger);
     ASSERT_TRUE(WaitUntil([] { return SeenOrders().size() == 1; }));
+    // The front has the order; its first return may still be on its way to the engine.
+    ASSERT_TRUE(WaitUntil([&] {
+        Pump();
+        return !states.empty();
+    }));
     const LocalConditionOrder fired = Stored(atLeast);
-    ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.front(), std::make_pair(3, 1)); // as sent, before any return
     EXPECT_EQ(fired.nStatus, 3);
     EXPECT_GT(fired.ref.RequestID, 0);

@@ -4,5 +4,6 @@
 #pragma once
 #include <wx/event.h>
 
+wxDECLARE_EVENT(wxEVT_PLATFORM_INSTRUMENTSTATUS, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_PLATFORM_RTNORDER, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_PLATFORM_RTNTRADE, wxCommandEvent);
