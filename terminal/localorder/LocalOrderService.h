@@ -2,6 +2,7 @@
 // terminal, saved per user and trading day in "userdata" beside the program.
 #pragma once
 #include "terminal/util/gui/PlatformEvents.h"
+#include "terminal/util/gui/ShellEvents.h"
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,8 +29,8 @@ wxDECLARE_EVENT(wxEVT_LOCALORDER_SERVCOND_FAIL, wxCommandEvent);
 // instrument-state packages travel in the shared platform events.
 wxDECLARE_EVENT(wxEVT_LOCALORDER_RSPUSERLOGIN, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_LOCALORDER_DEPTHMARKET, wxCommandEvent);
-// Sent synchronously by the main window when it closes: unsubscribe and save.
-wxDECLARE_EVENT(wxEVT_LOCALORDER_SAVEANDSTOP, wxCommandEvent);
+// The main window's stop event under the engine's name: sent synchronously when it closes.
+inline const wxEventTypeTag<wxCommandEvent>& wxEVT_LOCALORDER_SAVEANDSTOP = wxEVT_LOCAL_ORDER_SAVE_AND_STOP;
 
 // The six id counters; each is incremented before use.
 struct LocalOrderCounters {

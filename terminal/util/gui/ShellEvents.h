@@ -1,0 +1,59 @@
+// Event types the main window and the module windows send one another. Declared once here;
+// every window includes this header. Command events unless noted.
+#pragma once
+#include <wx/event.h>
+
+wxDECLARE_EVENT(wxEVT_SUBSCRIBE_EVENTS, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_MAINFRAME_RELAYOUT, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_QUERY_RECORD_COUNT, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_PANEL_SHORTCUT, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_CFG_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_CONFIG_ITEMS_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_KEY_CARRIER, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_QUERY_LAYOUT_INFO, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_QUERY_SIDE_PANE, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_MOUSE_ORDER, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_PROMPT_SOUND, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_TOOLBAR_GROUP_BUTTON, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_QUERY_POSITION_COMMAND, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_OPTION_BOARD_DARK, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_OPTION_BOARD_LIGHT, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_INSTRUMENT_SELECTED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_ORDER_INSTRUMENT_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_MODIFY_ORDER, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_REPLACE_ORDER, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_POSITION_TO_ORDER, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_CANCEL_ORDER, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_CANCEL_ALL_ORDERS, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_CANCEL_PARKED_ORDER, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_POSITION_QUICK_ORDER, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_BATCH_ORDER_ADDED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_PARKED_ORDER_ADDED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_CONDITION_ORDER_ADDED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_PL_ORDER_ADDED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_OPEN_CONFIG_PAGE, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_FOCUS_QUOTE, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_SET_ORDER_MODE, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_KEY_ORDER, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_FIVE_PRICE_LIST_TOGGLED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_CHECK_SHORTCUT_KEYS, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_LOAD_PLUGINS, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_PLUGIN_MENU_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_LOCAL_ORDER_SAVE_AND_STOP, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_COLOR_PLAN_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_REFRESH_TEXTS, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_TRADE_INFO_LOG, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_REQUERY_TRADING_ACCOUNT, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_SEND_IE_CONTENT, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_LINK_LOG, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_LINK_STATUS, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_FRONT_DISCONNECTED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_TRADING_NOTICE_ALERT, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_NOTICE_ARRIVED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_SETTLEMENT_CONFIRM_QUERIED, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_INSTRUMENT_STATUS_LOG, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_RSP_USER_PASSWORD_UPDATE, wxCommandEvent);
+
+// A key event made by the input-activity hook, handled like the toolkit's char hook.
+wxDECLARE_EVENT(wxEVT_KEY_HOOK, wxKeyEvent);
+
