@@ -493,3 +493,20 @@ TEST_F(LayoutFixture, MissingWindowsLeaveTheOtherPaneShown)
     EXPECT_EQ(PageIds(root->GetWindow1()), (std::vector<int>{8114, 8101}));
     EXPECT_NE(host->LayoutToXml().find("<page>8114,8101</page>"), std::string::npos);
 }
+
+TEST_F(LayoutFixture, ShippedLayoutSetsAreValidWithTheirStyles)
+{
+    const int styles[4] = {3, 0, 1, 2};
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        const std::string text = ReadFile("layout/" + std::to_string(n) + ".layout");
+        ASSERT_TRUE(host->ParseLayout(text));
+        host->LoadLayout("layout/" + std::to_string(n) + ".layout");
+        Settle();
+        EXPECT_EQ(host->GetLayoutStyle(), styles[n - 1]);
+        EXPECT_TRUE(host->GetLayoutName().empty());
+        EXPECT_NE(Module(8101)->GetParent(), host);
+        if (n == 1) EXPECT_EQ(host->LayoutToXml(), kDefaultDocument);
+        wxtest::SaveScreenshot(frame, "LayoutSet" + std::to_string(n));
+    }
+}
