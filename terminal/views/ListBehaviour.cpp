@@ -88,6 +88,21 @@ int CListBehaviour::ShowContextMenu(bool onRow, wxMenu* ownEntries)
     return id;
 }
 
+void CListBehaviour::BindNotices(bool contextMenu)
+{
+    m_list->Bind(wxEVT_COMMAND_EXTLIST_COL_END_DRAG, [this](wxExtListEvent& event) {
+        OnColumnResized(event.GetColumn());
+        event.Skip();
+    });
+    if (contextMenu)
+        m_list->Bind(wxEVT_COMMAND_EXTLIST_CONTEXT_MENU,
+                     [this](wxContextMenuEvent& event) { ShowContextMenu(event.GetId() == 1); });
+    m_panel->Bind(wxEVT_CFG_CHANGED, [this](wxCommandEvent& event) {
+        ApplySettings(false);
+        event.Skip();
+    });
+}
+
 bool CListBehaviour::HandleCommand(int id)
 {
     switch (id) {

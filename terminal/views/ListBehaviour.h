@@ -45,9 +45,13 @@ public:
     // The standard entries appended to the menu (a new one when none is given); on a row,
     // also a separator and the own-group submenu when a group is visible.
     wxMenu* BuildContextMenu(bool onRow, wxMenu* menu = nullptr);
-    // Shows the menu at the pointer and carries out a standard command; the chosen id (0 when
-    // dismissed), so that the list can act on its own entries.
+    // Shows the menu (the list's own entries first, when given; the menu is deleted) at the
+    // pointer and carries out a standard command; the chosen id (0 when dismissed), so that
+    // the list can act on its own entries.
     int ShowContextMenu(bool onRow, wxMenu* ownEntries = nullptr);
+    // Handles the list's column-resize notices and the panel's settings-changed event, and,
+    // with contextMenu, the list's menu requests (for lists without entries of their own).
+    void BindNotices(bool contextMenu);
     // True when the id was a standard command, which has been carried out.
     bool HandleCommand(int id);
 

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -124,13 +125,23 @@ TEST_F(LayoutSets, UserListIsCappedAtFifty)
 
 TEST_F(LayoutSets, UnreadableUserFolderGivesAnEmptyList)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
     MakeUserDir();
     Write("userlayout/a.layout", "x");
+    ::chmod(dir.c_str(), 0755);
     ::chmod((dir + "userlayout").c_str(), 0);
-    std::vector<wxString> names{"kept"};
-    sets->GetUserLayoutNames(names);
-    EXPECT_TRUE(names.empty());
+    // Root reads every folder: the listing runs in a child without privileges then.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        std::vector<wxString> names{"kept"};
+        sets->GetUserLayoutNames(names);
+        _exit(names.empty() && sets->GetCachedUserLayoutNames().empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(LayoutSets, SelectingCopiesTheSetOverTheCurrentLayout)

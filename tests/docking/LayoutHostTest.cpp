@@ -427,6 +427,8 @@ TEST_F(LayoutFixture, DragDoneSelectsTheSourceAndCollapsesIt)
     done.SetSelection(5);
     right->GetEventHandler()->ProcessEvent(done);
     EXPECT_TRUE(host->IsModified());
+    EXPECT_EQ(right->GetSelection(), wxNOT_FOUND);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return root->GetMinSize() == wxSize(200, 220); }));
     EXPECT_EQ(root->GetWindow2(), left);
     EXPECT_EQ(left->GetMinSize(), wxSize(200, 220));
     EXPECT_EQ(root->GetMinSize(), wxSize(200, 220));

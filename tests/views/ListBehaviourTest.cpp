@@ -229,3 +229,19 @@ TEST_F(ListBehaviourTest, SettingsChangeRebuildsColumnsAndRows)
     EXPECT_EQ(behaviour->GetColumnRecords().at(3).Width, 70);
     EXPECT_EQ(list->GetMainWindow()->m_oddColour, wxColour(255, 0, 0));
 }
+
+TEST_F(ListBehaviourTest, BoundNoticesStoreWidthsAndReapplySettings)
+{
+    behaviour->BindNotices(false);
+    list->SetColumnWidth(0, 123);
+    wxExtListEvent resized(wxEVT_COMMAND_EXTLIST_COL_END_DRAG, list->GetId());
+    resized.m_col = 0;
+    resized.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(resized);
+    EXPECT_EQ(cfg->GetListVisibleColumn(kList, 0)->Width, 123);
+
+    wxCommandEvent changed(wxEVT_CFG_CHANGED);
+    panel->GetEventHandler()->ProcessEvent(changed);
+    EXPECT_EQ(refills, 1);
+    EXPECT_EQ(list->GetColumnWidth(0), 123);
+}
