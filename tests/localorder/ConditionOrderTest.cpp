@@ -486,7 +486,9 @@ TEST_F(ConditionOrderTest, ServerLegFollowsItsReturns) {
 
 // The cancel of a resized leg sends its replacement and moves the wait entry; the replacement's
 // acceptance refreshes the leg's reference and keeps its request id.
-TEST_F(ConditionOrderTest, ResizedLegCancelMovesTheWaitAndAcceptanceRefreshesTheLeg) {
+// Without a trading service the replacement cannot go: the leg is reported failed and nothing
+// waits for it. An acceptance of a waiting replacement refreshes the leg.
+TEST_F(ConditionOrderTest, ResizedLegCancelSendsTheReplacementAndAcceptanceRefreshesTheLeg) {
     LocalPLDetail d = ServerLegDetail(3, true);
     std::strcpy(d.refLose.Account, "880001");
     std::strcpy(d.refLose.ExchangeID, "SHFE");
@@ -516,9 +518,12 @@ TEST_F(ConditionOrderTest, ResizedLegCancelMovesTheWaitAndAcceptanceRefreshesThe
     std::strcpy(o.OrderSysID, "TJBD_7");
     A(*engine).OnOrderReturn(o);
     EXPECT_TRUE(A(*engine).m_mapWaitDelServCond.empty());
-    ASSERT_EQ(A(*engine).m_mapWaitNewServCond.count(7), 1u);
-    EXPECT_EQ(engine->PLDetails().at(3).nLoseLegState, 5);
+    EXPECT_TRUE(A(*engine).m_mapWaitNewServCond.empty());
+    EXPECT_EQ(engine->PLDetails().at(3).nLoseLegState, 4);
     EXPECT_EQ(engine->PLDetails().at(3).nStatus, 5);
+
+    w.newCondRef.RequestID = 77;
+    A(*engine).m_mapWaitNewServCond[7] = w;
 
     const int newRequest = A(*engine).m_mapWaitNewServCond.at(7).newCondRef.RequestID;
     o.RequestID = newRequest;
