@@ -298,6 +298,24 @@ bool SameText(const char (&a)[N], const char (&b)[M]) {
     return std::strncmp(a, b, std::min(N, M)) == 0;
 }
 
+// Stores a new record under the next id of its counter, for the given trading day.
+template <typename Rec>
+int StoreNew(std::map<int, Rec>& table, int32_t& counter, Rec& rec, int32_t day) {
+    ++rec.nChangeCount;
+    rec.QMID = ++counter;
+    rec.nTradingDay = day;
+    table[rec.QMID] = rec;
+    return rec.QMID;
+}
+
+// Replaces (or inserts) the record under id, one change past the stored one.
+template <typename Rec>
+void StoreModified(std::map<int, Rec>& table, int id, Rec& rec) {
+    auto it = table.find(id);
+    rec.nChangeCount = (it != table.end() ? it->second.nChangeCount : rec.nChangeCount) + 1;
+    table[id] = rec;
+}
+
 } // namespace
 
 int FillOrderRef(const PlatformStru_OrderInfo& order, LocalOrderRef& ref) {
@@ -1123,20 +1141,15 @@ void CLocalOrderService::NotifyPLDetailChanged(int id, int second) {
 }
 
 int CLocalOrderService::OrderConditionAdd(LocalConditionOrder& order) {
-    order.QMID = ++m_Counters.nConditionID;
-    order.nTradingDay = m_nTradingDay;
     order.nCreateTime = NowSeconds();
-    ++order.nChangeCount;
-    m_mapConditionOrder[order.QMID] = order;
+    StoreNew(m_mapConditionOrder, m_Counters.nConditionID, order, m_nTradingDay);
     SaveAfterChange();
     NotifyConditionChanged(order.QMID);
     return order.QMID;
 }
 
 int CLocalOrderService::OrderConditionModify(int id, LocalConditionOrder& order) {
-    auto it = m_mapConditionOrder.find(id);
-    order.nChangeCount = (it != m_mapConditionOrder.end() ? it->second.nChangeCount : order.nChangeCount) + 1;
-    m_mapConditionOrder[id] = order;
+    StoreModified(m_mapConditionOrder, id, order);
     SaveAfterChange();
     NotifyConditionChanged(id);
     return 1;
@@ -1448,19 +1461,14 @@ std::string RefKeyText(const LocalOrderRef& ref, const char* instrument, size_t 
 } // namespace
 
 int CLocalOrderService::OrderPLAdd(LocalPLOrder& order) {
-    ++order.nChangeCount;
-    order.QMID = ++m_Counters.nPLID;
-    order.nTradingDay = m_nTradingDay;
-    m_mapPLOrder[order.QMID] = order;
+    StoreNew(m_mapPLOrder, m_Counters.nPLID, order, m_nTradingDay);
     SaveAfterChange();
     NotifyPLChanged(order.QMID);
     return order.QMID;
 }
 
 int CLocalOrderService::OrderPLModify(int id, LocalPLOrder& order) {
-    auto it = m_mapPLOrder.find(id);
-    order.nChangeCount = (it != m_mapPLOrder.end() ? it->second.nChangeCount : order.nChangeCount) + 1;
-    m_mapPLOrder[id] = order;
+    StoreModified(m_mapPLOrder, id, order);
     SaveAfterChange();
     NotifyPLChanged(id);
     return 1;
@@ -1481,20 +1489,14 @@ int CLocalOrderService::OrderPLSetStatus(int id, int status) {
 }
 
 int CLocalOrderService::OrderPLDetailAdd(LocalPLDetail& detail) {
-    ++detail.nChangeCount;
-    detail.QMID = ++m_Counters.nPLDetailID;
-    detail.nTradingDay = m_nTradingDay;
-    m_mapPLDetailOrder[detail.QMID] = detail;
+    StoreNew(m_mapPLDetailOrder, m_Counters.nPLDetailID, detail, m_nTradingDay);
     SaveAfterChange();
     NotifyPLDetailChanged(detail.QMID, detail.nPLNum);
     return detail.QMID;
 }
 
 int CLocalOrderService::OrderPLDetailModify(int id, LocalPLDetail& detail) {
-    auto it = m_mapPLDetailOrder.find(id);
-    detail.nChangeCount =
-        (it != m_mapPLDetailOrder.end() ? it->second.nChangeCount : detail.nChangeCount) + 1;
-    m_mapPLDetailOrder[id] = detail;
+    StoreModified(m_mapPLDetailOrder, id, detail);
     SaveAfterChange();
     NotifyPLDetailChanged(id, detail.nPLNum);
     return 1;
