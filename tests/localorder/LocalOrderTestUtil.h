@@ -106,6 +106,7 @@ protected:
         using CLocalOrderService::m_mapWaitDelServCond;
         using CLocalOrderService::m_mapWaitNewServCond;
         using CLocalOrderService::OnOrderReturn;
+        using CLocalOrderService::OnTrade;
     };
     static Access& A(CLocalOrderService& e) { return static_cast<Access&>(e); }
 

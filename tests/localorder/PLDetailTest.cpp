@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "terminal/config/OwnSession.h"
 #include "terminal/trading/PlatformStru_Orders.h"
 #include "terminal/trading/PlatformStru_Positions.h"
 #include "tests/localorder/LocalOrderTestUtil.h"
@@ -322,6 +323,43 @@ TEST_F(PLDetailTest, ServerLegRefusedByTheServiceFails) {
     EXPECT_EQ(Detail(1).nGainLegState, 4);
     EXPECT_EQ(Detail(1).nLoseLegState, 4);
     EXPECT_TRUE(engine->ConditionOrders().empty());
+}
+
+// A closing trade of a position the service does not know: the position counts as empty, so
+// every working detail of that instrument, side and hedge goes.
+TEST_F(PLDetailTest, ClosingTradeOfAnUnknownPositionDeletesItsDetails) {
+    const int a = AddDetail(2, false), b = AddDetail(1, false);
+    const int otherSide = AddDetail(1, true);
+    PlatformStru_TradeInfo t = Fill(3000, 1, "9");
+    t.OffsetFlag = '3';
+    t.Direction = '1'; // a sell closes the long position
+    t.HedgeFlag = '1';
+    A(*engine).OnTrade(t);
+    EXPECT_EQ(Detail(a).nStatus, 2);
+    EXPECT_EQ(Detail(b).nStatus, 2);
+    EXPECT_EQ(Detail(otherSide).nStatus, 1);
+}
+
+// Cancel returns of a PL order: 6 after no trade, 7 after a partial fill, 8 while still active.
+TEST_F(PLDetailTest, CancelledPLOrderStates) {
+    AddOwnSession(11, 22);
+    const int cases[][2] = {{3, 6}, {4, 7}, {1, 8}};
+    for (const auto& c : cases) {
+        engine = NewEngine();
+        LocalPLOrder o = PLOrder(true, false, 3100, 2);
+        o.nStatus = c[0];
+        o.ref.RequestID = 31;
+        const int id = engine->OrderPLAdd(o);
+        PlatformStru_OrderInfo r;
+        r.FrontID = 11;
+        r.SessionID = 22;
+        r.RequestID = 31;
+        r.OrderStatus = '5';
+        A(*engine).OnOrderReturn(r);
+        EXPECT_EQ(engine->PLOrders().at(id).nStatus, c[1]) << c[0];
+        EXPECT_EQ(engine->PLOrders().at(id).nSendState, 4);
+        EXPECT_EQ(engine->PLOrders().at(id).nChangeCount, 3);
+    }
 }
 
 } // namespace

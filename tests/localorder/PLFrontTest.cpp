@@ -201,4 +201,33 @@ TEST_F(PLFront, QuotaRefusalFailsTheServerLeg) {
     engine->RemoveListener(&sink);
 }
 
+// After login: a PL order whose order the service does not know disappears, a condition order
+// never sent stays, a sent one unknown to the service goes; a known PL order takes its state.
+TEST_F(PLFront, LoginPassKeepsOnlyWhatTheServiceKnows) {
+    pl = SendPL(1, 3000, false);
+    ASSERT_TRUE(EngineUntil([&] { return engine->PLOrders().at(pl).nStatus == 3; }));
+    CCritSecGuard guard(engine->GetMutex());
+    LocalPLOrder unknown = engine->PLOrders().at(pl);
+    unknown.ref.FrontID += 100;
+    const int gone = engine->OrderPLAdd(unknown);
+    LocalConditionOrder c;
+    std::memset(&c, 0, sizeof c);
+    c.nStatus = 1;
+    std::strcpy(c.InstrumentID, kInstrument);
+    const int unsent = engine->OrderConditionAdd(c);
+    c.nStatus = 3;
+    c.ref.RequestID = 999;
+    const int sent = engine->OrderConditionAdd(c);
+    // The stored state is forgotten; the service's order brings it back.
+    LocalPLOrder known = engine->PLOrders().at(pl);
+    known.nStatus = 1;
+    engine->OrderPLModify(pl, known);
+    engine->SyncWithServerOrders();
+    EXPECT_EQ(engine->PLOrders().count(gone), 0u);
+    ASSERT_EQ(engine->PLOrders().count(pl), 1u);
+    EXPECT_EQ(engine->PLOrders().at(pl).nStatus, 3);
+    EXPECT_EQ(engine->ConditionOrders().count(unsent), 1u);
+    EXPECT_EQ(engine->ConditionOrders().count(sent), 0u);
+}
+
 } // namespace
