@@ -35,6 +35,7 @@
 #include "terminal/trading/ServiceProxy.h"
 #include "shared/SharedRecords.h"
 #include "terminal/util/FileOpr.h"
+#include "terminal/util/LogSupport.h"
 #include "terminal/util/Tools.h"
 #include "terminal/util/gui/GbkText.h"
 
@@ -52,13 +53,66 @@ static_assert(sizeof(BusinessQuotPackage<PlatformStru_DepthMarketData>) == 696, 
 
 constexpr off_t kMaxDataFileBytes = 512L * 1024 * 1024;
 
+// Lines of one pass over the tables, written in order with as few appends as whole lines allow.
+class LogBatch {
+public:
+    LogBatch() : m_Outer(t_pBatch) { t_pBatch = this; }
+    ~LogBatch() {
+        Flush();
+        t_pBatch = m_Outer;
+    }
+    LogBatch(const LogBatch&) = delete;
+    LogBatch& operator=(const LogBatch&) = delete;
+
+    // The batch of the running pass on this thread, or null.
+    static LogBatch* Current() { return t_pBatch; }
+
+    void Add(const char* line, size_t len) {
+        if (!m_Text.empty() && m_Text.size() + len + 32 >= static_cast<size_t>(CFileOpr::kTextSize))
+            Flush();
+        if (!m_Text.empty()) {
+            if (!m_Stamp[0]) {
+                const qm_log::LocalStamp t = qm_log::LocalStampOf(qm::Clock().WallMs());
+                std::snprintf(m_Stamp, sizeof m_Stamp, "\r\n%02d:%02d:%02d.%03d , ", t.hour, t.minute, t.second,
+                              t.millisecond);
+            }
+            m_Text += m_Stamp;
+        }
+        m_Text.append(line, len);
+    }
+    void Flush() {
+        if (m_Text.empty())
+            return;
+        if (CFileOpr* log = CFileOpr::GetInstance())
+            log->FormatDailyLog("CondOrder", "ConditionOrder", "%s", m_Text.c_str());
+        m_Text.clear();
+    }
+
+private:
+    static thread_local LogBatch* t_pBatch;
+    LogBatch* m_Outer;
+    std::string m_Text;
+    char m_Stamp[32] = {};
+};
+thread_local LogBatch* LogBatch::t_pBatch = nullptr;
+
+std::atomic<bool> g_LogLines{true};
+
 void LogLine(const char* format, ...) QM_PRINTF_LIKE(1, 2);
 void LogLine(const char* format, ...) {
+    if (!g_LogLines.load(std::memory_order_relaxed))
+        return;
     char text[1024];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
+    const int n = std::vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
+    if (n < 0)
+        return;
+    if (LogBatch* batch = LogBatch::Current()) {
+        batch->Add(text, std::min(static_cast<size_t>(n), sizeof text - 1));
+        return;
+    }
     if (CFileOpr* log = CFileOpr::GetInstance())
         log->FormatDailyLog("CondOrder", "ConditionOrder", "%s", text);
 }
@@ -1285,6 +1339,11 @@ void CLocalOrderService::LogConditionTouched(const LocalConditionOrder& order,
                                                                   : kClose;
     const char* priceType = InRange(order.nPriceType, 1, 3) ? kPriceTypes[order.nPriceType - 1].c_str() : "";
     const char* compare = InRange(order.nConditionType, 1, 4) ? kCompare[order.nConditionType - 1] : "";
+    // After the lines of the pass so far, in order.
+    if (LogBatch* batch = LogBatch::Current())
+        batch->Flush();
+    if (!g_LogLines.load(std::memory_order_relaxed))
+        return;
     char line[2048];
     for (int pass = 0; pass < 2; ++pass) {
         const std::string& format = pass == 0 ? kUserFormat : kLogFormat;
@@ -1304,6 +1363,7 @@ void CLocalOrderService::LogConditionTouched(const LocalConditionOrder& order,
 }
 
 void CLocalOrderService::DoConditionOrder(const PlatformStru_DepthMarketData& quote) {
+    LogBatch batch;
     // Step 1: trailing stop of PL details.
     const double last = quote.LastPrice;
     if (UsablePrice(last)) {
@@ -2037,6 +2097,8 @@ void CLocalOrderService::AsyncVolumeAllPositions() {
         NotifyConditionChanged(-1);
     }
 }
+
+void CLocalOrderService::SetLogLines(bool on) { g_LogLines.store(on); }
 
 void CLocalOrderService::TakeLegLimitPrice(LocalConditionOrder& leg, const PlatformStru_DepthMarketData& quote) {
     auto it = m_mapPLDetailOrder.find(leg.nPLDetailNum);

@@ -166,6 +166,8 @@ public:
     const std::string& GetUserID() const { return m_strUserID; }
     int GetTradingDay() const { return m_nTradingDay; }
 
+    // Writes (the default) or drops the engine's log lines; for measuring the engine alone.
+    static void SetLogLines(bool on);
     // User and trading day when no trading service tells them (tests, tools).
     void SetUserAndTradingDay(const std::string& userId, int tradingDay);
     // Shows the save failure (text, title); a modal error box unless replaced.
