@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -129,32 +130,19 @@ Engine& FileEngine() {
         e->SetUserAndTradingDay("880001", 20250612);
         CCritSecGuard guard(e->GetMutex());
         for (int i = 1; i <= 2000; ++i) {
-            LocalParkedOrder p;
-            std::memset(&p, 0, sizeof p);
-            p.QMID = i;
-            p.nStatus = 1;
-            p.nTradingDay = 20250612;
-            e->m_mapParkedOrder[i] = p;
-            LocalConditionOrder c;
-            std::memset(&c, 0, sizeof c);
-            c.QMID = i;
-            c.nStatus = 1;
-            c.nTradingDay = 20250612;
-            e->m_mapConditionOrder[i] = c;
-            LocalPLOrder o;
-            std::memset(&o, 0, sizeof o);
-            o.QMID = i;
-            o.nTradingDay = 20250612;
-            e->m_mapPLOrder[i] = o;
-            LocalPLDetail d;
-            std::memset(&d, 0, sizeof d);
-            d.QMID = i;
-            d.nTradingDay = 20250612;
-            e->m_mapPLDetailOrder[i] = d;
-            LocalBatchOrder b;
-            std::memset(&b, 0, sizeof b);
-            b.QMID = i;
-            e->m_mapBatchOrder[i] = b;
+            auto add = [i](auto& table, auto&& set) {
+                typename std::decay_t<decltype(table)>::mapped_type r;
+                std::memset(static_cast<void*>(&r), 0, sizeof r);
+                r.QMID = i;
+                set(r);
+                table[i] = r;
+            };
+            auto ofTheDay = [](auto& r) { r.nTradingDay = 20250612; };
+            add(e->m_mapParkedOrder, ofTheDay);
+            add(e->m_mapConditionOrder, ofTheDay);
+            add(e->m_mapPLOrder, ofTheDay);
+            add(e->m_mapPLDetailOrder, ofTheDay);
+            add(e->m_mapBatchOrder, [](LocalBatchOrder&) {});
         }
         return e;
     }();
