@@ -9,6 +9,7 @@
 #include "terminal/trading/OrderHelpers.h"
 #include "shared/SharedRecords.h"
 #include "terminal/trading/PlatformStru_Orders.h"
+#include "terminal/trading/PlatformStru_Positions.h"
 #include "tests/localorder/EngineFrontFixture.h"
 
 namespace {
@@ -27,6 +28,7 @@ struct PLFront : localordertest::EngineFrontFixture {
             return;
         front.SetQuoteRate(0);
         // The start-up's instrument query: the data center keeps orders of known instruments.
+        // Positions are not queried: the data center knows those of the day's trades only.
         proxy->NotifyInitQryStart();
         CThostFtdcQryInstrumentField qi{};
         ASSERT_EQ(proxy->ReqQryInstrument(qi, 1), 0);
@@ -228,6 +230,41 @@ TEST_F(PLFront, LoginPassKeepsOnlyWhatTheServiceKnows) {
     EXPECT_EQ(engine->PLOrders().at(pl).nStatus, 3);
     EXPECT_EQ(engine->ConditionOrders().count(unsent), 1u);
     EXPECT_EQ(engine->ConditionOrders().count(sent), 0u);
+}
+
+// A server take-profit touched at the front completes its detail and counts nothing; the
+// untouched stop-loss leg still counts, and with nothing left to close the detail's deletion
+// is refused and that leg stays held at the front.
+TEST_F(PLFront, TouchedServerLegCompletesTheDetailAndItsPartnerStaysHeld) {
+    pl = SendPL(1, 3110, true);
+    ASSERT_TRUE(EngineUntil([&] {
+        return engine->PLDetails().size() == 1 && engine->PLDetails().begin()->second.nGainLegState == 3 &&
+               engine->PLDetails().begin()->second.nLoseLegState == 3;
+    }));
+    const LocalPLDetail held = Details().begin()->second;
+    ASSERT_TRUE(front.SetQuote(kInstrument, 3129, 10, 3131, 10)); // last 3130 over the take-profit
+    ASSERT_TRUE(EngineUntil([&] { return engine->PLDetails().at(held.QMID).nStatus == 5; }));
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        const LocalPLDetail& d = engine->PLDetails().at(held.QMID);
+        EXPECT_EQ(d.refGain.OrderStatus, 'c');
+        EXPECT_EQ(engine->GetPLDetailLegVolume(d.refGain, kInstrument, true), 0);
+        EXPECT_EQ(engine->GetPLDetailVolume(d), 1);
+    }
+    // Nothing left to close: the deletion of the completed detail is refused, no cancel is sent.
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        PlatformStru_Position empty;
+        std::strcpy(empty.InstrumentID, kInstrument);
+        empty.PosiDirection = '2';
+        empty.HedgeFlag = '1';
+        empty.Position = empty.CanCloseVolume = 0;
+        EXPECT_EQ(engine->AsyncVolumePosiAndPL(empty), 0);
+    }
+    Pump();
+    CCritSecGuard guard(engine->GetMutex());
+    EXPECT_EQ(engine->PLDetails().at(held.QMID).nStatus, 5);
+    EXPECT_EQ(SeenStatuses(held.refLose.RequestID), "b");
 }
 
 } // namespace
