@@ -533,6 +533,7 @@ void CLocalOrderService::OnRcvOrder(wxCommandEvent& evt) {
     if (!pkg)
         return;
     CCritSecGuard guard(m_Mutex);
+    LogBatch batch;
     const int32_t bid = PackageBID(pkg.get());
     if (bid == BID_RspOrderInsert || bid == BID_ErrRtnOrderInsert) {
         if (PackageSize(pkg.get()) == sizeof(Package_RspOrderInsert)) {
@@ -834,6 +835,7 @@ void CLocalOrderService::OnRcvTrade(wxCommandEvent& evt) {
     PlatformStru_TradeInfo trade;
     std::memcpy(static_cast<void*>(&trade), pkg.get() + offsetof(RtnTradePackage, Record), sizeof trade);
     CCritSecGuard guard(m_Mutex);
+    LogBatch batch;
     OnTrade(trade);
 }
 
