@@ -28,14 +28,7 @@ LocalPLOrder PLOrder(bool buy, bool market, double price, int priceBase) {
     o.orderSrc.fPrice = price;
     o.orderSrc.nVolume = 5;
     std::strcpy(o.orderSrc.InstrumentID, "rb2510");
-    o.plparam.nPriceBase = priceBase;
-    o.plparam.bDoStopGain = 1;
-    o.plparam.fStopGainOffset = 20;
-    o.plparam.bDoStopLose = 1;
-    o.plparam.fStopLoseOffset = 10;
-    o.plparam.nTriggerPriceType = 1;
-    o.plparam.nOrderPriceMode = 2;
-    o.plparam.fOrderPriceOffset = 2;
+    o.plparam = localordertest::PLParam(20, 10, priceBase, 2);
     return o;
 }
 
@@ -64,13 +57,7 @@ struct PLDetailTest : LocalOrderTest {
         d.orderSrc.nHedgeStatus = hedge;
         d.orderSrc.fPrice = 3000;
         d.orderSrc.nVolume = volume;
-        d.plparam.bDoStopGain = 1;
-        d.plparam.fStopGainOffset = 10;
-        d.plparam.bDoStopLose = 1;
-        d.plparam.fStopLoseOffset = 10;
-        d.plparam.nPriceBase = 2;
-        d.plparam.nTriggerPriceType = 1;
-        d.plparam.nOrderPriceMode = 2;
+        d.plparam = localordertest::PLParam(10, 10, 2, 0);
         engine->MakePosiPLDetailAndRun(d);
         return d.QMID;
     }

@@ -57,13 +57,7 @@ struct PLFront : localordertest::EngineFrontFixture {
         o.orderSrc.fPrice = price;
         o.orderSrc.nVolume = volume;
         std::strcpy(o.orderSrc.InstrumentID, kInstrument);
-        o.plparam.nPriceBase = 2;
-        o.plparam.bDoStopGain = 1;
-        o.plparam.fStopGainOffset = 20;
-        o.plparam.bDoStopLose = 1;
-        o.plparam.fStopLoseOffset = 20;
-        o.plparam.nTriggerPriceType = 1;
-        o.plparam.nOrderPriceMode = 2;
+        o.plparam = localordertest::PLParam(20, 20, 2, 0);
         return engine->OrderPLAdd(o);
     }
     // Pumps the engine until the tables satisfy the condition.
