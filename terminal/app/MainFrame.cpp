@@ -78,6 +78,20 @@ std::string NoticeList::JoinAll() const {
 
 MainFrame* MainFrame::Instance() { return g_mainFrame; }
 
+int HideHotKeyOf(const char* key1, const char* key2, const char* key3, const char* key4, const char* key5,
+                 unsigned& modifiers) {
+    modifiers = 0;
+    const size_t len = strnlen(key1, 32);
+    if (len < 2) return 0;
+    const int n = std::atoi(std::string(key1 + 1, len - 1).c_str());
+    if (n + 111 <= 0) return 0;
+    if (key2[0]) modifiers |= qm::HOTKEY_MOD_ALT;
+    if (key3[0]) modifiers |= qm::HOTKEY_MOD_CONTROL;
+    if (key4[0]) modifiers |= qm::HOTKEY_MOD_SHIFT;
+    if (key5[0]) modifiers |= qm::HOTKEY_MOD_WIN;
+    return n + 111;
+}
+
 MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     g_mainFrame = this;
     SetMainCallbackTarget(this);
@@ -240,17 +254,9 @@ void MainFrame::RegisterHideHotKey() {
     if (host->GetLayoutStyle() != 3) return;
     SystemParamCfg* sys = cfg->GetSystemParamCfg();
     if (!sys || !sys->bUse.value) return;
-    const char* key = sys->key1.value;
-    const size_t len = strnlen(key, sizeof(sys->key1.value));
-    if (len < 2) return;
-    const int n = std::atoi(std::string(key + 1, len - 1).c_str());
-    const int vk = n + 111;
-    if (vk <= 0) return;
     unsigned mods = 0;
-    if (sys->key2.value[0]) mods |= qm::HOTKEY_MOD_ALT;
-    if (sys->key3.value[0]) mods |= qm::HOTKEY_MOD_CONTROL;
-    if (sys->key4.value[0]) mods |= qm::HOTKEY_MOD_SHIFT;
-    if (sys->key5.value[0]) mods |= qm::HOTKEY_MOD_WIN;
+    const int vk = HideHotKeyOf(sys->key1.value, sys->key2.value, sys->key3.value, sys->key4.value, sys->key5.value, mods);
+    if (vk <= 0) return;
     if (!m_hotKey) m_hotKey.reset(new qm::GlobalHotKey);
     if (m_hotKey->Register(kHideHotKeyId, mods, vk, [this](int id) { OnHotKey(id); })) m_hideHotKeyRegistered = true;
 }

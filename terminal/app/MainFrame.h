@@ -35,6 +35,11 @@ private:
     std::vector<std::string> m_entries;
 };
 
+// The hide hot key of the system parameters: the virtual key of "F<n>" (n + 111; 0 when
+// there is none) and the modifiers of the non-empty Alt, Control, Shift and Windows texts.
+int HideHotKeyOf(const char* key1, const char* key2, const char* key3, const char* key4, const char* key5,
+                 unsigned& modifiers);
+
 class MainFrame : public FrameBase {
 public:
     MainFrame();

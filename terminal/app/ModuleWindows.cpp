@@ -87,6 +87,11 @@ wxString GetModuleCaption(int id) {
 
 void SetModuleCreator(int id, ModuleCreator creator) { Creators()[id] = std::move(creator); }
 
+ModuleCreator GetModuleCreator(int id) {
+    auto it = Creators().find(id);
+    return it != Creators().end() ? it->second : ModuleCreator();
+}
+
 void SetModuleSupportQuery(std::function<bool(int)> query) { SupportQuery() = std::move(query); }
 
 bool IsModuleSupportedNow(int id) {

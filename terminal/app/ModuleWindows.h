@@ -57,6 +57,7 @@ wxString GetModuleCaption(int id);
 // stand-in panels by registering theirs before the main window builds its layout.
 using ModuleCreator = std::function<wxWindow*(wxWindow* host)>;
 void SetModuleCreator(int id, ModuleCreator creator);
+ModuleCreator GetModuleCreator(int id);
 // The pages of the local-order container that it builds when the service supports them.
 extern const int kLocalOrderPages[5];
 // Whether the service supports a module (replaceable for tests; default: the current service).
