@@ -104,7 +104,7 @@ int ElementDepth(const std::string& text)
 bool ParseDocument(const std::string& text, TiXmlDocument& doc)
 {
     // The root, a splitter chain and pages: two levels above the splitters.
-    if (text.empty() || ElementDepth(text) > kMaxTreeDepth + 2) return false;
+    if (text.empty() || text.size() > kMaxLayoutBytes || ElementDepth(text) > kMaxTreeDepth + 2) return false;
     doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
     return !doc.Error();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/util/gui/GbkText.h"
@@ -394,13 +395,18 @@ void ybAuiNotebook::OnTabDragDone(wxAuiNotebookEvent& event)
             s->SetMinimumPaneSize(kMinPaneSize);
         }
     }
-    if (source->GetPageCount() == 0) CollapseEmptyNotebook(source);
-    if (orderEntry) {
-        if (auto* nb = dynamic_cast<wxAuiNotebook*>(page->GetParent())) {
+    // The notice comes from inside the source notebook's own drag handling: the emptied
+    // notebook leaves the tree once that has returned.
+    wxWeakRef<wxAuiNotebook> from(source);
+    wxWeakRef<wxWindow> moved(page);
+    CallAfter([from, moved, orderEntry] {
+        if (from && from->GetPageCount() == 0) CollapseEmptyNotebook(from.get());
+        if (!orderEntry || !moved) return;
+        if (auto* nb = dynamic_cast<wxAuiNotebook*>(moved->GetParent())) {
             nb->SetMinSize(wxSize(200, 220));
             if (auto* s = dynamic_cast<wxSplitterWindow*>(nb->GetParent())) s->SetMinSize(wxSize(200, 220));
         }
-    }
+    });
 }
 
 // ---------------------------------------------------------------- free functions
