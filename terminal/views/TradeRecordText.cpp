@@ -68,9 +68,11 @@ void DirectionCell(char direction, uint32_t textColour, wxExtListItem* item)
 } // namespace
 
 bool TradeInfoItemText(const PlatformStru_TradeInfo* r, const PlatformStru_TradeInfo* s, uint32_t textColour,
-                       int columnId, int, int, bool isNew, wxExtListItem* item)
+                       int columnId, int columnIndex, int row, bool isNew, wxExtListItem* item)
 {
     if (!r || !item) return false;
+    item->SetId(row);
+    item->SetColumn(columnIndex);
     const bool all = isNew || !s;
     if (columnId != 1) item->SetTextColour(Colour(textColour));
     switch (columnId) {
@@ -154,9 +156,12 @@ double TradeTotalPriceTick(const char* instrumentId)
 }
 
 bool TradeTotalInfoItemText(const PlatformStru_TradeTotalInfo* r, const PlatformStru_TradeTotalInfo* s,
-                            uint32_t textColour, int columnId, int, int, bool isNew, wxExtListItem* item)
+                            uint32_t textColour, int columnId, int columnIndex, int row, bool isNew,
+                            wxExtListItem* item)
 {
     if (!r || !item) return false;
+    item->SetId(row);
+    item->SetColumn(columnIndex);
     const bool all = isNew || !s;
     if (columnId != 1) item->SetTextColour(Colour(textColour));
     switch (columnId) {

@@ -87,7 +87,8 @@ std::string Screenshot(wxWindow* window, const std::string& name)
     Settle(300);
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) return std::string();
-    const wxRect r = window->GetScreenRect();
+    wxRect r = window->GetScreenRect();
+    r.Intersect(wxRect(0, 0, DisplayWidth(dpy, DefaultScreen(dpy)), DisplayHeight(dpy, DefaultScreen(dpy))));
     const int w = std::max(1, r.width), h = std::max(1, r.height);
     XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), r.x, r.y, w, h, AllPlanes, ZPixmap);
     std::string path;
