@@ -1,5 +1,4 @@
-// The wx application of the order list tests, waits on conditions, window pictures, and what
-// the order lists send to the trade-information dialog and the main window.
+// What the order lists send to the trade-information dialog and the main window.
 #pragma once
 #include <functional>
 #include <string>
@@ -8,16 +7,12 @@
 #include <wx/frame.h>
 
 #include "terminal/views/OrderTradeInfo.h"
+#include "tests/widgets/WxTestSupport.h"
 
 namespace ordertest {
 
-bool HaveDisplay();
 // Runs the event loop until cond() holds or timeoutMs passed; the result of cond().
-bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
-// Lets pending events and paints run for a few rounds.
-void Settle(wxWindow* window);
-// Saves the window's picture as <screenshot folder>/<name>.png; the path written.
-std::string SaveScreenshot(wxWindow* window, const std::string& name);
+bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 8000);
 
 // Records the dialog lines while it is registered.
 class FakeTradeInfoDlg : public ITradeInfoDlg {

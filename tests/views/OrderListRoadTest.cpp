@@ -1,0 +1,325 @@
+// The order lists against the in-process simulated front: orders sent through the service show
+// in both lists, fill, leave the open orders and are announced; orders are cancelled by a double
+// click, by the cancel hot key and by the cancel-all hot key; two accounts show in one list.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/uiaction.h>
+
+#include "OrderTestSupport.h"
+#include "terminal/config/CfgMgr.h"
+#include "terminal/config/PlatformConfig.h"
+#include "terminal/util/gui/GbkText.h"
+#include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/AllOrdersPanel.h"
+#include "terminal/views/OrderCancelAllDlg.h"
+#include "terminal/views/OrderCancel.h"
+#include "terminal/views/OrderNotices.h"
+#include "terminal/views/OrderSettings.h"
+#include "terminal/widgets/msgbox/YbMessageBox.h"
+#include "tests/datacenter/SimFrontFixture.h"
+
+namespace {
+
+using namespace simfront;
+using ordertest::WaitFor;
+
+const char* const kInstrument = "rb2510";
+
+// Clicks the window's centre through XTest.
+void ClickAt(wxWindow* w, bool dbl = false)
+{
+    wxUIActionSimulator sim;
+    const wxRect r = w->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    wxtest::WaitFor([] { return false; }, 50);
+    if (dbl) sim.MouseDblClick();
+    else sim.MouseClick();
+}
+
+// The screen point of a list row's first cell.
+wxPoint RowPoint(OrderListCtrl* list, long row)
+{
+    wxWindow* main = list->GetMainWindow();
+    const wxRect cell = list->GetMainWindow()->GetCellRect(row, 1);
+    return main->ClientToScreen(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2));
+}
+
+long FindRow(OrderListCtrl* list, const std::string& orderRef)
+{
+    for (long r = 0; r < list->GetItemCount(); ++r) {
+        PlatformStru_OrderInfo o;
+        if (list->GetValueByRow((int)r, o) && std::string(o.OrderRef) == orderRef) return r;
+    }
+    return -1;
+}
+
+bool RowStatus(OrderListCtrl* list, const std::string& orderRef, char& status)
+{
+    const long r = FindRow(list, orderRef);
+    PlatformStru_OrderInfo o;
+    if (r < 0 || !list->GetValueByRow((int)r, o)) return false;
+    status = o.OrderStatus;
+    return true;
+}
+
+class OrderListRoad : public SimFrontFixture {
+protected:
+    ordertest::TopFrame* top = nullptr;
+    ordertest::FakeTradeInfoDlg* dlg = nullptr;
+    CAllOrdersPanel* all = nullptr;
+    CAllOrdersPanel* open = nullptr;
+    CAllOrdersPanel* keyTarget = nullptr;  // the window the main window passes keys to
+    std::vector<CServiceProxy*> proxies;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(wxtest::HaveDisplay());
+        MakeProgramFolder("qm_orderlists");
+        for (const char* f : {"syscfg.xml", "language.csv", "platform.xml"})
+            ASSERT_EQ(std::system(("cp " + std::string(f) + " '" + root + "/'").c_str()), 0) << f;
+        ASSERT_EQ(CfgMgr::GetInstance()->Load(), 1);
+        OrderCfg* order = CfgMgr::GetInstance()->GetOrderCfg();
+        order->bTradeDlg.value = order->bTradeSound.value = true;
+        order->bOrderSuccessDlg.value = true;
+    }
+
+    void TearDown() override
+    {
+        SetModalBoxHook(nullptr);
+        COrderCancelAllDlg::SetModalHook(nullptr);
+        ordercancel::SetMessageBoxFn(nullptr);
+        for (CAllOrdersPanel* p : {all, open})
+            if (p) {
+                wxCommandEvent off(wxEVT_SUBSCRIBE_EVENTS);
+                off.SetInt(0);
+                p->GetEventHandler()->ProcessEvent(off);
+            }
+        if (top) top->Destroy();
+        wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 3000);
+        delete dlg;
+        for (size_t i = 1; i < proxies.size(); ++i) proxies[i]->Release();
+        SimFrontFixture::TearDown();
+        CfgMgr::DestroyInstance();
+        PlatformCfg::NetVersion = false;
+    }
+
+    // The start-up queries of one account, until its orders are known.
+    void StartUp(CServiceProxy* p)
+    {
+        ASSERT_EQ(p->ReqSettlementInfoConfirm(), 0);
+        p->NotifyInitQryStart();
+        CThostFtdcQryInstrumentField qi{};
+        CThostFtdcQryOrderField qo{};
+        ASSERT_EQ(p->ReqQryInstrument(qi, 1), 0);
+        ASSERT_EQ(p->ReqQryOrder(qo, 2), 0);
+        PlatformStru_InstrumentInfo info;
+        ASSERT_TRUE(PumpUntil([&] { return p->IsQryQueueEmpty() && p->GetInstrumentInfo(kInstrument, info) == 0; }));
+        p->NotifyInitQrySucc();
+    }
+
+    // A second account of the same broker, logged in through the registry.
+    void LogInSecond(const std::string& user)
+    {
+        CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance();
+        mgr->AddAccount(user);
+        CServiceProxy* p = mgr->GetSvrByAccount(user);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->Init(), 0);
+        const std::string addr = "tcp://127.0.0.1:" + std::to_string(front.Port());
+        p->SetTradeFrontAddrs({addr});
+        p->SetQuotFrontAddrs({addr});
+        p->SetLoginParam(kBroker, user, kPassword, "");
+        ASSERT_EQ(p->Login(user, kPassword, 0), 0);
+        int q = 0, t = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            p->GetTradeStatus(&q, &t);
+            return t == TradeStatus_Ready;
+        }));
+        proxies.push_back(p);
+    }
+
+    void MakeWindows()
+    {
+        top = new ordertest::TopFrame();
+        dlg = new ordertest::FakeTradeInfoDlg();
+        all = new CAllOrdersPanel(top, CAllOrdersPanel::kAllOrdersId, 0);
+        open = new CAllOrdersPanel(top, CAllOrdersPanel::kOpenOrdersId, 1);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(all, 1, wxEXPAND);
+        sizer->Add(open, 1, wxEXPAND);
+        top->SetSizer(sizer);
+        // The main window passes the keys it receives to the module window.
+        top->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+            if (!keyTarget) return e.Skip();
+            wxCommandEvent carrier(wxEVT_KEY_CARRIER);
+            carrier.SetClientData(new wxKeyEvent(e));
+            keyTarget->GetEventHandler()->ProcessEvent(carrier);
+            if (carrier.GetSkipped()) e.Skip();
+        });
+        top->Show();
+        top->Raise();
+        wxtest::Settle(top);
+    }
+
+    // Sends a limit buy of one lot; its order reference.
+    std::string Buy(CServiceProxy* p, double price)
+    {
+        PlatformStru_InputOrder order = BuyOpenOne(kInstrument, price);
+        EXPECT_EQ(p->ReqOrderInsert(order, p->GetNextRequestID()), 0);
+        return std::string(order.OrderRef);
+    }
+
+    // Answers the next confirmation box with a click on its Yes button.
+    void AnswerYesByClick()
+    {
+        SetModalBoxHook([](wxDialog& box) {
+            wxWindow* yes = box.FindWindow(wxID_YES);
+            if (!yes) return box.EndModal(wxID_NO);
+            ClickAt(yes);
+        });
+    }
+
+    void PressKey(int code)
+    {
+        wxUIActionSimulator sim;
+        sim.Char(code);
+    }
+};
+
+TEST_F(OrderListRoad, OrdersFillCancelByDoubleClickAndHotKeys)
+{
+    LogIn("ctpdata", [](CServiceProxy&) {});
+    proxies.push_back(proxy);
+    StartUp(proxy);
+    front.SetQuote(kInstrument, 3140, 10, 3141, 10);
+    MakeWindows();
+
+    // A resting order shows queueing in both lists.
+    const std::string first = Buy(proxy, 3100);
+    char status = 0;
+    ASSERT_TRUE(WaitFor([&] { return RowStatus(all->GetList(), first, status) && status == '3'; })) << status;
+    ASSERT_TRUE(WaitFor([&] { return FindRow(open->GetList(), first) >= 0; }));
+    const wxString insertTime = all->GetList()->GetItemText(FindRow(all->GetList(), first), 1);
+
+    // The front fills it: the row changes, it leaves the open orders, the fill is announced.
+    front.SetQuote(kInstrument, 3090, 10, 3100, 10);
+    ASSERT_TRUE(WaitFor([&] { return RowStatus(all->GetList(), first, status) && status == '0'; })) << status;
+    ASSERT_TRUE(WaitFor([&] { return FindRow(open->GetList(), first) < 0; }));
+    EXPECT_EQ(all->GetList()->GetItemText(FindRow(all->GetList(), first), 1), insertTime);
+    ASSERT_TRUE(WaitFor([&] {
+        for (const TradeInfoLog& l : top->logs)
+            if (l.TitleKey == "FILL_MESSAGE") return true;
+        return false;
+    }));
+    ASSERT_TRUE(WaitFor([&] { return std::find(top->beeps.begin(), top->beeps.end(), 2) != top->beeps.end(); }));
+
+    // A second order is cancelled by a double click in the open orders, answered Yes.
+    front.SetQuote(kInstrument, 3140, 10, 3141, 10);
+    const std::string second = Buy(proxy, 3101);
+    ASSERT_TRUE(WaitFor([&] { return FindRow(open->GetList(), second) >= 0; }));
+    wxtest::Settle(top);
+    AnswerYesByClick();
+    {
+        wxUIActionSimulator sim;
+        const wxPoint at = RowPoint(open->GetList(), FindRow(open->GetList(), second));
+        sim.MouseMove(at);
+        wxtest::WaitFor([] { return false; }, 50);
+        sim.MouseDblClick();
+    }
+    ASSERT_TRUE(WaitFor([&] { return RowStatus(all->GetList(), second, status) && status == '5'; })) << status;
+    ASSERT_TRUE(WaitFor([&] { return FindRow(open->GetList(), second) < 0; }));
+    bool cancelNotice = false;
+    for (const auto& l : dlg->lines) cancelNotice |= l.title == ordernotice::Text("CANCEL_ORDER_OK");
+    EXPECT_TRUE(cancelNotice);
+    // Under "CANCEL_FAIL_ORDER" it is there, the filled one is not.
+    ClickAt(all->FindWindow(CAllOrdersPanel::ID_RADIO_CANCELED));
+    ASSERT_TRUE(WaitFor([&] { return all->GetFilter() == 'C'; }));
+    EXPECT_GE(FindRow(all->GetList(), second), 0);
+    EXPECT_LT(FindRow(all->GetList(), first), 0);
+    EXPECT_FALSE(all->GetCancelButton()->IsShown());
+    ClickAt(all->FindWindow(CAllOrdersPanel::ID_RADIO_ALL));
+    ASSERT_TRUE(WaitFor([&] { return all->GetFilter() == 'A' && FindRow(all->GetList(), first) >= 0; }));
+
+    // F8 with the focus in the all-orders list cancels its selected order.
+    const std::string third = Buy(proxy, 3102);
+    ASSERT_TRUE(WaitFor([&] { return FindRow(all->GetList(), third) >= 0; }));
+    const long row = FindRow(all->GetList(), third);
+    all->GetList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    all->GetList()->GetMainWindow()->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return IsFocusWithin(all); }));
+    keyTarget = all;
+    AnswerYesByClick();
+    PressKey(WXK_F8);
+    ASSERT_TRUE(WaitFor([&] { return RowStatus(all->GetList(), third, status) && status == '5'; })) << status;
+
+    // F7 in the open orders cancels all of them, without a question once the setting is off.
+    const std::string fourth = Buy(proxy, 3103), fifth = Buy(proxy, 3104);
+    ASSERT_TRUE(WaitFor([&] { return FindRow(open->GetList(), fourth) >= 0 && FindRow(open->GetList(), fifth) >= 0; }));
+    wxtest::Settle(top);
+    wxtest::SaveScreenshot(top, "OrderListRoad");
+    CancelOrderCfg c;
+    CfgMgr::GetInstance()->GetCancelOrderCfg(&c);
+    c.bCancelConfirm.value = false;
+    CfgMgr::GetInstance()->SetCancelOrderCfg(&c);
+    SetModalBoxHook([](wxDialog& box) { box.EndModal(wxID_NO); });  // never asked
+    COrderCancelAllDlg::SetModalHook([](COrderCancelAllDlg& d) { d.EndModal(COrderCancelAllDlg::kNo); });
+    keyTarget = open;
+    all->GetList()->GetMainWindow()->SetFocus();  // the focus elsewhere does not matter
+    PressKey(WXK_F7);
+    ASSERT_TRUE(WaitFor([&] { return open->GetList()->GetItemCount() == 0; }));
+    ASSERT_TRUE(WaitFor([&] {
+        char a = 0, b = 0;
+        return RowStatus(all->GetList(), fourth, a) && RowStatus(all->GetList(), fifth, b) && a == '5' && b == '5';
+    }));
+}
+
+TEST_F(OrderListRoad, TwoAccountsShowInOneListFirstAccountFirst)
+{
+    PlatformCfg::NetVersion = true;
+    LogIn("ctpdata", [](CServiceProxy&) {});
+    proxies.push_back(proxy);
+    LogInSecond("880003");
+    StartUp(proxy);
+    StartUp(proxies[1]);
+    front.SetQuote(kInstrument, 3140, 10, 3141, 10);
+    Buy(proxies[1], 3100);
+    Buy(proxy, 3100);
+    std::vector<PlatformStru_OrderInfo> orders;
+    ASSERT_TRUE(WaitFor([&] { return proxy->GetWaitOrders(orders) == 1 && proxies[1]->GetWaitOrders(orders) == 1; }));
+    MakeWindows();
+    for (CAllOrdersPanel* p : {all, open}) {
+        OrderListCtrl* list = p->GetList();
+        ASSERT_EQ(list->GetItemCount(), 2);
+        PlatformStru_OrderInfo a, b;
+        ASSERT_TRUE(list->GetValueByRow(0, a) && list->GetValueByRow(1, b));
+        EXPECT_STREQ(a.Account, "880001");
+        EXPECT_STREQ(b.Account, "880003");
+    }
+    // The row count answer covers both accounts.
+    wxCommandEvent count(wxEVT_QUERY_RECORD_COUNT);
+    count.SetInt(1);
+    open->GetEventHandler()->ProcessEvent(count);
+    EXPECT_EQ(count.GetExtraLong(), 2);
+    // Cancel all cancels each order through its own account's service, after one question.
+    int asked = 0;
+    COrderCancelAllDlg::SetModalHook([&](COrderCancelAllDlg& d) {
+        ++asked;
+        d.EndModal(COrderCancelAllDlg::kYes);
+    });
+    wxCommandEvent click(wxEVT_BUTTON, CAllOrdersPanel::ID_CANCEL_ALL);
+    open->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(WaitFor([&] { return open->GetList()->GetItemCount() == 0; }));
+    EXPECT_EQ(proxy->GetCanceledOrders(orders), 1);
+    EXPECT_EQ(proxies[1]->GetCanceledOrders(orders), 1);
+}
+
+} // namespace
