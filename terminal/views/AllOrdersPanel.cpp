@@ -20,6 +20,7 @@
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/CancelRequestTimes.h"
+#include "terminal/views/ListBehaviour.h"
 #include "terminal/views/OrderCancel.h"
 #include "terminal/views/OrderCancelAllDlg.h"
 #include "terminal/views/OrderItemText.h"
@@ -675,6 +676,22 @@ std::string CAllOrdersPanel::ExportPrefix() const
     return key ? ordernotice::Text(key) : std::string();
 }
 
+CListBehaviour& CAllOrdersPanel::Behaviour()
+{
+    if (!m_behaviour || m_behaviourFilter != m_filter) {
+        ListBehaviourParams params;
+        params.listId = m_moduleId;
+        params.settingsPage = m_kind == 0 ? 82 : 83;
+        params.exportPrefix = qm::LanguageTextToWx(ExportPrefix());
+        params.ownGroupEntry = true;
+        params.leftAligned = [](int id) { return id == 0 || id == 1; };
+        params.refill = [this] { RefreshAll(); };
+        m_behaviour.reset(new CListBehaviour(this, m_list, params));
+        m_behaviourFilter = m_filter;
+    }
+    return *m_behaviour;
+}
+
 wxMenu* CAllOrdersPanel::BuildContextMenu(bool onRow)
 {
     wxMenu* menu = new wxMenu;
@@ -688,21 +705,10 @@ wxMenu* CAllOrdersPanel::BuildContextMenu(bool onRow)
         menu->Append(MENU_PARKED_CANCEL, YbText("CONTEXTMENU_PARKEDREMOVE"));
         menu->AppendSeparator();
     }
-    menu->Append(MENU_AUTO_WIDTH, YbText("CONTEXTMENU_AUTO_ADJUST_COL_WIDTH"));
-    menu->Append(MENU_EXPORT, YbText("CONTEXTMENU_EXPORT"));
-    menu->Append(MENU_COLUMNS, YbText("CONTEXTMENU_COLUMNCONFIG"));
-    if (onRow) {
-        menu->AppendSeparator();
-        CfgMgr* cfg = CfgMgr::GetInstance();
-        wxMenu* groups = new wxMenu;
-        const int n = cfg ? cfg->GetInstrumentGroupCount() : 0;
-        for (int i = 0; i < n; ++i) {
-            CInstrumentGroup* g = cfg->GetInstrumentGroup(i);
-            if (g && g->IsVisible()) groups->Append(MENU_GROUP_FIRST + i, qm::LanguageTextToWx(g->GetName()));
-        }
-        if (groups->GetMenuItemCount() > 0) menu->AppendSubMenu(groups, YbText("CONTEXTMENU_ADDTOMYSELF"));
-        else delete groups;
-    }
+    Behaviour().BuildContextMenu(onRow, menu);
+    // On a row the order lists end with a separator even when no own group is shown.
+    const size_t n = menu->GetMenuItemCount();
+    if (onRow && n > 0 && !menu->FindItemByPosition(n - 1)->IsSubMenu()) menu->AppendSeparator();
     return menu;
 }
 
@@ -724,19 +730,39 @@ void CAllOrdersPanel::RunMenuCommand(int id)
     case MENU_CANCEL_ALL: wxPostEvent(this, wxCommandEvent(wxEVT_CANCEL_ALL_ORDERS)); return;
     case MENU_PARKED_CANCEL: wxPostEvent(this, wxCommandEvent(wxEVT_CANCEL_PARKED_ORDER)); return;
     case MENU_CHANGE: ChangeOrder(); return;
-    case MENU_AUTO_WIDTH:
-        m_list->AutoAdjustColumnWidth();
-        StoreColumnWidths();
-        return;
-    case MENU_COLUMNS: {
-        wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-        if (!top) return;
-        wxCommandEvent open(wxEVT_OPEN_CONFIG_PAGE);
-        open.SetInt(m_kind == 0 ? 82 : 83);
-        top->GetEventHandler()->ProcessEvent(open);
+    }
+    if (id >= qm_list::kCmdFirstGroup && id <= qm_list::kCmdLastGroup) AddSelectedToGroup(id - qm_list::kCmdFirstGroup);
+    else if (id != 0) Behaviour().HandleCommand(id);
+}
+
+// As the shared routine, with the instrument of each selected row's order.
+void CAllOrdersPanel::AddSelectedToGroup(int groupIndex)
+{
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    if (!cfg) return;
+    bool added = false;
+    for (long row = 0; row < m_list->GetItemCount(); ++row) {
+        PlatformStru_OrderInfo order;
+        if (!m_list->IsSelected(row) || !m_list->GetValueByRow((int)row, order)) continue;
+        IPlatformSingleSvr* svr = CurrentService();
+        if (!svr || cfg->GetGroupInstrumentCount(groupIndex) >= svr->GetMaxSubscribeCount()) {
+            Behaviour().showMessage(ListText("OVER_LIMIT_OF_GROUP"), ListText("USERLOGINDLG_ERROR"));
+            break;
+        }
+        cfg->AddGroupInstrument(groupIndex, Field(order.InstrumentID).c_str());
+        added = true;
+    }
+    if (!added) return;
+    int32_t entry = 0;
+    PutShareData("1", nullptr, entry, 0, 0);
+    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (!top) {
+        RemoveShareData(entry);
         return;
     }
-    }
+    wxCommandEvent* event = new wxCommandEvent(wxEVT_CONFIG_ITEMS_CHANGED, m_moduleId);
+    event->SetInt(entry);
+    wxQueueEvent(top->GetEventHandler(), event);
 }
 
 void CAllOrdersPanel::ChangeOrder()
@@ -755,23 +781,7 @@ void CAllOrdersPanel::ChangeOrder()
     wxPostEvent(top, e);
 }
 
-void CAllOrdersPanel::StoreColumnWidths()
-{
-    CfgMgr* cfg = CfgMgr::GetInstance();
-    if (!cfg) return;
-    const int n = cfg->GetListVisibleColumnCount(m_moduleId);
-    if (n != m_list->GetColumnCount()) return;
-    for (int i = 0; i < n; ++i)
-        if (ListColumnCfg* c = cfg->GetListVisibleColumn(m_moduleId, i)) c->Width = m_list->GetColumnWidth(i);
-}
-
-void CAllOrdersPanel::OnColumnResized(wxExtListEvent& e)
-{
-    CfgMgr* cfg = CfgMgr::GetInstance();
-    const int c = e.GetColumn();
-    if (!cfg || c < 0 || c >= cfg->GetListVisibleColumnCount(m_moduleId)) return;
-    if (ListColumnCfg* col = cfg->GetListVisibleColumn(m_moduleId, c)) col->Width = m_list->GetColumnWidth(c);
-}
+void CAllOrdersPanel::OnColumnResized(wxExtListEvent& e) { Behaviour().OnColumnResized(e.GetColumn()); }
 
 void CAllOrdersPanel::ApplyListSettings()
 {
@@ -782,15 +792,15 @@ void CAllOrdersPanel::ApplyListSettings()
     CfgMgr* cfg = CfgMgr::GetInstance();
     ListAppearance* look = cfg ? cfg->GetListCfg(m_moduleId) : nullptr;
     if (!look) return;
-    m_list->SetHeadBgColour(ordertext::ToColour(look->HeadBgColor));
-    m_list->SetHeadTextColour(ordertext::ToColour(look->HeadColor));
-    m_list->SetBackgroundColour(ordertext::ToColour(look->BgColor));
-    m_list->SetForegroundColour(ordertext::ToColour(look->TextColor));
+    // Every value is applied, changed or not.
+    m_list->SetHeadBgColour(ColourFromCfg(look->HeadBgColor));
+    m_list->SetHeadTextColour(ColourFromCfg(look->HeadColor));
+    m_list->SetBackgroundColour(ColourFromCfg(look->BgColor));
+    m_list->SetForegroundColour(ColourFromCfg(look->TextColor));
     m_textColour = (uint32_t)look->TextColor;
-    wxFont font = m_list->GetFont();
-    if (look->Font[0] && font.SetNativeFontInfoUserDesc(wxString::FromUTF8(look->Font))) m_list->SetFont(font);
-    m_list->SetOddLineBgColour(ordertext::ToColour(look->OddLineBgColor));
-    m_list->SetEvenLineBgColour(ordertext::ToColour(look->EvenLineBgColor));
+    m_list->SetFont(FontFromCfg(look->Font));
+    m_list->SetOddLineBgColour(ColourFromCfg(look->OddLineBgColor));
+    m_list->SetEvenLineBgColour(ColourFromCfg(look->EvenLineBgColor));
     const int n = cfg->GetListVisibleColumnCount(m_moduleId);
     for (int i = 0; i < n; ++i) {
         ListColumnCfg* c = cfg->GetListVisibleColumn(m_moduleId, i);
@@ -800,7 +810,7 @@ void CAllOrdersPanel::ApplyListSettings()
         col.m_text = qm::LanguageTextToWx(cfg->GetColumnText(m_moduleId, c->id));
         col.m_format = c->id == 0 || c->id == 1 ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_RIGHT;
         col.m_width = c->Width;
-        col.m_textColour = ordertext::ToColour(c->TextColor);
+        col.m_textColour = ColourFromCfg(c->TextColor);
         col.m_columnId = c->id;
         const int pos = m_list->GetColumnCount();
         m_list->InsertColumn(pos, col);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class wxButton;
 class wxContextMenuEvent;
 class wxExtListEvent;
 class IPlatformSingleSvr;
+class CListBehaviour;
 
 using OrderListCtrl = CDataListCtrl<OrderKey, PlatformStru_OrderInfo>;
 
@@ -45,8 +47,7 @@ public:
         ID_CANCEL_ALL = 1012,
         ID_REQUERY = 1013,
     };
-    enum { MENU_CANCEL = 464, MENU_CANCEL_ALL = 465, MENU_CHANGE = 466, MENU_PARKED_CANCEL = 494,
-           MENU_AUTO_WIDTH = 471, MENU_EXPORT = 452, MENU_COLUMNS = 451, MENU_GROUP_FIRST = 550 };
+    enum { MENU_CANCEL = 464, MENU_CANCEL_ALL = 465, MENU_CHANGE = 466, MENU_PARKED_CANCEL = 494 };
     static constexpr int kAllOrdersId = 8114;
     static constexpr int kOpenOrdersId = 8113;
 
@@ -66,10 +67,11 @@ public:
 
     void RefreshAll();
     void ApplyListSettings();
-    void StoreColumnWidths();
     // The menu as it would be offered for a request on a row (onRow) or elsewhere.
     wxMenu* BuildContextMenu(bool onRow);
     void RunMenuCommand(int id);
+    // The shared list behaviour with this list's parameters (export prefix of the filter).
+    CListBehaviour& Behaviour();
 
     // The export file name's prefix of the present filter (GBK).
     std::string ExportPrefix() const;
@@ -100,6 +102,7 @@ private:
     void OnModuleFocus(wxCommandEvent& e);
     void OnContextMenu(wxContextMenuEvent& e);
     void OnColumnResized(wxExtListEvent& e);
+    void AddSelectedToGroup(int groupIndex);
 
     void Subscribe(bool on);
     void ShowCancelButtons(bool show);
@@ -122,6 +125,8 @@ private:
     wxButton* m_cancelAll = nullptr;
     uint32_t m_textColour = 0;
     std::map<int, int> m_columnMap;
+    std::unique_ptr<CListBehaviour> m_behaviour;
+    char m_behaviourFilter = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

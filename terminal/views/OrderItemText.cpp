@@ -8,11 +8,12 @@
 #include "terminal/config/FieldValueTool.h"
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/util/gui/GbkText.h"
+#include "terminal/views/ListBehaviour.h"
 #include "terminal/widgets/list/ExtListItem.h"
 
 namespace ordertext {
 
-wxColour ToColour(uint32_t bgr) { return wxColour(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+wxColour ToColour(uint32_t bgr) { return ColourFromCfg((int32_t)bgr); }
 
 std::string IntText(int32_t value) { return value == kUnsetInt ? "-" : std::to_string(value); }
 
