@@ -185,18 +185,18 @@ std::string OrderMessage(const PlatformStru_OrderInfo& o, double tick)
                            ordertext::StatusMsgText(o.StatusMsg, sizeof o.StatusMsg)});
 }
 
-TradeInfoLog OrderLog(const PlatformStru_OrderInfo& o, double tick)
+LogMessage OrderLog(const PlatformStru_OrderInfo& o, double tick)
 {
-    TradeInfoLog log;
-    log.TitleKey = "ORDERSTATUS";
+    LogMessage log;
+    log.Title = Text("ORDERSTATUS");
     log.FormatKey = "CANCEL_ORDER_FORMAT";
-    log.Fields = {TradeInfoField::MakeText(Field(o.InstrumentID)),
-                  TradeInfoField::MakeCharFieldItem(o.Direction, TradeInfoField::kDirection),
-                  TradeInfoField::MakeCharFieldItem(o.CombOffsetFlag[0], TradeInfoField::kOffsetFlag),
-                  TradeInfoField::MakeText(Int2String(o.VolumeTotalOriginal)),
-                  TradeInfoField::MakeCharFieldItem(o.OrderPriceType, TradeInfoField::kPriceType),
-                  TradeInfoField::MakeText(FormatPriceByTick(o.LimitPrice, tick)),
-                  TradeInfoField::MakeText(Field(o.StatusMsg), TradeInfoField::kMessage)};
+    log.Params = {MakeTextItem(Field(o.InstrumentID)),
+                  MakeCharFieldItem(o.Direction, kLogDirection),
+                  MakeCharFieldItem(o.CombOffsetFlag[0], kLogOffsetFlag),
+                  MakeTextItem(Int2String(o.VolumeTotalOriginal)),
+                  MakeCharFieldItem(o.OrderPriceType, kLogPriceType),
+                  MakeTextItem(FormatPriceByTick(o.LimitPrice, tick)),
+                  MakeTextItem(Field(o.StatusMsg), kLogMessage)};
     return log;
 }
 
@@ -229,13 +229,13 @@ void ShowFillNotice(IPlatformSingleSvr* svr, const PlatformStru_TradeInfo& t)
         Format(format, {Field(t.InstrumentID), CFieldValueTool::Direction2String(t.Direction),
                         CFieldValueTool::OffsetFlag2String(t.OffsetFlag), Int2String(t.Volume), price}));
     dlg->AddMessage(message, Text("FILL_MESSAGE"), true);
-    TradeInfoLog log;
-    log.TitleKey = "FILL_MESSAGE";
+    LogMessage log;
+    log.Title = Text("FILL_MESSAGE");
     log.FormatKey = "CBSOCQP_FORMAT";
-    log.Fields = {TradeInfoField::MakeText(Field(t.InstrumentID)),
-                  TradeInfoField::MakeCharFieldItem(t.Direction, TradeInfoField::kDirection),
-                  TradeInfoField::MakeCharFieldItem(t.OffsetFlag, TradeInfoField::kOffsetFlag),
-                  TradeInfoField::MakeText(Int2String(t.Volume)), TradeInfoField::MakeText(price)};
+    log.Params = {MakeTextItem(Field(t.InstrumentID)),
+                  MakeCharFieldItem(t.Direction, kLogDirection),
+                  MakeCharFieldItem(t.OffsetFlag, kLogOffsetFlag),
+                  MakeTextItem(Int2String(t.Volume)), MakeTextItem(price)};
     PostTradeInfo(log);
 }
 
@@ -258,14 +258,14 @@ void ShowOrderInsertFailNotice(const char* package, const std::string& titleKey,
         Format(format, {Field(o.InstrumentID), CFieldValueTool::Direction2String(o.Direction),
                         CFieldValueTool::OffsetFlag2String(o.CombOffsetFlag[0]), volume, price, ErrorText(rsp)});
     dlg->AddMessage(text, Text(titleKey), popup);
-    TradeInfoLog log;
-    log.TitleKey = titleKey;
+    LogMessage log;
+    log.Title = Text(titleKey);
     log.FormatKey = "CDOCQPM_FORMAT";
-    log.Fields = {TradeInfoField::MakeText(Field(o.InstrumentID)),
-                  TradeInfoField::MakeCharFieldItem(o.Direction, TradeInfoField::kDirection),
-                  TradeInfoField::MakeCharFieldItem(o.CombOffsetFlag[0], TradeInfoField::kOffsetFlag),
-                  TradeInfoField::MakeText(volume), TradeInfoField::MakeText(price),
-                  TradeInfoField::MakeText(ErrorText(rsp))};
+    log.Params = {MakeTextItem(Field(o.InstrumentID)),
+                  MakeCharFieldItem(o.Direction, kLogDirection),
+                  MakeCharFieldItem(o.CombOffsetFlag[0], kLogOffsetFlag),
+                  MakeTextItem(volume), MakeTextItem(price),
+                  MakeTextItem(ErrorText(rsp))};
     PostTradeInfo(log);
 }
 
@@ -273,8 +273,8 @@ void ShowKeyedNotice(const std::string& titleKey, const std::string& textKey, bo
 {
     ITradeInfoDlg* dlg = GetTradeInfoDlg();
     if (dlg) dlg->AddMessage(Text(textKey), Text(titleKey), popup);
-    TradeInfoLog log;
-    log.TitleKey = titleKey;
+    LogMessage log;
+    log.Title = Text(titleKey);
     log.FormatKey = textKey;
     PostTradeInfo(log);
 }
@@ -294,10 +294,10 @@ void Exercise(EventNotice& n, const char* title, const std::string& instrument, 
     n.popup = success ? IsOrderSuccessDlgEnabled() : IsOrderFailDlgEnabled();
     n.sound = success ? IsOrderSuccessSoundEnabled() : IsOrderFailSoundEnabled();
     n.beep = success ? 0 : 1;
-    n.log.TitleKey = n.titleKey;
+    n.log.Title = Text(n.titleKey);
     n.log.FormatKey = format;
-    n.log.Fields = {TradeInfoField::MakeText(instrument), TradeInfoField::MakeText(ActionWord(actionType)),
-                    TradeInfoField::MakeNumber(volume), TradeInfoField::MakeText(msg, TradeInfoField::kMessage)};
+    n.log.Params = {MakeTextItem(instrument), MakeTextItem(ActionWord(actionType)),
+                    MakeNumberItem(volume), MakeTextItem(msg, kLogMessage)};
 }
 
 void ExerciseCancel(EventNotice& n, const std::string& instrument, const std::string& exchange,
@@ -309,10 +309,10 @@ void ExerciseCancel(EventNotice& n, const std::string& instrument, const std::st
     n.popup = IsOrderFailDlgEnabled();
     n.sound = IsOrderFailSoundEnabled();
     n.beep = 1;
-    n.log.TitleKey = n.titleKey;
+    n.log.Title = Text(n.titleKey);
     n.log.FormatKey = format;
-    n.log.Fields = {TradeInfoField::MakeText(instrument), TradeInfoField::MakeText(exchange),
-                    TradeInfoField::MakeText(sysId), TradeInfoField::MakeText(msg, TradeInfoField::kMessage)};
+    n.log.Params = {MakeTextItem(instrument), MakeTextItem(exchange),
+                    MakeTextItem(sysId), MakeTextItem(msg, kLogMessage)};
 }
 
 void CancelFailure(EventNotice& n, const std::string& instrument, const OrderKey& key, std::string error,
@@ -333,14 +333,14 @@ void CancelFailure(EventNotice& n, const std::string& instrument, const OrderKey
     n.popup = IsCancelFailDlgEnabled();
     n.sound = IsCancelFailSoundEnabled();
     n.beep = 4;
-    n.log.TitleKey = "OLS_CANCEL_ORDER_FAIL";
+    n.log.Title = Text("OLS_CANCEL_ORDER_FAIL");
     n.log.FormatKey = "CVOLPRC_FORMAT";
-    n.log.Fields = {TradeInfoField::MakeText(instrument),
-                    TradeInfoField::MakeCharFieldItem(order.Direction, TradeInfoField::kDirection),
-                    TradeInfoField::MakeCharFieldItem(order.CombOffsetFlag[0], TradeInfoField::kOffsetFlag),
-                    TradeInfoField::MakeText(volume),
-                    TradeInfoField::MakeCharFieldItem(order.OrderPriceType, TradeInfoField::kPriceType),
-                    TradeInfoField::MakeText(price), TradeInfoField::MakeText(error, TradeInfoField::kMessage)};
+    n.log.Params = {MakeTextItem(instrument),
+                    MakeCharFieldItem(order.Direction, kLogDirection),
+                    MakeCharFieldItem(order.CombOffsetFlag[0], kLogOffsetFlag),
+                    MakeTextItem(volume),
+                    MakeCharFieldItem(order.OrderPriceType, kLogPriceType),
+                    MakeTextItem(price), MakeTextItem(error, kLogMessage)};
 }
 
 } // namespace
@@ -379,9 +379,9 @@ bool BuildEventNotice(int bid, const char* p, int size, IPlatformSingleSvr* svr,
         n.sound = rsp ? IsOrderSuccessSoundEnabled() : IsOrderFailSoundEnabled();
         n.beep = rsp ? 0 : 1;
         n.clearQuoteFlag = true;
-        n.log.TitleKey = n.titleKey;
+        n.log.Title = Text(n.titleKey);
         n.log.FormatKey = rsp ? std::string("CONMENO_FORMAT") : Gbk("合约: %s, 错误信息: %s");
-        n.log.Fields = {TradeInfoField::MakeText(instrument), TradeInfoField::MakeText(error, TradeInfoField::kMessage)};
+        n.log.Params = {MakeTextItem(instrument), MakeTextItem(error, kLogMessage)};
         return true;
     }
     case BID_RtnExecOrder: {

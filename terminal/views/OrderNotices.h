@@ -60,7 +60,7 @@ std::vector<StatusNotice> DecideStatusNotices(const PlatformStru_OrderInfo& orde
 
 // The order message of the status notices and its log record.
 std::string OrderMessage(const PlatformStru_OrderInfo& order, double tick);
-TradeInfoLog OrderLog(const PlatformStru_OrderInfo& order, double tick);
+LogMessage OrderLog(const PlatformStru_OrderInfo& order, double tick);
 // The instrument's price tick (0 when the service does not know it).
 double TickOf(IPlatformSingleSvr* svr, const char* instrumentId);
 
@@ -82,7 +82,7 @@ struct EventNotice {
     bool sound = false;
     int beep = -1;
     bool clearQuoteFlag = false;  // requests for quote: the service may be asked again at once
-    TradeInfoLog log;
+    LogMessage log;
 };
 // False for another business id or a package of another size.
 bool BuildEventNotice(int bid, const char* package, int size, IPlatformSingleSvr* svr, EventNotice& out);

@@ -5,48 +5,50 @@
 #include <wx/app.h>
 #include <wx/window.h>
 
+#include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 
 namespace {
+
 std::atomic<ITradeInfoDlg*> g_dlg{nullptr};
+
+// The main window's pop-up, which files every message alike.
+class PopupDlg : public ITradeInfoDlg {
+public:
+    void AddMessage(const std::string& message, const std::string& title, bool popup) override
+    {
+        if (ITradeInfoPopup* p = TradeInfoInstance())
+            p->AddMessage(qm::LanguageTextToWx(message), qm::LanguageTextToWx(title), popup);
+    }
+    void AddMessageWithKey(const std::string& message, const std::string& title, bool popup,
+                           const std::string&) override
+    {
+        AddMessage(message, title, popup);
+    }
+};
+
 } // namespace
 
-TradeInfoField TradeInfoField::MakeText(const std::string& text, int kind)
+LogParam MakeTextItem(const std::string& text, int kind)
 {
-    TradeInfoField f;
-    f.Text = text;
-    f.Kind = kind;
-    return f;
+    LogParam p;
+    p.Text = text;
+    p.Kind = kind;
+    return p;
 }
 
-TradeInfoField TradeInfoField::MakeCharFieldItem(char c, int kind)
+LogParam MakeCharFieldItem(char c, int kind) { return MakeTextItem(std::string(1, c), kind); }
+
+LogParam MakeNumberItem(int32_t n) { return MakeTextItem(std::to_string(n), kLogNumber); }
+
+ITradeInfoDlg* GetTradeInfoDlg()
 {
-    TradeInfoField f;
-    f.Text = std::string(1, c);
-    f.Kind = kind;
-    return f;
+    if (ITradeInfoDlg* d = g_dlg.load()) return d;
+    static PopupDlg popup;
+    return TradeInfoInstance() ? &popup : nullptr;
 }
 
-TradeInfoField TradeInfoField::MakeNumber(int32_t n)
-{
-    TradeInfoField f;
-    f.Text = std::to_string(n);
-    f.Kind = kNumber;
-    f.Number = n;
-    return f;
-}
-
-ITradeInfoDlg* GetTradeInfoDlg() { return g_dlg.load(); }
 void SetTradeInfoDlg(ITradeInfoDlg* dlg) { g_dlg.store(dlg); }
-
-void PostTradeInfo(const TradeInfoLog& record)
-{
-    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    if (!top) return;
-    wxCommandEvent* e = new wxCommandEvent(wxEVT_TRADE_INFO_LOG);
-    e->SetClientData(new TradeInfoLog(record));
-    wxQueueEvent(top, e);
-}
 
 void PostOrderBeep(int code)
 {

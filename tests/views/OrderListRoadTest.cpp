@@ -30,8 +30,8 @@ TEST_F(OrderListRoad, OrdersFillCancelByDoubleClickAndHotKeys)
     ASSERT_TRUE(WaitFor([&] { return FindRow(open->GetList(), first) < 0; }));
     EXPECT_EQ(all->GetList()->GetItemText(FindRow(all->GetList(), first), 1), insertTime);
     ASSERT_TRUE(WaitFor([&] {
-        for (const TradeInfoLog& l : top->logs)
-            if (l.TitleKey == "FILL_MESSAGE") return true;
+        for (const LogMessage& l : top->logs)
+            if (l.FormatKey == "CBSOCQP_FORMAT") return true;
         return false;
     }));
     ASSERT_TRUE(WaitFor([&] { return std::find(top->beeps.begin(), top->beeps.end(), 2) != top->beeps.end(); }));

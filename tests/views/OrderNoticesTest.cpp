@@ -156,9 +156,9 @@ TEST(OrderNotices, ExerciseNoticesAndTheirLogVolume)
     EXPECT_NE(n.text.find(Gbk("放弃")), std::string::npos);
     EXPECT_NE(n.text.find("300"), std::string::npos);
     EXPECT_EQ(n.beep, 0);
-    ASSERT_EQ(n.log.Fields.size(), 4u);
-    EXPECT_EQ(n.log.Fields[2].Kind, TradeInfoField::kNumber);
-    EXPECT_EQ(n.log.Fields[2].Number, 300);
+    ASSERT_EQ(n.log.Params.size(), 4u);
+    EXPECT_EQ(n.log.Params[2].Kind, kLogNumber);
+    EXPECT_EQ(n.log.Params[2].Text, "300");
     e.ActionType = '1';
     std::memcpy(p + 12, &e, sizeof e);
     ASSERT_TRUE(BuildEventNotice(BID_RtnExecOrder, p, sizeof p, nullptr, n));
@@ -179,7 +179,7 @@ TEST(OrderNotices, RefusedCancelShowsTheActionStatusWhenTheErrorIsEmpty)
     EXPECT_NE(n.text.find("already traded"), std::string::npos);
     EXPECT_EQ(n.beep, 4);
     EXPECT_EQ(n.log.FormatKey, "CVOLPRC_FORMAT");
-    EXPECT_EQ(n.log.Fields.back().Text, "already traded");
+    EXPECT_EQ(n.log.Params.back().Text, "already traded");
 }
 
 TEST(OrderNotices, QuoteRequestErrorsClearTheIntervalFlag)

@@ -26,7 +26,7 @@ TopFrame::TopFrame() : wxFrame(nullptr, wxID_ANY, "orders", wxPoint(0, 0), wxSiz
 {
     wxTheApp->SetTopWindow(this);
     Bind(wxEVT_TRADE_INFO_LOG, [this](wxCommandEvent& e) {
-        auto* r = static_cast<TradeInfoLog*>(e.GetClientData());
+        auto* r = static_cast<LogMessage*>(e.GetClientData());
         if (r) logs.push_back(*r);
         delete r;
     });

@@ -39,7 +39,7 @@ class TopFrame : public wxFrame {
 public:
     TopFrame();
     ~TopFrame() override;
-    std::vector<TradeInfoLog> logs;
+    std::vector<LogMessage> logs;
     std::vector<int> beeps;
     // (1 replace or 2 quick order, the event's integer) of the order hand-overs
     std::vector<std::pair<int, int>> handoffs;
