@@ -278,3 +278,64 @@ TEST_F(OrderListCommands, ChangeOrderSettingsChangeAndExportPrefix)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OrderListCommands, RefusedInsertIsAnnouncedAndForeignPackagesAreDropped)
+{
+    auto titled = [&](const char* key) {
+        return WaitFor([&] {
+            for (const auto& l : dlg->lines)
+                if (l.title == ordernotice::Text(key)) return true;
+            return false;
+        });
+    };
+    CfgMgr::GetInstance()->GetOrderCfg()->bOrderFailSound.value = true;
+    // Beyond the upper price limit: the exchange refuses the order (an order return).
+    Buy(proxy, 99999);
+    EXPECT_TRUE(titled("OLS_SEND_ORDER_FAIL"));
+    // More than the funds allow: the broker refuses the insert itself.
+    PlatformStru_InputOrder big = BuyOpenOne(kInstrument, 3100);
+    big.VolumeTotalOriginal = 1000000;
+    ASSERT_EQ(proxy->ReqOrderInsert(big, proxy->GetNextRequestID()), 0);
+    EXPECT_TRUE(titled("OIP_ERROR"));
+    ASSERT_TRUE(WaitFor([&] { return std::find(top->beeps.begin(), top->beeps.end(), 1) != top->beeps.end(); }));
+
+    // An order return of an account that is not in the registry: taken and dropped.
+    char p[936];
+    InitBusinessHead(p, BID_RtnOrder, sizeof p);
+    reinterpret_cast<BusinessHead*>(p)->AccountIndex = 77;
+    PlatformStru_OrderInfo o;
+    std::strcpy(o.InstrumentID, kInstrument);
+    o.OrderStatus = '3';
+    std::memcpy(p + 16, &o, sizeof o);
+    const long rows = all->GetList()->GetItemCount();
+    CAllOrdersPanel::OnPackage(CAllOrdersPanel::kAllOrdersId, p);
+    wxtest::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(all->GetList()->GetItemCount(), rows);
+}
+
+TEST(OrderCancelRules, AttachedProfitAndLossOrdersMatchBySystemIdOrByReference)
+{
+    PlatformStru_OrderInfo o;
+    std::strcpy(o.OrderSysID, "   42");
+    std::strcpy(o.OrderRef, "7");
+    o.FrontID = 1;
+    o.SessionID = 2;
+    ordercancel::PLOrderRef same{}, other{}, noSysId{};
+    std::strcpy(same.OrderSysID, "   42");
+    std::strcpy(other.OrderSysID, "   43");
+    std::strcpy(noSysId.OrderRef, "7");
+    noSysId.FrontID = 1;
+    noSysId.SessionID = 2;
+    EXPECT_EQ(ordercancel::CountAttachedPLOrders(o, {same, other, noSysId, same}), 2);
+    // Without a system id only the entry of the same front, session and reference matches.
+    o.OrderSysID[0] = 0;
+    ordercancel::PLOrderRef elsewhere = noSysId;
+    elsewhere.SessionID = 3;
+    EXPECT_EQ(ordercancel::CountAttachedPLOrders(o, {same, noSysId, elsewhere}), 1);
+    for (char s : {'1', '3', 'a'}) EXPECT_TRUE(ordercancel::IsCancellable(s)) << s;
+    for (char s : {'0', '2', '4', '5', 'b', 'c', 'd', 'z'}) EXPECT_FALSE(ordercancel::IsCancellable(s)) << s;
+}
+
+} // namespace
