@@ -1,16 +1,8 @@
 #include "tests/views/FundViewsSupport.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <cstdlib>
-#include <memory>
-#include <thread>
-
 #include <wx/app.h>
-#include <wx/filename.h>
-#include <wx/image.h>
-#include <wx/init.h>
+
+#include "WxTestSupport.h"
 
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/ShareDataStore.h"
@@ -20,59 +12,18 @@ namespace fundviews {
 
 namespace {
 
-bool g_gui = false;
-
-// Starts the toolkit once for the binary (another environment may have done it already).
-class ViewsEnvironment : public ::testing::Environment {
+// The toolkit is started by the widget tests' environment; the configuration is loaded once here.
+class ConfigEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        InitShareDataStore();
-        CfgMgr::GetInstance()->Load();
-        if (wxTheApp) {
-            g_gui = true;
-            return;
-        }
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) return;
-        static char arg0[] = "views_tests";
-        static char* argv[] = {arg0, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        m_started = wxEntryStart(argc, argv);
-        if (m_started) {
-            wxTheApp->CallOnInit();
-            wxInitAllImageHandlers();
-        }
-        g_gui = m_started;
-    }
-    void TearDown() override
-    {
-        if (m_started) wxEntryCleanup();
-    }
-
-private:
-    bool m_started = false;
+    void SetUp() override { CfgMgr::GetInstance()->Load(); }
 };
-::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new ViewsEnvironment);
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new ConfigEnvironment);
 
 } // namespace
 
-bool HaveDisplay() { return g_gui; }
+bool HaveDisplay() { return wxtest::HaveDisplay(); }
 
-bool PumpUntil(const std::function<bool()>& cond, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (true) {
-        if (wxTheApp) {
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->Yield(true);
-        }
-        if (cond()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
+bool PumpUntil(const std::function<bool()>& cond, int ms) { return wxtest::WaitFor(cond, ms); }
 
 void Settle(int ms)
 {
@@ -82,31 +33,10 @@ void Settle(int ms)
 
 std::string Screenshot(wxWindow* window, const std::string& name)
 {
-    if (!window || !g_gui) return std::string();
-    window->Update();
-    Settle(300);
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy) return std::string();
-    wxRect r = window->GetScreenRect();
-    r.Intersect(wxRect(0, 0, DisplayWidth(dpy, DefaultScreen(dpy)), DisplayHeight(dpy, DefaultScreen(dpy))));
-    const int w = std::max(1, r.width), h = std::max(1, r.height);
-    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), r.x, r.y, w, h, AllPlanes, ZPixmap);
-    std::string path;
-    if (img) {
-        wxImage out(w, h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const unsigned long p = XGetPixel(img, x, y);
-                out.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-            }
-        XDestroyImage(img);
-        const std::string dir = QM_SCREENSHOT_DIR;
-        wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        path = dir + "/" + name + ".png";
-        if (!out.SaveFile(path, wxBITMAP_TYPE_PNG)) path.clear();
-    }
-    XCloseDisplay(dpy);
-    return path;
+    if (!window || !HaveDisplay()) return std::string();
+    Settle(200);
+    wxtest::Settle(window);
+    return wxtest::SaveScreenshot(window, name);
 }
 
 TopFrame::TopFrame(int style) : wxFrame(nullptr, wxID_ANY, "Quillmarsh", wxPoint(0, 0), wxSize(900, 600)), layoutStyle(style)
