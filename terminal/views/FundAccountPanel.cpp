@@ -23,6 +23,7 @@
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/FundAccountText.h"
+#include "terminal/views/ListBehaviour.h"
 #include "terminal/views/ViewSupport.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
 
@@ -61,7 +62,7 @@ wxBEGIN_EVENT_TABLE(FundAccountQryDlg, wxDialog)
 wxEND_EVENT_TABLE()
 
 FundAccountQryDlg::FundAccountQryDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, views::Text("FUNDACCOUNTQRYDLG_TEXT"), wxDefaultPosition, wxSize(600, 500),
+    : wxDialog(parent, wxID_ANY, ListText("FUNDACCOUNTQRYDLG_TEXT"), wxDefaultPosition, wxSize(600, 500),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog")
 {
     const int caption = wxSystemSettings::GetMetric(wxSYS_CAPTION_Y, this);
@@ -71,7 +72,7 @@ FundAccountQryDlg::FundAccountQryDlg(wxWindow* parent)
                             wxTE_MULTILINE | wxTE_READONLY);
     top->Add(m_text, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxButton(this, ID_QUERY, views::Text("BtnText_Close")), 0, wxALL, 5);
+    row->Add(new wxButton(this, ID_QUERY, ListText("BtnText_Close")), 0, wxALL, 5);
     top->Add(row, 0, wxEXPAND | wxALL, 5);
     SetSizer(top);
     static CWriteLog s_log;
@@ -205,7 +206,7 @@ void FundAccountPanel::OnQueryButton(wxCommandEvent&)
     }
     if (!m_queryDlg) m_queryDlg = new FundAccountQryDlg(wxTheApp->GetTopWindow());
     m_queryDlg->Hide();
-    m_queryDlg->SetMessage(views::Text("QueryInProgress"));
+    m_queryDlg->SetMessage(ListText("QueryInProgress"));
     m_queryDlg->CentreOnScreen();
     m_queryDlg->Show();
 }
@@ -250,12 +251,7 @@ void FundAccountPanel::BuildListLayout()
     CfgMgr* cfg = CfgMgr::GetInstance();
     ListAppearance* look = cfg ? cfg->GetListCfg(kModuleId) : nullptr;
     if (look) {
-        m_list->SetBackgroundColour(views::BgrColour(look->BgColor));
-        m_list->SetHeadBgColour(views::BgrColour(look->HeadBgColor));
-        m_list->SetHeadTextColour(views::BgrColour(look->HeadColor));
-        m_list->SetForegroundColour(views::BgrColour(look->TextColor));
-        m_list->SetOddLineBgColour(views::BgrColour(look->OddLineBgColor));
-        m_list->SetEvenLineBgColour(views::BgrColour(look->EvenLineBgColor));
+        views::ApplyListLook(m_list, *look, false);
     }
     std::vector<std::pair<int, wxString>> fields;
     const int count = cfg ? cfg->GetListColumnCount(kModuleId) : 0;
@@ -274,11 +270,11 @@ void FundAccountPanel::BuildListLayout()
         m_list->SetItem(row, vc, "-");
         m_columnPos[fields[n].first] = n;
     }
-    if (look) m_list->SetFont(views::FontFromDescription(look->Font, m_list->GetFont()));
+    if (look) m_list->SetFont(FontFromCfg(look->Font));
     const int lineHeight = m_list->GetMainWindow() ? m_list->GetMainWindow()->GetLineHeight() : m_rowHeight;
     const int height = m_listRows * lineHeight;
     m_list->SetSize(0, 0, 400, height);
-    new wxButton(this, ID_QUERY, views::Text("ID_QUERY_ACCOUNTBTN"), wxPoint(10, height + 10), wxSize(100, 40));
+    new wxButton(this, ID_QUERY, ListText("ID_QUERY_ACCOUNTBTN"), wxPoint(10, height + 10), wxSize(100, 40));
     SetScrollRate(10, 10);
     SetVirtualSize(400 + 1, height + 2 * m_rowHeight + 11);
     if (ReadRecords(m_account, m_companion)) ShowValues();
@@ -293,7 +289,7 @@ void FundAccountPanel::BuildStripLayout()
     SetBackgroundColour(wxColour(112, 112, 112));
     CfgMgr* cfg = CfgMgr::GetInstance();
     if (ListAppearance* look = cfg ? cfg->GetListCfg(kModuleId) : nullptr)
-        SetFont(views::FontFromDescription(look->Font, m_panelFont));
+        SetFont(FontFromCfg(look->Font));
     wxFont bold = GetFont();
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     for (int id : {ID_SCROLL_RIGHT, ID_SCROLL_LEFT}) {
@@ -325,7 +321,7 @@ void FundAccountPanel::BuildStripLayout()
         ++u;
     }
     m_fieldCount = u;
-    new wxButton(this, ID_QUERY, views::Text("ID_QUERY_ACCOUNTBTN"), wxDefaultPosition,
+    new wxButton(this, ID_QUERY, ListText("ID_QUERY_ACCOUNTBTN"), wxDefaultPosition,
                  wxSize(2 * m_cellWidth / 3, 2 * m_rowHeight - 2));
     ArrangeStrip();
     SetVirtualSize(GetClientSize());
@@ -425,8 +421,8 @@ void FundAccountPanel::OnListContextRequest(wxContextMenuEvent& event)
 void FundAccountPanel::OnContextMenu(wxContextMenuEvent&)
 {
     wxMenu menu;
-    if (m_displayStyle == 1 || m_displayStyle == 3) menu.Append(ID_MENU_EXPORT, views::Text("CONTEXTMENU_EXPORT"));
-    menu.Append(ID_MENU_COLUMNCONFIG, views::Text("CONTEXTMENU_COLUMNCONFIG"));
+    if (m_displayStyle == 1 || m_displayStyle == 3) menu.Append(ID_MENU_EXPORT, ListText("CONTEXTMENU_EXPORT"));
+    menu.Append(ID_MENU_COLUMNCONFIG, ListText("CONTEXTMENU_COLUMNCONFIG"));
     PopupMenu(&menu);
 }
 

@@ -15,6 +15,7 @@
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/InstrumentListText.h"
+#include "terminal/views/ListBehaviour.h"
 #include "terminal/views/ViewSupport.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
 
@@ -63,6 +64,20 @@ InstrumentListPanel::InstrumentListPanel(wxWindow* parent)
                                wxLC_REPORT | wxLC_VRULES | wxLC_SORT_ASCENDING | wxLC_SORT_DESCENDING
                                    | wxLC_EXT_ALTERNATE_ROWS);
     g_panel.Set(this);
+    ListBehaviourParams params;
+    params.listId = kModuleId;
+    params.settingsPage = 81;
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    params.exportPrefix = cfg ? qm::GbkToWx(cfg->GetPanelName(kModuleId)) : wxString("InstrumentList");
+    // Own groups take the row's instrument id, whichever column comes first.
+    params.rowInstrument = [this](long row) { return RowInstrument(row); };
+    m_behaviour.reset(new CListBehaviour(this, m_list, params));
+    m_list->Bind(wxEVT_COMMAND_EXTLIST_CONTEXT_MENU,
+                 [this](wxContextMenuEvent& event) { m_behaviour->ShowContextMenu(event.GetId() == 1); });
+    m_list->Bind(wxEVT_COMMAND_EXTLIST_COL_END_DRAG, [this](wxExtListEvent& event) {
+        m_behaviour->OnColumnResized(event.GetColumn());
+        event.Skip();
+    });
     Bind(wxEVT_BUTTON, &InstrumentListPanel::OnButton, this);
     m_list->Bind(wxEVT_COMMAND_EXTLIST_ITEM_ACTIVATED, &InstrumentListPanel::OnItemActivated, this);
     SetBackgroundColour(wxColour(255, 255, 240));
@@ -73,6 +88,7 @@ InstrumentListPanel::InstrumentListPanel(wxWindow* parent)
 InstrumentListPanel::~InstrumentListPanel()
 {
     g_panel.Clear(this);
+    m_behaviour.reset();
     if (m_subscribed)
         if (CServiceProxy* svr = views::CurrentSvr())
             for (int bid : {BID_RspQryInstrumentMarginRate, BID_RspQryInstrumentCommissionRate,
@@ -116,13 +132,7 @@ void InstrumentListPanel::ApplyListSettings()
     CfgMgr* cfg = CfgMgr::GetInstance();
     if (!cfg) return;
     if (ListAppearance* look = cfg->GetListCfg(kModuleId)) {
-        m_list->SetBackgroundColour(views::BgrColour(look->BgColor));
-        m_list->SetHeadBgColour(views::BgrColour(look->HeadBgColor));
-        m_list->SetHeadTextColour(views::BgrColour(look->HeadColor));
-        m_list->SetForegroundColour(views::BgrColour(look->TextColor));
-        m_list->SetOddLineBgColour(views::BgrColour(look->OddLineBgColor));
-        m_list->SetEvenLineBgColour(views::BgrColour(look->EvenLineBgColor));
-        m_list->SetFont(views::FontFromDescription(look->Font, m_list->GetFont()));
+        views::ApplyListLook(m_list, *look, true);
     }
     const int n = cfg->GetListVisibleColumnCount(kModuleId);
     for (int i = 0; i < n; ++i) {
@@ -255,12 +265,16 @@ void InstrumentListPanel::SelectButton(int k)
 
 void InstrumentListPanel::OnButton(wxCommandEvent& event) { SelectButton(event.GetId()); }
 
+std::string InstrumentListPanel::RowInstrument(long row) const
+{
+    const long data = row >= 0 && row < m_list->GetItemCount() ? m_list->GetItemData(row) : -1;
+    return data >= 0 && data < (long)m_rowInstruments.size() ? m_rowInstruments[data] : std::string();
+}
+
 void InstrumentListPanel::OnItemActivated(wxExtListEvent& event)
 {
-    const long row = event.GetIndex();
-    const long data = row >= 0 && row < m_list->GetItemCount() ? m_list->GetItemData(row) : -1;
-    if (data < 0 || data >= (long)m_rowInstruments.size()) return;
-    const std::string& id = m_rowInstruments[data];
+    const std::string id = RowInstrument(event.GetIndex());
+    if (id.empty()) return;
     if (CServiceProxy* svr = views::CurrentSvr()) {
         svr->CheckCommissionRate(id);
         svr->CheckMarginRate(id);

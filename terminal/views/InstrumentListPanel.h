@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 class wxButton;
 class wxExtListCtrl;
 class wxExtListEvent;
+class wxContextMenuEvent;
+class CListBehaviour;
 
 class InstrumentListPanel : public wxPanel {
 public:
@@ -38,6 +41,9 @@ public:
     void SelectButton(int k);
     // The row of an instrument, wherever a sort has moved it; -1 when not listed.
     long FindRow(const std::string& instrumentId) const;
+    // The instrument of a row, wherever a sort has moved it; empty when none.
+    std::string RowInstrument(long row) const;
+    CListBehaviour* GetBehaviour() const { return m_behaviour.get(); }
     // Rewrites the rate columns of the instrument's row.
     void RefreshRates(const std::string& instrumentId);
 
@@ -62,6 +68,7 @@ private:
     std::vector<std::string> m_rowInstruments;
     std::map<int, int> m_columnPos;
     bool m_subscribed = false;
+    std::unique_ptr<CListBehaviour> m_behaviour;
 
     wxDECLARE_EVENT_TABLE();
 };

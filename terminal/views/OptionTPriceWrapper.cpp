@@ -18,6 +18,7 @@
 #include "terminal/util/LockedPointer.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/ListBehaviour.h"
 #include "terminal/views/ViewSupport.h"
 
 namespace {

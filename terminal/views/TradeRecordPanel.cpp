@@ -17,6 +17,7 @@
 #include "terminal/util/WriteLog.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/ListBehaviour.h"
 #include "terminal/views/TradeRecordText.h"
 #include "terminal/views/ViewSupport.h"
 
@@ -64,6 +65,22 @@ bool TakePackage(int32_t id, P& out)
 
 std::string Field(const char* f, size_t n) { return std::string(f, strnlen(f, n)); }
 
+// The shared list behaviour of one of the two lists; own groups take the row's InstrumentID.
+template <class Key, class Record>
+std::unique_ptr<CListBehaviour> MakeBehaviour(wxWindow* panel, CDataListCtrl<Key, Record>* list, int listId, int page,
+                                              const char* prefixKey)
+{
+    ListBehaviourParams p;
+    p.listId = listId;
+    p.settingsPage = page;
+    p.exportPrefix = ListText(prefixKey);
+    p.rowInstrument = [list](long row) {
+        Record r;
+        return list->GetValueByRow(row, r) ? Field(r.InstrumentID, sizeof r.InstrumentID) : std::string();
+    };
+    return std::unique_ptr<CListBehaviour>(new CListBehaviour(panel, list, p));
+}
+
 template <class List>
 void ApplySettings(List* list, int listId, const std::set<int>& leftAligned)
 {
@@ -78,13 +95,7 @@ void ApplySettings(List* list, int listId, const std::set<int>& leftAligned)
     if (!cfg) return;
     uint32_t textColour = 0;
     if (ListAppearance* look = cfg->GetListCfg(listId)) {
-        list->SetBackgroundColour(views::BgrColour(look->BgColor));
-        list->SetHeadBgColour(views::BgrColour(look->HeadBgColor));
-        list->SetHeadTextColour(views::BgrColour(look->HeadColor));
-        list->SetForegroundColour(views::BgrColour(look->TextColor));
-        list->SetOddLineBgColour(views::BgrColour(look->OddLineBgColor));
-        list->SetEvenLineBgColour(views::BgrColour(look->EvenLineBgColor));
-        list->SetFont(views::FontFromDescription(look->Font, list->GetFont()));
+        views::ApplyListLook(list, *look, true);
         textColour = (uint32_t)look->TextColor;
     }
     std::map<int, int> columns;
@@ -127,9 +138,9 @@ TradeRecordPanel::TradeRecordPanel(wxWindow* parent)
     if (svr && svr->IsModuleSupported(kTotalListId))
         m_total = new TradeTotalListCtrl(this, ID_TOTAL_LIST, wxDefaultPosition, wxDefaultSize, &TradeTotalInfoItemText);
     if (m_detail && m_total) {
-        m_radioDetail = new wxRadioButton(this, ID_RADIO_DETAIL, views::Text("DETAIL_TEXT"), wxDefaultPosition,
+        m_radioDetail = new wxRadioButton(this, ID_RADIO_DETAIL, ListText("DETAIL_TEXT"), wxDefaultPosition,
                                           wxSize(60, 20), wxRB_GROUP);
-        m_radioTotal = new wxRadioButton(this, ID_RADIO_TOTAL, views::Text("SUM_TEXT"), wxDefaultPosition, wxSize(60, 20));
+        m_radioTotal = new wxRadioButton(this, ID_RADIO_TOTAL, ListText("SUM_TEXT"), wxDefaultPosition, wxSize(60, 20));
     }
     if (m_detail) {
         if (m_radioDetail) m_radioDetail->SetValue(true);
@@ -139,7 +150,18 @@ TradeRecordPanel::TradeRecordPanel(wxWindow* parent)
         m_total->Show();
         m_mode = 1;
     }
-    m_requery = new wxButton(this, ID_REQUERY, views::Text("BUTTON_REQRY_CAPTION"), wxDefaultPosition, wxSize(80, 20));
+    m_requery = new wxButton(this, ID_REQUERY, ListText("BUTTON_REQRY_CAPTION"), wxDefaultPosition, wxSize(80, 20));
+    if (m_detail) m_detailBehaviour = MakeBehaviour(this, m_detail, kModuleId, 77, "DETAIL_TEXT");
+    if (m_total) m_totalBehaviour = MakeBehaviour(this, m_total, kTotalListId, 78, "SUM_TEXT");
+    for (wxExtListCtrl* list : {static_cast<wxExtListCtrl*>(m_detail), static_cast<wxExtListCtrl*>(m_total)}) {
+        if (!list) continue;
+        list->Bind(wxEVT_COMMAND_EXTLIST_CONTEXT_MENU, &TradeRecordPanel::OnListContextMenu, this);
+        CListBehaviour* behaviour = list == m_detail ? m_detailBehaviour.get() : m_totalBehaviour.get();
+        list->Bind(wxEVT_COMMAND_EXTLIST_COL_END_DRAG, [behaviour](wxExtListEvent& event) {
+            behaviour->OnColumnResized(event.GetColumn());
+            event.Skip();
+        });
+    }
     g_panel.Set(this);
     ApplyListSettings();
     Subscribe(true);
@@ -148,6 +170,8 @@ TradeRecordPanel::TradeRecordPanel(wxWindow* parent)
 TradeRecordPanel::~TradeRecordPanel()
 {
     g_panel.Clear(this);
+    m_detailBehaviour.reset();
+    m_totalBehaviour.reset();
     delete m_log;
 }
 
@@ -329,6 +353,23 @@ void TradeRecordPanel::LayoutControls()
         x = 16;
     }
     if (m_requery) m_requery->Move(x, h);
+}
+
+CListBehaviour* TradeRecordPanel::ShownBehaviour() const
+{
+    return m_mode == 1 ? m_totalBehaviour.get() : m_detailBehaviour.get();
+}
+
+void TradeRecordPanel::OnListContextMenu(wxContextMenuEvent& event)
+{
+    if (CListBehaviour* behaviour = ShownBehaviour()) {
+        behaviour->ShowContextMenu(event.GetId() != 0);
+        return;
+    }
+    // Without the shown list only its column settings remain.
+    wxCommandEvent open(wxEVT_OPEN_CONFIG_PAGE);
+    open.SetInt(m_mode == 1 ? 78 : 77);
+    if (wxWindow* top = wxGetTopLevelParent(this)) top->GetEventHandler()->ProcessEvent(open);
 }
 
 void TradeRecordPanel::OnSize(wxSizeEvent& event)

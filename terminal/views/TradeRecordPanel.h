@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include <wx/panel.h>
 
@@ -13,6 +14,7 @@ class wxButton;
 class wxRadioButton;
 class wxContextMenuEvent;
 class CWriteLog;
+class CListBehaviour;
 
 using TradeListCtrl = CDataListCtrl<TradeKey, PlatformStru_TradeInfo>;
 using TradeTotalListCtrl = CDataListCtrl<TradeTotalKey, PlatformStru_TradeTotalInfo>;
@@ -50,6 +52,9 @@ private:
     void OnTrade(wxCommandEvent& event);
     void ApplyListSettings();
     void LayoutControls();
+    void OnListContextMenu(wxContextMenuEvent& event);
+    // The shared list behaviour of the list the mode shows; null when that list does not exist.
+    CListBehaviour* ShownBehaviour() const;
 
     TradeListCtrl* m_detail = nullptr;
     TradeTotalListCtrl* m_total = nullptr;
@@ -58,6 +63,8 @@ private:
     wxRadioButton* m_radioTotal = nullptr;
     wxButton* m_requery = nullptr;
     CWriteLog* m_log = nullptr;
+    std::unique_ptr<CListBehaviour> m_detailBehaviour;
+    std::unique_ptr<CListBehaviour> m_totalBehaviour;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,11 +1,10 @@
 #include "terminal/views/ViewSupport.h"
 
-#include "terminal/config/CfgMgr.h"
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/FileOpr.h"
-#include "terminal/util/gui/FontFaces.h"
-#include "terminal/util/gui/GbkText.h"
+#include "terminal/views/ListBehaviour.h"
+#include "terminal/widgets/list/ExtListCtrl.h"
 
 namespace views {
 
@@ -15,19 +14,15 @@ CServiceProxy* CurrentSvr()
     return mgr ? mgr->GetCurrentSvr() : nullptr;
 }
 
-wxFont FontFromDescription(const std::string& description, const wxFont& fallback)
+void ApplyListLook(wxExtGenericListCtrl* list, const ListAppearance& look, bool font)
 {
-    if (description.empty()) return fallback;
-    wxFont font;
-    if (!font.SetNativeFontInfoUserDesc(qm::GbkToWx(description)) || !font.IsOk()) return fallback;
-    font.SetFaceName(MapFontFace(font.GetFaceName()));
-    return font;
-}
-
-wxString Text(const char* key)
-{
-    CfgMgr* cfg = CfgMgr::GetInstance();
-    return qm::LanguageTextToWx(cfg ? cfg->GetText(key) : std::string(key));
+    list->SetBackgroundColour(ColourFromCfg(look.BgColor));
+    list->SetHeadBgColour(ColourFromCfg(look.HeadBgColor));
+    list->SetHeadTextColour(ColourFromCfg(look.HeadColor));
+    list->SetForegroundColour(ColourFromCfg(look.TextColor));
+    list->SetOddLineBgColour(ColourFromCfg(look.OddLineBgColor));
+    list->SetEvenLineBgColour(ColourFromCfg(look.EvenLineBgColor));
+    if (font) list->SetFont(FontFromCfg(look.Font));
 }
 
 void LogUserOperation(const std::string& gbkText)

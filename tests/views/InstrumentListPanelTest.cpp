@@ -4,7 +4,9 @@
 
 #include <wx/button.h>
 
+#include "terminal/config/CfgMgr.h"
 #include "terminal/config/ShareDataStore.h"
+#include "terminal/views/ListBehaviour.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/InstrumentListPanel.h"
@@ -63,6 +65,16 @@ TEST_F(ViewsRoad, InstrumentListFillsRatesAsTheyAnswer)
     EXPECT_EQ(list->GetItemText(r, 1), wxString(target));
     EXPECT_EQ(list->GetItemText(r, 8), wxString(InstrumentList::RatePercent(margin.LongMarginRatioByMoney)));
     Screenshot(frame, "InstrumentListPanel_Rates");
+
+    // An own group takes the row's instrument id, though the product id is the first column.
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    const int group = cfg->AddInstrumentGroup("fundviews", true, cfg->NewInstrumentGroupId());
+    ASSERT_GE(group, 0);
+    list->SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    panel->GetBehaviour()->AddSelectedToGroup(group);
+    ASSERT_EQ(cfg->GetGroupInstrumentCount(group), 1);
+    EXPECT_EQ(cfg->GetGroupInstrumentId(group, 0), target);
+    cfg->DelGroupInstrument(cfg->GetInstrumentGroup(group)->GetId(), target.c_str());
 
     // Notices for instruments not listed change nothing.
     int32_t entry = 0;

@@ -7,5 +7,8 @@ int* const qm_keepPictures = &qm_PicturesLinked;
 // Keeps the order list windows' registration in the module factory.
 extern int qm_OrderListsLinked;
 int* const qm_keepOrderLists = &qm_OrderListsLinked;
+// Keeps the funds, trade record, instrument list and option board windows' registration.
+extern int qm_FundViewsLinked;
+int* const qm_keepFundViews = &qm_FundViewsLinked;
 
 wxIMPLEMENT_APP(MyApp);
