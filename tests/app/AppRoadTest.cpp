@@ -53,6 +53,17 @@ void LogIn(const wxRect& dlg, const std::string& password, const std::string& sh
     xdrive::Click(dlg.GetTopLeft() + kLoginButton);
 }
 
+// Confirms the statement with Enter and waits for the main window.
+void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& mainWindow) {
+    unsigned long confirmWindow = 0;
+    xdrive::FindWindowRect(kConfirmTitle, &confirmWindow);
+    xdrive::WaitScreenStable(confirm, 300ms, 10s);
+    xdrive::Focus(confirmWindow);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle, &mainWindow).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles() << run.Stderr();
+}
+
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
@@ -187,14 +198,8 @@ TEST(AppStart, ConsoleModeLogsInWithoutTheDialog) {
         120s);
     ASSERT_FALSE(confirm.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     EXPECT_FALSE(loginSeen);
-    unsigned long confirmWindow = 0;
-    xdrive::FindWindowRect(kConfirmTitle, &confirmWindow);
-    xdrive::WaitScreenStable(confirm, 300ms, 10s);
-    xdrive::Focus(confirmWindow);
-    xdrive::Key(WXK_RETURN);
     unsigned long mainWindow = 0;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle, &mainWindow).IsEmpty(); }, 60s))
-        << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(ConfirmAndWaitMain(run, confirm, mainWindow));
     ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     EXPECT_EQ(std::string::npos, run.Stderr().find("MODALBOX")) << "console mode asks nothing";
@@ -328,14 +333,8 @@ TEST(AppRoad, FundsPanelLooksFollowTheLayoutStyle) {
         wxRect confirm;
         ASSERT_TRUE(xdrive::WaitUntil([&] { return !(confirm = xdrive::FindWindowRect(kConfirmTitle)).IsEmpty(); }, 120s))
             << xdrive::MappedTitles() << run.Stderr();
-        unsigned long confirmWindow = 0;
-        xdrive::FindWindowRect(kConfirmTitle, &confirmWindow);
-        xdrive::WaitScreenStable(confirm, 300ms, 10s);
-        xdrive::Focus(confirmWindow);
-        xdrive::Key(WXK_RETURN);
         unsigned long mainWindow = 0;
-        ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle, &mainWindow).IsEmpty(); }, 60s))
-            << xdrive::MappedTitles() << run.Stderr();
+        ASSERT_NO_FATAL_FAILURE(ConfirmAndWaitMain(run, confirm, mainWindow));
         const wxRect main = xdrive::FindWindowRect(kMainTitle);
         xdrive::WaitScreenStable(main, 1000ms, 30s);
         xdrive::Screenshot(main, std::string("AppRoad_FundsPanelStyle") + style);
