@@ -199,6 +199,11 @@ TEST_F(OptionRoad, OptionBoardClicksSelectAndOrder)
     host->GetEventHandler()->ProcessEvent(select);
     EXPECT_EQ(std::string(Hook<const char* (*)()>(board, "TestBoard_Underlying")()), underlying);
     EXPECT_EQ(Hook<int (*)()>(board, "TestBoard_OptionCount")(), (int)options.size());
+    // The options' quotes reach the board through the host's subscription.
+    auto quotes = Hook<int (*)()>(board, "TestBoard_QuoteCount");
+    const int quotesBefore = quotes();
+    for (const std::string& o : options) front.SetQuote(o, 10, 5, 12, 5);
+    EXPECT_TRUE(fundviews::PumpUntil([&] { return quotes() > quotesBefore; }, 10000));
 
     // A single click on a bid price: the selection, then a buy mouse order.
     click(0, option.c_str(), 1);

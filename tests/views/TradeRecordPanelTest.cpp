@@ -2,7 +2,10 @@
 // summary list, and the commission filled in once the rate answer arrives.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "terminal/config/PriceHelpers.h"
+#include "terminal/trading/BusinessData.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/TradeRecordPanel.h"
@@ -114,7 +117,15 @@ TEST_F(ViewsRoad, ProductCommissionRateRewritesEveryInstrumentOfTheProduct)
         }
     }
     ASSERT_GE(rb.size(), 2u);
-    panel->RefreshCommission("rb");
+    // The answer as the data center hands it to the panel's callback.
+    BusinessRspPackage<PlatformStru_InstrumentCommissionRate> answer;
+    std::memset(static_cast<void*>(&answer), 0, sizeof answer);
+    answer.Head.BID = BID_RspQryInstrumentCommissionRate;
+    answer.Head.Size = sizeof answer;
+    answer.bIsLast = 1;
+    std::strcpy(answer.Record.InstrumentID, "rb");
+    TradeRecordPanel::OnRspQryCommissionRate(8102, reinterpret_cast<char*>(&answer));
+    Settle(100);
     for (const PlatformStru_TradeInfo& t : rb) {
         const long r = detail->FindItemByData(t.RecordID);
         ASSERT_GE(r, 0);
