@@ -13,15 +13,13 @@
 #include <wx/defs.h>
 
 #include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kLoginTitle = "\xE7\x94\xA8\xE6\x88\xB7\xE7\x99\xBB\xE5\xBD\x95";                // 用户登录
-const std::string kConfirmTitle = "\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";  // 结算单确认
-const std::string kKeyboardTitle = "\xE8\xBD\xAF\xE9\x94\xAE\xE7\x9B\x98";                        // 软键盘
 const std::string kFirstLoginTitle = "\xE7\x99\xBB\xE5\xBD\x95\xE9\x94\x99\xE8\xAF\xAF";          // 登录错误
 const std::string kChangeTitle = "\xE4\xBF\xAE\xE6\x94\xB9\xE5\xAF\x86\xE7\xA0\x81";              // 修改密码
 const std::string kProxyTitle = "\xE4\xBB\xA3\xE7\x90\x86\xE5\x8F\x8A\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8"
@@ -34,18 +32,9 @@ const std::string kTooShort = "CTP:\xE4\xBF\xAE\xE6\x94\xB9\xE5\xAF\x86\xE7\xA0\
                               "\xE4\xBA\x8E" "8" "\xE4\xBD\x8D";
 const std::string kChanged = "\xE5\xAF\x86\xE7\xA0\x81\xE4\xBF\xAE\xE6\x94\xB9\xE6\x88\x90\xE5\x8A\x9F";  // 密码修改成功
 
-const wxPoint kPassword(250, 190), kLoginButton(440, 192), kServerChoice(325, 143);
+const wxPoint kServerChoice(325, 143);
 // The first-login dialog's fields and buttons (client coordinates).
 const wxPoint kOldField(200, 106), kNewField(200, 131), kConfirmField(200, 156), kModify(130, 207), kCancelExit(240, 207);
-
-void LogIn(const wxRect& dlg, const std::string& password) {
-    unsigned long window = 0;
-    xdrive::FindWindowRect(kLoginTitle, &window);
-    xdrive::Focus(window);
-    xdrive::Click(dlg.GetTopLeft() + kPassword);
-    xdrive::Type(password);
-    xdrive::Click(dlg.GetTopLeft() + kLoginButton);
-}
 
 // Started with the account of the server list replaced; the login dialog is up and quiet.
 wxRect StartAs(ProgramRun& run, const std::string& account, const std::vector<std::string>& frontArgs = {}) {
@@ -64,12 +53,6 @@ void ClickIn(const std::string& title, const wxPoint& client) {
     const wxRect r = xdrive::FindWindowRect(title, &window);
     xdrive::Focus(window);
     xdrive::Click(r.GetTopLeft() + client);
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
 }
 
 } // namespace

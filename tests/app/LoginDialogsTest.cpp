@@ -11,12 +11,15 @@
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "terminal/app/ChangePwdDlg.h"
 #include "terminal/app/LinkStatusDlg.h"
 #include "terminal/app/ModalBox.h"
 #include "terminal/app/ModifyPwdDlg.h"
+#include "terminal/app/MyStatusBar.h"
 #include "terminal/app/ProxySvrSetupDlg.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/BusinessData.h"
@@ -382,5 +385,38 @@ TEST(LinkStatusDialog, RecordsBecomeRowsByKey) {
     wxTheApp->ProcessPendingEvents();
     DeliverLink(LinkRecord(316, "3", "", "later", "1", "1"));
     owner->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
+// The status bar keeps its link status dialog hidden; a press on the link-state text shows it
+// only once a record has arrived.
+TEST(LinkStatusDialog, StatusBarPressShowsItOnlyAfterARecord) {
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "run under xvfb-run";
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "status", wxPoint(40, 40), wxSize(700, 200));
+    MyStatusBar* bar = new MyStatusBar(frame);
+    frame->SetStatusBar(bar);
+    frame->Show();
+    MyStatusBar::ResetLastStates();
+    bar->Tick();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return bar->LinkStateCtrl()->IsShownOnScreen(); }));
+    wxtest::Settle(frame);
+    LinkStatusDlg* dlg = bar->GetLinkStatusDlg();
+    ASSERT_NE(nullptr, dlg);
+    auto press = [&] {
+        wxUIActionSimulator sim;
+        wxWindow* text = bar->LinkStateCtrl();
+        sim.MouseMove(text->GetScreenRect().GetPosition() + text->GetSize() / 2);
+        sim.MouseClick();
+    };
+    press();
+    wxtest::WaitFor([] { return false; }, 300);  // the press is handled meanwhile
+    EXPECT_FALSE(dlg->IsShown());
+    DeliverLink(LinkRecord(316, "1", "SHFE", "gw1", "1", "1"));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return dlg->HasStatus(); }));
+    press();
+    EXPECT_TRUE(wxtest::WaitFor([&] { return dlg->IsShownOnScreen(); }));
+    wxtest::Settle(dlg);
+    wxtest::SaveScreenshot(dlg, "LinkStatusDialog_FromStatusBar");
+    frame->Destroy();
     wxTheApp->ProcessPendingEvents();
 }

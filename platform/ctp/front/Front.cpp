@@ -449,6 +449,8 @@ bool FrontCore::Dispatch(Session& s, const Frame& f)
         WireRspInfo info = MakeRspInfo(ERR_NOT_LOGIN_YET);
         Send(s, Rsp(f.kind), f.requestId, true, nullptr, 0, &info);
     } else {
+        if (IsQueryKind(f.kind))
+            Log("query %s", h.name);
         h.fn(*this, s, f);
     }
     if (dropAfterRequests > 0 && ++s.requests >= dropAfterRequests) {
@@ -855,6 +857,20 @@ int Front::ConnectionCount() const
     FrontCore* core = m_core.get();
     core->Call([&] { core->ForEachSession([&](Session&) { ++n; }); });
     return n;
+}
+
+bool Front::SetConditionQuota(const std::string& broker, const std::string& investor, int quota)
+{
+    bool ok = false;
+    FrontCore* core = m_core.get();
+    core->Call([&] {
+        int a = core->GetEngine().Data().FindAccount(broker, investor);
+        if (a < 0)
+            return;
+        core->GetEngine().SetConditionQuota(a, quota < 0 ? -1 : quota);
+        ok = true;
+    });
+    return ok;
 }
 
 bool Front::GetFunds(const std::string& broker, const std::string& investor, FundsView& out) const
