@@ -194,6 +194,11 @@ int MyStatusBar::FieldActionAt(int x) const {
 }
 
 void MyStatusBar::OnLeftDown(wxMouseEvent& event) {
+    // A press on the link-state text that reaches the bar itself (a GTK label has no window).
+    if (m_linkState && m_linkState->GetRect().Contains(event.GetPosition())) {
+        OnStateTextClick(event);
+        return;
+    }
     switch (FieldActionAt(event.GetX())) {
     case 1:
         if (!LogDlgInstance()) CreateLogDlg(this);

@@ -402,18 +402,19 @@ TEST(LinkStatusDialog, StatusBarPressShowsItOnlyAfterARecord) {
     wxtest::Settle(frame);
     LinkStatusDlg* dlg = bar->GetLinkStatusDlg();
     ASSERT_NE(nullptr, dlg);
-    auto press = [&] {
+    // The two presses lie apart, so that the second is no double click.
+    auto press = [&](int x) {
         wxUIActionSimulator sim;
         wxWindow* text = bar->LinkStateCtrl();
-        sim.MouseMove(text->GetScreenRect().GetPosition() + text->GetSize() / 2);
+        sim.MouseMove(text->GetScreenRect().GetPosition() + wxPoint(x, text->GetSize().y / 2));
         sim.MouseClick();
     };
-    press();
-    wxtest::WaitFor([] { return false; }, 300);  // the press is handled meanwhile
+    press(3);
+    wxtest::Settle(frame);
     EXPECT_FALSE(dlg->IsShown());
     DeliverLink(LinkRecord(316, "1", "SHFE", "gw1", "1", "1"));
     ASSERT_TRUE(wxtest::WaitFor([&] { return dlg->HasStatus(); }));
-    press();
+    press(bar->LinkStateCtrl()->GetSize().x - 3);
     EXPECT_TRUE(wxtest::WaitFor([&] { return dlg->IsShownOnScreen(); }));
     wxtest::Settle(dlg);
     wxtest::SaveScreenshot(dlg, "LinkStatusDialog_FromStatusBar");
