@@ -99,19 +99,43 @@ wxString QuotGridTable::GetColLabelValue(int col) {
 }
 
 wxGridCellAttr* QuotGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKind) {
-    wxGridCellAttr* attr = new wxGridCellAttr;
     ListAppearance* look = m_cfg ? m_cfg->GetListCfg(m_listId) : nullptr;
-    if (look) attr->SetBackgroundColour(QuotColour(row % 2 == 0 ? look->EvenLineBgColor : look->BgColor));
     ListColumnCfg* column = (m_cfg && col >= 0) ? m_cfg->GetListVisibleColumn(m_listId, col) : nullptr;
-    if (column) attr->SetTextColour(QuotColour(column->TextColor));
+    // The look of a cell depends only on these; equal looks share one attribute.
+    AttrKey key{};
+    key.background = look ? (row % 2 == 0 ? look->EvenLineBgColor : look->BgColor) : -1;
+    key.hasBackground = look != nullptr;
+    key.text = column ? column->TextColor : -1;
+    key.hasText = column != nullptr;
     if (column && IsQuotTrendColumn(column->id) && m_svc) {
         const std::string id = GetRowInstrument(row);
         PlatformStru_DepthMarketData quote;
-        if (!id.empty() && m_svc->GetQuotInfo(id, quote) == 0)
-            attr->SetTextColour(QuotColour(IsQuotRising(quote) ? kQuotRisingColour : kQuotFallingColour));
+        if (!id.empty() && m_svc->GetQuotInfo(id, quote) == 0) {
+            key.text = IsQuotRising(quote) ? kQuotRisingColour : kQuotFallingColour;
+            key.hasText = true;
+        }
     }
-    if (!column || column->id != 0) attr->SetAlignment(wxALIGN_RIGHT, -1);
+    key.right = !column || column->id != 0;
+    for (auto& kv : m_attrs)
+        if (kv.first == key) {
+            kv.second->IncRef();
+            return kv.second;
+        }
+    wxGridCellAttr* attr = new wxGridCellAttr;
+    if (key.hasBackground) attr->SetBackgroundColour(QuotColour(key.background));
+    if (key.hasText) attr->SetTextColour(QuotColour(key.text));
+    if (key.right) attr->SetAlignment(wxALIGN_RIGHT, -1);
+    if (m_attrs.size() >= 64) {
+        for (auto& kv : m_attrs) kv.second->DecRef();
+        m_attrs.clear();
+    }
+    attr->IncRef();
+    m_attrs.emplace_back(key, attr);
     return attr;
+}
+
+QuotGridTable::~QuotGridTable() {
+    for (auto& kv : m_attrs) kv.second->DecRef();
 }
 
 int QuotGridTable::FindRow(const std::string& instrumentId) const {

@@ -44,6 +44,7 @@ class QuotGridTable : public wxGridTableBase {
 public:
     // svc: the quote service the table reads (may be null: every lookup is skipped).
     explicit QuotGridTable(IPlatformSingleSvr* svc);
+    ~QuotGridTable() override;
 
     int GetNumberRows() override { return m_rowCount; }
     int GetNumberCols() override;
@@ -70,6 +71,15 @@ public:
     void DeleteRows(std::vector<int>& rows);
 
 private:
+    struct AttrKey {
+        int32_t background, text;
+        bool hasBackground, hasText, right;
+        bool operator==(const AttrKey& o) const {
+            return background == o.background && text == o.text && hasBackground == o.hasBackground &&
+                   hasText == o.hasText && right == o.right;
+        }
+    };
+    std::vector<std::pair<AttrKey, wxGridCellAttr*>> m_attrs;  // one reference each held here
     CfgMgr* m_cfg;
     int m_listId = kQuotListId;
     int m_rowCount = 0;

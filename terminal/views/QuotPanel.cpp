@@ -580,7 +580,13 @@ void CQuotPanel::OnRangeSelect(wxGridRangeSelectEvent& event) {
 // --- Context menu and its commands
 
 void CQuotPanel::OnContextMenu(wxGridEvent& event) {
-    m_rightClickRow = event.GetRow();
+    BuildContextMenu(event.GetRow());
+    if (m_menu->GetMenuItemCount() > 0 && IsShownOnScreen()) PopupMenu(m_menu.get(), ScreenToClient(wxGetMousePosition()));
+    event.Skip();
+}
+
+wxMenu* CQuotPanel::BuildContextMenu(int row) {
+    m_rightClickRow = row;
     if (m_rightClickRow >= 0 && m_grid->GetNumberCols() > 0)
         m_grid->SelectBlock(m_rightClickRow, 0, m_rightClickRow, m_grid->GetNumberCols() - 1, false);
     m_menu = std::make_unique<wxMenu>();
@@ -616,8 +622,7 @@ void CQuotPanel::OnContextMenu(wxGridEvent& event) {
             }
         }
     }
-    if (m_menu->GetMenuItemCount() > 0 && IsShownOnScreen()) PopupMenu(m_menu.get(), ScreenToClient(wxGetMousePosition()));
-    event.Skip();
+    return m_menu.get();
 }
 
 void CQuotPanel::OnMenuCommand(wxCommandEvent& event) {

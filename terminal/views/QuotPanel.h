@@ -64,6 +64,8 @@ public:
     void OnCellLeftClick(wxGridEvent& event);
     void OnCellLeftDClick(wxGridEvent& event);
     void OnContextMenu(wxGridEvent& event);
+    // The context menu for a right-click on the row (-1: not on a row), held by the panel.
+    wxMenu* BuildContextMenu(int row);
     void OnRangeSelect(wxGridRangeSelectEvent& event);
     void OnColumnResized(wxGridSizeEvent& event);
     void OnKeyDown(wxKeyEvent& event);
