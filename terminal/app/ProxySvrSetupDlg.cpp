@@ -33,10 +33,10 @@ std::vector<std::pair<int, int>> SelectedRowBlocks(wxGrid* grid) {
 
 } // namespace
 
-CProxySvrSetupDlg::CProxySvrSetupDlg(wxWindow* parent) : CProxySvrSetupDlg(CurrentServerParam(), parent) {}
+CProxySvrSetupDlg::CProxySvrSetupDlg() : CProxySvrSetupDlg(CurrentServerParam()) {}
 
-CProxySvrSetupDlg::CProxySvrSetupDlg(ServerParamData* data, wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, LangText("PROXYSVRSETUP_TITLE"), wxDefaultPosition, wxSize(570, 450),
+CProxySvrSetupDlg::CProxySvrSetupDlg(ServerParamData* data)
+    : wxDialog(nullptr, wxID_ANY, LangText("PROXYSVRSETUP_TITLE"), wxDefaultPosition, wxSize(570, 450),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog"),
       m_data(data) {
     LogDialogCreation("ProxySvrSetupDlg", __LINE__, this);

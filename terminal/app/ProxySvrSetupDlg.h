@@ -19,11 +19,10 @@ public:
         ID_DEL_TRADING = 112, ID_ADD_MARKETDATA = 113, ID_DEL_MARKETDATA = 114
     };
 
-    // On the current service's server parameters. The parent only places the dialog over the
-    // window that opened it (GTK hands the input back to it when a modal child closes).
-    explicit CProxySvrSetupDlg(wxWindow* parent = nullptr);
+    // On the current service's server parameters; no parent.
+    CProxySvrSetupDlg();
     // On the given parameters (null: nothing to edit; OK then writes nothing).
-    explicit CProxySvrSetupDlg(ServerParamData* data, wxWindow* parent = nullptr);
+    explicit CProxySvrSetupDlg(ServerParamData* data);
 
     void OnOK(wxCommandEvent& event);
     void RefreshFrontGrids();

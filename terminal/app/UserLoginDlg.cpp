@@ -474,7 +474,7 @@ void UserLoginDlg::OnServerChoice(wxCommandEvent&) {
         // Run after the choice's own popup has closed: a modal loop inside it keeps its grab.
         CallAfter([this]() {
             {
-                CProxySvrSetupDlg dlg(this);
+                CProxySvrSetupDlg dlg;
                 dlg.ShowModal();
             }
             FillServerChoice();
