@@ -233,7 +233,7 @@ TEST_F(OrderListCommands, HotKeyFocusRules)
     ASSERT_TRUE(WaitFor([&] { return boxes.size() == 4; }));
     for (const auto& b : boxes) EXPECT_EQ(b.first, "SELECT_NOTHING");
     // The cancel key does nothing while the cancel button is hidden.
-    ClickAt(all->FindWindow(CAllOrdersPanel::ID_RADIO_FILLED));
+    Choose(all, CAllOrdersPanel::ID_RADIO_FILLED);
     ASSERT_TRUE(WaitFor([&] { return all->GetFilter() == 'T'; }));
     all->GetList()->GetMainWindow()->SetFocus();
     ASSERT_TRUE(WaitFor([&] { return IsFocusWithin(all); }));
@@ -261,13 +261,13 @@ TEST_F(OrderListCommands, ChangeOrderSettingsChangeAndExportPrefix)
     EXPECT_EQ(value, 2);
     RemoveShareData(top->handoffs[0].second);
 
-    ClickAt(all->FindWindow(CAllOrdersPanel::ID_RADIO_FILLED));
+    Choose(all, CAllOrdersPanel::ID_RADIO_FILLED);
     ASSERT_TRUE(WaitFor([&] { return all->GetFilter() == 'T'; }));
     EXPECT_EQ(all->ExportPrefix(), ordernotice::Text("OIP_FILLED"));
     EXPECT_TRUE(all->Behaviour().DefaultExportName().StartsWith(qm::LanguageTextToWx(ordernotice::Text("OIP_FILLED"))));
     EXPECT_EQ(open->ExportPrefix(), ordernotice::Text("OPEN_ORDER"));
 
-    ClickAt(all->FindWindow(CAllOrdersPanel::ID_RADIO_CANCELED));
+    Choose(all, CAllOrdersPanel::ID_RADIO_CANCELED);
     ASSERT_TRUE(WaitFor([&] { return all->GetFilter() == 'C'; }));
     EXPECT_FALSE(all->GetCancelButton()->IsShown());
     wxCommandEvent changed(wxEVT_CFG_CHANGED);
