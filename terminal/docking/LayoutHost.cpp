@@ -73,12 +73,17 @@ void CollapseEmptyPane(wxWindow* pane)
     if (!grand) {
         s->Unsplit(pane);
         pane->Destroy();
+        s->Refresh();
         return;
     }
+    // The pane moves up into the splitter's rectangle, so it is never drawn elsewhere.
+    const wxRect place = s->GetRect();
     other->Reparent(grand);
+    other->SetSize(place);
     grand->ReplaceWindow(s, other);
     other->Show();
     s->Destroy();
+    grand->Refresh();
 }
 
 } // namespace

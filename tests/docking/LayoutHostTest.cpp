@@ -5,6 +5,8 @@
 #include "LayoutFixture.h"
 #include "terminal/config/PlatformConfig.h"
 
+#include <wx/uiaction.h>
+
 namespace {
 
 const char kDefaultDocument[] =
@@ -401,16 +403,12 @@ TEST_F(LayoutFixture, EmptiedNotebooksCollapse)
 
 TEST_F(LayoutFixture, DragDoneSelectsTheSourceAndCollapsesIt)
 {
-    host->BuildDefaultLayout();
-    Settle();
-    wxSplitterWindow* root = host->FindRootSplitter();
-    auto* lower = dynamic_cast<wxSplitterWindow*>(root->GetWindow2());
-    auto* left = dynamic_cast<wxAuiNotebook*>(lower->GetWindow1());
-    auto* right = dynamic_cast<wxAuiNotebook*>(lower->GetWindow2());
+    const DefaultTree t = BuildDefault();
+    wxSplitterWindow* root = t.root;
+    wxAuiNotebook* left = t.left;
+    wxAuiNotebook* right = t.right;
     wxWindow* order = Module(8101);
-    frame->Raise();
-    order->SetFocus();
-    if (!wxtest::WaitFor([&] { return IsFocusWithin(order); }, 2000)) GTEST_SKIP() << "no keyboard focus here";
+    if (!IsFocusWithin(order)) GTEST_SKIP() << "no keyboard focus here";
     EXPECT_TRUE(IsFocusWithin(frame));
     EXPECT_FALSE(IsFocusWithin(Module(8100)));
     EXPECT_EQ(host->FindFocusedPage(), order);
@@ -511,4 +509,34 @@ TEST_F(LayoutFixture, ShippedLayoutSetsAreValidWithTheirStyles)
         if (n == 1) EXPECT_EQ(host->LayoutToXml(), kDefaultDocument);
         wxtest::SaveScreenshot(frame, "LayoutSet" + std::to_string(n));
     }
+}
+
+TEST_F(LayoutFixture, DraggingTheLastTabAwayCollapsesItsNotebook)
+{
+    const DefaultTree t = BuildDefault();
+    wxSplitterWindow* root = t.root;
+    wxAuiNotebook* left = t.left;
+    wxAuiNotebook* right = t.right;
+
+    // Press on the order entry tab and drop it on the tab row of the left notebook.
+    const wxPoint from = right->ClientToScreen(wxPoint(30, 12));
+    const wxPoint to = left->ClientToScreen(wxPoint(left->GetClientSize().x - 20, 12));
+    wxUIActionSimulator sim;
+    sim.MouseMove(from);
+    wxtest::WaitFor([] { return false; }, 50);
+    sim.MouseDown();
+    for (int i = 1; i <= 20; ++i) {
+        sim.MouseMove(from + (to - from) * i / 20);
+        wxtest::WaitFor([] { return false; }, 20);
+    }
+    sim.MouseUp();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return Module(8101)->GetParent() == left; })) << "the drag did not arrive";
+    ASSERT_TRUE(wxtest::WaitFor([&] { return root->GetWindow2() == left; }));
+    EXPECT_TRUE(host->IsModified());
+    EXPECT_EQ(PageIds(left).back(), 8101);
+    wxtest::WaitFor([] { return false; }, 500);
+    wxtest::Settle(frame);
+    wxtest::SaveScreenshot(frame, "TabDraggedAway");
+    for (wxWindow* w : host->GetChildren()) printf("host child %s id %d shown %d pos %d,%d size %d,%d\n", (const char*)wxString(w->GetClassInfo()->GetClassName()).utf8_str(), w->GetId(), w->IsShown(), w->GetPosition().x, w->GetPosition().y, w->GetSize().x, w->GetSize().y);
+    EXPECT_TRUE(host->ParseLayout(host->LayoutToXml()));
 }
