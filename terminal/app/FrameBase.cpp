@@ -80,17 +80,11 @@ int FrameBorder() {
     return b > 0 ? b : 0;
 }
 
-int CaptionAreaWidth(const std::vector<CaptionCheckButton>& buttons) {
-    int w = 0;
-    for (const CaptionCheckButton& b : buttons) w += b.width;
-    return w;
-}
-
 } // namespace
 
-GroupButtonLayout LayoutGroupButtons(int eventWidth, int frameBorder, int buttons, int spacerX, int reserved) {
+GroupButtonLayout LayoutGroupButtons(int eventWidth, int frameBorder, int buttons, int spacerX) {
     GroupButtonLayout out;
-    const int available = eventWidth - 2 * frameBorder - 80 * buttons - reserved;
+    const int available = eventWidth - 2 * frameBorder - 80 * buttons;
     int x;
     if (available - spacerX < 80) {
         out.spacerWidth = 80;
@@ -187,15 +181,17 @@ wxToolBar* FrameBase::CreateOrderToolBar() {
             tb->AddTool(t.id, LabelOf(t.key, t.literal), wxNullBitmap, wxNullBitmap,
                         t.check ? wxITEM_CHECK : wxITEM_NORMAL);
     }
-    m_spacer = new ybStaticText(tb, 5105, wxEmptyString, wxDefaultPosition, wxSize(100, -1), wxTRANSPARENT_WINDOW,
-                                "TransparentStaticTextControl");
-    tb->AddControl(m_spacer);
+    // The caption check controls follow the order tools: GTK gives each text tool a wide cell,
+    // and at the right end of an 800-pixel row they would fall off it.
     for (CaptionCheckButton& b : m_captionButtons) {
-        b.control = new wxCheckBox(tb, b.command, b.text, wxDefaultPosition, wxSize(b.width, -1));
+        b.control = new wxCheckBox(tb, b.command, b.text);
         b.control->SetValue(b.ticked);
         b.control->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { OnCaptionCommand(e.GetId()); });
         tb->AddControl(b.control);
     }
+    m_spacer = new ybStaticText(tb, 5105, wxEmptyString, wxDefaultPosition, wxSize(100, -1), wxTRANSPARENT_WINDOW,
+                                "TransparentStaticTextControl");
+    tb->AddControl(m_spacer);
     g_fixedToolCount = static_cast<int>(tb->GetToolsCount());
     m_extraButtons.clear();
     return tb;
@@ -205,6 +201,7 @@ wxToolBar* FrameBase::RealizeOrderToolBar(wxToolBar* toolbar) {
     if (!toolbar) return nullptr;
     toolbar->Realize();
     if (!GetToolBar()) SetToolBar(toolbar);
+    LayoutOrderToolBar(GetSize().GetWidth());
     return toolbar;
 }
 
@@ -224,27 +221,28 @@ void FrameBase::RefreshOrderToolBar() {
     for (CaptionCheckButton& b : m_captionButtons)
         if (b.control) b.control->SetLabel(b.text);
     tb->Realize();
+    LayoutOrderToolBar(GetSize().GetWidth());
 }
 
 wxButton* FrameBase::AddToolButton(wxToolBar* toolbar, const wxString& label, const wxSize& size, const wxString& name) {
     if (!toolbar) return nullptr;
     wxButton* b = new wxButton(toolbar, wxID_ANY, label, wxDefaultPosition, size, 0, wxDefaultValidator, name);
     m_extraButtons.push_back(b);
-    // Group buttons go before the caption check controls, which keep the right end.
-    size_t captions = 0;
-    for (const CaptionCheckButton& c : m_captionButtons)
-        if (c.control) ++captions;
-    toolbar->InsertControl(toolbar->GetToolsCount() - captions, b);
+    toolbar->AddControl(b);
+    LayoutOrderToolBar(GetSize().GetWidth());
     return b;
 }
 
 void FrameBase::OnSize(wxSizeEvent& event) {
     event.Skip();
+    LayoutOrderToolBar(event.GetSize().GetWidth());
+}
+
+void FrameBase::LayoutOrderToolBar(int width) {
     wxToolBar* tb = GetToolBar();
     if (!tb || !m_spacer) return;
     const GroupButtonLayout layout =
-        LayoutGroupButtons(event.GetSize().GetWidth(), FrameBorder(), static_cast<int>(m_extraButtons.size()),
-                           m_spacer->GetPosition().x, CaptionAreaWidth(m_captionButtons));
+        LayoutGroupButtons(width, FrameBorder(), static_cast<int>(m_extraButtons.size()), m_spacer->GetPosition().x);
     if (m_spacer->GetSize().GetWidth() != layout.spacerWidth) {
         m_spacer->SetMinSize(wxSize(layout.spacerWidth, -1));
         m_spacer->SetSize(wxSize(layout.spacerWidth, m_spacer->GetSize().GetHeight()));

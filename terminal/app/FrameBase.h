@@ -27,8 +27,8 @@ class PeerWindow;
 struct PeerMessage;
 }
 
-// One caption button, shown as a check control at the right end of the toolbar row (GTK has no
-// menu-bar row in the window frame to paint into).
+// One caption button, shown as a check control on the toolbar row after the order tools (GTK
+// has no menu-bar row in the window frame to paint into).
 struct CaptionCheckButton {
     int rightOffset = 0;
     int width = 0;
@@ -44,8 +44,7 @@ struct GroupButtonLayout {
     int spacerWidth = 0;
     std::vector<int> buttonX;
 };
-// reserved: width kept free at the right end (the caption check controls).
-GroupButtonLayout LayoutGroupButtons(int eventWidth, int frameBorder, int buttons, int spacerX, int reserved = 0);
+GroupButtonLayout LayoutGroupButtons(int eventWidth, int frameBorder, int buttons, int spacerX);
 
 // The tick of the last user activity; the automatic lock counts from it.
 int64_t ActivityTimeStamp();
@@ -95,6 +94,8 @@ protected:
     virtual int64_t OnPeerCopyData(const qm::PeerMessage& msg);
     bool InstallMenuBar(const std::vector<MenuSpec>& menus);
     void OnSize(wxSizeEvent& event);
+    // Spacer width and group-button positions for a frame width.
+    void LayoutOrderToolBar(int width);
     void OnToolButton(wxCommandEvent& event);
 
     wxWindow* m_layoutHost = nullptr;

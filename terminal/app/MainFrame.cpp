@@ -261,6 +261,14 @@ void MainFrame::RegisterHideHotKey() {
     if (m_hotKey->Register(kHideHotKeyId, mods, vk, [this](int id) { OnHotKey(id); })) m_hideHotKeyRegistered = true;
 }
 
+bool MainFrame::HideToTray() {
+    // Without a notification area the window is never hidden: nothing would bring it back.
+    if (!m_taskBarIcon || !qm::HasNotificationArea()) return false;
+    Hide();
+    m_taskBarIcon->SetIcon(wxBitmapBundle(LoadMainIcon()), wxEmptyString);
+    return true;
+}
+
 void MainFrame::OnHotKey(int) {
     CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "hide hot key pressed");
     if (IsIconized()) {

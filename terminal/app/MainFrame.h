@@ -73,6 +73,9 @@ public:
     const std::vector<wxString>& PendingTradingNotices() const { return m_pendingNotices; }
     NoticeList& Notices() { return *m_notices; }
     bool IsRequeryPromptOpen() const;
+    // Hides the window into the notification area; false (window left as it is) when the
+    // desktop has none.
+    bool HideToTray();
     // The log hand-off: straight to the log dialog once the status bar and it exist.
     void HandOffLog(const LogMessage& message, const std::string& typeKey, const std::string& time);
 

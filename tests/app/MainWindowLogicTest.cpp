@@ -157,17 +157,16 @@ TEST(OrderToolbar, ToolsByRunModeAndOrderTypes) {
 
 TEST(OrderToolbar, GroupButtonsSitAtTheRightEndOrFollowAShortSpacer) {
     struct Case {
-        int width, border, buttons, spacerX, reserved;
+        int width, border, buttons, spacerX;
         int spacerWidth;
         std::vector<int> xs;
     } cases[] = {
-        {1000, 4, 3, 300, 0, 452, {752, 832, 912}},  // W - 2*4 - 240, -160, -80
-        {1000, 4, 3, 700, 0, 80, {780, 860, 940}},   // short: spacer keeps 80, buttons follow it
-        {1000, 4, 0, 300, 0, 692, {}},
-        {1000, 4, 2, 300, 180, 352, {652, 732}},     // caption controls keep 180 at the right end
+        {1000, 4, 3, 300, 452, {752, 832, 912}},  // W - 2*4 - 240, -160, -80
+        {1000, 4, 3, 700, 80, {780, 860, 940}},   // short: spacer keeps 80, buttons follow it
+        {1000, 4, 0, 300, 692, {}},
     };
     for (const Case& c : cases) {
-        const GroupButtonLayout l = LayoutGroupButtons(c.width, c.border, c.buttons, c.spacerX, c.reserved);
+        const GroupButtonLayout l = LayoutGroupButtons(c.width, c.border, c.buttons, c.spacerX);
         EXPECT_EQ(c.spacerWidth, l.spacerWidth);
         EXPECT_EQ(c.xs, l.buttonX);
     }

@@ -24,6 +24,7 @@
 #include "terminal/app/FrameBase.h"
 #include "terminal/app/MainFrame.h"
 #include "terminal/app/ModuleWindows.h"
+#include "terminal/app/ModalBox.h"
 #include "terminal/app/MyStatusBar.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
@@ -184,8 +185,9 @@ TEST(OrderToolbar, GroupButtonsSecondBuildAndCaptionControls) {
     for (int i = 0; i < 3; ++i) frame->AddToolButton(tb, wxString::Format("G%d", i), wxSize(80, -1), "button");
     tb->Realize();
     EXPECT_EQ(fixed + 3, tb->GetToolsCount());
-    // Group buttons sit before the caption controls, which keep the right end.
-    EXPECT_EQ(104, tb->GetToolByPos(static_cast<int>(tb->GetToolsCount()) - 1)->GetId());
+    // Order tools, the caption controls, the spacer, then the group buttons.
+    EXPECT_EQ(104, tb->GetToolByPos(static_cast<int>(fixed) - 2)->GetId());
+    EXPECT_EQ(5105, tb->GetToolByPos(static_cast<int>(fixed) - 1)->GetId());
     frame->Show();
     ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
     wxtest::Settle(frame);
@@ -319,4 +321,55 @@ TEST(PeerClose, OnlyTheRestartedInstanceClosesWithoutTheQuestion) {
     EXPECT_EQ(1, send(qm::PEER_QUERY_TOPMOST, 0));
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
+}
+
+namespace {
+
+// A module page that answers the record-count question with a fixed number.
+ModuleCreator CountingPage(int id, long records) {
+    return [id, records](wxWindow* host) -> wxWindow* {
+        wxPanel* page = new wxPanel(host, id);
+        page->Bind(wxEVT_QUERY_RECORD_COUNT, [records](wxCommandEvent& e) { e.SetExtraLong(records); });
+        return page;
+    };
+}
+
+} // namespace
+
+TEST(MainFrameRequery, AskedOnlyAboveTheListLimitAndNotTwice) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    struct Case {
+        long trades, orders;
+        int questions;
+    } cases[] = {{150, 150, 0}, {250, 300, 1}};
+    const ModuleCreator trades = GetModuleCreator(GID_THRADE_RECORD), orders = GetModuleCreator(GID_ALL_ORDER);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trades + c.orders);
+        SetModuleCreator(GID_THRADE_RECORD, CountingPage(GID_THRADE_RECORD, c.trades));
+        SetModuleCreator(GID_ALL_ORDER, CountingPage(GID_ALL_ORDER, c.orders));
+        MainFrame* frame = new MainFrame;
+        ASSERT_TRUE(frame->Initialize(wxSize(800, 600), "frame"));
+        int questions = 0;
+        SetModalBoxHook([&](const wxString&, const wxString&, long style) {
+            ++questions;
+            EXPECT_TRUE(frame->IsRequeryPromptOpen());
+            // A second answer while the question is open is ignored.
+            wxCommandEvent again(wxEVT_SETTLEMENT_CONFIRM_QUERIED, 0);
+            frame->ProcessWindowEvent(again);
+            return style & wxYES_NO ? wxNO : wxOK;
+        });
+        wxCommandEvent answer(wxEVT_SETTLEMENT_CONFIRM_QUERIED, 0);
+        frame->ProcessWindowEvent(answer);
+        EXPECT_EQ(c.questions, questions);
+        EXPECT_FALSE(frame->IsRequeryPromptOpen());
+        // Xvfb has no notification area: the window is never hidden into it.
+        frame->Show();
+        EXPECT_FALSE(frame->HideToTray());
+        EXPECT_TRUE(frame->IsShown());
+        SetModalBoxHook(nullptr);
+        // At once: the next main window takes the one funds panel over.
+        delete frame;
+    }
+    SetModuleCreator(GID_THRADE_RECORD, trades);
+    SetModuleCreator(GID_ALL_ORDER, orders);
 }
