@@ -3,7 +3,8 @@
 // exchanges publish, enter at the market-data callback (CQuotSpi) and travel through the
 // package cache, the data center (its stores keep the latest and previous quotes) and the quote
 // panel's callback to the grid, with the window filling a 1920 x 1080 screen. Reported: one
-// full repaint of the visible grid (median, maximum), the GUI thread's processor time over the
+// full repaint of the visible grid (median, maximum, and the processor time it took, which
+// other load on the machine does not stretch), the GUI thread's processor time over the
 // wall time, the delay from the callback to the repaint of the quote's row (median, 99th
 // percentile), and the allocations per quote of the whole road.
 //
@@ -145,7 +146,7 @@ std::string MakeProgramFolder(const Day& day, int groups, int groupSize) {
 struct Measures {
     std::vector<std::atomic<int64_t>> sentNs;  // per instrument: callback time of the oldest unpainted quote
     std::vector<int64_t> latencyNs;
-    std::vector<double> repaintMs;
+    std::vector<double> repaintMs, repaintCpuMs;
     std::atomic<int64_t> callbacks{0};
     explicit Measures(int n) : sentNs(n) {}
 };
@@ -277,10 +278,11 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
     // Full repaints once a second, timed on the GUI thread.
     wxTimer repaint;
     repaint.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        const int64_t t0 = NowNs();
+        const int64_t t0 = NowNs(), c0 = ThreadCpuNs();
         grid->GetGridWindow()->Refresh(false);
         grid->GetGridWindow()->Update();
         measures.repaintMs.push_back(static_cast<double>(NowNs() - t0) / 1e6);
+        measures.repaintCpuMs.push_back(static_cast<double>(ThreadCpuNs() - c0) / 1e6);
     });
     wxGUIEventLoop loop;
     wxTimer end;
@@ -304,16 +306,19 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
     const double quotesPerSecond = static_cast<double>(published.load()) / (wall / 1e9);
     state.counters["repaint_ms_med"] = Percentile(measures.repaintMs, 0.5);
     state.counters["repaint_ms_max"] = Percentile(measures.repaintMs, 1.0);
+    state.counters["repaint_cpu_ms_med"] = Percentile(measures.repaintCpuMs, 0.5);
     state.counters["gui_cpu_pct"] = cpu / wall * 100;
     state.counters["delay_ms_med"] = Percentile(latMs, 0.5);
     state.counters["delay_ms_p99"] = Percentile(latMs, 0.99);
     state.counters["quotes_per_s"] = quotesPerSecond;
     state.counters["allocs_per_quote"] = static_cast<double>(allocs) / std::max<double>(1, published.load());
-    std::printf("%d visible group(s) of %d, %d s, %d visible rows: full repaint %.2f/%.2f ms (median/max, goal < 16), "
+    std::printf("%d visible group(s) of %d, %d s, %d visible rows: full repaint %.2f/%.2f ms (median/max, goal < 16; "
+                "%.2f ms of processor time at the median), "
                 "GUI thread %.1f %% of one core (goal < 50), callback to row repaint %.2f/%.2f ms (median/p99, %zu "
                 "rows), %.0f quotes/s, %.1f allocations per quote on the whole road\n",
                 groups, groupSize, seconds, grid->GetGridWindow()->GetClientSize().y / grid->GetDefaultRowSize(),
-                Percentile(measures.repaintMs, 0.5), Percentile(measures.repaintMs, 1.0), cpu / wall * 100,
+                Percentile(measures.repaintMs, 0.5), Percentile(measures.repaintMs, 1.0),
+                Percentile(measures.repaintCpuMs, 0.5), cpu / wall * 100,
                 Percentile(latMs, 0.5), Percentile(latMs, 0.99), latMs.size(), quotesPerSecond,
                 static_cast<double>(allocs) / std::max<double>(1, published.load()));
 
