@@ -6,6 +6,6 @@ extern int qm_PicturesLinked;
 int* const qm_keepPictures = &qm_PicturesLinked;
 // Keeps the order list windows' registration in the module factory.
 extern int qm_OrderListsLinked;
-int* const qm_keepOrderLists = &qm_OrderListsLinked;
+int* qm_keepOrderLists = &qm_OrderListsLinked;
 
 wxIMPLEMENT_APP(MyApp);
