@@ -339,3 +339,36 @@ TEST(OrderCancelRules, AttachedProfitAndLossOrdersMatchBySystemIdOrByReference)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OrderListCommands, ModuleFocusSelectsTheFirstRowAndDoubleClickFollowsItsSetting)
+{
+    // An empty list is left alone.
+    wxCommandEvent focus(wxEVT_PANEL_SHORTCUT);
+    open->GetEventHandler()->ProcessEvent(focus);
+    const std::string a = Resting(3100), b = Resting(3101);
+    Select(open->GetList(), {});
+    open->GetEventHandler()->ProcessEvent(focus);
+    ASSERT_TRUE(WaitFor([&] { return IsFocusWithin(open->GetList()); }));
+    EXPECT_TRUE(open->GetList()->IsItemSelected(0));
+    EXPECT_EQ(open->GetList()->GetSelectedItemCount(), 1);
+
+    // With double-click cancelling off, an activated row starts nothing.
+    CancelOrderCfg c;
+    CfgMgr::GetInstance()->GetCancelOrderCfg(&c);
+    c.bDoubleClickMouseCancel.value = false;
+    CfgMgr::GetInstance()->SetCancelOrderCfg(&c);
+    wxExtListEvent activated(wxEVT_COMMAND_EXTLIST_ITEM_ACTIVATED, open->GetList()->GetId());
+    activated.SetEventObject(open->GetList());
+    open->GetList()->GetEventHandler()->ProcessEvent(activated);
+    EXPECT_EQ(confirmations, 0);
+    c.bDoubleClickMouseCancel.value = true;
+    CfgMgr::GetInstance()->SetCancelOrderCfg(&c);
+    open->GetList()->GetEventHandler()->ProcessEvent(activated);
+    EXPECT_EQ(confirmations, 1);
+    ASSERT_TRUE(WaitFor([&] { return Cancelled().size() == 1; }));
+    EXPECT_EQ(Status(b), '3');
+}
+
+} // namespace
