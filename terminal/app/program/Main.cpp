@@ -4,5 +4,8 @@
 extern int qm_PicturesLinked;
 // Keeps the pictures' registrations in the program.
 int* const qm_keepPictures = &qm_PicturesLinked;
+// Keeps the order list windows' registration in the module factory.
+extern int qm_OrderListsLinked;
+int* const qm_keepOrderLists = &qm_OrderListsLinked;
 
 wxIMPLEMENT_APP(MyApp);
