@@ -360,6 +360,15 @@ TEST_F(PositionsFixture, RadiosSwitchListsAndTheRateMode)
     panel->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(a.queries.back(), "position");
     wxtest::SaveScreenshot(top, "PositionPanelRadios");
+
+    // A settings change rebuilds every list's columns and takes the rows anew from the services.
+    a.positions = {Position("880001", "rb2510", '2', 2, 1)};
+    a.combs = {Position("880001", "SP rb2510&rb2601", '2', 1, 5)};
+    wxCommandEvent changed(wxEVT_CFG_CHANGED);
+    panel->GetEventHandler()->ProcessEvent(changed);
+    EXPECT_EQ(panel->GetPositionList()->GetItemCount(), 1);
+    EXPECT_EQ(panel->GetCombList()->GetItemCount(), 1);
+    EXPECT_EQ(panel->GetCombList()->GetColumnCount(), CfgMgr::GetInstance()->GetListVisibleColumnCount(8109));
 }
 
 TEST_F(PositionsFixture, OnlyThePositionListAndNoPlugins)
