@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -17,8 +18,10 @@
 #include <wx/init.h>
 
 #include "platform/desktop/PeerWindows.h"
+#include "platform/win/ModulePath.h"
 #include "terminal/app/FrameBase.h"
 #include "terminal/app/MainCallbacks.h"
+#include "terminal/app/MainFrame.h"
 #include "terminal/app/MenuSpec.h"
 #include "terminal/app/MyStatusBar.h"
 #include "terminal/config/OwnSession.h"
@@ -256,11 +259,10 @@ TEST_F(CallbackFixture, OnlyExactIdsAndSizesPost) {
 }
 
 TEST_F(CallbackFixture, LoginRecordsTheSessionSoOwnOrdersAreKnown) {
+    // The session file goes beside a program in a folder of the test's own.
     char dir[] = "/tmp/qm_session_XXXXXX";
     ASSERT_NE(nullptr, ::mkdtemp(dir));
-    char cwd[4096];
-    ASSERT_NE(nullptr, ::getcwd(cwd, sizeof(cwd)));
-    ASSERT_EQ(0, ::chdir(dir));
+    qm::SetModuleFilePathOverride((std::string(dir) + "/quillmarsh").c_str());
     std::vector<char> p = Package(0, 272);
     p[12] = 1;
     std::memcpy(p.data() + 28, "20260105", 8);
@@ -278,7 +280,9 @@ TEST_F(CallbackFixture, LoginRecordsTheSessionSoOwnOrdersAreKnown) {
     Deliver(LoginCallBackFunc, p);
     EXPECT_FALSE(IsOwnSession(front, other));
     EXPECT_EQ("LOG_STR_HOST_SERVER_LOGON", sink.linkKeys.back());
-    ASSERT_EQ(0, ::chdir(cwd));
+    EXPECT_EQ(0, ::access((std::string(dir) + "/userdata/880001.ses").c_str(), F_OK));
+    qm::SetModuleFilePathOverride(nullptr);
+    std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 TEST(MainCallbackRules, StatusKeysNoticeLabelsLoginMessagesAndRequery) {
@@ -327,6 +331,13 @@ TEST(MainCallbackRules, StatusKeysNoticeLabelsLoginMessagesAndRequery) {
     EXPECT_EQ(35, bid);
     EXPECT_EQ(620, size);
     EXPECT_EQ(1, notice[16]);
+
+    // Labels "03" then "01": entries 3 and 1, joined in index order.
+    NoticeList list;
+    list.Set(NoticeIndexOf("03"), "third");
+    list.Set(NoticeIndexOf("01"), "first");
+    EXPECT_EQ("firstthird", list.JoinAll());
+    EXPECT_EQ(100u, list.Size());
 }
 
 TEST(StatusBarRules, LinkStatesAndClockBase) {

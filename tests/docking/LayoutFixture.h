@@ -64,6 +64,28 @@ protected:
         wxtest::Settle(frame);
     }
 
+    struct DefaultTree {
+        wxSplitterWindow* root;
+        wxSplitterWindow* lower;
+        wxAuiNotebook* left;
+        wxAuiNotebook* right;
+    };
+    // The default layout after its first idle time, with the focus on the order entry page.
+    DefaultTree BuildDefault()
+    {
+        host->BuildDefaultLayout();
+        Settle();
+        DefaultTree t{};
+        t.root = host->FindRootSplitter();
+        t.lower = dynamic_cast<wxSplitterWindow*>(t.root->GetWindow2());
+        t.left = dynamic_cast<wxAuiNotebook*>(t.lower->GetWindow1());
+        t.right = dynamic_cast<wxAuiNotebook*>(t.lower->GetWindow2());
+        frame->Raise();
+        Module(8101)->SetFocus();
+        wxtest::WaitFor([&] { return IsFocusWithin(Module(8101)); }, 2000);
+        return t;
+    }
+
     static std::vector<int> PageIds(wxWindow* notebook)
     {
         std::vector<int> ids;

@@ -403,16 +403,12 @@ TEST_F(LayoutFixture, EmptiedNotebooksCollapse)
 
 TEST_F(LayoutFixture, DragDoneSelectsTheSourceAndCollapsesIt)
 {
-    host->BuildDefaultLayout();
-    Settle();
-    wxSplitterWindow* root = host->FindRootSplitter();
-    auto* lower = dynamic_cast<wxSplitterWindow*>(root->GetWindow2());
-    auto* left = dynamic_cast<wxAuiNotebook*>(lower->GetWindow1());
-    auto* right = dynamic_cast<wxAuiNotebook*>(lower->GetWindow2());
+    const DefaultTree t = BuildDefault();
+    wxSplitterWindow* root = t.root;
+    wxAuiNotebook* left = t.left;
+    wxAuiNotebook* right = t.right;
     wxWindow* order = Module(8101);
-    frame->Raise();
-    order->SetFocus();
-    if (!wxtest::WaitFor([&] { return IsFocusWithin(order); }, 2000)) GTEST_SKIP() << "no keyboard focus here";
+    if (!IsFocusWithin(order)) GTEST_SKIP() << "no keyboard focus here";
     EXPECT_TRUE(IsFocusWithin(frame));
     EXPECT_FALSE(IsFocusWithin(Module(8100)));
     EXPECT_EQ(host->FindFocusedPage(), order);
@@ -510,22 +506,19 @@ TEST_F(LayoutFixture, ShippedLayoutSetsAreValidWithTheirStyles)
         EXPECT_EQ(host->GetLayoutStyle(), styles[n - 1]);
         EXPECT_TRUE(host->GetLayoutName().empty());
         EXPECT_NE(Module(8101)->GetParent(), host);
-        if (n == 1) EXPECT_EQ(host->LayoutToXml(), kDefaultDocument);
+        if (n == 1) {
+            EXPECT_EQ(host->LayoutToXml(), kDefaultDocument);
+        }
         wxtest::SaveScreenshot(frame, "LayoutSet" + std::to_string(n));
     }
 }
 
 TEST_F(LayoutFixture, DraggingTheLastTabAwayCollapsesItsNotebook)
 {
-    host->BuildDefaultLayout();
-    Settle();
-    wxSplitterWindow* root = host->FindRootSplitter();
-    auto* lower = dynamic_cast<wxSplitterWindow*>(root->GetWindow2());
-    auto* left = dynamic_cast<wxAuiNotebook*>(lower->GetWindow1());
-    auto* right = dynamic_cast<wxAuiNotebook*>(lower->GetWindow2());
-    frame->Raise();
-    Module(8101)->SetFocus();
-    wxtest::WaitFor([&] { return IsFocusWithin(Module(8101)); }, 1000);
+    const DefaultTree t = BuildDefault();
+    wxSplitterWindow* root = t.root;
+    wxAuiNotebook* left = t.left;
+    wxAuiNotebook* right = t.right;
 
     // Press on the order entry tab and drop it on the tab row of the left notebook.
     const wxPoint from = right->ClientToScreen(wxPoint(30, 12));
