@@ -27,16 +27,8 @@ void RaiseToForeground(wxWindow* window) {
 
 // --- CTimeChartContainer
 
-CTimeChartContainer::CTimeChartContainer(wxWindow* parent)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel") {
-    Bind(wxEVT_SIZE, &CTimeChartContainer::OnSize, this);
+CTimeChartContainer::CTimeChartContainer(wxWindow* parent) : ybPanel(parent) {
     Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) { OnSwitchRequest(e); });
-}
-
-void CTimeChartContainer::OnSize(wxSizeEvent& event) {
-    const wxWindowList& children = GetChildren();
-    if (!children.empty()) children.front()->SetSize(0, 0, GetClientSize().x, GetClientSize().y);
-    event.Skip();
 }
 
 void CTimeChartContainer::OnSwitchRequest(wxEvent&) {
@@ -119,10 +111,14 @@ void CQuotFrame::OnSwitchViewRequest(wxCommandEvent& event) {
 }
 
 void CQuotFrame::ForwardToQuotPanel(wxCommandEvent& event) {
+    // A notice the panel let pass comes back up here: it is not relayed again. The main
+    // window's notices carry the module id 8100 themselves, so the relay itself is the mark.
+    if (m_relaying) return;
     const int id = event.GetId();
-    if (id == kQuotModuleId) return;  // came back from the panel
     event.SetId(kQuotModuleId);
     if (event.GetEventType() == wxEVT_TOOLBAR_GROUP_BUTTON && m_container->IsShown()) ShowQuoteView();
+    m_relaying = true;
     m_panel->GetEventHandler()->ProcessEvent(event);
+    m_relaying = false;
     event.SetId(id);
 }

@@ -4,18 +4,17 @@
 #pragma once
 #include <wx/panel.h>
 
+#include "terminal/docking/LayoutHost.h"
+
 class CQuotPanel;
 
 // The quote-area plug-in's window becomes the container's first child and fills it.
-class CTimeChartContainer : public wxPanel {
+class CTimeChartContainer : public ybPanel {
 public:
     explicit CTimeChartContainer(wxWindow* parent);
     // Sends the plug-in the current group's instruments (0x7006) and the selected one (0x7008).
     void PushGroupToPlugin();
     void OnSwitchRequest(wxEvent& event);
-
-private:
-    void OnSize(wxSizeEvent& event);
 };
 
 class CQuotFrame : public wxPanel {
@@ -40,6 +39,7 @@ private:
     CQuotPanel* m_panel = nullptr;
     CTimeChartContainer* m_container = nullptr;
     bool m_pluginAttached = false;
+    bool m_relaying = false;
 };
 
 // Raises a window to the foreground ("bring to front").

@@ -27,8 +27,10 @@ public:
     // Realizes the toolbar and gives it to the main window when it has none.
     virtual wxToolBar* RealizeOrderToolBar(wxToolBar* toolbar) = 0;
 };
-// The top window's toolbar host; null when the top window is none.
+// The top window's toolbar host: the top window itself when it is one, else what the fallback
+// finds (the main window's toolbar); null without either.
 IQuotToolBarHost* QuotToolBarHost();
+void SetQuotToolBarFallback(IQuotToolBarHost* (*fallback)());
 
 constexpr int PLUSIN_CMD_PUSH_GROUP_INSTRUMENTS = 0x7006;
 constexpr int PLUSIN_CMD_PUSH_CURRENT_INSTRUMENT = 0x7008;

@@ -205,6 +205,7 @@ TEST_F(QuotPanelFixture, ClicksAnnounceAndOrderFromTheBidAndAskColumns) {
     EXPECT_EQ(host->posted[1].name, "cu2508");
     EXPECT_EQ(host->posted[1].entryValue, 1);
     EXPECT_EQ(host->posted[1].extra, '0');
+    EXPECT_EQ(CQuotPanel::ClickLogText("cu2508", '0'), Gbk("报价表点击下单 合约cu2508 方向0"));
     EXPECT_NE(folder->Read("UserOper/UserOperate-" + wxDateTime::Now().Format("%Y%m%d").ToStdString() + ".log"), "");
     host->posted.clear();
     Click(wxEVT_GRID_CELL_LEFT_CLICK, 1, 16);  // no order from the name column
@@ -353,4 +354,29 @@ TEST_F(QuotPanelFixture, ConfigChangeRebuildsTheVisibleGroups) {
     quot->GetEventHandler()->ProcessEvent(changed);
     EXPECT_TRUE(panel->Entries().empty());
     EXPECT_EQ(panel->GetGrid()->GetTable(), nullptr);
+}
+
+TEST_F(QuotPanelFixture, GroupFilesWithoutVisibleGroupsGiveAnEmptyList) {
+    for (const char* xml : {"<InstrumentGroup id=\"0\"/>\n",
+                            "<InstrumentGroup id=\"1\"><Group name=\"A\" id=\"1\" Visibility=\"0\">"
+                            "<Instrument id=\"rb2510\"/></Group></InstrumentGroup>\n"}) {
+        SCOPED_TRACE(xml);
+        folder.reset();
+        folder = std::make_unique<ProgramFolder>(xml);
+        Open();
+        EXPECT_TRUE(panel->Entries().empty());
+        EXPECT_EQ(panel->GetGrid()->GetTable(), nullptr);
+        EXPECT_TRUE(host->buttons.empty());
+        Package_RtnDepthMarketData pkg = Package(Quote("rb2510", 3000, 3000));
+        CQuotPanel::OnQuotPackage(8100, reinterpret_cast<char*>(&pkg));
+        EXPECT_TRUE(WaitFor([] { return LiveViewPackageCopies() == 0; }));
+        std::string name, selected;
+        int id = 0;
+        EXPECT_FALSE(panel->GetCurrentGroup(name, id));
+        panel->GetSelectedInstrument(selected);
+        EXPECT_EQ(selected, "");
+        host->Destroy();
+        host = nullptr;
+        WaitFor([] { return false; }, 50);
+    }
 }

@@ -20,7 +20,7 @@
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 
-namespace {
+namespace quottest {
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -29,11 +29,17 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-}  // namespace
-
-namespace quottest {
-
 std::string Gbk(const char* utf8) { return qm::WxToGbk(wxString::FromUTF8(utf8)); }
+
+void LoadConfigIn(const std::string& dir) {
+    for (const char* f : {"syscfg.xml", "language.csv", "platform.xml", "InstrumentGroup.xml"}) {
+        std::ofstream out(dir + "/" + f, std::ios::binary);
+        out << ReadFile(f);
+    }
+    CfgMgr::DestroyInstance();
+    CfgMgr::GetInstance()->Load();
+    InitShareDataStore();
+}
 
 ProgramFolder::ProgramFolder(const std::string& groupXmlUtf8) {
     char tmpl[] = "/tmp/qm_quot_XXXXXX";

@@ -41,6 +41,13 @@ private:
     std::string m_dir;
 };
 
+// Copies the built data files (and the shipped InstrumentGroup.xml) into dir and loads the
+// configuration from there; the program must already act as if it lay in dir.
+void LoadConfigIn(const std::string& dir);
+
+// The whole file ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+
 // GBK bytes of a UTF-8 text.
 std::string Gbk(const char* utf8);
 
