@@ -219,6 +219,7 @@ TEST_F(PositionRoad, FillQuoteQuickCloseCloseAndRadios)
 
     // Quick close from the menu: the instrument selection first, then the position with 3.
     const long row = PositionRow(list, kId, '2');
+    for (long r = 0; r < list->GetItemCount(); ++r) list->SetItemState(r, 0, wxLIST_STATE_SELECTED);
     list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     wxtest::WaitFor([] { return false; }, 50);
     top->handovers.clear();
