@@ -359,6 +359,9 @@ TEST_F(PositionsFixture, RadiosSwitchListsAndTheRateMode)
     panel->SwitchTo(2);
     panel->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(a.queries.back(), "position");
+    wxtest::Settle(top);
+    EXPECT_TRUE(panel->GetRadio(2)->GetValue());
+    EXPECT_TRUE(RadioDrawnChecked(panel->GetRadio(2)));
     wxtest::SaveScreenshot(top, "PositionPanelRadios");
 
     // A settings change rebuilds every list's columns and takes the rows anew from the services.

@@ -249,12 +249,14 @@ TEST_F(PositionRoad, FillQuoteQuickCloseCloseAndRadios)
     EXPECT_TRUE(details->IsShown());
     SettleAway(top);
     EXPECT_TRUE(panel->GetRadio(1)->GetValue());
+    EXPECT_TRUE(positiontest::RadioDrawnChecked(panel->GetRadio(1)));
     wxtest::SaveScreenshot(top, "PositionRoad_details");
     ClickCentre(panel->GetRadio(2));
     ASSERT_TRUE(wxtest::WaitFor([&] { return panel->GetCurrentList() == 2; }));
     EXPECT_EQ(proxy->GetFollowUpQry().GetFollowUpQryMode(), 3);
     SettleAway(top);
     EXPECT_TRUE(panel->GetRadio(2)->GetValue());
+    EXPECT_TRUE(positiontest::RadioDrawnChecked(panel->GetRadio(2)));
     wxtest::SaveScreenshot(top, "PositionRoad_combinations");
 
     // The radio labels are drawn with a face that has the Chinese glyphs.

@@ -6,6 +6,7 @@
 
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "tests/widgets/WxTestSupport.h"
 
 namespace positiontest {
 
@@ -57,6 +58,17 @@ PlatformStru_PositionDetail Detail(const std::string& account, const std::string
     d.RecordID = recordId;
     d.UpdateSeq = updateSeq;
     return d;
+}
+
+bool RadioDrawnChecked(wxWindow* radio)
+{
+    return wxtest::WaitFor([&] {
+        const wxImage image = wxtest::Grab(radio);
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                if (image.GetBlue(x, y) > 150 && image.GetRed(x, y) < 120) return true;
+        return false;
+    });
 }
 
 int FakePositionService::GetPositions(std::vector<PlatformStru_Position>& out)

@@ -18,6 +18,9 @@ PlatformStru_Position Position(const std::string& account, const std::string& in
 PlatformStru_PositionDetail Detail(const std::string& account, const std::string& instrument, const std::string& tradeId,
                                    int volume, int recordId, int updateSeq = 1);
 
+// True once the checked radio button is drawn with its coloured mark (GTK animates the change).
+bool RadioDrawnChecked(wxWindow* radio);
+
 // The position operations of one account's service; each store has its own update sequence.
 class FakePositionService : public CServiceProxy {
 public:
