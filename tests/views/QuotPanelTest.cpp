@@ -135,7 +135,9 @@ TEST_F(QuotPanelFixture, ExchangeGroupRefilledOnlyByAFinishedNonEmptyDownload) {
         EXPECT_EQ(*CfgMgr::GetInstance()->GetGroupInstruments(3), c.expected);
         const bool bak = !folder->Read("InstrumentGroupBak.xml").empty();
         EXPECT_EQ(bak, c.finished);
-        if (bak) EXPECT_EQ(folder->Read("InstrumentGroupBak.xml"), folder->Read("InstrumentGroup.xml"));
+        if (bak) {
+            EXPECT_EQ(folder->Read("InstrumentGroupBak.xml"), folder->Read("InstrumentGroup.xml"));
+        }
         host->Destroy();
         host = nullptr;
         WaitFor([] { return false; }, 50);
