@@ -3,6 +3,7 @@
 // an order and a settings change.
 #include "OrderRoadFixture.h"
 
+#include <fstream>
 #include <mutex>
 
 #include <wx/menu.h>
@@ -369,6 +370,37 @@ TEST_F(OrderListCommands, ModuleFocusSelectsTheFirstRowAndDoubleClickFollowsItsS
     EXPECT_EQ(confirmations, 1);
     ASSERT_TRUE(WaitFor([&] { return Cancelled().size() == 1; }));
     EXPECT_EQ(Status(b), '3');
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OrderListCommands, QuoteAnswerLogLineStopsGrowingAt924Characters)
+{
+    for (int i = 0; i < 40; ++i) Buy(proxy, 3000 + i);
+    ASSERT_TRUE(WaitFor([&] { return open->GetList()->GetItemCount() == 40; }));
+    CThostFtdcQryDepthMarketDataField q{};
+    std::strcpy(q.InstrumentID, kInstrument);
+    ASSERT_EQ(proxy->ReqQryDepthMarketData(q, 0), 0);
+    const std::string path = root + "/log/报单冻结UI.log";
+    std::string line;
+    ASSERT_TRUE(PumpUntil([&] {
+        wxtest::WaitFor([] { return false; }, 20);
+        std::ifstream in(path);
+        std::string l;
+        while (std::getline(in, l))
+            if (l.find("OnRspQryDepthMarketData: ") != std::string::npos) line = l;
+        return !line.empty();
+    }));
+    const std::string text = line.substr(line.find("OnRspQryDepthMarketData: "));
+    const std::string entry = std::string(kInstrument) + "/";
+    size_t entries = 0;
+    for (size_t p = text.find(entry); p != std::string::npos; p = text.find(entry, p + 1)) ++entries;
+    EXPECT_GE(text.size(), 924u) << text;
+    EXPECT_LT(entries, 40u) << text;
+    // The last entry was added while the line was still shorter than 924 characters.
+    EXPECT_LT(text.rfind(entry), 924u) << text;
 }
 
 } // namespace
