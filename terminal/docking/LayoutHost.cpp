@@ -134,6 +134,9 @@ MySplitterWindow::MySplitterWindow(wxWindow* parent, const wxSize& size)
 {
     SetSashGravity(0.5);
     SetMinimumPaneSize(kMinPaneSize);
+    // A size given at creation would also become the minimum size, which an enclosing
+    // splitter then keeps its sash away from.
+    SetMinSize(wxDefaultSize);
 }
 
 bool MySplitterWindow::OnSashPositionChange(int newSashPosition)
