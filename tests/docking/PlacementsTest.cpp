@@ -75,6 +75,9 @@ TEST_F(PlacementTest, FloatingAPageAndClosingTheFrameDocksItBackSelected)
     EXPECT_EQ(PageIds(t.left).size(), 6u);
     EXPECT_EQ(t.left->GetSelection(), 0);
     EXPECT_FALSE(host->FloatPage(Module(8100), 0, 0, 0, 0)) << "a single panel does not float";
+    ASSERT_TRUE(wxtest::WaitFor([&] { return page->IsShownOnScreen() && page->GetSize().x > 200; }));
+    wxtest::Settle(floating);
+    wxtest::Settle(page);
     wxtest::SaveScreenshot(floating, "FloatingPage");
 
     DockBack(page);
