@@ -17,6 +17,7 @@ void NotifyLoginStarted();
 void FetchMainInstruments(const std::string& url, const std::string& groupFile, const std::string& backupFile,
                           bool force);
 
-// Restart: whether the replaced instance's main window stays on top, and asking it to close.
+// Restart: whether the replaced instance's main window stays on top, and asking it to close,
+// over the per-user channel (the handle is the old window's channel handle).
 bool IsOldWindowOnTop(int64_t handle);
 void CloseOldInstance(int64_t handle);
