@@ -374,6 +374,8 @@ TEST_F(PlacementTest, AForeignWindowFollowsItsPanelUntilItDies)
 
     client.Kill();
     EXPECT_TRUE(wxtest::WaitFor([&] { return panel->GetForeignWindow() == 0; })) << "it is gone";
+    EXPECT_FALSE(panel->EmbedForeignWindow(client.window)) << "a dead window is not taken in";
+    EXPECT_FALSE(qm_embed::FitForeignWindow(client.window, 10, 10));
     host->FindRootSplitter()->SetSashPosition(400);
     wxtest::Settle(frame);
     EXPECT_TRUE(host->RemoveQuotePlugin(5, "foreign.app"));

@@ -4,6 +4,7 @@
 
 #include "LayoutFixture.h"
 #include "terminal/docking/SplitNotebook.h"
+#include "terminal/docking/TabArt.h"
 
 namespace {
 
@@ -167,6 +168,18 @@ TEST_F(SplitDropTest, TheOnlyTabHintsOverAnotherNotebookAndEmptiesItsOwn)
     EXPECT_EQ(cell->GetWindow2(), added);
     EXPECT_EQ(PageIds(added), std::vector<int>{8101});
     EXPECT_TRUE(host->ParseLayout(host->LayoutToXml()));
+
+    // The order entry tab keeps its button in the new notebook.
+    wxAuiTabCtrl* bar = nullptr;
+    for (wxWindow* child : added->GetChildren())
+        if (auto* b = wxDynamicCast(child, wxAuiTabCtrl)) bar = b;
+    ASSERT_NE(bar, nullptr);
+    bar->Refresh();
+    bar->Update();
+    wxtest::Settle(frame);
+    auto* art = dynamic_cast<ybTabArt*>(bar->GetArtProvider());
+    ASSERT_NE(art, nullptr);
+    EXPECT_FALSE(art->GetOrderButtonRect().IsEmpty());
 }
 
 TEST_F(SplitDropTest, DropOnATabBarIsTheLibraryMove)
