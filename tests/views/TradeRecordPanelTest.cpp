@@ -15,14 +15,6 @@ using namespace fundviews;
 
 namespace {
 
-// The row whose cell in column position pos equals text; -1 when none.
-long RowWith(wxExtListCtrl* list, int pos, const wxString& text)
-{
-    for (long row = 0; row < list->GetItemCount(); ++row)
-        if (list->GetItemText(row, pos) == text) return row;
-    return -1;
-}
-
 } // namespace
 
 TEST_F(ViewsRoad, TradeRecordsListTheFillAndItsTotal)

@@ -14,4 +14,10 @@ extern int qm_FundViewsLinked;
 extern int* const qm_keepFundViews;
 int* const qm_keepFundViews = &qm_FundViewsLinked;
 
+extern int qm_QuotModuleLinked;
+// Keeps the quotation window's registration as module 8100 in the program (a variable of
+// external linkage, so that the reference stays and the linker takes the registration in).
+extern int* qm_keepQuotModule;
+int* qm_keepQuotModule = &qm_QuotModuleLinked;
+
 wxIMPLEMENT_APP(MyApp);
