@@ -1,11 +1,70 @@
 #include "terminal/app/Handoffs.h"
 
+#include <wx/dialog.h>
+#include <wx/window.h>
+
+#include "terminal/app/Update.h"
+#include "terminal/util/MyXML.h"
+#include "terminal/util/gui/ShellEvents.h"
+
+namespace {
+
+qmupd::Cdoupdate* g_updater = nullptr;
+wxWindow* g_reportWindow = nullptr; // GUI thread only
+
+void OnReportWindowDestroyed(wxWindowDestroyEvent& e) {
+    e.Skip();
+    if (e.GetEventObject() == g_reportWindow) g_reportWindow = nullptr;
+}
+
+} // namespace
+
 namespace Updater {
-void SetReportWindow(wxWindow*) {}
-void NotifyLoginStarted() {}
+
+void Create() {
+    if (g_updater) return;
+    g_updater = new qmupd::Cdoupdate();
+    if (g_updater->HasServer()) g_updater->Start();
+}
+
+void Destroy() {
+    delete g_updater;
+    g_updater = nullptr;
+}
+
+void SetReportWindow(wxWindow* window) {
+    if (g_reportWindow) g_reportWindow->Unbind(wxEVT_DESTROY, &OnReportWindowDestroyed);
+    g_reportWindow = window;
+    if (window) window->Bind(wxEVT_DESTROY, &OnReportWindowDestroyed);
+}
+
+void NotifyLoginStarted() {
+    if (qmupd::Cdoupdate* u = qmupd::Cdoupdate::Instance()) u->SetLoginStarted();
+}
+
+bool CloseReportWindow() {
+    wxWindow* w = g_reportWindow;
+    if (!w || w->IsBeingDeleted()) return false;
+    if (wxDialog* dlg = wxDynamicCast(w, wxDialog)) {
+        if (dlg->IsModal()) {
+            dlg->EndModal(wxID_CANCEL);
+            return true;
+        }
+    }
+    wxCommandEvent ev(wxEVT_UPDATER_CLOSE_REQUEST, w->GetId());
+    ev.SetInt(0x9821);
+    ev.SetEventObject(w);
+    if (!w->GetEventHandler()->ProcessEvent(ev)) w->Close(true);
+    return true;
+}
+
 } // namespace Updater
 
-void FetchMainInstruments(const std::string&, const std::string&, const std::string&, bool) {}
+std::string MainInstrumentsUrl() {
+    CMyXML doc("platform.xml", false, false);
+    if (!doc.IsValid()) return std::string();
+    return doc.GetNodeContentStr("platform", "MainInstruments", "Url");
+}
 
 bool IsOldWindowOnTop(int64_t) { return false; }
 void CloseOldInstance(int64_t) {}
