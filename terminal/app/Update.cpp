@@ -53,7 +53,8 @@ void Log(const char* fmt, const std::string& a = std::string(), const std::strin
 }
 
 std::string GbkToUtf8(const std::string& gbk) {
-    const wxScopedCharBuffer utf8 = qm::GbkToWx(gbk).utf8_str();
+    const wxString text = qm::GbkToWx(gbk);
+    const wxScopedCharBuffer utf8 = text.utf8_str();
     return std::string(utf8.data(), utf8.length());
 }
 
@@ -220,6 +221,8 @@ void Cdoupdate::HandleEvent(int32_t eventId, const char* data, int32_t len) {
     const int state = m_state;
     switch (eventId) {
     case EV_CONNECTED:
+        // Bytes left from an earlier connection are no start of a frame of this one.
+        m_recvCount = 0;
         if (state == STATE_ASKING_DESC) {
             m_expected = m_descName;
             SendRequest(m_descName);
@@ -372,7 +375,6 @@ void Cdoupdate::OnDescriptionVerified() {
         m_state = STATE_DOWNLOADING;
         // The question may have been open for longer than the time-out.
         m_lastRequest = m_lastData = NowSecs();
-        m_recvCount = 0;
         m_connectedSinceOffer = false;
         if (m_client) {
             // Connecting again once the closed connection is gone, so that no retry pause applies.
