@@ -5,6 +5,11 @@
 #include <cstring>
 #include <mutex>
 
+#include <cstdio>
+#include <fstream>
+#include <utility>
+
+#include "terminal/config/InstrumentGroupMgr.h"
 #include "terminal/util/MyXML.h"
 #include "terminal/util/SocketBase.h"
 #include "terminal/util/TcpClientWorker.h"
@@ -16,10 +21,21 @@ namespace {
 const char* const kMyGroupGbk = "\xCE\xD2\xB5\xC4\xBA\xCF\xD4\xBC";
 
 CTcpClientWorker* g_client = nullptr;
+// Held while the client is made and stored: it may connect before the constructor returns.
+std::mutex g_clientLock;
 std::string g_host;
 std::string g_response;
 MainInstrumentMap g_map;
 std::atomic<bool> g_done{false};
+
+// Exchange group names (GBK) and their exchanges.
+const std::pair<const char*, const char*> kExchangeGroups[] = {
+    {"\xD6\xA3\xC9\xCC\xCB\xF9\xBA\xCF\xD4\xBC", "CZCE"},  // 郑商所合约
+    {"\xB4\xF3\xC9\xCC\xCB\xF9\xBA\xCF\xD4\xBC", "DCE"},   // 大商所合约
+    {"\xC9\xCF\xC6\xDA\xCB\xF9\xBA\xCF\xD4\xBC", "SHFE"},  // 上期所合约
+    {"\xD6\xD0\xBD\xF0\xCB\xF9\xBA\xCF\xD4\xBC", "CFFEX"}, // 中金所合约
+    {"\xC4\xDC\xD4\xB4\xD6\xD0\xD0\xC4", "INE"},              // 能源中心
+};
 
 std::string TrimBlanks(const std::string& s) {
     const char* blanks = " \t\r\n";
@@ -100,6 +116,7 @@ void ParseMainInstrumentsBody(const std::string& body, MainInstrumentMap& map) {
 }
 
 void OnMainInstrumentsConnected() {
+    std::lock_guard<std::mutex> g(g_clientLock);
     if (!g_client) return;
     // A new connection starts a new answer.
     g_response.clear();
@@ -132,8 +149,10 @@ void ConnCB(const SockAddr*, const SockAddr*, int32_t, int32_t, int32_t) { OnMai
 void FetchMainInstruments(const std::string& url, const std::string& groupFile, const std::string& backupFile,
                           bool force) {
     InitWinSock();
-    if (!force && !IsInstrumentGroupUpdateNeeded(backupFile, groupFile)) return;
     if (g_client) return;
+    g_done = false;
+    g_map.clear();
+    if (!force && !IsInstrumentGroupUpdateNeeded(backupFile, groupFile)) return;
     std::string rest = url;
     if (rest.compare(0, 7, "http://") == 0) rest.erase(0, 7);
     const std::string host = TrimBlanks(rest.substr(0, rest.find('/')));
@@ -142,22 +161,56 @@ void FetchMainInstruments(const std::string& url, const std::string& groupFile, 
     ParseHttpHostAddr(host, ip, port);
     g_host = host;
     g_response.clear();
-    g_map.clear();
-    g_done = false;
     if (host.empty()) return;
+    std::lock_guard<std::mutex> g(g_clientLock);
     g_client = new CTcpClientWorker(RcvCB, nullptr, nullptr, ConnCB, nullptr, nullptr, 0xA0000, 0xA0000, 60, 0, 0, 0,
                                     ip, port);
 }
 
+bool IsMainInstrumentsFetchDone() { return g_done; }
+
 bool StopMainInstrumentsFetch(MainInstrumentMap& out) {
-    if (g_client) {
-        delete g_client;
-        g_client = nullptr;
+    CTcpClientWorker* client = nullptr;
+    {
+        std::lock_guard<std::mutex> g(g_clientLock);
+        std::swap(client, g_client);
     }
+    delete client;
     if (g_done) {
         if (&out != &g_map) out = g_map;
         return true;
     }
     out.clear();
     return false;
+}
+
+bool RefillExchangeGroups(InstrumentGroupMgr& groups, const MainInstrumentMap& map) {
+    bool refilled = false;
+    for (int i = 0; i < groups.GetGroupCount(); ++i) {
+        CInstrumentGroup* g = groups.GetGroup(i);
+        if (!g) continue;
+        for (const auto& eg : kExchangeGroups) {
+            if (std::strcmp(g->GetName(), eg.first) != 0) continue;
+            auto it = map.find(eg.second);
+            if (it == map.end() || it->second.empty()) break;
+            g->Instruments().clear();
+            for (const std::string& id : it->second)
+                if (!id.empty()) g->AddInstrument(id);
+            refilled = true;
+            break;
+        }
+    }
+    return refilled;
+}
+
+bool CopyGroupFileToBackup(const std::string& groupFile, const std::string& backupFile) {
+    std::ifstream in(groupFile, std::ios::binary);
+    if (!in) return false;
+    const std::string tmp = backupFile + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+        if (!out) return false;
+    }
+    return std::rename(tmp.c_str(), backupFile.c_str()) == 0;
 }
