@@ -4,6 +4,8 @@
 #include <wx/window.h>
 
 #include "terminal/app/Update.h"
+#include "terminal/trading/TraderSpi.h"
+#include "terminal/util/gui/WebPopup.h"
 #include "terminal/util/MyXML.h"
 #include "terminal/util/gui/ShellEvents.h"
 
@@ -18,6 +20,27 @@ void OnReportWindowDestroyed(wxWindowDestroyEvent& e) {
 }
 
 } // namespace
+
+namespace {
+
+class WebPopupPage : public ITraderWebPage {
+public:
+    void ShowWebPopup(int32_t width, int32_t height, const std::string& title, const std::string& url,
+                      const std::string& postData) override {
+        ::ShowWebPopup(width, height, title, url, postData);
+    }
+};
+
+WebPopupPage g_webPage;
+
+} // namespace
+
+void RegisterWebPopups() { CTraderSpi::SetWebPage(&g_webPage); }
+
+void StopWebPopups() {
+    CTraderSpi::SetWebPage(nullptr);
+    StopWebPopupThread();
+}
 
 namespace Updater {
 

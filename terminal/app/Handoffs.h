@@ -22,6 +22,11 @@ void NotifyLoginStarted();
 bool CloseReportWindow();
 } // namespace Updater
 
+// The monitoring-centre pages of the trader callbacks open in web pop-up windows.
+void RegisterWebPopups();
+// Ends the web pop-up windows and the trader callbacks' use of them.
+void StopWebPopups();
+
 // The address of the brokerage's main-instrument page: platform.xml, MainInstruments/Url
 // (empty when not configured).
 std::string MainInstrumentsUrl();

@@ -101,6 +101,7 @@ bool MyApp::OnInit() {
     std::srand(static_cast<unsigned>(GetTickCount()));
     wxInitAllImageHandlers();
     Updater::Create();
+    RegisterWebPopups();
     // The display bell stands in for the tone generator.
     qm::SetBeeper([](int32_t, int32_t ms) {
         if (wxTheApp) wxTheApp->CallAfter([]() { wxBell(); });
@@ -282,6 +283,7 @@ void MyApp::SendStartupQueries() {
 }
 
 void MyApp::Shutdown() {
+    StopWebPopups();
     {
         MainInstrumentMap unused;
         StopMainInstrumentsFetch(unused);

@@ -10,6 +10,8 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/thread.h>
 
 #include "platform/win/Version.h"
@@ -37,24 +39,32 @@ long StyleOf(int ask) {
 
 int AnswerOf(int box, int ask) {
     switch (box) {
-    case wxYES: return kAnswerYes;
-    case wxNO: return kAnswerNo;
-    case wxCANCEL: return ask == kAskYesNo ? kAnswerNo : kAnswerCancel;
+    case wxYES:
+    case wxID_YES: return kAnswerYes;
+    case wxNO:
+    case wxID_NO: return kAnswerNo;
+    case wxCANCEL:
+    case wxID_CANCEL: return ask == kAskYesNo ? kAnswerNo : kAnswerCancel;
     default: return kAnswerOk;
     }
+}
+
+// The box is one of the toolkit's own dialogs, so that it is a window of this program like
+// any other; tests that answer boxes answer it as well.
+int ShowUpdateBox(const std::string& text, int ask) {
+    const wxString caption = wxString::FromUTF8(kCaption);
+    if (ModalBoxesAnswered()) return AnswerOf(ShowModalBox(wxString::FromUTF8(text), caption, StyleOf(ask)), ask);
+    wxGenericMessageDialog dlg(nullptr, wxString::FromUTF8(text), caption, StyleOf(ask));
+    return AnswerOf(dlg.ShowModal(), ask);
 }
 
 int AskOnGuiThread(const std::string& text, int ask, const std::atomic<bool>& stopping) {
     const int refused = ask == kAskYesNo ? kAnswerNo : kAnswerCancel;
     if (!wxTheApp) return refused;
-    if (wxThread::IsMain())
-        return AnswerOf(ShowModalBox(wxString::FromUTF8(text), wxString::FromUTF8(kCaption), StyleOf(ask)), ask);
+    if (wxThread::IsMain()) return ShowUpdateBox(text, ask);
     auto answer = std::make_shared<std::promise<int>>();
     std::future<int> result = answer->get_future();
-    wxTheApp->CallAfter([answer, text, ask]() {
-        answer->set_value(
-            AnswerOf(ShowModalBox(wxString::FromUTF8(text), wxString::FromUTF8(kCaption), StyleOf(ask)), ask));
-    });
+    wxTheApp->CallAfter([answer, text, ask]() { answer->set_value(ShowUpdateBox(text, ask)); });
     while (result.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
         if (stopping) return refused;
     return result.get();

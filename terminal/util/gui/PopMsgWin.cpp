@@ -161,12 +161,12 @@ struct CPopMsgWin::Shared : std::enable_shared_from_this<CPopMsgWin::Shared> {
         Frame->SetBackgroundColour(FromColorRef(p.BackColor));
         const wxFont font(wxFontInfo(wxSize(0, 12)).FaceName(MapFontFace(wxString::FromUTF8("宋体"))));
         Text = new wxTextCtrl(Frame, kTextId, wxString(), wxDefaultPosition, wxDefaultSize,
-                              wxTE_MULTILINE | wxTE_READONLY | wxTE_PROCESS_ENTER | wxTE_RICH2 |
+                              wxTE_MULTILINE | wxTE_READONLY |
                                   (p.EditClientEdge ? wxBORDER_SUNKEN : wxBORDER_NONE));
         Text->SetFont(font);
         Text->SetForegroundColour(FromColorRef(p.TextColor));
         Text->SetBackgroundColour(FromColorRef(p.BackColor));
-        if (p.TextLimit > 0) Text->SetMaxLength(static_cast<unsigned long>(p.TextLimit));
+        // A multi-line box of this toolkit takes no length limit: the trimming keeps the bound.
         if (p.ShowOkButton) {
             Ok = new wxButton(Frame, kOkId, wxString::FromUTF8(p.OkText));
             Ok->SetFont(font);
