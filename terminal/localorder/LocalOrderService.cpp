@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -29,10 +30,12 @@
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
 #include "terminal/trading/PlatformStru_Orders.h"
+#include "terminal/trading/PlatformStru_Positions.h"
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "shared/SharedRecords.h"
 #include "terminal/util/FileOpr.h"
+#include "terminal/util/LogSupport.h"
 #include "terminal/util/Tools.h"
 #include "terminal/util/gui/GbkText.h"
 
@@ -50,13 +53,66 @@ static_assert(sizeof(BusinessQuotPackage<PlatformStru_DepthMarketData>) == 696, 
 
 constexpr off_t kMaxDataFileBytes = 512L * 1024 * 1024;
 
+// Lines of one pass over the tables, written in order with as few appends as whole lines allow.
+class LogBatch {
+public:
+    LogBatch() : m_Outer(t_pBatch) { t_pBatch = this; }
+    ~LogBatch() {
+        Flush();
+        t_pBatch = m_Outer;
+    }
+    LogBatch(const LogBatch&) = delete;
+    LogBatch& operator=(const LogBatch&) = delete;
+
+    // The batch of the running pass on this thread, or null.
+    static LogBatch* Current() { return t_pBatch; }
+
+    void Add(const char* line, size_t len) {
+        if (!m_Text.empty() && m_Text.size() + len + 32 >= static_cast<size_t>(CFileOpr::kTextSize))
+            Flush();
+        if (!m_Text.empty()) {
+            if (!m_Stamp[0]) {
+                const qm_log::LocalStamp t = qm_log::LocalStampOf(qm::Clock().WallMs());
+                std::snprintf(m_Stamp, sizeof m_Stamp, "\r\n%02d:%02d:%02d.%03d , ", t.hour, t.minute, t.second,
+                              t.millisecond);
+            }
+            m_Text += m_Stamp;
+        }
+        m_Text.append(line, len);
+    }
+    void Flush() {
+        if (m_Text.empty())
+            return;
+        if (CFileOpr* log = CFileOpr::GetInstance())
+            log->FormatDailyLog("CondOrder", "ConditionOrder", "%s", m_Text.c_str());
+        m_Text.clear();
+    }
+
+private:
+    static thread_local LogBatch* t_pBatch;
+    LogBatch* m_Outer;
+    std::string m_Text;
+    char m_Stamp[32] = {};
+};
+thread_local LogBatch* LogBatch::t_pBatch = nullptr;
+
+std::atomic<bool> g_LogLines{true};
+
 void LogLine(const char* format, ...) QM_PRINTF_LIKE(1, 2);
 void LogLine(const char* format, ...) {
+    if (!g_LogLines.load(std::memory_order_relaxed))
+        return;
     char text[1024];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
+    const int n = std::vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
+    if (n < 0)
+        return;
+    if (LogBatch* batch = LogBatch::Current()) {
+        batch->Add(text, std::min(static_cast<size_t>(n), sizeof text - 1));
+        return;
+    }
     if (CFileOpr* log = CFileOpr::GetInstance())
         log->FormatDailyLog("CondOrder", "ConditionOrder", "%s", text);
 }
@@ -266,6 +322,9 @@ const char kContingent[3][4] = {{'8', '6', '7', '5'}, {'H', 'E', 'F', 'D'}, {'C'
 
 bool UsablePrice(double p) { return std::isfinite(p) && !IsInvalidDouble(p); }
 
+// A limit price that an order can carry.
+bool UsableLimit(double p) { return UsablePrice(p) && p > 0; }
+
 // The comparison of a condition order; another comparison value never fires.
 bool ConditionMet(int type, double price, double trigger) {
     const bool equal = IsDoubleEqual(price, trigger);
@@ -291,6 +350,24 @@ double QuotePrice(const PlatformStru_DepthMarketData& q, int priceType, bool& kn
 template <size_t N, size_t M>
 bool SameText(const char (&a)[N], const char (&b)[M]) {
     return std::strncmp(a, b, std::min(N, M)) == 0;
+}
+
+// Stores a new record under the next id of its counter, for the given trading day.
+template <typename Rec>
+int StoreNew(std::map<int, Rec>& table, int32_t& counter, Rec& rec, int32_t day) {
+    ++rec.nChangeCount;
+    rec.QMID = ++counter;
+    rec.nTradingDay = day;
+    table[rec.QMID] = rec;
+    return rec.QMID;
+}
+
+// Replaces (or inserts) the record under id, one change past the stored one.
+template <typename Rec>
+void StoreModified(std::map<int, Rec>& table, int id, Rec& rec) {
+    auto it = table.find(id);
+    rec.nChangeCount = (it != table.end() ? it->second.nChangeCount : rec.nChangeCount) + 1;
+    table[id] = rec;
 }
 
 } // namespace
@@ -456,6 +533,7 @@ void CLocalOrderService::OnRcvOrder(wxCommandEvent& evt) {
     if (!pkg)
         return;
     CCritSecGuard guard(m_Mutex);
+    LogBatch batch;
     const int32_t bid = PackageBID(pkg.get());
     if (bid == BID_RspOrderInsert || bid == BID_ErrRtnOrderInsert) {
         if (PackageSize(pkg.get()) == sizeof(Package_RspOrderInsert)) {
@@ -528,6 +606,8 @@ void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
     bool changed = false;
     // Details whose leg ended, completed after the scans: detail QMID -> leg QMID.
     std::map<int, int> mapChangePLDetail;
+    // Replacements of resized server legs that could not be sent: (detail, stop-loss leg).
+    std::vector<std::pair<int, bool>> failedReplacements;
 
     if (order.OrderStatus == '5') {
         // The old leg of a resize is cancelled: send its replacement and await its acceptance.
@@ -545,10 +625,19 @@ void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
             // Sent for the old leg's account.
             std::memcpy(cond.ref.Account, old.Account, sizeof cond.ref.Account);
             LogLine("CLocalOrderService::OnRcvOrder() --> ConvertPLD2Cond() then OrderCondition(TRUE)");
-            OrderCondition(cond, true);
-            wait.newCondRef = cond.ref;
-            LogLine("CLocalOrderService::OnRcvOrder() --> m_mapWaitNewServCond->insert(%ld)", it->first);
-            m_mapWaitNewServCond[it->first] = wait;
+            if (wait.plparam.nOrderPriceMode == 1 && !UsableLimit(cond.orderSrc.fPrice)) {
+                LogLine("CLocalOrderService::OnRcvOrder() --> no limit price, replacement not sent");
+                failedReplacements.emplace_back(wait.nPosiPLNum, wait.bIsLose != 0);
+            } else {
+                OrderCondition(cond, true);
+                wait.newCondRef = cond.ref;
+                if (cond.nSendState == 2) {
+                    failedReplacements.emplace_back(wait.nPosiPLNum, wait.bIsLose != 0);
+                } else {
+                    LogLine("CLocalOrderService::OnRcvOrder() --> m_mapWaitNewServCond->insert(%ld)", it->first);
+                    m_mapWaitNewServCond[it->first] = wait;
+                }
+            }
             LogLine("CLocalOrderService::OnRcvOrder() --> m_mapWaitDelServCond->erase(%ld)", it->first);
             m_mapWaitDelServCond.erase(it);
             NotifyPLDetailChanged(-1, -1);
@@ -674,6 +763,15 @@ void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
         NotifyPLDetailChanged(d.QMID, d.nPLNum);
         NotifyPLChanged(d.QMID);
     }
+    for (const auto& f : failedReplacements) {
+        auto it = m_mapPLDetailOrder.find(f.first);
+        if (it == m_mapPLDetailOrder.end())
+            continue;
+        (f.second ? it->second.nLoseLegState : it->second.nGainLegState) = 4;
+        ++it->second.nChangeCount;
+        changed = true;
+        NotifyPLDetailChanged(it->first, it->second.nPLNum);
+    }
 
     for (auto& e : m_mapPLOrder) {
         LocalPLOrder& o = e.second;
@@ -737,16 +835,8 @@ void CLocalOrderService::OnRcvTrade(wxCommandEvent& evt) {
     PlatformStru_TradeInfo trade;
     std::memcpy(static_cast<void*>(&trade), pkg.get() + offsetof(RtnTradePackage, Record), sizeof trade);
     CCritSecGuard guard(m_Mutex);
-    if (trade.OffsetFlag != '0') {
-        // Closing trades shrink the profit-and-loss details of their position; that coverage
-        // is not part of this engine yet.
-        return;
-    }
-    if (!IsOwnOrder(trade)) {
-        LogLine("CLocalOrderService::OnRcvTrade() --> HasOwnerTrade() == FALSE");
-        return;
-    }
-    // An opening fill of a PL order makes a detail; the details are not part of this engine yet.
+    LogBatch batch;
+    OnTrade(trade);
 }
 
 void CLocalOrderService::OnSaveAndStop(wxCommandEvent&) {
@@ -1107,20 +1197,15 @@ void CLocalOrderService::NotifyPLDetailChanged(int id, int second) {
 }
 
 int CLocalOrderService::OrderConditionAdd(LocalConditionOrder& order) {
-    order.QMID = ++m_Counters.nConditionID;
-    order.nTradingDay = m_nTradingDay;
     order.nCreateTime = NowSeconds();
-    ++order.nChangeCount;
-    m_mapConditionOrder[order.QMID] = order;
+    StoreNew(m_mapConditionOrder, m_Counters.nConditionID, order, m_nTradingDay);
     SaveAfterChange();
     NotifyConditionChanged(order.QMID);
     return order.QMID;
 }
 
 int CLocalOrderService::OrderConditionModify(int id, LocalConditionOrder& order) {
-    auto it = m_mapConditionOrder.find(id);
-    order.nChangeCount = (it != m_mapConditionOrder.end() ? it->second.nChangeCount : order.nChangeCount) + 1;
-    m_mapConditionOrder[id] = order;
+    StoreModified(m_mapConditionOrder, id, order);
     SaveAfterChange();
     NotifyConditionChanged(id);
     return 1;
@@ -1256,6 +1341,11 @@ void CLocalOrderService::LogConditionTouched(const LocalConditionOrder& order,
                                                                   : kClose;
     const char* priceType = InRange(order.nPriceType, 1, 3) ? kPriceTypes[order.nPriceType - 1].c_str() : "";
     const char* compare = InRange(order.nConditionType, 1, 4) ? kCompare[order.nConditionType - 1] : "";
+    // After the lines of the pass so far, in order.
+    if (LogBatch* batch = LogBatch::Current())
+        batch->Flush();
+    if (!g_LogLines.load(std::memory_order_relaxed))
+        return;
     char line[2048];
     for (int pass = 0; pass < 2; ++pass) {
         const std::string& format = pass == 0 ? kUserFormat : kLogFormat;
@@ -1275,6 +1365,7 @@ void CLocalOrderService::LogConditionTouched(const LocalConditionOrder& order,
 }
 
 void CLocalOrderService::DoConditionOrder(const PlatformStru_DepthMarketData& quote) {
+    LogBatch batch;
     // Step 1: trailing stop of PL details.
     const double last = quote.LastPrice;
     if (UsablePrice(last)) {
@@ -1322,6 +1413,8 @@ void CLocalOrderService::DoConditionOrder(const PlatformStru_DepthMarketData& qu
         if (!known || !UsablePrice(price) || !ConditionMet(o.nConditionType, price, o.fConditionPrice))
             continue;
         LogConditionTouched(o, quote, price);
+        if (o.bIsPLLeg == 1)
+            TakeLegLimitPrice(o, quote);
         OrderCondition(o, false);
         ++o.nChangeCount;
         o.nStatus = 3;
@@ -1367,4 +1460,653 @@ void CLocalOrderService::DoConditionOrder(const PlatformStru_DepthMarketData& qu
     // Saved after every send, so a restart never sends a fired order again.
     if (fired)
         SaveAfterChange();
+}
+
+// ---- Profit-and-loss orders and details ----
+
+namespace {
+
+// Trigger price and comparison of a leg from its basis: a buying leg takes profit below and
+// stops loss above, a selling leg the other way round.
+void LegTrigger(bool buy, bool lose, double basis, const LocalPLParam& p, double& trigger, int& compare) {
+    if (lose) {
+        trigger = buy ? basis + p.fStopLoseOffset : basis - p.fStopLoseOffset;
+        compare = buy ? 2 : 1;
+    } else {
+        trigger = buy ? basis - p.fStopGainOffset : basis + p.fStopGainOffset;
+        compare = buy ? 1 : 2;
+    }
+}
+
+int LegPriceType(int triggerPriceType, bool buy) {
+    if (triggerPriceType == 1)
+        return 1;
+    if (triggerPriceType == 2)
+        return buy ? 3 : 2;
+    return triggerPriceType - 1;
+}
+
+double LimitPriceFor(bool buy, const PlatformStru_DepthMarketData& q) {
+    return buy ? q.UpperLimitPrice : q.LowerLimitPrice;
+}
+
+double LegOrderPrice(bool buy, double trigger, const LocalPLParam& p, const PlatformStru_DepthMarketData& q) {
+    if (p.nOrderPriceMode == 1)
+        return LimitPriceFor(buy, q);
+    return buy ? trigger + p.fOrderPriceOffset : trigger - p.fOrderPriceOffset;
+}
+
+template <size_t N>
+std::string TextOf(const char (&text)[N]) {
+    return std::string(text, strnlen(text, N));
+}
+
+// The key under which the trading service keeps the server order of a reference.
+OrderKey RefOrderKey(const LocalOrderRef& ref, const char* instrument, size_t instrumentSize) {
+    PlatformStru_OrderInfo o;
+    CopyText(o.Account, ref.Account, sizeof ref.Account);
+    CopyText(o.InstrumentID, instrument, instrumentSize);
+    o.FrontID = ref.FrontID;
+    o.SessionID = ref.SessionID;
+    CopyText(o.OrderRef, ref.OrderRef, sizeof ref.OrderRef);
+    return OrderKey(o);
+}
+
+std::string RefKeyText(const LocalOrderRef& ref, const char* instrument, size_t instrumentSize) {
+    char text[1024];
+    std::snprintf(text, sizeof text, "%.32s,%.*s,FrontID=[%d],SessionID=[%d],OrderRef=[%.13s]", ref.Account,
+                  static_cast<int>(strnlen(instrument, instrumentSize)), instrument, ref.FrontID, ref.SessionID,
+                  ref.OrderRef);
+    return text;
+}
+
+} // namespace
+
+int CLocalOrderService::OrderPLAdd(LocalPLOrder& order) {
+    StoreNew(m_mapPLOrder, m_Counters.nPLID, order, m_nTradingDay);
+    SaveAfterChange();
+    NotifyPLChanged(order.QMID);
+    return order.QMID;
+}
+
+int CLocalOrderService::OrderPLModify(int id, LocalPLOrder& order) {
+    StoreModified(m_mapPLOrder, id, order);
+    SaveAfterChange();
+    NotifyPLChanged(id);
+    return 1;
+}
+
+int CLocalOrderService::OrderPLSetStatus(int id, int status) {
+    auto it = m_mapPLOrder.find(id);
+    if (it == m_mapPLOrder.end())
+        return 0;
+    LocalPLOrder& o = it->second;
+    if (status == 2 && o.nStatus != 0 && o.nStatus != 1)
+        return 0;
+    ++o.nChangeCount;
+    o.nStatus = status;
+    SaveAfterChange();
+    NotifyPLChanged(id);
+    return 1;
+}
+
+int CLocalOrderService::OrderPLDetailAdd(LocalPLDetail& detail) {
+    StoreNew(m_mapPLDetailOrder, m_Counters.nPLDetailID, detail, m_nTradingDay);
+    SaveAfterChange();
+    NotifyPLDetailChanged(detail.QMID, detail.nPLNum);
+    return detail.QMID;
+}
+
+int CLocalOrderService::OrderPLDetailModify(int id, LocalPLDetail& detail) {
+    StoreModified(m_mapPLDetailOrder, id, detail);
+    SaveAfterChange();
+    NotifyPLDetailChanged(id, detail.nPLNum);
+    return 1;
+}
+
+int CLocalOrderService::OrderPLDetailSetStatus(int id, int status, bool notify) {
+    auto it = m_mapPLDetailOrder.find(id);
+    if (it == m_mapPLDetailOrder.end())
+        return 0;
+    const bool working = it->second.nStatus == 0 || it->second.nStatus == 1;
+    if (status == 2) {
+        if (!working)
+            return 0;
+        const LocalPLDetail copy = it->second;
+        if (!copy.bGainIsServ)
+            OrderConditionSetStatus(copy.refGain.QMID, 2, notify);
+        if (!copy.bLoseIsServ)
+            OrderConditionSetStatus(copy.refLose.QMID, 2, notify);
+        if (copy.bGainIsServ || copy.bLoseIsServ)
+            OrderCondServDelete_PLDetail(copy);
+        it = m_mapPLDetailOrder.find(id);
+        if (it == m_mapPLDetailOrder.end())
+            return 0;
+    }
+    LocalPLDetail& d = it->second;
+    ++d.nChangeCount;
+    d.nStatus = status;
+    SaveAfterChange();
+    if (notify)
+        NotifyPLDetailChanged(id, d.nPLNum);
+    return 1;
+}
+
+int CLocalOrderService::MakeLocalCondOrder_PLDetail(LocalPLDetail& detail, LocalConditionOrder& gain,
+                                                    LocalConditionOrder& lose) {
+    PlatformStru_DepthMarketData quote;
+    std::memset(static_cast<void*>(&quote), 0, sizeof quote);
+    if (IPlatformSingleSvr* svc = CurrentService())
+        svc->GetQuotInfo(TextOf(detail.InstrumentID), quote);
+    const bool buy = detail.orderSrc.bIsBuy != 0;
+    const LocalPLParam& p = detail.plparam;
+    const double basis = p.nPriceBase != 2 ? detail.orderSrc.fPrice + detail.fFillPriceDiff : detail.orderSrc.fPrice;
+    detail.fStopGainOrderPrice = DBL_MAX;
+    detail.fStopLoseOrderPrice = DBL_MAX;
+    for (int isLose = 0; isLose < 2; ++isLose) {
+        if (!(isLose ? p.bDoStopLose : p.bDoStopGain))
+            continue;
+        LocalConditionOrder& c = isLose ? lose : gain;
+        c.nStatus = 1;
+        c.bIsPLLeg = 1;
+        c.nPLNum = detail.nPLNum;
+        c.nPLDetailNum = detail.QMID;
+        std::memcpy(c.InstrumentID, detail.InstrumentID, sizeof c.InstrumentID);
+        c.orderSrc = detail.orderSrc;
+        // A leg closes the position of its detail's account.
+        std::memcpy(c.ref.Account, detail.ref.Account, sizeof c.ref.Account);
+        c.nPriceType = LegPriceType(p.nTriggerPriceType, buy);
+        LegTrigger(buy, isLose != 0, basis, p, c.fConditionPrice, c.nConditionType);
+        c.orderSrc.fPrice = LegOrderPrice(buy, c.fConditionPrice, p, quote);
+        c.nCreateTime = NowSeconds();
+        (isLose ? detail.fStopLoseOrderPrice : detail.fStopGainOrderPrice) = c.orderSrc.fPrice;
+    }
+    return 1;
+}
+
+bool CLocalOrderService::PlaceLeg(LocalPLDetail& detail, LocalConditionOrder& cond, bool lose, bool log) {
+    const bool serv = lose ? detail.bLoseIsServ != 0 : detail.bGainIsServ != 0;
+    LocalOrderRef& ref = lose ? detail.refLose : detail.refGain;
+    int32_t& state = lose ? detail.nLoseLegState : detail.nGainLegState;
+    if (!serv) {
+        OrderConditionAdd(cond);
+        ref.QMID = cond.QMID;
+        if (log)
+            LogLine(lose ? "CLocalOrderService::MakePLDetailAndRun() --> OrderConditionAdd(Lose.QMID[%d], "
+                           "Lose.nPLDetailNum[%d])"
+                         : "CLocalOrderService::MakePLDetailAndRun() --> OrderConditionAdd(Gain.QMID[%d], "
+                           "Gain.nPLDetailNum[%d])",
+                    cond.QMID, cond.nPLDetailNum);
+        return true;
+    }
+    // CTP would hold an order without a price until it fires; such a leg is not sent.
+    if (detail.plparam.nOrderPriceMode == 1 && !UsableLimit(cond.orderSrc.fPrice)) {
+        LogLine("CLocalOrderService::PlaceLeg() --> QMID[%d] bIsLose[%d]: no limit price, server leg not sent",
+                detail.QMID, lose ? 1 : 0);
+        state = 4;
+        return false;
+    }
+    OrderCondition(cond, true);
+    ref.RequestID = cond.ref.RequestID;
+    std::memcpy(ref.Account, cond.ref.Account, sizeof ref.Account);
+    if (log)
+        LogLine(lose ? "CLocalOrderService::MakePLDetailAndRun() --> IsDoStopLose QMID[%d], refLose.RequestID[%d]"
+                     : "CLocalOrderService::MakePLDetailAndRun() --> IsGainIsServ QMID[%d], refGain.RequestID[%d]",
+                detail.QMID, ref.RequestID);
+    if (cond.nSendState == 2) {
+        // Refused by the service: nothing reached the front.
+        state = 4;
+        return false;
+    }
+    return true;
+}
+
+int CLocalOrderService::MakePLDetailAndRun(const LocalPLOrder& order, const PlatformStru_TradeInfo& trade) {
+    LogLine("CLocalOrderService::MakePLDetailAndRun()");
+    LocalPLDetail d;
+    std::memset(&d, 0, sizeof d);
+    d.bIsRunInServer = d.bGainIsServ = d.bLoseIsServ = order.bIsRunInServer;
+    d.nStatus = 1;
+    d.nPLNum = order.QMID;
+    CopyText(d.InstrumentID, trade.InstrumentID, sizeof trade.InstrumentID);
+    d.ref = order.ref;
+    CopyText(d.ref.TradeID, trade.TradeID, sizeof trade.TradeID);
+    d.plparam = order.plparam;
+    d.orderSrc = order.orderSrc;
+    if (d.orderSrc.nOffsetKind == 0) {
+        d.orderSrc.nOffsetKind = 1;
+        d.orderSrc.bIsBuy = order.orderSrc.bIsBuy ? 0 : 1;
+    }
+    d.orderSrc.nVolume = trade.Volume;
+    d.fExtremePrice = d.plparam.bDynamicStopLose ? trade.Price : DBL_MAX;
+    if (d.orderSrc.bIsMarket)
+        d.orderSrc.fPrice = trade.Price;
+    d.fFillPriceDiff = trade.Price - d.orderSrc.fPrice;
+    const bool buy = d.orderSrc.bIsBuy != 0;
+    const double basis = d.plparam.nPriceBase != 2 ? trade.Price : d.orderSrc.fPrice;
+    int compare = 0;
+    if (d.plparam.bDoStopGain)
+        LegTrigger(buy, false, basis, d.plparam, d.fStopGainTriggerPrice, compare);
+    if (d.plparam.bDoStopLose)
+        LegTrigger(buy, true, basis, d.plparam, d.fStopLoseTriggerPrice, compare);
+    OrderPLDetailAdd(d);
+    LogLine("CLocalOrderService::MakePLDetailAndRun() --> OrderPLDetailAdd(tPLDetail.QMID[%d], tPLDetail.nPLNum[%d])",
+            d.QMID, d.nPLNum);
+    LocalConditionOrder gain, lose;
+    std::memset(&gain, 0, sizeof gain);
+    std::memset(&lose, 0, sizeof lose);
+    LogLine("CLocalOrderService::MakePLDetailAndRun() --> MakeLocalCondOrder_PLDetail(tPLDetail, tCondGain, "
+            "tCondLose)");
+    MakeLocalCondOrder_PLDetail(d, gain, lose);
+    if (d.plparam.bDoStopGain)
+        PlaceLeg(d, gain, false, true);
+    if (d.plparam.bDoStopLose)
+        PlaceLeg(d, lose, true, true);
+    OrderPLDetailModify(d.QMID, d);
+    return 1;
+}
+
+int CLocalOrderService::MakePosiPLDetailAndRun(LocalPLDetail& detail) {
+    detail.nStatus = 1;
+    OrderPLDetailAdd(detail);
+    LocalConditionOrder gain, lose;
+    std::memset(&gain, 0, sizeof gain);
+    std::memset(&lose, 0, sizeof lose);
+    MakeLocalCondOrder_PLDetail(detail, gain, lose);
+    if (detail.plparam.bDoStopGain)
+        PlaceLeg(detail, gain, false, false);
+    if (detail.plparam.bDoStopLose)
+        PlaceLeg(detail, lose, true, false);
+    OrderPLDetailModify(detail.QMID, detail);
+    return 1;
+}
+
+int CLocalOrderService::ConvertPLDetailLegToLocal(int id, int bIsLose) {
+    auto it = m_mapPLDetailOrder.find(id);
+    if (it == m_mapPLDetailOrder.end() || (it->second.nStatus != 0 && it->second.nStatus != 1))
+        return 0;
+    LocalPLDetail& d = it->second;
+    if (bIsLose == 0 ? !d.bGainIsServ : bIsLose == 1 ? !d.bLoseIsServ : true)
+        return 0;
+    LocalConditionOrder gain, lose;
+    std::memset(&gain, 0, sizeof gain);
+    std::memset(&lose, 0, sizeof lose);
+    MakeLocalCondOrder_PLDetail(d, gain, lose);
+    if (bIsLose == 0) {
+        d.bGainIsServ = 0;
+        d.refGain.QMID = OrderConditionAdd(gain);
+    } else {
+        d.bLoseIsServ = 0;
+        d.refLose.QMID = OrderConditionAdd(lose);
+    }
+    SaveAfterChange();
+    return 1;
+}
+
+int CLocalOrderService::OrderCondServDelete_PLDetail(LocalPLDetail detail) {
+    LogLine("CLocalOrderService::OrderCondServDelete_PLDetail[QMID,bIsRunInServer,plparam.bDoStopGain,"
+            "plparam.bDoStopLose](%d,%d,%d,%d)",
+            detail.QMID, detail.bIsRunInServer, detail.plparam.bDoStopGain, detail.plparam.bDoStopLose);
+    if (!detail.bIsRunInServer)
+        return 0;
+    IPlatformSingleSvr* svc = CurrentService();
+    for (int isLose = 0; isLose < 2; ++isLose) {
+        if (!(isLose ? detail.plparam.bDoStopLose : detail.plparam.bDoStopGain))
+            continue;
+        const LocalOrderRef& ref = isLose ? detail.refLose : detail.refGain;
+        const char* leg = isLose ? "StopLose" : "StopGain";
+        const std::string key = RefKeyText(ref, detail.InstrumentID, sizeof detail.InstrumentID);
+        LogLine("CLocalOrderService::OrderCondServDelete_PLDetail %s orderKey(%s)", leg, key.c_str());
+        PlatformStru_OrderInfo order;
+        if (!svc || !svc->GetOrder(RefOrderKey(ref, detail.InstrumentID, sizeof detail.InstrumentID), order))
+            continue;
+        LogLine("CLocalOrderService::OrderCondServDelete_PLDetail DEFAULT_SVR()->GetOrder(%s) TRUE", key.c_str());
+        if (order.OrderStatus != 'b')
+            continue;
+        LogLine("CLocalOrderService::OrderCondServDelete_PLDetail %s CancelCondServer(%s)", leg, key.c_str());
+        CancelCondServer(ref, TextOf(detail.InstrumentID));
+    }
+    return 1;
+}
+
+int CLocalOrderService::CancelCondServer(const LocalOrderRef& ref, const std::string& instrumentId) {
+    CThostFtdcInputOrderActionField action;
+    std::memset(&action, 0, sizeof action);
+    CopyText(action.OrderRef, ref.OrderRef, sizeof ref.OrderRef);
+    action.FrontID = ref.FrontID;
+    action.SessionID = ref.SessionID;
+    CopyText(action.ExchangeID, ref.ExchangeID, sizeof ref.ExchangeID);
+    CopyText(action.OrderSysID, ref.OrderSysID, sizeof ref.OrderSysID);
+    CopyText(action.InstrumentID, instrumentId.c_str(), instrumentId.size() + 1);
+    int result = -1;
+    if (IPlatformSingleSvr* svc = CurrentService())
+        result = svc->ReqOrderAction(action, svc->GetNextRequestID());
+    LogLine("CLocalOrderService::CancelCondServer[FrontID,SessionID,OrderRef,OrderSysID,ExchangeID,InstrumentID]"
+            "(%d,%d,%.13s,%.21s,%.9s,%s) = %d",
+            ref.FrontID, ref.SessionID, ref.OrderRef, ref.OrderSysID, ref.ExchangeID, instrumentId.c_str(), result);
+    return result;
+}
+
+// ---- Trades, the login pass and position coverage ----
+
+void CLocalOrderService::OnTrade(const PlatformStru_TradeInfo& trade) {
+    if (trade.OffsetFlag != '0') {
+        const char direction = trade.Direction == '0' ? '3' : '2';
+        const PositionKey key(trade.Account, trade.InstrumentID, direction, trade.HedgeFlag);
+        LogLine("CLocalOrderService::OnRcvTrade() --> Trade to PositionKey[%.32s,%.31s,Direct%d,Hedge%d]",
+                trade.Account, trade.InstrumentID, direction, trade.HedgeFlag);
+        PlatformStru_Position position;
+        IPlatformSingleSvr* svc = CurrentService();
+        if (!svc || svc->GetPositionByKey(key, position) != 0) {
+            position = PlatformStru_Position();
+            CopyText(position.InvestorID, trade.InvestorID, sizeof trade.InvestorID);
+            CopyText(position.Account, trade.Account, sizeof trade.Account);
+            CopyText(position.InstrumentID, trade.InstrumentID, sizeof trade.InstrumentID);
+            position.PosiDirection = direction;
+            position.HedgeFlag = trade.HedgeFlag;
+            position.Position = position.TodayPosition = position.YdPosition = 0;
+            position.CanCloseVolume = position.CanCloseTodayVolume = position.CanCloseYdVolume = 0;
+            LogLine("CLocalOrderService::OnRcvTrade() --> Position(PosiDirection[%c], Position[%d], "
+                    "CanCloseVolume[%d]",
+                    position.PosiDirection, position.Position, position.CanCloseVolume);
+        } else {
+            LogLine("CLocalOrderService::OnRcvTrade() --> DEFAULT_SVR()->GetPositionInfo(key, posiInfo)==0");
+        }
+        if (AsyncVolumePosiAndPL(position)) {
+            NotifyPLDetailChanged(-1, -1);
+            NotifyConditionChanged(-1);
+        }
+        return;
+    }
+    if (!IsOwnOrder(trade)) {
+        LogLine("CLocalOrderService::OnRcvTrade() --> HasOwnerTrade() == FALSE");
+        return;
+    }
+    for (auto& e : m_mapPLOrder) {
+        const LocalPLOrder& o = e.second;
+        if ((o.nStatus < 3 || o.nStatus > 5) || !o.ref.OrderSysID[0] || !SameText(o.ref.OrderSysID, trade.OrderSysID) ||
+            !SameText(o.ref.ExchangeID, trade.ExchangeID))
+            continue;
+        MakePLDetailAndRun(o, trade);
+    }
+}
+
+void CLocalOrderService::SyncWithServerOrders() {
+    IPlatformSingleSvr* svc = CurrentService();
+    if (!svc)
+        return;
+    bool changed = false;
+    std::map<int, int> mapChangePLDetail;
+    PlatformStru_OrderInfo order;
+
+    for (auto it = m_mapPLOrder.begin(); it != m_mapPLOrder.end();) {
+        LocalPLOrder& o = it->second;
+        if (!svc->GetOrder(RefOrderKey(o.ref, o.InstrumentID, sizeof o.InstrumentID), order)) {
+            it = m_mapPLOrder.erase(it);
+            changed = true;
+            continue;
+        }
+        if (order.RequestID == o.ref.RequestID) {
+            FillOrderRef(order, o.ref);
+            switch (order.OrderStatus) {
+            case '0': o.nStatus = 5; o.nSendState = 6; ++o.nChangeCount; break;
+            case '1': o.nStatus = 4; o.nSendState = 3; ++o.nChangeCount; break;
+            case '3': o.nStatus = 3; o.nSendState = 3; ++o.nChangeCount; break;
+            case '5':
+                o.nStatus = o.nStatus == 3 ? 6 : o.nStatus == 4 ? 7 : 8;
+                o.nSendState = 4;
+                o.nChangeCount += 2;
+                break;
+            default: break;
+            }
+            changed = true;
+        }
+        ++it;
+    }
+
+    for (auto it = m_mapConditionOrder.begin(); it != m_mapConditionOrder.end();) {
+        LocalConditionOrder& o = it->second;
+        if (!svc->GetOrder(RefOrderKey(o.ref, o.InstrumentID, sizeof o.InstrumentID), order)) {
+            if (o.nStatus >= 3) {
+                it = m_mapConditionOrder.erase(it);
+                changed = true;
+                continue;
+            }
+            ++it;
+            continue;
+        }
+        if (order.RequestID == o.ref.RequestID) {
+            FillOrderRef(order, o.ref);
+            bool set = true;
+            switch (order.OrderStatus) {
+            case '0':
+                o.nSendState = 6;
+                o.nStatus = 5;
+                if (o.bIsPLLeg == 1)
+                    mapChangePLDetail[o.nPLDetailNum] = o.QMID;
+                break;
+            case '1':
+            case '3': o.nSendState = 3; o.nStatus = 3; break;
+            case '5': o.nSendState = 4; o.nStatus = 4; break;
+            default: set = false; break;
+            }
+            if (set) {
+                ++o.nChangeCount;
+                NotifyConditionChanged(o.QMID);
+            }
+            changed = true;
+        }
+        ++it;
+    }
+
+    for (auto it = m_mapPLDetailOrder.begin(); it != m_mapPLDetailOrder.end();) {
+        LocalPLDetail& d = it->second;
+        bool gone = false;
+        for (PLLeg& leg : LegsOf(d)) {
+            const bool wanted = leg.lose ? d.plparam.bDoStopLose : d.plparam.bDoStopGain;
+            if (!leg.serv || !wanted)
+                continue;
+            if (!svc->GetOrder(RefOrderKey(leg.ref, d.InstrumentID, sizeof d.InstrumentID), order)) {
+                gone = true;
+                break;
+            }
+            if (order.RequestID != leg.ref.RequestID)
+                continue;
+            FillOrderRef(order, leg.ref);
+            changed = true;
+            if (order.OrderStatus == '5') {
+                ++d.nChangeCount;
+                leg.state = 5;
+                mapChangePLDetail[d.QMID] = leg.ref.QMID;
+            } else if (order.OrderStatus == 'b' && order.OrderSubmitStatus == '0') {
+                ++d.nChangeCount;
+                leg.state = 3;
+            } else if (order.OrderStatus == 'c') {
+                mapChangePLDetail[d.QMID] = leg.ref.QMID;
+            }
+        }
+        if (gone) {
+            it = m_mapPLDetailOrder.erase(it);
+            changed = true;
+            continue;
+        }
+        ++it;
+    }
+
+    for (const auto& c : mapChangePLDetail) {
+        auto it = m_mapPLDetailOrder.find(c.first);
+        if (it == m_mapPLDetailOrder.end())
+            continue;
+        ++it->second.nChangeCount;
+        it->second.nStatus = 5;
+        NotifyPLDetailChanged(it->second.QMID, it->second.nPLNum);
+    }
+    NotifyPLChanged(-1);
+    NotifyConditionChanged(-1);
+    NotifyPLDetailChanged(-1, -1);
+    if (changed)
+        SaveAfterChange();
+}
+
+int CLocalOrderService::GetPLDetailLegVolume(const LocalOrderRef& ref, const std::string& instrumentId, bool server) {
+    if (!server) {
+        auto it = m_mapConditionOrder.find(ref.QMID);
+        if (ref.QMID == 0 || it == m_mapConditionOrder.end() || (it->second.nStatus != 0 && it->second.nStatus != 1))
+            return 0;
+        return std::max(0, it->second.orderSrc.nVolume);
+    }
+    IPlatformSingleSvr* svc = CurrentService();
+    PlatformStru_OrderInfo order;
+    if (!svc || !svc->GetOrder(RefOrderKey(ref, instrumentId.c_str(), instrumentId.size() + 1), order) ||
+        order.OrderStatus != 'b')
+        return 0;
+    return std::max(0, order.VolumeTotalOriginal);
+}
+
+int CLocalOrderService::GetPLDetailVolume(const LocalPLDetail& d) {
+    const std::string instrument = TextOf(d.orderSrc.InstrumentID);
+    const int gain = d.plparam.bDoStopGain ? GetPLDetailLegVolume(d.refGain, instrument, d.bGainIsServ != 0) : 0;
+    const int lose = d.plparam.bDoStopLose ? GetPLDetailLegVolume(d.refLose, instrument, d.bLoseIsServ != 0) : 0;
+    return std::max({gain, lose, 0});
+}
+
+int CLocalOrderService::GetPosiPLVolume(const std::string&, const std::string& instrumentId, int bIsBuy, int hedge,
+                                        int offsetFilter) {
+    int total = 0;
+    for (const auto& e : m_mapPLDetailOrder) {
+        const LocalPLDetail& d = e.second;
+        if (TextOf(d.InstrumentID) != instrumentId || (d.orderSrc.bIsBuy != 0) != (bIsBuy != 0) ||
+            d.orderSrc.nHedgeStatus != hedge)
+            continue;
+        if (offsetFilter != 0 && d.orderSrc.nOffsetKind != offsetFilter)
+            continue;
+        total += GetPLDetailVolume(d);
+    }
+    return total;
+}
+
+int CLocalOrderService::OrderPLDetailChange(int id, int volume) {
+    auto it = m_mapPLDetailOrder.find(id);
+    if (it == m_mapPLDetailOrder.end() || volume >= it->second.orderSrc.nVolume)
+        return 0;
+    LocalPLDetail& d = it->second;
+    d.orderSrc.nVolume -= volume;
+    IPlatformSingleSvr* svc = CurrentService();
+    for (PLLeg& leg : LegsOf(d)) {
+        if (!(leg.lose ? d.plparam.bDoStopLose : d.plparam.bDoStopGain))
+            continue;
+        if (!leg.serv) {
+            auto c = m_mapConditionOrder.find(leg.ref.QMID);
+            if (leg.ref.QMID == 0 || c == m_mapConditionOrder.end())
+                continue;
+            if (volume < c->second.orderSrc.nVolume)
+                c->second.orderSrc.nVolume -= volume;
+            else
+                OrderConditionSetStatus(leg.ref.QMID, 2, false);
+            continue;
+        }
+        PlatformStru_OrderInfo order;
+        if (!svc || !svc->GetOrder(RefOrderKey(leg.ref, d.orderSrc.InstrumentID, sizeof d.orderSrc.InstrumentID), order) ||
+            order.OrderStatus != 'b')
+            continue;
+        if (volume < order.VolumeTotalOriginal) {
+            const long key = static_cast<long>(d.QMID) * 2 + (leg.lose ? 1 : 0);
+            if (m_mapWaitDelServCond.find(key) == m_mapWaitDelServCond.end()) {
+                LocalServCondWait w;
+                std::memset(&w, 0, sizeof w);
+                w.nPosiPLNum = d.QMID;
+                w.bIsLose = leg.lose ? 1 : 0;
+                w.nTick = GetTickCount();
+                w.oldRef = leg.ref;
+                w.plparam = d.plparam;
+                w.orderSrc = d.orderSrc;
+                w.orderSrc.nVolume = order.VolumeTotalOriginal - volume;
+                m_mapWaitDelServCond[key] = w;
+            }
+        }
+        CancelCondServer(leg.ref, TextOf(d.InstrumentID));
+    }
+    return 1;
+}
+
+int CLocalOrderService::AsyncVolumePosiAndPL(const PlatformStru_Position& position) {
+    LogLine("CLocalOrderService::AsyncVolumePosiAndPL() --> position(PosiDirection[%c],InstrumentID[%.31s],"
+            "Position[%d],CanCloseVolume[%d])",
+            position.PosiDirection, position.InstrumentID, position.Position, position.CanCloseVolume);
+    if (static_cast<uint32_t>(position.CanCloseVolume) == 0xFEEEFEEEu)
+        return 0;
+    const std::string instrument = TextOf(position.InstrumentID);
+    const int bIsBuy = position.PosiDirection != '2' ? 1 : 0;
+    const int hedge = position.HedgeFlag - '1';
+    const int covered = GetPosiPLVolume(TextOf(position.InvestorID), instrument, bIsBuy, hedge, 0);
+    LogLine("CLocalOrderService::AsyncVolumePosiAndPL() --> GetPosiPLVolume() = %d", covered);
+    if (covered <= position.CanCloseVolume)
+        return 0;
+    int nRemainVol = covered - position.CanCloseVolume;
+    std::vector<int> toDelete;
+    std::vector<std::pair<int, int>> toShrink;
+    for (const auto& e : m_mapPLDetailOrder) {
+        if (nRemainVol <= 0)
+            break;
+        const LocalPLDetail& d = e.second;
+        LogLine("CLocalOrderService::AsyncVolumePosiAndPL() --> (nRemainVol[%d], bIsBuy[%d], nHedgeStatus[%c]) to "
+                "m_mapPLDetailOrder.it(InstrumentID[%.64s], orderSrc.bIsBuy[%d], orderSrc.nHedgeStatus[%c])",
+                nRemainVol, bIsBuy, static_cast<char>('0' + hedge), d.InstrumentID, d.orderSrc.bIsBuy,
+                static_cast<char>('0' + d.orderSrc.nHedgeStatus));
+        if (TextOf(d.InstrumentID) != instrument || (d.orderSrc.bIsBuy != 0) != (bIsBuy != 0) ||
+            d.orderSrc.nHedgeStatus != hedge)
+            continue;
+        const int v = GetPLDetailVolume(d);
+        if (v <= nRemainVol) {
+            LogLine("CLocalOrderService::AsyncVolumePosiAndPL() --> Delete(QMID[%d]) because (nVol[%d]<=nRemainVol[%d])",
+                    d.QMID, v, nRemainVol);
+            toDelete.push_back(d.QMID);
+            nRemainVol -= v;
+            LogLine("CLocalOrderService::AsyncVolumePosiAndPL() --> new nRemainVol[%d]", nRemainVol);
+        } else {
+            LogLine("CLocalOrderService::AsyncVolumePosiAndPL() --> mayby change(QMID[%d], nRemainVol[%d])", d.QMID,
+                    nRemainVol);
+            toShrink.emplace_back(d.QMID, nRemainVol);
+            nRemainVol = 0;
+        }
+    }
+    for (int id : toDelete)
+        OrderPLDetailSetStatus(id, 2, true);
+    for (const auto& s : toShrink) {
+        LogLine("CLocalOrderService::AsyncVolumePosiAndPL() --> OrderPLDetailChange(%d,%d)", s.first, s.second);
+        OrderPLDetailChange(s.first, s.second);
+    }
+    if (!toShrink.empty())
+        SaveAfterChange();
+    return toShrink.empty() ? 0 : 1;
+}
+
+void CLocalOrderService::AsyncVolumeAllPositions() {
+    IPlatformSingleSvr* svc = CurrentService();
+    if (!svc)
+        return;
+    std::vector<int> ids;
+    if (svc->GetAllPositionIDs(ids) == 0)
+        return;
+    bool changed = false;
+    for (int id : ids) {
+        PlatformStru_Position position;
+        if (svc->GetPositionByID(id, position) == 0 && AsyncVolumePosiAndPL(position))
+            changed = true;
+    }
+    if (changed) {
+        NotifyPLDetailChanged(-1, -1);
+        NotifyConditionChanged(-1);
+    }
+}
+
+void CLocalOrderService::SetLogLines(bool on) { g_LogLines.store(on); }
+
+void CLocalOrderService::TakeLegLimitPrice(LocalConditionOrder& leg, const PlatformStru_DepthMarketData& quote) {
+    auto it = m_mapPLDetailOrder.find(leg.nPLDetailNum);
+    if (it == m_mapPLDetailOrder.end() || it->second.plparam.nOrderPriceMode != 1)
+        return;
+    const double limit = LimitPriceFor(leg.orderSrc.bIsBuy != 0, quote);
+    if (UsableLimit(limit))
+        leg.orderSrc.fPrice = limit;
 }

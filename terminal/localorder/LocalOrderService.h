@@ -18,6 +18,8 @@ class IPlatformSingleSvr;
 struct PlatformStru_DepthMarketData;
 struct PlatformStru_InputOrder;
 struct PlatformStru_OrderInfo;
+struct PlatformStru_Position;
+struct PlatformStru_TradeInfo;
 
 // Listener notices of the engine (command events with id 0).
 wxDECLARE_EVENT(wxEVT_LOCALORDER_PARKED_CHANGED, wxCommandEvent);
@@ -99,6 +101,38 @@ public:
     // 1 with the record filled from a server condition order; 0 for a condition that is not a price.
     int ConvertServCondToLocalCond(LocalConditionOrder& order, const PlatformStru_OrderInfo& server);
 
+    // Profit-and-loss orders and details (caller holds the mutex).
+    int OrderPLAdd(LocalPLOrder& order);
+    int OrderPLModify(int id, LocalPLOrder& order);
+    int OrderPLSetStatus(int id, int status);
+    int OrderPLDetailAdd(LocalPLDetail& detail);
+    int OrderPLDetailModify(int id, LocalPLDetail& detail);
+    int OrderPLDetailSetStatus(int id, int status, bool notify);
+    // The detail of one opening fill of the PL order, stored with its legs placed.
+    int MakePLDetailAndRun(const LocalPLOrder& order, const PlatformStru_TradeInfo& trade);
+    // A position stop-profit/stop-loss filled by the caller, stored with its legs placed.
+    int MakePosiPLDetailAndRun(LocalPLDetail& detail);
+    // Both legs' condition orders from the detail and the latest quote; the legs' order prices
+    // are written back into the detail.
+    int MakeLocalCondOrder_PLDetail(LocalPLDetail& detail, LocalConditionOrder& gain, LocalConditionOrder& lose);
+    // A refused server leg (bIsLose 0 take-profit, 1 stop-loss) becomes a local condition order.
+    int ConvertPLDetailLegToLocal(int id, int bIsLose);
+    // Cancels the detail's server legs that are still untouched.
+    int OrderCondServDelete_PLDetail(LocalPLDetail detail);
+    int CancelCondServer(const LocalOrderRef& ref, const std::string& instrumentId);
+
+    // After login (caller holds the mutex): the tables brought in line with the service's orders.
+    void SyncWithServerOrders();
+
+    // Coverage of positions by PL details (caller holds the mutex).
+    int GetPLDetailLegVolume(const LocalOrderRef& ref, const std::string& instrumentId, bool server);
+    int GetPLDetailVolume(const LocalPLDetail& detail);
+    int GetPosiPLVolume(const std::string& investor, const std::string& instrumentId, int bIsBuy, int hedge,
+                        int offsetFilter);
+    int OrderPLDetailChange(int id, int volume);
+    int AsyncVolumePosiAndPL(const PlatformStru_Position& position);
+    void AsyncVolumeAllPositions();
+
     // Data file (the caller holds the mutex for Load and ClearOtherDayOrders).
     int LoadDataFile();
     int SaveDataFile();
@@ -132,6 +166,8 @@ public:
     const std::string& GetUserID() const { return m_strUserID; }
     int GetTradingDay() const { return m_nTradingDay; }
 
+    // Writes (the default) or drops the engine's log lines; for measuring the engine alone.
+    static void SetLogLines(bool on);
     // User and trading day when no trading service tells them (tests, tools).
     void SetUserAndTradingDay(const std::string& userId, int tradingDay);
     // Shows the save failure (text, title); a modal error box unless replaced.
@@ -168,6 +204,9 @@ protected:
     void OnOrderInsertError(int bid, int requestId, char contingent, int errorId, const void* inputOrderField);
     // An order return of one of this terminal's sessions, through the tracked records.
     void OnOrderReturn(const PlatformStru_OrderInfo& order);
+    // A trade return: closing trades keep details within the position, opening fills of PL
+    // orders make details.
+    void OnTrade(const PlatformStru_TradeInfo& trade);
 
 public:
     // The data center's callbacks (its work thread): check id and size, copy, post to the
@@ -181,6 +220,10 @@ public:
     void MakeCallbackTarget();
 
 private:
+    // Sends or stores one wanted leg of a stored detail; false when a server leg could not go.
+    bool PlaceLeg(LocalPLDetail& detail, LocalConditionOrder& cond, bool lose, bool log);
+    // A fired leg priced at the limits takes them from the quote that fired it.
+    void TakeLegLimitPrice(LocalConditionOrder& leg, const PlatformStru_DepthMarketData& quote);
     int SaveDataFileImpl(bool showFailure);
     void Notify(wxEventType type, int id, long extra);
     void ShowSaveFail();

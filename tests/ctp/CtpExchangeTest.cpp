@@ -443,6 +443,7 @@ TEST(ConditionOrders, FiredOrdersRefusedByCtpOrByTheExchange)
     EXPECT_EQ(Gbk("已撤单报单被拒绝CFFEX:价格超过涨停板"), h[3].order.StatusMsg);
 
     // The investor's condition-order quota: the one over it is refused by CTP with 53.
+    ASSERT_TRUE(d.front.SetConditionQuota("9999", "880001", 20));
     std::vector<CThostFtdcInputOrderField> waiting;
     for (int i = 0; i < 21; ++i) {
         auto w = d.Buy(d.bid, 1);

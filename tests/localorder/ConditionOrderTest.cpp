@@ -294,6 +294,39 @@ TEST_F(ConditionOrderTest, FiredOrderWritesItsLogLines) {
     EXPECT_NE(line.find(Gbk("条件单行情触发，编号[1], 合约[cu2402]")), std::string::npos);
 }
 
+// The lines of one quote go out in few appends but stay whole lines, each with its stamp, in
+// the order they were made.
+TEST_F(ConditionOrderTest, LinesOfOnePassStayInOrder) {
+    for (int id = 1; id <= 40; ++id) {
+        LocalConditionOrder o = Condition(id, 20240105);
+        o.fConditionPrice = id == 30 ? 70000 : 99999;
+        A(*engine).m_mapConditionOrder[id] = o;
+    }
+    engine->DoConditionOrder(Quote("cu2402", 70000, 69990, 70010));
+    const std::string cond = DailyLog(dir + "/CondOrder");
+    std::vector<std::string> lines;
+    for (size_t pos = 0; pos < cond.size();) {
+        const size_t end = cond.find("\r\n", pos);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(cond.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    std::vector<std::string> expected = {"DepthMarket("};
+    for (int id = 1; id <= 30; ++id)
+        expected.push_back("cond.fConditionPrice[" + std::string(id == 30 ? "70000" : "99999") + "])");
+    expected.push_back("Local Condition Order Has Touched, QMID[30]");
+    expected.push_back("OrderCondition: QMID=30");
+    size_t next = 0;
+    for (const std::string& line : lines) {
+        ASSERT_GE(line.size(), 15u) << line;
+        EXPECT_EQ(line.substr(2, 1) + line.substr(5, 1) + line.substr(8, 1) + line.substr(12, 3), "::. , ") << line;
+        if (next < expected.size() && line.find(expected[next]) != std::string::npos)
+            ++next;
+    }
+    EXPECT_EQ(next, expected.size()) << cond;
+    EXPECT_EQ(lines.size(), 1u + 40u + 1u + 2u) << cond; // quote, orders, touched, the two send lines
+}
+
 // A detail at extreme 100 with distance 5 and order offset 1, closing by selling (the extreme
 // follows rises) or by buying (it follows falls); its stop-loss leg local or held by the server.
 TEST_F(ConditionOrderTest, TrailingStopMovesTheDetailAndItsLocalLeg) {
@@ -486,7 +519,9 @@ TEST_F(ConditionOrderTest, ServerLegFollowsItsReturns) {
 
 // The cancel of a resized leg sends its replacement and moves the wait entry; the replacement's
 // acceptance refreshes the leg's reference and keeps its request id.
-TEST_F(ConditionOrderTest, ResizedLegCancelMovesTheWaitAndAcceptanceRefreshesTheLeg) {
+// Without a trading service the replacement cannot go: the leg is reported failed and nothing
+// waits for it. An acceptance of a waiting replacement refreshes the leg.
+TEST_F(ConditionOrderTest, ResizedLegCancelSendsTheReplacementAndAcceptanceRefreshesTheLeg) {
     LocalPLDetail d = ServerLegDetail(3, true);
     std::strcpy(d.refLose.Account, "880001");
     std::strcpy(d.refLose.ExchangeID, "SHFE");
@@ -516,9 +551,12 @@ TEST_F(ConditionOrderTest, ResizedLegCancelMovesTheWaitAndAcceptanceRefreshesThe
     std::strcpy(o.OrderSysID, "TJBD_7");
     A(*engine).OnOrderReturn(o);
     EXPECT_TRUE(A(*engine).m_mapWaitDelServCond.empty());
-    ASSERT_EQ(A(*engine).m_mapWaitNewServCond.count(7), 1u);
-    EXPECT_EQ(engine->PLDetails().at(3).nLoseLegState, 5);
+    EXPECT_TRUE(A(*engine).m_mapWaitNewServCond.empty());
+    EXPECT_EQ(engine->PLDetails().at(3).nLoseLegState, 4);
     EXPECT_EQ(engine->PLDetails().at(3).nStatus, 5);
+
+    w.newCondRef.RequestID = 77;
+    A(*engine).m_mapWaitNewServCond[7] = w;
 
     const int newRequest = A(*engine).m_mapWaitNewServCond.at(7).newCondRef.RequestID;
     o.RequestID = newRequest;

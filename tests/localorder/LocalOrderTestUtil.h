@@ -50,6 +50,21 @@ public:
     std::vector<Notice> got;
 };
 
+// Both legs wanted on the last price, priced at the trigger plus the offset.
+inline LocalPLParam PLParam(double gain, double lose, int priceBase, double orderOffset) {
+    LocalPLParam p;
+    std::memset(&p, 0, sizeof p);
+    p.nPriceBase = priceBase;
+    p.bDoStopGain = 1;
+    p.fStopGainOffset = gain;
+    p.bDoStopLose = 1;
+    p.fStopLoseOffset = lose;
+    p.nTriggerPriceType = 1;
+    p.nOrderPriceMode = 2;
+    p.fOrderPriceOffset = orderOffset;
+    return p;
+}
+
 class LocalOrderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -106,6 +121,7 @@ protected:
         using CLocalOrderService::m_mapWaitDelServCond;
         using CLocalOrderService::m_mapWaitNewServCond;
         using CLocalOrderService::OnOrderReturn;
+        using CLocalOrderService::OnTrade;
     };
     static Access& A(CLocalOrderService& e) { return static_cast<Access&>(e); }
 

@@ -317,8 +317,9 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
         return false;
     for (size_t i = 0; i < lines.size(); ++i) {
         auto f = Split(lines[i].text, ',');
-        if (f.size() < 9 || f.size() > 11)
-            return Fail(err, "accounts.csv", lines[i], "expected 9 fields (10 with a funds password, 11 with a login answer)");
+        if (f.size() < 9 || f.size() > 12)
+            return Fail(err, "accounts.csv", lines[i],
+                        "expected 9 fields (10 with a funds password, 11 with a login answer, 12 with a condition-order quota)");
         AccountData a;
         a.broker = f[0];
         a.user = f[1];
@@ -332,11 +333,17 @@ bool LoadFrontData(const std::string& dir, FrontData& d, std::string& err)
             return Fail(err, "accounts.csv", lines[i], "bad balance");
         a.name = f[8];
         a.accountPasswordHash = f.size() >= 10 && !f[9].empty() ? f[9] : a.passwordHash;
-        if (f.size() == 11 && !f[10].empty()) {
+        if (f.size() >= 11 && !f[10].empty()) {
             double answer = 0;
             if (!Num(f[10], answer) || (answer != 0 && answer != 131 && answer != 140 && answer != 141))
                 return Fail(err, "accounts.csv", lines[i], "login answer must be 0, 131, 140 or 141");
             a.loginAnswer = static_cast<int>(answer);
+        }
+        if (f.size() == 12 && !f[11].empty()) {
+            double quota = 0;
+            if (!Num(f[11], quota) || quota < 0 || quota != static_cast<int>(quota))
+                return Fail(err, "accounts.csv", lines[i], "condition-order quota must be a whole number from 0");
+            a.conditionQuota = static_cast<int>(quota);
         }
         d.accounts.push_back(a);
     }

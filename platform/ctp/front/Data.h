@@ -118,6 +118,8 @@ struct AccountData {
     std::string name;  // GBK
     // 131 weak, 140 first login, 141 expired: a login then may only change the password.
     int loginAnswer = 0;
+    // Condition orders CTP holds for the investor at once; -1 unlimited.
+    int conditionQuota = -1;
     std::vector<YdDetail> ydDetails;
 };
 

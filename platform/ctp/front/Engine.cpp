@@ -426,7 +426,7 @@ int Engine::Insert(int account, const OrderInput& in, int& orderIndex, std::vect
     if (in.priceType == '2' &&
         (!std::isfinite(in.limitPrice) || std::fabs(RoundToTick(in.limitPrice, p.tick) - in.limitPrice) > p.tick * 1e-6))
         return ERR_BAD_FIELD;
-    if (held && WaitingConditions(account) >= kConditionQuota)
+    if (held && a.data.conditionQuota >= 0 && WaitingConditions(account) >= a.data.conditionQuota)
         return ERR_CONDITION_QUOTA;
 
     Order o;

@@ -215,8 +215,8 @@ public:
 
     static std::string PositionKey(const std::string& instrument, char posiDir, char hedge);
 
-    // Condition orders an investor may have waiting on the front.
-    static constexpr int kConditionQuota = 20;
+    // Condition orders the investor may have waiting on the front; below 0 no limit.
+    void SetConditionQuota(int account, int quota) { m_accounts[static_cast<size_t>(account)].data.conditionQuota = quota; }
 
 private:
     friend struct EngineDay;  // settlement, the next day and the saved state (Settlement.cpp, State.cpp)

@@ -850,6 +850,20 @@ int Front::ConnectionCount() const
     return n;
 }
 
+bool Front::SetConditionQuota(const std::string& broker, const std::string& investor, int quota)
+{
+    bool ok = false;
+    FrontCore* core = m_core.get();
+    core->Call([&] {
+        int a = core->GetEngine().Data().FindAccount(broker, investor);
+        if (a < 0)
+            return;
+        core->GetEngine().SetConditionQuota(a, quota < 0 ? -1 : quota);
+        ok = true;
+    });
+    return ok;
+}
+
 bool Front::GetFunds(const std::string& broker, const std::string& investor, FundsView& out) const
 {
     bool ok = false;

@@ -88,6 +88,9 @@ public:
     bool SendTradingNotice(const std::string& broker, const std::string& investor, const std::string& text);
     // Adds a bulletin (GBK text) of a broker, listed by the notice query.
     void AddBulletin(const std::string& broker, const std::string& text);
+    // Sets how many condition orders CTP holds for an investor at once (below 0: no limit, the
+    // default); one more is refused at insert with 53. False: no such account.
+    bool SetConditionQuota(const std::string& broker, const std::string& investor, int quota);
     // Lets the server thread look at the clock again (after a test moved qm::ManualClock)
     // and apply the state changes and the settlement that are due.
     void Poke();
