@@ -5,11 +5,8 @@
 #include <cstring>
 #include <mutex>
 
-#include <cstdio>
-#include <fstream>
 #include <utility>
 
-#include "terminal/config/InstrumentGroupMgr.h"
 #include "terminal/util/MyXML.h"
 #include "terminal/util/SocketBase.h"
 #include "terminal/util/TcpClientWorker.h"
@@ -27,15 +24,6 @@ std::string g_host;
 std::string g_response;
 MainInstrumentMap g_map;
 std::atomic<bool> g_done{false};
-
-// Exchange group names (GBK) and their exchanges.
-const std::pair<const char*, const char*> kExchangeGroups[] = {
-    {"\xD6\xA3\xC9\xCC\xCB\xF9\xBA\xCF\xD4\xBC", "CZCE"},  // 郑商所合约
-    {"\xB4\xF3\xC9\xCC\xCB\xF9\xBA\xCF\xD4\xBC", "DCE"},   // 大商所合约
-    {"\xC9\xCF\xC6\xDA\xCB\xF9\xBA\xCF\xD4\xBC", "SHFE"},  // 上期所合约
-    {"\xD6\xD0\xBD\xF0\xCB\xF9\xBA\xCF\xD4\xBC", "CFFEX"}, // 中金所合约
-    {"\xC4\xDC\xD4\xB4\xD6\xD0\xD0\xC4", "INE"},              // 能源中心
-};
 
 std::string TrimBlanks(const std::string& s) {
     const char* blanks = " \t\r\n";
@@ -184,33 +172,3 @@ bool StopMainInstrumentsFetch(MainInstrumentMap& out) {
     return false;
 }
 
-bool RefillExchangeGroups(InstrumentGroupMgr& groups, const MainInstrumentMap& map) {
-    bool refilled = false;
-    for (int i = 0; i < groups.GetGroupCount(); ++i) {
-        CInstrumentGroup* g = groups.GetGroup(i);
-        if (!g) continue;
-        for (const auto& eg : kExchangeGroups) {
-            if (std::strcmp(g->GetName(), eg.first) != 0) continue;
-            auto it = map.find(eg.second);
-            if (it == map.end() || it->second.empty()) break;
-            g->Instruments().clear();
-            for (const std::string& id : it->second)
-                if (!id.empty()) g->AddInstrument(id);
-            refilled = true;
-            break;
-        }
-    }
-    return refilled;
-}
-
-bool CopyGroupFileToBackup(const std::string& groupFile, const std::string& backupFile) {
-    std::ifstream in(groupFile, std::ios::binary);
-    if (!in) return false;
-    const std::string tmp = backupFile + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << in.rdbuf();
-        if (!out) return false;
-    }
-    return std::rename(tmp.c_str(), backupFile.c_str()) == 0;
-}

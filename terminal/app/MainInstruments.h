@@ -18,15 +18,6 @@ bool IsInstrumentGroupUpdateNeeded(const std::string& backupFile, const std::str
 // Ends the download whatever its progress. True with the parsed page in out; false with out emptied.
 bool StopMainInstrumentsFetch(MainInstrumentMap& out);
 
-class InstrumentGroupMgr;
-
-// After a finished download (the quotation list, once after the login): the groups named
-// "郑商所合约", "大商所合约", "上期所合约", "中金所合约" and "能源中心" take the ids of their
-// exchange when the map holds a non-empty list for it. False when nothing was refilled.
-bool RefillExchangeGroups(InstrumentGroupMgr& groups, const MainInstrumentMap& map);
-// Copies the group file over its backup (the copy the next start compares with).
-bool CopyGroupFileToBackup(const std::string& groupFile, const std::string& backupFile);
-
 // The page has been parsed (the done flag).
 bool IsMainInstrumentsFetchDone();
 

@@ -16,7 +16,6 @@
 
 #include "platform/win/Clock.h"
 #include "terminal/app/MainInstruments.h"
-#include "terminal/config/InstrumentGroupMgr.h"
 #include "tests/app/UpdateServerKit.h"
 
 using qmtest::WaitUntil;
@@ -265,26 +264,4 @@ TEST(MainInstruments, ANewConnectionStartsANewAnswer) {
     MainInstrumentMap map;
     EXPECT_TRUE(StopMainInstrumentsFetch(map));
     EXPECT_EQ((MainInstrumentMap{{"DCE", {"m1409"}}}), map);
-}
-
-TEST(MainInstruments, FinishedDownloadRefillsExchangeGroupsAndWritesTheBackup) {
-    Files f;
-    const std::string dce = "\xB4\xF3\xC9\xCC\xCB\xF9\xBA\xCF\xD4\xBC"; // 大商所合约
-    const std::string czce = "\xD6\xA3\xC9\xCC\xCB\xF9\xBA\xCF\xD4\xBC"; // 郑商所合约
-    InstrumentGroupMgr groups;
-    groups.AddGroup(dce, true, 1);
-    groups.AddGroup(czce, true, 2);
-    groups.AddGroup(kMyGroup, true, 3);
-    groups.AddGroupInstrument(0, "m1401");
-    groups.AddGroupInstrument(1, "SR401");
-    groups.AddGroupInstrument(2, "cu1401");
-    const MainInstrumentMap map = {{"DCE", {"m1409", "y1409", ""}}, {"CZCE", {}}, {"SHFE", {"cu1409"}}};
-    EXPECT_TRUE(RefillExchangeGroups(groups, map));
-    EXPECT_EQ(std::vector<std::string>({"m1409", "y1409"}), *groups.GetGroupInstruments(0));
-    EXPECT_EQ(std::vector<std::string>({"SR401"}), *groups.GetGroupInstruments(1)); // empty list: kept
-    EXPECT_EQ(std::vector<std::string>({"cu1401"}), *groups.GetGroupInstruments(2));
-    ASSERT_TRUE(groups.SaveFile(f.group));
-    ASSERT_TRUE(CopyGroupFileToBackup(f.group, f.backup));
-    EXPECT_EQ(qmtest::ReadFileBytes(f.group), qmtest::ReadFileBytes(f.backup));
-    EXPECT_TRUE(IsInstrumentGroupUpdateNeeded(f.backup, f.group));
 }
