@@ -132,9 +132,9 @@ void Cdoupdate::ReadConfig() {
     }
     doc.GetNodeContent(m_skipVersion, "update", "ignoreversion");
     InitWinSock();
-    uint32_t addr = 0;
-    ResolveHostAddr(ip.c_str(), &addr);
-    m_serverIP = addr;
+    uint32_t addr[1] = {0};
+    if (ResolveHostAddrs(ip.c_str(), 1, addr) < 1) addr[0] = 0;
+    m_serverIP = addr[0];
     m_serverPort = static_cast<uint16_t>(std::atoi(port.c_str()) & 0xFFFF);
     m_descName = desc;
 }

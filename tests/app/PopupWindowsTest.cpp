@@ -277,6 +277,9 @@ TEST(WebPopup, WindowsInCallOrderWithTheirPages) {
     ASSERT_TRUE(WaitFor([] { return WebPopupWindows().size() == 2; }));
     StopWebPopupThread();
     EXPECT_TRUE(WebPopupWindows().empty());
+    ShowWebPopup(400, 300, "late", server.Base() + "/late.htm", "");
+    wxtest::WaitFor([] { return false; }, 200);
+    EXPECT_TRUE(WebPopupWindows().empty());
 }
 
 TEST(WebPopup, RequestRecordCutsEachText) {

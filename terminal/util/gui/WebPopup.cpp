@@ -28,6 +28,7 @@ public:
 std::mutex g_lock;
 std::vector<WebPopupRequest> g_queue;
 bool g_scheduled = false;
+bool g_stopped = false; // no web window after the end at exit
 std::vector<wxFrame*> g_windows; // GUI thread only
 
 // Length of the longest GBK prefix of text within max bytes that does not split a character.
@@ -103,6 +104,7 @@ void ShowWebPopup(int32_t width, int32_t height, const std::string& title, const
                   const std::string& postData) {
     if (!wxTheApp) return;
     std::lock_guard<std::mutex> g(g_lock);
+    if (g_stopped) return;
     g_queue.push_back(MakeWebPopupRequest(title, url, width, height, postData));
     if (g_scheduled) return;
     g_scheduled = true;
@@ -113,6 +115,7 @@ void StopWebPopupThread() {
     {
         std::lock_guard<std::mutex> g(g_lock);
         g_queue.clear();
+        g_stopped = true;
     }
     if (wxThread::IsMain()) {
         DestroyAll();

@@ -23,7 +23,8 @@ WebPopupRequest MakeWebPopupRequest(const std::string& title, const std::string&
 
 void ShowWebPopup(int32_t width, int32_t height, const std::string& title, const std::string& url,
                   const std::string& postData);
-// Ends every web window; waits at most about a second when called off the GUI thread.
+// Ends every web window, and later requests open none; waits at most about a second when
+// called off the GUI thread.
 void StopWebPopupThread();
 
 // GUI thread: the open web windows in the order they were made.
