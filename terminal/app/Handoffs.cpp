@@ -1,8 +1,13 @@
 #include "terminal/app/Handoffs.h"
 
+#include <unistd.h>
+
+#include <cstdint>
+
 #include <wx/dialog.h>
 #include <wx/window.h>
 
+#include "platform/desktop/PeerWindows.h"
 #include "terminal/app/Update.h"
 #include "terminal/trading/TraderSpi.h"
 #include "terminal/util/gui/WebPopup.h"
@@ -89,5 +94,20 @@ std::string MainInstrumentsUrl() {
     return doc.GetNodeContentStr("platform", "MainInstruments", "Url");
 }
 
-bool IsOldWindowOnTop(int64_t) { return false; }
-void CloseOldInstance(int64_t) {}
+namespace {
+bool ValidHandle(int64_t handle) { return handle > 0 && handle <= INT32_MAX; }
+} // namespace
+
+bool IsOldWindowOnTop(int64_t handle) {
+    int64_t answer = 0;
+    return ValidHandle(handle) &&
+           qm::SendPeerMessage(static_cast<int32_t>(handle), qm::PEER_QUERY_TOPMOST, 0, 0, nullptr, 0, 2000, &answer) &&
+           answer == 1;
+}
+
+void CloseOldInstance(int64_t handle) {
+    // The old window learns who asks from the channel; the process id goes along as wParam.
+    if (ValidHandle(handle))
+        qm::SendPeerMessage(static_cast<int32_t>(handle), qm::PEER_WM_CLOSE, static_cast<uint64_t>(::getpid()), 0,
+                            nullptr, 0, 5000);
+}

@@ -31,6 +31,7 @@ void StopWebPopups();
 // (empty when not configured).
 std::string MainInstrumentsUrl();
 
-// Restart: whether the replaced instance's main window stays on top, and asking it to close.
+// Restart: whether the replaced instance's main window stays on top, and asking it to close,
+// over the per-user channel (the handle is the old window's channel handle).
 bool IsOldWindowOnTop(int64_t handle);
 void CloseOldInstance(int64_t handle);

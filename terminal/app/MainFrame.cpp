@@ -1,50 +1,140 @@
 #include "terminal/app/MainFrame.h"
 
-#include <wx/app.h>
-#include <wx/display.h>
+#include <sys/time.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <ctime>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+
+#include "platform/desktop/GlobalHotKey.h"
+#include "platform/desktop/NotificationArea.h"
+#include "platform/desktop/PeerWindows.h"
 #include "terminal/app/BeepThread.h"
 #include "terminal/app/CommandLine.h"
 #include "terminal/app/CurrentService.h"
 #include "terminal/app/DialogSupport.h"
+#include "terminal/app/MainCallbacks.h"
 #include "terminal/app/ModalBox.h"
+#include "terminal/app/MyStatusBar.h"
 #include "terminal/app/ServerParamFile.h"
 #include "terminal/config/CfgMgr.h"
+#include "terminal/config/PlatformConfig.h"
+#include "terminal/config/ProgramPaths.h"
+#include "terminal/config/ShareDataStore.h"
+#include "terminal/docking/ImportExport.h"
+#include "terminal/docking/LayoutHost.h"
+#include "terminal/localorder/LocalOrderService.h"
+#include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/gui/GbkText.h"
+#include "terminal/util/gui/ShellEvents.h"
 
 namespace {
 MainFrame* g_mainFrame = nullptr;
-
+bool g_requeryPromptOpen = false;
+constexpr int kHideHotKeyId = 700;
+constexpr uint64_t kConsoleChannel = 0x4946;
 
 CfgMgr* LoadedCfg() {
     CfgMgr* cfg = CfgMgr::GetInstance();
     return cfg && cfg->IsLoaded() ? cfg : nullptr;
 }
+
+wxString LayoutFilePath() {
+    std::string path = "layout.xml";
+    PrependProgramDir(path);
+    return wxString::FromUTF8(path.c_str());
+}
+
+// Every page window of the layout host, in page order.
+std::vector<wxWindow*> PageWindows(ybAuiNotebook* host) {
+    std::vector<wxWindow*> out;
+    if (!host) return out;
+    for (int i = 0; i < host->GetPageCount(); ++i)
+        if (wxWindow* w = host->GetPageWindow(i)) out.push_back(w);
+    return out;
+}
+
 } // namespace
+
+void NoticeList::Set(int index, const std::string& text) {
+    if (index < 0) return;
+    if (static_cast<size_t>(index) >= m_entries.size()) m_entries.resize(index + 1);
+    m_entries[index] = text;
+}
+
+std::string NoticeList::JoinAll() const {
+    std::string all;
+    for (const std::string& e : m_entries) all += e;
+    return all;
+}
 
 MainFrame* MainFrame::Instance() { return g_mainFrame; }
 
-MainFrame::MainFrame() : wxFrame(), m_timer(this) {
+int HideHotKeyOf(const char* key1, const char* key2, const char* key3, const char* key4, const char* key5,
+                 unsigned& modifiers) {
+    modifiers = 0;
+    const size_t len = strnlen(key1, 32);
+    if (len < 2) return 0;
+    const int n = std::atoi(std::string(key1 + 1, len - 1).c_str());
+    if (n + 111 <= 0) return 0;
+    if (key2[0]) modifiers |= qm::HOTKEY_MOD_ALT;
+    if (key3[0]) modifiers |= qm::HOTKEY_MOD_CONTROL;
+    if (key4[0]) modifiers |= qm::HOTKEY_MOD_SHIFT;
+    if (key5[0]) modifiers |= qm::HOTKEY_MOD_WIN;
+    return n + 111;
+}
+
+MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     g_mainFrame = this;
+    SetMainCallbackTarget(this);
+    m_notices.reset(new NoticeList);
     m_beepThread.reset(new CBeepThread);
     if (!m_beepThread->Start()) m_beepThread.reset();
-    wxRegisterId(6000);
     Bind(wxEVT_TIMER, &MainFrame::OnTimer, this, m_timer.GetId());
     m_timer.Start(500, wxTIMER_CONTINUOUS);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
+    Bind(wxEVT_INSTRUMENT_STATUS_LOG, &MainFrame::OnInstrumentStatus, this);
+    Bind(wxEVT_FRONT_DISCONNECTED, &MainFrame::OnFrontDisconnected, this);
+    Bind(wxEVT_LINK_LOG, &MainFrame::OnLinkLog, this);
+    Bind(wxEVT_TRADING_NOTICE_ALERT, &MainFrame::OnTradingNoticeOrAlert, this);
+    Bind(wxEVT_NOTICE_ARRIVED, &MainFrame::OnNotice, this);
+    Bind(wxEVT_SETTLEMENT_CONFIRM_QUERIED, &MainFrame::OnSettlementConfirmQueried, this);
+    Bind(wxEVT_TRADE_INFO_LOG, &MainFrame::OnTradeInfoLog, this);
+    Bind(wxEVT_QUERY_LAYOUT_INFO, &MainFrame::OnQueryLayoutInfo, this);
+    Bind(wxEVT_MENU, &MainFrame::OnRelogin, this, 123);
+    Bind(wxEVT_MENU, &MainFrame::OnExit, this, wxID_EXIT);
+    if (CPlatformSvrMgr::GetInstance())
+        for (const MainSubscription& s : kMainSubscriptions)
+            if (CServiceProxy* svr = CurrentSvr()) svr->SubscribeBusinessData(s.bid, GID_MAIN_FRAME, s.callback, false);
+    if (AuxDialogs().TradingNoticeDlg) m_tradingNoticeDlg = AuxDialogs().TradingNoticeDlg(this);
 }
 
 MainFrame::~MainFrame() {
     m_timer.Stop();
+    m_pendingLogs.clear();
     if (m_beepThread) {
         m_beepThread->Stop();
         m_beepThread.reset();
     }
-    if (g_mainFrame == this) g_mainFrame = nullptr;
+    m_notices.reset();
+    m_hotKey.reset();
+    if (g_mainFrame == this) {
+        g_mainFrame = nullptr;
+        SetMainCallbackTarget(nullptr);
+    }
 }
+
+ybAuiNotebook* MainFrame::GetNotebook() const { return static_cast<ybAuiNotebook*>(m_layoutHost); }
+
+bool MainFrame::IsRequeryPromptOpen() const { return g_requeryPromptOpen; }
 
 bool MainFrame::InitializeBefLogin(bool afterLogin, MyApp*) {
     if (!afterLogin) {
@@ -58,12 +148,137 @@ bool MainFrame::InitializeBefLogin(bool afterLogin, MyApp*) {
 
 bool MainFrame::Initialize(const wxSize& size, const wxString& name) {
     CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "MainFrame::Initialize");
-    if (!Create(nullptr, wxID_ANY, BuildTitle(), wxDefaultPosition, size,
-                wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN, name))
+    CreateLockTopMenu();
+    if (!Create(nullptr, wxID_ANY, BuildTitle(), wxDefaultPosition, size, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN,
+                name))
         return false;
+    OpenPeerChannel();
+    m_taskBarIcon = new MainTaskBarIcon(this);
     SetIcon(LoadMainIcon());
+    if (!CreateNotebook() || !CreateMyStatusBar()) return false;
+    RebuildMenuBar(292);
+    SetAutoLayout(true);
+    CustomDefineUI();
+    if (!m_tradingNoticeDlg && AuxDialogs().TradingNoticeDlg) m_tradingNoticeDlg = AuxDialogs().TradingNoticeDlg(this);
+    if (m_tradingNoticeDlg && !m_pendingNotices.empty()) {
+        for (const wxString& text : m_pendingNotices) m_tradingNoticeDlg->AddNotice(text);
+        m_pendingNotices.clear();
+        if (wxWindow* w = m_tradingNoticeDlg->Window()) {
+            w->Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+            w->Show();
+            w->Raise();
+        }
+    }
+    NotifyModulesSubscribe(true);
+    CreateTradeInfoDlg(wxTheApp->GetTopWindow());
+    if (CServiceProxy* svr = CurrentSvr())
+        if (svr->IsPluginsEnabled()) wxQueueEvent(this, new wxCommandEvent(wxEVT_LOAD_PLUGINS));
+    if (CfgMgr* cfg = LoadedCfg())
+        if (MainWindowCfg* mw = cfg->GetMainWindowCfg()) {
+            const long style = GetWindowStyleFlag();
+            SetWindowStyleFlag(mw->Top.value ? (style | wxSTAY_ON_TOP) : (style & ~wxSTAY_ON_TOP));
+        }
+    wxQueueEvent(this, new wxCommandEvent(wxEVT_CHECK_SHORTCUT_KEYS));
+    if (ConsoleStartMode) {
+        // The announcement to the console launcher: our process id and window handle.
+        uint32_t data[2] = {static_cast<uint32_t>(::getpid()), static_cast<uint32_t>(PeerHandle())};
+        qm::SendPeerMessage(ConsoleLauncherWnd, qm::PEER_WM_COPYDATA, kConsoleChannel, 0, data, sizeof(data), 2000);
+    }
     m_initialized = true;
     return true;
+}
+
+bool MainFrame::CreateNotebook() {
+    if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) {
+        CCritSecGuard guard(engine->GetMutex());
+        engine->Init();
+    }
+    ybAuiNotebook* host = new ybAuiNotebook(this);
+    m_layoutHost = host;
+    host->SetModuleProvider(&MainFrame::CreateModuleWindowCallback);
+    host->SetMenuRebuildCallback(&MainFrame::RebuildMenuBar);
+    host->LoadLayout(LayoutFilePath());
+    CustomDefineUI();
+    return true;
+}
+
+bool MainFrame::CreateModuleWindowCallback(int moduleId, wxWindow*& window, wxString& caption) {
+    window = g_mainFrame ? g_mainFrame->GetModuleWindow(moduleId) : nullptr;
+    caption = GetModuleCaption(moduleId);
+    return window != nullptr;
+}
+
+bool MainFrame::CreateMyStatusBar() {
+    SetStatusBar(new MyStatusBar(this));
+    if (ILogDialog* dlg = LogDlgInstance()) {
+        for (const PendingLogItem& item : m_pendingLogs) dlg->AddLogItem(item.Message, item.TypeKey, std::string());
+        m_pendingLogs.clear();
+    }
+    return true;
+}
+
+void MainFrame::HandOffLog(const LogMessage& message, const std::string& typeKey, const std::string& time) {
+    ILogDialog* dlg = LogDlgInstance();
+    if (GetStatusBar() && dlg) {
+        dlg->AddLogItem(message, typeKey, time);
+        return;
+    }
+    m_pendingLogs.push_back(PendingLogItem{typeKey, message});
+    CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "log item waits for the log dialog: %s %s",
+                                            typeKey.c_str(), message.FormatKey.c_str());
+}
+
+void MainFrame::CustomDefineUI() {
+    CfgMgr* cfg = LoadedCfg();
+    ybAuiNotebook* host = GetNotebook();
+    if (!host || !cfg) return;
+    if (MainWindowCfg* mw = cfg->GetMainWindowCfg()) host->LockTabs(mw->FixPanel.value);
+    m_panelShortcutKeys.clear();
+    if (std::vector<PanelSetItem>* panels = cfg->GetPanelSetList())
+        for (const PanelSetItem& item : *panels) {
+            const std::string alias(item.AliasName, strnlen(item.AliasName, sizeof(item.AliasName)));
+            const std::string caption = !alias.empty() ? alias : qm::WxToGbk(GetModuleCaption(item.id));
+            cfg->SetPanelName(item.id, caption);
+        }
+    RegisterHideHotKey();
+}
+
+void MainFrame::RegisterHideHotKey() {
+    CfgMgr* cfg = LoadedCfg();
+    ybAuiNotebook* host = GetNotebook();
+    if (!host || !cfg) return;
+    if (m_hideHotKeyRegistered) {
+        if (m_hotKey) m_hotKey->Unregister();
+        m_hideHotKeyRegistered = false;
+    }
+    if (host->GetLayoutStyle() != 3) return;
+    SystemParamCfg* sys = cfg->GetSystemParamCfg();
+    if (!sys || !sys->bUse.value) return;
+    unsigned mods = 0;
+    const int vk = HideHotKeyOf(sys->key1.value, sys->key2.value, sys->key3.value, sys->key4.value, sys->key5.value, mods);
+    if (vk <= 0) return;
+    if (!m_hotKey) m_hotKey.reset(new qm::GlobalHotKey);
+    if (m_hotKey->Register(kHideHotKeyId, mods, vk, [this](int id) { OnHotKey(id); })) m_hideHotKeyRegistered = true;
+}
+
+bool MainFrame::HideToTray() {
+    // Without a notification area the window is never hidden: nothing would bring it back.
+    if (!m_taskBarIcon || !qm::HasNotificationArea()) return false;
+    Hide();
+    m_taskBarIcon->SetIcon(wxBitmapBundle(LoadMainIcon()), wxEmptyString);
+    return true;
+}
+
+void MainFrame::OnHotKey(int) {
+    CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "hide hot key pressed");
+    if (IsIconized()) {
+        if (m_taskBarIcon) {
+            wxTaskBarIconEvent ev(wxEVT_TASKBAR_LEFT_DOWN, m_taskBarIcon);
+            m_taskBarIcon->ProcessEvent(ev);
+        }
+    } else {
+        Iconize(true);
+    }
 }
 
 wxString MainFrame::BuildTitle() {
@@ -76,6 +291,56 @@ wxString MainFrame::BuildTitle() {
         title += "  -  " + qm::GbkToWx(user);
     }
     return title;
+}
+
+void MainFrame::NotifyModulesSubscribe(bool subscribe) {
+    for (wxWindow* page : PageWindows(GetNotebook())) {
+        wxCommandEvent ev(wxEVT_SUBSCRIBE_EVENTS, page->GetId());
+        ev.SetInt(subscribe ? 1 : 0);
+        ev.SetEventObject(this);
+        page->GetEventHandler()->ProcessEvent(ev);
+    }
+}
+
+void MainFrame::NotifyModulesRelayout(int reason) {
+    for (wxWindow* page : PageWindows(GetNotebook())) {
+        wxCommandEvent* ev = new wxCommandEvent(wxEVT_MAINFRAME_RELAYOUT, page->GetId());
+        ev->SetInt(reason);
+        wxQueueEvent(page->GetEventHandler(), ev);
+    }
+}
+
+void MainFrame::RebuildMenuBar(int reason) {
+    MainFrame* frame = g_mainFrame;
+    if (!frame || !frame->GetNotebook()) return;
+    frame->m_sashDelta = 0;
+    frame->NotifyModulesRelayout(reason);
+    CServiceProxy* svr = CurrentSvr();
+    if (frame->GetNotebook()->GetLayoutStyle() == 3 && svr && svr->IsSupportTalvenceMenu())
+        frame->CreateMenuBar_Talvence();
+    else
+        frame->CreateMenuBar_J4();
+}
+
+wxMenu* MainFrame::BuildLayoutMenu() {
+    if (!m_importExport) m_importExport = new CImportExport;
+    return m_importExport->BuildLayoutMenu(nullptr);
+}
+
+bool MainFrame::Layout() {
+    ybAuiNotebook* host = GetNotebook();
+    if (!host) return FrameBase::Layout();
+    const wxSize client = GetClientSize();
+    wxWindow* parent = host->GetParent();
+    if (parent == this) {
+        host->SetSize(client);
+        if (host->GetPosition() != wxPoint(0, 0)) host->Move(0, 0);
+    } else if (MySplitterWindow* splitter = wxDynamicCast(parent, MySplitterWindow)) {
+        splitter->SetSize(client);
+    } else if (parent) {
+        parent->SetSize(client);
+    }
+    return FrameBase::Layout();
 }
 
 void MainFrame::RestoreGeometry() {
@@ -112,26 +377,72 @@ void MainFrame::SaveWindowGeometry() {
     cfg->SetWindowStatus(0);
 }
 
-void MainFrame::Uninitialize() { SaveWindowGeometry(); }
+void MainFrame::Uninitialize() {
+    SaveWindowGeometry();
+    if (m_layoutHost) {
+        m_layoutHost->Destroy();
+        m_layoutHost = nullptr;
+    }
+    if (wxStatusBar* bar = GetStatusBar()) {
+        SetStatusBar(nullptr);
+        bar->Destroy();
+    }
+}
 
-void MainFrame::OnTimer(wxTimerEvent&) {}
+void MainFrame::OnTimer(wxTimerEvent&) {
+    if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) engine->CheckWaitServCondTimeout();
+}
 
 void MainFrame::OnClose(wxCloseEvent& event) {
-    if (!ConsoleStartMode && event.CanVeto()) {
-        const int answer = ShowModalBoxByKey("MAINFRAME_CLOSEMSGBOX_MSG", "MAINFRAME_CLOSEMSGBOX_TITLE",
-                                             wxYES_NO | wxICON_QUESTION, this);
+    DestroyTradeInfoDlg();
+    if (m_closingOnRequest || ConsoleStartMode) {
+        // No question; modal dialogs of this window are asked to close first.
+        for (wxWindow* w : wxTopLevelWindows) {
+            wxDialog* dlg = wxDynamicCast(w, wxDialog);
+            if (dlg && dlg->IsModal() && dlg->GetParent() == this) dlg->Close();
+        }
+    } else if (event.CanVeto()) {
+        bool hasLocal = false;
+        if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) {
+            CCritSecGuard guard(engine->GetMutex());
+            hasLocal = engine->HasActiveLocalOrder();
+        }
+        const int answer = ShowModalBoxByKey(hasLocal ? "MAINFRAME_CLOSEMSGBOX_MSG_HASLOCALORDER" : "MAINFRAME_CLOSEMSGBOX_MSG",
+                                             "MAINFRAME_CLOSEMSGBOX_TITLE", wxYES_NO | wxICON_QUESTION, this);
         if (answer != wxYES) {
+            CreateTradeInfoDlg(wxTheApp->GetTopWindow());
             event.Veto();
             return;
         }
     }
     m_timer.Stop();
     ReadWriteServerParam(false);
+    CServiceProxy* svr = CurrentSvr();
+    if (svr) {
+        svr->UnSubscribeBusinessData(BID_RtnInstrumentStatus, GID_MAIN_FRAME);
+        svr->UnSubscribeBusinessData(BID_FrontDisconnected, GID_MAIN_FRAME);
+    }
+    if (m_taskBarIcon) {
+        m_taskBarIcon->RemoveIcon();
+        delete m_taskBarIcon;
+        m_taskBarIcon = nullptr;
+    }
+    if (m_hideHotKeyRegistered) {
+        if (m_hotKey) m_hotKey->Unregister();
+        m_hideHotKeyRegistered = false;
+    }
+    if (ybAuiNotebook* host = GetNotebook()) {
+        NotifyModulesSubscribe(false);
+        host->SaveLayout(LayoutFilePath());
+    }
+    if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) {
+        wxCommandEvent stop(wxEVT_LOCALORDER_SAVEANDSTOP);
+        engine->ProcessEvent(stop);
+    }
     if (m_beepThread) {
         m_beepThread->Stop();
         m_beepThread.reset();
     }
-    CServiceProxy* svr = CurrentSvr();
     if (svr) svr->Stop();
     Uninitialize();
     if (svr) {
@@ -140,3 +451,172 @@ void MainFrame::OnClose(wxCloseEvent& event) {
     }
     event.Skip();
 }
+
+void MainFrame::OnInstrumentStatus(wxCommandEvent& event) {
+    std::unique_ptr<char[]> record(static_cast<char*>(event.GetClientData()));
+    if (!record) return;
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    struct tm t;
+    localtime_r(&tv.tv_sec, &t);
+    char when[64];
+    std::snprintf(when, sizeof(when), "%04d/%02d/%02d %02d:%02d:%02d:%03d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(tv.tv_usec / 1000));
+    LogMessage msg;
+    if (CServiceProxy* svr = CurrentSvr()) msg.Title = svr->GetExchangeName(FieldText(record.get(), 9));
+    msg.FormatKey = InstrumentStatusKey(record[80]);
+    HandOffLog(msg, "LOG_TYPE_GLOBAL", when);
+    CfgMgr* cfg = LoadedCfg();
+    SystemParamCfg* sys = cfg ? cfg->GetSystemParamCfg() : nullptr;
+    if (sys && sys->TradeTimeSoundPrompt.value && m_beepThread) m_beepThread->Request(2);
+}
+
+void MainFrame::OnFrontDisconnected(wxCommandEvent& event) {
+    const intptr_t reason = reinterpret_cast<intptr_t>(event.GetClientData());
+    if (!GetHandle() || reason == 0) return;
+    CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "disconnection prompt requested, reason %ld",
+                                            static_cast<long>(reason));
+    if (!m_disConnPromptDlg && AuxDialogs().DisConnPromptDlg) m_disConnPromptDlg = AuxDialogs().DisConnPromptDlg(this);
+    if (!m_disConnPromptDlg) return;
+    m_disConnPromptDlg->Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+    if (IsShown() && IsIconized()) Iconize(false);
+    m_disConnPromptDlg->Show();
+}
+
+void MainFrame::OnLinkLog(wxCommandEvent& event) {
+    std::string name;
+    char data[kLoginPackage];
+    int32_t length = 0, value = 0;
+    if (!GetShareData(event.GetInt(), &name, data, &length, sizeof(data), &value)) return;
+    RemoveShareData(event.GetInt());
+    LogMessage msg;
+    msg.FormatKey = name;
+    HandOffLog(msg, "LOG_TYPE_SYSTEM", std::string());
+    if (value != 2 || length != kLoginPackage) return;
+    int32_t errorId;
+    std::memcpy(&errorId, data + 184, sizeof(errorId));
+    const std::string errorMsg = FieldText(data + 188, 81);
+    if (!LoginMessageShown(errorId, errorMsg)) return;
+    const char* head = data[12] != 0 ? "\xE4\xBA\xA4\xE6\x98\x93\xE7\x99\xBB\xE5\xBD\x95\xE4\xBF\xA1\xE6\x81\xAF\r\n\r\n"  // 交易登录信息
+                                     : "\xE8\xA1\x8C\xE6\x83\x85\xE7\x99\xBB\xE5\xBD\x95\xE4\xBF\xA1\xE6\x81\xAF\r\n\r\n";  // 行情登录信息
+    const wxString text = wxString::FromUTF8(head) + qm::GbkToWx(errorMsg);
+    if (!m_tradingNoticeDlg) {
+        CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "login message without a notice dialog");
+        return;
+    }
+    m_tradingNoticeDlg->AddNotice(text);
+    ShowTradingNoticeDlg(wxSize(640, 200));
+}
+
+void MainFrame::ShowTradingNoticeDlg(const wxSize& size) {
+    wxWindow* w = m_tradingNoticeDlg ? m_tradingNoticeDlg->Window() : nullptr;
+    if (!w) return;
+    w->SetSize(size);
+    w->Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+    w->Show();
+    w->Raise();
+}
+
+void MainFrame::OnTradingNoticeOrAlert(wxCommandEvent& event) {
+    std::unique_ptr<char[]> record(static_cast<char*>(event.GetClientData()));
+    if (!record) return;
+    if (event.GetInt() == 0) {
+        const wxString text = qm::GbkToWx(TradingNoticeText(record.get()));
+        if (GetHandle() && m_tradingNoticeDlg) {
+            m_tradingNoticeDlg->AddNotice(text);
+            ShowTradingNoticeDlg(wxSize(700, 400));
+        } else {
+            m_pendingNotices.push_back(text);
+        }
+        return;
+    }
+    ITradeInfoPopup* popup = TradeInfoInstance();
+    if (!popup) return;
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    if (!cfg) return;
+    const std::string a = FieldText(record.get(), 11), b = FieldText(record.get() + 11, 501);
+    const char* yesNoKey = record[512] == 'N' ? "NO_TEXT" : "YES_TEXT";
+    const std::string yesNo = cfg->GetText(yesNoKey);
+    const std::string format = cfg->GetTextWithFormatCheck("ALERT_MESSAGE_TEXT", "%s%s%s");
+    char detail[2048];
+    std::snprintf(detail, sizeof(detail), format.c_str(), a.c_str(), b.c_str(), yesNo.c_str());
+    popup->AddMessage(qm::GbkToWx(detail), LangText("ALERT_MESSAGE"), true);
+    LogMessage msg;
+    msg.Title = "ALERT_MESSAGE";
+    msg.FormatKey = "ALERT_MESSAGE_TEXT";
+    msg.Params = {{a, 0}, {b, 0}, {yesNoKey, 1}};
+    PostTradeInfo(msg);
+}
+
+void MainFrame::OnNotice(wxCommandEvent& event) {
+    std::unique_ptr<char[]> package(static_cast<char*>(event.GetClientData()));
+    if (!package) return;
+    const int index = NoticeIndexOf(package.get() + 529);
+    if (index < 0 || index > 99) {
+        CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "notice with an unusable sequence label ignored");
+    } else {
+        m_notices->Set(index, FieldText(package.get() + 28, 529 - 28));
+    }
+    // The notice viewer takes the list when the last answer is in.
+    if (package[16] != 0) m_notices->pending = true;
+}
+
+void MainFrame::OnSettlementConfirmQueried(wxCommandEvent&) {
+    ybAuiNotebook* host = GetNotebook();
+    if (!host || g_requeryPromptOpen) return;
+    std::vector<long> counts;
+    for (wxWindow* page : PageWindows(host)) {
+        wxCommandEvent ask(wxEVT_QUERY_RECORD_COUNT, page->GetId());
+        ask.SetInt(1);
+        ask.SetExtraLong(0);
+        page->GetEventHandler()->ProcessEvent(ask);
+        counts.push_back(ask.GetExtraLong());
+    }
+    if (NeedsRequeryPrompt(counts, PlatformCfg::MaxItemCountForAutoResort)) {
+        g_requeryPromptOpen = true;
+        const int answer = ShowModalBox(
+            wxString::FromUTF8("\xE9\x87\x8D\xE6\x8E\xA5\xE4\xBA\xA4\xE6\x98\x93\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE6\x88\x90"
+                               "\xE5\x8A\x9F\xE3\x80\x82\xE6\x9C\x89\xE5\x85\xB3\xE6\x95\xB0\xE6\x8D\xAE\xE5\x8F\xAF\xE8\x83\xBD"
+                               "\xE5\xB7\xB2\xE8\xBF\x87\xE6\x9C\x9F\xEF\xBC\x8C\xE6\x98\xAF\xE5\x90\xA6\xE9\x87\x8D\xE6\x96\xB0"
+                               "\xE6\x9F\xA5\xE8\xAF\xA2\xEF\xBC\x9F"),  // 重接交易服务器成功。有关数据可能已过期，是否重新查询？
+            LangText("USERLOGINDLG_INFORMATION"), wxYES_NO, this);
+        g_requeryPromptOpen = false;
+        if (answer != wxYES) return;
+    }
+    CServiceProxy* svr = CurrentSvr();
+    if (!svr) return;
+    svr->ClearReqInQryQueue(63);
+    CThostFtdcQryTradingAccountField account{};
+    svr->ReqQryTradingAccount(account, 0);
+    CThostFtdcQryTradeField trade{};
+    svr->ReqQryTrade(trade, 0);
+    CThostFtdcQryOrderField order{};
+    svr->ReqQryOrder(order, 0);
+    CThostFtdcQryInvestorPositionDetailField detail{};
+    svr->ReqQryInvestorPositionDetail(detail, 0);
+    CThostFtdcQryInvestorPositionField position{};
+    svr->ReqQryInvestorPosition(position, 0);
+    if (PlatformCfg::UseComb) {
+        CThostFtdcQryInvestorPositionCombineDetailField comb{};
+        svr->ReqQryInvestorPositionCombineDetail(comb, 0);
+    }
+}
+
+void MainFrame::OnTradeInfoLog(wxCommandEvent& event) {
+    std::unique_ptr<LogMessage> msg(static_cast<LogMessage*>(event.GetClientData()));
+    if (msg) HandOffLog(*msg, "LOG_TYPE_ORDER", std::string());
+}
+
+void MainFrame::OnQueryLayoutInfo(wxCommandEvent& event) {
+    ybAuiNotebook* host = GetNotebook();
+    event.SetInt(host ? host->GetLayoutStyle() : -1);
+    event.SetClientData(new wxString(host ? host->GetLayoutName() : wxString()));
+}
+
+void MainFrame::OnRelogin(wxCommandEvent&) {
+    ReadWriteServerParam(false);
+    if (CfgMgr* cfg = LoadedCfg()) cfg->Save();
+    Restart();
+}
+
+void MainFrame::OnExit(wxCommandEvent&) { Close(); }

@@ -1,24 +1,64 @@
-// The terminal's main window, first form: created hidden before the login, built and shown
-// with its title, icon and restored geometry after it; closing asks, writes back the server
-// list, stops and releases the service and saves the geometry. The client area is empty.
+// The terminal's main window: created hidden before the login so that its business
+// subscriptions exist when the login answers arrive; built after it with its menu bar, order
+// toolbar, caption check controls, layout host, status bar and notification-area icon.
+// Closing asks (unless another instance asked for the close), writes back the server list,
+// the layout and the geometry, and stops and releases the service.
 #pragma once
+#include <list>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include <wx/frame.h>
 #include <wx/timer.h>
 
-class CBeepThread;
+#include "terminal/app/AuxDialogs.h"
+#include "terminal/app/FrameBase.h"
 
-class MainFrame : public wxFrame {
+class CBeepThread;
+class MainTaskBarIcon;
+class ybAuiNotebook;
+namespace qm {
+class GlobalHotKey;
+}
+
+// The notice texts of the post-login query, by sequence label.
+class NoticeList {
+public:
+    NoticeList() : m_entries(100) {}
+    void Set(int index, const std::string& text);
+    std::string JoinAll() const;
+    size_t Size() const { return m_entries.size(); }
+    bool pending = false;
+
+private:
+    std::vector<std::string> m_entries;
+};
+
+// The hide hot key of the system parameters: the virtual key of "F<n>" (n + 111; 0 when
+// there is none) and the modifiers of the non-empty Alt, Control, Shift and Windows texts.
+int HideHotKeyOf(const char* key1, const char* key2, const char* key3, const char* key4, const char* key5,
+                 unsigned& modifiers);
+
+class MainFrame : public FrameBase {
 public:
     MainFrame();
     ~MainFrame() override;
 
     bool Initialize(const wxSize& size, const wxString& name);
+    bool CreateNotebook();
+    bool CreateMyStatusBar();
     void Uninitialize();
+    void CustomDefineUI();
+    void RegisterHideHotKey();
     wxString BuildTitle();
+    void NotifyModulesSubscribe(bool subscribe);
+    void NotifyModulesRelayout(int reason);
+    static void RebuildMenuBar(int reason);
+    static bool CreateModuleWindowCallback(int moduleId, wxWindow*& window, wxString& caption);
     void SaveWindowGeometry();
+    bool Layout() override;
+
     // Both halves of building the main window (false: before the login).
     static bool InitializeBefLogin(bool afterLogin, class MyApp* app);
     // The geometry step of the start-up: stored position and size, or 800 x 600 centred.
@@ -27,12 +67,46 @@ public:
     static MainFrame* Instance();
     CBeepThread* GetBeepThread() const { return m_beepThread.get(); }
     bool IsInitialized() const { return m_initialized; }
+    ybAuiNotebook* GetNotebook() const;
+    bool IsHideHotKeyRegistered() const { return m_hideHotKeyRegistered; }
+    const std::vector<PendingLogItem>& PendingLogItems() const { return m_pendingLogs; }
+    const std::vector<wxString>& PendingTradingNotices() const { return m_pendingNotices; }
+    NoticeList& Notices() { return *m_notices; }
+    bool IsRequeryPromptOpen() const;
+    // Hides the window into the notification area; false (window left as it is) when the
+    // desktop has none.
+    bool HideToTray();
+    // The log hand-off: straight to the log dialog once the status bar and it exist.
+    void HandOffLog(const LogMessage& message, const std::string& typeKey, const std::string& time);
 
 private:
     void OnClose(wxCloseEvent& event);
     void OnTimer(wxTimerEvent& event);
+    void OnInstrumentStatus(wxCommandEvent& event);
+    void OnFrontDisconnected(wxCommandEvent& event);
+    void OnLinkLog(wxCommandEvent& event);
+    void OnTradingNoticeOrAlert(wxCommandEvent& event);
+    void OnNotice(wxCommandEvent& event);
+    void OnSettlementConfirmQueried(wxCommandEvent& event);
+    void OnTradeInfoLog(wxCommandEvent& event);
+    void OnQueryLayoutInfo(wxCommandEvent& event);
+    void OnRelogin(wxCommandEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnHotKey(int id);
+    wxMenu* BuildLayoutMenu() override;
+    void ShowTradingNoticeDlg(const wxSize& size);
 
+    wxWindow* m_disConnPromptDlg = nullptr;
+    ITradingNoticeDialog* m_tradingNoticeDlg = nullptr;
+    std::map<int, int> m_panelShortcutKeys;
+    int m_sashDelta = 0;
+    bool m_hideHotKeyRegistered = false;
+    MainTaskBarIcon* m_taskBarIcon = nullptr;
+    std::vector<wxString> m_pendingNotices;
+    std::unique_ptr<NoticeList> m_notices;
     std::unique_ptr<CBeepThread> m_beepThread;
     wxTimer m_timer;
+    std::vector<PendingLogItem> m_pendingLogs;
     bool m_initialized = false;
+    std::unique_ptr<qm::GlobalHotKey> m_hotKey;
 };

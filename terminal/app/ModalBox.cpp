@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <wx/msgdlg.h>
 
@@ -11,9 +12,22 @@
 namespace {
 ModalBoxHook g_hook;
 
-int DefaultAnswer(long style) {
-    if (style & wxYES_NO) return wxYES;
-    return wxOK;
+// QM_ANSWER_MODAL_BOXES may list the answers of the Yes/No boxes in turn ("no,yes"); a box
+// past the list, or any other value, takes the default button.
+int DefaultAnswer(long style, const char* answers) {
+    static size_t next = 0;
+    if (!(style & wxYES_NO)) return wxOK;
+    const std::string list = answers;
+    size_t at = 0;
+    for (size_t i = 0; i < next && at != std::string::npos; ++i) {
+        at = list.find(',', at);
+        if (at != std::string::npos) ++at;
+    }
+    if (at == std::string::npos) return wxYES;
+    const std::string word = list.substr(at, list.find(',', at) - at);
+    if (word != "no" && word != "yes") return wxYES;
+    ++next;
+    return word == "no" ? wxNO : wxYES;
 }
 } // namespace
 
@@ -23,12 +37,12 @@ bool ModalBoxesAnswered() { return g_hook || std::getenv("QM_ANSWER_MODAL_BOXES"
 
 int ShowModalBox(const wxString& text, const wxString& caption, long style, wxWindow* parent) {
     if (g_hook) return g_hook(text, caption, style);
-    if (std::getenv("QM_ANSWER_MODAL_BOXES")) {
+    if (const char* answers = std::getenv("QM_ANSWER_MODAL_BOXES")) {
         wxString flat = text;
         flat.Replace("\n", " ");
         std::fprintf(stderr, "MODALBOX\t%s\t%s\n", caption.utf8_str().data(), flat.utf8_str().data());
         std::fflush(stderr);
-        return DefaultAnswer(style);
+        return DefaultAnswer(style, answers);
     }
     return wxMessageBox(text, caption, style, parent);
 }

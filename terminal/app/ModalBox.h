@@ -1,7 +1,8 @@
 // Every message box of the shell goes through ShowModalBox, so that tests can answer it: with
 // the environment variable QM_ANSWER_MODAL_BOXES set, no box is shown; its caption and text
 // go to standard error as one line "MODALBOX\t<caption>\t<text>" and the box answers its
-// default button (OK, or Yes for Yes/No boxes). In-process tests may install a hook instead.
+// default button (OK, or Yes for Yes/No boxes); a value such as "no,yes" answers the Yes/No
+// boxes in turn. In-process tests may install a hook instead.
 #pragma once
 #include <functional>
 

@@ -342,15 +342,36 @@ std::string CfgMgr::GetFormatLetters(const std::string& format) {
     return letters;
 }
 
+bool CfgMgr::GetFormatSignature(const std::string& format, std::string& signature) {
+    signature.clear();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (++i >= format.size()) return false;
+        if (format[i] == '%') continue;
+        while (i < format.size() && std::strchr("-+ #0'", format[i]) && format[i] != '\0') ++i;
+        while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) ++i;
+        }
+        std::string conv;
+        while (i < format.size() && std::strchr("hlLqjzt", format[i]) && format[i] != '\0') conv += format[i++];
+        if (i >= format.size()) return false;
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
+        // Widths from arguments, positional arguments and %n are never taken from a text file.
+        if (!std::strchr("diouxefgacsp", c) || c == '\0') return false;
+        conv += c;
+        signature += conv;
+        signature += ',';
+    }
+    return true;
+}
+
 std::string CfgMgr::GetTextWithFormatCheck(const std::string& key, const std::string& defaultFormat) {
     std::string text = LookupText(key);
-    std::string a = GetFormatLetters(text), b = GetFormatLetters(defaultFormat);
-    if (a.size() != b.size())
+    std::string a, b;
+    if (!GetFormatSignature(text, a) || !GetFormatSignature(defaultFormat, b) || a != b)
         return defaultFormat;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return defaultFormat;
-    }
     return text;
 }
 

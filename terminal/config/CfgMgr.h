@@ -69,6 +69,9 @@ public:
     std::string GetText(const std::string& key);
     std::string GetTextWithFormatCheck(const std::string& key, const std::string& defaultFormat);
     static std::string GetFormatLetters(const std::string& format);
+    // The sequence of conversions (length modifiers and letter, case folded) of a printf format;
+    // false for "%n", "*" widths, positional arguments, unknown or unfinished conversions.
+    static bool GetFormatSignature(const std::string& format, std::string& signature);
     std::string GetColumnText(int listId, int columnId);
     static std::string StripMarkers(const std::string& text);
     LanguageTable* GetLanguageTable() { return m_language; }

@@ -12,16 +12,12 @@
 
 #include "terminal/util/gui/FontFaces.h"
 #include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-const std::string kLoginTitle = "\xE7\x94\xA8\xE6\x88\xB7\xE7\x99\xBB\xE5\xBD\x95";                    // 用户登录
-const std::string kConfirmTitle = "\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";      // 结算单确认
-const std::string kKeyboardTitle = "\xE8\xBD\xAF\xE9\x94\xAE\xE7\x9B\x98";  // 软键盘
-const std::string kMainTitle = "Quillmarsh \xE4\xBA\xA4\xE6\x98\x93\xE7\xBB\x88\xE7\xAB\xAF  -  880001"; // Quillmarsh 交易终端  -  880001
 
 // Chinese drawn in the mapped face is not the fallback box: its width differs from that of
 // as many characters the font lacks.
@@ -32,29 +28,6 @@ bool ChineseRenders(const wxString& face) {
     const wxSize chinese = dc.GetTextExtent(wxString::FromUTF8("\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8"));  // 服务器
     const wxSize missing = dc.GetTextExtent(wxString::FromUTF8("\xF3\xB0\x80\x80\xF3\xB0\x80\x81\xF3\xB0\x80\x82"));
     return chinese.x > 0 && chinese.x != missing.x;
-}
-
-// Positions of the login dialog's controls (client coordinates).
-const wxPoint kPassword(250, 190), kLoginButton(440, 192);
-
-void LogIn(const wxRect& dlg, const std::string& password, const std::string& shot = "") {
-    unsigned long window = 0;
-    xdrive::FindWindowRect(kLoginTitle, &window);
-    // The keys go to the login dialog (the soft keyboard beside it does not take them).
-    xdrive::Focus(window);
-    xdrive::Click(dlg.GetTopLeft() + kPassword);
-    xdrive::Type(password);
-    if (!shot.empty()) {
-        xdrive::WaitScreenStable(dlg, 300ms, 10s);
-        xdrive::Screenshot(dlg, shot);
-    }
-    xdrive::Click(dlg.GetTopLeft() + kLoginButton);
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
 }
 
 const std::string kErrorBox = "MODALBOX\t\xE7\x99\xBB\xE5\xBD\x95\xE9\x94\x99\xE8\xAF\xAF\t";  // 登录错误

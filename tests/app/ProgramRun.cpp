@@ -151,7 +151,7 @@ bool ProgramRun::StartTerminal(const std::vector<std::string>& args, const std::
     int pipeFds[2] = {-1, -1};
     if (::pipe(pipeFds) != 0) return false;
     m_terminal = Spawn(argv, m_dir, m_dir + "/terminal.out", m_dir + "/terminal.err",
-                       {"QM_ANSWER_MODAL_BOXES=1", "GDK_BACKEND=x11", "NO_AT_BRIDGE=1"}, pipeFds[0]);
+                       {"QM_ANSWER_MODAL_BOXES=" + m_modalAnswers, "GDK_BACKEND=x11", "NO_AT_BRIDGE=1"}, pipeFds[0]);
     ::close(pipeFds[0]);
     if (!stdinText.empty()) (void)!::write(pipeFds[1], stdinText.data(), stdinText.size());
     ::close(pipeFds[1]);

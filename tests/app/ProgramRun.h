@@ -26,6 +26,9 @@ public:
     bool StartFront(const std::vector<std::string>& extra = {});
     // Starts quillmarsh with the arguments; stdinText goes to its standard input.
     bool StartTerminal(const std::vector<std::string>& args = {}, const std::string& stdinText = "");
+    // The answers of the terminal's Yes/No boxes in turn ("no,yes"); Yes by default.
+    void SetModalAnswers(const std::string& answers) { m_modalAnswers = answers; }
+    pid_t TerminalPid() const { return m_terminal; }
     // Waits for the terminal's exit; its status (exit code, or 128 + signal), -1 at the deadline.
     int WaitExit(std::chrono::milliseconds deadline);
     bool TerminalRunning();
@@ -40,4 +43,5 @@ private:
     pid_t m_front = -1;
     pid_t m_terminal = -1;
     int m_exitStatus = -1;
+    std::string m_modalAnswers = "1";
 };

@@ -177,15 +177,13 @@ bool WaitScreenStable(const wxRect& rect, std::chrono::milliseconds quiet, std::
         deadline);
 }
 
-std::string Screenshot(const wxRect& rect, const std::string& name) {
-    ::mkdir(QM_SCREENSHOT_DIR, 0755);
+wxImage GrabScreen(const wxRect& rect) {
     // Plain Xlib: the toolkit's screen device context holds the server and freezes the program.
     Display* d = Dpy();
-    const std::string path = std::string(QM_SCREENSHOT_DIR) + "/" + name + ".png";
-    if (!d || rect.IsEmpty()) return path;
+    if (!d || rect.IsEmpty()) return wxImage();
     XImage* xi = XGetImage(d, DefaultRootWindow(d), rect.x, rect.y, static_cast<unsigned>(rect.width),
                            static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
-    if (!xi) return path;
+    if (!xi) return wxImage();
     wxImage img(rect.width, rect.height);
     for (int y = 0; y < rect.height; ++y)
         for (int x = 0; x < rect.width; ++x) {
@@ -193,6 +191,14 @@ std::string Screenshot(const wxRect& rect, const std::string& name) {
             img.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
         }
     XDestroyImage(xi);
+    return img;
+}
+
+std::string Screenshot(const wxRect& rect, const std::string& name) {
+    ::mkdir(QM_SCREENSHOT_DIR, 0755);
+    const std::string path = std::string(QM_SCREENSHOT_DIR) + "/" + name + ".png";
+    wxImage img = GrabScreen(rect);
+    if (!img.IsOk()) return path;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     img.SaveFile(path, wxBITMAP_TYPE_PNG);
     return path;

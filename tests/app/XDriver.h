@@ -6,6 +6,7 @@
 #include <string>
 
 #include <wx/gdicmn.h>
+#include <wx/image.h>
 
 namespace xdrive {
 
@@ -31,6 +32,8 @@ void Key(int wxKeyCode);
 // finished redrawing); false at the deadline.
 bool WaitScreenStable(const wxRect& rect, std::chrono::milliseconds quiet, std::chrono::milliseconds deadline);
 
+// What the screen shows in the rectangle (invalid when it cannot be read).
+wxImage GrabScreen(const wxRect& rect);
 // Saves the screen rectangle as build/screenshots/<name>.png; the path.
 std::string Screenshot(const wxRect& rect, const std::string& name);
 

@@ -135,6 +135,14 @@ protected:
         dir.WriteLanguage("FMT_INT,\"Total %d lots\"\r\n"
                           "FMT_STR,Name %s\r\n"
                           "FMT_UPPER,Count %D\r\n"
+                          "FMT_N,%d%n\r\n"
+                          "FMT_STAR,%*d\r\n"
+                          "FMT_PREC,%.*f\r\n"
+                          "FMT_POS,%1$d\r\n"
+                          "FMT_LONG,%ld\r\n"
+                          "FMT_ORDER,%d %s\r\n"
+                          "FMT_OPEN,%d %\r\n"
+                          "FMT_TWO,%-8s %5.2f%%\r\n"
                           "8104007,Hold\r\n"
                           "8100012,Bid\r\n");
         dir.WriteSystem("");
@@ -155,6 +163,15 @@ TEST_F(TextLookup, FormatCheckFallsBackWhenConversionsDiffer) {
         {"FMT_UPPER", "n=%d", "Count %D"},
         {"MISSING", "%d lots", "%d lots"},
         {"MISSING", "no conversion", "MISSING"},
+        // No text may make a formatting call read an argument it was not given.
+        {"FMT_N", "%d", "%d"},
+        {"FMT_STAR", "%d", "%d"},
+        {"FMT_PREC", "%f", "%f"},
+        {"FMT_POS", "%d", "%d"},
+        {"FMT_LONG", "%d", "%d"},
+        {"FMT_ORDER", "%s %d", "%s %d"},
+        {"FMT_OPEN", "%d", "%d"},
+        {"FMT_TWO", "%s=%f", "%-8s %5.2f%%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

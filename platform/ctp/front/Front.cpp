@@ -442,6 +442,8 @@ bool FrontCore::Dispatch(Session& s, const Frame& f)
         WireRspInfo info = MakeRspInfo(ERR_NOT_LOGIN_YET);
         Send(s, Rsp(f.kind), f.requestId, true, nullptr, 0, &info);
     } else {
+        if (IsQueryKind(f.kind))
+            Log("query %s", h.name);
         h.fn(*this, s, f);
     }
     if (dropAfterRequests > 0 && ++s.requests >= dropAfterRequests) {

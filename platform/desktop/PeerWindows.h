@@ -1,0 +1,66 @@
+// Stand-in for addressing the top-level windows of other processes (window handles,
+// SendMessageTimeout with WM_CLOSE and WM_COPYDATA). Linux form: each addressable window
+// listens on a local stream socket in a folder only the user can open ("quillmarsh" under
+// $XDG_RUNTIME_DIR, else /tmp/quillmarsh-<uid>); its handle is a positive number that names
+// the socket. The receiver takes the sender's user and process id from the socket
+// (SO_PEERCRED), never from the message, refuses other users, and runs the request on the
+// GUI thread; every send and every answer has a bounded wait.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qm {
+
+constexpr uint32_t PEER_WM_CLOSE = 0x0010;
+constexpr uint32_t PEER_WM_COPYDATA = 0x004A;
+// Whether the window stays on top (answer 1 or 0).
+constexpr uint32_t PEER_QUERY_TOPMOST = 0x8001;
+// Largest copy-data block a message may carry.
+constexpr uint32_t kMaxPeerData = 64 * 1024;
+
+struct PeerMessage {
+    int32_t senderPid = 0;   // from the socket
+    uint32_t senderUid = 0;  // from the socket
+    uint32_t message = 0;
+    uint64_t wParam = 0;
+    uint32_t dwData = 0;     // copy-data command word
+    std::string data;        // copy-data block
+};
+
+// Answers a request on the GUI thread; the value goes back to the sender.
+using PeerHandler = std::function<int64_t(const PeerMessage&)>;
+// Runs a job on the GUI thread (for example wxTheApp->CallAfter).
+using GuiDispatcher = std::function<void(std::function<void()>)>;
+
+// The folder of the sockets, created readable by the user only; empty when no safe folder
+// can be had (a folder of another owner, a link, no permission).
+std::string PeerFolder();
+
+class PeerWindow {
+public:
+    // Opens the window's socket and its listener; Handle() is 0 when that failed.
+    // answerWaitMs bounds the wait for the GUI thread's answer.
+    PeerWindow(PeerHandler handler, GuiDispatcher dispatch, int32_t answerWaitMs = 5000);
+    ~PeerWindow();
+    PeerWindow(const PeerWindow&) = delete;
+    PeerWindow& operator=(const PeerWindow&) = delete;
+
+    int32_t Handle() const { return m_handle; }
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+    int32_t m_handle = 0;
+};
+
+// Sends a message to the window of the handle and waits at most timeoutMs for its answer.
+// False when the window does not exist, refuses, or does not answer in time.
+bool SendPeerMessage(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dwData, const void* data,
+                     uint32_t size, int32_t timeoutMs, int64_t* result = nullptr);
+// Whether a window of that handle is listening (IsWindow).
+bool IsPeerWindow(int32_t handle);
+
+} // namespace qm

@@ -1,0 +1,70 @@
+// How the main window reaches the log dialog, the trading-notice dialog, the disconnection
+// prompt and the trade-information pop-up. Those dialogs register their makers here when
+// they land; until then none exists and the callers take their "does not exist" branches.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+class wxWindow;
+
+struct LogParam {
+    std::string Text;  // GBK
+    int Kind = 0;      // 0 literal text, 1 a language key looked up when shown
+};
+
+struct LogMessage {
+    std::string Title;      // shown before a colon (GBK)
+    std::string FormatKey;  // language key of a printf format
+    std::vector<LogParam> Params;
+};
+
+struct PendingLogItem {
+    std::string TypeKey;  // "LOG_TYPE_GLOBAL", "LOG_TYPE_SYSTEM" or "LOG_TYPE_ORDER"
+    LogMessage Message;
+};
+
+class ILogDialog {
+public:
+    virtual ~ILogDialog() = default;
+    // An empty time means now; writes time and text into fields 0 and 1 of its status bar.
+    virtual void AddLogItem(const LogMessage& message, const std::string& typeKey, const std::string& time) = 0;
+    virtual void ShowDialog() = 0;
+    virtual wxWindow* Window() = 0;
+};
+
+class ITradingNoticeDialog {
+public:
+    virtual ~ITradingNoticeDialog() = default;
+    virtual void AddNotice(const wxString& text) = 0;
+    virtual wxWindow* Window() = 0;
+};
+
+class ITradeInfoPopup {
+public:
+    virtual ~ITradeInfoPopup() = default;
+    virtual void AddMessage(const wxString& detail, const wxString& title, bool show) = 0;
+    virtual wxWindow* Window() = 0;
+};
+
+struct AuxDialogMakers {
+    std::function<ILogDialog*(wxWindow* parent)> LogDlg;
+    std::function<ITradingNoticeDialog*(wxWindow* parent)> TradingNoticeDlg;
+    std::function<wxWindow*(wxWindow* parent)> DisConnPromptDlg;
+    std::function<ITradeInfoPopup*(wxWindow* parent)> TradeInfoDlg;
+};
+AuxDialogMakers& AuxDialogs();
+
+// The process-wide log dialog (null while none exists); the status bar creates and deletes it.
+ILogDialog* LogDlgInstance();
+void CreateLogDlg(wxWindow* parent);
+void DestroyLogDlg();
+// The process-wide trade-information pop-up.
+ITradeInfoPopup* TradeInfoInstance();
+void CreateTradeInfoDlg(wxWindow* parent);
+void DestroyTradeInfoDlg();
+
+// Posts wxEVT_TRADE_INFO_LOG with a heap copy to the application's top window.
+void PostTradeInfo(const LogMessage& message);

@@ -1,0 +1,115 @@
+// The base of the main window: the two menu bars with the plug-in menu, the order toolbar with
+// its group-button area, the DELAYLOCKED and TOPMOST caption check controls, the module-window
+// cache and the restart of the program, with the per-user channel other processes reach the
+// window through.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/frame.h>
+
+#include "terminal/app/MenuSpec.h"
+#include "terminal/app/ModuleWindows.h"
+
+class CImportExport;
+class CWriteLog;
+class wxButton;
+class wxCheckBox;
+class wxMenu;
+class wxMenuBar;
+class wxToolBar;
+class ybStaticText;
+namespace qm {
+class PeerWindow;
+struct PeerMessage;
+}
+
+// One caption button, shown as a check control on the toolbar row after the order tools (GTK
+// has no menu-bar row in the window frame to paint into).
+struct CaptionCheckButton {
+    int rightOffset = 0;
+    int width = 0;
+    wxString text;
+    bool ticked = false;
+    int command = 0;
+    bool toggles = true;
+    wxCheckBox* control = nullptr;
+};
+
+// Positions of the group buttons and the spacer width for a toolbar event width.
+struct GroupButtonLayout {
+    int spacerWidth = 0;
+    std::vector<int> buttonX;
+};
+GroupButtonLayout LayoutGroupButtons(int eventWidth, int frameBorder, int buttons, int spacerX);
+
+// The tick of the last user activity; the automatic lock counts from it.
+int64_t ActivityTimeStamp();
+void SetActivityTimeStamp(int64_t tick);
+
+class FrameBase : public wxFrame {
+public:
+    FrameBase();
+    ~FrameBase() override;
+
+    bool CreateMenuBar_Talvence();
+    bool CreateMenuBar_J4();
+    void AddPluginMenu(wxMenuBar* bar, int position);
+
+    wxToolBar* CreateOrderToolBar();
+    wxToolBar* RealizeOrderToolBar(wxToolBar* toolbar);
+    void RefreshOrderToolBar();
+    wxButton* AddToolButton(wxToolBar* toolbar, const wxString& label, const wxSize& size, const wxString& name);
+
+    void CreateLockTopMenu();
+    // A click on a caption button (command 103 or 104) as the user makes it.
+    void OnCaptionCommand(int command);
+    const std::vector<CaptionCheckButton>& CaptionButtons() const { return m_captionButtons; }
+
+    void Restart();
+    int32_t RestartedInstanceId() const { return m_restartedInstanceId; }
+    bool IsClosingOnRequest() const { return m_closingOnRequest; }
+    // The handle other processes address this window by (0: no channel).
+    int32_t PeerHandle() const;
+    // Opens the channel; called once the native window exists.
+    void OpenPeerChannel();
+    // The channel's request handler (GUI thread).
+    int64_t OnPeerMessage(const qm::PeerMessage& msg);
+
+    wxWindow* GetModuleWindow(int id);
+    ModuleWindowCache& ModuleCache() { return m_moduleCache; }
+    wxWindow* GetLayoutHost() const { return m_layoutHost; }
+    const std::vector<wxButton*>& ExtraToolButtons() const { return m_extraButtons; }
+    ybStaticText* ToolbarSpacer() const { return m_spacer; }
+    static int FixedToolCount();
+
+    // Builds a toolkit menu bar from the tables (layout submenu from the layout-file manager).
+    wxMenuBar* MakeMenuBar(const std::vector<MenuSpec>& menus);
+
+protected:
+    virtual wxMenu* BuildLayoutMenu();
+    virtual int64_t OnPeerCopyData(const qm::PeerMessage& msg);
+    bool InstallMenuBar(const std::vector<MenuSpec>& menus);
+    void OnSize(wxSizeEvent& event);
+    // Spacer width and group-button positions for a frame width.
+    void LayoutOrderToolBar(int width);
+    void OnToolButton(wxCommandEvent& event);
+
+    wxWindow* m_layoutHost = nullptr;
+    int32_t m_restartedInstanceId = 0;
+    bool m_closingOnRequest = false;
+    CImportExport* m_importExport = nullptr;
+    wxWindow* m_sidePanel = nullptr;
+    wxString m_sidePanelName;
+    CWriteLog* m_log = nullptr;
+    ybStaticText* m_spacer = nullptr;
+    std::vector<wxButton*> m_extraButtons;
+    wxBitmap m_tickedBitmap, m_untickedBitmap;
+    std::vector<CaptionCheckButton> m_captionButtons;
+    ModuleWindowCache m_moduleCache;
+    std::unique_ptr<qm::PeerWindow> m_peer;
+    class wxProcess* m_watcher = nullptr;
+};

@@ -1,0 +1,244 @@
+#include "terminal/app/MyStatusBar.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+
+#include "platform/win/Clock.h"
+#include "terminal/app/AuxDialogs.h"
+#include "terminal/app/CurrentService.h"
+#include "terminal/app/ModalBox.h"
+#include "terminal/config/CfgMgr.h"
+#include "terminal/trading/ServiceProxy.h"
+#include "terminal/util/gui/GbkText.h"
+#include "terminal/util/gui/ShellEvents.h"
+
+namespace {
+
+const char* const kStateKeys[8] = {"STATUS_DISCONNECTED", "STATUS_CONNECTING", "STATUS_LOGINING",
+                                   "STATUS_LOGINFAILURE", "STATUS_TRADESETTLEMENTINFOCONFIRMING",
+                                   "STATUS_TRADESETTLEMENTINFOCONFIRMFAILURE", "STATUS_CONNECTED",
+                                   "STATUS_DISCONNECTING"};
+const char* const kStyleKeys[4] = {"STATUS_CLASSICS", "STATUS_SIMPLE", "STATUS_QUICK", "STATUS_STANDARD"};
+
+int g_lastQuote = -1, g_lastTrade = -1;
+
+wxString Sprintf1(const wxString& format, const wxString& arg) {
+    // The format was checked to take exactly one text.
+    return wxString::Format(format, arg);
+}
+
+} // namespace
+
+const char* LinkStateKey(int state) { return state >= 0 && state < 8 ? kStateKeys[state] : ""; }
+
+wxString GetLinkStateText(int state, bool longForm) {
+    if (state < 0 || state >= 8) return wxString();
+    if (longForm) return LangText(kStateKeys[state]);
+    return state == 6 ? wxString::FromUTF8("\xE2\x98\x85") : wxString::FromUTF8("\xE2\x98\x86");  // ★ ☆
+}
+
+wxColour LinkStateColour(int quoteState, int tradeState) {
+    const int ready = (quoteState == 6) + (tradeState == 6);
+    return ready == 2 ? *wxGREEN : ready == 1 ? *wxBLUE : *wxBLACK;
+}
+
+int64_t ExchangeClockBase(const std::string& timeText, int64_t answerTickMs, time_t now) {
+    if (answerTickMs <= 0 || timeText == "--:--:--") return 0;
+    struct tm t;
+    localtime_r(&now, &t);
+    if (timeText.size() > 7) {
+        auto two = [&](size_t at) {
+            const char a = timeText[at], b = timeText[at + 1];
+            return (a >= '0' && a <= '9' && b >= '0' && b <= '9') ? (a - '0') * 10 + (b - '0') : -1;
+        };
+        const int h = two(0), m = two(3), s = two(6);
+        if (h < 0 || m < 0 || s < 0 || h > 23 || m > 59 || s > 60) return 0;
+        t.tm_hour = h;
+        t.tm_min = m;
+        t.tm_sec = s;
+    }
+    t.tm_isdst = -1;
+    const time_t at = mktime(&t);
+    return static_cast<int64_t>(at) - answerTickMs / 1000;
+}
+
+time_t ExchangeClockMoment(int64_t base, int64_t tickMs, time_t now) {
+    return base != 0 ? static_cast<time_t>(tickMs / 1000 + base) : now;
+}
+
+void MyStatusBar::ResetLastStates() { g_lastQuote = g_lastTrade = -1; }
+
+std::vector<std::string> MyStatusBar::ClockExchanges() {
+    std::vector<std::string> out;
+    CServiceProxy* svr = CurrentSvr();
+    if (!svr) return out;
+    std::vector<std::string> ids;
+    svr->GetExchangeIDList(ids);
+    for (const std::string& id : ids) {
+        std::string text;
+        if (svr->GetExchangeTime(id, text) != 0) out.push_back(id);
+    }
+    return out;
+}
+
+MyStatusBar::MyStatusBar(wxWindow* mainWindow)
+    : wxStatusBar(mainWindow, wxID_ANY, wxSTB_SIZEGRIP, "statusBar"), m_timer(this) {
+    const std::vector<std::string> exchanges = ClockExchanges();
+    std::vector<int> widths = {100, -1, 80, 80, 40};
+    for (size_t i = 0; i < exchanges.size(); ++i) widths.push_back(100);
+    SetFieldsCount(static_cast<int>(widths.size()), widths.data());
+    wxFont bold = wxNORMAL_FONT->Bold();
+    SetFont(bold);
+    m_linkState = new wxStaticText(this, 200, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    m_linkState->SetFont(bold);
+    m_linkState->Bind(wxEVT_LEFT_DOWN, &MyStatusBar::OnStateTextClick, this);
+    CServiceProxy* svr = CurrentSvr();
+    for (size_t i = 0; i < exchanges.size(); ++i) {
+        Clock c;
+        c.ctrl = new wxStaticText(this, 201 + static_cast<int>(i), wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                                  "staticText");
+        c.ctrl->SetFont(bold);
+        c.ctrl->SetForegroundColour(*wxRED);
+        if (svr) {
+            c.ctrl->SetToolTip(qm::GbkToWx(svr->GetExchangeName(exchanges[i])));
+            std::string text;
+            const int answer = svr->GetExchangeTime(exchanges[i], text);
+            c.base = ExchangeClockBase(text, answer, std::time(nullptr));
+            if (c.base != 0) c.ctrl->SetForegroundColour(wxColour(128, 128, 255));
+        }
+        m_clocks.push_back(c);
+    }
+    SetStatusText(LangText("RECONNECT"), 3);
+    Bind(wxEVT_TIMER, &MyStatusBar::OnTimer, this, m_timer.GetId());
+    Bind(wxEVT_LEFT_DOWN, &MyStatusBar::OnLeftDown, this);
+    Bind(wxEVT_SIZE, &MyStatusBar::OnSizeBar, this);
+    Bind(wxEVT_REFRESH_TEXTS, &MyStatusBar::OnRefreshTexts, this);
+    m_timer.Start(1000, wxTIMER_CONTINUOUS);
+    if (!LogDlgInstance()) CreateLogDlg(this);
+    // The link status dialog attaches here when it lands.
+    PlaceControls();
+}
+
+MyStatusBar::~MyStatusBar() {
+    m_timer.Stop();
+    DestroyLogDlg();
+}
+
+bool MyStatusBar::GetFieldRect(int field, wxRect& rect) const {
+    if (field < 0 || field >= GetFieldsCount()) {
+        rect = wxRect();
+        return false;
+    }
+    return wxStatusBar::GetFieldRect(field, rect);
+}
+
+void MyStatusBar::Tick() {
+    const time_t now = std::time(nullptr);
+    const int64_t tick = GetTickCount();
+    for (Clock& c : m_clocks) {
+        const time_t moment = ExchangeClockMoment(c.base, tick, now);
+        struct tm t;
+        localtime_r(&moment, &t);
+        char text[64];
+        std::strftime(text, sizeof(text), "%X", &t);
+        c.ctrl->SetLabel(wxString::FromUTF8(text));
+    }
+    int quote = 0, trade = 0;
+    if (CServiceProxy* svr = CurrentSvr()) {
+        int a = -1, b = -1;
+        svr->GetServerConnectStatus(&a, &b);
+        svr->GetTradeStatus(&quote, &trade);
+    }
+    m_linkState->SetLabel(GetLinkStateText(quote, false) + " " + GetLinkStateText(trade, false));
+    if (quote != g_lastQuote || trade != g_lastTrade) {
+        CfgMgr* cfg = CfgMgr::GetInstance();
+        wxString tip;
+        if (cfg) {
+            tip = Sprintf1(qm::GbkToWx(cfg->GetTextWithFormatCheck("GUI_QUOTE", "%s")), GetLinkStateText(quote, true)) +
+                  Sprintf1(qm::GbkToWx(cfg->GetTextWithFormatCheck("GUI_TRADE", "%s")), GetLinkStateText(trade, true));
+        }
+        m_linkState->SetToolTip(tip);
+        m_linkState->SetForegroundColour(LinkStateColour(quote, trade));
+        m_linkState->Refresh();
+        g_lastQuote = quote;
+        g_lastTrade = trade;
+    }
+    if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
+        wxCommandEvent query(wxEVT_QUERY_LAYOUT_INFO);
+        query.SetInt(-1);
+        top->GetEventHandler()->ProcessEvent(query);
+        wxString* name = static_cast<wxString*>(query.GetClientData());
+        const int style = query.GetInt();
+        if (name && !name->empty())
+            SetStatusText(*name, 2);
+        else if (style >= 0 && style <= 3)
+            SetStatusText(LangText(kStyleKeys[style]), 2);
+        m_lastLayoutStyle = style;
+        delete name;
+    }
+}
+
+void MyStatusBar::OnTimer(wxTimerEvent&) { Tick(); }
+
+int MyStatusBar::FieldActionAt(int x) const {
+    wxRect f1, f3;
+    if (!GetFieldRect(1, f1) || !GetFieldRect(3, f3)) return 0;
+    if (x >= 0 && x < f1.x + f1.width - 1) return 1;
+    if (x >= f3.x && x < f3.x + f3.width - 1) return 3;
+    return 0;
+}
+
+void MyStatusBar::OnLeftDown(wxMouseEvent& event) {
+    switch (FieldActionAt(event.GetX())) {
+    case 1:
+        if (!LogDlgInstance()) CreateLogDlg(this);
+        if (ILogDialog* dlg = LogDlgInstance()) dlg->ShowDialog();
+        break;
+    case 3:
+        if (ShowModalBoxByKey("RECONNECT_SERVER", "USERLOGINDLG_INFORMATION", wxYES_NO) == wxYES)
+            if (CServiceProxy* svr = CurrentSvr()) svr->ReLogin();
+        break;
+    default: break;
+    }
+}
+
+void MyStatusBar::PlaceControls() {
+    for (int k = 200; k <= 200 + static_cast<int>(m_clocks.size()); ++k) {
+        wxWindow* ctrl = FindWindow(k);
+        wxRect field;
+        if (!ctrl || !GetFieldRect(k - 196, field)) continue;
+        ctrl->Move(field.x + 2, field.y + (field.height - ctrl->GetSize().GetHeight()) / 2);
+    }
+}
+
+void MyStatusBar::OnSizeBar(wxSizeEvent& event) {
+    PlaceControls();
+    event.Skip();
+}
+
+void MyStatusBar::OnRefreshTexts(wxCommandEvent&) {
+    SetStatusText(LangText("RECONNECT"), 3);
+    if (m_lastLayoutStyle >= 0 && m_lastLayoutStyle <= 3) SetStatusText(LangText(kStyleKeys[m_lastLayoutStyle]), 2);
+}
+
+void MyStatusBar::OnStateTextClick(wxMouseEvent&) {
+    // The link status dialog attaches here when it lands.
+}
+
+MainTaskBarIcon::MainTaskBarIcon(wxFrame* mainWindow) : m_mainWindow(mainWindow) {
+    Bind(wxEVT_TASKBAR_LEFT_DOWN, &MainTaskBarIcon::OnIconClick, this);
+    Bind(wxEVT_TASKBAR_RIGHT_DOWN, &MainTaskBarIcon::OnIconClick, this);
+}
+
+void MainTaskBarIcon::OnIconClick(wxTaskBarIconEvent&) {
+    if (m_mainWindow) {
+        m_mainWindow->Show();
+        m_mainWindow->Iconize(false);
+        m_mainWindow->Maximize(false);
+    }
+    RemoveIcon();
+}

@@ -1,0 +1,369 @@
+// Reading, checking, building and writing the layout document "layout.xml".
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <locale>
+#include <sstream>
+
+#include <tinyxml.h>
+
+#include "terminal/docking/LayoutHost.h"
+#include "terminal/util/FileOpr.h"
+#include "terminal/util/LogSupport.h"
+#include "terminal/util/ValueToString.h"
+#include "terminal/util/gui/GbkText.h"
+
+using namespace qm_layout;
+
+namespace {
+
+// A module id read from the start of a piece ("8100S" reads 8100); 0 when it does not start
+// with a number or does not fit.
+int ReadId(const std::string& piece)
+{
+    errno = 0;
+    const long long v = std::strtoll(piece.c_str(), nullptr, 10);
+    if (errno == ERANGE || v > INT_MAX || v < INT_MIN) return 0;
+    return static_cast<int>(v);
+}
+
+std::vector<std::string> SplitCommas(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        out.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+std::string FirstChildText(const TiXmlElement* element)
+{
+    const TiXmlNode* child = element->FirstChild();
+    if (!child) return std::string();
+    const TiXmlText* text = child->ToText();
+    return text && text->Value() ? std::string(text->Value()) : std::string();
+}
+
+// A whole decimal number in the C locale.
+bool ParseNumber(const char* text, double& out)
+{
+    if (!text || !*text) return false;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double v = 0;
+    in >> v;
+    if (in.fail()) return false;
+    in >> std::ws;
+    if (!in.eof()) return false;
+    out = v;
+    return true;
+}
+
+// The deepest nesting of elements in the text, counted without parsing (TinyXML recurses once
+// per level, so a hostile file must be refused before it is parsed).
+int ElementDepth(const std::string& text)
+{
+    int depth = 0, deepest = 0;
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] != '<') continue;
+        if (i + 1 >= n) break;
+        const char next = text[i + 1];
+        if (next == '!' || next == '?') continue;
+        char quote = 0;
+        size_t j = i + 1;
+        for (; j < n; ++j) {
+            const char c = text[j];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (next == '/') {
+            --depth;
+        } else if (j >= n || text[j - 1] != '/') {
+            deepest = std::max(deepest, ++depth);
+        }
+        i = j;
+    }
+    return deepest;
+}
+
+bool ParseDocument(const std::string& text, TiXmlDocument& doc)
+{
+    // The root, a splitter chain and pages: two levels above the splitters.
+    if (text.empty() || text.size() > kMaxLayoutBytes || ElementDepth(text) > kMaxTreeDepth + 2) return false;
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    return !doc.Error();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- reading
+
+void ybAuiNotebook::LoadLayout(const wxString& path)
+{
+    m_sidePaneShown = false;
+    std::string text;
+    bool haveText = false;
+    std::ifstream in(path.fn_str(), std::ios::binary);
+    if (in) {
+        in.seekg(0, std::ios::end);
+        const std::streamoff length = in.tellg();
+        if (length > 0 && static_cast<size_t>(length) <= kMaxLayoutBytes) {
+            in.seekg(0, std::ios::beg);
+            std::string buffer(static_cast<size_t>(length), '\0');
+            in.read(&buffer[0], length);
+            if (in.gcount() == length) {
+                text.assign(buffer.c_str());  // up to the first zero, as a C text
+                haveText = true;
+            }
+        }
+    }
+    if (haveText && ParseLayout(text)) {
+        ApplyLayout(text);
+        m_modified = false;
+        return;
+    }
+    BuildDefaultLayout();
+}
+
+bool ybAuiNotebook::ParseLayout(const std::string& text)
+{
+    TiXmlDocument doc;
+    if (!ParseDocument(text, doc)) return false;
+    const TiXmlElement* root = doc.FirstChildElement();
+    if (!root || std::strcmp(root->Value(), "splitterlayout") != 0) return false;
+    const TiXmlElement* tree = root->FirstChildElement();
+    if (!tree) return false;
+    m_idSet.clear();
+    if (std::strcmp(tree->Value(), "page") == 0) return ValidatePage(tree);
+    if (std::strcmp(tree->Value(), "splitter") != 0) return false;
+    return ValidateSplitter(tree, 1);
+}
+
+bool ybAuiNotebook::ValidateSplitter(const TiXmlElement* element, int depth)
+{
+    if (depth > kMaxTreeDepth) return false;
+    const char* dir = element->Attribute("dir");
+    if (!dir) return false;
+    int expected = 0;
+    if (std::strcmp(dir, "horizontal") == 0 || std::strcmp(dir, "vertical") == 0)
+        expected = 2;
+    else if (std::strcmp(dir, "unsplit") == 0)
+        expected = 1;
+    else
+        return false;
+    int count = 0;
+    for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (++count > expected) return false;
+        if (std::strcmp(child->Value(), "splitter") == 0) {
+            if (!ValidateSplitter(child, depth + 1)) return false;
+        } else if (std::strcmp(child->Value(), "page") == 0) {
+            if (!ValidatePage(child)) return false;
+        } else {
+            return false;
+        }
+    }
+    return count == expected;
+}
+
+bool ybAuiNotebook::ValidatePage(const TiXmlElement* element)
+{
+    bool any = false;
+    for (const std::string& piece : SplitCommas(FirstChildText(element))) {
+        const int id = ReadId(piece);
+        if (id <= 0) continue;
+        if (!m_idSet.insert(id).second) return false;
+        any = true;
+    }
+    return any;
+}
+
+// ---------------------------------------------------------------- building
+
+void ybAuiNotebook::ApplyLayout(const std::string& text)
+{
+    ClearLayout();
+    m_sidePaneShown = false;
+    TiXmlDocument doc;
+    if (!ParseDocument(text, doc)) return;
+    const TiXmlElement* root = doc.FirstChildElement();
+    if (!root) return;
+    if (const char* caption = root->Attribute("caption")) m_layoutName = qm::GbkToWx(caption);
+    const char* style = root->Attribute("style");
+    m_layoutStyle = style ? std::atoi(style) : 3;
+    const TiXmlElement* tree = root->FirstChildElement();
+    if (tree && std::strcmp(tree->Value(), "page") == 0) {
+        // A page straight below the root goes into an unsplit root splitter.
+        MySplitterWindow* holder = NewRootSplitter();
+        if (wxWindow* w = ParsePage(tree, holder)) holder->Initialize(w);
+    } else if (tree) {
+        BuildSplitter(this, tree);
+    }
+    m_reapplyRatios = true;
+}
+
+wxWindow* ybAuiNotebook::BuildSplitter(wxWindow* parent, const TiXmlElement* element)
+{
+    if (std::strcmp(element->Value(), "page") == 0) return ParsePage(element, parent);
+    if (std::strcmp(element->Value(), "splitter") != 0) return nullptr;
+
+    MySplitterWindow* s = parent == this ? NewRootSplitter() : new MySplitterWindow(parent, wxDefaultSize);
+    std::vector<wxWindow*> panes;
+    for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+        panes.push_back(BuildSplitter(s, child));
+
+    const char* dir = element->Attribute("dir");
+    const std::string mode = dir ? dir : "";
+    wxWindow* first = panes.size() > 0 ? panes[0] : nullptr;
+    wxWindow* second = panes.size() > 1 ? panes[1] : nullptr;
+    if ((mode == "horizontal" || mode == "vertical") && panes.size() == 2 && first && second) {
+        if (mode == "horizontal")
+            s->SplitHorizontally(first, second);
+        else
+            s->SplitVertically(first, second);
+    } else if (mode == "horizontal" || mode == "vertical" || mode == "unsplit") {
+        // A split with one missing pane shows the pane that exists.
+        wxWindow* only = first ? first : second;
+        if (only) {
+            s->SetSplitMode(mode == "vertical" ? wxSPLIT_VERTICAL : wxSPLIT_HORIZONTAL);
+            s->Initialize(only);
+        }
+    }
+
+    double value = 0;
+    if (ParseNumber(element->Attribute("position"), value) && value >= 0 && value <= 1)
+        s->SetRatio(static_cast<float>(value));
+    if (ParseNumber(element->Attribute("gravity"), value) && value >= 0 && value <= 1) s->SetSashGravity(value);
+    return s;
+}
+
+wxWindow* ybAuiNotebook::ParsePage(const TiXmlElement* element, wxWindow* parent)
+{
+    const std::string text = FirstChildText(element);
+    if (text.find(',') == std::string::npos && !text.empty() && text.back() == 'S') {
+        wxString caption;
+        wxWindow* w = ProvideModule(ReadId(text.substr(0, text.size() - 1)), caption);
+        if (!w) return nullptr;
+        if (w->GetParent() != parent) w->Reparent(parent);
+        RegisterPage(w, caption);
+        w->Show();
+        return w;
+    }
+    auto* nb = new wxAuiNotebook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, kNotebookStyle);
+    for (const std::string& piece : SplitCommas(text)) {
+        wxString caption;
+        wxWindow* w = ProvideModule(ReadId(piece), caption);
+        if (w) AddNotebookPage(nb, w, caption);
+    }
+    return nb;
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+// Whether the pane writes as a page the reader accepts: a notebook or single panel with a
+// positive module id, or a splitter holding one.
+bool HasModulePane(wxWindow* pane)
+{
+    if (!pane) return false;
+    if (auto* s = dynamic_cast<wxSplitterWindow*>(pane))
+        return HasModulePane(s->GetWindow1()) || (s->IsSplit() && HasModulePane(s->GetWindow2()));
+    if (auto* nb = dynamic_cast<wxAuiNotebook*>(pane)) {
+        for (size_t i = 0; i < nb->GetPageCount(); ++i)
+            if (nb->GetPage(i)->GetId() > 0) return true;
+        return false;
+    }
+    return pane->GetId() > 0;
+}
+
+} // namespace
+
+std::string ybAuiNotebook::LayoutToXml()
+{
+    TiXmlDocument doc;
+    auto* root = new TiXmlElement("splitterlayout");
+    doc.LinkEndChild(root);
+    root->SetAttribute("style", m_layoutStyle);
+    if (!m_layoutName.empty()) root->SetAttribute("caption", qm::WxToGbk(m_layoutName));
+    if (wxSplitterWindow* tree = FindRootSplitter()) SaveSplitter(tree, root);
+    TiXmlPrinter printer;
+    doc.Accept(&printer);
+    return printer.Str();
+}
+
+bool ybAuiNotebook::SaveSplitter(wxSplitterWindow* s, TiXmlElement* parent)
+{
+    // Panes the reader would reject (empty notebooks, plug-in panels alone) are left out.
+    std::vector<wxWindow*> panes;
+    if (HasModulePane(s->GetWindow1())) panes.push_back(s->GetWindow1());
+    if (s->IsSplit() && HasModulePane(s->GetWindow2())) panes.push_back(s->GetWindow2());
+    if (panes.empty()) return false;
+
+    auto* element = new TiXmlElement("splitter");
+    parent->LinkEndChild(element);
+    const bool horizontal = s->GetSplitMode() == wxSPLIT_HORIZONTAL;
+    if (panes.size() < 2)
+        element->SetAttribute("dir", "unsplit");
+    else
+        element->SetAttribute("dir", horizontal ? "horizontal" : "vertical");
+    const wxSize client = s->GetClientSize();
+    const int extent = horizontal ? client.y : client.x;
+    if (extent > 0)
+        element->SetAttribute("position",
+                              ValueToString<float>(static_cast<float>(s->GetSashPosition()) / static_cast<float>(extent)));
+    element->SetAttribute("gravity", ValueToString<double>(s->GetSashGravity(), 2));
+
+    for (wxWindow* pane : panes) {
+        if (auto* child = dynamic_cast<wxSplitterWindow*>(pane)) {
+            SaveSplitter(child, element);
+            continue;
+        }
+        std::string text;
+        if (auto* nb = dynamic_cast<wxAuiNotebook*>(pane)) {
+            for (size_t i = 0; i < nb->GetPageCount(); ++i) {
+                if (!text.empty()) text += ',';
+                text += std::to_string(nb->GetPage(i)->GetId());
+            }
+        } else {
+            text = std::to_string(pane->GetId()) + "S";
+        }
+        auto* page = new TiXmlElement("page");
+        page->LinkEndChild(new TiXmlText(text));
+        element->LinkEndChild(page);
+    }
+    return true;
+}
+
+bool ybAuiNotebook::SaveLayout(const wxString& path)
+{
+    const std::string text = LayoutToXml();
+    if (text.empty() || path.empty()) return false;
+    const wxCharBuffer name = path.fn_str();
+    bool ok = false;
+    const int fd = ::open(name.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        ok = qm_log::WriteAll(fd, text.data(), text.size());
+        if (::close(fd) != 0) ok = false;
+    }
+    if (ok) {
+        m_modified = false;
+    } else {
+        CFileOpr::GetInstance()->FormatLog("layout", "layout not saved to %s: %s", name.data(), std::strerror(errno));
+    }
+    return ok;
+}

@@ -1,0 +1,103 @@
+// What every report list of the views does alike: the context menu with its standard entries
+// and the own-group submenu, adding rows to an own group, column widths into the list
+// settings, the column-settings request, the CSV export, and re-applying colours, font and
+// columns from the list settings. A panel owns one per list and passes its parameters.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <wx/colour.h>
+#include <wx/font.h>
+#include <wx/string.h>
+
+#include "terminal/config/ListCfgMgr.h"
+
+class wxExtGenericListCtrl;
+class wxMenu;
+class wxWindow;
+
+namespace qm_list {
+constexpr int kCmdAutoColumnWidth = 471;
+constexpr int kCmdExport = 452;
+constexpr int kCmdColumnConfig = 451;
+constexpr int kCmdFirstGroup = 550;  // + the group's index
+constexpr int kCmdLastGroup = 649;
+} // namespace qm_list
+
+struct ListBehaviourParams {
+    int listId = 0;                          // list settings id, also the module id
+    int settingsPage = 0;                    // settings dialog page of the list's columns
+    wxString exportPrefix;                   // start of the default export file name
+    bool ownGroupEntry = true;               // the menu offers adding rows to an own group
+    std::function<bool(int columnId)> leftAligned;  // other columns are right-aligned
+    std::function<void()> refill;            // refills the rows after the columns were rebuilt
+};
+
+class CListBehaviour {
+public:
+    CListBehaviour(wxWindow* panel, wxExtGenericListCtrl* list, ListBehaviourParams params);
+    virtual ~CListBehaviour() = default;
+
+    const ListBehaviourParams& GetParams() const { return m_params; }
+
+    // The standard entries appended to the menu (a new one when none is given); on a row,
+    // also a separator and the own-group submenu when a group is visible.
+    wxMenu* BuildContextMenu(bool onRow, wxMenu* menu = nullptr);
+    // Shows the menu (the list's own entries first, when given; the menu is deleted) at the
+    // pointer and carries out a standard command; the chosen id (0 when dismissed), so that
+    // the list can act on its own entries.
+    int ShowContextMenu(bool onRow, wxMenu* ownEntries = nullptr);
+    // Handles the list's column-resize notices and the panel's settings-changed event, and,
+    // with contextMenu, the list's menu requests (for lists without entries of their own).
+    void BindNotices(bool contextMenu);
+    // True when the id was a standard command, which has been carried out.
+    bool HandleCommand(int id);
+
+    // Adds the instrument ids of the selected rows to the group of that index, up to the
+    // subscription limit, and announces the change.
+    void AddSelectedToGroup(int groupIndex);
+    void AutoAdjustColumnWidths();
+    void OnColumnResized(int column);
+    void RequestColumnSettings();
+
+    // Export: asks for a file, then writes the shown rows.
+    void Export();
+    wxString DefaultExportName() const;
+    // The file text: headings and rows, "\r\n" line ends, GBK.
+    std::string BuildExportText() const;
+    // False when the file cannot be opened or written; nothing is reported.
+    bool ExportTo(const wxString& path) const;
+
+    // At construction (initial: everything applied) and on a settings change (changed looks
+    // only, then columns and rows are rebuilt).
+    void ApplySettings(bool initial);
+    void BuildColumns();
+    const std::map<int, int>& GetColumnMap() const { return m_columnMap; }
+    const std::map<int, ListColumnCfg>& GetColumnRecords() const { return m_columnRecords; }
+
+    // Shows a message; tests replace it.
+    std::function<void(const wxString& text, const wxString& caption)> showMessage;
+
+protected:
+    // The save-file dialog; an empty path when cancelled.
+    virtual wxString AskExportPath();
+
+private:
+    wxWindow* m_panel;
+    wxExtGenericListCtrl* m_list;
+    ListBehaviourParams m_params;
+    bool m_applied = false;
+    int32_t m_colours[6] = {};
+    wxFont m_font;
+    std::map<int, int> m_columnMap;
+    std::map<int, ListColumnCfg> m_columnRecords;
+};
+
+// A colour of the settings (0x00BBGGRR).
+wxColour ColourFromCfg(int32_t value);
+// The font of a settings description ("Sans 9"); the default GUI font when it cannot be read.
+wxFont FontFromCfg(const char* description);
+// The language text of a key for display.
+wxString ListText(const char* key);

@@ -1,0 +1,155 @@
+// The main window with the built program and ctpfront: menus, order toolbar, caption check
+// controls, status bar stars and clocks, the layout; a dropped connection and the re-query
+// after the reconnection; a close answered No, then Yes; the restart that replaces the
+// running instance.
+#include <ctime>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Pixels of the stars' green in the status bar row (the bottom 26 pixels of the window).
+int GreenStarPixels(const wxRect& main) {
+    const wxImage img = xdrive::GrabScreen(wxRect(main.x, main.y + main.height - 26, main.width, 26));
+    int n = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (img.GetGreen(x, y) > 150 && img.GetRed(x, y) < 90 && img.GetBlue(x, y) < 90) ++n;
+    return n;
+}
+
+std::string TimeOfDayIn(int seconds) {
+    const time_t t = std::time(nullptr) + seconds;
+    struct tm lt;
+    localtime_r(&t, &lt);
+    char text[16];
+    std::strftime(text, sizeof(text), "%H:%M:%S", &lt);
+    return text;
+}
+
+// Logs in and confirms the statement; the main window's X id, 0 when it did not come.
+unsigned long LogInToMainWindow(ProgramRun& run) {
+    wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 30s);
+    if (dlg.IsEmpty()) return 0;
+    xdrive::WaitForWindow(kKeyboardTitle, 30s);
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    LogIn(dlg, "qm888888");
+    unsigned long main = 0;
+    xdrive::WaitUntil(
+        [&] {
+            unsigned long confirm = 0;
+            if (!xdrive::FindWindowRect(kConfirmTitle, &confirm).IsEmpty()) {
+                xdrive::Focus(confirm);
+                xdrive::Key(WXK_RETURN);
+            }
+            return !xdrive::FindWindowRect(kMainTitle, &main).IsEmpty();
+        },
+        120s);
+    return main;
+}
+
+const std::string kCloseBox = "MODALBOX\t\xE9\x80\x80\xE5\x87\xBA\t";  // 退出
+
+} // namespace
+
+TEST(MainWindowRoad, MenusToolbarStarsDropReconnectAndClose) {
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    run.SetModalAnswers("no,yes");
+    ASSERT_TRUE(run.StartFront({"--drop-at", TimeOfDayIn(75)}));
+    ASSERT_TRUE(run.StartTerminal());
+    const unsigned long window = LogInToMainWindow(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    wxRect main = xdrive::FindWindowRect(kMainTitle);
+
+    // Both links ready: green stars.
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) > 10; }, 20s));
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "MainWindowRoad_MainWindow");
+    // Both caption check controls show on the toolbar row: its right part holds text.
+    const wxImage bar = xdrive::GrabScreen(wxRect(main.x + main.width - 100, main.y + 30, 100, 40));
+    int dark = 0;
+    for (int y = 0; y < bar.GetHeight(); ++y)
+        for (int x = 0; x < bar.GetWidth(); ++x)
+            if (bar.GetRed(x, y) < 100 && bar.GetGreen(x, y) < 100 && bar.GetBlue(x, y) < 100) ++dark;
+    EXPECT_GT(dark, 20) << "the toolbar row ends before its right part";
+
+    // No keeps the window running.
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    ASSERT_TRUE(run.WaitStderr(kCloseBox, 30s)) << run.Stderr();
+    EXPECT_TRUE(run.TerminalRunning());
+    EXPECT_FALSE(xdrive::FindWindowRect(kMainTitle).IsEmpty());
+
+    // The front drops every connection: the stars leave green, the link log items wait for
+    // the log dialog, the disconnection prompt is asked for.
+    const size_t queriesBefore = Count(run.Read("front.err"), "query ReqQryTradingAccount");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) == 0; }, 90s)) << run.Read("front.err");
+    xdrive::Screenshot(main, "MainWindowRoad_Dropped");
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return run.ReadAll("").find("disconnection prompt requested") != std::string::npos; }, 30s));
+    EXPECT_NE(std::string::npos,
+              run.ReadAll("").find("log item waits for the log dialog: LOG_TYPE_SYSTEM LOG_STR_HOST_SERVER_DISCONNECTED"));
+
+    // The reconnection logs in again and the account data is asked for again.
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) > 10; }, 90s));
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return Count(run.Read("front.err"), "query ReqQryTradingAccount") > queriesBefore; }, 30s))
+        << run.Read("front.err");
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return Count(run.Read("front.err"), "query ReqQryInvestorPositionDetail") >= 2; }, 30s));
+
+    // Yes: the files are written and the process ends with 0.
+    run.Remove("layout.xml");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_EQ(2u, Count(run.Stderr(), kCloseBox));
+    EXPECT_TRUE(run.Exists("layout.xml"));
+    EXPECT_TRUE(run.Exists("ServerParam.xml"));
+    EXPECT_TRUE(run.Exists("usercfg.xml"));
+}
+
+TEST(MainWindowRoad, RestartStartsASecondInstanceThatClosesTheFirst) {
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    ASSERT_TRUE(run.StartFront());
+    ASSERT_TRUE(run.StartTerminal());
+    const unsigned long window = LogInToMainWindow(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+
+    // System menu, relogin (lock, separator, relogin).
+    xdrive::Focus(window);
+    xdrive::Click(main.GetTopLeft() + wxPoint(20, 12));
+    xdrive::WaitScreenStable(wxRect(main.x, main.y, 300, 200), 300ms, 5s);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+
+    // The second instance shows its login; after it, the first closes without its question.
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kLoginTitle).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles() << run.Stderr();
+    const unsigned long second = LogInToMainWindow(run);
+    EXPECT_EQ(0, run.WaitExit(120s)) << run.Stderr();
+    EXPECT_EQ(0u, Count(run.Stderr(), kCloseBox)) << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            unsigned long w = 0;
+            return !xdrive::FindWindowRect(kMainTitle, &w).IsEmpty() && w != window;
+        },
+        60s))
+        << xdrive::MappedTitles() << run.Stderr();
+    (void)second;
+    unsigned long replacement = 0;
+    xdrive::FindWindowRect(kMainTitle, &replacement);
+    ASSERT_TRUE(xdrive::SendCloseRequest(replacement));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles();
+}

@@ -1,0 +1,375 @@
+// The main window's pieces on the display: module windows and their cache, the status bar's
+// fields, the order toolbar with group buttons and the caption check controls, the hide hot
+// key through XTest, and close requests over the per-user channel.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+
+#include "platform/desktop/GlobalHotKey.h"
+#include "platform/desktop/PeerWindows.h"
+#include "terminal/app/CurrentService.h"
+#include "terminal/app/FrameBase.h"
+#include "terminal/app/MainFrame.h"
+#include "terminal/app/ModuleWindows.h"
+#include "terminal/app/ModalBox.h"
+#include "terminal/app/MyStatusBar.h"
+#include "terminal/config/CfgMgr.h"
+#include "terminal/config/PlatformConfig.h"
+#include "terminal/util/gui/ShellEvents.h"
+#include "terminal/trading/PlatformSvrMgr.h"
+#include "terminal/widgets/StaticTexts.h"
+#include "tests/widgets/WxTestSupport.h"
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& cond, int ms = 10000) { return wxtest::WaitFor(cond, ms); }
+
+struct TestFrame {
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "main window pieces", wxPoint(40, 40), wxSize(1000, 400));
+    ~TestFrame() {
+        frame->Destroy();
+        wxTheApp->ProcessPendingEvents();
+    }
+};
+
+// A registry with one service that never connects: the menus and tools ask it.
+struct IdleService {
+    IdleService() {
+        CPlatformSvrMgr* mgr = CPlatformSvrMgr::CreateInstance();
+        mgr->AddAccount(std::string());
+    }
+    ~IdleService() {
+        if (CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance()) {
+            if (CServiceProxy* svr = CurrentSvr()) mgr->RemoveAccount(svr);
+            CPlatformSvrMgr::DestroyInstance();
+        }
+    }
+};
+
+// FrameBase with its restart field reachable.
+class TestFrameBase : public FrameBase {
+public:
+    TestFrameBase() { Create(nullptr, wxID_ANY, "frame base", wxPoint(40, 40), wxSize(1000, 400)); }
+    void SetRestarted(int32_t pid) { m_restartedInstanceId = pid; }
+    void SetHost(wxWindow* host) { m_layoutHost = host; }
+};
+
+} // namespace
+
+TEST(ModuleWindows, OneWindowPerIdContainerOnceUnsupportedPagesAndCaptions) {
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "run under xvfb-run";
+    TestFrame f;
+    wxPanel* host = new wxPanel(f.frame, wxID_ANY);
+    const ModuleCreator standIn = GetModuleCreator(GID_QUERYLOCAL_ORDER);
+    int containers = 0;
+    SetModuleCreator(GID_QUERYLOCAL_ORDER, [&](wxWindow* parent) {
+        ++containers;
+        return standIn(parent);
+    });
+    SetModuleSupportQuery([](int id) { return id != GID_QUERY_ORDER_PARKED; });
+
+    ModuleWindowCache cache;
+    EXPECT_EQ(nullptr, cache.Get(GID_QUOT_TABLE, nullptr, f.frame));  // no host yet
+    EXPECT_EQ(0u, cache.Size());
+
+    wxWindow* quote = cache.Get(GID_QUOT_TABLE, host, f.frame);
+    ASSERT_NE(nullptr, quote);
+    EXPECT_EQ(GID_QUOT_TABLE, quote->GetId());
+    EXPECT_EQ(host, quote->GetParent());
+    EXPECT_EQ(quote, cache.Get(GID_QUOT_TABLE, host, f.frame));
+
+    wxWindow* batch = cache.Get(GID_QUERY_ORDER_BATCH, host, f.frame);
+    ASSERT_NE(nullptr, batch);
+    EXPECT_EQ(GID_QUERY_ORDER_BATCH, batch->GetId());
+    EXPECT_FALSE(cache.Holds(GID_QUERYLOCAL_ORDER));
+    wxWindow* container = cache.Get(GID_QUERYLOCAL_ORDER, host, f.frame);
+    EXPECT_EQ(batch->GetParent(), container);
+    EXPECT_EQ(1, containers);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(nullptr, cache.Get(GID_QUERY_ORDER_PARKED, host, f.frame));
+    EXPECT_FALSE(cache.Holds(GID_QUERY_ORDER_PARKED));
+    EXPECT_EQ(1, containers);
+
+    for (int id : {int(GID_TRADE_TOTAL_LIST), int(GID_POSITIONCOMB), int(GID_LOGIN_QUERY), int(GID_MAIN_FRAME), 8107, 8099, 8139})
+        EXPECT_EQ(nullptr, cache.Get(id, host, f.frame)) << id;
+
+    // The funds panel exists once, whichever host asks.
+    wxPanel* other = new wxPanel(f.frame, wxID_ANY);
+    ModuleWindowCache second;
+    wxWindow* funds = cache.Get(GID_ACCOUNT, host, f.frame);
+    EXPECT_EQ(funds, second.Get(GID_ACCOUNT, other, f.frame));
+    EXPECT_EQ(other, funds->GetParent());
+
+    // A destroyed window leaves the cache; the next request makes a new one.
+    quote->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_FALSE(cache.Holds(GID_QUOT_TABLE));
+    EXPECT_NE(nullptr, cache.Get(GID_QUOT_TABLE, host, f.frame));
+
+    EXPECT_STREQ("GID_THRADE_RECORD_CAPTION", ModuleCaptionKey(GID_THRADE_RECORD));
+    for (int id : {int(GID_POSITIONCOMB), int(GID_MULTI_ACCOUNT), int(GID_MULTI_POSITION)}) EXPECT_FALSE(GetModuleCaption(id).empty()) << id;
+    EXPECT_TRUE(GetModuleCaption(GID_TRADE_TOTAL_LIST).empty());
+
+    SetModuleCreator(GID_QUERYLOCAL_ORDER, standIn);
+    SetModuleSupportQuery(nullptr);
+}
+
+TEST(StatusBar, FieldsClicksAndStars) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    TestFrame f;
+    MyStatusBar* bar = new MyStatusBar(f.frame);
+    f.frame->SetStatusBar(bar);
+    f.frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return bar->IsShownOnScreen(); }));
+    wxtest::Settle(f.frame);
+    // Without a service: no clocks, five fields.
+    EXPECT_EQ(5, bar->GetFieldsCount());
+    EXPECT_EQ(0u, bar->ClockCount());
+    wxRect r1, r3, r4, none;
+    ASSERT_TRUE(bar->GetFieldRect(1, r1));
+    ASSERT_TRUE(bar->GetFieldRect(3, r3));
+    ASSERT_TRUE(bar->GetFieldRect(4, r4));
+    EXPECT_FALSE(bar->GetFieldRect(5, none));
+    EXPECT_EQ(wxRect(), none);
+    struct Click {
+        int x, action;
+    } clicks[] = {{0, 1}, {r1.x + r1.width - 2, 1}, {r1.x + r1.width - 1, 0}, {r3.x, 3},
+                  {r3.x + r3.width - 2, 3}, {r3.x + r3.width - 1, 0}, {r4.x + 5, 0}};
+    for (const Click& c : clicks) EXPECT_EQ(c.action, bar->FieldActionAt(c.x)) << c.x;
+    EXPECT_EQ(r4.x + 2, bar->LinkStateCtrl()->GetPosition().x);
+
+    MyStatusBar::ResetLastStates();
+    bar->Tick();
+    EXPECT_EQ(wxString::FromUTF8("\xE2\x98\x86 \xE2\x98\x86"), bar->LinkStateCtrl()->GetLabel());
+    EXPECT_EQ(*wxBLACK, bar->LinkStateCtrl()->GetForegroundColour());
+    wxtest::SaveScreenshot(f.frame, "MainWindow_StatusBar");
+}
+
+TEST(OrderToolbar, GroupButtonsSecondBuildAndCaptionControls) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    IdleService service;
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    ASSERT_NE(nullptr, cfg);
+    MainWindowCfg* mw = cfg->GetMainWindowCfg();
+    ASSERT_NE(nullptr, mw);
+    mw->Top.value = false;
+    mw->Top.modified = false;
+    mw->AutoLock.value = false;
+    mw->AutoLock.modified = false;
+
+    TestFrameBase* frame = new TestFrameBase;
+    frame->CreateLockTopMenu();
+    ASSERT_EQ(2u, frame->CaptionButtons().size());
+    EXPECT_EQ(180, frame->CaptionButtons()[0].rightOffset);
+    EXPECT_EQ(80, frame->CaptionButtons()[1].rightOffset);
+    ASSERT_TRUE(frame->CreateMenuBar_J4());
+    wxToolBar* tb = frame->GetToolBar();
+    ASSERT_NE(nullptr, tb);
+    const size_t fixed = tb->GetToolsCount();
+    EXPECT_EQ(static_cast<int>(fixed), FrameBase::FixedToolCount());
+    ASSERT_NE(nullptr, tb->FindById(132));
+    ASSERT_NE(nullptr, tb->FindById(103));
+    ASSERT_NE(nullptr, tb->FindById(104));
+    for (int i = 0; i < 3; ++i) frame->AddToolButton(tb, wxString::Format("G%d", i), wxSize(80, -1), "button");
+    tb->Realize();
+    EXPECT_EQ(fixed + 3, tb->GetToolsCount());
+    // Order tools, the caption controls, the spacer, then the group buttons.
+    EXPECT_EQ(104, tb->GetToolByPos(static_cast<int>(fixed) - 2)->GetId());
+    EXPECT_EQ(5105, tb->GetToolByPos(static_cast<int>(fixed) - 1)->GetId());
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+    wxtest::Settle(frame);
+    wxtest::SaveScreenshot(frame, "MainWindow_OrderToolbar");
+
+    // A group-button click reaches the quotation window as its group event.
+    wxPanel* quote = new wxPanel(frame, GID_QUOT_TABLE);
+    int group = 0;
+    quote->Bind(wxEVT_TOOLBAR_GROUP_BUTTON, [&](wxCommandEvent& e) { group = e.GetInt(); });
+    wxCommandEvent click(wxEVT_BUTTON, frame->ExtraToolButtons()[1]->GetId());
+    frame->ProcessWindowEvent(click);
+    EXPECT_EQ(frame->ExtraToolButtons()[1]->GetId(), group);
+
+    // A second build strips only the group buttons.
+    EXPECT_EQ(tb, frame->CreateOrderToolBar());
+    EXPECT_EQ(fixed, tb->GetToolsCount());
+    EXPECT_TRUE(frame->ExtraToolButtons().empty());
+    EXPECT_NE(nullptr, tb->FindById(131));
+
+    // TOPMOST and DELAYLOCKED toggle the window and mark their settings changed.
+    frame->OnCaptionCommand(104);
+    EXPECT_TRUE(frame->HasFlag(wxSTAY_ON_TOP));
+    EXPECT_TRUE(mw->Top.value);
+    EXPECT_TRUE(mw->Top.modified);
+    EXPECT_TRUE(static_cast<wxCheckBox*>(frame->FindWindow(104))->GetValue());
+    frame->OnCaptionCommand(104);
+    EXPECT_FALSE(frame->HasFlag(wxSTAY_ON_TOP));
+    EXPECT_FALSE(mw->Top.value);
+    SetActivityTimeStamp(1);
+    frame->OnCaptionCommand(103);
+    EXPECT_TRUE(mw->AutoLock.value);
+    EXPECT_TRUE(mw->AutoLock.modified);
+    EXPECT_NE(1, ActivityTimeStamp());
+    SetActivityTimeStamp(1);
+    frame->OnCaptionCommand(103);
+    EXPECT_FALSE(mw->AutoLock.value);
+    EXPECT_EQ(1, ActivityTimeStamp());  // unticking leaves the time-stamp alone
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
+TEST(OrderToolbar, RunModeThreeHoldsTheBlankToolAndTheSpacer) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    IdleService service;
+    const int32_t saved = PlatformCfg::RunMode;
+    PlatformCfg::RunMode = 3;
+    TestFrameBase* frame = new TestFrameBase;
+    wxToolBar* tb = frame->CreateOrderToolBar();
+    ASSERT_NE(nullptr, tb);
+    EXPECT_EQ(2u, tb->GetToolsCount());
+    EXPECT_EQ(5105, tb->GetToolByPos(0)->GetId());
+    EXPECT_NE(nullptr, frame->ToolbarSpacer());
+    PlatformCfg::RunMode = saved;
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
+TEST(HideHotKey, KeyTextsAndControlF12ThroughXTest) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    struct Case {
+        const char* key1;
+        const char* ctrl;
+        int vk;
+        unsigned mods;
+    } cases[] = {{"F12", "Ctrl", 123, qm::HOTKEY_MOD_CONTROL}, {"F1", "", 112, 0}, {"F", "Ctrl", 0, 0},
+                 {"", "", 0, 0}, {"Fx", "", 111, 0}, {"F99", "", 210, 0}, {"F-200", "", 0, 0}};
+    for (const Case& c : cases) {
+        unsigned mods = 99;
+        EXPECT_EQ(c.vk, HideHotKeyOf(c.key1, "", c.ctrl, "", "", mods)) << c.key1;
+        if (c.vk) EXPECT_EQ(c.mods, mods) << c.key1;
+    }
+    qm::GlobalHotKey unknown;
+    EXPECT_FALSE(unknown.Register(700, 0, 111, [](int) {}));
+    EXPECT_FALSE(unknown.Register(700, 0, 210, [](int) {}));
+
+    TestFrame f;
+    f.frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return f.frame->IsShownOnScreen(); }));
+    std::atomic<int> pressed{0};
+    qm::GlobalHotKey key;
+    ASSERT_TRUE(key.Register(700, qm::HOTKEY_MOD_CONTROL, 123, [&](int id) {
+        EXPECT_TRUE(wxThread::IsMain());
+        if (id == 700) ++pressed;
+    }));
+    wxUIActionSimulator sim;
+    sim.Char(WXK_F12);  // without Control: not the hot key
+    sim.Char(WXK_F12, wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return pressed.load() >= 1; }));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(1, pressed.load());
+    key.Unregister();
+    EXPECT_FALSE(key.IsRegistered());
+}
+
+TEST(PeerClose, OnlyTheRestartedInstanceClosesWithoutTheQuestion) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    TestFrameBase* frame = new TestFrameBase;
+    frame->OpenPeerChannel();
+    ASSERT_GT(frame->PeerHandle(), 0);
+    bool closed = false;
+    frame->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent& e) {
+        closed = true;
+        e.Veto();
+    });
+    auto send = [&](uint32_t message, uint64_t wParam) {
+        std::atomic<bool> done{false};
+        int64_t answer = -1;
+        bool ok = false;
+        std::thread t([&] {
+            ok = qm::SendPeerMessage(frame->PeerHandle(), message, wParam, 0, nullptr, 0, 5000, &answer);
+            done = true;
+        });
+        PumpUntil([&] { return done.load(); });
+        t.join();
+        return ok ? answer : -1;
+    };
+    const uint64_t self = static_cast<uint64_t>(::getpid());
+    // Nobody restarted: any wParam is refused, 0x9821 included.
+    for (uint64_t w : {uint64_t(0), self, uint64_t(0x9821)}) EXPECT_EQ(0, send(qm::PEER_WM_CLOSE, w)) << w;
+    EXPECT_FALSE(frame->IsClosingOnRequest());
+    // Another restarted instance: this process is not it.
+    frame->SetRestarted(static_cast<int32_t>(self) + 1);
+    EXPECT_EQ(0, send(qm::PEER_WM_CLOSE, self + 1));
+    EXPECT_FALSE(frame->IsClosingOnRequest());
+    frame->SetRestarted(static_cast<int32_t>(self));
+    EXPECT_EQ(1, send(qm::PEER_WM_CLOSE, 0));
+    EXPECT_TRUE(frame->IsClosingOnRequest());
+    EXPECT_TRUE(PumpUntil([&] { return closed; }));
+    EXPECT_EQ(0, send(qm::PEER_QUERY_TOPMOST, 0));
+    frame->SetWindowStyleFlag(frame->GetWindowStyleFlag() | wxSTAY_ON_TOP);
+    EXPECT_EQ(1, send(qm::PEER_QUERY_TOPMOST, 0));
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
+namespace {
+
+// A module page that answers the record-count question with a fixed number.
+ModuleCreator CountingPage(int id, long records) {
+    return [id, records](wxWindow* host) -> wxWindow* {
+        wxPanel* page = new wxPanel(host, id);
+        page->Bind(wxEVT_QUERY_RECORD_COUNT, [records](wxCommandEvent& e) { e.SetExtraLong(records); });
+        return page;
+    };
+}
+
+} // namespace
+
+TEST(MainFrameRequery, AskedOnlyAboveTheListLimitAndNotTwice) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    struct Case {
+        long trades, orders;
+        int questions;
+    } cases[] = {{150, 150, 0}, {250, 300, 1}};
+    const ModuleCreator trades = GetModuleCreator(GID_THRADE_RECORD), orders = GetModuleCreator(GID_ALL_ORDER);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trades + c.orders);
+        SetModuleCreator(GID_THRADE_RECORD, CountingPage(GID_THRADE_RECORD, c.trades));
+        SetModuleCreator(GID_ALL_ORDER, CountingPage(GID_ALL_ORDER, c.orders));
+        MainFrame* frame = new MainFrame;
+        ASSERT_TRUE(frame->Initialize(wxSize(800, 600), "frame"));
+        int questions = 0;
+        SetModalBoxHook([&](const wxString&, const wxString&, long style) {
+            ++questions;
+            EXPECT_TRUE(frame->IsRequeryPromptOpen());
+            // A second answer while the question is open is ignored.
+            wxCommandEvent again(wxEVT_SETTLEMENT_CONFIRM_QUERIED, 0);
+            frame->ProcessWindowEvent(again);
+            return style & wxYES_NO ? wxNO : wxOK;
+        });
+        wxCommandEvent answer(wxEVT_SETTLEMENT_CONFIRM_QUERIED, 0);
+        frame->ProcessWindowEvent(answer);
+        EXPECT_EQ(c.questions, questions);
+        EXPECT_FALSE(frame->IsRequeryPromptOpen());
+        // Xvfb has no notification area: the window is never hidden into it.
+        frame->Show();
+        EXPECT_FALSE(frame->HideToTray());
+        EXPECT_TRUE(frame->IsShown());
+        SetModalBoxHook(nullptr);
+        // At once: the next main window takes the one funds panel over.
+        delete frame;
+    }
+    SetModuleCreator(GID_THRADE_RECORD, trades);
+    SetModuleCreator(GID_ALL_ORDER, orders);
+}

@@ -1,0 +1,28 @@
+#include "tests/app/RoadSupport.h"
+
+#include <chrono>
+
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+void LogIn(const wxRect& dlg, const std::string& password, const std::string& shot) {
+    unsigned long window = 0;
+    xdrive::FindWindowRect(kLoginTitle, &window);
+    // The keys go to the login dialog (the soft keyboard beside it does not take them).
+    xdrive::Focus(window);
+    xdrive::Click(dlg.GetTopLeft() + kPassword);
+    xdrive::Type(password);
+    if (!shot.empty()) {
+        xdrive::WaitScreenStable(dlg, 300ms, 10s);
+        xdrive::Screenshot(dlg, shot);
+    }
+    xdrive::Click(dlg.GetTopLeft() + kLoginButton);
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
