@@ -25,7 +25,7 @@ namespace {
 
 const char* const kUpdaterScript = "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/updater-ran\"\n";
 
-struct FileSpec {
+struct ServedFile {
     std::string name;
     std::string content;
     std::string digest; // empty: the content's
@@ -81,22 +81,22 @@ public:
     }
 
     static std::string Description(const std::string& version, const std::string& vmin, const char* note,
-                                   const std::vector<FileSpec>& files) {
+                                   const std::vector<ServedFile>& files) {
         std::string x = "<update><version>" + version + "</version><version_min>" + vmin +
                         "</version_min><version_svrpath>ver2</version_svrpath>";
         if (note) x += std::string("<note>") + note + "</note>";
         x += "<ReplaceFiles>";
-        for (const FileSpec& f : files)
+        for (const ServedFile& f : files)
             x += "<file sha256=\"" + (f.digest.empty() ? Sha256Hex(f.content.data(), f.content.size()) : f.digest) +
                  "\">" + f.name + "</file>";
         return x + "</ReplaceFiles></update>";
     }
 
     // Serves the description, its signature and the files.
-    void Publish(const std::string& description, const std::vector<FileSpec>& files) {
+    void Publish(const std::string& description, const std::vector<ServedFile>& files) {
         server.SetFile("desc.xml", description);
         server.SetFile("desc.xml.sig", key.Sign(description));
-        for (const FileSpec& f : files) server.SetFile("ver2\\" + f.name, f.content);
+        for (const ServedFile& f : files) server.SetFile("ver2\\" + f.name, f.content);
     }
 
     UpdateEnv Env(const std::string& local) {
@@ -151,7 +151,7 @@ public:
     Recorder rec;
 };
 
-const std::vector<FileSpec> kTwoFiles = {{"a.dll", "AAAA-content", ""}, {"b.exe", "BBBB-content", ""}};
+const std::vector<ServedFile> kTwoFiles = {{"a.dll", "AAAA-content", ""}, {"b.exe", "BBBB-content", ""}};
 
 } // namespace
 
@@ -178,7 +178,7 @@ TEST_F(UpdateRoad, NewerVersionDownloadsBothFilesStartsTheUpdaterAndClosesTheWin
 }
 
 TEST_F(UpdateRoad, NewUpdaterIsVerifiedPutInPlaceAndAskedAboutAfterTheLogin) {
-    const std::vector<FileSpec> files = {{"Renovex", kUpdaterScript, ""}, {"a.dll", "A", ""}};
+    const std::vector<ServedFile> files = {{"Renovex", kUpdaterScript, ""}, {"a.dll", "A", ""}};
     Publish(Description("2.0.0.0", "1.0.0.0", "", files), files);
     Cdoupdate u(Env("1.2.3.4"));
     u.SetLoginStarted();
@@ -209,7 +209,7 @@ TEST_F(UpdateRoad, RefusalsAndBadDescriptions) {
     std::vector<Case> cases = {
         {"tampered file", "1.2.3.4",
          [](UpdateRoad& t) {
-             std::vector<FileSpec> served = kTwoFiles;
+             std::vector<ServedFile> served = kTwoFiles;
              served[0].content = "evil";
              t.Publish(Description("1.2.3.10", "1.0", "n", kTwoFiles), served);
          },
@@ -254,7 +254,7 @@ TEST_F(UpdateRoad, RefusalsAndBadDescriptions) {
          {}, {}},
         {"file outside update/", "1.2.3.4",
          [](UpdateRoad& t) {
-             const std::vector<FileSpec> evil = {{"..\\..\\evil", "x", ""}};
+             const std::vector<ServedFile> evil = {{"..\\..\\evil", "x", ""}};
              t.Publish(Description("1.2.3.10", "1.0", "n", evil), evil);
          },
          {}, {"升级文件解析错误，升级不成功。"}},
