@@ -34,26 +34,6 @@ std::string TimeOfDayIn(int seconds) {
     return text;
 }
 
-// Logs in and confirms the statement; the main window's X id, 0 when it did not come.
-unsigned long LogInToMainWindow(ProgramRun& run) {
-    wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 30s);
-    if (dlg.IsEmpty()) return 0;
-    xdrive::WaitForWindow(kKeyboardTitle, 30s);
-    xdrive::WaitScreenStable(dlg, 300ms, 10s);
-    LogIn(dlg, "qm888888");
-    unsigned long main = 0;
-    xdrive::WaitUntil(
-        [&] {
-            unsigned long confirm = 0;
-            if (!xdrive::FindWindowRect(kConfirmTitle, &confirm).IsEmpty()) {
-                xdrive::Focus(confirm);
-                xdrive::Key(WXK_RETURN);
-            }
-            return !xdrive::FindWindowRect(kMainTitle, &main).IsEmpty();
-        },
-        120s);
-    return main;
-}
 
 const std::string kCloseBox = "MODALBOX\t\xE9\x80\x80\xE5\x87\xBA\t";  // 退出
 

@@ -257,7 +257,9 @@ TEST(HideHotKey, KeyTextsAndControlF12ThroughXTest) {
     for (const Case& c : cases) {
         unsigned mods = 99;
         EXPECT_EQ(c.vk, HideHotKeyOf(c.key1, "", c.ctrl, "", "", mods)) << c.key1;
-        if (c.vk) EXPECT_EQ(c.mods, mods) << c.key1;
+        if (c.vk) {
+            EXPECT_EQ(c.mods, mods) << c.key1;
+        }
     }
     qm::GlobalHotKey unknown;
     EXPECT_FALSE(unknown.Register(700, 0, 111, [](int) {}));

@@ -16,3 +16,7 @@ inline const wxPoint kPassword(250, 190), kLoginButton(440, 192);
 // shot is given).
 void LogIn(const wxRect& dlg, const std::string& password, const std::string& shot = "");
 size_t Count(const std::string& text, const std::string& part);
+
+class ProgramRun;
+// Logs in and confirms the statement; the main window's X id, 0 when it did not come.
+unsigned long LogInToMainWindow(ProgramRun& run);

@@ -506,7 +506,9 @@ TEST_F(LayoutFixture, ShippedLayoutSetsAreValidWithTheirStyles)
         EXPECT_EQ(host->GetLayoutStyle(), styles[n - 1]);
         EXPECT_TRUE(host->GetLayoutName().empty());
         EXPECT_NE(Module(8101)->GetParent(), host);
-        if (n == 1) EXPECT_EQ(host->LayoutToXml(), kDefaultDocument);
+        if (n == 1) {
+            EXPECT_EQ(host->LayoutToXml(), kDefaultDocument);
+        }
         wxtest::SaveScreenshot(frame, "LayoutSet" + std::to_string(n));
     }
 }

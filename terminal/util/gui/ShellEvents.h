@@ -61,3 +61,8 @@ wxDECLARE_EVENT(wxEVT_KEY_HOOK, wxKeyEvent);
 wxDECLARE_EVENT(wxEVT_POPMSG_RESULT, wxCommandEvent);
 // The updater asks the window to close without asking (int = 0x9821); unhandled: a forced close.
 wxDECLARE_EVENT(wxEVT_UPDATER_CLOSE_REQUEST, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_INSTRUMENT_MARGINRATE, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_INSTRUMENT_COMMISSIONRATE, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_RTN_DEPTHMARKETDATA, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_QUOTGRID_ENTER, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_QUOT_DEPTHMARKETDATA, wxCommandEvent);
