@@ -36,6 +36,7 @@
 #include "terminal/trading/TraderSpi.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/WriteLog.h"
+#include "terminal/views/QuotHost.h"
 #include "terminal/util/gui/GbkText.h"
 
 wxDEFINE_EVENT(wxEVT_OPTION_EXPIRE_WARNING, wxCommandEvent);
@@ -102,6 +103,8 @@ bool MyApp::OnInit() {
     wxInitAllImageHandlers();
     Updater::Create();
     RegisterWebPopups();
+    // The quotation list takes the main-instrument download's result after the login.
+    SetMainInstrumentsFetch(&StopMainInstrumentsFetch);
     // The display bell stands in for the tone generator.
     qm::SetBeeper([](int32_t, int32_t ms) {
         if (wxTheApp) wxTheApp->CallAfter([]() { wxBell(); });
