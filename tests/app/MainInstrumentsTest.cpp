@@ -196,7 +196,9 @@ TEST(MainInstruments, DownloadRunsOnlyWhenForcedOrTheGroupsAreUnchanged) {
         qmtest::WriteFileBytes(f.backup, same);
         WebServer server({{Answer("DCE:m1409")}});
         FetchMainInstruments(server.Url(), f.group, f.backup, c.force);
-        if (c.fetched) EXPECT_TRUE(WaitUntil([] { return IsMainInstrumentsFetchDone(); })) << c.what;
+        if (c.fetched) {
+            EXPECT_TRUE(WaitUntil([] { return IsMainInstrumentsFetchDone(); })) << c.what;
+        }
         MainInstrumentMap map = {{"old", {"x"}}};
         EXPECT_EQ(c.fetched, StopMainInstrumentsFetch(map)) << c.what;
         EXPECT_EQ(c.fetched ? MainInstrumentMap({{"DCE", {"m1409"}}}) : MainInstrumentMap(), map) << c.what;
