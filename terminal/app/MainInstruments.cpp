@@ -24,6 +24,9 @@ std::string g_host;
 std::string g_response;
 MainInstrumentMap g_map;
 std::atomic<bool> g_done{false};
+// The page is a few lines: an answer that grows beyond this is dropped until the next connection.
+constexpr size_t kMaxAnswerBytes = 0xA00000;
+bool g_answerDropped = false; // client thread only
 
 std::string TrimBlanks(const std::string& s) {
     const char* blanks = " \t\r\n";
@@ -108,12 +111,18 @@ void OnMainInstrumentsConnected() {
     if (!g_client) return;
     // A new connection starts a new answer.
     g_response.clear();
+    g_answerDropped = false;
     const std::string request = MainInstrumentsRequest(g_host);
     g_client->SendData(request.data(), static_cast<int32_t>(request.size()));
 }
 
 void OnMainInstrumentsData(const char* data, int32_t count) {
-    if (g_done || !data || count <= 0) return;
+    if (g_done || g_answerDropped || !data || count <= 0) return;
+    if (g_response.size() + static_cast<size_t>(count) > kMaxAnswerBytes) {
+        std::string().swap(g_response);
+        g_answerDropped = true;
+        return;
+    }
     g_response.append(data, static_cast<size_t>(count));
     const size_t h = g_response.find("\r\n\r\n");
     if (h == std::string::npos) return;
@@ -149,6 +158,7 @@ void FetchMainInstruments(const std::string& url, const std::string& groupFile, 
     ParseHttpHostAddr(host, ip, port);
     g_host = host;
     g_response.clear();
+    g_answerDropped = false;
     if (host.empty()) return;
     std::lock_guard<std::mutex> g(g_clientLock);
     g_client = new CTcpClientWorker(RcvCB, nullptr, nullptr, ConnCB, nullptr, nullptr, 0xA0000, 0xA0000, 60, 0, 0, 0,

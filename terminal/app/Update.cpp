@@ -1,9 +1,12 @@
 #include "terminal/app/Update.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +64,14 @@ std::string GbkToUtf8(const std::string& gbk) {
 bool FileExists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// folder, with links resolved, is root itself or lies below it.
+bool IsBelowFolder(const std::string& folder, const std::string& root) {
+    char resolvedFolder[PATH_MAX], resolvedRoot[PATH_MAX];
+    if (!::realpath(folder.c_str(), resolvedFolder) || !::realpath(root.c_str(), resolvedRoot)) return false;
+    const std::string f(resolvedFolder), r(resolvedRoot);
+    return f == r || (f.size() > r.size() && f.compare(0, r.size(), r) == 0 && f[r.size()] == '/');
 }
 
 bool CopyFileTo(const std::string& from, const std::string& to) {
@@ -339,7 +350,14 @@ void Cdoupdate::OnFile(const std::string& name, const char* content, int32_t con
 }
 
 void Cdoupdate::OnDescriptionVerified() {
-    m_desc.ParseVersionXml(UpdateLocalPath(m_env.ProgramDir, m_descName));
+    const std::string descPath = UpdateLocalPath(m_env.ProgramDir, m_descName);
+    // What is parsed must be the bytes whose signature was checked.
+    if (Sha256HexOfFile(descPath) != Sha256Hex(m_descData.data(), m_descData.size())) {
+        Log("%s changed after its signature was checked", descPath);
+        Fail(kMsgParseError);
+        return;
+    }
+    m_desc.ParseVersionXml(descPath);
     if (!m_desc.Parsed) {
         Fail(kMsgParseError);
         return;
@@ -481,16 +499,24 @@ void Cdoupdate::FinishUpdate() {
 bool Cdoupdate::SaveFile(const std::string& name, const char* content, int32_t contentLen, std::string& outPath) {
     if (name.empty() || !IsSafeUpdateName(name)) return false;
     outPath = UpdateLocalPath(m_env.ProgramDir, name);
-    FILE* f = std::fopen(outPath.c_str(), "wb");
-    if (!f) {
-        const size_t slash = outPath.rfind('/');
-        CreateDirectories(outPath.substr(0, slash).c_str());
-        f = std::fopen(outPath.c_str(), "wb");
+    const std::string folder = outPath.substr(0, outPath.rfind('/'));
+    CreateDirectories(folder.c_str());
+    // The folder, once links are resolved, must still lie below "update/"; the file itself is
+    // never written through a link.
+    if (!IsBelowFolder(folder, m_env.ProgramDir + "update")) {
+        Log("%s lies outside the update folder: not written", outPath);
+        return false;
     }
-    if (!f) return false;
-    const bool ok = contentLen <= 0 || std::fwrite(content, 1, static_cast<size_t>(contentLen), f) ==
-                                           static_cast<size_t>(contentLen);
-    return std::fclose(f) == 0 && ok;
+    const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (int32_t done = 0; ok && done < contentLen;) {
+        const ssize_t n = ::write(fd, content + done, static_cast<size_t>(contentLen - done));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<int32_t>(n);
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 bool Cdoupdate::SendRequest(const std::string& name) {

@@ -228,6 +228,14 @@ TEST(MainInstruments, RequestAndAnswerInTwoParts) {
     EXPECT_EQ(expected, map);
 }
 
+// A complete answer whose body fills more than the bound kept for the page.
+std::string HugeAnswer() {
+    std::string body;
+    const std::string line = "DCE:" + std::string(4000, 'm') + "\r\n";
+    while (body.size() <= 0xA00000) body += line;
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
 TEST(MainInstruments, UnfinishedAnswersAreNeverUsed) {
     struct Case {
         const char* what;
@@ -236,6 +244,7 @@ TEST(MainInstruments, UnfinishedAnswersAreNeverUsed) {
         {"stopped before the answer", {"wait"}},
         {"no Content-Length", {"HTTP/1.1 200 OK\r\n\r\nDCE:m1409", "wait"}},
         {"body shorter than announced", {"HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\nDCE:m1409", "wait"}},
+        {"an answer of more than ten megabytes", {HugeAnswer(), "wait"}},
     };
     for (const Case& c : cases) {
         Files f;

@@ -305,6 +305,26 @@ TEST_F(UpdateRoad, RefusalsAndBadDescriptions) {
     EXPECT_EQ("1.2.3.10", doc.GetNodeContentStr("update", "ignoreversion")); // the refusal case
 }
 
+// A folder below "update/" that links elsewhere: the download writes nothing through it.
+TEST_F(UpdateRoad, NoFileIsWrittenThroughALinkOutOfTheUpdateFolder) {
+    const std::string outside = qmtest::MakeTempDir() + "/";
+    ASSERT_EQ(0, ::mkdir((dir + "update").c_str(), 0700));
+    ASSERT_EQ(0, ::symlink(outside.c_str(), (dir + "update/ver2").c_str()));
+    Publish(Description("1.2.3.10", "1.0.0.0", "n", kTwoFiles), kTwoFiles);
+    {
+        Cdoupdate u(Env("1.2.3.4"));
+        Run(u);
+        EXPECT_EQ(Cdoupdate::STATE_STOPPED, u.GetState());
+    }
+    struct stat st;
+    EXPECT_NE(0, ::stat((outside + "a.dll").c_str(), &st));
+    EXPECT_NE(0, ::stat((outside + "b.exe").c_str(), &st));
+    const std::vector<std::string> asked = rec.Asked();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ("下载升级文件失败，升级不成功。", asked.back());
+    EXPECT_FALSE(Exists("updater-ran"));
+}
+
 TEST_F(UpdateRoad, SixtySecondsWithoutDataTimeOut) {
     for (const char* answer : {"silent", "garbage"}) {
         SCOPED_TRACE(answer);
