@@ -8,6 +8,7 @@
 #include <wx/graphics.h>
 
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/QuotGridTable.h"
 
 namespace {
 
@@ -20,18 +21,38 @@ public:
               bool isSelected) override {
         wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);  // background
         SetTextColoursAndFont(grid, attr, dc, isSelected);
-        const wxString text = grid.GetCellValue(row, col);
-        if (text.empty()) return;
+        // The quote table's stored text is the key as it stands; the shown text is made only
+        // for a text not seen before.
+        const auto* table = dynamic_cast<const QuotGridTable*>(grid.GetTable());
+        const std::string* stored = table ? table->GetCellText(row, col) : nullptr;
+        wxString text;
+        std::string otherKey;
+        if (!table) {
+            text = grid.GetCellValue(row, col);
+            otherKey = text.utf8_string();
+            stored = &otherKey;
+        }
+        if (!stored || stored->empty()) return;
         if (!m_font.IsOk() || dc.GetFont() != m_font) {
             m_font = dc.GetFont();
             m_texts.clear();
+            m_count = 0;
             m_height = dc.GetCharHeight();
         }
-        if (m_texts.size() > 4000) m_texts.clear();
-        const Key key{text, dc.GetTextForeground().GetRGBA(), dc.GetTextBackground().GetRGBA()};
-        auto it = m_texts.find(key);
-        if (it == m_texts.end()) it = m_texts.emplace(key, Picture{dc.GetTextExtent(text).x, {}}).first;
+        if (m_count > 4000) {
+            m_texts.clear();
+            m_count = 0;
+        }
+        auto& texts = m_texts[(static_cast<uint64_t>(dc.GetTextForeground().GetRGBA()) << 32) |
+                              dc.GetTextBackground().GetRGBA()];
+        auto it = texts.find(*stored);
+        if (it == texts.end()) {
+            if (table) text = grid.GetCellValue(row, col);
+            it = texts.emplace(*stored, Picture{dc.GetTextExtent(text).x, {}, text}).first;
+            ++m_count;
+        }
         Picture& pic = it->second;
+        const wxString& shown = text.empty() ? pic.text : text;
         const int width = pic.width;
         int h = wxALIGN_LEFT, v = wxALIGN_CENTRE;
         attr.GetAlignment(&h, &v);
@@ -46,7 +67,7 @@ public:
         wxGraphicsContext* gc = dc.GetGraphicsContext();
         if (width > inner.width || !gc || width <= 0 || m_height <= 0) {
             wxDCClipper clip(dc, rect);
-            dc.DrawText(text, x, y);
+            dc.DrawText(shown, x, y);
             return;
         }
         if (pic.bitmap.IsNull()) {
@@ -57,7 +78,7 @@ public:
                 mem.Clear();
                 mem.SetFont(m_font);
                 mem.SetTextForeground(dc.GetTextForeground());
-                mem.DrawText(text, 0, 0);
+                mem.DrawText(shown, 0, 0);
             }
             pic.bitmap = gc->CreateBitmap(bmp);
         }
@@ -66,21 +87,16 @@ public:
     wxGridCellRenderer* Clone() const override { return new QuotCellRenderer; }
 
 private:
-    struct Key {
-        wxString text;
-        uint32_t fg, bg;
-        bool operator==(const Key& o) const { return fg == o.fg && bg == o.bg && text == o.text; }
-    };
-    struct KeyHash {
-        size_t operator()(const Key& k) const { return std::hash<wxString>()(k.text) ^ (k.fg * 31u) ^ (k.bg * 131u); }
-    };
     struct Picture {
         int width;
         wxGraphicsBitmap bitmap;
+        wxString text;
     };
     wxFont m_font;
     int m_height = 0;
-    std::unordered_map<Key, Picture, KeyHash> m_texts;
+    size_t m_count = 0;
+    // Foreground and background colours -> stored text -> its picture.
+    std::unordered_map<uint64_t, std::unordered_map<std::string, Picture>> m_texts;
 };
 
 }  // namespace

@@ -84,12 +84,17 @@ int QuotGridTable::GetColumnId(int col) const {
     return c ? c->id : -1;
 }
 
-wxString QuotGridTable::GetValue(int row, int col) {
-    if (!m_store) return wxString();
+const std::string* QuotGridTable::GetCellText(int row, int col) const {
+    if (!m_store) return nullptr;
     const std::vector<std::string>* texts = m_store->GetRow(row);
     const int id = GetColumnId(col);
-    if (!texts || id < 0 || static_cast<size_t>(id) >= texts->size()) return wxString();
-    return DisplayText((*texts)[id]);
+    if (!texts || id < 0 || static_cast<size_t>(id) >= texts->size()) return nullptr;
+    return &(*texts)[id];
+}
+
+wxString QuotGridTable::GetValue(int row, int col) {
+    const std::string* text = GetCellText(row, col);
+    return text ? DisplayText(*text) : wxString();
 }
 
 wxString QuotGridTable::GetColLabelValue(int col) {

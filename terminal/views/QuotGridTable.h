@@ -60,6 +60,9 @@ public:
     void SetRowCount(int n) { m_rowCount = n; }
     void SetService(IPlatformSingleSvr* svc) { m_svc = svc; }
 
+    // The stored text (GBK) that GetValue shows; null where GetValue gives "".
+    const std::string* GetCellText(int row, int col) const;
+
     void UpdateRow(const PlatformStru_DepthMarketData& quote, bool repaint);
     int FindRow(const std::string& instrumentId) const;
     std::string GetRowInstrument(int row) const;

@@ -1,6 +1,7 @@
 #include "terminal/views/QuotPanel.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -37,6 +38,9 @@ bool CQuotPanel::s_refreshedOnce = false;
 namespace {
 
 constexpr int kPackageRecordOffset = 16;
+constexpr size_t kQuotIdOffset = kPackageRecordOffset + offsetof(PlatformStru_DepthMarketData, InstrumentID);
+constexpr size_t kQuotIdLength = sizeof(PlatformStru_DepthMarketData::InstrumentID);
+static_assert(kPackageRecordOffset + sizeof(PlatformStru_DepthMarketData) <= kQuotPackageSize, "");
 constexpr int kMenuProfit = 454, kMenuCondition = 455, kMenuColumnConfig = 451, kMenuExport = 452,
               kMenuSelectInstrument = 453, kMenuAutoWidth = 471, kMenuPluginFirst = 481, kMenuPluginLast = 530;
 const char* const kSpreadwick = "Spreadwick";
@@ -131,7 +135,9 @@ CQuotPanel::~CQuotPanel() {
 }
 
 int CQuotPanel::OnQuotPackage(int32_t, char* package) {
-    s_road.Post(package, BID_RtnDepthMarketData, kQuotPackageSize, wxEVT_QUOT_DEPTHMARKETDATA, wxID_ANY);
+    // A quote of an instrument whose earlier quote still waits for the GUI thread replaces it.
+    s_road.PostLatest(package, BID_RtnDepthMarketData, kQuotPackageSize, wxEVT_QUOT_DEPTHMARKETDATA, kQuotIdOffset,
+                      kQuotIdLength, wxID_ANY);
     return 0;
 }
 
@@ -359,8 +365,8 @@ void CQuotPanel::UpdateSubscriptions(QuotGridTable* table) {
 
 void CQuotPanel::OnRtnDepthMarketData(wxCommandEvent& event) {
     RefreshAllRows();
-    const char* package = ViewPackageEvent::PackageOf(event);
-    if (package) {
+    char package[kQuotPackageSize];
+    if (s_road.Take(event, package, sizeof package, kQuotIdOffset, kQuotIdLength)) {
         PlatformStru_DepthMarketData quote;
         std::memcpy(&quote, package + kPackageRecordOffset, sizeof quote);
         quote.InstrumentID[sizeof quote.InstrumentID - 1] = 0;  // an id that fills its field ends there

@@ -196,6 +196,28 @@ TEST_F(QuotPanelFixture, CallbackTakesOnlyQuotePackagesAndEveryCopyIsFreed) {
     EXPECT_EQ(svc.subscribed.count(BID_RtnDepthMarketData), 0u);
 }
 
+TEST_F(QuotPanelFixture, QuotesWaitingForTheGuiThreadAreAppliedOnceWithTheNewest) {
+    Open();
+    const int live = LiveViewPackageCopies();
+    // Three quotes of cu2508 and one of m2509 arrive before the GUI thread runs.
+    for (double last : {78000.0, 78100.0, 78200.0}) {
+        Package_RtnDepthMarketData pkg = Package(Quote("cu2508", last, 78500));
+        CQuotPanel::OnQuotPackage(8100, reinterpret_cast<char*>(&pkg));
+    }
+    Package_RtnDepthMarketData other = Package(Quote("m2509", 3000, 2990));
+    CQuotPanel::OnQuotPackage(8100, reinterpret_cast<char*>(&other));
+    EXPECT_EQ(LiveViewPackageCopies(), live + 2);
+    ASSERT_TRUE(WaitFor([&] { return LiveViewPackageCopies() == live; }));
+    EXPECT_EQ(Table()->GetValue(1, 1), "78200");
+    EXPECT_EQ(Table()->GetValue(2, 1), "3000");
+    // Once applied, the next quote of the instrument is posted again.
+    Package_RtnDepthMarketData next = Package(Quote("cu2508", 78300, 78500));
+    CQuotPanel::OnQuotPackage(8100, reinterpret_cast<char*>(&next));
+    EXPECT_EQ(LiveViewPackageCopies(), live + 1);
+    EXPECT_TRUE(WaitFor([&] { return Table()->GetValue(1, 1) == "78300"; }));
+    EXPECT_TRUE(WaitFor([&] { return LiveViewPackageCopies() == live; }));
+}
+
 TEST_F(QuotPanelFixture, ClicksAnnounceAndOrderFromTheBidAndAskColumns) {
     Open();
     Click(wxEVT_GRID_CELL_LEFT_CLICK, 1, 2);  // BidPrice1 of cu2508
