@@ -170,6 +170,12 @@ bool MainFrame::Initialize(const wxSize& size, const wxString& name) {
         }
     }
     NotifyModulesSubscribe(true);
+    if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) {
+        // The loaded records meet the orders and positions the login brought.
+        CCritSecGuard guard(engine->GetMutex());
+        engine->SyncWithServerOrders();
+        engine->AsyncVolumeAllPositions();
+    }
     CreateTradeInfoDlg(wxTheApp->GetTopWindow());
     if (CServiceProxy* svr = CurrentSvr())
         if (svr->IsPluginsEnabled()) wxQueueEvent(this, new wxCommandEvent(wxEVT_LOAD_PLUGINS));

@@ -34,27 +34,6 @@ std::string TimeOfDayIn(int seconds) {
     return text;
 }
 
-// Logs in and confirms the statement; the main window's X id, 0 when it did not come.
-unsigned long LogInToMainWindow(ProgramRun& run) {
-    wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 30s);
-    if (dlg.IsEmpty()) return 0;
-    xdrive::WaitForWindow(kKeyboardTitle, 30s);
-    xdrive::WaitScreenStable(dlg, 300ms, 10s);
-    LogIn(dlg, "qm888888");
-    unsigned long main = 0;
-    xdrive::WaitUntil(
-        [&] {
-            unsigned long confirm = 0;
-            if (!xdrive::FindWindowRect(kConfirmTitle, &confirm).IsEmpty()) {
-                xdrive::Focus(confirm);
-                xdrive::Key(WXK_RETURN);
-            }
-            return !xdrive::FindWindowRect(kMainTitle, &main).IsEmpty();
-        },
-        120s);
-    return main;
-}
-
 const std::string kCloseBox = "MODALBOX\t\xE9\x80\x80\xE5\x87\xBA\t";  // 退出
 
 } // namespace
@@ -65,7 +44,7 @@ TEST(MainWindowRoad, MenusToolbarStarsDropReconnectAndClose) {
     run.SetModalAnswers("no,yes");
     ASSERT_TRUE(run.StartFront({"--drop-at", TimeOfDayIn(75)}));
     ASSERT_TRUE(run.StartTerminal());
-    const unsigned long window = LogInToMainWindow(run);
+    const unsigned long window = LogInToMainWindow();
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
 
@@ -120,7 +99,7 @@ TEST(MainWindowRoad, RestartStartsASecondInstanceThatClosesTheFirst) {
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
     ASSERT_TRUE(run.StartFront());
     ASSERT_TRUE(run.StartTerminal());
-    const unsigned long window = LogInToMainWindow(run);
+    const unsigned long window = LogInToMainWindow();
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 10s);
@@ -136,7 +115,7 @@ TEST(MainWindowRoad, RestartStartsASecondInstanceThatClosesTheFirst) {
     // The second instance shows its login; after it, the first closes without its question.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kLoginTitle).IsEmpty(); }, 60s))
         << xdrive::MappedTitles() << run.Stderr();
-    const unsigned long second = LogInToMainWindow(run);
+    const unsigned long second = LogInToMainWindow();
     EXPECT_EQ(0, run.WaitExit(120s)) << run.Stderr();
     EXPECT_EQ(0u, Count(run.Stderr(), kCloseBox)) << run.Stderr();
     ASSERT_TRUE(xdrive::WaitUntil(

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <wx/defs.h>
+
 #include "tests/app/XDriver.h"
 
 using namespace std::chrono_literals;
@@ -26,3 +28,23 @@ size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
+
+unsigned long LogInToMainWindow() {
+    wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 30s);
+    if (dlg.IsEmpty()) return 0;
+    xdrive::WaitForWindow(kKeyboardTitle, 30s);
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    LogIn(dlg, "qm888888");
+    unsigned long main = 0;
+    xdrive::WaitUntil(
+        [&] {
+            unsigned long confirm = 0;
+            if (!xdrive::FindWindowRect(kConfirmTitle, &confirm).IsEmpty()) {
+                xdrive::Focus(confirm);
+                xdrive::Key(WXK_RETURN);
+            }
+            return !xdrive::FindWindowRect(kMainTitle, &main).IsEmpty();
+        },
+        120s);
+    return main;
+}
