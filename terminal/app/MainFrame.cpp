@@ -16,6 +16,7 @@
 #include "platform/desktop/PeerWindows.h"
 #include "terminal/app/BeepThread.h"
 #include "terminal/app/CommandLine.h"
+#include "terminal/app/ConsoleChannel.h"
 #include "terminal/app/CurrentService.h"
 #include "terminal/app/DialogSupport.h"
 #include "terminal/app/MainCallbacks.h"
@@ -40,7 +41,21 @@ namespace {
 MainFrame* g_mainFrame = nullptr;
 bool g_requeryPromptOpen = false;
 constexpr int kHideHotKeyId = 700;
-constexpr uint64_t kConsoleChannel = 0x4946;
+// How long a send to the viewer or the launcher may wait for its answer.
+constexpr int32_t kPeerSendWaitMs = 5000;
+
+// Log texts are GBK, as every file the program writes.
+std::string Gbk(const char* utf8) { return qm::WxToGbk(wxString::FromUTF8(utf8)); }
+
+void ShellLog(const std::string& text) {
+    CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "%s", text.c_str());
+}
+
+void SendConsoleReply(int32_t sequence, int32_t status) {
+    const ConsoleReply reply{sequence, status};
+    qm::SendPeerMessage(ConsoleLauncherWnd, qm::PEER_WM_COPYDATA, COPYDATA_CONSOLE, 1, &reply, sizeof(reply),
+                        kPeerSendWaitMs);
+}
 
 CfgMgr* LoadedCfg() {
     CfgMgr* cfg = CfgMgr::GetInstance();
@@ -111,6 +126,7 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     Bind(wxEVT_QUERY_LAYOUT_INFO, &MainFrame::OnQueryLayoutInfo, this);
     Bind(wxEVT_MENU, &MainFrame::OnRelogin, this, 123);
     Bind(wxEVT_MENU, &MainFrame::OnExit, this, wxID_EXIT);
+    Bind(wxEVT_SEND_IE_CONTENT, &MainFrame::OnSendIEContent, this);
     if (CPlatformSvrMgr::GetInstance())
         for (const MainSubscription& s : kMainSubscriptions)
             if (CServiceProxy* svr = CurrentSvr()) svr->SubscribeBusinessData(s.bid, GID_MAIN_FRAME, s.callback, false);
@@ -186,11 +202,15 @@ bool MainFrame::Initialize(const wxSize& size, const wxString& name) {
         }
     wxQueueEvent(this, new wxCommandEvent(wxEVT_CHECK_SHORTCUT_KEYS));
     if (ConsoleStartMode) {
+        // Commands are taken only from the process that owns the launcher's window.
+        m_launcherPid = qm::PeerWindowPid(ConsoleLauncherWnd);
         // The announcement to the console launcher: our process id and window handle.
         uint32_t data[2] = {static_cast<uint32_t>(::getpid()), static_cast<uint32_t>(PeerHandle())};
-        qm::SendPeerMessage(ConsoleLauncherWnd, qm::PEER_WM_COPYDATA, kConsoleChannel, 0, data, sizeof(data), 2000);
+        qm::SendPeerMessage(ConsoleLauncherWnd, qm::PEER_WM_COPYDATA, COPYDATA_CONSOLE, 0, data, sizeof(data),
+                            kPeerSendWaitMs);
     }
     m_initialized = true;
+    LoadHeraldane(true);
     return true;
 }
 
@@ -422,6 +442,8 @@ void MainFrame::OnClose(wxCloseEvent& event) {
         }
     }
     m_timer.Stop();
+    if (m_heraldaneWnd != 0 && qm::IsPeerWindow(m_heraldaneWnd))
+        qm::SendPeerMessage(m_heraldaneWnd, qm::PEER_WM_CLOSE, 0, 0, nullptr, 0, kPeerSendWaitMs);
     ReadWriteServerParam(false);
     CServiceProxy* svr = CurrentSvr();
     if (svr) {
@@ -564,7 +586,101 @@ void MainFrame::OnNotice(wxCommandEvent& event) {
         m_notices->Set(index, FieldText(package.get() + 28, 529 - 28));
     }
     // The notice viewer takes the list when the last answer is in.
-    if (package[16] != 0) m_notices->pending = true;
+    if (package[16] != 0) LoadHeraldane(false);
+}
+
+void MainFrame::LoadHeraldane(bool atInitialization) {
+    const bool ready = GetHandle() && m_notices && !m_notices->JoinAll().empty();
+    if (!(ready && m_initialized && (!atInitialization || m_notices->pending))) {
+        if (m_notices && !(atInitialization && m_initialized)) m_notices->pending = true;
+        return;
+    }
+    std::string dir;
+    PrependProgramDir(dir);
+    const std::vector<std::string> args = NoticeViewerArgs(dir, PeerHandle());
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    // An argument list: the path is never read by a shell.
+    const long pid = args[0][0] == '/' ? wxExecute(argv.data(), wxEXEC_ASYNC) : 0;
+    if (pid > 0) m_viewerPids.insert(static_cast<int32_t>(pid));
+    char line[1024];
+    std::snprintf(line, sizeof(line), Gbk("LoadHeraldane(%x,%d)中CreateProcess()=%d, strcmd=\"%s\" %s").c_str(),
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_notices.get())), atInitialization ? 1 : 0,
+                  pid > 0 ? 1 : 0, args[0].c_str(), args[1].c_str());
+    ShellLog(line);
+}
+
+int64_t MainFrame::OnPeerCopyData(const qm::PeerMessage& msg) {
+    char line[256];
+    std::snprintf(line, sizeof(line), Gbk("MainFrame::MSWWindowProc：收到WM_COPYDATA wParam=0x%x, dwData=%d, cbData=0x%x").c_str(),
+                  static_cast<unsigned>(msg.wParam), static_cast<int>(msg.dwData), static_cast<unsigned>(msg.data.size()));
+    ShellLog(line);
+    if (msg.wParam == COPYDATA_NOTICE_VIEWER) {
+        if (!m_viewerPids.count(msg.senderPid)) {
+            ShellLog("notice channel: message of process " + std::to_string(msg.senderPid) + " refused (not a viewer of ours)");
+            return 0;
+        }
+        int32_t handle = 0;
+        switch (NoticeMessageAction(msg.dwData, msg.data, handle)) {
+        case NoticeAction::SendContent: {
+            std::snprintf(line, sizeof(line), Gbk("MainFrame::MSWWindowProc：转发wxEVT_SEND_IE_CONTENT事件，SetInt(0x%x)").c_str(),
+                          static_cast<unsigned>(handle));
+            ShellLog(line);
+            wxCommandEvent* ev = new wxCommandEvent(wxEVT_SEND_IE_CONTENT, 0);
+            ev->SetInt(handle);
+            wxQueueEvent(this, ev);
+            break;
+        }
+        case NoticeAction::ViewerGone:
+            m_heraldaneWnd = 0;
+            break;
+        case NoticeAction::Ignore:
+            break;
+        }
+        return 0;
+    }
+    if (msg.wParam == COPYDATA_CONSOLE && ConsoleStartMode) {
+        if (m_launcherPid <= 0 || msg.senderPid != m_launcherPid) {
+            ShellLog("console channel: message of process " + std::to_string(msg.senderPid) + " refused (not the launcher)");
+            return 0;
+        }
+        OnConsoleCommand(msg.dwData, msg.data);
+        return 0;
+    }
+    // Every other channel belongs to the plug-in host, which is not part of this build.
+    if (CServiceProxy* svr = CurrentSvr())
+        if (svr->IsPluginsEnabled()) ShellLog("copy data for the plug-in host dropped: no plug-in host");
+    return 0;
+}
+
+void MainFrame::OnSendIEContent(wxCommandEvent& event) {
+    const int32_t handle = event.GetInt();
+    std::string text = m_notices ? m_notices->JoinAll() : std::string();
+    if (handle == 0 || !qm::IsPeerWindow(handle)) return;
+    m_heraldaneWnd = handle;
+    if (text.size() > qm::kMaxPeerData) text.resize(qm::kMaxPeerData);
+    std::string line = Gbk("MainFrame::OnSendIEContent：将发送WM_COPYDATA， m_heraldaneWnd=0x");
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "%x", static_cast<unsigned>(handle));
+    ShellLog(line + hex + ",Content：[" + text + "]");
+    qm::SendPeerMessage(handle, qm::PEER_WM_COPYDATA, COPYDATA_NOTICE_VIEWER, 2, text.data(),
+                        static_cast<uint32_t>(text.size()), kPeerSendWaitMs);
+}
+
+void MainFrame::OnConsoleCommand(uint32_t dwData, const std::string& data) {
+    // An empty block stands for a missing data pointer.
+    if (data.empty()) return;
+    if (dwData == 1) {
+        // Quit through the normal close (no question: the closing flag is set).
+        m_closingOnRequest = true;
+        CallAfter([this]() { Close(); });
+        return;
+    }
+    if (dwData != 0) return;
+    if (data.size() < sizeof(ConsoleCommandRecord))
+        ShellLog("console command of " + std::to_string(data.size()) + " bytes refused");
+    RunConsoleCommand(data.data(), data.size(), CurrentServicePort(), SendConsoleReply, [] { return std::rand(); });
 }
 
 void MainFrame::OnSettlementConfirmQueried(wxCommandEvent&) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <list>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,11 +77,20 @@ public:
     // Hides the window into the notification area; false (window left as it is) when the
     // desktop has none.
     bool HideToTray();
+    // Starts the notice viewer once the notice text is ready and the window initialised.
+    void LoadHeraldane(bool atInitialization);
+    // The notice viewer's window (0: none) and the processes of the viewers started.
+    int32_t NoticeViewerWindow() const { return m_heraldaneWnd; }
     // The log hand-off: straight to the log dialog once the status bar and it exist.
     void HandOffLog(const LogMessage& message, const std::string& typeKey, const std::string& time);
 
+protected:
+    int64_t OnPeerCopyData(const qm::PeerMessage& msg) override;
+
 private:
     void OnClose(wxCloseEvent& event);
+    void OnSendIEContent(wxCommandEvent& event);
+    void OnConsoleCommand(uint32_t dwData, const std::string& data);
     void OnTimer(wxTimerEvent& event);
     void OnInstrumentStatus(wxCommandEvent& event);
     void OnFrontDisconnected(wxCommandEvent& event);
@@ -109,4 +119,7 @@ private:
     std::vector<PendingLogItem> m_pendingLogs;
     bool m_initialized = false;
     std::unique_ptr<qm::GlobalHotKey> m_hotKey;
+    int32_t m_heraldaneWnd = 0;
+    std::set<int32_t> m_viewerPids;
+    int32_t m_launcherPid = 0;
 };
