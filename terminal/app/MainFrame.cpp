@@ -3,6 +3,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -23,6 +24,7 @@
 #include "terminal/app/ModalBox.h"
 #include "terminal/app/MyStatusBar.h"
 #include "terminal/app/ServerParamFile.h"
+#include "terminal/app/Switchboard.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/ProgramPaths.h"
@@ -127,6 +129,18 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     Bind(wxEVT_MENU, &MainFrame::OnRelogin, this, 123);
     Bind(wxEVT_MENU, &MainFrame::OnExit, this, wxID_EXIT);
     Bind(wxEVT_SEND_IE_CONTENT, &MainFrame::OnSendIEContent, this);
+    Bind(wxEVT_ORDER_INSTRUMENT_CHANGED, &MainFrame::OnOrderInstrumentChanged, this);
+    Bind(wxEVT_INSTRUMENT_SELECTED, &MainFrame::OnInstrumentSelected, this);
+    for (const wxEventTypeTag<wxCommandEvent>& type :
+         {wxEVT_MOUSE_ORDER, wxEVT_MODIFY_ORDER, wxEVT_REPLACE_ORDER, wxEVT_POSITION_TO_ORDER})
+        Bind(type, &MainFrame::ForwardToOrderPanel, this);
+    for (const wxEventTypeTag<wxCommandEvent>& type :
+         {wxEVT_BATCH_ORDER_ADDED, wxEVT_PARKED_ORDER_ADDED, wxEVT_CONDITION_ORDER_ADDED, wxEVT_PL_ORDER_ADDED})
+        Bind(type, &MainFrame::ForwardToLocalOrderPage, this);
+    Bind(wxEVT_REQUERY_TRADING_ACCOUNT, &MainFrame::OnRequeryTradingAccount, this);
+    Bind(wxEVT_CONFIG_ITEMS_CHANGED, &MainFrame::OnConfigItemsChanged, this);
+    Bind(wxEVT_COLOR_PLAN_CHANGED, &MainFrame::OnColorPlanChanged, this);
+    Bind(wxEVT_PROMPT_SOUND, &MainFrame::OnPromptSound, this);
     if (CPlatformSvrMgr::GetInstance())
         for (const MainSubscription& s : kMainSubscriptions)
             if (CServiceProxy* svr = CurrentSvr()) svr->SubscribeBusinessData(s.bid, GID_MAIN_FRAME, s.callback, false);
@@ -730,9 +744,112 @@ void MainFrame::OnTradeInfoLog(wxCommandEvent& event) {
 }
 
 void MainFrame::OnQueryLayoutInfo(wxCommandEvent& event) {
+    // Without a layout host the question stays unanswered.
     ybAuiNotebook* host = GetNotebook();
-    event.SetInt(host ? host->GetLayoutStyle() : -1);
-    event.SetClientData(new wxString(host ? host->GetLayoutName() : wxString()));
+    if (!host) return;
+    event.SetInt(host->GetLayoutStyle());
+    event.SetClientData(new wxString(host->GetLayoutName()));
+}
+
+void MainFrame::ForwardTo(int moduleId, wxCommandEvent& event) {
+    wxWindow* target = FindWindow(moduleId);
+    if (!target || target == this || target == event.GetEventObject()) return;
+    // A copy that does not climb back up to this window when the target leaves it.
+    wxCommandEvent copy(event);
+    copy.StopPropagation();
+    target->GetEventHandler()->ProcessEvent(copy);
+}
+
+void MainFrame::ForwardToOrderPanel(wxCommandEvent& event) { ForwardTo(GID_ORDER_INSERT_PANEL, event); }
+
+void MainFrame::ForwardToLocalOrderPage(wxCommandEvent& event) {
+    const wxEventType type = event.GetEventType();
+    const int target = type == wxEVT_BATCH_ORDER_ADDED    ? GID_QUERY_ORDER_BATCH
+                       : type == wxEVT_PARKED_ORDER_ADDED ? GID_QUERY_ORDER_PARKED
+                       : type == wxEVT_CONDITION_ORDER_ADDED ? GID_QUERY_ORDER_CONDITION
+                                                             : GID_QUERY_ORDER_POSITION;
+    ForwardTo(target, event);
+}
+
+void MainFrame::OnOrderInstrumentChanged(wxCommandEvent& event) {
+    // The plug-in host's current instrument would be set here; this build has no plug-in host.
+    ForwardTo(GID_QUOT_TABLE, event);
+}
+
+void MainFrame::RelaySelection(wxWindow* target, const std::string& instrument, long sender) {
+    int32_t id = 0;
+    PutShareData(instrument.c_str(), nullptr, id, 0, 0);
+    wxCommandEvent relay(wxEVT_INSTRUMENT_SELECTED, target->GetId());
+    relay.SetInt(id);
+    relay.SetExtraLong(sender);
+    relay.SetEventObject(this);
+    relay.StopPropagation();
+    target->GetEventHandler()->ProcessEvent(relay);
+}
+
+void MainFrame::OnInstrumentSelected(wxCommandEvent& event) {
+    std::string instrument;
+    if (GetShareData(event.GetInt(), &instrument, nullptr, nullptr, 0, nullptr)) RemoveShareData(event.GetInt());
+    const long sender = event.GetExtraLong();
+    wxWindow* board = FindWindow(GID_OPTION_TPRICE);
+    wxWindow* quote = FindWindow(GID_QUOT_TABLE);
+    wxWindow* entry = FindWindow(GID_ORDER_INSERT_PANEL);
+    const SelectionRelay relay = RelayInstrumentSelection(sender, board != nullptr, quote != nullptr, entry != nullptr);
+    if (relay.optionBoard) RelaySelection(board, instrument, GID_QUOT_TABLE);
+    if (relay.orderEntry) RelaySelection(entry, instrument, sender);
+}
+
+void MainFrame::OnRequeryTradingAccount(wxCommandEvent&) {
+    if (CServiceProxy* svr = CurrentSvr()) {
+        CThostFtdcQryTradingAccountField query{};
+        svr->ReqQryTradingAccount(query, 0);
+    }
+}
+
+void MainFrame::OnConfigItemsChanged(wxCommandEvent& event) {
+    std::string name;
+    if (!GetShareData(event.GetInt(), &name, nullptr, nullptr, 0, nullptr)) return;
+    RemoveShareData(event.GetInt());
+    const ChangedItemsPlan plan = PlanChangedItems(ChangedItemNumbers(name));
+    if (plan.customDefineUI) CustomDefineUI();
+    if (plan.positionOrderPage25)
+        if (wxWindow* page = FindWindow(GID_QUERY_ORDER_POSITION)) {
+            wxCommandEvent* ev = new wxCommandEvent(wxEVT_CFG_CHANGED, page->GetId());
+            ev->SetInt(25);
+            wxQueueEvent(page->GetEventHandler(), ev);
+        }
+    std::vector<wxWindow*> told;
+    for (int id : plan.windows) {
+        wxWindow* w = GetModuleWindow(id);
+        if (!w || std::find(told.begin(), told.end(), w) != told.end()) continue;
+        told.push_back(w);
+        wxCommandEvent* ev = new wxCommandEvent(wxEVT_CFG_CHANGED, w->GetId());
+        ev->SetInt(0);
+        wxQueueEvent(w->GetEventHandler(), ev);
+        w->Refresh();
+    }
+    Update();
+}
+
+void MainFrame::OnColorPlanChanged(wxCommandEvent& event) {
+    std::vector<wxWindow*> windows;
+    if (event.GetInt() == 3) {
+        if (wxWindow* quote = GetModuleWindow(GID_QUOT_TABLE)) windows.push_back(quote);
+    } else if (event.GetInt() == 20) {
+        windows = PageWindows(GetNotebook());
+    }
+    for (wxWindow* w : windows) {
+        wxCommandEvent changed(wxEVT_CFG_CHANGED, w->GetId());
+        changed.SetInt(0);
+        changed.StopPropagation();
+        w->GetEventHandler()->ProcessEvent(changed);
+        w->Refresh();
+    }
+}
+
+void MainFrame::OnPromptSound(wxCommandEvent& event) {
+    const int kind = PromptSoundKind(event.GetInt());
+    if (kind != 0 && m_beepThread) m_beepThread->Request(static_cast<uintptr_t>(kind));
 }
 
 void MainFrame::OnRelogin(wxCommandEvent&) {

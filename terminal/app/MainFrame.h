@@ -100,6 +100,19 @@ private:
     void OnSettlementConfirmQueried(wxCommandEvent& event);
     void OnTradeInfoLog(wxCommandEvent& event);
     void OnQueryLayoutInfo(wxCommandEvent& event);
+    void OnOrderInstrumentChanged(wxCommandEvent& event);
+    void OnInstrumentSelected(wxCommandEvent& event);
+    void ForwardToOrderPanel(wxCommandEvent& event);
+    void ForwardToLocalOrderPage(wxCommandEvent& event);
+    void OnRequeryTradingAccount(wxCommandEvent& event);
+    void OnConfigItemsChanged(wxCommandEvent& event);
+    void OnColorPlanChanged(wxCommandEvent& event);
+    void OnPromptSound(wxCommandEvent& event);
+    // The forwarding rule: the module window of the id below this window handles the event at
+    // once unless it sent it.
+    void ForwardTo(int moduleId, wxCommandEvent& event);
+    // A selection relayed to the window as a new event with its own share-data entry.
+    void RelaySelection(wxWindow* target, const std::string& instrument, long sender);
     void OnRelogin(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnHotKey(int id);

@@ -1,0 +1,113 @@
+// The main window as switchboard, in process: instrument selections relayed with entries of
+// their own, order-panel events forwarded except back to their sender, changed setting items
+// told to each window once.
+#include <map>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/panel.h>
+
+#include "terminal/app/MainFrame.h"
+#include "terminal/app/ModuleWindows.h"
+#include "terminal/config/ShareDataStore.h"
+#include "terminal/util/gui/ShellEvents.h"
+#include "tests/widgets/WxTestSupport.h"
+
+namespace {
+
+struct Heard {
+    std::vector<std::pair<std::string, long>> selections;
+    std::vector<int> settings;
+    int modifyOrders = 0;
+};
+
+ModuleCreator Listening(int id, std::map<int, Heard>& heard) {
+    return [id, &heard](wxWindow* host) -> wxWindow* {
+        wxPanel* page = new wxPanel(host, id);
+        page->Bind(wxEVT_INSTRUMENT_SELECTED, [id, &heard](wxCommandEvent& e) {
+            std::string name;
+            EXPECT_TRUE(GetShareData(e.GetInt(), &name, nullptr, nullptr, 0, nullptr));
+            RemoveShareData(e.GetInt());
+            heard[id].selections.emplace_back(name, e.GetExtraLong());
+        });
+        page->Bind(wxEVT_CFG_CHANGED, [id, &heard](wxCommandEvent& e) { heard[id].settings.push_back(e.GetInt()); });
+        page->Bind(wxEVT_MODIFY_ORDER, [id, &heard](wxCommandEvent&) { ++heard[id].modifyOrders; });
+        return page;
+    };
+}
+
+int32_t Entry(const char* name) {
+    int32_t id = 0;
+    PutShareData(name, nullptr, id, 0, 0);
+    return id;
+}
+
+} // namespace
+
+TEST(MainFrameSwitchboard, SelectionsForwardingAndChangedItems) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    const int ids[] = {GID_QUOT_TABLE, GID_ORDER_INSERT_PANEL, GID_OPTION_TPRICE, GID_THRADE_RECORD};
+    std::map<int, ModuleCreator> saved;
+    std::map<int, Heard> heard;
+    for (int id : ids) {
+        saved[id] = GetModuleCreator(id);
+        SetModuleCreator(id, Listening(id, heard));
+    }
+    MainFrame* frame = new MainFrame;
+    ASSERT_TRUE(frame->Initialize(wxSize(800, 600), "frame"));
+    for (int id : ids) ASSERT_NE(nullptr, frame->GetModuleWindow(id)) << id;
+
+    struct Case {
+        long sender;
+        std::vector<std::pair<std::string, long>> board, entry;
+    };
+    const Case cases[] = {
+        {GID_QUOT_TABLE, {{"rb2510", GID_QUOT_TABLE}}, {{"rb2510", GID_QUOT_TABLE}}},
+        {GID_OPTION_TPRICE, {}, {{"rb2510", GID_OPTION_TPRICE}}},
+        {GID_ORDER_INSERT_PANEL, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sender);
+        heard.clear();
+        const int32_t entry = Entry("rb2510");
+        wxCommandEvent select(wxEVT_INSTRUMENT_SELECTED, 0);
+        select.SetInt(entry);
+        select.SetExtraLong(c.sender);
+        frame->ProcessWindowEvent(select);
+        EXPECT_FALSE(GetShareData(entry, nullptr, nullptr, nullptr, 0, nullptr)) << "the sender's entry is taken";
+        EXPECT_EQ(c.board, heard[GID_OPTION_TPRICE].selections);
+        EXPECT_EQ(c.entry, heard[GID_ORDER_INSERT_PANEL].selections);
+        EXPECT_TRUE(heard[GID_QUOT_TABLE].selections.empty());
+    }
+
+    // An order-panel event reaches the order entry, never back from it.
+    heard.clear();
+    for (int from : {GID_ORDER_INSERT_PANEL, GID_THRADE_RECORD}) {
+        wxCommandEvent modify(wxEVT_MODIFY_ORDER, 0);
+        modify.SetEventObject(frame->GetModuleWindow(from));
+        frame->ProcessWindowEvent(modify);
+    }
+    EXPECT_EQ(1, heard[GID_ORDER_INSERT_PANEL].modifyOrders);
+    EXPECT_EQ(0, heard[GID_THRADE_RECORD].modifyOrders);
+
+    // 1-3-13-22: the quotes and the order entry, once each; the trade records not at all.
+    heard.clear();
+    wxCommandEvent items(wxEVT_CONFIG_ITEMS_CHANGED, 0);
+    items.SetInt(Entry("1-3-13-22"));
+    frame->ProcessWindowEvent(items);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(std::vector<int>{0}, heard[GID_QUOT_TABLE].settings);
+    EXPECT_EQ(std::vector<int>{0}, heard[GID_ORDER_INSERT_PANEL].settings);
+    EXPECT_TRUE(heard[GID_THRADE_RECORD].settings.empty());
+
+    // The colour plan 3 tells the quotes at once.
+    heard.clear();
+    wxCommandEvent colours(wxEVT_COLOR_PLAN_CHANGED, 0);
+    colours.SetInt(3);
+    frame->ProcessWindowEvent(colours);
+    EXPECT_EQ(std::vector<int>{0}, heard[GID_QUOT_TABLE].settings);
+
+    delete frame;
+    wxTheApp->ProcessPendingEvents();
+    for (int id : ids) SetModuleCreator(id, saved[id]);
+}
