@@ -83,6 +83,19 @@ std::string FormatPriceByTick(double price, double tick) {
     return FormatC(kNumberBuf, "%.*f", GetTickPrecision(tick), price);
 }
 
+void FormatPriceByDecimals(std::string& out, double price, int decimals) {
+    if (IsInvalidDouble(price) || !std::isfinite(price)) {
+        out.assign(1, '-');
+        return;
+    }
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    locale_t old = cLocale ? uselocale(cLocale) : static_cast<locale_t>(0);
+    char buf[352];  // the largest finite double with 20 decimals fits
+    int n = std::snprintf(buf, sizeof buf, "%.*f", std::min(std::max(decimals, 0), 20), price);
+    if (cLocale) uselocale(old);
+    out.assign(buf, n > 0 ? std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1) : 0);
+}
+
 std::string FormatThousands(double value, int decimals) {
     const size_t kBuf = 256; // 255 characters
     std::string text;

@@ -19,6 +19,9 @@ std::string Price2String(double price, double tick);
 int GetTickPrecision(double value);
 // The price with exactly GetTickPrecision(tick) decimals; "-" when either is unset.
 std::string FormatPriceByTick(double price, double tick);
+// The price with the given decimals (those of a tick, from GetTickPrecision); "-" when it is unset
+// or not finite. Writes into out without a heap allocation for short texts.
+void FormatPriceByDecimals(std::string& out, double price, int decimals);
 // Thousands separators in the integer part. decimals -1: as many as "%f" needs, without trailing
 // zeros; -2 or less: 2; otherwise that many.
 std::string FormatThousands(double value, int decimals);

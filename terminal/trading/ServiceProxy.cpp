@@ -524,8 +524,12 @@ void CServiceProxy::Reserved120(int a, int b, int c) {}
 
 // --- Exchanges, server parameters and platform facts
 std::string CServiceProxy::GetExchangeName(const std::string& ExchangeID) {
-    static const std::pair<const char*, const char*> kNames[] = {
-        {"SHFE", "上期所"}, {"CZCE", "郑商所"}, {"DCE", "大商所"}, {"CFFEX", "中金所"}, {"INE", "能源中心"}};
+    // GBK, as every record and display text of the service.
+    static const std::pair<const char*, const char*> kNames[] = {{"SHFE", "\xc9\xcf\xc6\xda\xcb\xf9"},
+                                                                 {"CZCE", "\xd6\xa3\xc9\xcc\xcb\xf9"},
+                                                                 {"DCE", "\xb4\xf3\xc9\xcc\xcb\xf9"},
+                                                                 {"CFFEX", "\xd6\xd0\xbd\xf0\xcb\xf9"},
+                                                                 {"INE", "\xc4\xdc\xd4\xb4\xd6\xd0\xd0\xc4"}};
     for (const auto& n : kNames)
         if (ExchangeID == n.first) return n.second;
     return ExchangeID;

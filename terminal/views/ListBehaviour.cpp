@@ -134,7 +134,9 @@ void CListBehaviour::AddSelectedToGroup(int groupIndex)
     const long rows = m_list->GetItemCount();
     for (long row = 0; row < rows; ++row) {
         if (!m_list->IsSelected(row)) continue;
-        const std::string id = qm::WxToGbk(m_list->GetItemText(row, 0));
+        const std::string id =
+            m_params.rowInstrument ? m_params.rowInstrument(row) : qm::WxToGbk(m_list->GetItemText(row, 0));
+        if (id.empty()) continue;
         CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance();
         CServiceProxy* svr = mgr ? mgr->GetCurrentSvr() : nullptr;
         if (!svr || cfg->GetGroupInstrumentCount(groupIndex) >= svr->GetMaxSubscribeCount()) {

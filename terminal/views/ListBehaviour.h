@@ -33,6 +33,8 @@ struct ListBehaviourParams {
     bool ownGroupEntry = true;               // the menu offers adding rows to an own group
     std::function<bool(int columnId)> leftAligned;  // other columns are right-aligned
     std::function<void()> refill;            // refills the rows after the columns were rebuilt
+    // The instrument id (GBK) of a row for the own groups; the first column's text when unset.
+    std::function<std::string(long row)> rowInstrument;
 };
 
 class CListBehaviour {

@@ -6,6 +6,8 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <wx/dcmemory.h>
 #include <wx/font.h>
 #include <wx/defs.h>
@@ -28,6 +30,17 @@ bool ChineseRenders(const wxString& face) {
     const wxSize chinese = dc.GetTextExtent(wxString::FromUTF8("\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8"));  // 服务器
     const wxSize missing = dc.GetTextExtent(wxString::FromUTF8("\xF3\xB0\x80\x80\xF3\xB0\x80\x81\xF3\xB0\x80\x82"));
     return chinese.x > 0 && chinese.x != missing.x;
+}
+
+// Confirms the statement with Enter and waits for the main window.
+void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& mainWindow) {
+    unsigned long confirmWindow = 0;
+    xdrive::FindWindowRect(kConfirmTitle, &confirmWindow);
+    xdrive::WaitScreenStable(confirm, 300ms, 10s);
+    xdrive::Focus(confirmWindow);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle, &mainWindow).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles() << run.Stderr();
 }
 
 const std::string kErrorBox = "MODALBOX\t\xE7\x99\xBB\xE5\xBD\x95\xE9\x94\x99\xE8\xAF\xAF\t";  // 登录错误
@@ -158,14 +171,8 @@ TEST(AppStart, ConsoleModeLogsInWithoutTheDialog) {
         120s);
     ASSERT_FALSE(confirm.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     EXPECT_FALSE(loginSeen);
-    unsigned long confirmWindow = 0;
-    xdrive::FindWindowRect(kConfirmTitle, &confirmWindow);
-    xdrive::WaitScreenStable(confirm, 300ms, 10s);
-    xdrive::Focus(confirmWindow);
-    xdrive::Key(WXK_RETURN);
     unsigned long mainWindow = 0;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle, &mainWindow).IsEmpty(); }, 60s))
-        << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_NO_FATAL_FAILURE(ConfirmAndWaitMain(run, confirm, mainWindow));
     ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     EXPECT_EQ(std::string::npos, run.Stderr().find("MODALBOX")) << "console mode asks nothing";
@@ -277,4 +284,34 @@ TEST(AppRoad, RefusedConfirmationShowsItsCodeAndTheStatementAgain) {
     xdrive::Key(WXK_ESCAPE);
     EXPECT_NE(-1, run.WaitExit(60s)) << run.Stderr();
     EXPECT_EQ(1u, Count(run.Stderr(), "MODALBOX")) << run.Stderr();
+}
+
+// The funds panel in the program after a console login: the list look in a layout of the
+// standard style, the strip look in one of the classic style; trades and records beside it.
+TEST(AppRoad, FundsPanelLooksFollowTheLayoutStyle) {
+    for (const char* style : {"3", "0"}) {
+        ProgramRun run;
+        std::ofstream(run.Dir() + "/layout.xml")
+            << "<splitterlayout style=\"" << style << "\">\n"
+            << "    <splitter dir=\"horizontal\" position=\"0.35\" gravity=\"0.5\">\n"
+            << "        <page>8110</page>\n"
+            << "        <splitter dir=\"vertical\" position=\"0.5\" gravity=\"0.5\">\n"
+            << "            <page>8102</page>\n"
+            << "            <page>8106</page>\n"
+            << "        </splitter>\n"
+            << "    </splitter>\n"
+            << "</splitterlayout>\n";
+        ASSERT_TRUE(run.StartFront());
+        ASSERT_TRUE(run.StartTerminal({"consolestart", "0", "880001", "unused"}, "qm888888\n"));
+        wxRect confirm;
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return !(confirm = xdrive::FindWindowRect(kConfirmTitle)).IsEmpty(); }, 120s))
+            << xdrive::MappedTitles() << run.Stderr();
+        unsigned long mainWindow = 0;
+        ASSERT_NO_FATAL_FAILURE(ConfirmAndWaitMain(run, confirm, mainWindow));
+        const wxRect main = xdrive::FindWindowRect(kMainTitle);
+        xdrive::WaitScreenStable(main, 1000ms, 30s);
+        xdrive::Screenshot(main, std::string("AppRoad_FundsPanelStyle") + style);
+        ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));
+        EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    }
 }

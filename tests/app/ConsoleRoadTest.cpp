@@ -206,7 +206,7 @@ TEST(ConsoleRoad, NoticeViewerStartsOnceAfterTheLoginAndFetchesTheNotices) {
     run.PlaceNoticeViewer();
     ASSERT_TRUE(run.StartFront({"--bulletin", "9999=Trading hours change on Friday."}));
     ASSERT_TRUE(run.StartTerminal());
-    const unsigned long window = LogInToMainWindow();
+    const unsigned long window = LogInToMainWindow(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("heraldane.log").find("message 74 2") != std::string::npos; }, 30s))
         << run.Read("heraldane.log") << run.ReadAll("log_Quillmarsh");

@@ -88,7 +88,7 @@ TEST(LocalOrderRoad, PausedParkedOrderIsLoadedAskedAboutAndWrittenBack) {
     // The real box is shown (and its text written to standard error).
     run.SetModalAnswers("show");
     ASSERT_TRUE(run.StartTerminal());
-    const unsigned long window = LogInToMainWindow();
+    const unsigned long window = LogInToMainWindow(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     // Loaded for the demo user and the front's day, then subscribed at the data center.
     EXPECT_TRUE(xdrive::WaitUntil(
@@ -123,7 +123,7 @@ TEST(LocalOrderRoad, WithoutLocalOrdersThePlainQuestionIsAsked) {
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
     ASSERT_TRUE(run.StartFront());
     ASSERT_TRUE(run.StartTerminal());
-    const unsigned long window = LogInToMainWindow();
+    const unsigned long window = LogInToMainWindow(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();

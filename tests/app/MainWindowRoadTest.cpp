@@ -34,6 +34,7 @@ std::string TimeOfDayIn(int seconds) {
     return text;
 }
 
+
 const std::string kCloseBox = "MODALBOX\t\xE9\x80\x80\xE5\x87\xBA\t";  // 退出
 
 } // namespace
@@ -44,7 +45,7 @@ TEST(MainWindowRoad, MenusToolbarStarsDropReconnectAndClose) {
     run.SetModalAnswers("no,yes");
     ASSERT_TRUE(run.StartFront({"--drop-at", TimeOfDayIn(75)}));
     ASSERT_TRUE(run.StartTerminal());
-    const unsigned long window = LogInToMainWindow();
+    const unsigned long window = LogInToMainWindow(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
 
@@ -99,7 +100,7 @@ TEST(MainWindowRoad, RestartStartsASecondInstanceThatClosesTheFirst) {
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
     ASSERT_TRUE(run.StartFront());
     ASSERT_TRUE(run.StartTerminal());
-    const unsigned long window = LogInToMainWindow();
+    const unsigned long window = LogInToMainWindow(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 10s);
@@ -115,7 +116,7 @@ TEST(MainWindowRoad, RestartStartsASecondInstanceThatClosesTheFirst) {
     // The second instance shows its login; after it, the first closes without its question.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kLoginTitle).IsEmpty(); }, 60s))
         << xdrive::MappedTitles() << run.Stderr();
-    const unsigned long second = LogInToMainWindow();
+    const unsigned long second = LogInToMainWindow(run);
     EXPECT_EQ(0, run.WaitExit(120s)) << run.Stderr();
     EXPECT_EQ(0u, Count(run.Stderr(), kCloseBox)) << run.Stderr();
     ASSERT_TRUE(xdrive::WaitUntil(

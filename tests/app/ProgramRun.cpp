@@ -78,7 +78,7 @@ ProgramRun::ProgramRun() {
     m_dir = ::mkdtemp(tmpl);
     const std::string bin = QM_BIN_DIR;
     for (const char* f : {"quillmarsh", "libqm_ctp_trader.so", "libqm_ctp_md.so", "language.csv", "syscfg.xml",
-                          "platform.xml", "ServerParam.xml", "ctpauth.ini"}) {
+                          "platform.xml", "ServerParam.xml", "ctpauth.ini", "InstrumentGroup.xml"}) {
         const std::string from = bin + "/" + f;
         if (::access(from.c_str(), F_OK) != 0) continue;
         Spit(m_dir + "/" + f, Slurp(from));

@@ -2,9 +2,10 @@
 
 #include <chrono>
 
-#include <wx/defs.h>
-
+#include "tests/app/ProgramRun.h"
 #include "tests/app/XDriver.h"
+
+#include <wx/defs.h>
 
 using namespace std::chrono_literals;
 
@@ -28,8 +29,8 @@ size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
-
-unsigned long LogInToMainWindow() {
+// Logs in and confirms the statement; the main window's X id, 0 when it did not come.
+unsigned long LogInToMainWindow(ProgramRun& run) {
     wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 30s);
     if (dlg.IsEmpty()) return 0;
     xdrive::WaitForWindow(kKeyboardTitle, 30s);

@@ -15,7 +15,8 @@ inline const wxPoint kPassword(250, 190), kLoginButton(440, 192);
 // Types the password into the login dialog at dlg and presses login (a screenshot first when
 // shot is given).
 void LogIn(const wxRect& dlg, const std::string& password, const std::string& shot = "");
-// Waits for the login dialog, logs in with the demo password and confirms the statement; the
-// main window's X id, 0 when it did not come.
-unsigned long LogInToMainWindow();
 size_t Count(const std::string& text, const std::string& part);
+
+class ProgramRun;
+// Logs in and confirms the statement; the main window's X id, 0 when it did not come.
+unsigned long LogInToMainWindow(ProgramRun& run);

@@ -117,21 +117,7 @@ TEST_F(MainRoad, StartUpQueriesQuoteAndFilledOrderAgreeWithTheFront) {
     const std::string id = "rb2510";
     ASSERT_TRUE(WaitUntil([&] { return proxy->GetService()->GetQuotStatus() == QuotState_Ready; }));
 
-    // The settlement confirmation and the start-up queries, as the login shell sends them.
-    ASSERT_EQ(proxy->ReqSettlementInfoConfirm(), 0);
-    proxy->NotifyInitQryStart();
-    CThostFtdcQryInstrumentField qi{};
-    CThostFtdcQryTradingAccountField qa{};
-    CThostFtdcQryOrderField qo{};
-    CThostFtdcQryTradeField qt{};
-    CThostFtdcQryInvestorPositionDetailField qd{};
-    CThostFtdcQryInvestorPositionField qp{};
-    ASSERT_EQ(proxy->ReqQryInstrument(qi, 1), 0);
-    ASSERT_EQ(proxy->ReqQryTradingAccount(qa, 2), 0);
-    ASSERT_EQ(proxy->ReqQryOrder(qo, 3), 0);
-    ASSERT_EQ(proxy->ReqQryTrade(qt, 4), 0);
-    ASSERT_EQ(proxy->ReqQryInvestorPositionDetail(qd, 5), 0);
-    ASSERT_EQ(proxy->ReqQryInvestorPosition(qp, 6), 0);
+    ASSERT_NO_FATAL_FAILURE(SendStartUpQueries());
     std::vector<PlatformStru_Position> positions;
     // The broker's trading parameters are asked for after the settlement answer.
     auto* accountDC = dynamic_cast<CAccountDataCenter*>(proxy->GetService()->GetDataCenter());

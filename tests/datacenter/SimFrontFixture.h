@@ -114,6 +114,23 @@ protected:
         if (!root.empty()) std::system(("rm -rf '" + root + "'").c_str());
     }
 
+    // The settlement confirmation and the start-up queries, as the login shell sends them.
+    void SendStartUpQueries() {
+        ASSERT_EQ(proxy->ReqSettlementInfoConfirm(), 0);
+        proxy->NotifyInitQryStart();
+        CThostFtdcQryInstrumentField qi{};
+        CThostFtdcQryTradingAccountField qa{};
+        CThostFtdcQryOrderField qo{};
+        CThostFtdcQryTradeField qt{};
+        CThostFtdcQryInvestorPositionDetailField qd{};
+        CThostFtdcQryInvestorPositionField qp{};
+        ASSERT_EQ(proxy->ReqQryInstrument(qi, 1), 0);
+        ASSERT_EQ(proxy->ReqQryTradingAccount(qa, 2), 0);
+        ASSERT_EQ(proxy->ReqQryOrder(qo, 3), 0);
+        ASSERT_EQ(proxy->ReqQryTrade(qt, 4), 0);
+        ASSERT_EQ(proxy->ReqQryInvestorPositionDetail(qd, 5), 0);
+        ASSERT_EQ(proxy->ReqQryInvestorPosition(qp, 6), 0);
+    }
     // Moves the test clock and lets the query queue look at it.
     void Advance(int64_t ms) {
         clock.Advance(ms);

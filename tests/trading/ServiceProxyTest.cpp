@@ -157,7 +157,7 @@ TEST_F(ServiceProxyTest, PlatformFacts) {
     EXPECT_FALSE(proxy.IsOrderTypeEnabled(18));
     EXPECT_FALSE(proxy.IsOrderTypeEnabled(-1));
 
-    EXPECT_EQ(proxy.GetExchangeName("SHFE"), "上期所");
+    EXPECT_EQ(proxy.GetExchangeName("SHFE"), "\xc9\xcf\xc6\xda\xcb\xf9");  // GBK
     EXPECT_EQ(proxy.GetExchangeName("shfe"), "shfe");
     EXPECT_EQ(proxy.GetExchangeIDByGroupName("大连组合"), "DCE_COMB");
     EXPECT_EQ(proxy.GetExchangeIDByGroupName("other"), "other");

@@ -68,6 +68,7 @@ void OnSubscribe(FrontCore& c, Session& s, const Frame& f)
     c.Answer(s, f.kind, f.requestId, f.last, &req, ins ? 0 : ERR_INSTRUMENT_NOT_FOUND);
     if (!ins)
         return;
+    c.Log("subscribe %s", id.c_str());
     s.subscriptions.insert(id);
     if (c.quotesStopped)
         return;
@@ -79,7 +80,8 @@ void OnUnsubscribe(FrontCore& c, Session& s, const Frame& f)
 {
     CThostFtdcSpecificInstrumentField req;
     std::memcpy(&req, f.Record(), sizeof req);
-    s.subscriptions.erase(Get(req.InstrumentID));
+    const std::string id = Get(req.InstrumentID);
+    if (s.subscriptions.erase(id)) c.Log("unsubscribe %s", id.c_str());
     c.Answer(s, f.kind, f.requestId, f.last, &req, 0);
 }
 

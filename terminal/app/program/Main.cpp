@@ -4,5 +4,20 @@
 extern int qm_PicturesLinked;
 // Keeps the pictures' registrations in the program.
 int* const qm_keepPictures = &qm_PicturesLinked;
+// Keeps the order list windows' registration in the module factory.
+extern int qm_OrderListsLinked;
+// External linkage: a const pointer of its own would be dropped, and the library's object with it.
+extern int* const qm_keepOrderLists;
+int* const qm_keepOrderLists = &qm_OrderListsLinked;
+// Keeps the funds, trade record, instrument list and option board windows' registration.
+extern int qm_FundViewsLinked;
+extern int* const qm_keepFundViews;
+int* const qm_keepFundViews = &qm_FundViewsLinked;
+
+extern int qm_QuotModuleLinked;
+// Keeps the quotation window's registration as module 8100 in the program (a variable of
+// external linkage, so that the reference stays and the linker takes the registration in).
+extern int* qm_keepQuotModule;
+int* qm_keepQuotModule = &qm_QuotModuleLinked;
 
 wxIMPLEMENT_APP(MyApp);

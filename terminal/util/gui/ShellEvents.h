@@ -57,3 +57,8 @@ wxDECLARE_EVENT(wxEVT_RSP_USER_PASSWORD_UPDATE, wxCommandEvent);
 // A key event made by the input-activity hook, handled like the toolkit's char hook.
 wxDECLARE_EVENT(wxEVT_KEY_HOOK, wxKeyEvent);
 
+wxDECLARE_EVENT(wxEVT_INSTRUMENT_MARGINRATE, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_INSTRUMENT_COMMISSIONRATE, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_RTN_DEPTHMARKETDATA, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_QUOTGRID_ENTER, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_QUOT_DEPTHMARKETDATA, wxCommandEvent);

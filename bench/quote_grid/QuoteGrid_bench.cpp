@@ -1,0 +1,359 @@
+// The quotation window under a full market: quotes of every instrument of a generated trading
+// day (the five exchanges' ticks and limits), each instrument twice a second in bursts as the
+// exchanges publish, enter at the market-data callback (CQuotSpi) and travel through the
+// package cache, the data center (its stores keep the latest and previous quotes) and the quote
+// panel's callback to the grid, with the window filling a 1920 x 1080 screen. Reported: one
+// full repaint of the visible grid (median, maximum, and the processor time it took, which
+// other load on the machine does not stretch), the GUI thread's processor time over the
+// wall time, the delay from the callback to the repaint of the quote's row (median, 99th
+// percentile), and the allocations per quote of the whole road.
+//
+// Run by hand: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_quote_grid
+// QUOTE_GRID_SECONDS (default 60) sets the length of each run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/timer.h>
+
+#include "bench/alloc_count/AllocCount.h"
+#include "platform/win/ModulePath.h"
+#include "terminal/config/CfgMgr.h"
+#include "terminal/config/ShareDataStore.h"
+#include "terminal/datacenter/AccountDataCenter.h"
+#include "terminal/datacenter/PlatformDataMgr.h"
+#include "terminal/trading/BusinessData.h"
+#include "terminal/trading/QuotSpi.h"
+#include "terminal/trading/ServiceProxy.h"
+#include "terminal/util/PackageCache.h"
+#include "terminal/views/MainGrid.h"
+#include "terminal/views/QuotFrame.h"
+#include "terminal/views/QuotHost.h"
+#include "terminal/views/QuotPanel.h"
+#include "tests/datacenter/AccountRoadKit.h"
+
+namespace {
+
+using namespace roadkit;
+
+constexpr int kInstruments = 2000;
+constexpr int32_t kCacheSize = 41943040;
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+int64_t ThreadCpuNs() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// One product of the generated day: exchange, code, tick, price level.
+struct Product {
+    const char* exchange;
+    const char* code;
+    double tick;
+    double price;
+};
+const Product kProducts[] = {
+    {"SHFE", "rb", 1, 3100},  {"SHFE", "cu", 10, 78500}, {"SHFE", "au", 0.02, 780},  {"SHFE", "ag", 1, 8700},
+    {"DCE", "m", 1, 2950},    {"DCE", "i", 0.5, 720},    {"DCE", "p", 2, 8100},     {"DCE", "c", 1, 2300},
+    {"CZCE", "SR", 1, 5900},  {"CZCE", "MA", 1, 2400},   {"CZCE", "TA", 2, 4700},   {"CZCE", "CF", 5, 13500},
+    {"CFFEX", "IF", 0.2, 3900}, {"CFFEX", "IC", 0.2, 5700}, {"INE", "sc", 0.1, 520}, {"INE", "nr", 5, 12500},
+};
+constexpr int kProducts_n = sizeof kProducts / sizeof kProducts[0];
+
+struct Day {
+    std::vector<std::string> ids;
+    std::vector<int> product;  // index into kProducts
+    std::vector<int> exchange; // 0..4 in the order of the publishing bursts
+};
+
+Day MakeDay() {
+    Day d;
+    static const char* const kExchanges[] = {"SHFE", "DCE", "CZCE", "CFFEX", "INE"};
+    for (int i = 0; i < kInstruments; ++i) {
+        const int p = i % kProducts_n;
+        d.ids.push_back(std::string(kProducts[p].code) + std::to_string(1000 + i / kProducts_n));
+        d.product.push_back(p);
+        for (int e = 0; e < 5; ++e)
+            if (std::strcmp(kExchanges[e], kProducts[p].exchange) == 0) d.exchange.push_back(e);
+    }
+    return d;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The shipped data files lie in build/bin beside the programs; the benchmark in build/bench.
+std::string DataDir() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string("./x");
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/../bin/";
+}
+
+// A private program folder with the configuration and groups of groupSize instruments.
+std::string MakeProgramFolder(const Day& day, int groups, int groupSize) {
+    char tmpl[] = "/tmp/qm_quote_grid_XXXXXX";
+    const std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+    for (const char* f : {"syscfg.xml", "language.csv", "platform.xml"}) {
+        std::ofstream out(dir + "/" + f, std::ios::binary);
+        out << ReadFile(DataDir() + f);
+    }
+    std::ofstream xml(dir + "/InstrumentGroup.xml", std::ios::binary);
+    xml << "<InstrumentGroup id=\"1\">\n";
+    for (int g = 0; g < groups; ++g) {
+        xml << "  <Group name=\"G" << g << "\" id=\"" << g + 1 << "\" Visibility=\"1\">\n";
+        for (int k = 0; k < groupSize; ++k) xml << "    <Instrument id=\"" << day.ids[g * groupSize + k] << "\"/>\n";
+        xml << "  </Group>\n";
+    }
+    xml << "</InstrumentGroup>\n";
+    xml.close();
+    qm::SetModuleFilePathOverride((dir + "/Quillmarsh").c_str());
+    CfgMgr::DestroyInstance();
+    CfgMgr::GetInstance()->Load();
+    return dir;
+}
+
+// What the run measured.
+struct Measures {
+    std::vector<std::atomic<int64_t>> sentNs;  // per instrument: callback time of the oldest unpainted quote
+    std::vector<int64_t> latencyNs;
+    std::vector<double> repaintMs, repaintCpuMs;
+    std::atomic<int64_t> callbacks{0};
+    explicit Measures(int n) : sentNs(n) {}
+};
+
+Measures* g_measures = nullptr;
+std::unordered_map<std::string, int>* g_index = nullptr;
+
+// Subscribed in the panel's place: takes the time, then hands the package to the panel.
+int TimedCallback(int32_t gid, char* package) {
+    const char* id = package + 16 + 9;
+    auto it = g_index->find(std::string(id, strnlen(id, 64)));
+    if (it != g_index->end()) {
+        int64_t expected = 0;
+        g_measures->sentNs[it->second].compare_exchange_strong(expected, NowNs());
+    }
+    g_measures->callbacks.fetch_add(1, std::memory_order_relaxed);
+    return CQuotPanel::OnQuotPackage(gid, package);
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+void RunMarket(benchmark::State& state, int groups, int groupSize) {
+    const int seconds = std::getenv("QUOTE_GRID_SECONDS") ? std::atoi(std::getenv("QUOTE_GRID_SECONDS")) : 60;
+    const Day day = MakeDay();
+    const std::string dir = MakeProgramFolder(day, groups, groupSize);
+    InitShareDataStore();
+
+    // The account's road: package cache, data center with its stores, the service over it.
+    CPackageCache cache(kCacheSize, 1);
+    CAccountDataCenter center(&cache, nullptr, 0, 1);
+    Login(center.GetDataMgr());
+    for (int i = 0; i < kInstruments; ++i) {
+        const Product& p = kProducts[day.product[i]];
+        PlatformStru_InstrumentInfo info;
+        Put(info.InstrumentID, day.ids[i]);
+        Put(info.ExchangeID, p.exchange);
+        Put(info.ProductID, p.code);
+        Put(info.InstrumentName, day.ids[i]);
+        info.ProductClass = '1';
+        info.VolumeMultiple = 10;
+        info.PriceTick = p.tick;
+        center.GetDataMgr().OnRspQryInstrument(info, false, i + 1 == kInstruments);
+    }
+    center.Start();
+    CServiceProxy proxy("880001", 0, 1, 0);
+    proxy.SetDataCenter(&center);
+    SetQuotServiceOverride(&proxy);
+    CacheOnlyService mdService(&cache);
+    CQuotSpi spi(&mdService);
+
+    Measures measures(kInstruments);
+    std::unordered_map<std::string, int> index;
+    for (int i = 0; i < kInstruments; ++i) index[day.ids[i]] = i;
+    g_measures = &measures;
+    g_index = &index;
+
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Quillmarsh", wxPoint(0, 0), wxSize(1920, 1080));
+    wxTheApp->SetTopWindow(frame);
+    CQuotFrame* quot = new CQuotFrame(frame);
+    frame->Show();
+    frame->Maximize();
+    quot->SetSize(frame->GetClientSize());
+    CQuotPanel* panel = quot->GetQuotPanel();
+    MainGrid* grid = panel->GetGrid();
+    proxy.SubscribeBusinessData(BID_RtnDepthMarketData, 8100, TimedCallback, false);
+
+    // Repaints of rows: the delay of each row's oldest quote not yet painted.
+    grid->GetGridWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        const int64_t now = NowNs();
+        auto* table = dynamic_cast<QuotGridTable*>(grid->GetTable());
+        wxRegionIterator it(grid->GetGridWindow()->GetUpdateRegion());
+        for (; it && table; ++it) {
+            const wxRect r = it.GetRect();
+            int x0, y0, x1, y1;
+            grid->CalcUnscrolledPosition(0, r.GetTop(), &x0, &y0);
+            grid->CalcUnscrolledPosition(0, r.GetBottom(), &x1, &y1);
+            int top = grid->YToRow(y0), bottom = grid->YToRow(y1);
+            if (top < 0) top = 0;
+            if (bottom < 0) bottom = grid->GetNumberRows() - 1;
+            for (int row = top; row <= bottom; ++row) {
+                auto f = index.find(table->GetRowInstrument(row));
+                if (f == index.end()) continue;
+                const int64_t sent = measures.sentNs[f->second].exchange(0);
+                if (sent) measures.latencyNs.push_back(now - sent);
+            }
+        }
+        e.Skip();
+    });
+
+    // Quotes: every instrument twice a second, each exchange in its own burst.
+    std::vector<CThostFtdcDepthMarketDataField> quotes;
+    for (int i = 0; i < kInstruments; ++i) {
+        const Product& p = kProducts[day.product[i]];
+        CThostFtdcDepthMarketDataField q = DayQuote(day.ids[i], p.price);
+        Put(q.ExchangeID, p.exchange);
+        q.UpperLimitPrice = std::floor(p.price * 1.07 / p.tick) * p.tick;
+        q.LowerLimitPrice = std::ceil(p.price * 0.93 / p.tick) * p.tick;
+        quotes.push_back(q);
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> published{0};
+    std::thread feed([&] {
+        const int64_t start = NowNs();
+        for (int64_t round = 0; !stop.load(); ++round) {
+            for (int e = 0; e < 5 && !stop.load(); ++e) {
+                const int64_t due = start + round * 500000000LL + e * 100000000LL;
+                while (NowNs() < due && !stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                for (int i = 0; i < kInstruments; ++i) {
+                    if (day.exchange[i] != e) continue;
+                    CThostFtdcDepthMarketDataField& q = quotes[i];
+                    const double tick = kProducts[day.product[i]].tick;
+                    const double step = static_cast<double>((round * 7 + i) % 11) - 5;
+                    q.LastPrice = kProducts[day.product[i]].price + step * tick;
+                    q.BidPrice1 = q.LastPrice - tick;
+                    q.AskPrice1 = q.LastPrice + tick;
+                    q.Volume += 1 + static_cast<int>(round % 3);
+                    q.Turnover = q.Volume * q.LastPrice * 10;
+                    spi.OnRtnDepthMarketData(&q);
+                    published.fetch_add(1, std::memory_order_relaxed);
+                }
+            }
+        }
+    });
+
+    // Full repaints once a second, timed on the GUI thread.
+    wxTimer repaint;
+    repaint.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const int64_t t0 = NowNs(), c0 = ThreadCpuNs();
+        grid->GetGridWindow()->Refresh(false);
+        grid->GetGridWindow()->Update();
+        measures.repaintMs.push_back(static_cast<double>(NowNs() - t0) / 1e6);
+        measures.repaintCpuMs.push_back(static_cast<double>(ThreadCpuNs() - c0) / 1e6);
+    });
+    wxGUIEventLoop loop;
+    wxTimer end;
+    end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+    const int64_t allocs0 = AllocationsSoFar();
+    const int64_t cpu0 = ThreadCpuNs(), wall0 = NowNs();
+    repaint.Start(1000);
+    end.StartOnce(seconds * 1000);
+    {
+        wxEventLoopActivator active(&loop);
+        loop.Run();
+    }
+    const double cpu = static_cast<double>(ThreadCpuNs() - cpu0), wall = static_cast<double>(NowNs() - wall0);
+    repaint.Stop();
+    stop = true;
+    feed.join();
+    const int64_t allocs = AllocationsSoFar() - allocs0;
+
+    std::vector<double> latMs;
+    for (int64_t ns : measures.latencyNs) latMs.push_back(static_cast<double>(ns) / 1e6);
+    const double quotesPerSecond = static_cast<double>(published.load()) / (wall / 1e9);
+    state.counters["repaint_ms_med"] = Percentile(measures.repaintMs, 0.5);
+    state.counters["repaint_ms_max"] = Percentile(measures.repaintMs, 1.0);
+    state.counters["repaint_cpu_ms_med"] = Percentile(measures.repaintCpuMs, 0.5);
+    state.counters["gui_cpu_pct"] = cpu / wall * 100;
+    state.counters["delay_ms_med"] = Percentile(latMs, 0.5);
+    state.counters["delay_ms_p99"] = Percentile(latMs, 0.99);
+    state.counters["quotes_per_s"] = quotesPerSecond;
+    state.counters["allocs_per_quote"] = static_cast<double>(allocs) / std::max<double>(1, published.load());
+    std::printf("%d visible group(s) of %d, %d s, %d visible rows: full repaint %.2f/%.2f ms (median/max, goal < 16; "
+                "%.2f ms of processor time at the median), "
+                "GUI thread %.1f %% of one core (goal < 50), callback to row repaint %.2f/%.2f ms (median/p99, %zu "
+                "rows), %.0f quotes/s, %.1f allocations per quote on the whole road\n",
+                groups, groupSize, seconds, grid->GetGridWindow()->GetClientSize().y / grid->GetDefaultRowSize(),
+                Percentile(measures.repaintMs, 0.5), Percentile(measures.repaintMs, 1.0),
+                Percentile(measures.repaintCpuMs, 0.5), cpu / wall * 100,
+                Percentile(latMs, 0.5), Percentile(latMs, 0.99), latMs.size(), quotesPerSecond,
+                static_cast<double>(allocs) / std::max<double>(1, published.load()));
+
+    proxy.UnSubscribeBusinessData(BID_RtnDepthMarketData, 8100);
+    frame->Destroy();
+    wxTheApp->SetTopWindow(nullptr);
+    for (int i = 0; i < 10; ++i) wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+    center.Stop();
+    proxy.SetDataCenter(nullptr);
+    SetQuotServiceOverride(nullptr);
+    CfgMgr::DestroyInstance();
+    qm::SetModuleFilePathOverride(nullptr);
+    std::system(("rm -rf '" + dir + "'").c_str());
+    for (auto _ : state) state.SetIterationTime(wall / 1e9);
+}
+
+void BM_OneGroupOf2000(benchmark::State& state) { RunMarket(state, 1, 2000); }
+void BM_TenGroupsOf200(benchmark::State& state) { RunMarket(state, 10, 200); }
+BENCHMARK(BM_OneGroupOf2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TenGroupsOf200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxApp::SetInstance(new wxApp);
+    int wxArgc = 1;
+    if (!wxEntryStart(wxArgc, argv)) {
+        std::fprintf(stderr, "no display: run under xvfb-run -s \"-screen 0 1920x1080x24\"\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxEntryCleanup();
+    return 0;
+}

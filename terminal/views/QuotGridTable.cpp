@@ -1,0 +1,237 @@
+#include "terminal/views/QuotGridTable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include <wx/dcclient.h>
+
+#include "shared/SharedRecords.h"
+#include "terminal/config/CfgMgr.h"
+#include "terminal/trading/IPlatformSingleSvr.h"
+#include "terminal/util/gui/GbkText.h"
+#include "terminal/views/QuotCellTexts.h"
+
+namespace {
+
+// ASCII texts (nearly all of them) skip the GBK decoder.
+wxString DisplayText(const std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return qm::GbkToWx(s);
+    return wxString::FromAscii(s.data(), s.size());
+}
+
+}  // namespace
+
+wxColour QuotColour(int32_t bgr) {
+    const uint32_t v = static_cast<uint32_t>(bgr);
+    return wxColour(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+// --- QuotRowMap
+
+int QuotRowMap::AppendRow(const std::string& instrumentId) {
+    const int row = m_rows.empty() ? 0 : m_rows.rbegin()->first + 1;
+    m_rows[row] = std::vector<std::string>(1, instrumentId);
+    m_firstRow.emplace(instrumentId, row);
+    return row;
+}
+
+int QuotRowMap::FindRow(const std::string& instrumentId) const {
+    auto it = m_firstRow.find(instrumentId);
+    return it == m_firstRow.end() ? -1 : it->second;
+}
+
+std::vector<std::string>* QuotRowMap::GetRow(int row) {
+    auto it = m_rows.find(row);
+    return it == m_rows.end() ? nullptr : &it->second;
+}
+
+const std::vector<std::string>* QuotRowMap::GetRow(int row) const {
+    auto it = m_rows.find(row);
+    return it == m_rows.end() ? nullptr : &it->second;
+}
+
+void QuotRowMap::DeleteRows(const std::vector<int>& rows) {
+    for (int r : rows) m_rows.erase(r);
+    Rows renumbered;
+    int next = 0;
+    for (auto& kv : m_rows) renumbered[next++] = std::move(kv.second);
+    m_rows.swap(renumbered);
+    Reindex();
+}
+
+void QuotRowMap::Clear() {
+    m_rows.clear();
+    m_firstRow.clear();
+}
+
+void QuotRowMap::Reindex() {
+    m_firstRow.clear();
+    for (const auto& kv : m_rows)
+        if (!kv.second.empty()) m_firstRow.emplace(kv.second[0], kv.first);
+}
+
+// --- QuotGridTable
+
+QuotGridTable::QuotGridTable(IPlatformSingleSvr* svc) : m_cfg(CfgMgr::GetInstance()), m_svc(svc) {}
+
+int QuotGridTable::GetNumberCols() { return m_cfg ? m_cfg->GetListVisibleColumnCount(m_listId) : 0; }
+
+int QuotGridTable::GetColumnId(int col) const {
+    if (!m_cfg || col < 0) return -1;
+    ListColumnCfg* c = m_cfg->GetListVisibleColumn(m_listId, col);
+    return c ? c->id : -1;
+}
+
+wxString QuotGridTable::GetValue(int row, int col) {
+    if (!m_store) return wxString();
+    const std::vector<std::string>* texts = m_store->GetRow(row);
+    const int id = GetColumnId(col);
+    if (!texts || id < 0 || static_cast<size_t>(id) >= texts->size()) return wxString();
+    return DisplayText((*texts)[id]);
+}
+
+wxString QuotGridTable::GetColLabelValue(int col) {
+    const int id = GetColumnId(col);
+    if (id < 0 || !m_cfg) return wxString();
+    return qm::LanguageTextToWx(m_cfg->GetColumnText(m_listId, id));
+}
+
+wxGridCellAttr* QuotGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKind) {
+    ListAppearance* look = m_cfg ? m_cfg->GetListCfg(m_listId) : nullptr;
+    ListColumnCfg* column = (m_cfg && col >= 0) ? m_cfg->GetListVisibleColumn(m_listId, col) : nullptr;
+    // The look of a cell depends only on these; equal looks share one attribute.
+    AttrKey key{};
+    key.background = look ? (row % 2 == 0 ? look->EvenLineBgColor : look->BgColor) : -1;
+    key.hasBackground = look != nullptr;
+    key.text = column ? column->TextColor : -1;
+    key.hasText = column != nullptr;
+    if (column && IsQuotTrendColumn(column->id) && m_svc) {
+        const std::string id = GetRowInstrument(row);
+        PlatformStru_DepthMarketData quote;
+        if (!id.empty() && m_svc->GetQuotInfo(id, quote) == 0) {
+            key.text = IsQuotRising(quote) ? kQuotRisingColour : kQuotFallingColour;
+            key.hasText = true;
+        }
+    }
+    key.right = !column || column->id != 0;
+    for (auto& kv : m_attrs)
+        if (kv.first == key) {
+            kv.second->IncRef();
+            return kv.second;
+        }
+    wxGridCellAttr* attr = new wxGridCellAttr;
+    if (key.hasBackground) attr->SetBackgroundColour(QuotColour(key.background));
+    if (key.hasText) attr->SetTextColour(QuotColour(key.text));
+    if (key.right) attr->SetAlignment(wxALIGN_RIGHT, -1);
+    if (m_attrs.size() >= 64) {
+        for (auto& kv : m_attrs) kv.second->DecRef();
+        m_attrs.clear();
+    }
+    attr->IncRef();
+    m_attrs.emplace_back(key, attr);
+    return attr;
+}
+
+QuotGridTable::~QuotGridTable() {
+    for (auto& kv : m_attrs) kv.second->DecRef();
+}
+
+int QuotGridTable::FindRow(const std::string& instrumentId) const {
+    return m_store ? m_store->FindRow(instrumentId) : -1;
+}
+
+std::string QuotGridTable::GetRowInstrument(int row) const {
+    const std::vector<std::string>* texts = m_store ? m_store->GetRow(row) : nullptr;
+    return texts && !texts->empty() ? (*texts)[0] : std::string();
+}
+
+char QuotGridTable::GetColumnDirection(int col) const {
+    const int id = GetColumnId(col);
+    if (id == QUOT_COL_BID1 || id == QUOT_COL_BIDVOL1) return '0';
+    if (id == QUOT_COL_ASK1 || id == QUOT_COL_ASKVOL1) return '1';
+    return 0;
+}
+
+void QuotGridTable::UpdateRow(const PlatformStru_DepthMarketData& quote, bool repaint) {
+    const std::string id(quote.InstrumentID, strnlen(quote.InstrumentID, sizeof quote.InstrumentID));
+    const int row = FindRow(id);
+    if (row < 0) return;
+    PlatformStru_DepthMarketData previous;  // reset state
+    PlatformStru_InstrumentInfo info;       // zeroed
+    QuotRowInputs in;
+    in.instrument = &info;
+    if (m_svc) {
+        if (m_svc->GetOldQuotInfo(id, previous) == 0) in.previous = &previous;
+        m_svc->GetInstrumentInfo(id, info);
+        if (info.ExchangeID[0])
+            in.exchangeName = m_svc->GetExchangeName(std::string(info.ExchangeID, strnlen(info.ExchangeID, sizeof info.ExchangeID)));
+    }
+    if (std::vector<std::string>* texts = m_store->GetRow(row)) FillQuotRowTexts(*texts, quote, in);
+    wxGrid* grid = GetView();
+    if (repaint && grid && IsGridRowVisible(row, *grid)) RefreshGridRow(*grid, row);
+}
+
+void QuotGridTable::DeleteRows(std::vector<int>& rows) {
+    if (!m_store) return;
+    std::vector<int> taken;
+    taken.swap(rows);
+    m_store->DeleteRows(taken);
+    m_rowCount = m_store->Size();
+}
+
+// --- Grid functions
+
+void ApplyQuoteColumnWidths(wxGrid& grid, CfgMgr& cfg) {
+    const int n = cfg.GetListVisibleColumnCount(kQuotListId);
+    for (int i = 0; i < n && i < grid.GetNumberCols(); ++i)
+        if (ListColumnCfg* c = cfg.GetListVisibleColumn(kQuotListId, i)) grid.SetColSize(i, c->Width);
+}
+
+wxString GetLongestColumnText(wxGrid& grid, int column) {
+    wxString longest;
+    for (int r = 0; r < grid.GetNumberRows(); ++r) {
+        const wxString v = grid.GetCellValue(r, column);
+        if (v.length() > longest.length()) longest = v;
+    }
+    const wxString label = grid.GetColLabelValue(column);
+    if (label.length() > longest.length()) longest = label;
+    return longest;
+}
+
+void AutoSizeGridColumns(wxGrid& grid) {
+    wxClientDC dc(grid.GetGridWindow());
+    dc.SetFont(grid.GetFont());
+    for (int c = 0; c < grid.GetNumberCols(); ++c) {
+        const wxString text = GetLongestColumnText(grid, c);
+        grid.SetColSize(c, dc.GetTextExtent(text).x + 20);
+    }
+    grid.Refresh(true);
+}
+
+bool IsGridRowVisible(int row, wxGrid& grid) {
+    if (row < 0 || row >= grid.GetNumberRows()) return false;
+    int x = 0, top = 0;
+    grid.CalcScrolledPosition(0, grid.CellToRect(row, 0).GetTop(), &x, &top);
+    if (grid.GridLinesEnabled()) top -= 1;
+    const int bottom = top + grid.GetRowSize(row);
+    const int height = grid.GetGridWindow()->GetClientSize().y;
+    return (top >= 0 && top < height) || (bottom > 0 && bottom <= height);
+}
+
+void RefreshGridRow(wxGrid& grid, int row) {
+    if (row < 0 || row >= grid.GetNumberRows()) return;
+    int x = 0, top = 0;
+    grid.CalcScrolledPosition(0, grid.CellToRect(row, 0).GetTop(), &x, &top);
+    wxWindow* cells = grid.GetGridWindow();
+    cells->RefreshRect(wxRect(0, top, cells->GetClientSize().x, grid.GetRowSize(row)), true);
+}
+
+bool GetGridSelectedRows(wxGrid& grid, std::vector<int>& rows) {
+    if (!grid.GetTable()) return false;
+    // Whole-row selections and cell blocks are both blocks here.
+    for (const wxGridBlockCoords& b : grid.GetSelectedBlocks())
+        for (int r = b.GetTopRow(); r <= b.GetBottomRow(); ++r) rows.push_back(r);
+    return true;
+}

@@ -1,0 +1,100 @@
+// The quote grid's table of one instrument group and its store of row texts. The table serves
+// cell texts, headers, colours and alignment from the store; UpdateRow rewrites a row's texts
+// from an arriving quote and repaints that row when it is on screen. GUI thread only.
+#pragma once
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <wx/grid.h>
+
+class CfgMgr;
+class IPlatformSingleSvr;
+struct PlatformStru_DepthMarketData;
+
+constexpr int kQuotListId = 8100;
+
+// Row index -> texts by column id (text 0 = the instrument id), with an index from instrument
+// id to its first row beside it.
+class QuotRowMap {
+public:
+    using Rows = std::map<int, std::vector<std::string>>;
+
+    // Appends a row holding only its instrument id; its index.
+    int AppendRow(const std::string& instrumentId);
+    // The first row whose text 0 equals the id; -1 when none.
+    int FindRow(const std::string& instrumentId) const;
+    // The row's texts; null when absent.
+    std::vector<std::string>* GetRow(int row);
+    const std::vector<std::string>* GetRow(int row) const;
+    // Removes the rows named (absent ones ignored) and renumbers the rest 0, 1, 2 ... in order.
+    void DeleteRows(const std::vector<int>& rows);
+    void Clear();
+    int Size() const { return static_cast<int>(m_rows.size()); }
+    const Rows& AllRows() const { return m_rows; }
+
+private:
+    void Reindex();
+    Rows m_rows;
+    std::unordered_map<std::string, int> m_firstRow;
+};
+
+class QuotGridTable : public wxGridTableBase {
+public:
+    // svc: the quote service the table reads (may be null: every lookup is skipped).
+    explicit QuotGridTable(IPlatformSingleSvr* svc);
+    ~QuotGridTable() override;
+
+    int GetNumberRows() override { return m_rowCount; }
+    int GetNumberCols() override;
+    bool IsEmptyCell(int, int) override { return false; }
+    wxString GetValue(int row, int col) override;
+    void SetValue(int, int, const wxString&) override {}
+    wxString GetColLabelValue(int col) override;
+    wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) override;
+    bool CanHaveAttributes() override { return true; }
+
+    void SetRowStore(QuotRowMap* store) { m_store = store; }
+    QuotRowMap* GetRowStore() const { return m_store; }
+    void SetRowCount(int n) { m_rowCount = n; }
+    void SetService(IPlatformSingleSvr* svc) { m_svc = svc; }
+
+    void UpdateRow(const PlatformStru_DepthMarketData& quote, bool repaint);
+    int FindRow(const std::string& instrumentId) const;
+    std::string GetRowInstrument(int row) const;
+    // '0' bid columns (ids 2, 3), '1' ask columns (4, 5), 0 otherwise.
+    char GetColumnDirection(int col) const;
+    // The column id shown at grid position col; -1 when none.
+    int GetColumnId(int col) const;
+    // Consumes rows.
+    void DeleteRows(std::vector<int>& rows);
+
+private:
+    struct AttrKey {
+        int32_t background, text;
+        bool hasBackground, hasText, right;
+        bool operator==(const AttrKey& o) const {
+            return background == o.background && text == o.text && hasBackground == o.hasBackground &&
+                   hasText == o.hasText && right == o.right;
+        }
+    };
+    std::vector<std::pair<AttrKey, wxGridCellAttr*>> m_attrs;  // one reference each held here
+    CfgMgr* m_cfg;
+    int m_listId = kQuotListId;
+    int m_rowCount = 0;
+    QuotRowMap* m_store = nullptr;
+    IPlatformSingleSvr* m_svc;
+};
+
+// Grid functions.
+void ApplyQuoteColumnWidths(wxGrid& grid, CfgMgr& cfg);
+void AutoSizeGridColumns(wxGrid& grid);
+wxString GetLongestColumnText(wxGrid& grid, int column);
+bool IsGridRowVisible(int row, wxGrid& grid);
+void RefreshGridRow(wxGrid& grid, int row);
+// Every row of every selection block, block by block (overlaps repeat); false without a table.
+bool GetGridSelectedRows(wxGrid& grid, std::vector<int>& rows);
+
+// 0x00BBGGRR as a colour.
+wxColour QuotColour(int32_t bgr);

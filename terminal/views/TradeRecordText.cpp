@@ -1,0 +1,205 @@
+#include "terminal/views/TradeRecordText.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <wx/colour.h>
+
+#include "terminal/config/FieldValueTool.h"
+#include "terminal/config/PriceHelpers.h"
+#include "terminal/trading/PlatformSvrMgr.h"
+#include "terminal/trading/ServiceProxy.h"
+#include "terminal/util/Tools.h"
+#include "terminal/util/gui/GbkText.h"
+#include "terminal/widgets/list/ExtListItem.h"
+
+namespace {
+
+constexpr double kUnsetAsNumber = -17891602.0;  // 0xFEEEFEEE read as a signed integer
+
+wxColour Colour(uint32_t bgr) { return wxColour(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+template <size_t N>
+bool Differs(const char (&a)[N], const char (&b)[N]) { return strncmp(a, b, N) != 0; }
+
+std::string Field(const char* f, size_t n) { return std::string(f, strnlen(f, n)); }
+
+std::string Trimmed(const char* f, size_t n)
+{
+    std::string s = Field(f, n);
+    const size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return std::string();
+    const size_t e = s.find_last_not_of(' ');
+    return s.substr(b, e - b + 1);
+}
+
+void SetText(wxExtListItem* item, const std::string& gbk) { item->SetText(qm::GbkToWx(gbk)); }
+void SetLanguageText(wxExtListItem* item, const std::string& text) { item->SetText(qm::LanguageTextToWx(text)); }
+
+std::string VolumeText(int32_t v)
+{
+    if (v == (int32_t)0xFEEEFEEE) return "-";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d", v);
+    return buf;
+}
+
+std::string CommissionText(double v) { return IsInvalidDouble(v) ? "-" : FormatThousands(v, 2); }
+
+std::string PriceText(double price, double tick)
+{
+    if (price == kUnsetAsNumber) return "-";
+    return FormatPriceByTick(price, tick);
+}
+
+void DirectionCell(char direction, uint32_t textColour, wxExtListItem* item)
+{
+    SetLanguageText(item, CFieldValueTool::Direction2String(direction));
+    if (direction == '0')
+        item->SetTextColour(wxColour(255, 0, 0));
+    else if (direction == '1')
+        item->SetTextColour(wxColour(0, 128, 0));
+    else
+        item->SetTextColour(Colour(textColour));
+    item->SetSortInt((unsigned char)direction);
+}
+
+} // namespace
+
+bool TradeInfoItemText(const PlatformStru_TradeInfo* r, const PlatformStru_TradeInfo* s, uint32_t textColour,
+                       int columnId, int columnIndex, int row, bool isNew, wxExtListItem* item)
+{
+    if (!r || !item) return false;
+    item->SetId(row);
+    item->SetColumn(columnIndex);
+    const bool all = isNew || !s;
+    if (columnId != 1) item->SetTextColour(Colour(textColour));
+    switch (columnId) {
+    case 0:
+        if (!all && !Differs(r->InstrumentID, s->InstrumentID)) return false;
+        SetText(item, Field(r->InstrumentID, sizeof r->InstrumentID));
+        return true;
+    case 1:
+        if (!all && r->Direction == s->Direction) return false;
+        DirectionCell(r->Direction, textColour, item);
+        return true;
+    case 2:
+        if (!all && r->OffsetFlag == s->OffsetFlag) return false;
+        SetLanguageText(item, CFieldValueTool::OffsetFlag2String(r->OffsetFlag));
+        item->SetSortInt((unsigned char)r->OffsetFlag);
+        return true;
+    case 3:
+        if (!all && r->Price == s->Price) return false;
+        SetText(item, PriceText(r->Price, r->PriceTick));
+        item->SetSortDouble(r->Price);
+        return true;
+    case 4:
+        if (!all && r->Volume == s->Volume) return false;
+        SetText(item, VolumeText(r->Volume));
+        item->SetSortInt(r->Volume);
+        return true;
+    case 5:
+        if (!all && r->TradeCommission == s->TradeCommission) return false;
+        SetText(item, CommissionText(r->TradeCommission));
+        item->SetSortDouble(r->TradeCommission);
+        return true;
+    case 6: {
+        if (!all && !Differs(r->TradeDate, s->TradeDate) && !Differs(r->TradeTime, s->TradeTime)) return false;
+        const std::string date = Field(r->TradeDate, sizeof r->TradeDate);
+        const std::string time = Field(r->TradeTime, sizeof r->TradeTime);
+        SetText(item, date == Field(r->TradingDay, sizeof r->TradingDay) ? time : date + " " + time);
+        return true;
+    }
+    case 7:
+        if (!all && r->TradeType == s->TradeType) return false;
+        SetLanguageText(item, CFieldValueTool::TradeType2String(r->TradeType));
+        item->SetSortInt((unsigned char)r->TradeType);
+        return true;
+    case 8:
+        if (!all && r->HedgeFlag == s->HedgeFlag) return false;
+        SetLanguageText(item, CFieldValueTool::HedgeFlag2String(r->HedgeFlag));
+        item->SetSortInt((unsigned char)r->HedgeFlag);
+        return true;
+    case 9:
+        if (!all && !Differs(r->TradeID, s->TradeID)) return false;
+        SetText(item, Trimmed(r->TradeID, sizeof r->TradeID));
+        item->SetNumericText();
+        return true;
+    case 10:
+        if (!all && !Differs(r->OrderSysID, s->OrderSysID)) return false;
+        SetText(item, Trimmed(r->OrderSysID, sizeof r->OrderSysID));
+        item->SetNumericText();
+        return true;
+    case 11:
+        if (!all && !Differs(r->ExchangeID, s->ExchangeID)) return false;
+        SetLanguageText(item, CFieldValueTool::ExchangeName(Field(r->ExchangeID, sizeof r->ExchangeID)));
+        return true;
+    case 13:
+        if (!all && !Differs(r->Account, s->Account)) return false;
+        SetText(item, Field(r->Account, sizeof r->Account));
+        return true;
+    default:
+        return false;
+    }
+}
+
+double TradeTotalPriceTick(const char* instrumentId)
+{
+    CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance();
+    CServiceProxy* svr = mgr ? mgr->GetCurrentSvr() : nullptr;
+    if (svr && instrumentId && *instrumentId) {
+        PlatformStru_InstrumentInfo info;
+        if (svr->GetInstrumentInfo(instrumentId, info) == 0) return info.PriceTick;
+    }
+    return 0.01;
+}
+
+bool TradeTotalInfoItemText(const PlatformStru_TradeTotalInfo* r, const PlatformStru_TradeTotalInfo* s,
+                            uint32_t textColour, int columnId, int columnIndex, int row, bool isNew,
+                            wxExtListItem* item)
+{
+    if (!r || !item) return false;
+    item->SetId(row);
+    item->SetColumn(columnIndex);
+    const bool all = isNew || !s;
+    if (columnId != 1) item->SetTextColour(Colour(textColour));
+    switch (columnId) {
+    case 0:
+        if (!all && !Differs(r->InstrumentID, s->InstrumentID)) return false;
+        SetText(item, Field(r->InstrumentID, sizeof r->InstrumentID));
+        return true;
+    case 1:
+        if (!all && r->Direction == s->Direction) return false;
+        DirectionCell(r->Direction, textColour, item);
+        return true;
+    case 2:
+        if (!all && r->OffsetFlag == s->OffsetFlag) return false;
+        SetLanguageText(item, CFieldValueTool::OffsetFlag2String(r->OffsetFlag));
+        item->SetSortInt((unsigned char)r->OffsetFlag);
+        return true;
+    case 4:
+        if (!all && r->Volume == s->Volume) return false;
+        SetText(item, VolumeText(r->Volume));
+        item->SetSortInt(r->Volume);
+        return true;
+    case 5:
+        if (!all && r->Commission == s->Commission) return false;
+        SetText(item, CommissionText(r->Commission));
+        item->SetSortDouble(r->Commission);
+        return true;
+    case 11:
+        if (!all && !Differs(r->ExchangeID, s->ExchangeID)) return false;
+        SetLanguageText(item, CFieldValueTool::ExchangeName(Field(r->ExchangeID, sizeof r->ExchangeID)));
+        return true;
+    case 12: {
+        if (!all && r->Price == s->Price) return false;
+        const std::string id = Field(r->InstrumentID, sizeof r->InstrumentID);
+        SetText(item, PriceText(r->Price, TradeTotalPriceTick(id.c_str())));
+        item->SetSortDouble(r->Price);
+        return true;
+    }
+    default:
+        return false;
+    }
+}

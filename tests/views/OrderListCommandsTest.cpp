@@ -1,0 +1,341 @@
+// The order lists' commands over the simulated front: the context menu, cancelling the selected
+// order, attached profit-and-loss orders, cancel all in row order, the hot-key rules, changing
+// an order and a settings change.
+#include "OrderRoadFixture.h"
+
+#include <mutex>
+
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include "terminal/config/ShareDataStore.h"
+#include "terminal/trading/BusinessData.h"
+#include "terminal/views/ListBehaviour.h"
+
+namespace {
+
+using namespace orderroad;
+using namespace simfront;
+using ordertest::WaitFor;
+
+// The order returns of the account in arrival order: (order reference, status).
+std::mutex g_lock;
+std::vector<std::pair<std::string, char>> g_returns;
+
+int RecordReturn(int32_t, char* p)
+{
+    const auto* head = reinterpret_cast<const BusinessHead*>(p);
+    if (head->BID != BID_RtnOrder || head->Size != 936) return 0;
+    PlatformStru_OrderInfo o;
+    std::memcpy(static_cast<void*>(&o), p + 16, sizeof o);
+    std::lock_guard<std::mutex> g(g_lock);
+    g_returns.push_back({o.OrderRef, o.OrderStatus});
+    return 0;
+}
+
+std::vector<std::string> Cancelled()
+{
+    std::lock_guard<std::mutex> g(g_lock);
+    std::vector<std::string> refs;
+    for (const auto& r : g_returns)
+        if (r.second == '5') refs.push_back(r.first);
+    return refs;
+}
+
+class OrderListCommands : public OrderListRoad {
+protected:
+    std::vector<std::pair<std::string, std::string>> boxes;  // (text key, caption key)
+    int boxAnswer = wxYES;
+    int confirmations = 0;
+
+    void SetUp() override
+    {
+        OrderListRoad::SetUp();
+        {
+            std::lock_guard<std::mutex> g(g_lock);
+            g_returns.clear();
+        }
+        LogIn("ctpdata", [](CServiceProxy& p) { p.SubscribeBusinessData(BID_RtnOrder, 8101, RecordReturn, false); });
+        proxies.push_back(proxy);
+        StartUp(proxy);
+        front.SetQuote(kInstrument, 3140, 10, 3141, 10);
+        MakeWindows();
+        ordercancel::SetMessageBoxFn([this](const std::string& text, const std::string& caption, long) {
+            boxes.push_back({text, caption});
+            return boxAnswer;
+        });
+        SetModalBoxHook([this](wxDialog& box) {
+            ++confirmations;
+            box.EndModal(wxID_YES);
+        });
+    }
+
+    // A resting order, once both lists hold it.
+    std::string Resting(double price)
+    {
+        const std::string ref = Buy(proxy, price);
+        EXPECT_TRUE(WaitFor([&] { return FindRow(open->GetList(), ref) >= 0 && FindRow(all->GetList(), ref) >= 0; }));
+        return ref;
+    }
+    std::string Filled()
+    {
+        const std::string ref = Buy(proxy, 3141);
+        char s = 0;
+        EXPECT_TRUE(WaitFor([&] { return RowStatus(all->GetList(), ref, s) && s == '0'; }));
+        return ref;
+    }
+    void Select(OrderListCtrl* list, const std::vector<std::string>& refs)
+    {
+        for (long r = 0; r < list->GetItemCount(); ++r) list->SetItemState(r, 0, wxLIST_STATE_SELECTED);
+        for (const std::string& ref : refs) list->SetItemState(FindRow(list, ref), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    void Click(CAllOrdersPanel* panel, int id)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        panel->GetEventHandler()->ProcessEvent(click);
+    }
+    // Sends a forwarded key; true when the panel used it.
+    bool Key(CAllOrdersPanel* panel, int code)
+    {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        wxCommandEvent carrier(wxEVT_KEY_CARRIER);
+        carrier.SetClientData(new wxKeyEvent(key));
+        panel->GetEventHandler()->ProcessEvent(carrier);
+        return !carrier.GetSkipped();
+    }
+    char Status(const std::string& ref)
+    {
+        char s = 0;
+        RowStatus(all->GetList(), ref, s);
+        return s;
+    }
+};
+
+std::vector<int> Ids(wxMenu* menu)
+{
+    std::vector<int> ids;
+    for (size_t i = 0; i < menu->GetMenuItemCount(); ++i) {
+        wxMenuItem* item = menu->FindItemByPosition(i);
+        ids.push_back(item->IsSeparator() ? -1 : item->IsSubMenu() ? -2 : item->GetId());
+    }
+    return ids;
+}
+
+TEST_F(OrderListCommands, MenuOrderEntriesFollowTheFirstSelectedRow)
+{
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    cfg->DeleteAllInstrumentGroups();
+    cfg->AddInstrumentGroup("hidden", false, cfg->NewInstrumentGroupId());
+    const std::string queueing = Resting(3100), traded = Filled();
+    const std::vector<int> standard = {471, 452, 451};
+    struct Case {
+        const char* what;
+        std::vector<std::string> selected;
+        bool onRow;
+        std::vector<int> ids;
+    } cases[] = {
+        {"all traded", {traded}, true, {471, 452, 451, -1}},
+        {"queueing first of two", {queueing, traded}, true, {464, 465, 466, 494, -1, 471, 452, 451, -1}},
+        {"below the rows", {queueing}, false, standard},
+    };
+    for (const Case& c : cases) {
+        Select(all->GetList(), c.selected);
+        std::unique_ptr<wxMenu> menu(all->BuildContextMenu(c.onRow));
+        EXPECT_EQ(Ids(menu.get()), c.ids) << c.what;
+    }
+    cfg->AddInstrumentGroup("mine", true, cfg->NewInstrumentGroupId());
+    Select(all->GetList(), {traded});
+    std::unique_ptr<wxMenu> menu(all->BuildContextMenu(true));
+    EXPECT_EQ(Ids(menu.get()), (std::vector<int>{471, 452, 451, -1, -2}));
+    // Adding to the own group takes the order's instrument, not a column text.
+    Select(all->GetList(), {queueing, traded});
+    all->RunMenuCommand(qm_list::kCmdFirstGroup + 1);
+    EXPECT_EQ(cfg->GetGroupInstrumentCount(1), 1);
+    EXPECT_EQ(cfg->GetGroupInstrumentId(1, 0), kInstrument);
+}
+
+TEST_F(OrderListCommands, CancelOnlyTheLowestSelectedCancellableOrder)
+{
+    const std::string a = Resting(3100), traded = Filled(), c = Resting(3101), d = Resting(3102);
+    // A traded order: the keyed notice, no question, no request.
+    Select(all->GetList(), {traded});
+    Click(all, CAllOrdersPanel::ID_CANCEL);
+    ASSERT_FALSE(dlg->lines.empty());
+    EXPECT_EQ(dlg->lines.back().title, ordernotice::Text("OIP_ERROR"));
+    EXPECT_EQ(dlg->lines.back().message, ordernotice::Text("CANCELORDER_ERROE_SINGLE"));
+    EXPECT_EQ(confirmations, 0);
+    // Three rows selected: only the first is cancelled.
+    Select(all->GetList(), {d, a, c});
+    Click(all, CAllOrdersPanel::ID_CANCEL);
+    EXPECT_EQ(confirmations, 1);
+    ASSERT_TRUE(WaitFor([&] { return Status(a) == '5'; }));
+    // Two attached profit-and-loss orders ask twice; No at the second sends nothing.
+    PlatformStru_OrderInfo order;
+    ASSERT_TRUE(all->GetList()->GetValueByRow((int)FindRow(all->GetList(), c), order));
+    ordercancel::PLOrderRef ref{};
+    std::memcpy(ref.OrderSysID, order.OrderSysID, sizeof ref.OrderSysID);
+    ordercancel::SetPLOrderSource([ref] { return std::vector<ordercancel::PLOrderRef>{ref, ref}; });
+    int asked = 0;
+    ordercancel::SetMessageBoxFn([&](const std::string& text, const std::string&, long) {
+        ++asked;
+        EXPECT_EQ(text, "MSG_CANCELPLORDER_CONTENT");
+        return asked == 1 ? wxYES : wxNO;
+    });
+    Select(all->GetList(), {c});
+    Click(all, CAllOrdersPanel::ID_CANCEL);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(confirmations, 1);
+    ordercancel::SetPLOrderSource(nullptr);
+    EXPECT_EQ(Cancelled(), (std::vector<std::string>{a}));
+    EXPECT_EQ(Status(c), '3');
+    EXPECT_EQ(Status(d), '3');
+}
+
+TEST_F(OrderListCommands, CancelAllAsksOnceAndCancelsInRowOrder)
+{
+    const std::string t1 = Filled(), q1 = Resting(3100), t2 = Filled(), q2 = Resting(3101);
+    wxString shown;
+    COrderCancelAllDlg::SetModalHook([&](COrderCancelAllDlg& dlg) {
+        shown = static_cast<wxTextCtrl*>(dlg.FindWindow(COrderCancelAllDlg::ID_TEXT))->GetValue();
+        dlg.EndModal(COrderCancelAllDlg::kYes);
+    });
+    Click(all, CAllOrdersPanel::ID_CANCEL_ALL);
+    EXPECT_EQ(shown.Freq('\n'), 2) << shown;
+    ASSERT_TRUE(WaitFor([&] { return Cancelled().size() == 2; }));
+    const long r1 = FindRow(all->GetList(), q1), r2 = FindRow(all->GetList(), q2);
+    EXPECT_EQ(Cancelled(), r1 < r2 ? (std::vector<std::string>{q1, q2}) : (std::vector<std::string>{q2, q1}));
+    EXPECT_EQ(Status(t1), '0');
+    EXPECT_EQ(Status(t2), '0');
+    // Nothing left to cancel among the rows: the selection message, no question.
+    ASSERT_TRUE(WaitFor([&] { return Status(q1) == '5' && Status(q2) == '5'; }));
+    shown.clear();
+    Click(all, CAllOrdersPanel::ID_CANCEL_ALL);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().first, "SELECT_NOTHING");
+}
+
+TEST_F(OrderListCommands, HotKeyFocusRules)
+{
+    // Empty lists: the keys are used and answered with the selection message.
+    open->GetList()->GetMainWindow()->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return IsFocusWithin(open); }));
+    EXPECT_TRUE(Key(open, WXK_F8)) << "cancel key, focus inside";
+    EXPECT_FALSE(Key(all, WXK_F8)) << "cancel key, focus in another window";
+    EXPECT_FALSE(Key(all, WXK_F7)) << "cancel-all key on the all-orders window";
+    EXPECT_TRUE(Key(open, WXK_F7)) << "cancel-all key on the open-orders window";
+    EXPECT_FALSE(Key(open, WXK_F12)) << "another key";
+    all->GetList()->GetMainWindow()->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return IsFocusWithin(all); }));
+    EXPECT_TRUE(Key(open, WXK_F7)) << "cancel-all key, focus elsewhere";
+    EXPECT_TRUE(Key(all, WXK_F8)) << "cancel key, focus inside";
+    ASSERT_TRUE(WaitFor([&] { return boxes.size() == 4; }));
+    for (const auto& b : boxes) EXPECT_EQ(b.first, "SELECT_NOTHING");
+    // The cancel key does nothing while the cancel button is hidden.
+    ClickAt(all->FindWindow(CAllOrdersPanel::ID_RADIO_FILLED));
+    ASSERT_TRUE(WaitFor([&] { return all->GetFilter() == 'T'; }));
+    all->GetList()->GetMainWindow()->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return IsFocusWithin(all); }));
+    EXPECT_FALSE(Key(all, WXK_F8)) << "cancel key, button hidden";
+    // Without a key event nothing happens.
+    wxCommandEvent bare(wxEVT_KEY_CARRIER);
+    all->GetEventHandler()->ProcessEvent(bare);
+    wxtest::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(boxes.size(), 4u);
+}
+
+TEST_F(OrderListCommands, ChangeOrderSettingsChangeAndExportPrefix)
+{
+    const std::string ref = Resting(3100);
+    Select(all->GetList(), {ref});
+    all->RunMenuCommand(CAllOrdersPanel::MENU_CHANGE);
+    ASSERT_TRUE(WaitFor([&] { return !top->handoffs.empty(); }));
+    EXPECT_EQ(top->handoffs[0].first, 2);  // modify: the replace switch is off
+    std::string name;
+    int32_t value = 0;
+    ASSERT_TRUE(GetShareData(top->handoffs[0].second, &name, nullptr, nullptr, 0, &value));
+    PlatformStru_OrderInfo order;
+    all->GetList()->GetValueByRow((int)FindRow(all->GetList(), ref), order);
+    EXPECT_EQ(name, std::string("880001,SHFE,") + order.OrderSysID);
+    EXPECT_EQ(value, 2);
+    RemoveShareData(top->handoffs[0].second);
+
+    ClickAt(all->FindWindow(CAllOrdersPanel::ID_RADIO_FILLED));
+    ASSERT_TRUE(WaitFor([&] { return all->GetFilter() == 'T'; }));
+    EXPECT_EQ(all->ExportPrefix(), ordernotice::Text("OIP_FILLED"));
+    EXPECT_TRUE(all->Behaviour().DefaultExportName().StartsWith(qm::LanguageTextToWx(ordernotice::Text("OIP_FILLED"))));
+    EXPECT_EQ(open->ExportPrefix(), ordernotice::Text("OPEN_ORDER"));
+
+    ClickAt(all->FindWindow(CAllOrdersPanel::ID_RADIO_CANCELED));
+    ASSERT_TRUE(WaitFor([&] { return all->GetFilter() == 'C'; }));
+    EXPECT_FALSE(all->GetCancelButton()->IsShown());
+    wxCommandEvent changed(wxEVT_CFG_CHANGED);
+    all->GetEventHandler()->ProcessEvent(changed);
+    EXPECT_TRUE(all->GetCancelButton()->IsShown());
+    EXPECT_TRUE(all->GetCancelAllButton()->IsShown());
+    EXPECT_GT(all->GetList()->GetColumnCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OrderListCommands, RefusedInsertIsAnnouncedAndForeignPackagesAreDropped)
+{
+    auto titled = [&](const char* key) {
+        return WaitFor([&] {
+            for (const auto& l : dlg->lines)
+                if (l.title == ordernotice::Text(key)) return true;
+            return false;
+        });
+    };
+    CfgMgr::GetInstance()->GetOrderCfg()->bOrderFailSound.value = true;
+    // Beyond the upper price limit: the exchange refuses the order (an order return).
+    Buy(proxy, 99999);
+    EXPECT_TRUE(titled("OLS_SEND_ORDER_FAIL"));
+    // More than the funds allow: the broker refuses the insert itself.
+    PlatformStru_InputOrder big = BuyOpenOne(kInstrument, 3100);
+    big.VolumeTotalOriginal = 1000000;
+    ASSERT_EQ(proxy->ReqOrderInsert(big, proxy->GetNextRequestID()), 0);
+    EXPECT_TRUE(titled("OIP_ERROR"));
+    ASSERT_TRUE(WaitFor([&] { return std::find(top->beeps.begin(), top->beeps.end(), 1) != top->beeps.end(); }));
+
+    // An order return of an account that is not in the registry: taken and dropped.
+    char p[936];
+    InitBusinessHead(p, BID_RtnOrder, sizeof p);
+    reinterpret_cast<BusinessHead*>(p)->AccountIndex = 77;
+    PlatformStru_OrderInfo o;
+    std::strcpy(o.InstrumentID, kInstrument);
+    o.OrderStatus = '3';
+    std::memcpy(p + 16, &o, sizeof o);
+    const long rows = all->GetList()->GetItemCount();
+    CAllOrdersPanel::OnPackage(CAllOrdersPanel::kAllOrdersId, p);
+    wxtest::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(all->GetList()->GetItemCount(), rows);
+}
+
+TEST(OrderCancelRules, AttachedProfitAndLossOrdersMatchBySystemIdOrByReference)
+{
+    PlatformStru_OrderInfo o;
+    std::strcpy(o.OrderSysID, "   42");
+    std::strcpy(o.OrderRef, "7");
+    o.FrontID = 1;
+    o.SessionID = 2;
+    ordercancel::PLOrderRef same{}, other{}, noSysId{};
+    std::strcpy(same.OrderSysID, "   42");
+    std::strcpy(other.OrderSysID, "   43");
+    std::strcpy(noSysId.OrderRef, "7");
+    noSysId.FrontID = 1;
+    noSysId.SessionID = 2;
+    EXPECT_EQ(ordercancel::CountAttachedPLOrders(o, {same, other, noSysId, same}), 2);
+    // Without a system id only the entry of the same front, session and reference matches.
+    o.OrderSysID[0] = 0;
+    ordercancel::PLOrderRef elsewhere = noSysId;
+    elsewhere.SessionID = 3;
+    EXPECT_EQ(ordercancel::CountAttachedPLOrders(o, {same, noSysId, elsewhere}), 1);
+    for (char s : {'1', '3', 'a'}) EXPECT_TRUE(ordercancel::IsCancellable(s)) << s;
+    for (char s : {'0', '2', '4', '5', 'b', 'c', 'd', 'z'}) EXPECT_FALSE(ordercancel::IsCancellable(s)) << s;
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// The quote grid and its table: row colours, row deletion, selected rows, keys and the right
+// release, cell values before and after updates.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <wx/dcclient.h>
+#include <wx/frame.h>
+
+#include "terminal/config/CfgMgr.h"
+#include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/MainGrid.h"
+#include "terminal/views/QuotGridTable.h"
+#include "tests/views/QuotTestSupport.h"
+
+using namespace quottest;
+
+namespace {
+
+class QuotGrid : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveDisplay()) GTEST_SKIP() << "no display";
+        folder = std::make_unique<ProgramFolder>("");
+        ListAppearance* look = CfgMgr::GetInstance()->GetListCfg(kQuotListId);
+        ASSERT_NE(look, nullptr);
+        look->EvenLineBgColor = 0x00203040;  // 64, 48, 32
+        look->BgColor = 0x00000000;
+        frame = new wxFrame(nullptr, wxID_ANY, "grid", wxDefaultPosition, wxSize(900, 400));
+        grid = new MainGrid(frame);
+        table = std::make_unique<QuotGridTable>(&svc);
+        for (int i = 0; i < 5; ++i) {
+            const std::string id = "rb25" + std::to_string(10 + i);
+            svc.Add(Instrument(id, "SHFE", 1));
+            store.AppendRow(id);
+        }
+        table->SetRowStore(&store);
+        table->SetRowCount(store.Size());
+        grid->SetQuoteTable(table.get());
+        frame->Show();
+        Settle(frame);
+    }
+    void TearDown() override {
+        if (frame) {
+            grid->SetTable(nullptr);
+            frame->Destroy();
+            WaitFor([] { return false; }, 50);
+        }
+        folder.reset();
+    }
+    void Key(int code) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        key.SetEventObject(grid);
+        grid->GetEventHandler()->ProcessEvent(key);
+    }
+
+    std::unique_ptr<ProgramFolder> folder;
+    FakeQuotService svc;
+    QuotRowMap store;
+    std::unique_ptr<QuotGridTable> table;
+    wxFrame* frame = nullptr;
+    MainGrid* grid = nullptr;
+};
+
+}  // namespace
+
+TEST_F(QuotGrid, EvenRowsOnEvenLineColourOddRowsOnBackground) {
+    wxGridCellAttr* a0 = table->GetAttr(0, 1, wxGridCellAttr::Any);
+    wxGridCellAttr* a1 = table->GetAttr(1, 1, wxGridCellAttr::Any);
+    EXPECT_EQ(a0->GetBackgroundColour(), wxColour(64, 48, 32));
+    EXPECT_EQ(a1->GetBackgroundColour(), wxColour(0, 0, 0));
+    int h = 0, v = 0;
+    a1->GetAlignment(&h, &v);
+    EXPECT_EQ(h, wxALIGN_RIGHT);
+    a0->DecRef();
+    a1->DecRef();
+    // The up/down colour comes from the service's current quote of the row.
+    svc.PutQuote(Quote("rb2511", 3000, 3050));
+    wxGridCellAttr* falling = table->GetAttr(1, 1, wxGridCellAttr::Any);
+    EXPECT_EQ(falling->GetTextColour(), wxColour(0, 255, 0));
+    falling->DecRef();
+    svc.PutQuote(Quote("rb2511", 3050, 3050));
+    wxGridCellAttr* equal = table->GetAttr(1, 1, wxGridCellAttr::Any);
+    EXPECT_EQ(equal->GetTextColour(), wxColour(255, 0, 0));
+    equal->DecRef();
+}
+
+TEST_F(QuotGrid, ValuesBeforeAndAfterAnUpdate) {
+    EXPECT_EQ(table->GetValue(1, 0), "rb2511");
+    EXPECT_EQ(table->GetValue(1, 1), "");
+    table->UpdateRow(Quote("rb2511", 3100, 3050), false);
+    EXPECT_EQ(table->GetValue(1, 1), "3100");
+    // A quote of an instrument the group does not hold changes nothing.
+    table->UpdateRow(Quote("zz9999", 1, 1), true);
+    EXPECT_EQ(table->GetValue(1, 1), "3100");
+    EXPECT_EQ(table->GetValue(2, 1), "");
+    EXPECT_EQ(table->FindRow("zz9999"), -1);
+    EXPECT_EQ(table->GetColumnDirection(2), '0');
+    EXPECT_EQ(table->GetColumnDirection(5), '1');
+    EXPECT_EQ(table->GetColumnDirection(0), 0);
+}
+
+TEST_F(QuotGrid, DeletingRowsOneAndThreeRenumbersTheRest) {
+    for (int r = 0; r < 5; ++r) table->UpdateRow(Quote("rb25" + std::to_string(10 + r), 3000 + r, 3000), false);
+    std::vector<int> rows{1, 3, 7};
+    table->DeleteRows(rows);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(table->GetNumberRows(), 3);
+    EXPECT_EQ(table->GetRowInstrument(0), "rb2510");
+    EXPECT_EQ(table->GetRowInstrument(1), "rb2512");
+    EXPECT_EQ(table->GetRowInstrument(2), "rb2514");
+    EXPECT_EQ(table->GetValue(2, 1), "3004");
+    EXPECT_EQ(table->FindRow("rb2514"), 2);
+    EXPECT_EQ(table->FindRow("rb2511"), -1);
+}
+
+TEST_F(QuotGrid, SelectedRowsComeFromEveryBlock) {
+    std::vector<int> rows{42};
+    wxGrid empty(frame, wxID_ANY);
+    EXPECT_FALSE(GetGridSelectedRows(empty, rows));
+    EXPECT_EQ(rows, std::vector<int>{42});
+    rows.clear();
+    grid->SelectBlock(2, 0, 3, grid->GetNumberCols() - 1, false);
+    grid->SelectBlock(3, 0, 4, grid->GetNumberCols() - 1, true);
+    EXPECT_TRUE(GetGridSelectedRows(*grid, rows));
+    EXPECT_EQ(rows, (std::vector<int>{2, 3, 3, 4}));
+    // A whole row picked as a row counts as well.
+    grid->ClearSelection();
+    grid->SelectRow(1);
+    rows.clear();
+    GetGridSelectedRows(*grid, rows);
+    EXPECT_EQ(rows, std::vector<int>{1});
+}
+
+TEST_F(QuotGrid, EnterBelowTheFirstRowAsksForTheViewSwitch) {
+    int enters = 0;
+    frame->Bind(wxEVT_QUOTGRID_ENTER, [&](wxCommandEvent& e) {
+        EXPECT_EQ(e.GetId(), 0);
+        ++enters;
+    });
+    grid->SetGridCursor(0, 0);
+    Key(WXK_RETURN);
+    EXPECT_EQ(grid->GetGridCursorRow(), 1);
+    EXPECT_EQ(enters, 1);
+    // A grid of one row: the cursor stays on row 0 and nothing is sent.
+    std::vector<int> rest{1, 2, 3, 4};
+    table->DeleteRows(rest);
+    grid->SetQuoteTable(table.get());
+    grid->SetGridCursor(0, 0);
+    Key(WXK_NUMPAD_ENTER);
+    EXPECT_EQ(grid->GetGridCursorRow(), 0);
+    EXPECT_EQ(enters, 1);
+}
+
+TEST_F(QuotGrid, DownKeySelectsTheWholeCursorRow) {
+    grid->SetGridCursor(1, 3);
+    Key(WXK_DOWN);
+    EXPECT_EQ(grid->GetGridCursorRow(), 2);
+    std::vector<int> rows;
+    GetGridSelectedRows(*grid, rows);
+    EXPECT_EQ(rows, std::vector<int>{2});
+    for (int c = 0; c < grid->GetNumberCols(); ++c) EXPECT_TRUE(grid->IsInSelection(2, c)) << c;
+}
+
+TEST_F(QuotGrid, RightReleaseBelowTheRowsIsALabelRightClick) {
+    int clicks = 0;
+    frame->Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, [&](wxGridEvent& e) {
+        EXPECT_EQ(e.GetRow(), -1);
+        EXPECT_EQ(e.GetCol(), -1);
+        EXPECT_EQ(e.GetPosition(), wxPoint(30, 300));
+        EXPECT_TRUE(e.ShiftDown());
+        ++clicks;
+    });
+    wxMouseEvent up(wxEVT_RIGHT_UP);
+    up.m_x = 30;
+    up.m_y = 300;
+    up.SetShiftDown(true);
+    up.SetEventObject(grid->GetGridWindow());
+    grid->GetGridWindow()->GetEventHandler()->ProcessEvent(up);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(QuotGrid, AutoSizeOfAnEmptyGridTakesTheHeaderWidth) {
+    std::vector<int> all{0, 1, 2, 3, 4};
+    table->DeleteRows(all);
+    grid->SetQuoteTable(table.get());
+    AutoSizeGridColumns(*grid);
+    wxClientDC dc(grid->GetGridWindow());
+    dc.SetFont(grid->GetFont());
+    for (int c = 0; c < grid->GetNumberCols(); ++c)
+        EXPECT_EQ(grid->GetColSize(c), dc.GetTextExtent(grid->GetColLabelValue(c)).x + 20) << c;
+    ApplyQuoteColumnWidths(*grid, *CfgMgr::GetInstance());
+    EXPECT_EQ(grid->GetColSize(0), CfgMgr::GetInstance()->GetListVisibleColumn(kQuotListId, 0)->Width);
+}
+
+TEST_F(QuotGrid, OnlyAVisibleRowIsRepainted) {
+    EXPECT_TRUE(IsGridRowVisible(0, *grid));
+    EXPECT_FALSE(IsGridRowVisible(5, *grid));
+    frame->SetClientSize(900, grid->GetColLabelSize() + grid->GetDefaultRowSize() * 2);
+    grid->SetSize(frame->GetClientSize());
+    Settle(frame);
+    EXPECT_TRUE(IsGridRowVisible(1, *grid));
+    EXPECT_FALSE(IsGridRowVisible(4, *grid));
+}
