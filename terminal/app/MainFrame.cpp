@@ -13,6 +13,8 @@
 #include <wx/menu.h>
 
 #include "platform/desktop/GlobalHotKey.h"
+#include "platform/desktop/InputActivity.h"
+#include "platform/win/Clock.h"
 #include "platform/desktop/NotificationArea.h"
 #include "platform/desktop/PeerWindows.h"
 #include "terminal/app/BeepThread.h"
@@ -141,6 +143,10 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     Bind(wxEVT_CONFIG_ITEMS_CHANGED, &MainFrame::OnConfigItemsChanged, this);
     Bind(wxEVT_COLOR_PLAN_CHANGED, &MainFrame::OnColorPlanChanged, this);
     Bind(wxEVT_PROMPT_SOUND, &MainFrame::OnPromptSound, this);
+    Bind(wxEVT_CHAR_HOOK, &MainFrame::OnCharHook, this);
+    Bind(wxEVT_KEY_HOOK, &MainFrame::OnCharHook, this);
+    Bind(wxEVT_IDLE, &MainFrame::OnIdle, this);
+    Bind(wxEVT_ACTIVATE, &MainFrame::OnActivate, this);
     if (CPlatformSvrMgr::GetInstance())
         for (const MainSubscription& s : kMainSubscriptions)
             if (CServiceProxy* svr = CurrentSvr()) svr->SubscribeBusinessData(s.bid, GID_MAIN_FRAME, s.callback, false);
@@ -156,6 +162,7 @@ MainFrame::~MainFrame() {
     }
     m_notices.reset();
     m_hotKey.reset();
+    qm::RemoveInputActivityFilter();
     if (g_mainFrame == this) {
         g_mainFrame = nullptr;
         SetMainCallbackTarget(nullptr);
@@ -183,6 +190,7 @@ bool MainFrame::Initialize(const wxSize& size, const wxString& name) {
                 name))
         return false;
     OpenPeerChannel();
+    qm::InstallInputActivityFilter();
     m_taskBarIcon = new MainTaskBarIcon(this);
     SetIcon(LoadMainIcon());
     if (!CreateNotebook() || !CreateMyStatusBar()) return false;
@@ -223,6 +231,7 @@ bool MainFrame::Initialize(const wxSize& size, const wxString& name) {
         qm::SendPeerMessage(ConsoleLauncherWnd, qm::PEER_WM_COPYDATA, COPYDATA_CONSOLE, 0, data, sizeof(data),
                             kPeerSendWaitMs);
     }
+    RebuildKeyOrders();
     m_initialized = true;
     LoadHeraldane(true);
     return true;
@@ -279,6 +288,8 @@ void MainFrame::CustomDefineUI() {
             const std::string alias(item.AliasName, strnlen(item.AliasName, sizeof(item.AliasName)));
             const std::string caption = !alias.empty() ? alias : qm::WxToGbk(GetModuleCaption(item.id));
             cfg->SetPanelName(item.id, caption);
+            ApplyPanelCaption(item.id, qm::GbkToWx(caption),
+                              std::string(item.ShortKey, strnlen(item.ShortKey, sizeof(item.ShortKey))));
         }
     RegisterHideHotKey();
 }
@@ -828,6 +839,7 @@ void MainFrame::OnConfigItemsChanged(wxCommandEvent& event) {
         wxQueueEvent(w->GetEventHandler(), ev);
         w->Refresh();
     }
+    RebuildKeyOrders();
     Update();
 }
 
@@ -859,3 +871,133 @@ void MainFrame::OnRelogin(wxCommandEvent&) {
 }
 
 void MainFrame::OnExit(wxCommandEvent&) { Close(); }
+
+void MainFrame::ApplyPanelCaption(int moduleId, const wxString& caption, const std::string& keyName) {
+    ybAuiNotebook* host = GetNotebook();
+    CfgMgr* cfg = LoadedCfg();
+    if (!host) return;
+    if (cfg && !keyName.empty())
+        for (const auto& k : cfg->GetKeyNameMap())
+            if (k.second == keyName) {
+                m_panelShortcutKeys[moduleId] = k.first;
+                break;
+            }
+    for (int i = 0; i < host->GetPageCount(); ++i) {
+        wxWindow* page = host->GetPageWindow(i);
+        if (!page || page->GetId() != moduleId) continue;
+        MainWindowCfg* mw = cfg ? cfg->GetMainWindowCfg() : nullptr;
+        wxString text = caption;
+        if (mw && mw->ShowPanelShortKey.value && !keyName.empty()) text += "(" + qm::GbkToWx(keyName) + ")";
+        host->SetPageCaption(i, text);
+        break;
+    }
+}
+
+void MainFrame::RebuildKeyOrders() {
+    CfgMgr* cfg = LoadedCfg();
+    if (!cfg) return;
+    m_keyOrders.clear();
+    OrderCfg* order = cfg->GetOrderCfg();
+    if (!order) return;
+    const int n = std::min<int>(std::max(order->KeyOrderDataNum, 0), KEY_ORDER_DATA_MAX);
+    for (int i = 0; i < n; ++i) {
+        const KeyOrderItem& item = order->KeyOrderData[i];
+        m_keyOrders[std::string(item.ShortKey, strnlen(item.ShortKey, sizeof(item.ShortKey)))] = item;
+    }
+}
+
+std::string MainFrame::GetSelectedQuoteInstrument() { return SelectedInstrumentOf(GetModuleWindow(GID_QUOT_TABLE)); }
+
+bool MainFrame::HandlePanelShortcut(int keyCode) {
+    int moduleId = 0;
+    for (const auto& k : m_panelShortcutKeys)
+        if (k.second == keyCode) {
+            moduleId = k.first;
+            break;
+        }
+    if (moduleId <= 0) return false;
+    wxWindow* window = FindWindow(moduleId);
+    if (!GetNotebook() || !window) return true;
+    ActivatePageOf(window);
+    wxCommandEvent shortcut(wxEVT_PANEL_SHORTCUT, 0);
+    shortcut.StopPropagation();
+    window->GetEventHandler()->ProcessEvent(shortcut);
+    return true;
+}
+
+namespace {
+enum class CarrierAnswer { NotHandled, Skipped, Taken };
+
+// Sends the window a key carrier; the copy stays the sender's (the send is synchronous).
+CarrierAnswer SendKeyCarrier(const wxKeyEvent& event, wxWindow* window) {
+    if (!wxWindow::FindFocus() || !window) return CarrierAnswer::NotHandled;
+    wxKeyEvent copy(event);
+    wxCommandEvent carrier(wxEVT_KEY_CARRIER, 0);
+    carrier.SetClientData(&copy);
+    carrier.StopPropagation();
+    if (!window->GetEventHandler()->ProcessEvent(carrier)) return carrier.GetSkipped() ? CarrierAnswer::Skipped : CarrierAnswer::NotHandled;
+    return carrier.GetSkipped() ? CarrierAnswer::Skipped : CarrierAnswer::Taken;
+}
+} // namespace
+
+bool MainFrame::TransmitCharHook(const wxKeyEvent& event, wxWindow* window) {
+    // A window without a carrier handler does not take the key.
+    return SendKeyCarrier(event, window) == CarrierAnswer::Taken;
+}
+
+void MainFrame::OnCharHook(wxKeyEvent& event) {
+    ybAuiNotebook* host = GetNotebook();
+    if (!host) return;
+    HandlePanelShortcut(event.GetKeyCode());
+    // A side page that marks the key skipped (Tab moved its focus) ends the routing.
+    if (m_sidePanel && SendKeyCarrier(event, m_sidePanel) == CarrierAnswer::Skipped) return;
+    for (int id : {GID_OPEN_ORDER, GID_ALL_ORDER})
+        if (wxWindow* list = FindWindow(id))
+            if (TransmitCharHook(event, list)) return;
+    wxWindow* entry = FindWindow(GID_ORDER_INSERT_PANEL);
+    // A key nobody took goes on to the focused control.
+    if (!entry || !TransmitCharHook(event, entry)) event.Skip();
+    CfgMgr* cfg = LoadedCfg();
+    OrderCfg* order = cfg ? cfg->GetOrderCfg() : nullptr;
+    if (!order || !order->bOpenQuotKeyBoardOrder.value) return;
+    const std::map<int, std::string> names = cfg->GetKeyNameMap();
+    const auto name = names.find(event.GetKeyCode());
+    if (name == names.end()) return;
+    const auto keyOrder = m_keyOrders.find(name->second);
+    if (keyOrder == m_keyOrders.end()) return;
+    if (keyOrder->second.ActionArea != 0 && !IsFocusWithin(GetModuleWindow(GID_QUOT_TABLE))) return;
+    const std::string instrument = GetSelectedQuoteInstrument();
+    int32_t id = 0;
+    PutShareData(instrument.c_str(), &keyOrder->second, id, sizeof(KeyOrderItem), 0);
+    if (entry) {
+        wxCommandEvent fire(wxEVT_KEY_ORDER, 0);
+        fire.SetInt(id);
+        fire.StopPropagation();
+        entry->GetEventHandler()->ProcessEvent(fire);
+    }
+}
+
+void MainFrame::OnActivate(wxActivateEvent& event) {
+    event.Skip();
+    CfgMgr* cfg = LoadedCfg();
+    MainWindowCfg* mw = cfg ? cfg->GetMainWindowCfg() : nullptr;
+    if (!mw || !mw->MinTray.value) return;
+    m_activated = event.GetActive();
+    if (m_activated) m_activationTick = GetTickCount();
+}
+
+void MainFrame::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    CfgMgr* cfg = LoadedCfg();
+    MainWindowCfg* mw = cfg ? cfg->GetMainWindowCfg() : nullptr;
+    if (!GetNotebook() || !mw || !mw->AutoLock.value) return;
+    const bool inTray = m_taskBarIcon && m_taskBarIcon->IsIconInstalled();
+    const uint32_t lastInput = qm::LastInputTick();
+    // One lock request per quiet spell: idle events keep coming while the request waits.
+    if (m_lockRequested && m_lockRequestInput == lastInput) return;
+    if (qm::AutoLockDue(GetTickCount(), lastInput, 300, IsShown(), inTray)) {
+        m_lockRequested = true;
+        m_lockRequestInput = lastInput;
+        wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, 109));
+    }
+}

@@ -15,6 +15,7 @@
 
 #include "terminal/app/AuxDialogs.h"
 #include "terminal/app/FrameBase.h"
+#include "terminal/config/OrderCfgMgr.h"
 
 class CBeepThread;
 class MainTaskBarIcon;
@@ -81,6 +82,19 @@ public:
     void LoadHeraldane(bool atInitialization);
     // The notice viewer's window (0: none) and the processes of the viewers started.
     int32_t NoticeViewerWindow() const { return m_heraldaneWnd; }
+    // Key routing: the panel shortcut's tab, then the side page, the order lists, the order
+    // entry and the keyboard orders.
+    void OnCharHook(wxKeyEvent& event);
+    bool HandlePanelShortcut(int keyCode);
+    // Sends the window a key carrier (the copy stays ours); true when the window took the key.
+    bool TransmitCharHook(const wxKeyEvent& event, wxWindow* window);
+    // Caption and shortcut key of a panel (from the settings' panel list).
+    void ApplyPanelCaption(int moduleId, const wxString& caption, const std::string& keyName);
+    // The key orders by key name, from the order settings.
+    void RebuildKeyOrders();
+    std::string GetSelectedQuoteInstrument();
+    const std::map<int, int>& PanelShortcutKeys() const { return m_panelShortcutKeys; }
+    const std::map<std::string, KeyOrderItem>& KeyOrders() const { return m_keyOrders; }
     // The log hand-off: straight to the log dialog once the status bar and it exist.
     void HandOffLog(const LogMessage& message, const std::string& typeKey, const std::string& time);
 
@@ -108,6 +122,8 @@ private:
     void OnConfigItemsChanged(wxCommandEvent& event);
     void OnColorPlanChanged(wxCommandEvent& event);
     void OnPromptSound(wxCommandEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnActivate(wxActivateEvent& event);
     // The forwarding rule: the module window of the id below this window handles the event at
     // once unless it sent it.
     void ForwardTo(int moduleId, wxCommandEvent& event);
@@ -135,4 +151,9 @@ private:
     int32_t m_heraldaneWnd = 0;
     std::set<int32_t> m_viewerPids;
     int32_t m_launcherPid = 0;
+    std::map<std::string, KeyOrderItem> m_keyOrders;
+    bool m_activated = false;
+    uint32_t m_activationTick = 0;
+    bool m_lockRequested = false;
+    uint32_t m_lockRequestInput = 0;
 };
