@@ -3,9 +3,7 @@
 // entry are asked in turn, key orders fire by their action area and only while keyboard orders
 // are on; the captions carry their shortcut key; the automatic lock's timing.
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -25,13 +23,6 @@
 #include "tests/widgets/WxTestSupport.h"
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void Replace(std::string& text, const std::string& from, const std::string& to) {
     const size_t at = text.find(from);
@@ -89,13 +80,13 @@ TEST(KeyRouting, ShortcutsListsEntryAndKeyOrders) {
     for (const bool keyboardOrders : {true, false}) {
         SCOPED_TRACE(keyboardOrders);
         cfgtest::ProgramDirFixture dir;
-        std::string sys = Slurp("syscfg.xml");
+        std::string sys = cfgtest::ReadFile("syscfg.xml");
         Replace(sys, "<item id=\"8102\" ShortKey=\"\"", "<item id=\"8102\" ShortKey=\"F3\"");
         Replace(sys, "ShowPanelShortKey=\"0\"", "ShowPanelShortKey=\"1\"");
         Replace(sys, "<bOpenQuotKeyBoardOrder>1</bOpenQuotKeyBoardOrder>",
                 std::string("<bOpenQuotKeyBoardOrder>") + (keyboardOrders ? "1" : "0") + "</bOpenQuotKeyBoardOrder>");
         dir.Write("syscfg.xml", sys);
-        dir.Write("language.csv", Slurp("language.csv"));
+        dir.Write("language.csv", cfgtest::ReadFile("language.csv"));
         ASSERT_EQ(1, CfgMgr::GetInstance()->Load());
         // Three key orders F1, F2, F1 (the loader would clear a repeated key; set in memory).
         OrderCfg* orders = CfgMgr::GetInstance()->GetOrderCfg();
