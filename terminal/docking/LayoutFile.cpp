@@ -13,6 +13,7 @@
 #include <tinyxml.h>
 
 #include "terminal/docking/LayoutHost.h"
+#include "terminal/docking/SplitNotebook.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/LogSupport.h"
 #include "terminal/util/ValueToString.h"
@@ -263,7 +264,7 @@ wxWindow* ybAuiNotebook::ParsePage(const TiXmlElement* element, wxWindow* parent
         w->Show();
         return w;
     }
-    auto* nb = new wxAuiNotebook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, kNotebookStyle);
+    auto* nb = new ybSplitNotebook(parent, kNotebookStyle);
     for (const std::string& piece : SplitCommas(text)) {
         wxString caption;
         wxWindow* w = ProvideModule(ReadId(piece), caption);
@@ -335,9 +336,12 @@ bool ybAuiNotebook::SaveSplitter(wxSplitterWindow* s, TiXmlElement* parent)
         }
         std::string text;
         if (auto* nb = dynamic_cast<wxAuiNotebook*>(pane)) {
+            // Plug-in panels have no module id and are left out.
             for (size_t i = 0; i < nb->GetPageCount(); ++i) {
+                const int id = nb->GetPage(i)->GetId();
+                if (id <= 0) continue;
                 if (!text.empty()) text += ',';
-                text += std::to_string(nb->GetPage(i)->GetId());
+                text += std::to_string(id);
             }
         } else {
             text = std::to_string(pane->GetId()) + "S";

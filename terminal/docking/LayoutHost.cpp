@@ -1,4 +1,5 @@
 #include "terminal/docking/LayoutHost.h"
+#include "terminal/docking/SplitNotebook.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
+#include "platform/embed/ForeignWindow.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/util/gui/GbkText.h"
 
@@ -105,7 +107,24 @@ void ybPanel::OnSize(wxSizeEvent& event)
         child->SetSize(0, 0, size.x, size.y);
         child->Refresh();
     }
+    if (m_foreign) {
+        const wxSize size = GetClientSize();
+        if (!qm_embed::FitForeignWindow(m_foreign, size.x, size.y)) m_foreign = 0;
+    }
     event.Skip();
+}
+
+bool ybPanel::EmbedForeignWindow(unsigned long foreign)
+{
+    if (!qm_embed::EmbedForeignWindow(this, foreign)) return false;
+    m_foreign = foreign;
+    return true;
+}
+
+unsigned long ybPanel::GetForeignWindow()
+{
+    if (m_foreign && !qm_embed::IsForeignWindowAlive(m_foreign)) m_foreign = 0;
+    return m_foreign;
 }
 
 // ---------------------------------------------------------------- MySplitterWindow
@@ -115,6 +134,9 @@ MySplitterWindow::MySplitterWindow(wxWindow* parent, const wxSize& size)
 {
     SetSashGravity(0.5);
     SetMinimumPaneSize(kMinPaneSize);
+    // A size given at creation would also become the minimum size, which an enclosing
+    // splitter then keeps its sash away from.
+    SetMinSize(wxDefaultSize);
 }
 
 bool MySplitterWindow::OnSashPositionChange(int newSashPosition)
@@ -309,8 +331,8 @@ void ybAuiNotebook::BuildDefaultLayout()
 
     MySplitterWindow* root = NewRootSplitter();
     auto* lower = new MySplitterWindow(root, wxDefaultSize);
-    auto* left = new wxAuiNotebook(lower, wxID_ANY, wxDefaultPosition, wxDefaultSize, nbStyle);
-    auto* right = new wxAuiNotebook(lower, wxID_ANY, wxDefaultPosition, wxDefaultSize, nbStyle);
+    auto* left = new ybSplitNotebook(lower, nbStyle);
+    auto* right = new ybSplitNotebook(lower, nbStyle);
 
     std::vector<wxWindow*> panes{root, left, right};
     std::vector<wxWindow*> singles(panes.size(), nullptr);

@@ -9,7 +9,9 @@
 
 #include <wx/aui/auibook.h>
 #include <wx/panel.h>
+#include <wx/minifram.h>
 #include <wx/splitter.h>
+#include <wx/weakref.h>
 
 class TiXmlElement;
 
@@ -45,9 +47,16 @@ public:
     void SetAppId(const std::string& id) { m_appId = id; }
     const std::string& GetAppId() const { return m_appId; }
 
-private:
+    // A window of another process shown in the panel, moved and sized with it.
+    bool EmbedForeignWindow(unsigned long foreign);
+    // The embedded window; 0 when there is none or it is gone.
+    unsigned long GetForeignWindow();
+
     void OnSize(wxSizeEvent& event);
+
+private:
     std::string m_appId;
+    unsigned long m_foreign = 0;
     wxDECLARE_EVENT_TABLE();
 };
 
@@ -64,6 +73,18 @@ public:
 
 private:
     float m_ratio = 0.5f;
+};
+
+// What the layout host needs of the quotation window for the plug-in of its quote area.
+class IQuotePluginArea {
+public:
+    virtual ~IQuotePluginArea() = default;
+    virtual bool IsPluginAttached() const = 0;
+    virtual void SetPluginAttached(bool attached) = 0;
+    // The time-chart container the plug-in's window goes into.
+    virtual wxWindow* GetPluginContainer() = 0;
+    virtual bool IsShowingPluginContainer() const = 0;
+    virtual void ShowQuoteList() = 0;
 };
 
 class ybAuiNotebook : public wxPanel {
@@ -117,6 +138,19 @@ public:
     bool IsSizeRestored() const { return m_sizeRestored; }
     void SetSizeRestored(bool restored) { m_sizeRestored = restored; }
 
+    // Temporary placements. FloatPage answers false and leaves the page where it was when it
+    // cannot float it.
+    bool FloatPage(wxWindow* page, int x, int y, int width, int height);
+    bool HasSidePaneShape() const;
+    bool ShowInSidePane(wxWindow* panel);
+    bool RestoreSidePane();
+    // Plug-in positions: 1 a tab, 2 to 5 a new notebook at the left, right, top or bottom, 6 the
+    // quotation window's plug-in area. Answers the window the plug-in's window goes into.
+    wxWindow* EmbedQuotePlugin(int position, const wxString& title, const std::string& appId);
+    bool RemoveQuotePlugin(int position, const std::string& appId);
+    wxWindow* AttachPluginToQuoteArea();
+    bool DetachPluginFromQuoteArea();
+
     // Tab lock, shared by every host of the process.
     void LockTabs(bool lock);
     static bool IsTabsLocked();
@@ -145,6 +179,8 @@ private:
     // Puts a provided window into a notebook as its last page, not selected.
     void AddNotebookPage(wxAuiNotebook* notebook, wxWindow* window, const wxString& caption);
     MySplitterWindow* NewRootSplitter();
+    IQuotePluginArea* QuoteArea();
+    void PlacePluginPanel(wxSplitterWindow* root, int position, wxWindow* panel, const wxString& caption);
 
     int m_layoutStyle = 3;
     wxString m_layoutName;
@@ -169,3 +205,29 @@ void ActivatePageOf(wxWindow* window);
 bool IsFocusWithin(wxWindow* window);
 // Takes an emptied notebook out of the tree: the remaining pane takes its splitter's place.
 void CollapseEmptyNotebook(wxAuiNotebook* notebook);
+
+// The small tool frame a page floats in; closing it docks the page back.
+class MyMiniFrame : public wxMiniFrame {
+public:
+    MyMiniFrame(wxSplitterWindow* origin, const wxString& title, const wxPoint& pos, const wxSize& size);
+
+    int pane = -1;            // 1 first pane, 0 second pane, -1 the splitter had one pane
+    int sash = 0;             // the origin splitter's sash when the page floated
+    int pageIndex = 0;        // the page's index in its notebook (0 when the notebook emptied)
+    int widthAdjustment = 0;  // the last change AdjustSplitterForPanel made to sash
+    wxWeakRef<wxSplitterWindow> origin;
+    wxWeakRef<wxWindow> page;
+    wxWeakRef<ybAuiNotebook> host;
+
+    void OnClose(wxCloseEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+// Sends the frame the window floats in a close event, docking it back; false when it does not
+// float.
+bool CloseFloatingFrame(wxWindow* window);
+// Keeps room beside the origin splitter's sash for a floating page that grew to width; grow
+// false takes the last change back.
+void AdjustSplitterForPanel(wxWindow* frame, int width, bool grow);

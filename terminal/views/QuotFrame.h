@@ -17,7 +17,7 @@ public:
     void OnSwitchRequest(wxEvent& event);
 };
 
-class CQuotFrame : public wxPanel {
+class CQuotFrame : public wxPanel, public IQuotePluginArea {
 public:
     explicit CQuotFrame(wxWindow* parent, const wxString& name = "panel");
 
@@ -28,8 +28,11 @@ public:
     void ShowTimeChartView();
     void SwitchView();
     // Set while a quote-area plug-in is attached (the layout host sets it).
-    void SetPluginAttached(bool attached) { m_pluginAttached = attached; }
-    bool IsPluginAttached() const { return m_pluginAttached; }
+    void SetPluginAttached(bool attached) override { m_pluginAttached = attached; }
+    bool IsPluginAttached() const override { return m_pluginAttached; }
+    wxWindow* GetPluginContainer() override { return m_container; }
+    bool IsShowingPluginContainer() const override { return m_container && m_container->IsShown(); }
+    void ShowQuoteList() override { ShowQuoteView(); }
 
     void OnSize(wxSizeEvent& event);
     void OnSwitchViewRequest(wxCommandEvent& event);

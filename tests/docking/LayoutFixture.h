@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "WxTestSupport.h"
 #include "terminal/docking/LayoutHost.h"
@@ -84,6 +86,30 @@ protected:
         Module(8101)->SetFocus();
         wxtest::WaitFor([&] { return IsFocusWithin(Module(8101)); }, 2000);
         return t;
+    }
+
+    // Moves the pointer with XTest and lets the program handle the motion.
+    static void PointerTo(const wxPoint& to)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(to);
+        int rounds = 0;
+        wxtest::WaitFor([&] { return wxGetMousePosition() == to && ++rounds > 4; }, 2000);
+    }
+    // Presses at from and drags in steps to to; the button stays down until Release.
+    static void DragTo(const wxPoint& from, const wxPoint& to, int steps = 16)
+    {
+        PointerTo(from);
+        wxUIActionSimulator sim;
+        sim.MouseDown();
+        for (int i = 1; i <= steps; ++i) PointerTo(from + (to - from) * i / steps);
+    }
+    static void Release()
+    {
+        wxUIActionSimulator sim;
+        sim.MouseUp();
+        int rounds = 0;
+        wxtest::WaitFor([&] { return ++rounds > 10; }, 2000);
     }
 
     static std::vector<int> PageIds(wxWindow* notebook)

@@ -382,3 +382,22 @@ TEST_F(QuotPanelFixture, GroupFilesWithoutVisibleGroupsGiveAnEmptyList) {
         WaitFor([] { return false; }, 50);
     }
 }
+
+TEST_F(QuotPanelFixture, LayoutHostGivesTheQuoteAreaToOnePlugin) {
+    Open();
+    auto* layout = new ybAuiNotebook(host);
+    layout->SetModuleProvider([this](int id, wxWindow*& window, wxString& caption) {
+        if (id != 8100) return false;
+        window = quot;
+        caption = "Q";
+        return true;
+    });
+    layout->BuildDefaultLayout();
+    EXPECT_EQ(layout->EmbedQuotePlugin(6, "Chart", "chart.app"), quot->GetContainer());
+    EXPECT_TRUE(quot->IsPluginAttached());
+    EXPECT_EQ(layout->EmbedQuotePlugin(6, "Other", "other.app"), nullptr) << "one plug-in at a time";
+    quot->ShowTimeChartView();
+    EXPECT_TRUE(layout->RemoveQuotePlugin(6, "chart.app"));
+    EXPECT_FALSE(quot->IsPluginAttached());
+    EXPECT_EQ(quot->GetShownView(), panel);
+}
