@@ -5,6 +5,9 @@
 // reaches the active top-level window once for every key press.
 #pragma once
 #include <cstdint>
+#include <functional>
+
+class wxKeyEvent;
 
 namespace qm {
 
@@ -15,6 +18,12 @@ void SetLastInputTick(uint32_t tick);
 // Installs the filter once (GUI thread, after the toolkit started); Remove takes it away.
 void InstallInputActivityFilter();
 void RemoveInputActivityFilter();
+
+// Stand-in for the small window's keyboard hook: while an interceptor is set, every key press
+// of the program (the toolkit's char hook of any of its windows) goes to it first; true
+// swallows the key. Null removes it.
+void SetKeyInterceptor(std::function<bool(const wxKeyEvent&)> interceptor);
+bool HasKeyInterceptor();
 
 // Whether the automatic lock is due: whole seconds since the last input (the unsigned 32-bit
 // difference) reach lockSeconds, while the window can be seen or sits in the tray.

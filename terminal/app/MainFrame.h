@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/aui/auibook.h>
+#include <wx/aui/framemanager.h>
 #include <wx/timer.h>
 
 #include "terminal/app/AuxDialogs.h"
@@ -41,6 +43,9 @@ private:
 // there is none) and the modifiers of the non-empty Alt, Control, Shift and Windows texts.
 int HideHotKeyOf(const char* key1, const char* key2, const char* key3, const char* key4, const char* key5,
                  unsigned& modifiers);
+
+// The option board's colours: 1 dark, 0 light (commands 205 and 206).
+extern int OptionColorMode;
 
 class MainFrame : public FrameBase {
 public:
@@ -93,6 +98,16 @@ public:
     // The key orders by key name, from the order settings.
     void RebuildKeyOrders();
     std::string GetSelectedQuoteInstrument();
+    // Floats the order entry view as the small window at the desktop's top right.
+    void EnterSmallWindow();
+    // The side page goes, the normal layout comes back and the quotation window rereads its settings.
+    void RestoreNormalView();
+    // Copies the chosen layout over "layout.xml" and sizes the window for it.
+    void ApplyLayoutSelection(int menuId);
+    bool IsSidePageShown() const;
+    // The order entry view below this window or floating; null when there is none.
+    wxWindow* OrderEntryWindow();
+    bool IsSmallWindowKeyRouting() const;
     const std::map<int, int>& PanelShortcutKeys() const { return m_panelShortcutKeys; }
     const std::map<std::string, KeyOrderItem>& KeyOrders() const { return m_keyOrders; }
     // The log hand-off: straight to the log dialog once the status bar and it exist.
@@ -123,6 +138,27 @@ private:
     void OnColorPlanChanged(wxCommandEvent& event);
     void OnPromptSound(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
+    void OnOrderPanelFloat(wxAuiNotebookEvent& event);
+    void OnOrderMode(wxCommandEvent& event);
+    void OnQryAccount(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnConfigLoad(wxCommandEvent& event);
+    void OnQuerySidePane(wxCommandEvent& event);
+    void OnOpenConfigPage(wxCommandEvent& event);
+    void OnFocusQuote(wxCommandEvent& event);
+    void OnUpdateOrderModeMenu(wxUpdateUIEvent& event);
+    void OnUpdateLayoutMenu(wxUpdateUIEvent& event);
+    void OnSmallWindow(wxCommandEvent& event);
+    void OnPostToWindow(wxCommandEvent& event);
+    void OnOptionColours(wxCommandEvent& event);
+    void OnExecOrderHint(wxCommandEvent& event);
+    void OnOpenLogFolder(wxCommandEvent& event);
+    void OnFivePriceListToggled(wxCommandEvent& event);
+    void OnOptionExpireWarning(wxCommandEvent& event);
+    void OnCheckShortcutKeys(wxCommandEvent& event);
+    // Routes the keys of the program to the floating order entry first.
+    void RouteKeysToOrderEntry();
+    void OnOrderPanelDocked(wxAuiManagerEvent& event);
     void OnActivate(wxActivateEvent& event);
     // The forwarding rule: the module window of the id below this window handles the event at
     // once unless it sent it.
@@ -154,6 +190,8 @@ private:
     std::map<std::string, KeyOrderItem> m_keyOrders;
     bool m_activated = false;
     uint32_t m_activationTick = 0;
+    bool m_wasMaximized = false;
+    wxPoint m_savedPosition;
     bool m_lockRequested = false;
     uint32_t m_lockRequestInput = 0;
 };

@@ -62,3 +62,42 @@ int PromptSoundKind(int value) {
     if (value == 0 || value == 2 || value == 3) return 2;
     return 0;
 }
+
+FivePriceSash FivePriceListSash(bool notebookFirst, int sash, int splitterWidth, int width, bool show, int delta) {
+    FivePriceSash r{sash, delta, false};
+    if (!show) {
+        r.sash = sash - delta;
+        r.delta = 0;
+        r.moved = true;
+        return r;
+    }
+    if (notebookFirst && sash < width) {
+        r.delta = width - sash;
+        r.sash = width;
+        r.moved = true;
+    } else if (!notebookFirst && splitterWidth - sash < width) {
+        r.delta = (splitterWidth - sash) - width;
+        r.sash = splitterWidth - width;
+        r.moved = true;
+    }
+    return r;
+}
+
+int OrderModeValue(int uiStyle, int mode) { return uiStyle * 256 + mode; }
+
+bool TrayHideDue(uint32_t elapsedMs) { return elapsedMs >= 500 && elapsedMs <= 1500; }
+
+std::vector<std::pair<int, bool>> LayoutMenuChecks(const std::string& layoutName,
+                                                   const std::vector<std::string>& userLayouts, int uiStyle) {
+    std::vector<std::pair<int, bool>> out;
+    if (!layoutName.empty()) {
+        for (size_t i = 0; i < userLayouts.size(); ++i)
+            out.emplace_back(261 + static_cast<int>(i), userLayouts[i] == layoutName);
+        return out;
+    }
+    const int styles[4] = {3, 0, 1, 2};
+    for (int i = 0; i < 4; ++i) out.emplace_back(211 + i, styles[i] == uiStyle);
+    return out;
+}
+
+std::pair<int, int> LayoutWindowSize(bool large) { return large ? std::make_pair(1024, 768) : std::make_pair(800, 600); }

@@ -190,3 +190,60 @@ TEST(AutoLock, DueAfterThreeHundredQuietSecondsWhileSeen) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.due, qm::AutoLockDue(c.now, c.last, 300, c.shown, c.tray)) << c.name;
 }
+
+TEST(KeyRouting, TabCloseFloatsTheOrderEntryWhichHearsEveryKeyFirst) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    Seen seen;
+    wxTextCtrl* quoteEditor = nullptr;
+    const int ids[] = {GID_QUOT_TABLE, GID_ORDER_INSERT_PANEL, GID_OPEN_ORDER};
+    std::map<int, ModuleCreator> saved;
+    for (int id : ids) saved[id] = GetModuleCreator(id);
+    SetModuleCreator(GID_QUOT_TABLE, Page(GID_QUOT_TABLE, seen, &quoteEditor));
+    SetModuleCreator(GID_OPEN_ORDER, Page(GID_OPEN_ORDER, seen));
+    // The order entry takes 'E' and lets every other key go on.
+    SetModuleCreator(GID_ORDER_INSERT_PANEL, [&seen](wxWindow* host) -> wxWindow* {
+        wxPanel* page = new wxPanel(host, GID_ORDER_INSERT_PANEL);
+        page->Bind(wxEVT_KEY_CARRIER, [&seen](wxCommandEvent& e) {
+            ++seen.entryCarriers;
+            e.Skip(static_cast<wxKeyEvent*>(e.GetClientData())->GetKeyCode() != 'E');
+        });
+        return page;
+    });
+    MainFrame* frame = new MainFrame;
+    ASSERT_TRUE(frame->Initialize(wxSize(900, 600), "frame"));
+    for (int id : ids) ASSERT_NE(nullptr, frame->GetModuleWindow(id)) << id;
+    frame->Show();
+    wxtest::Settle(frame);
+    wxWindow* entry = frame->GetModuleWindow(GID_ORDER_INSERT_PANEL);
+    const int pages = frame->GetNotebook()->GetPageCount();
+
+    // The close button of a tab: the page-close request is refused, the order entry floats.
+    wxAuiNotebookEvent close(wxEVT_AUINOTEBOOK_PAGE_CLOSE, wxID_ANY);
+    close.SetSelection(0);
+    frame->ProcessWindowEvent(close);
+    EXPECT_FALSE(close.IsAllowed());
+    ASSERT_TRUE(wxtest::WaitFor([&] { return wxGetTopLevelParent(entry) != frame; }, 5000));
+    EXPECT_TRUE(frame->IsSmallWindowKeyRouting());
+    EXPECT_EQ(pages, frame->GetNotebook()->GetPageCount()) << "no page closed";
+
+    // With the focus in the main window, 'E' goes to the order entry first and no further.
+    frame->Raise();
+    quoteEditor->SetFocus();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() == quoteEditor; }, 3000));
+    const int lists = seen.listCarriers;
+    wxUIActionSimulator sim;
+    sim.Char('E');
+    EXPECT_TRUE(wxtest::WaitFor([&] { return seen.entryCarriers == 1; }, 5000));
+    // A key the order entry leaves goes the ordinary way on to the lists and the editor.
+    Press('q', seen);
+    EXPECT_EQ(lists + 1, seen.listCarriers);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return quoteEditor->GetValue() == "q"; }, 3000)) << quoteEditor->GetValue();
+
+    // Docking back ends the small window's key route.
+    EXPECT_TRUE(CloseFloatingFrame(entry));
+    EXPECT_TRUE(wxtest::WaitFor([&] { return !frame->IsSmallWindowKeyRouting(); }, 5000));
+
+    delete frame;
+    wxTheApp->ProcessPendingEvents();
+    for (int id : ids) SetModuleCreator(id, saved[id]);
+}

@@ -62,3 +62,46 @@ TEST(Switchboard, PromptSoundsBeepLongShortOrNot) {
     for (int value = 0; value <= 5; ++value) EXPECT_EQ(kinds[value], PromptSoundKind(value)) << value;
     EXPECT_EQ(0, PromptSoundKind(-1));
 }
+
+TEST(Switchboard, FivePriceListMovesTheSashOnEitherSideAndBack) {
+    struct Case {
+        const char* name;
+        bool first;
+        int sash, splitter, width;
+        bool show;
+        int delta;
+        FivePriceSash expect;
+    };
+    const Case cases[] = {
+        {"first window, too narrow", true, 150, 1000, 170, true, 0, {170, 20, true}},
+        {"first window, hide", true, 170, 1000, 170, false, 20, {150, 0, true}},
+        {"second window, too narrow", false, 900, 1000, 170, true, 0, {830, -70, true}},
+        {"second window, hide", false, 830, 1000, 170, false, -70, {900, 0, true}},
+        {"room enough: no move, delta kept", true, 400, 1000, 170, true, 5, {400, 5, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FivePriceSash r = FivePriceListSash(c.first, c.sash, c.splitter, c.width, c.show, c.delta);
+        EXPECT_EQ(c.expect.sash, r.sash);
+        EXPECT_EQ(c.expect.delta, r.delta);
+        EXPECT_EQ(c.expect.moved, r.moved);
+    }
+}
+
+TEST(Switchboard, OrderModeAndTrayHiding) {
+    EXPECT_EQ(772, OrderModeValue(3, 4));
+    EXPECT_FALSE(TrayHideDue(400));
+    EXPECT_TRUE(TrayHideDue(500));
+    EXPECT_TRUE(TrayHideDue(700));
+    EXPECT_TRUE(TrayHideDue(1500));
+    EXPECT_FALSE(TrayHideDue(1600));
+}
+
+TEST(Switchboard, LayoutMenuChecksTheStyleOrTheUserLayoutByName) {
+    using Checks = std::vector<std::pair<int, bool>>;
+    EXPECT_EQ((Checks{{211, true}, {212, false}, {213, false}, {214, false}}), LayoutMenuChecks("", {"mine"}, 3));
+    EXPECT_EQ((Checks{{211, false}, {212, false}, {213, false}, {214, true}}), LayoutMenuChecks("", {}, 2));
+    EXPECT_EQ((Checks{{261, false}, {262, true}}), LayoutMenuChecks("wide", {"mine", "wide"}, 3));
+    EXPECT_EQ((std::pair<int, int>(1024, 768)), LayoutWindowSize(true));
+    EXPECT_EQ((std::pair<int, int>(800, 600)), LayoutWindowSize(false));
+}
