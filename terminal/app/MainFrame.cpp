@@ -1321,3 +1321,13 @@ wxWindow* MainFrame::OrderEntryWindow() {
     // Floating, it sits in a frame of its own: the module cache still knows it.
     return ModuleCache().Holds(GID_ORDER_INSERT_PANEL) ? GetModuleWindow(GID_ORDER_INSERT_PANEL) : nullptr;
 }
+
+wxWindow* MainFrame::EmbedPluginPanel(int position, const wxString& title, const std::string& appId) {
+    ybAuiNotebook* host = g_mainFrame ? g_mainFrame->GetNotebook() : nullptr;
+    return host ? host->EmbedQuotePlugin(position, title, appId) : nullptr;
+}
+
+bool MainFrame::RemovePluginPanel(int position, const std::string& appId) {
+    ybAuiNotebook* host = g_mainFrame ? g_mainFrame->GetNotebook() : nullptr;
+    return host ? host->RemoveQuotePlugin(position, appId) : false;
+}

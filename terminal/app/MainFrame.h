@@ -72,6 +72,10 @@ public:
     void RestoreGeometry();
 
     static MainFrame* Instance();
+    // The plug-in host's panel requests: a panel placed by the layout host (null when none) and
+    // its removal.
+    static wxWindow* EmbedPluginPanel(int position, const wxString& title, const std::string& appId);
+    static bool RemovePluginPanel(int position, const std::string& appId);
     CBeepThread* GetBeepThread() const { return m_beepThread.get(); }
     bool IsInitialized() const { return m_initialized; }
     ybAuiNotebook* GetNotebook() const;

@@ -111,3 +111,18 @@ TEST(MainFrameSwitchboard, SelectionsForwardingAndChangedItems) {
     wxTheApp->ProcessPendingEvents();
     for (int id : ids) SetModuleCreator(id, saved[id]);
 }
+
+TEST(MainFrameSwitchboard, PluginPanelsGoThroughTheLayoutHostWhileThereIsOne) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    EXPECT_EQ(nullptr, MainFrame::EmbedPluginPanel(1, "plug-in", "app1"));
+    EXPECT_FALSE(MainFrame::RemovePluginPanel(1, "app1"));
+    MainFrame* frame = new MainFrame;
+    ASSERT_TRUE(frame->Initialize(wxSize(800, 600), "frame"));
+    wxWindow* panel = MainFrame::EmbedPluginPanel(1, "plug-in", "app1");
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(frame, wxGetTopLevelParent(panel));
+    EXPECT_TRUE(MainFrame::RemovePluginPanel(1, "app1"));
+    delete frame;
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(nullptr, MainFrame::EmbedPluginPanel(1, "plug-in", "app1"));
+}
