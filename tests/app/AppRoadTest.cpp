@@ -92,6 +92,7 @@ TEST(AppRoad, WrongPasswordThenLoginConfirmMainWindowAndClose) {
     wxRect main = xdrive::FindWindowRect(kMainTitle);
     EXPECT_EQ(800, main.width);
     EXPECT_EQ(600, main.height);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
     xdrive::Screenshot(main, "AppRoad_MainWindow");
 
     ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));

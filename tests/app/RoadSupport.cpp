@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <gtest/gtest.h>
+
 #include "tests/app/ProgramRun.h"
 #include "tests/app/XDriver.h"
 
@@ -48,4 +50,14 @@ unsigned long LogInToMainWindow(ProgramRun& run) {
         },
         120s);
     return main;
+}
+
+void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& mainWindow) {
+    unsigned long confirmWindow = 0;
+    xdrive::FindWindowRect(kConfirmTitle, &confirmWindow);
+    xdrive::WaitScreenStable(confirm, 300ms, 10s);
+    xdrive::Focus(confirmWindow);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle, &mainWindow).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles() << run.Stderr();
 }

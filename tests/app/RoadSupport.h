@@ -18,5 +18,9 @@ void LogIn(const wxRect& dlg, const std::string& password, const std::string& sh
 size_t Count(const std::string& text, const std::string& part);
 
 class ProgramRun;
+// Confirms the statement with Enter and waits for the main window.
+void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& mainWindow);
+
+class ProgramRun;
 // Logs in and confirms the statement; the main window's X id, 0 when it did not come.
 unsigned long LogInToMainWindow(ProgramRun& run);

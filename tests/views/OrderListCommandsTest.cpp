@@ -3,6 +3,7 @@
 // an order and a settings change.
 #include "OrderRoadFixture.h"
 
+#include <fstream>
 #include <mutex>
 
 #include <wx/menu.h>
@@ -233,7 +234,7 @@ TEST_F(OrderListCommands, HotKeyFocusRules)
     ASSERT_TRUE(WaitFor([&] { return boxes.size() == 4; }));
     for (const auto& b : boxes) EXPECT_EQ(b.first, "SELECT_NOTHING");
     // The cancel key does nothing while the cancel button is hidden.
-    ClickAt(all->FindWindow(CAllOrdersPanel::ID_RADIO_FILLED));
+    Choose(all, CAllOrdersPanel::ID_RADIO_FILLED);
     ASSERT_TRUE(WaitFor([&] { return all->GetFilter() == 'T'; }));
     all->GetList()->GetMainWindow()->SetFocus();
     ASSERT_TRUE(WaitFor([&] { return IsFocusWithin(all); }));
@@ -261,13 +262,13 @@ TEST_F(OrderListCommands, ChangeOrderSettingsChangeAndExportPrefix)
     EXPECT_EQ(value, 2);
     RemoveShareData(top->handoffs[0].second);
 
-    ClickAt(all->FindWindow(CAllOrdersPanel::ID_RADIO_FILLED));
+    Choose(all, CAllOrdersPanel::ID_RADIO_FILLED);
     ASSERT_TRUE(WaitFor([&] { return all->GetFilter() == 'T'; }));
     EXPECT_EQ(all->ExportPrefix(), ordernotice::Text("OIP_FILLED"));
     EXPECT_TRUE(all->Behaviour().DefaultExportName().StartsWith(qm::LanguageTextToWx(ordernotice::Text("OIP_FILLED"))));
     EXPECT_EQ(open->ExportPrefix(), ordernotice::Text("OPEN_ORDER"));
 
-    ClickAt(all->FindWindow(CAllOrdersPanel::ID_RADIO_CANCELED));
+    Choose(all, CAllOrdersPanel::ID_RADIO_CANCELED);
     ASSERT_TRUE(WaitFor([&] { return all->GetFilter() == 'C'; }));
     EXPECT_FALSE(all->GetCancelButton()->IsShown());
     wxCommandEvent changed(wxEVT_CFG_CHANGED);
@@ -336,6 +337,70 @@ TEST(OrderCancelRules, AttachedProfitAndLossOrdersMatchBySystemIdOrByReference)
     EXPECT_EQ(ordercancel::CountAttachedPLOrders(o, {same, noSysId, elsewhere}), 1);
     for (char s : {'1', '3', 'a'}) EXPECT_TRUE(ordercancel::IsCancellable(s)) << s;
     for (char s : {'0', '2', '4', '5', 'b', 'c', 'd', 'z'}) EXPECT_FALSE(ordercancel::IsCancellable(s)) << s;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OrderListCommands, ModuleFocusSelectsTheFirstRowAndDoubleClickFollowsItsSetting)
+{
+    // An empty list is left alone.
+    wxCommandEvent focus(wxEVT_PANEL_SHORTCUT);
+    open->GetEventHandler()->ProcessEvent(focus);
+    const std::string a = Resting(3100), b = Resting(3101);
+    Select(open->GetList(), {});
+    open->GetEventHandler()->ProcessEvent(focus);
+    ASSERT_TRUE(WaitFor([&] { return IsFocusWithin(open->GetList()); }));
+    EXPECT_TRUE(open->GetList()->IsItemSelected(0));
+    EXPECT_EQ(open->GetList()->GetSelectedItemCount(), 1);
+
+    // With double-click cancelling off, an activated row starts nothing.
+    CancelOrderCfg c;
+    CfgMgr::GetInstance()->GetCancelOrderCfg(&c);
+    c.bDoubleClickMouseCancel.value = false;
+    CfgMgr::GetInstance()->SetCancelOrderCfg(&c);
+    wxExtListEvent activated(wxEVT_COMMAND_EXTLIST_ITEM_ACTIVATED, open->GetList()->GetId());
+    activated.SetEventObject(open->GetList());
+    open->GetList()->GetEventHandler()->ProcessEvent(activated);
+    EXPECT_EQ(confirmations, 0);
+    c.bDoubleClickMouseCancel.value = true;
+    CfgMgr::GetInstance()->SetCancelOrderCfg(&c);
+    open->GetList()->GetEventHandler()->ProcessEvent(activated);
+    EXPECT_EQ(confirmations, 1);
+    ASSERT_TRUE(WaitFor([&] { return Cancelled().size() == 1; }));
+    EXPECT_EQ(Status(b), '3');
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OrderListCommands, QuoteAnswerLogLineStopsGrowingAt924Characters)
+{
+    for (int i = 0; i < 40; ++i) Buy(proxy, 3000 + i);
+    ASSERT_TRUE(WaitFor([&] { return open->GetList()->GetItemCount() == 40; }));
+    CThostFtdcQryDepthMarketDataField q{};
+    std::strcpy(q.InstrumentID, kInstrument);
+    ASSERT_EQ(proxy->ReqQryDepthMarketData(q, 0), 0);
+    const std::string path = root + "/log/报单冻结UI.log";
+    std::string line;
+    ASSERT_TRUE(PumpUntil([&] {
+        wxtest::WaitFor([] { return false; }, 20);
+        std::ifstream in(path);
+        std::string l;
+        while (std::getline(in, l))
+            if (l.find("OnRspQryDepthMarketData: ") != std::string::npos) line = l;
+        return !line.empty();
+    }));
+    const std::string text = line.substr(line.find("OnRspQryDepthMarketData: "));
+    const std::string entry = std::string(kInstrument) + "/";
+    size_t entries = 0;
+    for (size_t p = text.find(entry); p != std::string::npos; p = text.find(entry, p + 1)) ++entries;
+    EXPECT_GE(text.size(), 924u) << text;
+    EXPECT_LT(entries, 40u) << text;
+    // The last entry was added while the line was still shorter than 924 characters.
+    EXPECT_LT(text.rfind(entry), 924u) << text;
 }
 
 } // namespace

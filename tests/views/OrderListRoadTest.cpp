@@ -46,7 +46,7 @@ TEST_F(OrderListRoad, OrdersFillCancelByDoubleClickAndHotKeys)
         wxUIActionSimulator sim;
         const wxPoint at = RowPoint(open->GetList(), FindRow(open->GetList(), second));
         sim.MouseMove(at);
-        wxtest::WaitFor([] { return false; }, 50);
+        wxtest::WaitFor([&] { return wxGetMousePosition() == at; }, 2000);
         sim.MouseDblClick();
     }
     ASSERT_TRUE(WaitFor([&] { return RowStatus(all->GetList(), second, status) && status == '5'; })) << status;
@@ -55,12 +55,12 @@ TEST_F(OrderListRoad, OrdersFillCancelByDoubleClickAndHotKeys)
     for (const auto& l : dlg->lines) cancelNotice |= l.title == ordernotice::Text("CANCEL_ORDER_OK");
     EXPECT_TRUE(cancelNotice);
     // Under "CANCEL_FAIL_ORDER" it is there, the filled one is not.
-    ClickAt(all->FindWindow(CAllOrdersPanel::ID_RADIO_CANCELED));
+    Choose(all, CAllOrdersPanel::ID_RADIO_CANCELED);
     ASSERT_TRUE(WaitFor([&] { return all->GetFilter() == 'C'; }));
     EXPECT_GE(FindRow(all->GetList(), second), 0);
     EXPECT_LT(FindRow(all->GetList(), first), 0);
     EXPECT_FALSE(all->GetCancelButton()->IsShown());
-    ClickAt(all->FindWindow(CAllOrdersPanel::ID_RADIO_ALL));
+    Choose(all, CAllOrdersPanel::ID_RADIO_ALL);
     ASSERT_TRUE(WaitFor([&] { return all->GetFilter() == 'A' && FindRow(all->GetList(), first) >= 0; }));
 
     // F8 with the focus in the all-orders list cancels its selected order.

@@ -8,6 +8,7 @@
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/views/CancelRequestTimes.h"
+#include "terminal/views/OrderCancel.h"
 #include "terminal/views/OrderNotices.h"
 
 namespace {
@@ -193,6 +194,30 @@ TEST(OrderNotices, QuoteRequestErrorsClearTheIntervalFlag)
     EXPECT_TRUE(n.clearQuoteFlag);
     EXPECT_EQ(n.beep, 1);
     EXPECT_EQ(n.text, Gbk("合约: IF2509\n错误信息: \nno"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(OrderCancelLog, UserOperationLines)
+{
+    struct Case {
+        int kind;
+        bool openOrders, asked, yes;
+        const char* expected;
+    } cases[] = {
+        {0, true, true, true, "用户单击委托模块按钮[撤单]并且选择[是]确认\n\"\nT\nL\n\""},
+        {0, false, true, false, "用户单击挂单模块按钮[撤单]并且选择[否]确认\n\"\nT\nL\n\""},
+        {0, false, false, false, "用户单击挂单模块按钮[撤单]并且无需确认\n\"\nT\nL\n\""},
+        {1, true, true, true, "用户单击委托模块按钮[预埋撤单]并且选择[是]确认\n\"\nT\nL\n\""},
+        {1, true, false, false, "用户单击委托模块按钮[预埋撤单]并且无需确认\n\"\nT\nL\n\""},
+        {2, true, true, false, "用户单击委托模块按钮[全撤]并且选择[否]确认\n\"\nT\nL\n\""},
+        {2, false, false, false, "用户单击挂单模块按钮[全撤]并且不需要确认\n\"\nT\nL\n\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ordercancel::UserLogLine(c.kind, c.openOrders, c.asked, c.yes, "T", "L"), Gbk(c.expected))
+            << c.expected;
 }
 
 } // namespace

@@ -39,8 +39,9 @@ inline void ClickAt(wxWindow* w, bool dbl = false)
 {
     wxUIActionSimulator sim;
     const wxRect r = w->GetScreenRect();
-    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-    wxtest::WaitFor([] { return false; }, 50);
+    const wxPoint at(r.x + r.width / 2, r.y + r.height / 2);
+    sim.MouseMove(at);
+    wxtest::WaitFor([&] { return wxGetMousePosition() == at; }, 2000);
     if (dbl) sim.MouseDblClick();
     else sim.MouseClick();
 }
@@ -51,6 +52,17 @@ inline wxPoint RowPoint(OrderListCtrl* list, long row)
     wxWindow* main = list->GetMainWindow();
     const wxRect cell = list->GetMainWindow()->GetCellRect(row, 1);
     return main->ClientToScreen(wxPoint(cell.x + cell.width / 2, cell.y + cell.height / 2));
+}
+
+// Chooses a filter radio as a click on it would.
+inline void Choose(CAllOrdersPanel* panel, int id)
+{
+    auto* radio = static_cast<wxRadioButton*>(panel->FindWindow(id));
+    radio->SetValue(true);
+    wxCommandEvent e(wxEVT_RADIOBUTTON, id);
+    e.SetEventObject(radio);
+    e.SetInt(1);
+    radio->GetEventHandler()->ProcessEvent(e);
 }
 
 inline long FindRow(OrderListCtrl* list, const std::string& orderRef)

@@ -9,6 +9,10 @@ extern int qm_OrderListsLinked;
 // External linkage: a const pointer of its own would be dropped, and the library's object with it.
 extern int* const qm_keepOrderLists;
 int* const qm_keepOrderLists = &qm_OrderListsLinked;
+// Keeps the positions window's registration in the module factory.
+extern int qm_PositionsLinked;
+extern int* const qm_keepPositions;
+int* const qm_keepPositions = &qm_PositionsLinked;
 // Keeps the funds, trade record, instrument list and option board windows' registration.
 extern int qm_FundViewsLinked;
 extern int* const qm_keepFundViews;
