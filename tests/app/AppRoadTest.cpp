@@ -32,17 +32,6 @@ bool ChineseRenders(const wxString& face) {
     return chinese.x > 0 && chinese.x != missing.x;
 }
 
-// Confirms the statement with Enter and waits for the main window.
-void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& mainWindow) {
-    unsigned long confirmWindow = 0;
-    xdrive::FindWindowRect(kConfirmTitle, &confirmWindow);
-    xdrive::WaitScreenStable(confirm, 300ms, 10s);
-    xdrive::Focus(confirmWindow);
-    xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle, &mainWindow).IsEmpty(); }, 60s))
-        << xdrive::MappedTitles() << run.Stderr();
-}
-
 const std::string kErrorBox = "MODALBOX\t\xE7\x99\xBB\xE5\xBD\x95\xE9\x94\x99\xE8\xAF\xAF\t";  // 登录错误
 
 } // namespace

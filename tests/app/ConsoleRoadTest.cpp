@@ -102,22 +102,6 @@ bool Send(int32_t window, uint32_t dwData, const void* data, uint32_t size) {
     return qm::SendPeerMessage(window, qm::PEER_WM_COPYDATA, kConsole, dwData, data, size, 10000);
 }
 
-// Confirms the statement shown after a console login; the main window's X id.
-unsigned long ConfirmToMainWindow() {
-    unsigned long main = 0;
-    xdrive::WaitUntil(
-        [&] {
-            unsigned long confirm = 0;
-            if (!xdrive::FindWindowRect(kConfirmTitle, &confirm).IsEmpty()) {
-                xdrive::Focus(confirm);
-                xdrive::Key(WXK_RETURN);
-            }
-            return !xdrive::FindWindowRect(kMainTitle, &main).IsEmpty();
-        },
-        120s);
-    return main;
-}
-
 const std::regex kEntered("order +(\\S+) of rb2510 entered: direction 0 offset 0 price ([0-9.]+) volume 1 "
                           "\\(limits ([0-9.]+) ([0-9.]+)\\)");
 
