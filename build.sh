@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-dev libtinyxml-dev libjpeg-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libreaderwriterqueue-dev xvfb xauth microsocks tinyproxy locales
+  libgtest-dev libgmock-dev libbenchmark-dev libwxgtk-webview3.2-dev libssl-dev libreaderwriterqueue-dev xvfb xauth microsocks tinyproxy locales
   fonts-noto-cjk libfreetype-dev libx11-dev x11-xkb-utils"
 
 install_missing() {

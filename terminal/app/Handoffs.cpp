@@ -4,14 +4,95 @@
 
 #include <cstdint>
 
+#include <wx/dialog.h>
+#include <wx/window.h>
+
 #include "platform/desktop/PeerWindows.h"
+#include "terminal/app/Update.h"
+#include "terminal/trading/TraderSpi.h"
+#include "terminal/util/gui/WebPopup.h"
+#include "terminal/util/MyXML.h"
+#include "terminal/util/gui/ShellEvents.h"
+
+namespace {
+
+qmupd::Cdoupdate* g_updater = nullptr;
+wxWindow* g_reportWindow = nullptr; // GUI thread only
+
+void OnReportWindowDestroyed(wxWindowDestroyEvent& e) {
+    e.Skip();
+    if (e.GetEventObject() == g_reportWindow) g_reportWindow = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+class WebPopupPage : public ITraderWebPage {
+public:
+    void ShowWebPopup(int32_t width, int32_t height, const std::string& title, const std::string& url,
+                      const std::string& postData) override {
+        ::ShowWebPopup(width, height, title, url, postData);
+    }
+};
+
+WebPopupPage g_webPage;
+
+} // namespace
+
+void RegisterWebPopups() { CTraderSpi::SetWebPage(&g_webPage); }
+
+void StopWebPopups() {
+    CTraderSpi::SetWebPage(nullptr);
+    StopWebPopupThread();
+}
 
 namespace Updater {
-void SetReportWindow(wxWindow*) {}
-void NotifyLoginStarted() {}
+
+void Create() {
+    if (g_updater) return;
+    g_updater = new qmupd::Cdoupdate();
+    if (g_updater->HasServer()) g_updater->Start();
+}
+
+void Destroy() {
+    delete g_updater;
+    g_updater = nullptr;
+}
+
+void SetReportWindow(wxWindow* window) {
+    if (g_reportWindow) g_reportWindow->Unbind(wxEVT_DESTROY, &OnReportWindowDestroyed);
+    g_reportWindow = window;
+    if (window) window->Bind(wxEVT_DESTROY, &OnReportWindowDestroyed);
+}
+
+void NotifyLoginStarted() {
+    if (qmupd::Cdoupdate* u = qmupd::Cdoupdate::Instance()) u->SetLoginStarted();
+}
+
+bool CloseReportWindow() {
+    wxWindow* w = g_reportWindow;
+    if (!w || w->IsBeingDeleted()) return false;
+    if (wxDialog* dlg = wxDynamicCast(w, wxDialog)) {
+        if (dlg->IsModal()) {
+            dlg->EndModal(wxID_CANCEL);
+            return true;
+        }
+    }
+    wxCommandEvent ev(wxEVT_UPDATER_CLOSE_REQUEST, w->GetId());
+    ev.SetInt(0x9821);
+    ev.SetEventObject(w);
+    if (!w->GetEventHandler()->ProcessEvent(ev)) w->Close(true);
+    return true;
+}
+
 } // namespace Updater
 
-void FetchMainInstruments(const std::string&, const std::string&, const std::string&, bool) {}
+std::string MainInstrumentsUrl() {
+    CMyXML doc("platform.xml", false, false);
+    if (!doc.IsValid()) return std::string();
+    return doc.GetNodeContentStr("platform", "MainInstruments", "Url");
+}
 
 namespace {
 bool ValidHandle(int64_t handle) { return handle > 0 && handle <= INT32_MAX; }

@@ -33,6 +33,8 @@ int DefaultAnswer(long style, const char* answers) {
 
 void SetModalBoxHook(ModalBoxHook hook) { g_hook = std::move(hook); }
 
+bool ModalBoxesAnswered() { return g_hook || std::getenv("QM_ANSWER_MODAL_BOXES"); }
+
 int ShowModalBox(const wxString& text, const wxString& caption, long style, wxWindow* parent) {
     if (g_hook) return g_hook(text, caption, style);
     if (const char* answers = std::getenv("QM_ANSWER_MODAL_BOXES")) {

@@ -14,6 +14,9 @@ class wxWindow;
 using ModalBoxHook = std::function<int(const wxString& text, const wxString& caption, long style)>;
 void SetModalBoxHook(ModalBoxHook hook);
 
+// A hook or QM_ANSWER_MODAL_BOXES answers the boxes.
+bool ModalBoxesAnswered();
+
 int ShowModalBox(const wxString& text, const wxString& caption, long style, wxWindow* parent = nullptr);
 // As ShowModalBox with caption and text looked up by key.
 int ShowModalBoxByKey(const char* textKey, const char* captionKey, long style, wxWindow* parent = nullptr);

@@ -18,6 +18,7 @@
 #include "terminal/app/CurrentService.h"
 #include "terminal/app/DialogSupport.h"
 #include "terminal/app/Handoffs.h"
+#include "terminal/app/MainInstruments.h"
 #include "terminal/app/MainFrame.h"
 #include "terminal/app/ModalBox.h"
 #include "terminal/app/ServerParamFile.h"
@@ -35,6 +36,7 @@
 #include "terminal/trading/TraderSpi.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/WriteLog.h"
+#include "terminal/views/QuotHost.h"
 #include "terminal/util/gui/GbkText.h"
 
 wxDEFINE_EVENT(wxEVT_OPTION_EXPIRE_WARNING, wxCommandEvent);
@@ -58,6 +60,11 @@ MyApp::MyApp() : m_minFrameSize(20, 10) {
 }
 
 MyApp::~MyApp() {
+    {
+        MainInstrumentMap unused;
+        StopMainInstrumentsFetch(unused);
+    }
+    Updater::Destroy();
     SetAppModuleLog(nullptr);
     delete m_log;
     m_log = nullptr;
@@ -94,6 +101,10 @@ bool MyApp::OnInit() {
     PurgeOldLogs(logFolder, std::time(nullptr));
     std::srand(static_cast<unsigned>(GetTickCount()));
     wxInitAllImageHandlers();
+    Updater::Create();
+    RegisterWebPopups();
+    // The quotation list takes the main-instrument download's result after the login.
+    SetMainInstrumentsFetch(&StopMainInstrumentsFetch);
     // The display bell stands in for the tone generator.
     qm::SetBeeper([](int32_t, int32_t ms) {
         if (wxTheApp) wxTheApp->CallAfter([]() { wxBell(); });
@@ -154,7 +165,7 @@ bool MyApp::OnInit() {
         std::string groupFile = "InstrumentGroup.xml", backupFile = "InstrumentGroupBak.xml";
         PrependProgramDir(groupFile);
         PrependProgramDir(backupFile);
-        FetchMainInstruments("/maininstruments.htm", groupFile, backupFile, instruments == 0);
+        FetchMainInstruments(MainInstrumentsUrl(), groupFile, backupFile, instruments == 0);
     }
     if (!ReadWriteServerParam(true)) {
         ShowModalBoxByKey("GUI_GET_SERVER_ADDRESS_ERROR", "MAINFRAME_INITIALIZE_ERROR_CAPTION", wxOK | wxICON_ERROR);
@@ -275,6 +286,12 @@ void MyApp::SendStartupQueries() {
 }
 
 void MyApp::Shutdown() {
+    StopWebPopups();
+    {
+        MainInstrumentMap unused;
+        StopMainInstrumentsFetch(unused);
+    }
+    Updater::Destroy();
     qm::RemoveCrashHandler();
     CfgMgr* cfg = CfgMgr::GetInstance();
     if (cfg && cfg->IsLoaded()) cfg->Save();

@@ -78,3 +78,18 @@ bool KillProcessByName(const char* path, int termWaitMs)
     WaitForEnd(signalled, exe, kKillWaitSteps);
     return ok && signalled.empty();
 }
+
+bool IsProcessRunning(const char* path)
+{
+    if (!path) return false;
+    const std::string full(path);
+    const size_t cut = full.find_last_of("/\\:");
+    const std::string name = cut == std::string::npos ? full : full.substr(cut + 1);
+    if (name.empty()) return false;
+    for (const qm::ProcessInfo& p : qm::ListProcesses()) {
+        const size_t slash = p.ExePath.rfind('/');
+        if (!p.ExePath.empty() && p.ExePath.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, name) == 0)
+            return true;
+    }
+    return false;
+}

@@ -147,3 +147,25 @@ TEST_F(KillProcess, KillsWhatIgnoresTerm)
 }
 
 } // namespace
+
+// The file-name part decides, with its letter case; the folder does not matter.
+TEST(ProcessRunning, MatchesTheProgramFileNameExactly)
+{
+    char self[1024] = {0};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string name = self;
+    name = name.substr(name.rfind('/') + 1);
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    struct Case {
+        std::string path;
+        bool running;
+    } cases[] = {
+        {self, true},
+        {"C:\\Program Files\\" + name, true},
+        {"/elsewhere/" + upper, false},
+        {"/elsewhere/no-such-program-name", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.running, IsProcessRunning(c.path.c_str())) << c.path;
+}

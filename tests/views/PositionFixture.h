@@ -32,7 +32,7 @@ std::vector<char> MakePackage(int bid, const R& record, bool last = true, bool q
     std::memcpy(static_cast<void*>(&p.Record), &record, sizeof record);
     std::vector<char> bytes(sizeof p);
     std::memcpy(bytes.data(), &p, sizeof p);
-    if (bid == BID_RtnDepthMarketData && quoteFlag) bytes[688] = 1;
+    if (bid == BID_RtnDepthMarketData && quoteFlag && bytes.size() > 688) bytes.at(688) = 1;
     if (bid == BID_RspQryInvestorPosition || bid == BID_RspQryInvestorPositionDetail ||
         bid == BID_RspQryInvestorPositionCombDetail) {
         bytes[16] = last ? 1 : 0;

@@ -57,6 +57,10 @@ wxDECLARE_EVENT(wxEVT_RSP_USER_PASSWORD_UPDATE, wxCommandEvent);
 // A key event made by the input-activity hook, handled like the toolkit's char hook.
 wxDECLARE_EVENT(wxEVT_KEY_HOOK, wxKeyEvent);
 
+// Result of a pop-up message window at its end: id = its ResultID, int = 1 when OK was pressed.
+wxDECLARE_EVENT(wxEVT_POPMSG_RESULT, wxCommandEvent);
+// The updater asks the window to close without asking (int = 0x9821); unhandled: a forced close.
+wxDECLARE_EVENT(wxEVT_UPDATER_CLOSE_REQUEST, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_INSTRUMENT_MARGINRATE, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_INSTRUMENT_COMMISSIONRATE, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_RTN_DEPTHMARKETDATA, wxCommandEvent);

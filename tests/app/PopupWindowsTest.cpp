@@ -1,0 +1,363 @@
+// The pop-up message window, the web pop-up windows against a loopback web server, and the
+// update question and progress pop-up of the running terminal, under the test display.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/webview.h>
+
+#include "terminal/app/Handoffs.h"
+#include "terminal/app/Update.h"
+#include "terminal/util/gui/PopMsgWin.h"
+#include "terminal/util/gui/ShellEvents.h"
+#include "terminal/util/gui/WebPopup.h"
+#include "tests/app/UpdateServerKit.h"
+#include "tests/widgets/WxTestSupport.h"
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& cond, int ms = 10000) { return wxtest::WaitFor(cond, ms); }
+
+wxTopLevelWindow* FindTopLevel(const wxString& title) {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w->IsShown() && static_cast<wxTopLevelWindow*>(w)->GetTitle() == title && !w->IsBeingDeleted())
+            return static_cast<wxTopLevelWindow*>(w);
+    return nullptr;
+}
+
+struct OwnerFrame {
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(10, 10), wxSize(200, 100));
+    std::vector<std::pair<int, int>> results;
+    OwnerFrame() {
+        frame->Bind(wxEVT_POPMSG_RESULT, [this](wxCommandEvent& e) { results.emplace_back(e.GetId(), e.GetInt()); });
+    }
+    ~OwnerFrame() {
+        frame->Destroy();
+        wxTheApp->ProcessPendingEvents();
+    }
+};
+
+} // namespace
+
+TEST(PopMsgWin, TextOfOneMessage) {
+    const wxString ninety(wxUniChar('x'), 90);
+    struct Case {
+        const char* what;
+        wxString current;
+        bool append, noNewline, noTime;
+        wxString text;
+        int limit;
+        wxString expected;
+    } cases[] = {
+        {"limit trims the first half", ninety + "", true, true, true, "abcde", 100, " " + ninety.Mid(45) + "abcde"},
+        {"below the bound nothing is trimmed", wxString(wxUniChar('x'), 75), true, true, true, "abcde", 100,
+         wxString(wxUniChar('x'), 75) + "abcde"},
+        {"time prefix and line end", "old\r\n", true, false, false, "hello", 0, "old\r\n12:34:56.789 hello\r\n"},
+        {"replace", "old", false, false, true, "new", 0, "new\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, PopMsgNextText(c.current, c.append, c.noNewline, c.noTime, c.text, c.limit,
+                                             "12:34:56.789 "))
+            << c.what;
+}
+
+TEST(PopMsgWin, WindowLinesCloseAndResult) {
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "run under xvfb-run";
+    OwnerFrame owner;
+    PopMsgWinParam p;
+    p.Owner = owner.frame;
+    p.ResultID = 1234;
+    std::snprintf(p.Title, sizeof p.Title, "%s", "消息");
+    auto win = std::make_unique<CPopMsgWin>(p);
+    win->ShowMsg("before the window"); // nothing: the window does not exist yet
+    ASSERT_TRUE(win->WaitWindowReady());
+    wxTextCtrl* text = win->GetTextBox();
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ("", text->GetValue());
+
+    // Lines from another thread arrive in order, each with its time prefix.
+    std::thread([&] {
+        for (int i = 0; i < 5; ++i) win->ShowMsgEx(false, true, false, false, wxString::Format("line %d", i));
+    }).join();
+    ASSERT_TRUE(WaitFor([&] { return text->GetValue().Find("line 4") != wxNOT_FOUND; }));
+    const wxString all = text->GetValue();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LT(all.Find(wxString::Format("line %d", i)), all.Find(wxString::Format("line %d", i + 1)));
+    EXPECT_TRUE(all.Matches("??:??:??.??? line 0*"));
+    EXPECT_TRUE(WaitFor([&] { return win->GetWindow()->IsShownOnScreen(); }));
+    wxtest::SaveScreenshot(win->GetWindow(), "PopMsgWin");
+
+    // Close hides and empties; the next text shows the window with only that line.
+    win->GetWindow()->Close();
+    EXPECT_FALSE(win->GetWindow()->IsShown());
+    EXPECT_EQ("", text->GetValue());
+    win->ShowMsgEx(false, true, true, true, "again");
+    EXPECT_TRUE(win->GetWindow()->IsShown());
+    EXPECT_EQ("again", text->GetValue());
+
+    // Without OK the result is 0; after OK it is 1.
+    win.reset();
+    ASSERT_TRUE(WaitFor([&] { return owner.results.size() == 1; }));
+    EXPECT_EQ(std::make_pair(1234, 0), owner.results[0]);
+    p.TextLimit = 100;
+    auto second = std::make_unique<CPopMsgWin>(p);
+    ASSERT_TRUE(second->WaitWindowReady());
+    // 90 characters and a 5-character text with the limit 100: the first half goes.
+    second->ShowMsgEx(false, false, true, true, wxString(wxUniChar('y'), 45) + wxString(wxUniChar('z'), 45));
+    second->ShowMsgEx(false, true, true, true, "12345");
+    EXPECT_EQ(" " + wxString(wxUniChar('z'), 45) + "12345", second->GetTextBox()->GetValue());
+    wxButton* ok = wxDynamicCast(second->GetWindow()->FindWindow(CPopMsgWin::kOkId), wxButton);
+    ASSERT_NE(nullptr, ok);
+    wxCommandEvent click(wxEVT_BUTTON, CPopMsgWin::kOkId);
+    click.SetEventObject(ok);
+    ok->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(second->IsOkPressed());
+    EXPECT_FALSE(second->GetWindow()->IsShown());
+    second.reset();
+    ASSERT_TRUE(WaitFor([&] { return owner.results.size() == 2; }));
+    EXPECT_EQ(std::make_pair(1234, 1), owner.results[1]);
+}
+
+namespace {
+
+// Answers every request with a small page and records method, path, headers and body.
+class LocalWebServer {
+public:
+    struct Request {
+        std::string head;
+        std::string body;
+    };
+    LocalWebServer() {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_listen, 16);
+        socklen_t len = sizeof a;
+        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~LocalWebServer() {
+        m_stop = true;
+        m_thread.join();
+        for (std::thread& t : m_conns) t.join();
+        ::close(m_listen);
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    // The requests for path, in arrival order.
+    std::vector<Request> For(const std::string& method, const std::string& path) {
+        std::lock_guard<std::mutex> g(m_mutex);
+        std::vector<Request> out;
+        for (const Request& r : m_requests)
+            if (r.head.compare(0, method.size() + path.size() + 2, method + " " + path + " ") == 0) out.push_back(r);
+        return out;
+    }
+
+private:
+    void Run() {
+        while (!m_stop) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const int fd = ::accept(m_listen, nullptr, nullptr);
+            if (fd >= 0) m_conns.emplace_back([this, fd] { Serve(fd); });
+        }
+    }
+    void Serve(int fd) {
+        std::string buf;
+        char chunk[4096];
+        while (!m_stop) {
+            const size_t h = buf.find("\r\n\r\n");
+            if (h != std::string::npos) {
+                size_t length = 0;
+                const size_t cl = buf.find("Content-Length: ");
+                if (cl != std::string::npos && cl < h) length = std::strtoul(buf.c_str() + cl + 16, nullptr, 10);
+                if (buf.size() >= h + 4 + length) {
+                    Request r{buf.substr(0, h + 2), buf.substr(h + 4, length)};
+                    buf.erase(0, h + 4 + length);
+                    {
+                        std::lock_guard<std::mutex> g(m_mutex);
+                        m_requests.push_back(r);
+                    }
+                    const std::string page = "<html><head><title>served</title></head><body><h3>page</h3><p>answer of the server</p></body></html>";
+                    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                               std::to_string(page.size()) + "\r\n\r\n" + page;
+                    ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+                    continue;
+                }
+            }
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0) break;
+            buf.append(chunk, static_cast<size_t>(n));
+        }
+        ::close(fd);
+    }
+
+    int m_listen = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::vector<Request> m_requests;
+    std::thread m_thread;
+    std::vector<std::thread> m_conns;
+};
+
+bool HasHeader(const std::string& head, const std::string& line) {
+    return head.find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
+} // namespace
+
+TEST(WebPopup, WindowsInCallOrderWithTheirPages) {
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "run under xvfb-run";
+    LocalWebServer server;
+    const std::string longTitle(300, 't');
+    std::thread([&] {
+        ShowWebPopup(400, 300, "first", server.Base() + "/get.htm", "");
+        ShowWebPopup(500, 200, "second", server.Base() + "/post.do", "a=1&b=2");
+        ShowWebPopup(300, 200, longTitle, server.Base() + "/third.htm", "");
+    }).join();
+    ASSERT_TRUE(WaitFor([] { return WebPopupWindows().size() == 3; }));
+    const std::vector<wxFrame*> windows = WebPopupWindows();
+    EXPECT_EQ("first", windows[0]->GetTitle());
+    EXPECT_EQ("second", windows[1]->GetTitle());
+    EXPECT_EQ(wxString(longTitle.substr(0, 255)), windows[2]->GetTitle());
+    const wxSize screen = wxGetDisplaySize();
+    EXPECT_EQ(wxPoint((screen.x - 400) / 2, (screen.y - 300) / 2), windows[0]->GetPosition());
+    EXPECT_EQ(wxPoint((screen.x - 500) / 2, (screen.y - 200) / 2), windows[1]->GetPosition());
+
+    ASSERT_TRUE(WaitFor([&] { return !server.For("GET", "/get.htm").empty() && !server.For("POST", "/post.do").empty(); },
+                        30000));
+    const LocalWebServer::Request get = server.For("GET", "/get.htm")[0];
+    const LocalWebServer::Request post = server.For("POST", "/post.do")[0];
+    EXPECT_EQ("", get.body);
+    EXPECT_EQ(std::string::npos, get.head.find("Content-Length: 7"));
+    EXPECT_EQ("a=1&b=2", post.body);
+    EXPECT_TRUE(HasHeader(post.head, "Content-Length: 7"));
+    for (const std::string& head : {get.head, post.head}) {
+        EXPECT_TRUE(HasHeader(head, "Content-Type: application/x-www-form-urlencoded")) << head;
+        EXPECT_TRUE(HasHeader(head, "Cache-Control: no-cache")) << head;
+    }
+    // The answer is shown as the page.
+    wxWebView* view = nullptr;
+    for (wxWindow* c : windows[1]->GetChildren())
+        if (wxWebView* v = wxDynamicCast(c, wxWebView)) view = v;
+    ASSERT_NE(nullptr, view);
+    EXPECT_TRUE(WaitFor([&] { return view->GetCurrentTitle() == "served"; }, 20000));
+    windows[1]->Raise();
+    wxtest::Settle(windows[1]);
+    wxtest::SaveScreenshot(windows[1], "WebPopup");
+
+    // Closing one leaves the others; the end of the web pop-ups closes the rest.
+    windows[0]->Close();
+    ASSERT_TRUE(WaitFor([] { return WebPopupWindows().size() == 2; }));
+    StopWebPopupThread();
+    EXPECT_TRUE(WebPopupWindows().empty());
+    ShowWebPopup(400, 300, "late", server.Base() + "/late.htm", "");
+    wxtest::WaitFor([] { return false; }, 200);
+    EXPECT_TRUE(WebPopupWindows().empty());
+}
+
+TEST(WebPopup, RequestRecordCutsEachText) {
+    const WebPopupRequest r = MakeWebPopupRequest(std::string(300, 't'), std::string(300, 'u'), 800, 600,
+                                                  std::string(2000, 'p'));
+    EXPECT_EQ(255u, std::strlen(r.Title));
+    EXPECT_EQ(255u, std::strlen(r.Url));
+    EXPECT_EQ(1023u, std::strlen(r.PostData));
+    // A GBK character is never split.
+    const WebPopupRequest g = MakeWebPopupRequest(std::string(254, 'a') + "\xD6\xD0", "", 0, 0, "");
+    EXPECT_EQ(254u, std::strlen(g.Title));
+}
+
+TEST(UpdateOnScreen, QuestionAndProgressThenTheLoginDialogClosesAsCancelled) {
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "run under xvfb-run";
+    const std::string dir = qmtest::MakeTempDir() + "/";
+    qmtest::SigningKey key;
+    qmtest::UpdateServer server;
+    key.WritePublicPem(dir + "UpdateKey.pem");
+    qmtest::WriteFileBytes(dir + "AutoUpdate.xml", "<update><ServerIP>127.0.0.1</ServerIP><ServerPort>" +
+                                                       std::to_string(server.Port()) +
+                                                       "</ServerPort><updatefile>desc.xml</updatefile></update>");
+    const std::string a = "AAAA", b = "BBBB";
+    const std::string desc = "<update><version>1.2.3.10</version><version_min>1.0</version_min>"
+                             "<version_svrpath>ver2</version_svrpath><note>fix</note><ReplaceFiles>"
+                             "<file sha256=\"" + qmupd::Sha256Hex(a.data(), a.size()) + "\">a.dll</file>"
+                             "<file sha256=\"" + qmupd::Sha256Hex(b.data(), b.size()) + "\">b.exe</file>"
+                             "</ReplaceFiles></update>";
+    server.SetFile("desc.xml", desc);
+    server.SetFile("desc.xml.sig", key.Sign(desc));
+    server.SetFile("ver2\\a.dll", a);
+    server.SetFile("ver2\\b.exe", b);
+    qmtest::WriteFileBytes(dir + "Renovex", "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/updater-ran\"\n");
+    ::chmod((dir + "Renovex").c_str(), 0755);
+
+    qmupd::UpdateEnv env = qmupd::DefaultUpdateEnv();
+    env.ProgramDir = dir;
+    env.LocalVersion = "1.2.3.4";
+    env.KeyFile = dir + "UpdateKey.pem";
+    wxDialog* login = new wxDialog(nullptr, wxID_ANY, "login", wxPoint(20, 20), wxSize(300, 200));
+    Updater::SetReportWindow(login);
+    qmupd::Cdoupdate updater(env);
+    updater.Start();
+
+    // The question is answered once it is on screen; a deadline ends the dialog otherwise.
+    bool asked = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!asked) {
+            wxTopLevelWindow* q = FindTopLevel(wxString::FromUTF8("Quillmarsh升级提示"));
+            if (q && q->IsShownOnScreen()) {
+                asked = true;
+                wxtest::SaveScreenshot(q, "UpdateQuestion");
+                static_cast<wxDialog*>(q)->EndModal(wxID_YES);
+            }
+        }
+        if (std::chrono::steady_clock::now() > deadline && login->IsModal()) login->EndModal(999);
+    });
+    timer.Start(50);
+    const int result = login->ShowModal();
+    timer.Stop();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(wxID_CANCEL, result);
+    EXPECT_EQ(qmupd::Cdoupdate::STATE_UPDATER_STARTED, updater.GetState());
+    EXPECT_TRUE(WaitFor([&] { return !qmtest::ReadFileBytes(dir + "updater-ran").empty(); }));
+    EXPECT_EQ("0\n", qmtest::ReadFileBytes(dir + "updater-ran"));
+
+    wxTopLevelWindow* popup = FindTopLevel(wxString::FromUTF8("升级Quillmarsh"));
+    ASSERT_NE(nullptr, popup);
+    wxTextCtrl* text = wxDynamicCast(popup->FindWindow(CPopMsgWin::kTextId), wxTextCtrl);
+    ASSERT_NE(nullptr, text);
+    ASSERT_TRUE(WaitFor([&] { return text->GetValue().Find(wxString::FromUTF8("下载完毕")) != wxNOT_FOUND; }));
+    const wxString shown = text->GetValue();
+    EXPECT_NE(wxNOT_FOUND, shown.Find(wxString::FromUTF8("1/2 \t下载a.dll......")));
+    EXPECT_NE(wxNOT_FOUND, shown.Find(wxString::FromUTF8("2/2 \t下载b.exe......")));
+    EXPECT_EQ(wxSize(720, 480), popup->GetSize());
+    wxtest::SaveScreenshot(popup, "UpdateProgress");
+    login->Destroy();
+    Updater::SetReportWindow(nullptr);
+}

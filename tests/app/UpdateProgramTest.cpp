@@ -1,0 +1,108 @@
+// The update road with the built program: the update server on loopback offers a newer version,
+// the boxes are answered with their default buttons, the files land below "update/", the
+// updater double runs without arguments and the window that is open closes without its question.
+#include <sys/stat.h>
+
+#include <atomic>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "terminal/app/UpdateDescription.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/app/UpdateServerKit.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kLoginTitle = "\xE7\x94\xA8\xE6\x88\xB7\xE7\x99\xBB\xE5\xBD\x95";               // 用户登录
+const std::string kConfirmTitle = "\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4"; // 结算单确认
+const std::string kMainTitle = "Quillmarsh \xE4\xBA\xA4\xE6\x98\x93\xE7\xBB\x88\xE7\xAB\xAF  -  880001";
+const std::string kUpdateBox = "MODALBOX\tQuillmarsh升级提示\t";
+
+// A signed update with two files served for the program in run's folder.
+void PublishUpdate(ProgramRun& run, qmtest::UpdateServer& server, const qmtest::SigningKey& key) {
+    key.WritePublicPem(run.Dir() + "/UpdateKey.pem");
+    qmtest::WriteFileBytes(run.Dir() + "/AutoUpdate.xml",
+                           "<update><ServerIP>127.0.0.1</ServerIP><ServerPort>" + std::to_string(server.Port()) +
+                               "</ServerPort><updatefile>desc.xml</updatefile></update>");
+    const std::string a = "new a.dll", b = "new b.exe";
+    const std::string desc = "<update><version>99.0.0.0</version><version_min>1.0</version_min>"
+                             "<version_svrpath>ver2</version_svrpath><note>fix</note><ReplaceFiles>"
+                             "<file sha256=\"" + qmupd::Sha256Hex(a.data(), a.size()) + "\">a.dll</file>"
+                             "<file sha256=\"" + qmupd::Sha256Hex(b.data(), b.size()) + "\">b.exe</file>"
+                             "</ReplaceFiles></update>";
+    server.SetFile("desc.xml", desc);
+    server.SetFile("desc.xml.sig", key.Sign(desc));
+    server.SetFile("ver2\\a.dll", a);
+    server.SetFile("ver2\\b.exe", b);
+    qmtest::WriteFileBytes(run.Dir() + "/Renovex", "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/updater-ran\"\n");
+    ::chmod((run.Dir() + "/Renovex").c_str(), 0755);
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(AppUpdate, DuringTheLoginTheDialogClosesAsCancelled) {
+    ProgramRun run;
+    qmtest::UpdateServer server;
+    qmtest::SigningKey key;
+    PublishUpdate(run, server, key);
+    ASSERT_TRUE(run.StartFront());
+    ASSERT_TRUE(run.StartTerminal());
+    ASSERT_TRUE(run.WaitStderr(kUpdateBox + "检测到有更新的版本，是否立即更新？", 60s)) << run.Stderr();
+    EXPECT_NE(0, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_EQ("new a.dll", run.Read("update/ver2/a.dll"));
+    EXPECT_EQ("new b.exe", run.Read("update/ver2/b.exe"));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("updater-ran") == "0\n"; }, 10s));
+    // No other box: the login dialog was closed as if cancelled.
+    EXPECT_EQ(1u, Count(run.Stderr(), "MODALBOX")) << run.Stderr();
+}
+
+TEST(AppUpdate, AfterTheLoginTheMainWindowClosesWithoutItsQuestion) {
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    qmtest::UpdateServer server;
+    qmtest::SigningKey key;
+    PublishUpdate(run, server, key);
+    // The description is held back until the main window is open.
+    std::atomic<bool> release{false};
+    server.Answer = [&release](const std::string& name) {
+        while (name == "desc.xml" && !release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return std::string();
+    };
+    ASSERT_TRUE(run.StartFront());
+    ASSERT_TRUE(run.StartTerminal());
+    wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 30s);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    unsigned long window = 0;
+    xdrive::FindWindowRect(kLoginTitle, &window);
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Focus(window);
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(250, 190));
+    xdrive::Type("qm888888");
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(440, 192));
+    wxRect confirm = xdrive::WaitForWindow(kConfirmTitle, 120s);
+    ASSERT_FALSE(confirm.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    unsigned long confirmWindow = 0;
+    xdrive::FindWindowRect(kConfirmTitle, &confirmWindow);
+    xdrive::Focus(confirmWindow);
+    xdrive::Key(WXK_RETURN);
+    unsigned long mainWindow = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle, &mainWindow).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles() << run.Stderr();
+    release = true;
+
+    ASSERT_TRUE(run.WaitStderr(kUpdateBox + "升级程序需要关闭交易终端以完成升级。", 60s)) << run.Stderr();
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("updater-ran") == "0\n"; }, 10s));
+    // The question and the closing notice; the main window asked nothing.
+    EXPECT_EQ(2u, Count(run.Stderr(), "MODALBOX")) << run.Stderr();
+}

@@ -1,0 +1,69 @@
+// A loopback update server that speaks the framed packet, a signing key for descriptions, and
+// waiting on conditions, for the updater tests.
+#pragma once
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qmtest {
+
+// Waits until cond() holds, at most timeoutMs; the result of cond().
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
+
+std::string MakeTempDir();
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// An Ed25519 key pair made for one test.
+class SigningKey {
+public:
+    SigningKey();
+    ~SigningKey();
+    void WritePublicPem(const std::string& path) const;
+    std::string Sign(const std::string& data) const;
+
+private:
+    void* m_key = nullptr;
+};
+
+// Answers each request frame with the file of that name or the failure frame; Answer may
+// replace the bytes sent for a name.
+class UpdateServer {
+public:
+    UpdateServer();
+    ~UpdateServer();
+    uint16_t Port() const { return m_port; }
+    // Stops accepting: later connection attempts are refused.
+    void StopListening();
+
+    void SetFile(const std::string& name, const std::string& content);
+    std::function<std::string(const std::string& name)> Answer; // empty result: the default answer
+    std::vector<std::string> Requests();
+    int Connections() const { return m_connections; }
+
+private:
+    void Run();
+    void Serve(int fd);
+    int m_listen = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::mutex m_mutex;
+    std::map<std::string, std::string> m_files;
+    std::vector<std::string> m_requests;
+    std::vector<int> m_fds;
+    std::thread m_thread;
+    std::vector<std::thread> m_conns;
+};
+
+} // namespace qmtest
+
+namespace qm { class ManualClock; }
+namespace qmtest {
+// A manual clock that lives as long as the process (threads of earlier tests may still read it).
+qm::ManualClock& LastingManualClockForUpdate();
+} // namespace qmtest
