@@ -10,6 +10,7 @@
 #include "terminal/app/MainFrame.h"
 #include "terminal/app/ModuleWindows.h"
 #include "terminal/config/ShareDataStore.h"
+#include "terminal/docking/LayoutHost.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "tests/widgets/WxTestSupport.h"
 
@@ -125,4 +126,41 @@ TEST(MainFrameSwitchboard, PluginPanelsGoThroughTheLayoutHostWhileThereIsOne) {
     delete frame;
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(nullptr, MainFrame::EmbedPluginPanel(1, "plug-in", "app1"));
+}
+
+TEST(MainFrameSwitchboard, OrderModesAndOptionColoursReachTheirWindows) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    std::vector<int> modes, colours;
+    const ModuleCreator entrySaved = GetModuleCreator(GID_ORDER_INSERT_PANEL), boardSaved = GetModuleCreator(GID_OPTION_TPRICE);
+    SetModuleCreator(GID_ORDER_INSERT_PANEL, [&](wxWindow* host) -> wxWindow* {
+        wxPanel* page = new wxPanel(host, GID_ORDER_INSERT_PANEL);
+        page->Bind(wxEVT_SET_ORDER_MODE, [&](wxCommandEvent& e) { modes.push_back(e.GetInt()); });
+        return page;
+    });
+    SetModuleCreator(GID_OPTION_TPRICE, [&](wxWindow* host) -> wxWindow* {
+        wxPanel* page = new wxPanel(host, GID_OPTION_TPRICE);
+        page->Bind(wxEVT_OPTION_BOARD_DARK, [&](wxCommandEvent&) { colours.push_back(1); });
+        page->Bind(wxEVT_OPTION_BOARD_LIGHT, [&](wxCommandEvent&) { colours.push_back(0); });
+        return page;
+    });
+    MainFrame* frame = new MainFrame;
+    ASSERT_TRUE(frame->Initialize(wxSize(800, 600), "frame"));
+    ASSERT_NE(nullptr, frame->GetModuleWindow(GID_ORDER_INSERT_PANEL));
+    ASSERT_NE(nullptr, frame->GetModuleWindow(GID_OPTION_TPRICE));
+    const int style = frame->GetNotebook()->GetLayoutStyle();
+    for (int id : {131, 136, 455}) {
+        wxCommandEvent menu(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(menu);
+    }
+    EXPECT_EQ((std::vector<int>{style * 256, style * 256 + 4, style * 256 + 2}), modes);
+    for (int id : {205, 206}) {
+        wxCommandEvent menu(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(menu);
+        EXPECT_EQ(id == 205 ? 1 : 0, OptionColorMode);
+    }
+    EXPECT_EQ((std::vector<int>{1, 0}), colours);
+    delete frame;
+    wxTheApp->ProcessPendingEvents();
+    SetModuleCreator(GID_ORDER_INSERT_PANEL, entrySaved);
+    SetModuleCreator(GID_OPTION_TPRICE, boardSaved);
 }
