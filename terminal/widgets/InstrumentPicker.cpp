@@ -182,7 +182,7 @@ void InstrumentTree::GetSelectedContracts(std::vector<std::string>& out) const {
     if (!m_tree) return;
     wxArrayTreeItemIds items;
     m_tree->GetSelections(items);
-    for (const wxTreeItemId& item : items) {
+    for (const wxTreeItemId item : items) {
         if (GetItemLevel(item) != 0 || !item.IsOk()) continue;
         if (auto* data = dynamic_cast<ContractItemData*>(m_tree->GetItemData(item))) out.push_back(data->InstrumentID);
     }

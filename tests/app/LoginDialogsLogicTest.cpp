@@ -131,7 +131,9 @@ TEST(ProxySetupRules, FrontTextSplitAtTheLastColon) {
         EXPECT_EQ(c.colon, SplitFrontText(c.text, address, port)) << c.text;
         EXPECT_EQ(c.address, address) << c.text;
         EXPECT_EQ(c.port, port) << c.text;
-        if (c.colon) EXPECT_EQ(c.text, JoinFrontText(address, port));
+        if (c.colon) {
+            EXPECT_EQ(c.text, JoinFrontText(address, port));
+        }
     }
     EXPECT_EQ(":", JoinFrontText("", ""));
 }

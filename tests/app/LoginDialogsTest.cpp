@@ -1,6 +1,7 @@
 // The password, proxy and link-status dialogs in this process under the test display: the
 // change dialog's checks and fields, the forced change's answers from the data-center thread,
 // the proxy dialog's working copy, and the link-status rows.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -333,8 +334,8 @@ std::vector<char> LinkRecord(int32_t size, const char* type, const char* exchang
     std::strncpy(p.data() + 15, exchange, 20);
     std::strncpy(p.data() + 35, name, 20);
     std::strncpy(p.data() + 55, "comment", 255);
-    std::strncpy(p.data() + 310, status, 3);
-    std::strncpy(p.data() + 313, severity, 3);
+    std::memcpy(p.data() + 310, status, std::min<size_t>(std::strlen(status), 3));
+    std::memcpy(p.data() + 313, severity, std::min<size_t>(std::strlen(severity), 3));
     return p;
 }
 
