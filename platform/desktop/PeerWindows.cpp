@@ -299,4 +299,14 @@ bool IsPeerWindow(int32_t handle) {
     return true;
 }
 
+int32_t PeerWindowPid(int32_t handle) {
+    const int fd = ConnectTo(handle);
+    if (fd < 0) return 0;
+    ucred cred{};
+    socklen_t len = sizeof(cred);
+    const bool ok = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+    ::close(fd);
+    return ok ? static_cast<int32_t>(cred.pid) : 0;
+}
+
 } // namespace qm

@@ -62,5 +62,8 @@ bool SendPeerMessage(int32_t handle, uint32_t message, uint64_t wParam, uint32_t
                      uint32_t size, int32_t timeoutMs, int64_t* result = nullptr);
 // Whether a window of that handle is listening (IsWindow).
 bool IsPeerWindow(int32_t handle);
+// The process that listens for the handle's window, as its socket reports it; 0 when no window
+// of the user listens there.
+int32_t PeerWindowPid(int32_t handle);
 
 } // namespace qm

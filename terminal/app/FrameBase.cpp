@@ -13,6 +13,7 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include "platform/desktop/InputActivity.h"
 #include "platform/desktop/PeerWindows.h"
 #include "platform/win/Clock.h"
 #include "platform/win/ModulePath.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-std::atomic<int64_t> g_activityTick{0};
 int g_fixedToolCount = 0;
 
 // Watches the instance started by the restart and forgets it when it ends.
@@ -97,8 +97,8 @@ GroupButtonLayout LayoutGroupButtons(int eventWidth, int frameBorder, int button
     return out;
 }
 
-int64_t ActivityTimeStamp() { return g_activityTick.load(); }
-void SetActivityTimeStamp(int64_t tick) { g_activityTick.store(tick); }
+int64_t ActivityTimeStamp() { return qm::LastInputTick(); }
+void SetActivityTimeStamp(int64_t tick) { qm::SetLastInputTick(static_cast<uint32_t>(tick)); }
 
 FrameBase::FrameBase() : wxFrame() {
     m_log = new CWriteLog();

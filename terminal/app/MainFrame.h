@@ -6,14 +6,18 @@
 #pragma once
 #include <list>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/aui/auibook.h>
+#include <wx/aui/framemanager.h>
 #include <wx/timer.h>
 
 #include "terminal/app/AuxDialogs.h"
 #include "terminal/app/FrameBase.h"
+#include "terminal/config/OrderCfgMgr.h"
 
 class CBeepThread;
 class MainTaskBarIcon;
@@ -40,6 +44,9 @@ private:
 int HideHotKeyOf(const char* key1, const char* key2, const char* key3, const char* key4, const char* key5,
                  unsigned& modifiers);
 
+// The option board's colours: 1 dark, 0 light (commands 205 and 206).
+extern int OptionColorMode;
+
 class MainFrame : public FrameBase {
 public:
     MainFrame();
@@ -65,6 +72,10 @@ public:
     void RestoreGeometry();
 
     static MainFrame* Instance();
+    // The plug-in host's panel requests: a panel placed by the layout host (null when none) and
+    // its removal.
+    static wxWindow* EmbedPluginPanel(int position, const wxString& title, const std::string& appId);
+    static bool RemovePluginPanel(int position, const std::string& appId);
     CBeepThread* GetBeepThread() const { return m_beepThread.get(); }
     bool IsInitialized() const { return m_initialized; }
     ybAuiNotebook* GetNotebook() const;
@@ -76,11 +87,43 @@ public:
     // Hides the window into the notification area; false (window left as it is) when the
     // desktop has none.
     bool HideToTray();
+    // Starts the notice viewer once the notice text is ready and the window initialised.
+    void LoadHeraldane(bool atInitialization);
+    // The notice viewer's window (0: none) and the processes of the viewers started.
+    int32_t NoticeViewerWindow() const { return m_heraldaneWnd; }
+    // Key routing: the panel shortcut's tab, then the side page, the order lists, the order
+    // entry and the keyboard orders.
+    void OnCharHook(wxKeyEvent& event);
+    bool HandlePanelShortcut(int keyCode);
+    // Sends the window a key carrier (the copy stays ours); true when the window took the key.
+    bool TransmitCharHook(const wxKeyEvent& event, wxWindow* window);
+    // Caption and shortcut key of a panel (from the settings' panel list).
+    void ApplyPanelCaption(int moduleId, const wxString& caption, const std::string& keyName);
+    // The key orders by key name, from the order settings.
+    void RebuildKeyOrders();
+    std::string GetSelectedQuoteInstrument();
+    // Floats the order entry view as the small window at the desktop's top right.
+    void EnterSmallWindow();
+    // The side page goes, the normal layout comes back and the quotation window rereads its settings.
+    void RestoreNormalView();
+    // Copies the chosen layout over "layout.xml" and sizes the window for it.
+    void ApplyLayoutSelection(int menuId);
+    bool IsSidePageShown() const;
+    // The order entry view below this window or floating; null when there is none.
+    wxWindow* OrderEntryWindow();
+    bool IsSmallWindowKeyRouting() const;
+    const std::map<int, int>& PanelShortcutKeys() const { return m_panelShortcutKeys; }
+    const std::map<std::string, KeyOrderItem>& KeyOrders() const { return m_keyOrders; }
     // The log hand-off: straight to the log dialog once the status bar and it exist.
     void HandOffLog(const LogMessage& message, const std::string& typeKey, const std::string& time);
 
+protected:
+    int64_t OnPeerCopyData(const qm::PeerMessage& msg) override;
+
 private:
     void OnClose(wxCloseEvent& event);
+    void OnSendIEContent(wxCommandEvent& event);
+    void OnConsoleCommand(uint32_t dwData, const std::string& data);
     void OnTimer(wxTimerEvent& event);
     void OnInstrumentStatus(wxCommandEvent& event);
     void OnFrontDisconnected(wxCommandEvent& event);
@@ -90,6 +133,42 @@ private:
     void OnSettlementConfirmQueried(wxCommandEvent& event);
     void OnTradeInfoLog(wxCommandEvent& event);
     void OnQueryLayoutInfo(wxCommandEvent& event);
+    void OnOrderInstrumentChanged(wxCommandEvent& event);
+    void OnInstrumentSelected(wxCommandEvent& event);
+    void ForwardToOrderPanel(wxCommandEvent& event);
+    void ForwardToLocalOrderPage(wxCommandEvent& event);
+    void OnRequeryTradingAccount(wxCommandEvent& event);
+    void OnConfigItemsChanged(wxCommandEvent& event);
+    void OnColorPlanChanged(wxCommandEvent& event);
+    void OnPromptSound(wxCommandEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnOrderPanelFloat(wxAuiNotebookEvent& event);
+    void OnOrderMode(wxCommandEvent& event);
+    void OnQryAccount(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnConfigLoad(wxCommandEvent& event);
+    void OnQuerySidePane(wxCommandEvent& event);
+    void OnOpenConfigPage(wxCommandEvent& event);
+    void OnFocusQuote(wxCommandEvent& event);
+    void OnUpdateOrderModeMenu(wxUpdateUIEvent& event);
+    void OnUpdateLayoutMenu(wxUpdateUIEvent& event);
+    void OnSmallWindow(wxCommandEvent& event);
+    void OnPostToWindow(wxCommandEvent& event);
+    void OnOptionColours(wxCommandEvent& event);
+    void OnExecOrderHint(wxCommandEvent& event);
+    void OnOpenLogFolder(wxCommandEvent& event);
+    void OnFivePriceListToggled(wxCommandEvent& event);
+    void OnOptionExpireWarning(wxCommandEvent& event);
+    void OnCheckShortcutKeys(wxCommandEvent& event);
+    // Routes the keys of the program to the floating order entry first.
+    void RouteKeysToOrderEntry();
+    void OnOrderPanelDocked(wxAuiManagerEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    // The forwarding rule: the module window of the id below this window handles the event at
+    // once unless it sent it.
+    void ForwardTo(int moduleId, wxCommandEvent& event);
+    // A selection relayed to the window as a new event with its own share-data entry.
+    void RelaySelection(wxWindow* target, const std::string& instrument, long sender);
     void OnRelogin(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnHotKey(int id);
@@ -109,4 +188,14 @@ private:
     std::vector<PendingLogItem> m_pendingLogs;
     bool m_initialized = false;
     std::unique_ptr<qm::GlobalHotKey> m_hotKey;
+    int32_t m_heraldaneWnd = 0;
+    std::set<int32_t> m_viewerPids;
+    int32_t m_launcherPid = 0;
+    std::map<std::string, KeyOrderItem> m_keyOrders;
+    bool m_activated = false;
+    uint32_t m_activationTick = 0;
+    bool m_wasMaximized = false;
+    wxPoint m_savedPosition;
+    bool m_lockRequested = false;
+    uint32_t m_lockRequestInput = 0;
 };

@@ -13,7 +13,7 @@ namespace {
 ModalBoxHook g_hook;
 
 // QM_ANSWER_MODAL_BOXES may list the answers of the Yes/No boxes in turn ("no,yes"); a box
-// past the list, or any other value, takes the default button.
+// past the list, or any other value but "show", takes the default button.
 int DefaultAnswer(long style, const char* answers) {
     static size_t next = 0;
     if (!(style & wxYES_NO)) return wxOK;
@@ -42,7 +42,8 @@ int ShowModalBox(const wxString& text, const wxString& caption, long style, wxWi
         flat.Replace("\n", " ");
         std::fprintf(stderr, "MODALBOX\t%s\t%s\n", caption.utf8_str().data(), flat.utf8_str().data());
         std::fflush(stderr);
-        return DefaultAnswer(style, answers);
+        // "show": the line is written and the box shown, for tests that look at it.
+        if (std::string(answers) != "show") return DefaultAnswer(style, answers);
     }
     return wxMessageBox(text, caption, style, parent);
 }

@@ -151,3 +151,16 @@ wxWindow* ModuleWindowCache::Get(int id, wxWindow* host, wxWindow* top) {
     Remember(id, window);
     return window;
 }
+
+namespace {
+SelectedInstrumentReader& Reader() {
+    static SelectedInstrumentReader reader;
+    return reader;
+}
+} // namespace
+
+void SetSelectedInstrumentReader(SelectedInstrumentReader reader) { Reader() = std::move(reader); }
+
+std::string SelectedInstrumentOf(wxWindow* quoteWindow) {
+    return quoteWindow && Reader() ? Reader()(quoteWindow) : std::string();
+}

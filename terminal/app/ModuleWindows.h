@@ -58,6 +58,11 @@ wxString GetModuleCaption(int id);
 using ModuleCreator = std::function<wxWindow*(wxWindow* host)>;
 void SetModuleCreator(int id, ModuleCreator creator);
 ModuleCreator GetModuleCreator(int id);
+// The instrument selected in the quotation window (module 8100's window); the quotation
+// library registers the reader; without one the text is empty.
+using SelectedInstrumentReader = std::function<std::string(wxWindow* quoteWindow)>;
+void SetSelectedInstrumentReader(SelectedInstrumentReader reader);
+std::string SelectedInstrumentOf(wxWindow* quoteWindow);
 // The pages of the local-order container that it builds when the service supports them.
 extern const int kLocalOrderPages[5];
 // Whether the service supports a module (replaceable for tests; default: the current service).

@@ -8,6 +8,7 @@
 #include "terminal/app/FrameBase.h"
 #include "terminal/app/ModuleWindows.h"
 #include "terminal/views/QuotFrame.h"
+#include "terminal/views/QuotPanel.h"
 #include "terminal/views/QuotHost.h"
 
 int qm_QuotModuleLinked = 0;
@@ -45,6 +46,12 @@ IQuotToolBarHost* MainFrameToolBar() {
 const bool g_registered = [] {
     SetModuleCreator(GID_QUOT_TABLE, [](wxWindow* host) -> wxWindow* { return new CQuotFrame(host); });
     SetQuotToolBarFallback(&MainFrameToolBar);
+    SetSelectedInstrumentReader([](wxWindow* window) {
+        std::string id;
+        CQuotFrame* frame = dynamic_cast<CQuotFrame*>(window);
+        if (frame && frame->GetQuotPanel()) frame->GetQuotPanel()->GetSelectedInstrument(id);
+        return id;
+    });
     return true;
 }();
 

@@ -141,6 +141,12 @@ std::string ProgramRun::ReadAll(const std::string& folder) const {
     return all;
 }
 
+void ProgramRun::PlaceNoticeViewer() {
+    const std::string to = m_dir + "/Heraldane";
+    Spit(to, Slurp(std::string(QM_BIN_DIR) + "/notice_viewer_double"));
+    ::chmod(to.c_str(), 0700);
+}
+
 bool ProgramRun::Exists(const std::string& file) const { return ::access((m_dir + "/" + file).c_str(), F_OK) == 0; }
 
 bool ProgramRun::StartFront(const std::vector<std::string>& extra) {

@@ -25,6 +25,8 @@ public:
     // The contents of every file under the folder of the private folder ("" for all of it).
     std::string ReadAll(const std::string& folder) const;
     bool Exists(const std::string& file) const;
+    // Puts the notice viewer's stand-in beside the terminal, under the viewer's name.
+    void PlaceNoticeViewer();
 
     bool StartFront(const std::vector<std::string>& extra = {});
     // Starts quillmarsh with the arguments; stdinText goes to its standard input.

@@ -38,6 +38,10 @@ unsigned long LogInToMainWindow(ProgramRun& run) {
     xdrive::WaitForWindow(kKeyboardTitle, 30s);
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
     LogIn(dlg, "qm888888");
+    return ConfirmToMainWindow();
+}
+
+unsigned long ConfirmToMainWindow() {
     unsigned long main = 0;
     xdrive::WaitUntil(
         [&] {

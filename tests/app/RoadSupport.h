@@ -24,3 +24,6 @@ void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& m
 class ProgramRun;
 // Logs in and confirms the statement; the main window's X id, 0 when it did not come.
 unsigned long LogInToMainWindow(ProgramRun& run);
+// Confirms the statement whenever it shows until the main window comes; its X id, 0 when it
+// did not come.
+unsigned long ConfirmToMainWindow();

@@ -5,6 +5,7 @@
 //            [--drop-after REQUESTS] [--drop-at HH:MM:SS] [--no-quotes] [--relaxed-flow]
 //            [--status INSTRUMENT|PRODUCT|EXCHANGE=STATE]...
 //            [--start HH:MM:SS] [--speed N] [--always-open] [--settle-at HH:MM:SS] [--state DIR]
+//            [--bulletin BROKER=TEXT]...
 //   ctpfront --make-secret SALT   (reads the text from stdin, prints the stored form)
 #include <chrono>
 #include <cmath>
@@ -51,7 +52,7 @@ int Usage()
                  "                [--drop-after REQUESTS] [--drop-at HH:MM:SS] [--no-quotes] [--relaxed-flow]\n"
                  "                [--status INSTRUMENT|PRODUCT|EXCHANGE=STATE]...\n"
                  "                [--start HH:MM:SS] [--speed N] [--always-open] [--settle-at HH:MM:SS]\n"
-                 "                [--state DIR]\n"
+                 "                [--state DIR] [--bulletin BROKER=TEXT]...\n"
                  "       ctpfront --make-secret SALT < text\n"
                  "The day follows the trading sessions of the data on a clock that starts at --start\n"
                  "(default: the time of day now) inside the data's trading day and runs --speed times\n"
@@ -113,6 +114,7 @@ int main(int argc, char** argv)
     bool relaxedFlow = false;
     std::vector<std::pair<std::string, int>> errors, refusals, busy;
     std::vector<std::pair<std::string, char>> statuses;
+    std::vector<std::pair<std::string, std::string>> bulletins;  // broker, text as given
     int delayMs = 0, dropAfter = 0;
     int dropAt = -1;  // seconds of the day on the front's clock
     bool noQuotes = false;
@@ -169,6 +171,12 @@ int main(int argc, char** argv)
         } else if (a == "--drop-at" && (v = next())) {
             if ((dropAt = qm::ctpfront::ParseTimeOfDay(v)) < 0)
                 return BadValue("--drop-at", v, "a time of the day HH:MM:SS");
+        } else if (a == "--bulletin" && (v = next())) {
+            const std::string b = v;
+            const size_t eq = b.find('=');
+            if (eq == std::string::npos || eq == 0)
+                return BadValue("--bulletin", v, "BROKER=TEXT");
+            bulletins.emplace_back(b.substr(0, eq), b.substr(eq + 1));
         } else if (a == "--relaxed-flow") {
             relaxedFlow = true;
         } else if (a == "--no-quotes") {
@@ -257,6 +265,8 @@ int main(int argc, char** argv)
         if (!front.SetInstrumentStatus(st.first, st.second))
             std::fprintf(stderr, "ctpfront: no instrument, product or exchange %s (or state %c)\n", st.first.c_str(),
                          st.second);
+    for (const auto& b : bulletins)
+        front.AddBulletin(b.first, b.second);
     front.SetAnswerDelay(delayMs);
     front.DropAfterRequests(dropAfter);
     if (dropAt >= 0)  // today on the front's clock

@@ -728,6 +728,18 @@ int FrontCore::EnterOrder(Session* s, int account, const OrderInput& in, const C
         SendPrivate(account, K_ErrRtnOrderInsert, &req, sizeof req, &info);
         return err;
     }
+    if (verbose) {
+        double upper = 0, lower = 0;
+        for (const auto& ins : GetEngine().Data().instruments)
+            if (ins.id == in.instrument) {
+                upper = ins.upper;
+                lower = ins.lower;
+                break;
+            }
+        Log("order %s of %s entered: direction %c offset %c price %.4f volume %d (limits %.4f %.4f)",
+            in.orderRef.c_str(), in.instrument.c_str(), in.direction, in.offset, in.limitPrice, in.volume, upper,
+            lower);
+    }
     Publish(events);
     return 0;
 }
@@ -755,6 +767,8 @@ int FrontCore::CancelOrder(Session* s, int account, const CThostFtdcInputOrderAc
         err = idx < 0 ? ERR_ORDER_NOT_FOUND : e.Cancel(account, idx, events);
     }
     if (err == 0) {
+        Log("order %s of %s cancelled", e.Orders()[static_cast<size_t>(idx)].in.orderRef.c_str(),
+            e.Orders()[static_cast<size_t>(idx)].in.instrument.c_str());
         Publish(events);
         return 0;
     }

@@ -1,0 +1,207 @@
+// The outside programs of the main window with the built program and ctpfront: a console
+// launcher (this test) starts the terminal in console mode and drives it with order, cancel
+// and quit commands; the notice viewer's stand-in is started after the login and fetches the
+// broker's notices.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <map>
+#include <cstring>
+#include <mutex>
+#include <regex>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "platform/desktop/PeerWindows.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr uint64_t kConsole = 0x4946;
+
+#pragma pack(push, 1)
+struct Command {
+    int32_t Sequence;
+    int32_t Kind;
+    int32_t Volume;
+    int32_t Reserved;
+    char OpenClose, Direction, PriceMode, CancelScope;
+    char InstrumentID[32];
+};
+#pragma pack(pop)
+static_assert(sizeof(Command) == 52, "the launcher's record");
+
+// The launcher's window: it keeps the announcement and every reply.
+class Launcher {
+public:
+    Launcher()
+        : m_window([this](const qm::PeerMessage& m) { return Receive(m); }, [](std::function<void()> job) { job(); }) {}
+    int32_t Handle() const { return m_window.Handle(); }
+
+    // The terminal's main window from its announcement, 0 at the deadline.
+    int32_t WaitAnnouncement(std::chrono::milliseconds deadline) {
+        std::unique_lock<std::mutex> g(m_lock);
+        m_cond.wait_for(g, deadline, [&] { return m_terminalWindow != 0; });
+        return m_terminalWindow;
+    }
+    // The statuses replied to the sequence, once count have come or at the deadline.
+    std::vector<int32_t> WaitReplies(int32_t sequence, size_t count, std::chrono::milliseconds deadline) {
+        std::unique_lock<std::mutex> g(m_lock);
+        m_cond.wait_for(g, deadline, [&] { return m_replies[sequence].size() >= count; });
+        return m_replies[sequence];
+    }
+    int32_t AnnouncedPid() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_terminalPid;
+    }
+
+private:
+    int64_t Receive(const qm::PeerMessage& m) {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (m.message != qm::PEER_WM_COPYDATA || m.wParam != kConsole || m.data.size() != 8) return 0;
+        int32_t a, b;
+        std::memcpy(&a, m.data.data(), 4);
+        std::memcpy(&b, m.data.data() + 4, 4);
+        if (m.dwData == 0) {
+            m_terminalPid = a;
+            m_terminalWindow = b;
+        } else if (m.dwData == 1) {
+            m_replies[a].push_back(b);
+        }
+        m_cond.notify_all();
+        return 0;
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_cond;
+    int32_t m_terminalWindow = 0, m_terminalPid = 0;
+    std::map<int32_t, std::vector<int32_t>> m_replies;
+    qm::PeerWindow m_window;
+};
+
+Command Order(int32_t sequence, const char* instrument, int32_t volume) {
+    Command c{};
+    c.Sequence = sequence;
+    c.Kind = 1;
+    c.Volume = volume;
+    c.OpenClose = '0';
+    c.Direction = '0';
+    c.PriceMode = '0';
+    std::strcpy(c.InstrumentID, instrument);
+    return c;
+}
+
+bool Send(int32_t window, uint32_t dwData, const void* data, uint32_t size) {
+    return qm::SendPeerMessage(window, qm::PEER_WM_COPYDATA, kConsole, dwData, data, size, 10000);
+}
+
+const std::regex kEntered("order +(\\S+) of rb2510 entered: direction 0 offset 0 price ([0-9.]+) volume 1 "
+                          "\\(limits ([0-9.]+) ([0-9.]+)\\)");
+
+} // namespace
+
+TEST(ConsoleRoad, LauncherOrdersCancelsTheFirstWaitingOrderAndQuits) {
+    ProgramRun run;
+    Launcher launcher;
+    ASSERT_NE(0, launcher.Handle());
+    ASSERT_TRUE(run.StartFront());
+    ASSERT_TRUE(run.StartTerminal({"ConsoleStart", std::to_string(launcher.Handle()), "880001", "unused"}, "qm888888\n"));
+    ASSERT_NE(0u, ConfirmToMainWindow()) << xdrive::MappedTitles() << run.Stderr();
+    const int32_t terminal = launcher.WaitAnnouncement(60s);
+    ASSERT_NE(0, terminal) << run.Stderr();
+    EXPECT_EQ(run.TerminalPid(), launcher.AnnouncedPid());
+
+    // A buy-open at the upper limit (price mode '0'), then two at the lower limit, which wait:
+    // each answered 0, then 1; all reach the front at their limit.
+    for (const auto& [seq, mode] : {std::pair<int32_t, char>{11, '0'}, {12, '1'}, {13, '1'}}) {
+        Command c = Order(seq, "rb2510", 1);
+        c.PriceMode = mode;
+        ASSERT_TRUE(Send(terminal, 0, &c, sizeof(c)));
+        EXPECT_EQ((std::vector<int32_t>{0, 1}), launcher.WaitReplies(seq, 2, 30s)) << seq;
+    }
+    std::vector<std::string> prices;
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            prices.clear();
+            const std::string err = run.Read("front.err");
+            for (std::sregex_iterator it(err.begin(), err.end(), kEntered), end; it != end; ++it)
+                prices.push_back((*it)[2].str() == (*it)[3].str() ? "upper" : (*it)[2].str() == (*it)[4].str() ? "lower" : "other");
+            return prices.size() == 3;
+        },
+        30s))
+        << run.Read("front.err");
+    EXPECT_EQ((std::vector<std::string>{"upper", "lower", "lower"}), prices);
+
+    // Scope '0' cancels only the first waiting order.
+    Command cancel{};
+    cancel.Sequence = 14;
+    cancel.Kind = 2;
+    cancel.CancelScope = '0';
+    ASSERT_TRUE(Send(terminal, 0, &cancel, sizeof(cancel)));
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), launcher.WaitReplies(14, 2, 30s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), " cancelled") == 1; }, 30s))
+        << run.Read("front.err");
+
+    // A close naming an instrument and a block shorter than the record send nothing.
+    Command close = Order(15, "rb2510", 1);
+    close.OpenClose = '1';
+    ASSERT_TRUE(Send(terminal, 0, &close, sizeof(close)));
+    EXPECT_EQ((std::vector<int32_t>{0, 2}), launcher.WaitReplies(15, 2, 30s));
+    const Command shortBlock = Order(16, "rb2510", 1);
+    ASSERT_TRUE(Send(terminal, 0, &shortBlock, 40));
+    EXPECT_EQ((std::vector<int32_t>{0, 2}), launcher.WaitReplies(16, 2, 30s));
+
+    // Another process of the user is no launcher: its order is refused without a reply.
+    // (This process owns the launcher window, so the stranger is a child of ours.)
+    const pid_t stranger = ::fork();
+    if (stranger == 0) {
+        const Command c = Order(17, "rb2510", 1);
+        Send(terminal, 0, &c, sizeof(c));
+        ::_exit(0);
+    }
+    ASSERT_GT(stranger, 0);
+    int status = 0;
+    ::waitpid(stranger, &status, 0);
+    EXPECT_TRUE(launcher.WaitReplies(17, 1, 2s).empty());
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find("refused (not the launcher)") != std::string::npos; }, 10s));
+
+    // Quit: the normal close without a question, which writes the layout and the settings.
+    run.Remove("layout.xml");
+    run.Remove("usercfg.xml");
+    const char quit = 0;
+    ASSERT_TRUE(Send(terminal, 1, &quit, 1));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_TRUE(run.Exists("layout.xml"));
+    EXPECT_TRUE(run.Exists("usercfg.xml"));
+    EXPECT_EQ(std::string::npos, run.Stderr().find("MODALBOX")) << run.Stderr();
+    EXPECT_EQ(3u, Count(run.Read("front.err"), " entered:"));
+}
+
+TEST(ConsoleRoad, NoticeViewerStartsOnceAfterTheLoginAndFetchesTheNotices) {
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    run.PlaceNoticeViewer();
+    ASSERT_TRUE(run.StartFront({"--bulletin", "9999=Trading hours change on Friday."}));
+    ASSERT_TRUE(run.StartTerminal());
+    const unsigned long window = LogInToMainWindow(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("heraldane.log").find("message 74 2") != std::string::npos; }, 30s))
+        << run.Read("heraldane.log") << run.ReadAll("log_Quillmarsh");
+    const std::string log = run.Read("heraldane.log");
+    EXPECT_EQ(1u, Count(log, "start ")) << log;
+    EXPECT_EQ(1u, Count(log, "message ")) << "the malformed request gets nothing: " << log;
+    EXPECT_EQ("Trading hours change on Friday.", run.Read("heraldane.txt"));
+    // The viewer got the main window's handle as its only argument.
+    EXPECT_TRUE(std::regex_search(log, std::regex("^start 1 [0-9]+\n"))) << log;
+    EXPECT_NE(std::string::npos, run.ReadAll("log_Quillmarsh").find("CreateProcess()=1")) << run.ReadAll("log_Quillmarsh");
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}

@@ -1,0 +1,166 @@
+// The main window as switchboard, in process: instrument selections relayed with entries of
+// their own, order-panel events forwarded except back to their sender, changed setting items
+// told to each window once.
+#include <map>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/panel.h>
+
+#include "terminal/app/MainFrame.h"
+#include "terminal/app/ModuleWindows.h"
+#include "terminal/config/ShareDataStore.h"
+#include "terminal/docking/LayoutHost.h"
+#include "terminal/util/gui/ShellEvents.h"
+#include "tests/widgets/WxTestSupport.h"
+
+namespace {
+
+struct Heard {
+    std::vector<std::pair<std::string, long>> selections;
+    std::vector<int> settings;
+    int modifyOrders = 0;
+};
+
+ModuleCreator Listening(int id, std::map<int, Heard>& heard) {
+    return [id, &heard](wxWindow* host) -> wxWindow* {
+        wxPanel* page = new wxPanel(host, id);
+        page->Bind(wxEVT_INSTRUMENT_SELECTED, [id, &heard](wxCommandEvent& e) {
+            std::string name;
+            EXPECT_TRUE(GetShareData(e.GetInt(), &name, nullptr, nullptr, 0, nullptr));
+            RemoveShareData(e.GetInt());
+            heard[id].selections.emplace_back(name, e.GetExtraLong());
+        });
+        page->Bind(wxEVT_CFG_CHANGED, [id, &heard](wxCommandEvent& e) { heard[id].settings.push_back(e.GetInt()); });
+        page->Bind(wxEVT_MODIFY_ORDER, [id, &heard](wxCommandEvent&) { ++heard[id].modifyOrders; });
+        return page;
+    };
+}
+
+int32_t Entry(const char* name) {
+    int32_t id = 0;
+    PutShareData(name, nullptr, id, 0, 0);
+    return id;
+}
+
+} // namespace
+
+TEST(MainFrameSwitchboard, SelectionsForwardingAndChangedItems) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    const int ids[] = {GID_QUOT_TABLE, GID_ORDER_INSERT_PANEL, GID_OPTION_TPRICE, GID_THRADE_RECORD};
+    std::map<int, ModuleCreator> saved;
+    std::map<int, Heard> heard;
+    for (int id : ids) {
+        saved[id] = GetModuleCreator(id);
+        SetModuleCreator(id, Listening(id, heard));
+    }
+    MainFrame* frame = new MainFrame;
+    ASSERT_TRUE(frame->Initialize(wxSize(800, 600), "frame"));
+    for (int id : ids) ASSERT_NE(nullptr, frame->GetModuleWindow(id)) << id;
+
+    struct Case {
+        long sender;
+        std::vector<std::pair<std::string, long>> board, entry;
+    };
+    const Case cases[] = {
+        {GID_QUOT_TABLE, {{"rb2510", GID_QUOT_TABLE}}, {{"rb2510", GID_QUOT_TABLE}}},
+        {GID_OPTION_TPRICE, {}, {{"rb2510", GID_OPTION_TPRICE}}},
+        {GID_ORDER_INSERT_PANEL, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sender);
+        heard.clear();
+        const int32_t entry = Entry("rb2510");
+        wxCommandEvent select(wxEVT_INSTRUMENT_SELECTED, 0);
+        select.SetInt(entry);
+        select.SetExtraLong(c.sender);
+        frame->ProcessWindowEvent(select);
+        EXPECT_FALSE(GetShareData(entry, nullptr, nullptr, nullptr, 0, nullptr)) << "the sender's entry is taken";
+        EXPECT_EQ(c.board, heard[GID_OPTION_TPRICE].selections);
+        EXPECT_EQ(c.entry, heard[GID_ORDER_INSERT_PANEL].selections);
+        EXPECT_TRUE(heard[GID_QUOT_TABLE].selections.empty());
+    }
+
+    // An order-panel event reaches the order entry, never back from it.
+    heard.clear();
+    for (int from : {GID_ORDER_INSERT_PANEL, GID_THRADE_RECORD}) {
+        wxCommandEvent modify(wxEVT_MODIFY_ORDER, 0);
+        modify.SetEventObject(frame->GetModuleWindow(from));
+        frame->ProcessWindowEvent(modify);
+    }
+    EXPECT_EQ(1, heard[GID_ORDER_INSERT_PANEL].modifyOrders);
+    EXPECT_EQ(0, heard[GID_THRADE_RECORD].modifyOrders);
+
+    // 1-3-13-22: the quotes and the order entry, once each; the trade records not at all.
+    heard.clear();
+    wxCommandEvent items(wxEVT_CONFIG_ITEMS_CHANGED, 0);
+    items.SetInt(Entry("1-3-13-22"));
+    frame->ProcessWindowEvent(items);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(std::vector<int>{0}, heard[GID_QUOT_TABLE].settings);
+    EXPECT_EQ(std::vector<int>{0}, heard[GID_ORDER_INSERT_PANEL].settings);
+    EXPECT_TRUE(heard[GID_THRADE_RECORD].settings.empty());
+
+    // The colour plan 3 tells the quotes at once.
+    heard.clear();
+    wxCommandEvent colours(wxEVT_COLOR_PLAN_CHANGED, 0);
+    colours.SetInt(3);
+    frame->ProcessWindowEvent(colours);
+    EXPECT_EQ(std::vector<int>{0}, heard[GID_QUOT_TABLE].settings);
+
+    delete frame;
+    wxTheApp->ProcessPendingEvents();
+    for (int id : ids) SetModuleCreator(id, saved[id]);
+}
+
+TEST(MainFrameSwitchboard, PluginPanelsGoThroughTheLayoutHostWhileThereIsOne) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    EXPECT_EQ(nullptr, MainFrame::EmbedPluginPanel(1, "plug-in", "app1"));
+    EXPECT_FALSE(MainFrame::RemovePluginPanel(1, "app1"));
+    MainFrame* frame = new MainFrame;
+    ASSERT_TRUE(frame->Initialize(wxSize(800, 600), "frame"));
+    wxWindow* panel = MainFrame::EmbedPluginPanel(1, "plug-in", "app1");
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(frame, wxGetTopLevelParent(panel));
+    EXPECT_TRUE(MainFrame::RemovePluginPanel(1, "app1"));
+    delete frame;
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(nullptr, MainFrame::EmbedPluginPanel(1, "plug-in", "app1"));
+}
+
+TEST(MainFrameSwitchboard, OrderModesAndOptionColoursReachTheirWindows) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    std::vector<int> modes, colours;
+    const ModuleCreator entrySaved = GetModuleCreator(GID_ORDER_INSERT_PANEL), boardSaved = GetModuleCreator(GID_OPTION_TPRICE);
+    SetModuleCreator(GID_ORDER_INSERT_PANEL, [&](wxWindow* host) -> wxWindow* {
+        wxPanel* page = new wxPanel(host, GID_ORDER_INSERT_PANEL);
+        page->Bind(wxEVT_SET_ORDER_MODE, [&](wxCommandEvent& e) { modes.push_back(e.GetInt()); });
+        return page;
+    });
+    SetModuleCreator(GID_OPTION_TPRICE, [&](wxWindow* host) -> wxWindow* {
+        wxPanel* page = new wxPanel(host, GID_OPTION_TPRICE);
+        page->Bind(wxEVT_OPTION_BOARD_DARK, [&](wxCommandEvent&) { colours.push_back(1); });
+        page->Bind(wxEVT_OPTION_BOARD_LIGHT, [&](wxCommandEvent&) { colours.push_back(0); });
+        return page;
+    });
+    MainFrame* frame = new MainFrame;
+    ASSERT_TRUE(frame->Initialize(wxSize(800, 600), "frame"));
+    ASSERT_NE(nullptr, frame->GetModuleWindow(GID_ORDER_INSERT_PANEL));
+    ASSERT_NE(nullptr, frame->GetModuleWindow(GID_OPTION_TPRICE));
+    const int style = frame->GetNotebook()->GetLayoutStyle();
+    for (int id : {131, 136, 455}) {
+        wxCommandEvent menu(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(menu);
+    }
+    EXPECT_EQ((std::vector<int>{style * 256, style * 256 + 4, style * 256 + 2}), modes);
+    for (int id : {205, 206}) {
+        wxCommandEvent menu(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(menu);
+        EXPECT_EQ(id == 205 ? 1 : 0, OptionColorMode);
+    }
+    EXPECT_EQ((std::vector<int>{1, 0}), colours);
+    delete frame;
+    wxTheApp->ProcessPendingEvents();
+    SetModuleCreator(GID_ORDER_INSERT_PANEL, entrySaved);
+    SetModuleCreator(GID_OPTION_TPRICE, boardSaved);
+}
