@@ -22,6 +22,8 @@ public:
     // Hides the hint; the stored direction stays.
     void HideHint() { m_manager.HideHint(); }
     int GetDockDirection() const { return m_direction; }
+    // A new drag starts without a direction.
+    void ForgetDirection() { m_direction = qm_dock::kDirNone; }
 
     // Runs library code that may show hints through the manager: a hint it showed through the
     // hint window stores direction 0.

@@ -49,6 +49,7 @@ int DropZoneOf(const wxRect& client, int tabHeight, const wxPoint& point, wxRect
 }
 
 wxBEGIN_EVENT_TABLE(ybSplitNotebook, wxAuiNotebook)
+    EVT_AUINOTEBOOK_BEGIN_DRAG(wxID_ANY, ybSplitNotebook::OnTabBeginDrag)
     EVT_AUINOTEBOOK_DRAG_MOTION(wxID_ANY, ybSplitNotebook::OnTabDragMotion)
     EVT_AUINOTEBOOK_END_DRAG(wxID_ANY, ybSplitNotebook::OnTabEndDrag)
 wxEND_EVENT_TABLE()
@@ -57,6 +58,14 @@ ybSplitNotebook::ybSplitNotebook(wxWindow* parent, long style)
     : wxAuiNotebook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style), m_hint(m_mgr)
 {
     SetArtProvider(new ybTabArt);
+}
+
+void ybSplitNotebook::OnTabBeginDrag(wxAuiNotebookEvent& event)
+{
+    // A drop acts only on a hint shown during its own drag.
+    auto* source = wxDynamicCast(event.GetEventObject(), wxAuiTabCtrl);
+    if (source && source->GetParent() == this) m_hint.ForgetDirection();
+    event.Skip();
 }
 
 void ybSplitNotebook::OnTabDragMotion(wxAuiNotebookEvent& event)
@@ -115,6 +124,8 @@ void ybSplitNotebook::OnTabEndDrag(wxAuiNotebookEvent& event)
     }
     wxAuiNotebook* target = FindUp<wxAuiNotebook>(w);
     if (!target || (target == this && source->GetPageCount() < 2)) return SendDragDone(event);
+    // Back onto its own tab bar: the library's reordering, never a split.
+    if (bar && bar->GetParent() == this) return;
 
     const int direction = m_hint.GetDockDirection();
     if (direction == kDirNone) return m_hint.HideHint();

@@ -21,6 +21,7 @@ public:
     static wxAuiNotebook* SplitCell(wxAuiNotebook* target, wxWindow* page, const wxString& caption, int direction);
 
 private:
+    void OnTabBeginDrag(wxAuiNotebookEvent& event);
     void OnTabDragMotion(wxAuiNotebookEvent& event);
     void OnTabEndDrag(wxAuiNotebookEvent& event);
     void SendDragDone(const wxAuiNotebookEvent& drag);

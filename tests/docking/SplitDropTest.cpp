@@ -222,3 +222,33 @@ TEST_F(SplitDropTest, ATargetOutsideTheTreeTakesThePageAsATab)
     EXPECT_EQ(PageIds(nb), std::vector<int>{8102});
     EXPECT_EQ(nb->GetSelection(), 0);
 }
+
+TEST_F(SplitDropTest, AHintFromEarlierNeverSplitsLaterDrops)
+{
+    const DefaultTree t = BuildDefault();
+    auto* left = dynamic_cast<ybSplitNotebook*>(t.left);
+    ASSERT_NE(left, nullptr);
+    wxWindow* moved = Module(8102);
+
+    // A zone hint, then back onto the own tab bar: a reorder.
+    DragTo(TabCentre(left, 1), PageArea(t.right, 0.9, 0.5));
+    ASSERT_EQ(left->GetDockHint().GetDockDirection(), 2);
+    DragTo(PageArea(t.right, 0.9, 0.5), TabCentre(left, 3), 12);
+    Release();
+    wxtest::Settle(frame);
+    EXPECT_EQ(Holder(moved), left);
+    EXPECT_EQ(t.lower->GetWindow1(), t.left) << "no split of the own cell";
+    EXPECT_EQ(t.lower->GetWindow2(), t.right);
+    EXPECT_EQ(PageIds(left).size(), 7u);
+
+    // A new drag straight to another notebook's centre shows no zone: nothing moves.
+    const int index = left->GetPageIndex(moved);
+    DragTo(TabCentre(left, index), TabCentre(left, index) + wxPoint(12, 0), 3);
+    PointerTo(PageArea(t.right, 0.5, 0.5));
+    EXPECT_EQ(left->GetDockHint().GetDockDirection(), 0);
+    Release();
+    wxtest::Settle(frame);
+    EXPECT_EQ(Holder(moved), left);
+    EXPECT_EQ(t.lower->GetWindow2(), t.right) << "no split of the other cell";
+    EXPECT_EQ(PageIds(t.right), std::vector<int>{8101});
+}
