@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -521,12 +523,13 @@ TEST(PeerChannel, TheFolderIsTheUsersAlone) {
 }
 
 TEST(PeerChannel, AWindowThatDoesNotAnswerInTimeFailsTheSend) {
-    std::mutex gate;
-    gate.lock();
+    // The late answer runs on a detached thread after the test: it holds the gate itself.
+    auto gate = std::make_shared<std::mutex>();
+    gate->lock();
     {
         qm::PeerWindow window(
-            [&](const qm::PeerMessage&) {
-                std::lock_guard<std::mutex> g(gate);
+            [gate](const qm::PeerMessage&) {
+                std::lock_guard<std::mutex> g(*gate);
                 return int64_t(1);
             },
             InlineGui().dispatcher(), 200);
@@ -535,7 +538,7 @@ TEST(PeerChannel, AWindowThatDoesNotAnswerInTimeFailsTheSend) {
         EXPECT_FALSE(qm::SendPeerMessage(window.Handle(), qm::PEER_WM_CLOSE, 0, 0, nullptr, 0, 3000));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
         const int32_t handle = window.Handle();
-        gate.unlock();
+        gate->unlock();
         (void)handle;
     }
 }
