@@ -42,12 +42,18 @@ struct GlobalHotKey::Impl : public wxEventLoopSourceHandler {
 
     void OnReadWaiting() override {
         if (!display) return;
+        int presses = 0;
         while (XPending(display) > 0) {
             XEvent ev;
             XNextEvent(display, &ev);
             if (ev.type == KeyPress && registered && ev.xkey.keycode == code &&
-                (ev.xkey.state & ~(LockMask | Mod2Mask)) == mask && onPress)
-                onPress(id);
+                (ev.xkey.state & ~(LockMask | Mod2Mask)) == mask)
+                ++presses;
+        }
+        // The display is read to the end first: a handler may unregister the key and close it.
+        for (; presses > 0 && registered && onPress; --presses) {
+            const std::function<void(int)> press = onPress;
+            press(id);
         }
     }
     void OnWriteWaiting() override {}

@@ -99,6 +99,14 @@ int ConnectTo(int32_t handle) {
         ::close(fd);
         return -1;
     }
+    // Only a window of the same user is addressed.
+    ucred cred{};
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) {
+        LogLine("window of another user not addressed", static_cast<long>(cred.uid), static_cast<long>(handle));
+        ::close(fd);
+        return -1;
+    }
     return fd;
 }
 

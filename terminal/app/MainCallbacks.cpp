@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <mutex>
 
 #include <wx/event.h>
 
@@ -12,6 +13,8 @@
 
 namespace {
 
+// The data-center thread posts under this lock, so clearing the target waits for a post in flight.
+std::mutex g_targetLock;
 wxEvtHandler* g_target = nullptr;
 
 int32_t ReadInt(const char* p) {
@@ -26,11 +29,15 @@ bool Accept(const char* package, int bid, int size) {
     return ReadInt(package) == bid && ReadInt(package + 8) == size;
 }
 
-void Post(wxCommandEvent* ev) {
-    if (g_target)
+// Posting hands the event and its heap copy (if any) to the target; without one both go.
+void Post(wxCommandEvent* ev, char* copy = nullptr) {
+    std::lock_guard<std::mutex> g(g_targetLock);
+    if (g_target) {
         wxQueueEvent(g_target, ev);
-    else
-        delete ev;
+        return;
+    }
+    delete[] copy;
+    delete ev;
 }
 
 void PostCopy(const wxEventType& type, int intValue, const char* from, size_t size) {
@@ -39,7 +46,7 @@ void PostCopy(const wxEventType& type, int intValue, const char* from, size_t si
     wxCommandEvent* ev = new wxCommandEvent(type, wxID_ANY);
     ev->SetInt(intValue);
     ev->SetClientData(copy);
-    Post(ev);
+    Post(ev, copy);
 }
 
 void PostLinkLog(const char* key, const void* data, int32_t length, int32_t value) {
@@ -63,7 +70,10 @@ const MainSubscription kMainSubscriptions[8] = {
     {BID_RspQrySettlementInfoConfirm, 176, SettlementConfirmCallBackFunc},
 };
 
-void SetMainCallbackTarget(wxEvtHandler* target) { g_target = target; }
+void SetMainCallbackTarget(wxEvtHandler* target) {
+    std::lock_guard<std::mutex> g(g_targetLock);
+    g_target = target;
+}
 
 int InstrumentStatusCallBackFunc(int32_t, char* package) {
     if (!Accept(package, BID_RtnInstrumentStatus, 120)) return 0;

@@ -21,8 +21,9 @@ wxString GetLinkStateText(int state, bool longForm);
 // The stars' colour: green with both links ready, blue with one, black otherwise.
 wxColour LinkStateColour(int quoteState, int tradeState);
 // The clock base of an exchange time text received at answerTickMs: that time of the day of
-// `now` (local time) in seconds since the epoch minus answerTickMs / 1000; 0 when there is no
-// usable time (no answer, "--:--:--", a short text).
+// `now` (local time) in seconds since the epoch minus answerTickMs / 1000; a text of 7 characters
+// or fewer takes the current time of day; 0 when there is no usable time (no answer,
+// "--:--:--", digits missing or out of range).
 int64_t ExchangeClockBase(const std::string& timeText, int64_t answerTickMs, time_t now);
 // The clock's moment: tick / 1000 + base; the computer's time when base is 0.
 time_t ExchangeClockMoment(int64_t base, int64_t tickMs, time_t now);

@@ -357,6 +357,8 @@ bool CfgMgr::GetFormatSignature(const std::string& format, std::string& signatur
         std::string conv;
         while (i < format.size() && std::strchr("hlLqjzt", format[i]) && format[i] != '\0') conv += format[i++];
         if (i >= format.size()) return false;
+        // %S and %C are wide-character conversions: they would read a text argument as wchar_t.
+        if (format[i] == 'S' || format[i] == 'C') return false;
         const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
         // Widths from arguments, positional arguments and %n are never taken from a text file.
         if (!std::strchr("diouxefgacsp", c) || c == '\0') return false;

@@ -2,6 +2,7 @@
 // group-button positions, the business callbacks and their rules, the status bar's texts and
 // clocks, and the per-user channel between processes.
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -182,6 +185,10 @@ class Sink : public wxEvtHandler {
 public:
     std::vector<std::pair<wxEventType, int>> seen;
     std::vector<std::string> linkKeys;
+    size_t Queued() {
+        wxCriticalSectionLocker g(m_pendingEventsLock);
+        return m_pendingEvents ? m_pendingEvents->GetCount() : 0;
+    }
     bool ProcessEvent(wxEvent& e) override {
         wxCommandEvent& ce = static_cast<wxCommandEvent&>(e);
         seen.push_back({e.GetEventType(), ce.GetInt()});
@@ -222,6 +229,31 @@ struct CallbackFixture : public ::testing::Test {
 };
 
 } // namespace
+
+TEST_F(CallbackFixture, ClearingTheTargetStopsPostsFromTheDataCenterThread) {
+    // Without a target the copies go with their events (the sanitizer builds see a leak);
+    // once the target is cleared no post reaches the old handler, even from another thread.
+    std::atomic<bool> stop{false};
+    std::atomic<long> rounds{0};
+    std::thread dataCenter([&] {
+        while (!stop) {
+            InstrumentStatusCallBackFunc(8130, Package(38, 120).data());
+            NoticeCallBackFunc(8130, Package(35, 620).data());
+            ++rounds;
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (rounds < 50 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    SetMainCallbackTarget(nullptr);
+    const size_t queued = sink.Queued();
+    const long after = rounds;
+    while (rounds < after + 50 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    stop = true;
+    dataCenter.join();
+    EXPECT_GE(rounds.load(), after + 50);
+    EXPECT_EQ(queued, sink.Queued());
+    wxTheApp->ProcessPendingEvents();
+}
 
 TEST_F(CallbackFixture, OnlyExactIdsAndSizesPost) {
     struct Case {
@@ -461,13 +493,43 @@ TEST(PeerChannel, SenderIdentityComesFromTheSocketAndBadInputIsRefused) {
     EXPECT_FALSE(qm::IsPeerWindow(1));
 }
 
+TEST(PeerChannel, TheFolderIsTheUsersAlone) {
+    char base[] = "/tmp/peerfolderXXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(base));
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_RUNTIME_DIR", base, 1);
+    const std::string own = std::string(base) + "/quillmarsh";
+    // A folder left open to others is closed again before use.
+    ASSERT_EQ(0, ::mkdir(own.c_str(), 0777));
+    ASSERT_EQ(0, ::chmod(own.c_str(), 0777));
+    EXPECT_EQ(own, qm::PeerFolder());
+    struct stat st;
+    ASSERT_EQ(0, ::lstat(own.c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+    // A link in its place is never followed.
+    ASSERT_EQ(0, ::rmdir(own.c_str()));
+    const std::string elsewhere = std::string(base) + "/elsewhere";
+    ASSERT_EQ(0, ::mkdir(elsewhere.c_str(), 0700));
+    ASSERT_EQ(0, ::symlink(elsewhere.c_str(), own.c_str()));
+    EXPECT_NE(own, qm::PeerFolder());
+    ::unlink(own.c_str());
+    ::rmdir(elsewhere.c_str());
+    ::rmdir(base);
+    if (old)
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+}
+
 TEST(PeerChannel, AWindowThatDoesNotAnswerInTimeFailsTheSend) {
-    std::mutex gate;
-    gate.lock();
+    // The late answer runs on a detached thread after the test: it holds the gate itself.
+    auto gate = std::make_shared<std::mutex>();
+    gate->lock();
     {
         qm::PeerWindow window(
-            [&](const qm::PeerMessage&) {
-                std::lock_guard<std::mutex> g(gate);
+            [gate](const qm::PeerMessage&) {
+                std::lock_guard<std::mutex> g(*gate);
                 return int64_t(1);
             },
             InlineGui().dispatcher(), 200);
@@ -476,7 +538,7 @@ TEST(PeerChannel, AWindowThatDoesNotAnswerInTimeFailsTheSend) {
         EXPECT_FALSE(qm::SendPeerMessage(window.Handle(), qm::PEER_WM_CLOSE, 0, 0, nullptr, 0, 3000));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
         const int32_t handle = window.Handle();
-        gate.unlock();
+        gate->unlock();
         (void)handle;
     }
 }

@@ -282,6 +282,20 @@ TEST(HideHotKey, KeyTextsAndControlF12ThroughXTest) {
     EXPECT_EQ(1, pressed.load());
     key.Unregister();
     EXPECT_FALSE(key.IsRegistered());
+
+    // A handler that gives its key up at the first press: the later press and the releases
+    // still queued on the key's display are not read from a closed display.
+    int once = 0;
+    qm::GlobalHotKey selfRemoving;
+    ASSERT_TRUE(selfRemoving.Register(701, qm::HOTKEY_MOD_CONTROL, 123, [&](int) {
+        ++once;
+        selfRemoving.Unregister();
+    }));
+    sim.Char(WXK_F12, wxMOD_CONTROL);
+    sim.Char(WXK_F12, wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return once >= 1; }));
+    EXPECT_FALSE(selfRemoving.IsRegistered());
+    EXPECT_EQ(1, once);
 }
 
 TEST(PeerClose, OnlyTheRestartedInstanceClosesWithoutTheQuestion) {

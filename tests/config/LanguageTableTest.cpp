@@ -143,6 +143,7 @@ protected:
                           "FMT_ORDER,%d %s\r\n"
                           "FMT_OPEN,%d %\r\n"
                           "FMT_TWO,%-8s %5.2f%%\r\n"
+                          "FMT_WIDE,%S and %C\r\n"
                           "8104007,Hold\r\n"
                           "8100012,Bid\r\n");
         dir.WriteSystem("");
@@ -172,6 +173,7 @@ TEST_F(TextLookup, FormatCheckFallsBackWhenConversionsDiffer) {
         {"FMT_ORDER", "%s %d", "%s %d"},
         {"FMT_OPEN", "%d", "%d"},
         {"FMT_TWO", "%s=%f", "%-8s %5.2f%%"},
+        {"FMT_WIDE", "%s and %c", "%s and %c"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
