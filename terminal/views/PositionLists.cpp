@@ -241,7 +241,14 @@ std::string RowLogText(wxExtGenericListCtrl* list, long row)
 
 std::string StatisticsText(const std::string& text, int rows)
 {
-    return text.substr(0, 462) + std::to_string(rows);
+    // At most 462 bytes, never ending on the first byte of a double-byte character.
+    size_t end = 0;
+    while (end < text.size()) {
+        const size_t step = (unsigned char)text[end] >= 0x81 ? 2 : 1;
+        if (end + step > 462) break;
+        end += step;
+    }
+    return text.substr(0, end) + std::to_string(rows);
 }
 
 } // namespace positionlist

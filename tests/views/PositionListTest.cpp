@@ -568,6 +568,11 @@ TEST_F(PositionsFixture, DetailAndCombinationMenusStatisticsAndRowColours)
     EXPECT_EQ(MenuIds(menu.get())[3], -1) << "a row request adds a separator at once";
 
     EXPECT_EQ(positionlist::StatisticsText(std::string(500, 'x'), 0), std::string(462, 'x') + "0");
+    // A double-byte character across the limit is left out whole.
+    const std::string wide = std::string(461, 'x') + "\xd6\xd0" + "yy";
+    EXPECT_EQ(positionlist::StatisticsText(wide, 3), std::string(461, 'x') + "3");
+    EXPECT_EQ(positionlist::StatisticsText(std::string(460, 'x') + "\xd6\xd0" + "y", 3),
+              std::string(460, 'x') + "\xd6\xd0" + "3");
     static wxString shown;
     CPositionDetailInfoList::SetMessageFn([](const wxString& text, const wxString&) { shown = text; });
     details->RunMenuCommand(positionlist::MENU_STATISTICS);
