@@ -10,6 +10,7 @@
 #include "platform/win/Clock.h"
 #include "terminal/app/AuxDialogs.h"
 #include "terminal/app/CurrentService.h"
+#include "terminal/app/LinkStatusDlg.h"
 #include "terminal/app/ModalBox.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/trading/ServiceProxy.h"
@@ -119,7 +120,7 @@ MyStatusBar::MyStatusBar(wxWindow* mainWindow)
     Bind(wxEVT_REFRESH_TEXTS, &MyStatusBar::OnRefreshTexts, this);
     m_timer.Start(1000, wxTIMER_CONTINUOUS);
     if (!LogDlgInstance()) CreateLogDlg(this);
-    // The link status dialog attaches here when it lands.
+    m_linkStatusDlg = new LinkStatusDlg(this);  // hidden until its first record and a press on the state
     PlaceControls();
 }
 
@@ -193,6 +194,11 @@ int MyStatusBar::FieldActionAt(int x) const {
 }
 
 void MyStatusBar::OnLeftDown(wxMouseEvent& event) {
+    // A press on the link-state text that reaches the bar itself (a GTK label has no window).
+    if (m_linkState && m_linkState->GetRect().Contains(event.GetPosition())) {
+        OnStateTextClick(event);
+        return;
+    }
     switch (FieldActionAt(event.GetX())) {
     case 1:
         if (!LogDlgInstance()) CreateLogDlg(this);
@@ -226,7 +232,7 @@ void MyStatusBar::OnRefreshTexts(wxCommandEvent&) {
 }
 
 void MyStatusBar::OnStateTextClick(wxMouseEvent&) {
-    // The link status dialog attaches here when it lands.
+    if (m_linkStatusDlg && m_linkStatusDlg->HasStatus()) m_linkStatusDlg->Show();
 }
 
 MainTaskBarIcon::MainTaskBarIcon(wxFrame* mainWindow) : m_mainWindow(mainWindow) {

@@ -27,6 +27,8 @@ int64_t ExchangeClockBase(const std::string& timeText, int64_t answerTickMs, tim
 // The clock's moment: tick / 1000 + base; the computer's time when base is 0.
 time_t ExchangeClockMoment(int64_t base, int64_t tickMs, time_t now);
 
+class LinkStatusDlg;
+
 class MyStatusBar : public wxStatusBar {
 public:
     explicit MyStatusBar(wxWindow* mainWindow);
@@ -39,6 +41,7 @@ public:
     int FieldActionAt(int x) const;
 
     wxStaticText* LinkStateCtrl() const { return m_linkState; }
+    LinkStatusDlg* GetLinkStatusDlg() const { return m_linkStatusDlg; }
     size_t ClockCount() const { return m_clocks.size(); }
     wxStaticText* ClockCtrl(size_t i) const { return m_clocks[i].ctrl; }
     int64_t ClockBase(size_t i) const { return m_clocks[i].base; }
@@ -62,6 +65,7 @@ private:
     int m_lastLayoutStyle = -1;
     std::vector<Clock> m_clocks;
     wxStaticText* m_linkState = nullptr;
+    LinkStatusDlg* m_linkStatusDlg = nullptr;  // a child window: destroyed with the bar
     wxTimer m_timer;
 };
 

@@ -11,10 +11,13 @@
 #include <wx/radiobox.h>
 #include <wx/settings.h>
 
+#include "terminal/app/ChangePwdDlg.h"
 #include "terminal/app/CommandLine.h"
 #include "terminal/app/CurrentService.h"
 #include "terminal/app/DialogSupport.h"
 #include "terminal/app/ModalBox.h"
+#include "terminal/app/ModifyPwdDlg.h"
+#include "terminal/app/ProxySvrSetupDlg.h"
 #include "terminal/app/Handoffs.h"
 #include "terminal/app/VirtualKeyboard.h"
 #include "terminal/config/CfgMgr.h"
@@ -360,10 +363,16 @@ void UserLoginDlg::OnLoginFailed(const std::string& message) {
     std::string& pending = PendingFailureText();
     if (!message.empty()) pending = message;
     else if (errorId != 0) pending = errorText;
-    wxString shown = pending.empty() ? LangText("USERLOGINDLG_FAILED") : qm::GbkToWx(pending);
-    // The forced first-login change (140, 131) opens here once the password dialogs exist;
-    // until then it takes the message box as every other error.
-    ShowModalBox(shown, LangText("USERLOGINDLG_ERROR"), wxOK | wxICON_ERROR);
+    if (pending.empty()) pending = qm::WxToGbk(LangText("USERLOGINDLG_FAILED"));
+    bool cancelExit = false;
+    if (errorId == 140 || errorId == 131) {
+        // The brokerage wants a new password first: the change goes out on this connection.
+        ModifyPwdDlg_loginfirsttime dlg(this, m_accountCtrl->GetValue(), LangText("USERLOGINDLG_ERROR"), m_brokerID,
+                                        pending);
+        cancelExit = dlg.ShowModal() == ModifyPwdDlg_loginfirsttime::ID_CANCEL_EXIT;
+    } else {
+        ShowModalBox(qm::GbkToWx(pending), LangText("USERLOGINDLG_ERROR"), wxOK | wxICON_ERROR);
+    }
     if (svr) svr->Logout();
     m_gauge->SetValue(0);
     NewCode();
@@ -375,6 +384,10 @@ void UserLoginDlg::OnLoginFailed(const std::string& message) {
     pending.clear();
     if (svr) svr->NotifyInitQryFail();
     m_sequence->ClearStarted();
+    if (cancelExit) {
+        EndDialog(wxID_CANCEL);
+        return;
+    }
     if (m_consoleMode && !IsShown()) Show();
     // The password is typed again.
     m_passwordCtrl->SetFocus();
@@ -442,7 +455,10 @@ void UserLoginDlg::OnSelSvr(wxCommandEvent&) {
 }
 
 void UserLoginDlg::OnChangePassword(wxCommandEvent&) {
-    // The change-password dialog belongs to the password dialogs; nothing to run yet.
+    ChangePWDDlg dlg(m_passwordCtrl->GetValue());
+    if (dlg.ShowModal() != wxID_OK) return;
+    m_replacementPassword = qm::WxToGbk(dlg.GetNewPassword());
+    m_passwordCtrl->ChangeValue(dlg.GetOldPassword());
 }
 
 void UserLoginDlg::OnServerChoice(wxCommandEvent&) {
@@ -455,9 +471,15 @@ void UserLoginDlg::OnServerChoice(wxCommandEvent&) {
         m_accountCtrl->ChangeValue(qm::GbkToWx(account));
         m_saveAccount->SetValue(!account.empty());
     } else if (s == n - 1) {
-        // The proxy and server setup dialog opens here once it exists.
-        FillServerChoice();
-        m_server->SetSelection(0);
+        // Run after the choice's own popup has closed: a modal loop inside it keeps its grab.
+        CallAfter([this]() {
+            {
+                CProxySvrSetupDlg dlg;
+                dlg.ShowModal();
+            }
+            FillServerChoice();
+            m_server->SetSelection(0);
+        });
     }
 }
 

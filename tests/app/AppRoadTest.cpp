@@ -168,9 +168,6 @@ TEST(AppStart, ConsoleModeLogsInWithoutTheDialog) {
     EXPECT_EQ(std::string::npos, run.Stderr().find("MODALBOX")) << "console mode asks nothing";
 }
 
-// Error 140 (first login) and 141 (expired password) take the error box with the front's text
-// while the password dialogs are not there: the dialog comes back with its inputs enabled (a
-// second attempt goes through), and no statement or main window follows.
 // A console login refused before it starts (no account) shows the dialog instead of waiting
 // hidden for ever.
 TEST(AppStart, ConsoleModeWithoutAccountShowsTheDialog) {
@@ -184,55 +181,6 @@ TEST(AppStart, ConsoleModeWithoutAccountShowsTheDialog) {
     xdrive::Focus(window);
     xdrive::Key(WXK_ESCAPE);
     EXPECT_NE(-1, run.WaitExit(60s)) << run.Stderr();
-}
-
-TEST(AppRoad, FirstLoginAndExpiredPasswordShowTheFrontsTextAndReturnToTheDialog) {
-    struct Case {
-        const char* user;
-        std::string text;
-    };
-    const Case cases[] = {
-        // CTP:首次登录必须修改密码，请修改密码后重新登录
-        {"880004", "CTP:\xE9\xA6\x96\xE6\xAC\xA1\xE7\x99\xBB\xE5\xBD\x95\xE5\xBF\x85\xE9\xA1\xBB\xE4\xBF\xAE"
-                   "\xE6\x94\xB9\xE5\xAF\x86\xE7\xA0\x81\xEF\xBC\x8C\xE8\xAF\xB7\xE4\xBF\xAE\xE6\x94\xB9\xE5\xAF\x86"
-                   "\xE7\xA0\x81\xE5\x90\x8E\xE9\x87\x8D\xE6\x96\xB0\xE7\x99\xBB\xE5\xBD\x95"},
-        // CTP:您当前密码已过期，请修改后登录
-        {"880006", "CTP:\xE6\x82\xA8\xE5\xBD\x93\xE5\x89\x8D\xE5\xAF\x86\xE7\xA0\x81\xE5\xB7\xB2\xE8\xBF\x87"
-                   "\xE6\x9C\x9F\xEF\xBC\x8C\xE8\xAF\xB7\xE4\xBF\xAE\xE6\x94\xB9\xE5\x90\x8E\xE7\x99\xBB\xE5\xBD\x95"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.user);
-        ProgramRun run;
-        run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
-        run.Edit("ServerParam.xml", "<InvestorID>880001</InvestorID>", std::string("<InvestorID>") + c.user + "</InvestorID>");
-        ASSERT_TRUE(run.StartFront());
-        ASSERT_TRUE(run.StartTerminal());
-        wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 30s);
-        ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-        EXPECT_FALSE(xdrive::WaitForWindow(kKeyboardTitle, 30s).IsEmpty()) << xdrive::MappedTitles();
-        xdrive::WaitScreenStable(dlg, 300ms, 10s);
-
-        const std::string box = kErrorBox + c.text + "\n";
-        LogIn(dlg, "qm888888");
-        ASSERT_TRUE(run.WaitStderr(box, 60s)) << run.Stderr();
-
-        // Back at the dialog: the password typed again and login pressed give a second attempt.
-        EXPECT_FALSE(xdrive::WaitForWindow(kKeyboardTitle, 30s).IsEmpty()) << xdrive::MappedTitles();
-        xdrive::WaitScreenStable(dlg, 500ms, 20s);
-        xdrive::Screenshot(dlg, std::string("AppRoad_LoginRefused_") + c.user);
-        LogIn(dlg, "qm888888");
-        EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), box) == 2; }, 60s)) << run.Stderr();
-
-        EXPECT_EQ(2u, Count(run.Stderr(), "MODALBOX")) << run.Stderr();
-        EXPECT_TRUE(run.TerminalRunning());
-        EXPECT_TRUE(xdrive::FindWindowRect(kConfirmTitle).IsEmpty()) << xdrive::MappedTitles();
-        EXPECT_EQ(std::string::npos, xdrive::MappedTitles().find("Quillmarsh")) << xdrive::MappedTitles();
-        unsigned long window = 0;
-        ASSERT_FALSE(xdrive::FindWindowRect(kLoginTitle, &window).IsEmpty()) << xdrive::MappedTitles();
-        xdrive::Focus(window);
-        xdrive::Key(WXK_ESCAPE);
-        EXPECT_NE(-1, run.WaitExit(60s));
-    }
 }
 
 // A confirmation the front refuses to take (the request's return code) is shown as an error

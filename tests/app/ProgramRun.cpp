@@ -30,7 +30,9 @@ void Spit(const std::string& path, const std::string& text) {
     out << text;
 }
 
-int FreePort() {
+} // namespace
+
+int FreeLocalPort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -41,6 +43,8 @@ int FreePort() {
     ::close(fd);
     return ntohs(a.sin_port);
 }
+
+namespace {
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& cwd, const std::string& stdoutPath,
             const std::string& stderrPath, const std::vector<std::string>& env, int stdinFd) {
@@ -86,7 +90,7 @@ ProgramRun::ProgramRun() {
         ::stat(from.c_str(), &st);
         ::chmod((m_dir + "/" + f).c_str(), st.st_mode & 0777);
     }
-    m_port = FreePort();
+    m_port = FreeLocalPort();
     Edit("ServerParam.xml", "41205", std::to_string(m_port));
     // The monitoring centre's site is out of reach here: no web window over the windows tested.
     Edit("ctpauth.ini", "CfmmcHost=investorservice.cfmmc.example", "CfmmcHost=");

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// A TCP port of 127.0.0.1 that nothing listens on now.
+int FreeLocalPort();
+
 class ProgramRun {
 public:
     ProgramRun();

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <future>
 #include <poll.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -342,13 +344,18 @@ void FrontCore::CloseSession(Session& s, const char* why)
 void FrontCore::Accept()
 {
     for (;;) {
-        int fd = accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t peerLen = sizeof peer;
+        int fd = accept4(m_listen, reinterpret_cast<sockaddr*>(&peer), &peerLen, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             return;
         auto s = std::make_unique<Session>();
         s->fd = fd;
         s->id = m_nextConn++;
-        Log("connection %llu opened", static_cast<unsigned long long>(s->id));
+        char from[INET_ADDRSTRLEN] = "?";
+        if (peer.sin_family == AF_INET)
+            inet_ntop(AF_INET, &peer.sin_addr, from, sizeof from);
+        Log("connection %llu opened from %s", static_cast<unsigned long long>(s->id), from);
         m_sessions.push_back(std::move(s));
     }
 }
