@@ -775,7 +775,10 @@ void CAllOrdersPanel::ChangeOrder()
     if (!PutShareData(name.c_str(), nullptr, id, 0, 2)) return;
     IPlatformSingleSvr* svr = CurrentService();
     wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    if (!top) return;
+    if (!top) {
+        RemoveShareData(id);
+        return;
+    }
     wxCommandEvent e(svr && svr->IsOrderTypeEnabled(6) ? wxEVT_REPLACE_ORDER : wxEVT_POSITION_QUICK_ORDER);
     e.SetInt(id);
     wxPostEvent(top, e);

@@ -24,15 +24,6 @@
 #include "terminal/views/QuotHost.h"
 #include "terminal/widgets/StaticTexts.h"
 
-wxDEFINE_EVENT(wxEVT_POSITIONLIST_RSP_QRY_POSITION, wxCommandEvent);
-wxDEFINE_EVENT(wxEVT_POSITIONLIST_RSP_QRY_DETAIL, wxCommandEvent);
-wxDEFINE_EVENT(wxEVT_POSITIONLIST_RSP_QRY_COMBDETAIL, wxCommandEvent);
-wxDEFINE_EVENT(wxEVT_POSITIONLIST_RSP_QRY_MARGINRATE, wxCommandEvent);
-wxDEFINE_EVENT(wxEVT_POSITIONLIST_RTN_TRADE, wxCommandEvent);
-wxDEFINE_EVENT(wxEVT_POSITIONLIST_RTN_ORDER, wxCommandEvent);
-wxDEFINE_EVENT(wxEVT_POSITIONLIST_RTN_EXECORDER, wxCommandEvent);
-wxDEFINE_EVENT(wxEVT_POSITIONLIST_RTN_DEPTHMARKETDATA, wxCommandEvent);
-
 using namespace positionlist;
 
 namespace {
@@ -250,7 +241,14 @@ std::string RowLogText(wxExtGenericListCtrl* list, long row)
 
 std::string StatisticsText(const std::string& text, int rows)
 {
-    return text.substr(0, 462) + std::to_string(rows);
+    // At most 462 bytes, never ending on the first byte of a double-byte character.
+    size_t end = 0;
+    while (end < text.size()) {
+        const size_t step = (unsigned char)text[end] >= 0x81 ? 2 : 1;
+        if (end + step > 462) break;
+        end += step;
+    }
+    return text.substr(0, end) + std::to_string(rows);
 }
 
 } // namespace positionlist
@@ -263,12 +261,12 @@ CPositionInfoList::CPositionInfoList(wxWindow* parent, const wxString& name)
 {
     m_behaviour = MakeBehaviour(this, this, kPositionListId, 79, "Name_Position", &LeftFirstColumn, [this] { ReloadAll(); });
     m_log = new CWriteLog(1, "PositionInfoList.log");
-    Bind(wxEVT_POSITIONLIST_RSP_QRY_POSITION, &CPositionInfoList::OnRspQryPosition, this);
-    Bind(wxEVT_POSITIONLIST_RSP_QRY_MARGINRATE, &CPositionInfoList::OnMarginRate, this);
-    Bind(wxEVT_POSITIONLIST_RTN_TRADE, &CPositionInfoList::OnRtnTrade, this);
-    Bind(wxEVT_POSITIONLIST_RTN_ORDER, &CPositionInfoList::OnRtnOrder, this);
-    Bind(wxEVT_POSITIONLIST_RTN_EXECORDER, &CPositionInfoList::OnRtnExecOrder, this);
-    Bind(wxEVT_POSITIONLIST_RTN_DEPTHMARKETDATA, &CPositionInfoList::OnQuote, this);
+    Bind(wxEVT_RSP_QRY_POSITION, &CPositionInfoList::OnRspQryPosition, this);
+    Bind(wxEVT_RSP_QRY_MARGINRATE, &CPositionInfoList::OnMarginRate, this);
+    Bind(wxEVT_RTN_TRADE, &CPositionInfoList::OnRtnTrade, this);
+    Bind(wxEVT_RTN_ORDER, &CPositionInfoList::OnRtnOrder, this);
+    Bind(wxEVT_RTN_EXECORDER, &CPositionInfoList::OnRtnExecOrder, this);
+    Bind(wxEVT_RTN_DEPTHMARKETDATA, &CPositionInfoList::OnQuote, this);
     Bind(wxEVT_COMMAND_EXTLIST_ITEM_SELECTED, &CPositionInfoList::OnItemSelected, this);
     Bind(wxEVT_COMMAND_EXTLIST_ITEM_ACTIVATED, &CPositionInfoList::OnItemActivated, this);
     Bind(wxEVT_COMMAND_EXTLIST_CONTEXT_MENU, &CPositionInfoList::OnContextMenu, this);
@@ -617,11 +615,11 @@ CPositionDetailInfoList::CPositionDetailInfoList(wxWindow* parent)
     m_behaviour = MakeBehaviour(this, this, kDetailListId, 80, "Name_PositionDetail", &LeftFirstTwoColumns,
                                 [this] { ReloadAll(); });
     m_log = new CWriteLog(1, "PositionDetailInfoList.log");
-    Bind(wxEVT_POSITIONLIST_RSP_QRY_DETAIL, &CPositionDetailInfoList::OnRspQryDetail, this);
-    Bind(wxEVT_POSITIONLIST_RSP_QRY_COMBDETAIL, &CPositionDetailInfoList::OnRspQryCombDetail, this);
-    Bind(wxEVT_POSITIONLIST_RSP_QRY_MARGINRATE, &CPositionDetailInfoList::OnMarginRate, this);
-    Bind(wxEVT_POSITIONLIST_RTN_TRADE, &CPositionDetailInfoList::OnRtnTrade, this);
-    Bind(wxEVT_POSITIONLIST_RTN_DEPTHMARKETDATA, &CPositionDetailInfoList::OnQuote, this);
+    Bind(wxEVT_RSP_QRY_POSITIONDETAIL, &CPositionDetailInfoList::OnRspQryDetail, this);
+    Bind(wxEVT_RSP_QRY_POSITIONCOMBDETAIL, &CPositionDetailInfoList::OnRspQryCombDetail, this);
+    Bind(wxEVT_RSP_QRY_MARGINRATE, &CPositionDetailInfoList::OnMarginRate, this);
+    Bind(wxEVT_RTN_TRADE, &CPositionDetailInfoList::OnRtnTrade, this);
+    Bind(wxEVT_RTN_DEPTHMARKETDATA, &CPositionDetailInfoList::OnQuote, this);
     Bind(wxEVT_COMMAND_EXTLIST_CONTEXT_MENU, &CPositionDetailInfoList::OnContextMenu, this);
     ApplyListSettings();
 }
@@ -789,8 +787,8 @@ CComboPositionInfoList::CComboPositionInfoList(wxWindow* parent)
                        "ComboPositionInfoList")
 {
     m_behaviour = MakeBehaviour(this, this, kCombListId, 90, "Name_PositionComb", &LeftFirstColumn, [this] { ReloadAll(); });
-    Bind(wxEVT_POSITIONLIST_RSP_QRY_COMBDETAIL, &CComboPositionInfoList::OnRspQryCombDetail, this);
-    Bind(wxEVT_POSITIONLIST_RTN_TRADE, &CComboPositionInfoList::OnRtnTrade, this);
+    Bind(wxEVT_RSP_QRY_POSITIONCOMBDETAIL, &CComboPositionInfoList::OnRspQryCombDetail, this);
+    Bind(wxEVT_RTN_TRADE, &CComboPositionInfoList::OnRtnTrade, this);
     Bind(wxEVT_COMMAND_EXTLIST_CONTEXT_MENU, &CComboPositionInfoList::OnContextMenu, this);
     ApplyListSettings();
     ReloadAll();

@@ -24,16 +24,6 @@ class IPlatformSingleSvr;
 class IPositionMoveDialog;
 class IPositionSwapDialog;
 
-// Business packages handed to the lists (integer: the share-data entry's id).
-wxDECLARE_EVENT(wxEVT_POSITIONLIST_RSP_QRY_POSITION, wxCommandEvent);
-wxDECLARE_EVENT(wxEVT_POSITIONLIST_RSP_QRY_DETAIL, wxCommandEvent);
-wxDECLARE_EVENT(wxEVT_POSITIONLIST_RSP_QRY_COMBDETAIL, wxCommandEvent);
-wxDECLARE_EVENT(wxEVT_POSITIONLIST_RSP_QRY_MARGINRATE, wxCommandEvent);
-wxDECLARE_EVENT(wxEVT_POSITIONLIST_RTN_TRADE, wxCommandEvent);
-wxDECLARE_EVENT(wxEVT_POSITIONLIST_RTN_ORDER, wxCommandEvent);
-wxDECLARE_EVENT(wxEVT_POSITIONLIST_RTN_EXECORDER, wxCommandEvent);
-wxDECLARE_EVENT(wxEVT_POSITIONLIST_RTN_DEPTHMARKETDATA, wxCommandEvent);
-
 using PositionListCtrl = CDataListCtrl<PositionKey, PlatformStru_Position>;
 using PositionDetailListCtrl = CDataListCtrl<PositionDetailKey, PlatformStru_PositionDetail>;
 

@@ -77,28 +77,28 @@ PositionPackageRoute RoutePositionPackage(int32_t gid, const char* p, bool pos, 
     };
     switch (h.BID) {
     case BID_RspQryInvestorPosition:
-        if (h.Size == 736 && IsLast(p)) to(wxEVT_POSITIONLIST_RSP_QRY_POSITION, {{pos, 0}});
+        if (h.Size == 736 && IsLast(p)) to(wxEVT_RSP_QRY_POSITION, {{pos, 0}});
         break;
     case BID_RspQryInvestorPositionDetail:
-        if (h.Size == 576 && IsLast(p)) to(wxEVT_POSITIONLIST_RSP_QRY_DETAIL, {{det, 1}});
+        if (h.Size == 576 && IsLast(p)) to(wxEVT_RSP_QRY_POSITIONDETAIL, {{det, 1}});
         break;
     case BID_RspQryInvestorPositionCombDetail:
-        if (h.Size == 400 && IsLast(p) && comb) to(wxEVT_POSITIONLIST_RSP_QRY_COMBDETAIL, {{comb, 2}, {det, 1}});
+        if (h.Size == 400 && IsLast(p) && comb) to(wxEVT_RSP_QRY_POSITIONCOMBDETAIL, {{comb, 2}, {det, 1}});
         break;
     case BID_RspQryInstrumentMarginRate:
-        if (h.Size == 256) to(wxEVT_POSITIONLIST_RSP_QRY_MARGINRATE, {{det, 1}, {pos, 0}});
+        if (h.Size == 256) to(wxEVT_RSP_QRY_MARGINRATE, {{det, 1}, {pos, 0}});
         break;
     case BID_RtnTrade:
-        if (h.Size == 416) to(wxEVT_POSITIONLIST_RTN_TRADE, {{det, 1}, {pos, 0}, {comb, 2}});
+        if (h.Size == 416) to(wxEVT_RTN_TRADE, {{det, 1}, {pos, 0}, {comb, 2}});
         break;
     case BID_RtnOrder:
-        if (h.Size == 936) to(wxEVT_POSITIONLIST_RTN_ORDER, {{pos, 0}});
+        if (h.Size == 936) to(wxEVT_RTN_ORDER, {{pos, 0}});
         break;
     case BID_RtnExecOrder:
-        if (h.Size == 560) to(wxEVT_POSITIONLIST_RTN_EXECORDER, {{pos, 0}});
+        if (h.Size == 560) to(wxEVT_RTN_EXECORDER, {{pos, 0}});
         break;
     case BID_RtnDepthMarketData:
-        if (h.Size == 696 && HasOpenDetail(p)) to(wxEVT_POSITIONLIST_RTN_DEPTHMARKETDATA, {{det, 1}, {pos, 0}});
+        if (h.Size == 696 && HasOpenDetail(p)) to(wxEVT_RTN_DEPTHMARKETDATA, {{det, 1}, {pos, 0}});
         break;
     }
     return r;

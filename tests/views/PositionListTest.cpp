@@ -164,24 +164,24 @@ TEST_F(PositionsFixture, RoutingOfEveryBusinessPackage)
     reinterpret_cast<BusinessHead*>(shortPackage.data())->Size = 700;
     const std::vector<Case> cases = {
         {"22 not last", MakePackage<PosP>(BID_RspQryInvestorPosition, pos, false), 1, 1, 1, wxEVT_NULL, {}},
-        {"22 last", MakePackage<PosP>(BID_RspQryInvestorPosition, pos), 1, 1, 1, wxEVT_POSITIONLIST_RSP_QRY_POSITION, {0}},
+        {"22 last", MakePackage<PosP>(BID_RspQryInvestorPosition, pos), 1, 1, 1, wxEVT_RSP_QRY_POSITION, {0}},
         {"22 without the list", MakePackage<PosP>(BID_RspQryInvestorPosition, pos), 0, 1, 1, wxEVT_NULL, {}},
         {"22 of another size", shortPackage, 1, 1, 1, wxEVT_NULL, {}},
-        {"34 last", MakePackage<DetP>(BID_RspQryInvestorPositionDetail, det), 1, 1, 1, wxEVT_POSITIONLIST_RSP_QRY_DETAIL, {1}},
+        {"34 last", MakePackage<DetP>(BID_RspQryInvestorPositionDetail, det), 1, 1, 1, wxEVT_RSP_QRY_POSITIONDETAIL, {1}},
         {"37: combinations, then details", MakePackage<CombP>(BID_RspQryInvestorPositionCombDetail, comb), 1, 1, 1,
-         wxEVT_POSITIONLIST_RSP_QRY_COMBDETAIL, {2, 1}},
+         wxEVT_RSP_QRY_POSITIONCOMBDETAIL, {2, 1}},
         {"37 without the combination list", MakePackage<CombP>(BID_RspQryInvestorPositionCombDetail, comb), 1, 1, 0, wxEVT_NULL, {}},
         {"26 not last reaches both", MakePackage<BusinessRspPackage<PlatformStru_InstrumentMarginRate>>(BID_RspQryInstrumentMarginRate, rate, false),
-         1, 1, 1, wxEVT_POSITIONLIST_RSP_QRY_MARGINRATE, {1, 0}},
+         1, 1, 1, wxEVT_RSP_QRY_MARGINRATE, {1, 0}},
         {"9 to all three", MakePackage<BusinessRtnPackage<PlatformStru_TradeInfo>>(BID_RtnTrade, trade), 1, 1, 1,
-         wxEVT_POSITIONLIST_RTN_TRADE, {1, 0, 2}},
-        {"8", MakePackage<BusinessRtnPackage<PlatformStru_OrderInfo>>(BID_RtnOrder, order), 1, 1, 1, wxEVT_POSITIONLIST_RTN_ORDER, {0}},
+         wxEVT_RTN_TRADE, {1, 0, 2}},
+        {"8", MakePackage<BusinessRtnPackage<PlatformStru_OrderInfo>>(BID_RtnOrder, order), 1, 1, 1, wxEVT_RTN_ORDER, {0}},
         {"60", MakePackage<BusinessRtnPackage<PlatformStru_ExecOrderField>>(BID_RtnExecOrder, exec), 1, 1, 1,
-         wxEVT_POSITIONLIST_RTN_EXECORDER, {0}},
+         wxEVT_RTN_EXECORDER, {0}},
         {"10 without the flag", MakePackage<BusinessQuotPackage<PlatformStru_DepthMarketData>>(BID_RtnDepthMarketData, quote), 1, 1, 1,
          wxEVT_NULL, {}},
         {"10 with the flag", MakePackage<BusinessQuotPackage<PlatformStru_DepthMarketData>>(BID_RtnDepthMarketData, quote, true, true),
-         1, 1, 1, wxEVT_POSITIONLIST_RTN_DEPTHMARKETDATA, {1, 0}},
+         1, 1, 1, wxEVT_RTN_DEPTHMARKETDATA, {1, 0}},
     };
     for (const Case& c : cases) {
         const PositionPackageRoute r = RoutePositionPackage(8128, c.package.data(), c.pos, c.det, c.comb);
@@ -197,9 +197,9 @@ TEST_F(PositionsFixture, RoutingOfEveryBusinessPackage)
         entries.push_back(e.GetInt());
         e.Skip();
     };
-    panel->GetPositionList()->Bind(wxEVT_POSITIONLIST_RSP_QRY_MARGINRATE, record);
-    panel->GetDetailList()->Bind(wxEVT_POSITIONLIST_RSP_QRY_MARGINRATE, record);
-    panel->GetPositionList()->Bind(wxEVT_POSITIONLIST_RSP_QRY_POSITION, record);
+    panel->GetPositionList()->Bind(wxEVT_RSP_QRY_MARGINRATE, record);
+    panel->GetDetailList()->Bind(wxEVT_RSP_QRY_MARGINRATE, record);
+    panel->GetPositionList()->Bind(wxEVT_RSP_QRY_POSITION, record);
     Deliver(cases[7].package);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_NE(entries[0], entries[1]);
@@ -568,6 +568,11 @@ TEST_F(PositionsFixture, DetailAndCombinationMenusStatisticsAndRowColours)
     EXPECT_EQ(MenuIds(menu.get())[3], -1) << "a row request adds a separator at once";
 
     EXPECT_EQ(positionlist::StatisticsText(std::string(500, 'x'), 0), std::string(462, 'x') + "0");
+    // A double-byte character across the limit is left out whole.
+    const std::string wide = std::string(461, 'x') + "\xd6\xd0" + "yy";
+    EXPECT_EQ(positionlist::StatisticsText(wide, 3), std::string(461, 'x') + "3");
+    EXPECT_EQ(positionlist::StatisticsText(std::string(460, 'x') + "\xd6\xd0" + "y", 3),
+              std::string(460, 'x') + "\xd6\xd0" + "3");
     static wxString shown;
     CPositionDetailInfoList::SetMessageFn([](const wxString& text, const wxString&) { shown = text; });
     details->RunMenuCommand(positionlist::MENU_STATISTICS);
