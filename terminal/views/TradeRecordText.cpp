@@ -65,6 +65,44 @@ void DirectionCell(char direction, uint32_t textColour, wxExtListItem* item)
     item->SetSortInt((unsigned char)direction);
 }
 
+void CommissionCell(double v, wxExtListItem* item)
+{
+    SetText(item, CommissionText(v));
+    item->SetSortDouble(v);
+}
+
+// The columns the trade list and the trade summary share: 1 written, 0 unchanged, -1 not shared.
+template <class Rec>
+int SharedTradeCell(const Rec* r, const Rec* s, bool all, uint32_t textColour, int columnId, wxExtListItem* item)
+{
+    switch (columnId) {
+    case 0:
+        if (!all && !Differs(r->InstrumentID, s->InstrumentID)) return 0;
+        SetText(item, Field(r->InstrumentID, sizeof r->InstrumentID));
+        return 1;
+    case 1:
+        if (!all && r->Direction == s->Direction) return 0;
+        DirectionCell(r->Direction, textColour, item);
+        return 1;
+    case 2:
+        if (!all && r->OffsetFlag == s->OffsetFlag) return 0;
+        SetLanguageText(item, CFieldValueTool::OffsetFlag2String(r->OffsetFlag));
+        item->SetSortInt((unsigned char)r->OffsetFlag);
+        return 1;
+    case 4:
+        if (!all && r->Volume == s->Volume) return 0;
+        SetText(item, VolumeText(r->Volume));
+        item->SetSortInt(r->Volume);
+        return 1;
+    case 11:
+        if (!all && !Differs(r->ExchangeID, s->ExchangeID)) return 0;
+        SetLanguageText(item, CFieldValueTool::ExchangeName(Field(r->ExchangeID, sizeof r->ExchangeID)));
+        return 1;
+    default:
+        return -1;
+    }
+}
+
 } // namespace
 
 bool TradeInfoItemText(const PlatformStru_TradeInfo* r, const PlatformStru_TradeInfo* s, uint32_t textColour,
@@ -75,34 +113,17 @@ bool TradeInfoItemText(const PlatformStru_TradeInfo* r, const PlatformStru_Trade
     item->SetColumn(columnIndex);
     const bool all = isNew || !s;
     if (columnId != 1) item->SetTextColour(Colour(textColour));
+    const int shared = SharedTradeCell(r, s, all, textColour, columnId, item);
+    if (shared >= 0) return shared == 1;
     switch (columnId) {
-    case 0:
-        if (!all && !Differs(r->InstrumentID, s->InstrumentID)) return false;
-        SetText(item, Field(r->InstrumentID, sizeof r->InstrumentID));
-        return true;
-    case 1:
-        if (!all && r->Direction == s->Direction) return false;
-        DirectionCell(r->Direction, textColour, item);
-        return true;
-    case 2:
-        if (!all && r->OffsetFlag == s->OffsetFlag) return false;
-        SetLanguageText(item, CFieldValueTool::OffsetFlag2String(r->OffsetFlag));
-        item->SetSortInt((unsigned char)r->OffsetFlag);
-        return true;
     case 3:
         if (!all && r->Price == s->Price) return false;
         SetText(item, PriceText(r->Price, r->PriceTick));
         item->SetSortDouble(r->Price);
         return true;
-    case 4:
-        if (!all && r->Volume == s->Volume) return false;
-        SetText(item, VolumeText(r->Volume));
-        item->SetSortInt(r->Volume);
-        return true;
     case 5:
         if (!all && r->TradeCommission == s->TradeCommission) return false;
-        SetText(item, CommissionText(r->TradeCommission));
-        item->SetSortDouble(r->TradeCommission);
+        CommissionCell(r->TradeCommission, item);
         return true;
     case 6: {
         if (!all && !Differs(r->TradeDate, s->TradeDate) && !Differs(r->TradeTime, s->TradeTime)) return false;
@@ -130,10 +151,6 @@ bool TradeInfoItemText(const PlatformStru_TradeInfo* r, const PlatformStru_Trade
         if (!all && !Differs(r->OrderSysID, s->OrderSysID)) return false;
         SetText(item, Trimmed(r->OrderSysID, sizeof r->OrderSysID));
         item->SetNumericText();
-        return true;
-    case 11:
-        if (!all && !Differs(r->ExchangeID, s->ExchangeID)) return false;
-        SetLanguageText(item, CFieldValueTool::ExchangeName(Field(r->ExchangeID, sizeof r->ExchangeID)));
         return true;
     case 13:
         if (!all && !Differs(r->Account, s->Account)) return false;
@@ -164,33 +181,12 @@ bool TradeTotalInfoItemText(const PlatformStru_TradeTotalInfo* r, const Platform
     item->SetColumn(columnIndex);
     const bool all = isNew || !s;
     if (columnId != 1) item->SetTextColour(Colour(textColour));
+    const int shared = SharedTradeCell(r, s, all, textColour, columnId, item);
+    if (shared >= 0) return shared == 1;
     switch (columnId) {
-    case 0:
-        if (!all && !Differs(r->InstrumentID, s->InstrumentID)) return false;
-        SetText(item, Field(r->InstrumentID, sizeof r->InstrumentID));
-        return true;
-    case 1:
-        if (!all && r->Direction == s->Direction) return false;
-        DirectionCell(r->Direction, textColour, item);
-        return true;
-    case 2:
-        if (!all && r->OffsetFlag == s->OffsetFlag) return false;
-        SetLanguageText(item, CFieldValueTool::OffsetFlag2String(r->OffsetFlag));
-        item->SetSortInt((unsigned char)r->OffsetFlag);
-        return true;
-    case 4:
-        if (!all && r->Volume == s->Volume) return false;
-        SetText(item, VolumeText(r->Volume));
-        item->SetSortInt(r->Volume);
-        return true;
     case 5:
         if (!all && r->Commission == s->Commission) return false;
-        SetText(item, CommissionText(r->Commission));
-        item->SetSortDouble(r->Commission);
-        return true;
-    case 11:
-        if (!all && !Differs(r->ExchangeID, s->ExchangeID)) return false;
-        SetLanguageText(item, CFieldValueTool::ExchangeName(Field(r->ExchangeID, sizeof r->ExchangeID)));
+        CommissionCell(r->Commission, item);
         return true;
     case 12: {
         if (!all && r->Price == s->Price) return false;
