@@ -558,16 +558,21 @@ void CPositionInfoList::OpenStopProfitLossDialog(const PlatformStru_Position& po
     if (f.runStopProfitLoss) f.runStopProfitLoss(this, position);
 }
 
+bool CPositionInfoList::SelectedOrWarn(PlatformStru_Position& out)
+{
+    long row = -1;
+    const bool found = FirstSelected(out, &row);
+    if (row < 0) {
+        ordercancel::ShowMessageBox("SELECT_NOTHING", "SELECT_TITLE", wxOK | wxICON_ERROR);
+        return false;
+    }
+    return found;
+}
+
 void CPositionInfoList::OpenMoveDialog()
 {
     PlatformStru_Position p;
-    long row = -1;
-    const bool found = FirstSelected(p, &row);
-    if (row < 0) {
-        ordercancel::ShowMessageBox("SELECT_NOTHING", "SELECT_TITLE", wxOK | wxICON_ERROR);
-        return;
-    }
-    if (!found) return;
+    if (!SelectedOrWarn(p)) return;
     const PositionDialogFactory& f = GetPositionDialogFactory();
     if (!m_move && f.makeMove) m_move = f.makeMove(TopWindow());
     if (!m_move) return;
@@ -578,13 +583,7 @@ void CPositionInfoList::OpenMoveDialog()
 void CPositionInfoList::OpenSwapDialog()
 {
     PlatformStru_Position p;
-    long row = -1;
-    const bool found = FirstSelected(p, &row);
-    if (row < 0) {
-        ordercancel::ShowMessageBox("SELECT_NOTHING", "SELECT_TITLE", wxOK | wxICON_ERROR);
-        return;
-    }
-    if (!found) return;
+    if (!SelectedOrWarn(p)) return;
     const PositionDialogFactory& f = GetPositionDialogFactory();
     if (!m_swap && f.makeSwap) m_swap = f.makeSwap(TopWindow());
     if (!m_swap) return;

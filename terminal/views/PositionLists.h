@@ -87,6 +87,8 @@ private:
     void RefreshOrderInstrument(const std::string& account, const std::string& instrumentId);
     IPlatformSingleSvr* ServiceOfRecord(const PlatformStru_Position& p);
     bool FirstSelected(PlatformStru_Position& out, long* row = nullptr);
+    // The first selected position; with no row selected the user is told so.
+    bool SelectedOrWarn(PlatformStru_Position& out);
     void AddSelectedToGroup(int groupIndex);
     void HandOver(int how, const PlatformStru_Position& p);
 
