@@ -164,88 +164,95 @@ void Prepare(wxExtListItem* item, int columnIndex, int row, uint32_t textColour)
     item->SetTextColour(ToColour(textColour));
 }
 
+// Sets up item for the row and column and lets pick write the cell of order.
+template <class Pick>
+bool OrderCell(const PlatformStru_OrderInfo* order, const PlatformStru_OrderInfo* stored, uint32_t textColour,
+               int columnIndex, int row, bool isNew, wxExtListItem* item, Pick pick)
+{
+    if (!order || !item) return false;
+    Prepare(item, columnIndex, row, textColour);
+    Cell c(order, stored, isNew, item);
+    return pick(c, *order, *c.s);
+}
+
 } // namespace
 
 bool AllOrdersItemText(const PlatformStru_OrderInfo* order, const PlatformStru_OrderInfo* stored, uint32_t textColour,
                        int columnId, int columnIndex, int row, bool isNew, wxExtListItem* item)
 {
-    if (!order || !item) return false;
-    Prepare(item, columnIndex, row, textColour);
-    Cell c(order, stored, isNew, item);
-    const PlatformStru_OrderInfo& o = *order;
-    const PlatformStru_OrderInfo& s = *c.s;
-    switch (columnId) {
-    case 0: return c.SysId(true, false);
-    case 1: return c.TextField(o.InstrumentID, s.InstrumentID, true);
-    case 2: return c.Direction();
-    case 3: return c.Char(&CFieldValueTool::OffsetFlag2String, o.CombOffsetFlag[0], s.CombOffsetFlag[0]);
-    case 4: return c.Char(&CFieldValueTool::OrderStatus2String, o.OrderStatus, s.OrderStatus);
-    case 5: return c.Price(o.LimitPrice, s.LimitPrice);
-    case 6: return c.Int(o.VolumeTotalOriginal, s.VolumeTotalOriginal);
-    case 7: return c.Int(o.VolumeTotal, s.VolumeTotal);
-    case 8: return c.Int(o.VolumeTraded, s.VolumeTraded);
-    case 9: return c.StatusMsg();
-    case 10: return c.TextField(o.InsertTime, s.InsertTime);
-    case 11: return c.TextField(o.UpdateTime, s.UpdateTime);
-    case 12: return c.Price(PlatformPrice(o), PlatformPrice(s));
-    case 13: return c.Amount(o.freezeMargin, s.freezeMargin);
-    case 14: return c.Amount(o.freezeCommission, s.freezeCommission);
-    case 15: return c.Char(&CFieldValueTool::HedgeFlag2String, o.CombHedgeFlag[0], s.CombHedgeFlag[0]);
-    case 16: return c.Exchange();
-    case 17: return c.Int(o.BrokerOrderSeq, s.BrokerOrderSeq);
-    case 18: return c.Char(&CFieldValueTool::OrderPriceType2String, o.OrderPriceType, s.OrderPriceType);
-    case 19: return c.Char(&CFieldValueTool::TimeCondition2String, o.TimeCondition, s.TimeCondition);
-    case 20: return c.Char(&CFieldValueTool::OrderType2String, o.OrderType, s.OrderType);
-    case 21: return c.YesNo(o.UserForceClose, s.UserForceClose);
-    case 22: return c.Char(&CFieldValueTool::ForceCloseReason2String, o.ForceCloseReason, s.ForceCloseReason);
-    case 23: return c.Char(&CFieldValueTool::OrderSubmitStatus2String, o.OrderSubmitStatus, s.OrderSubmitStatus);
-    case 24: return c.TextField(o.UserProductInfo, s.UserProductInfo, true);
-    case 25: return c.TextField(o.Account, s.Account, true);
-    case 26: return c.Amount(o.freezePremium, s.freezePremium);
-    }
-    return false;
+    return OrderCell(order, stored, textColour, columnIndex, row, isNew, item,
+                     [&](Cell& c, const PlatformStru_OrderInfo& o, const PlatformStru_OrderInfo& s) {
+        switch (columnId) {
+        case 0: return c.SysId(true, false);
+        case 1: return c.TextField(o.InstrumentID, s.InstrumentID, true);
+        case 2: return c.Direction();
+        case 3: return c.Char(&CFieldValueTool::OffsetFlag2String, o.CombOffsetFlag[0], s.CombOffsetFlag[0]);
+        case 4: return c.Char(&CFieldValueTool::OrderStatus2String, o.OrderStatus, s.OrderStatus);
+        case 5: return c.Price(o.LimitPrice, s.LimitPrice);
+        case 6: return c.Int(o.VolumeTotalOriginal, s.VolumeTotalOriginal);
+        case 7: return c.Int(o.VolumeTotal, s.VolumeTotal);
+        case 8: return c.Int(o.VolumeTraded, s.VolumeTraded);
+        case 9: return c.StatusMsg();
+        case 10: return c.TextField(o.InsertTime, s.InsertTime);
+        case 11: return c.TextField(o.UpdateTime, s.UpdateTime);
+        case 12: return c.Price(PlatformPrice(o), PlatformPrice(s));
+        case 13: return c.Amount(o.freezeMargin, s.freezeMargin);
+        case 14: return c.Amount(o.freezeCommission, s.freezeCommission);
+        case 15: return c.Char(&CFieldValueTool::HedgeFlag2String, o.CombHedgeFlag[0], s.CombHedgeFlag[0]);
+        case 16: return c.Exchange();
+        case 17: return c.Int(o.BrokerOrderSeq, s.BrokerOrderSeq);
+        case 18: return c.Char(&CFieldValueTool::OrderPriceType2String, o.OrderPriceType, s.OrderPriceType);
+        case 19: return c.Char(&CFieldValueTool::TimeCondition2String, o.TimeCondition, s.TimeCondition);
+        case 20: return c.Char(&CFieldValueTool::OrderType2String, o.OrderType, s.OrderType);
+        case 21: return c.YesNo(o.UserForceClose, s.UserForceClose);
+        case 22: return c.Char(&CFieldValueTool::ForceCloseReason2String, o.ForceCloseReason, s.ForceCloseReason);
+        case 23: return c.Char(&CFieldValueTool::OrderSubmitStatus2String, o.OrderSubmitStatus, s.OrderSubmitStatus);
+        case 24: return c.TextField(o.UserProductInfo, s.UserProductInfo, true);
+        case 25: return c.TextField(o.Account, s.Account, true);
+        case 26: return c.Amount(o.freezePremium, s.freezePremium);
+        }
+        return false;
+    });
 }
 
 bool OpenOrdersItemText(const PlatformStru_OrderInfo* order, const PlatformStru_OrderInfo* stored,
                         uint32_t textColour, int columnId, int columnIndex, int row, bool isNew, wxExtListItem* item)
 {
-    if (!order || !item) return false;
-    Prepare(item, columnIndex, row, textColour);
-    Cell c(order, stored, isNew, item);
-    const PlatformStru_OrderInfo& o = *order;
-    const PlatformStru_OrderInfo& s = *c.s;
-    switch (columnId) {
-    case 0: return c.SysId(false, true);
-    case 1: return c.TextField(o.InstrumentID, s.InstrumentID, true);
-    case 2: return c.Direction();
-    case 3: return c.Char(&CFieldValueTool::OffsetFlag2String, o.CombOffsetFlag[0], s.CombOffsetFlag[0]);
-    case 4: return c.Int(o.VolumeTotalOriginal, s.VolumeTotalOriginal);
-    case 5: return c.Int(o.VolumeTotal, s.VolumeTotal);
-    case 6: return c.Price(o.LimitPrice, s.LimitPrice);
-    case 7: return c.TextField(o.InsertTime, s.InsertTime);
-    case 8: return c.Amount(o.freezeMargin, s.freezeMargin);
-    case 9: return c.Amount(o.freezeCommission, s.freezeCommission);
-    case 10: return c.Int(o.BrokerOrderSeq, s.BrokerOrderSeq);
-    case 11: return c.Exchange();
-    case 12: return c.Char(&CFieldValueTool::HedgeFlag2String, o.CombHedgeFlag[0], s.CombHedgeFlag[0]);
-    case 13: return c.Int(o.VolumeTraded, s.VolumeTraded);
-    case 14: return c.Char(&CFieldValueTool::OrderPriceType2String, o.OrderPriceType, s.OrderPriceType);
-    case 15: return c.Char(&CFieldValueTool::TimeCondition2String, o.TimeCondition, s.TimeCondition);
-    case 16: return c.Char(&CFieldValueTool::OrderType2String, o.OrderType, s.OrderType);
-    case 17: return c.TextField(o.UpdateTime, s.UpdateTime);
-    case 18: item->SetText(wxString()); return true;
-    case 19: return c.YesNo(o.UserForceClose, s.UserForceClose);
-    case 20: return c.Char(&CFieldValueTool::ForceCloseReason2String, o.ForceCloseReason, s.ForceCloseReason);
-    case 21: return c.Char(&CFieldValueTool::OrderSubmitStatus2String, o.OrderSubmitStatus, s.OrderSubmitStatus);
-    case 22: return c.Char(&CFieldValueTool::OrderStatus2String, o.OrderStatus, s.OrderStatus);
-    case 23: return c.StatusMsg();
-    case 24: return c.TextField(o.UserProductInfo, s.UserProductInfo, true);
-    case 25: {
-        const std::string now = PlatformText(o);
-        return c.Text(now, c.isNew || std::memcmp(o.reserved656 + 8, s.reserved656 + 8, 50) != 0);
-    }
-    case 26: return c.Amount(o.freezePremium, s.freezePremium);
-    case 27: return c.TextField(o.Account, s.Account, true);
-    }
-    return false;
+    return OrderCell(order, stored, textColour, columnIndex, row, isNew, item,
+                     [&](Cell& c, const PlatformStru_OrderInfo& o, const PlatformStru_OrderInfo& s) {
+        switch (columnId) {
+        case 0: return c.SysId(false, true);
+        case 1: return c.TextField(o.InstrumentID, s.InstrumentID, true);
+        case 2: return c.Direction();
+        case 3: return c.Char(&CFieldValueTool::OffsetFlag2String, o.CombOffsetFlag[0], s.CombOffsetFlag[0]);
+        case 4: return c.Int(o.VolumeTotalOriginal, s.VolumeTotalOriginal);
+        case 5: return c.Int(o.VolumeTotal, s.VolumeTotal);
+        case 6: return c.Price(o.LimitPrice, s.LimitPrice);
+        case 7: return c.TextField(o.InsertTime, s.InsertTime);
+        case 8: return c.Amount(o.freezeMargin, s.freezeMargin);
+        case 9: return c.Amount(o.freezeCommission, s.freezeCommission);
+        case 10: return c.Int(o.BrokerOrderSeq, s.BrokerOrderSeq);
+        case 11: return c.Exchange();
+        case 12: return c.Char(&CFieldValueTool::HedgeFlag2String, o.CombHedgeFlag[0], s.CombHedgeFlag[0]);
+        case 13: return c.Int(o.VolumeTraded, s.VolumeTraded);
+        case 14: return c.Char(&CFieldValueTool::OrderPriceType2String, o.OrderPriceType, s.OrderPriceType);
+        case 15: return c.Char(&CFieldValueTool::TimeCondition2String, o.TimeCondition, s.TimeCondition);
+        case 16: return c.Char(&CFieldValueTool::OrderType2String, o.OrderType, s.OrderType);
+        case 17: return c.TextField(o.UpdateTime, s.UpdateTime);
+        case 18: item->SetText(wxString()); return true;
+        case 19: return c.YesNo(o.UserForceClose, s.UserForceClose);
+        case 20: return c.Char(&CFieldValueTool::ForceCloseReason2String, o.ForceCloseReason, s.ForceCloseReason);
+        case 21: return c.Char(&CFieldValueTool::OrderSubmitStatus2String, o.OrderSubmitStatus, s.OrderSubmitStatus);
+        case 22: return c.Char(&CFieldValueTool::OrderStatus2String, o.OrderStatus, s.OrderStatus);
+        case 23: return c.StatusMsg();
+        case 24: return c.TextField(o.UserProductInfo, s.UserProductInfo, true);
+        case 25: {
+            const std::string now = PlatformText(o);
+            return c.Text(now, c.isNew || std::memcmp(o.reserved656 + 8, s.reserved656 + 8, 50) != 0);
+        }
+        case 26: return c.Amount(o.freezePremium, s.freezePremium);
+        case 27: return c.TextField(o.Account, s.Account, true);
+        }
+        return false;
+    });
 }
