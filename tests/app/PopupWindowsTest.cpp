@@ -1,10 +1,7 @@
 // The pop-up message window, the web pop-up windows against a loopback web server, and the
 // update question and progress pop-up of the running terminal, under the test display.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -147,17 +144,7 @@ public:
         std::string body;
     };
     LocalWebServer() {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_listen, 16);
-        socklen_t len = sizeof a;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_listen = qmtest::ListenOnLoopback(16, &m_port);
         m_thread = std::thread([this] { Run(); });
     }
     ~LocalWebServer() {
@@ -298,22 +285,7 @@ TEST(UpdateOnScreen, QuestionAndProgressThenTheLoginDialogClosesAsCancelled) {
     const std::string dir = qmtest::MakeTempDir() + "/";
     qmtest::SigningKey key;
     qmtest::UpdateServer server;
-    key.WritePublicPem(dir + "UpdateKey.pem");
-    qmtest::WriteFileBytes(dir + "AutoUpdate.xml", "<update><ServerIP>127.0.0.1</ServerIP><ServerPort>" +
-                                                       std::to_string(server.Port()) +
-                                                       "</ServerPort><updatefile>desc.xml</updatefile></update>");
-    const std::string a = "AAAA", b = "BBBB";
-    const std::string desc = "<update><version>1.2.3.10</version><version_min>1.0</version_min>"
-                             "<version_svrpath>ver2</version_svrpath><note>fix</note><ReplaceFiles>"
-                             "<file sha256=\"" + qmupd::Sha256Hex(a.data(), a.size()) + "\">a.dll</file>"
-                             "<file sha256=\"" + qmupd::Sha256Hex(b.data(), b.size()) + "\">b.exe</file>"
-                             "</ReplaceFiles></update>";
-    server.SetFile("desc.xml", desc);
-    server.SetFile("desc.xml.sig", key.Sign(desc));
-    server.SetFile("ver2\\a.dll", a);
-    server.SetFile("ver2\\b.exe", b);
-    qmtest::WriteFileBytes(dir + "Renovex", "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/updater-ran\"\n");
-    ::chmod((dir + "Renovex").c_str(), 0755);
+    qmtest::PublishTwoFileUpdate(dir, server, key, "1.2.3.10", "AAAA", "BBBB");
 
     qmupd::UpdateEnv env = qmupd::DefaultUpdateEnv();
     env.ProgramDir = dir;

@@ -1,14 +1,12 @@
 // The update road with the built program: the update server on loopback offers a newer version,
 // the boxes are answered with their default buttons, the files land below "update/", the
 // updater double runs without arguments and the window that is open closes without its question.
-#include <sys/stat.h>
 
 #include <atomic>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "terminal/app/UpdateDescription.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/UpdateServerKit.h"
 #include "tests/app/XDriver.h"
@@ -24,22 +22,7 @@ const std::string kUpdateBox = "MODALBOX\tQuillmarsh升级提示\t";
 
 // A signed update with two files served for the program in run's folder.
 void PublishUpdate(ProgramRun& run, qmtest::UpdateServer& server, const qmtest::SigningKey& key) {
-    key.WritePublicPem(run.Dir() + "/UpdateKey.pem");
-    qmtest::WriteFileBytes(run.Dir() + "/AutoUpdate.xml",
-                           "<update><ServerIP>127.0.0.1</ServerIP><ServerPort>" + std::to_string(server.Port()) +
-                               "</ServerPort><updatefile>desc.xml</updatefile></update>");
-    const std::string a = "new a.dll", b = "new b.exe";
-    const std::string desc = "<update><version>99.0.0.0</version><version_min>1.0</version_min>"
-                             "<version_svrpath>ver2</version_svrpath><note>fix</note><ReplaceFiles>"
-                             "<file sha256=\"" + qmupd::Sha256Hex(a.data(), a.size()) + "\">a.dll</file>"
-                             "<file sha256=\"" + qmupd::Sha256Hex(b.data(), b.size()) + "\">b.exe</file>"
-                             "</ReplaceFiles></update>";
-    server.SetFile("desc.xml", desc);
-    server.SetFile("desc.xml.sig", key.Sign(desc));
-    server.SetFile("ver2\\a.dll", a);
-    server.SetFile("ver2\\b.exe", b);
-    qmtest::WriteFileBytes(run.Dir() + "/Renovex", "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/updater-ran\"\n");
-    ::chmod((run.Dir() + "/Renovex").c_str(), 0755);
+    qmtest::PublishTwoFileUpdate(run.Dir() + "/", server, key, "99.0.0.0", "new a.dll", "new b.exe");
 }
 
 size_t Count(const std::string& text, const std::string& part) {

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include "terminal/app/UpdateDescription.h"
 #include "terminal/app/UpdatePacket.h"
 
 namespace qmtest {
@@ -72,18 +74,42 @@ std::string SigningKey::Sign(const std::string& data) const {
     return sig;
 }
 
-UpdateServer::UpdateServer() {
-    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+int ListenOnLoopback(int backlog, uint16_t* port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(m_listen, 16);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, backlog);
     socklen_t len = sizeof a;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-    m_port = ntohs(a.sin_port);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    *port = ntohs(a.sin_port);
+    return fd;
+}
+
+void PublishTwoFileUpdate(const std::string& dir, UpdateServer& server, const SigningKey& key,
+                          const std::string& version, const std::string& a, const std::string& b) {
+    key.WritePublicPem(dir + "UpdateKey.pem");
+    WriteFileBytes(dir + "AutoUpdate.xml", "<update><ServerIP>127.0.0.1</ServerIP><ServerPort>" +
+                                               std::to_string(server.Port()) +
+                                               "</ServerPort><updatefile>desc.xml</updatefile></update>");
+    const std::string desc = "<update><version>" + version + "</version><version_min>1.0</version_min>"
+                             "<version_svrpath>ver2</version_svrpath><note>fix</note><ReplaceFiles>"
+                             "<file sha256=\"" + qmupd::Sha256Hex(a.data(), a.size()) + "\">a.dll</file>"
+                             "<file sha256=\"" + qmupd::Sha256Hex(b.data(), b.size()) + "\">b.exe</file>"
+                             "</ReplaceFiles></update>";
+    server.SetFile("desc.xml", desc);
+    server.SetFile("desc.xml.sig", key.Sign(desc));
+    server.SetFile("ver2\\a.dll", a);
+    server.SetFile("ver2\\b.exe", b);
+    WriteFileBytes(dir + "Renovex", "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/updater-ran\"\n");
+    ::chmod((dir + "Renovex").c_str(), 0755);
+}
+
+UpdateServer::UpdateServer() {
+    m_listen = ListenOnLoopback(16, &m_port);
     m_thread = std::thread([this] { Run(); });
 }
 

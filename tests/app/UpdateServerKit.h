@@ -15,6 +15,9 @@ namespace qmtest {
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 10000);
 
 std::string MakeTempDir();
+
+// A listening TCP socket on 127.0.0.1 with a port the system picked; the port goes to *port.
+int ListenOnLoopback(int backlog, uint16_t* port);
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
@@ -60,6 +63,14 @@ private:
     std::vector<std::thread> m_conns;
 };
 
+} // namespace qmtest
+
+namespace qmtest {
+class UpdateServer;
+// Publishes a signed update of version with the files a.dll and b.exe (contents a and b) for the
+// program in dir (ending in '/'): the key, AutoUpdate.xml and an updater that notes its argument count.
+void PublishTwoFileUpdate(const std::string& dir, UpdateServer& server, const SigningKey& key,
+                          const std::string& version, const std::string& a, const std::string& b);
 } // namespace qmtest
 
 namespace qm { class ManualClock; }
