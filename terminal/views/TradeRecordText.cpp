@@ -103,10 +103,10 @@ int SharedTradeCell(const Rec* r, const Rec* s, bool all, uint32_t textColour, i
     }
 }
 
-} // namespace
-
-bool TradeInfoItemText(const PlatformStru_TradeInfo* r, const PlatformStru_TradeInfo* s, uint32_t textColour,
-                       int columnId, int columnIndex, int row, bool isNew, wxExtListItem* item)
+// Sets up item for the row and column, then writes a shared column or lets own write the rest.
+template <class Rec, class Own>
+bool TradeCell(const Rec* r, const Rec* s, uint32_t textColour, int columnId, int columnIndex, int row, bool isNew,
+               wxExtListItem* item, Own own)
 {
     if (!r || !item) return false;
     item->SetId(row);
@@ -115,50 +115,60 @@ bool TradeInfoItemText(const PlatformStru_TradeInfo* r, const PlatformStru_Trade
     if (columnId != 1) item->SetTextColour(Colour(textColour));
     const int shared = SharedTradeCell(r, s, all, textColour, columnId, item);
     if (shared >= 0) return shared == 1;
-    switch (columnId) {
-    case 3:
-        if (!all && r->Price == s->Price) return false;
-        SetText(item, PriceText(r->Price, r->PriceTick));
-        item->SetSortDouble(r->Price);
-        return true;
-    case 5:
-        if (!all && r->TradeCommission == s->TradeCommission) return false;
-        CommissionCell(r->TradeCommission, item);
-        return true;
-    case 6: {
-        if (!all && !Differs(r->TradeDate, s->TradeDate) && !Differs(r->TradeTime, s->TradeTime)) return false;
-        const std::string date = Field(r->TradeDate, sizeof r->TradeDate);
-        const std::string time = Field(r->TradeTime, sizeof r->TradeTime);
-        SetText(item, date == Field(r->TradingDay, sizeof r->TradingDay) ? time : date + " " + time);
-        return true;
-    }
-    case 7:
-        if (!all && r->TradeType == s->TradeType) return false;
-        SetLanguageText(item, CFieldValueTool::TradeType2String(r->TradeType));
-        item->SetSortInt((unsigned char)r->TradeType);
-        return true;
-    case 8:
-        if (!all && r->HedgeFlag == s->HedgeFlag) return false;
-        SetLanguageText(item, CFieldValueTool::HedgeFlag2String(r->HedgeFlag));
-        item->SetSortInt((unsigned char)r->HedgeFlag);
-        return true;
-    case 9:
-        if (!all && !Differs(r->TradeID, s->TradeID)) return false;
-        SetText(item, Trimmed(r->TradeID, sizeof r->TradeID));
-        item->SetNumericText();
-        return true;
-    case 10:
-        if (!all && !Differs(r->OrderSysID, s->OrderSysID)) return false;
-        SetText(item, Trimmed(r->OrderSysID, sizeof r->OrderSysID));
-        item->SetNumericText();
-        return true;
-    case 13:
-        if (!all && !Differs(r->Account, s->Account)) return false;
-        SetText(item, Field(r->Account, sizeof r->Account));
-        return true;
-    default:
-        return false;
-    }
+    return own(all);
+}
+
+} // namespace
+
+bool TradeInfoItemText(const PlatformStru_TradeInfo* r, const PlatformStru_TradeInfo* s, uint32_t textColour,
+                       int columnId, int columnIndex, int row, bool isNew, wxExtListItem* item)
+{
+    return TradeCell(r, s, textColour, columnId, columnIndex, row, isNew, item, [&](bool all) {
+        switch (columnId) {
+        case 3:
+            if (!all && r->Price == s->Price) return false;
+            SetText(item, PriceText(r->Price, r->PriceTick));
+            item->SetSortDouble(r->Price);
+            return true;
+        case 5:
+            if (!all && r->TradeCommission == s->TradeCommission) return false;
+            CommissionCell(r->TradeCommission, item);
+            return true;
+        case 6: {
+            if (!all && !Differs(r->TradeDate, s->TradeDate) && !Differs(r->TradeTime, s->TradeTime)) return false;
+            const std::string date = Field(r->TradeDate, sizeof r->TradeDate);
+            const std::string time = Field(r->TradeTime, sizeof r->TradeTime);
+            SetText(item, date == Field(r->TradingDay, sizeof r->TradingDay) ? time : date + " " + time);
+            return true;
+        }
+        case 7:
+            if (!all && r->TradeType == s->TradeType) return false;
+            SetLanguageText(item, CFieldValueTool::TradeType2String(r->TradeType));
+            item->SetSortInt((unsigned char)r->TradeType);
+            return true;
+        case 8:
+            if (!all && r->HedgeFlag == s->HedgeFlag) return false;
+            SetLanguageText(item, CFieldValueTool::HedgeFlag2String(r->HedgeFlag));
+            item->SetSortInt((unsigned char)r->HedgeFlag);
+            return true;
+        case 9:
+            if (!all && !Differs(r->TradeID, s->TradeID)) return false;
+            SetText(item, Trimmed(r->TradeID, sizeof r->TradeID));
+            item->SetNumericText();
+            return true;
+        case 10:
+            if (!all && !Differs(r->OrderSysID, s->OrderSysID)) return false;
+            SetText(item, Trimmed(r->OrderSysID, sizeof r->OrderSysID));
+            item->SetNumericText();
+            return true;
+        case 13:
+            if (!all && !Differs(r->Account, s->Account)) return false;
+            SetText(item, Field(r->Account, sizeof r->Account));
+            return true;
+        default:
+            return false;
+        }
+    });
 }
 
 double TradeTotalPriceTick(const char* instrumentId)
@@ -176,26 +186,21 @@ bool TradeTotalInfoItemText(const PlatformStru_TradeTotalInfo* r, const Platform
                             uint32_t textColour, int columnId, int columnIndex, int row, bool isNew,
                             wxExtListItem* item)
 {
-    if (!r || !item) return false;
-    item->SetId(row);
-    item->SetColumn(columnIndex);
-    const bool all = isNew || !s;
-    if (columnId != 1) item->SetTextColour(Colour(textColour));
-    const int shared = SharedTradeCell(r, s, all, textColour, columnId, item);
-    if (shared >= 0) return shared == 1;
-    switch (columnId) {
-    case 5:
-        if (!all && r->Commission == s->Commission) return false;
-        CommissionCell(r->Commission, item);
-        return true;
-    case 12: {
-        if (!all && r->Price == s->Price) return false;
-        const std::string id = Field(r->InstrumentID, sizeof r->InstrumentID);
-        SetText(item, PriceText(r->Price, TradeTotalPriceTick(id.c_str())));
-        item->SetSortDouble(r->Price);
-        return true;
-    }
-    default:
-        return false;
-    }
+    return TradeCell(r, s, textColour, columnId, columnIndex, row, isNew, item, [&](bool all) {
+        switch (columnId) {
+        case 5:
+            if (!all && r->Commission == s->Commission) return false;
+            CommissionCell(r->Commission, item);
+            return true;
+        case 12: {
+            if (!all && r->Price == s->Price) return false;
+            const std::string id = Field(r->InstrumentID, sizeof r->InstrumentID);
+            SetText(item, PriceText(r->Price, TradeTotalPriceTick(id.c_str())));
+            item->SetSortDouble(r->Price);
+            return true;
+        }
+        default:
+            return false;
+        }
+    });
 }
