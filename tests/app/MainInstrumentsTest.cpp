@@ -44,9 +44,7 @@ public:
 private:
     void Run() {
         while (!m_stop) {
-            pollfd p{m_listen, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            const int fd = ::accept(m_listen, nullptr, nullptr);
+            const int fd = qmtest::AcceptWithinWait(m_listen);
             if (fd < 0) continue;
             const size_t n = static_cast<size_t>(m_connections++);
             std::string request;

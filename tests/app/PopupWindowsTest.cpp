@@ -166,9 +166,7 @@ public:
 private:
     void Run() {
         while (!m_stop) {
-            pollfd p{m_listen, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            const int fd = ::accept(m_listen, nullptr, nullptr);
+            const int fd = qmtest::AcceptWithinWait(m_listen);
             if (fd >= 0) m_conns.emplace_back([this, fd] { Serve(fd); });
         }
     }

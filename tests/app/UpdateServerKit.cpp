@@ -89,6 +89,12 @@ int ListenOnLoopback(int backlog, uint16_t* port) {
     return fd;
 }
 
+int AcceptWithinWait(int listenFd) {
+    pollfd p{listenFd, POLLIN, 0};
+    if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) return -1;
+    return ::accept(listenFd, nullptr, nullptr);
+}
+
 void PublishTwoFileUpdate(const std::string& dir, UpdateServer& server, const SigningKey& key,
                           const std::string& version, const std::string& a, const std::string& b) {
     key.WritePublicPem(dir + "UpdateKey.pem");
@@ -141,9 +147,7 @@ std::vector<std::string> UpdateServer::Requests() {
 
 void UpdateServer::Run() {
     while (!m_stop) {
-        pollfd p{m_listen, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;
-        const int fd = ::accept(m_listen, nullptr, nullptr);
+        const int fd = AcceptWithinWait(m_listen);
         if (fd < 0) continue;
         ++m_connections;
         std::lock_guard<std::mutex> g(m_mutex);

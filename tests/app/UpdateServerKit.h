@@ -18,6 +18,8 @@ std::string MakeTempDir();
 
 // A listening TCP socket on 127.0.0.1 with a port the system picked; the port goes to *port.
 int ListenOnLoopback(int backlog, uint16_t* port);
+// A connection accepted on listenFd when one arrives within a short wait, otherwise -1.
+int AcceptWithinWait(int listenFd);
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
