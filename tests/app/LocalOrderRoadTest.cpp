@@ -120,10 +120,7 @@ TEST(LocalOrderRoad, PausedParkedOrderIsLoadedAskedAboutAndWrittenBack) {
 
 TEST(LocalOrderRoad, WithoutLocalOrdersThePlainQuestionIsAsked) {
     ProgramRun run;
-    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
-    ASSERT_TRUE(run.StartFront());
-    ASSERT_TRUE(run.StartTerminal());
-    const unsigned long window = LogInToMainWindow(run);
+    const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();

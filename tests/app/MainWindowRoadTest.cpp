@@ -97,10 +97,7 @@ TEST(MainWindowRoad, MenusToolbarStarsDropReconnectAndClose) {
 
 TEST(MainWindowRoad, RestartStartsASecondInstanceThatClosesTheFirst) {
     ProgramRun run;
-    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
-    ASSERT_TRUE(run.StartFront());
-    ASSERT_TRUE(run.StartTerminal());
-    const unsigned long window = LogInToMainWindow(run);
+    const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 10s);

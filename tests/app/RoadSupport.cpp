@@ -32,6 +32,12 @@ size_t Count(const std::string& text, const std::string& part) {
 }
 
 // Logs in and confirms the statement; the main window's X id, 0 when it did not come.
+unsigned long StartAndLogIn(ProgramRun& run) {
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    if (!run.StartFront() || !run.StartTerminal()) return 0;
+    return LogInToMainWindow(run);
+}
+
 unsigned long LogInToMainWindow(ProgramRun& run) {
     wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 30s);
     if (dlg.IsEmpty()) return 0;

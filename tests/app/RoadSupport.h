@@ -24,6 +24,9 @@ void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& m
 class ProgramRun;
 // Logs in and confirms the statement; the main window's X id, 0 when it did not come.
 unsigned long LogInToMainWindow(ProgramRun& run);
+// Starts the front and the terminal without the login check and logs in; the main window's X id,
+// 0 when a step failed.
+unsigned long StartAndLogIn(ProgramRun& run);
 // Confirms the statement whenever it shows until the main window comes; its X id, 0 when it
 // did not come.
 unsigned long ConfirmToMainWindow();
