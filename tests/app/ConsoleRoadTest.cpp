@@ -139,13 +139,22 @@ TEST(ConsoleRoad, LauncherOrdersCancelsTheFirstWaitingOrderAndQuits) {
         << run.Read("front.err");
     EXPECT_EQ((std::vector<std::string>{"upper", "lower", "lower"}), prices);
 
-    // Scope '0' cancels only the first waiting order.
-    Command cancel{};
-    cancel.Sequence = 14;
-    cancel.Kind = 2;
-    cancel.CancelScope = '0';
-    ASSERT_TRUE(Send(terminal, 0, &cancel, sizeof(cancel)));
-    EXPECT_EQ((std::vector<int32_t>{0, 1}), launcher.WaitReplies(14, 2, 30s));
+    // Scope '0' cancels only the first waiting order. The orders' returns may still be on their
+    // way to the terminal, which answers 2 while it knows no waiting order: ask again until it does.
+    int32_t cancelSeq = 100;
+    std::vector<int32_t> cancelReplies;
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            Command cancel{};
+            cancel.Sequence = cancelSeq;
+            cancel.Kind = 2;
+            cancel.CancelScope = '0';
+            if (!Send(terminal, 0, &cancel, sizeof(cancel))) return false;
+            cancelReplies = launcher.WaitReplies(cancelSeq++, 2, 30s);
+            return cancelReplies != std::vector<int32_t>{0, 2};
+        },
+        30s));
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), cancelReplies);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), " cancelled") == 1; }, 30s))
         << run.Read("front.err");
 
