@@ -62,9 +62,9 @@ wxString LabelOf(const std::string& key, bool literal) {
     return literal ? wxString::FromUTF8(key.c_str()) : LangText(key.c_str());
 }
 
-wxMenu* MakeMenu(const MenuSpec& spec, FrameBase* frame, wxMenu* (FrameBase::*layouts)()) {
+wxMenu* MakeMenu(const MenuTable& spec, FrameBase* frame, wxMenu* (FrameBase::*layouts)()) {
     wxMenu* menu = new wxMenu;
-    for (const MenuEntrySpec& e : spec.entries) {
+    for (const MenuTableEntry& e : spec.entries) {
         switch (e.kind) {
         case MENU_SEPARATOR: menu->AppendSeparator(); break;
         case MENU_CHECK: menu->AppendCheckItem(e.id, LabelOf(e.key, e.literal), e.help); break;
@@ -126,13 +126,13 @@ int FrameBase::FixedToolCount() { return g_fixedToolCount; }
 
 wxMenu* FrameBase::BuildLayoutMenu() { return new wxMenu; }
 
-wxMenuBar* FrameBase::MakeMenuBar(const std::vector<MenuSpec>& menus) {
+wxMenuBar* FrameBase::MakeMenuBar(const std::vector<MenuTable>& menus) {
     wxMenuBar* bar = new wxMenuBar;
-    for (const MenuSpec& spec : menus) bar->Append(MakeMenu(spec, this, &FrameBase::BuildLayoutMenu), LangText(spec.titleKey.c_str()));
+    for (const MenuTable& spec : menus) bar->Append(MakeMenu(spec, this, &FrameBase::BuildLayoutMenu), LangText(spec.titleKey.c_str()));
     return bar;
 }
 
-bool FrameBase::InstallMenuBar(const std::vector<MenuSpec>& menus) {
+bool FrameBase::InstallMenuBar(const std::vector<MenuTable>& menus) {
     wxMenuBar* bar = MakeMenuBar(menus);
     wxMenuBar* old = GetMenuBar();
     SetMenuBar(bar);
@@ -153,7 +153,7 @@ bool FrameBase::CreateMenuBar_J4() {
 
 void FrameBase::AddPluginMenu(wxMenuBar* bar, int position) {
     if (!bar || !HaveService()) return;
-    const MenuSpec spec = PluginMenu(MenuCapsOf(CurrentSvr()));
+    const MenuTable spec = PluginMenu(MenuCapsOf(CurrentSvr()));
     if (spec.titleKey.empty()) return;
     wxMenu* menu = MakeMenu(spec, this, &FrameBase::BuildLayoutMenu);
     const wxString title = LangText(spec.titleKey.c_str());

@@ -11,7 +11,7 @@
 #include <wx/bitmap.h>
 #include <wx/frame.h>
 
-#include "terminal/app/MenuSpec.h"
+#include "terminal/app/MenuTables.h"
 #include "terminal/app/ModuleWindows.h"
 
 class CImportExport;
@@ -87,12 +87,12 @@ public:
     static int FixedToolCount();
 
     // Builds a toolkit menu bar from the tables (layout submenu from the layout-file manager).
-    wxMenuBar* MakeMenuBar(const std::vector<MenuSpec>& menus);
+    wxMenuBar* MakeMenuBar(const std::vector<MenuTable>& menus);
 
 protected:
     virtual wxMenu* BuildLayoutMenu();
     virtual int64_t OnPeerCopyData(const qm::PeerMessage& msg);
-    bool InstallMenuBar(const std::vector<MenuSpec>& menus);
+    bool InstallMenuBar(const std::vector<MenuTable>& menus);
     void OnSize(wxSizeEvent& event);
     // Spacer width and group-button positions for a frame width.
     void LayoutOrderToolBar(int width);

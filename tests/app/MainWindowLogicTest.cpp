@@ -25,7 +25,7 @@
 #include "terminal/app/FrameBase.h"
 #include "terminal/app/MainCallbacks.h"
 #include "terminal/app/MainFrame.h"
-#include "terminal/app/MenuSpec.h"
+#include "terminal/app/MenuTables.h"
 #include "terminal/app/MyStatusBar.h"
 #include "terminal/config/OwnSession.h"
 #include "terminal/config/ShareDataStore.h"
@@ -35,11 +35,11 @@
 namespace {
 
 // "title: id id ..." per menu, separators as "-", the layout submenu as "L".
-std::string Describe(const std::vector<MenuSpec>& bar) {
+std::string Describe(const std::vector<MenuTable>& bar) {
     std::string out;
-    for (const MenuSpec& m : bar) {
+    for (const MenuTable& m : bar) {
         out += m.titleKey + ":";
-        for (const MenuEntrySpec& e : m.entries) {
+        for (const MenuTableEntry& e : m.entries) {
             out += " ";
             if (e.kind == MENU_SEPARATOR)
                 out += "-";
@@ -133,7 +133,7 @@ TEST(MenuBars, PluginMenuTakesFiftyEntriesAndNamesUnnamedOnes) {
     for (int i = 0; i < 60; ++i) caps.plugins.push_back({"APP" + std::to_string(i), true, "Plugin " + std::to_string(i)});
     caps.plugins[3].menuName.clear();
     caps.plugins[5].known = false;
-    const MenuSpec menu = PluginMenu(caps);
+    const MenuTable menu = PluginMenu(caps);
     ASSERT_EQ(2u + 49u, menu.entries.size());  // manager, separator, 50 minus the unknown one
     EXPECT_EQ(MENU_SEPARATOR, menu.entries[1].kind);
     EXPECT_EQ(154, menu.entries[2].id);

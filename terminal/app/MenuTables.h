@@ -9,7 +9,7 @@ class IPlatformSingleSvr;
 
 enum MenuEntryKind { MENU_NORMAL = 0, MENU_CHECK = 1, MENU_SEPARATOR = 2, MENU_LAYOUTS = 3 };
 
-struct MenuEntrySpec {
+struct MenuTableEntry {
     int id = 0;
     MenuEntryKind kind = MENU_NORMAL;
     std::string key;      // language key (or the label itself when literal)
@@ -17,9 +17,9 @@ struct MenuEntrySpec {
     std::string help;     // plug-in entries: the APPID
 };
 
-struct MenuSpec {
+struct MenuTable {
     std::string titleKey;
-    std::vector<MenuEntrySpec> entries;
+    std::vector<MenuTableEntry> entries;
 };
 
 struct PluginMenuItem {
@@ -43,10 +43,10 @@ struct MenuCaps {
 // The answers of a service (null: none) and of the platform switches.
 MenuCaps MenuCapsOf(IPlatformSingleSvr* svr);
 
-std::vector<MenuSpec> TalvenceMenus(const MenuCaps& caps);
-std::vector<MenuSpec> J4Menus(const MenuCaps& caps);
+std::vector<MenuTable> TalvenceMenus(const MenuCaps& caps);
+std::vector<MenuTable> J4Menus(const MenuCaps& caps);
 // Empty title when plug-ins are off (no menu).
-MenuSpec PluginMenu(const MenuCaps& caps);
+MenuTable PluginMenu(const MenuCaps& caps);
 
 // The order toolbar's tools before its spacer.
 struct ToolSpec {

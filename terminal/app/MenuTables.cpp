@@ -1,4 +1,4 @@
-#include "terminal/app/MenuSpec.h"
+#include "terminal/app/MenuTables.h"
 
 #include <cstdio>
 
@@ -9,28 +9,28 @@ const int kOrderToolIds[7] = {132, 131, 133, 134, 135, 136, 137};
 
 namespace {
 
-MenuEntrySpec Entry(int id, const char* key, MenuEntryKind kind = MENU_NORMAL) {
-    MenuEntrySpec e;
+MenuTableEntry Entry(int id, const char* key, MenuEntryKind kind = MENU_NORMAL) {
+    MenuTableEntry e;
     e.id = id;
     e.key = key;
     e.kind = kind;
     return e;
 }
 
-MenuEntrySpec Separator() {
-    MenuEntrySpec e;
+MenuTableEntry Separator() {
+    MenuTableEntry e;
     e.kind = MENU_SEPARATOR;
     return e;
 }
 
-MenuEntrySpec ChangeLoginPassword() {
-    MenuEntrySpec e = Entry(108, "\xE4\xBF\xAE\xE6\x94\xB9\xE7\x99\xBB\xE5\xBD\x95\xE5\xAF\x86\xE7\xA0\x81");  // 修改登录密码
+MenuTableEntry ChangeLoginPassword() {
+    MenuTableEntry e = Entry(108, "\xE4\xBF\xAE\xE6\x94\xB9\xE7\x99\xBB\xE5\xBD\x95\xE5\xAF\x86\xE7\xA0\x81");  // 修改登录密码
     e.literal = true;
     return e;
 }
 
 // The query entries from id 140 on, each when its capability answers true.
-void AddQueries(MenuSpec& menu, const MenuCaps& caps, const char* traderKey) {
+void AddQueries(MenuTable& menu, const MenuCaps& caps, const char* traderKey) {
     static const char* const keys[] = {nullptr,          "ID_QUERY_EXCHANGE", "ID_QUERY_CONTRACT",
                                        "ID_QUERY_COMMODITY", "ID_QUERY_ORDERTYPE", "ID_QUERY_POSITION",
                                        "ID_QUERY_REPORT",    "ID_QUERY_EXCHANGE_RATE"};
@@ -38,12 +38,12 @@ void AddQueries(MenuSpec& menu, const MenuCaps& caps, const char* traderKey) {
         if (caps.reserved141to148[i]) menu.entries.push_back(Entry(140 + i, i == 0 ? traderKey : keys[i]));
 }
 
-void AddPositionMenu(std::vector<MenuSpec>& bar) {
+void AddPositionMenu(std::vector<MenuTable>& bar) {
     bar.push_back({"ID_POSITION_CAPTION", {Entry(152, "ID_POSITION_MOVE_CAPTION"), Entry(153, "ID_POSITION_SWAP_CAPTION")}});
 }
 
-void AddPluginMenu(std::vector<MenuSpec>& bar, const MenuCaps& caps) {
-    MenuSpec plugins = PluginMenu(caps);
+void AddPluginMenu(std::vector<MenuTable>& bar, const MenuCaps& caps) {
+    MenuTable plugins = PluginMenu(caps);
     if (!plugins.titleKey.empty()) bar.push_back(plugins);
 }
 
@@ -72,11 +72,11 @@ MenuCaps MenuCapsOf(IPlatformSingleSvr* svr) {
     return caps;
 }
 
-std::vector<MenuSpec> TalvenceMenus(const MenuCaps& caps) {
-    std::vector<MenuSpec> bar;
+std::vector<MenuTable> TalvenceMenus(const MenuCaps& caps) {
+    std::vector<MenuTable> bar;
     const bool multi = caps.multiAccount, rm23 = caps.runMode == 2 || caps.runMode == 3;
 
-    MenuSpec system{"ID_SYSTEM_TALVENCE", {Entry(109, "ID_SYSTEM_TALVENCE_LOCK"), Separator()}};
+    MenuTable system{"ID_SYSTEM_TALVENCE", {Entry(109, "ID_SYSTEM_TALVENCE_LOCK"), Separator()}};
     if (multi) {
         system.entries.push_back(ChangeLoginPassword());
         system.entries.push_back(Separator());
@@ -88,7 +88,7 @@ std::vector<MenuSpec> TalvenceMenus(const MenuCaps& caps) {
     system.entries.push_back(Entry(5006, "ID_SYSTEM_TALVENCE_EXIT"));
     bar.push_back(system);
 
-    MenuSpec config{"ID_CONFIG_TALVENCE",
+    MenuTable config{"ID_CONFIG_TALVENCE",
                     {Entry(125, "ID_CONFIG_TALVENCE_SELECT", MENU_CHECK), Entry(126, "ID_CONFIG_TALVENCE_ORDER", MENU_CHECK),
                      Entry(127, "ID_CONFIG_TALVENCE_SYSTEM", MENU_CHECK)}};
     if (!multi && !caps.hasExtraLoginField) config.entries.push_back(Entry(128, "ID_CONFIG_TALVENCE_PASSWORD", MENU_CHECK));
@@ -96,7 +96,7 @@ std::vector<MenuSpec> TalvenceMenus(const MenuCaps& caps) {
     bar.push_back(config);
 
     if (caps.runMode != 3) {
-        MenuSpec order{"ID_ORDER_TALVENCE", {Entry(132, "ID_ORDER_TALVENCE_SMALLWIN", MENU_CHECK)}};
+        MenuTable order{"ID_ORDER_TALVENCE", {Entry(132, "ID_ORDER_TALVENCE_SMALLWIN", MENU_CHECK)}};
         if (caps.orderType[0]) order.entries.push_back(Entry(131, "ID_ORDER_TALVENCE_STANDARD", MENU_CHECK));
         if (caps.orderType[1]) order.entries.push_back(Entry(133, "ID_ORDER_TALVENCE_BATCH", MENU_CHECK));
         if (caps.orderType[2]) order.entries.push_back(Entry(134, "ID_ORDER_TALVENCE_CONDITION", MENU_CHECK));
@@ -107,7 +107,7 @@ std::vector<MenuSpec> TalvenceMenus(const MenuCaps& caps) {
     }
 
     if (!multi) {
-        MenuSpec query{"ID_QUERY_TALVENCE", {}};
+        MenuTable query{"ID_QUERY_TALVENCE", {}};
         if (caps.reserved127) query.entries.push_back(Entry(138, "ID_QUERY_TALVENCE_WITHDRAW"));
         if (caps.reserved154) query.entries.push_back(Entry(139, "ID_QUERY_TALVENCE_SETTLEMENT"));
         AddQueries(query, caps, "ID_QUERY_TRADER");
@@ -120,7 +120,7 @@ std::vector<MenuSpec> TalvenceMenus(const MenuCaps& caps) {
                        {Entry(207, "MENU_ID_OPTIONORDER_FORQUOTEINSERT"), Entry(208, "MENU_ID_OPTIONORDER_EXEC"),
                         Entry(209, "MENU_ID_OPTIONORDER_EXECINQUIRY")}});
 
-    MenuSpec options{"ID_OPTION_CAPTION", {}};
+    MenuTable options{"ID_OPTION_CAPTION", {}};
     if (!rm23) {
         options.entries.push_back(Entry(116, "ID_CONFIG_SAVE_CAPTION"));
         options.entries.push_back(Entry(-1, "ID_CONFIG_LOAD_CAPTION", MENU_LAYOUTS));
@@ -139,11 +139,11 @@ std::vector<MenuSpec> TalvenceMenus(const MenuCaps& caps) {
     return bar;
 }
 
-std::vector<MenuSpec> J4Menus(const MenuCaps& caps) {
-    std::vector<MenuSpec> bar;
+std::vector<MenuTable> J4Menus(const MenuCaps& caps) {
+    std::vector<MenuTable> bar;
     const bool multi = caps.multiAccount;
 
-    MenuSpec system{"ID_SYSTEM_CAPTION", {}};
+    MenuTable system{"ID_SYSTEM_CAPTION", {}};
     if (!multi && caps.reserved155) system.entries.push_back(Entry(98, "ID_QRY_ACCOUNT_CAPTION"));
     if (!multi && caps.reserved154) system.entries.push_back(Entry(105, "ID_QRY_SETTLE_CAPTION"));
     if (!multi && !caps.hasExtraLoginField) system.entries.push_back(Entry(107, "ID_MODIFY_PSW_CAPTION"));
@@ -160,7 +160,7 @@ std::vector<MenuSpec> J4Menus(const MenuCaps& caps) {
     bool anyQuery = false;
     for (int i = 0; i < 5; ++i) anyQuery = anyQuery || caps.reserved141to148[i];
     if (anyQuery) {
-        MenuSpec query{"ID_QUERY_TALVENCE", {}};
+        MenuTable query{"ID_QUERY_TALVENCE", {}};
         AddQueries(query, caps, "QUERY_TRADER");
         bar.push_back(query);
     }
@@ -174,8 +174,8 @@ std::vector<MenuSpec> J4Menus(const MenuCaps& caps) {
     return bar;
 }
 
-MenuSpec PluginMenu(const MenuCaps& caps) {
-    MenuSpec menu;
+MenuTable PluginMenu(const MenuCaps& caps) {
+    MenuTable menu;
     if (!caps.pluginsEnabled) return menu;
     menu.titleKey = "ID_PLUSIN_CAPTION";
     menu.entries.push_back(Entry(122, "ID_PLUSIN_MANAGER_CAPTION"));
@@ -183,7 +183,7 @@ MenuSpec PluginMenu(const MenuCaps& caps) {
     for (size_t i = 0; i < caps.plugins.size() && i < 50; ++i) {
         const PluginMenuItem& p = caps.plugins[i];
         if (!p.known) continue;
-        MenuEntrySpec e;
+        MenuTableEntry e;
         e.id = 154 + static_cast<int>(i);
         e.literal = true;
         if (p.menuName.empty()) {
