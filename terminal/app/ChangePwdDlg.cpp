@@ -4,8 +4,8 @@
 #include <wx/stattext.h>
 
 #include "terminal/app/ChangePwdRules.h"
-#include "terminal/app/DialogSupport.h"
-#include "terminal/app/ModalBox.h"
+#include "terminal/shell/DialogSupport.h"
+#include "terminal/shell/ModalBox.h"
 #include "terminal/util/gui/GbkText.h"
 
 wxBEGIN_EVENT_TABLE(ChangePWDDlg, wxDialog)

@@ -12,9 +12,9 @@
 
 #include "platform/win/Version.h"
 #include "terminal/app/CommandLine.h"
-#include "terminal/app/DialogSupport.h"
+#include "terminal/shell/DialogSupport.h"
 #include "terminal/app/Handoffs.h"
-#include "terminal/app/ModalBox.h"
+#include "terminal/shell/ModalBox.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/PlatformSvrMgr.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "terminal/app/CurrentService.h"
+#include "terminal/shell/CurrentService.h"
 #include "terminal/trading/OrderHelpers.h"
 #include "shared/SharedRecords.h"
 #include "terminal/trading/PlatformStru_Orders.h"

@@ -9,14 +9,15 @@
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/button.h>
 #include <wx/frame.h>
 
 #include "terminal/app/MenuTables.h"
-#include "terminal/app/ModuleWindows.h"
+#include "terminal/shell/ModuleWindows.h"
+#include "terminal/shell/OrderToolBarHost.h"
 
 class CImportExport;
 class CWriteLog;
-class wxButton;
 class wxCheckBox;
 class wxMenu;
 class wxMenuBar;
@@ -50,7 +51,7 @@ GroupButtonLayout LayoutGroupButtons(int eventWidth, int frameBorder, int button
 int64_t ActivityTimeStamp();
 void SetActivityTimeStamp(int64_t tick);
 
-class FrameBase : public wxFrame {
+class FrameBase : public wxFrame, public IQuotToolBarHost {
 public:
     FrameBase();
     ~FrameBase() override;
@@ -59,10 +60,11 @@ public:
     bool CreateMenuBar_J4();
     void AddPluginMenu(wxMenuBar* bar, int position);
 
-    wxToolBar* CreateOrderToolBar();
-    wxToolBar* RealizeOrderToolBar(wxToolBar* toolbar);
+    wxToolBar* CreateOrderToolBar() override;
+    wxToolBar* RealizeOrderToolBar(wxToolBar* toolbar) override;
     void RefreshOrderToolBar();
-    wxButton* AddToolButton(wxToolBar* toolbar, const wxString& label, const wxSize& size, const wxString& name);
+    wxButton* AddToolButton(wxToolBar* toolbar, const wxString& label, const wxSize& size,
+                            const wxString& name) override;
 
     void CreateLockTopMenu();
     // A click on a caption button (command 103 or 104) as the user makes it.

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "terminal/app/CurrentService.h"
-#include "terminal/app/DialogSupport.h"
+#include "terminal/shell/CurrentService.h"
+#include "terminal/shell/DialogSupport.h"
 #include "terminal/app/LinkStatusRecord.h"
-#include "terminal/app/ModalBox.h"
+#include "terminal/shell/ModalBox.h"
 #include "terminal/app/PackageEvent.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/ServiceProxy.h"

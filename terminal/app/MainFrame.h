@@ -15,7 +15,7 @@
 #include <wx/aui/framemanager.h>
 #include <wx/timer.h>
 
-#include "terminal/app/AuxDialogs.h"
+#include "terminal/shell/AuxDialogs.h"
 #include "terminal/app/FrameBase.h"
 #include "terminal/config/OrderCfgMgr.h"
 

@@ -6,9 +6,9 @@
 #include <wx/stattext.h>
 
 #include "terminal/app/ChangePwdRules.h"
-#include "terminal/app/CurrentService.h"
-#include "terminal/app/DialogSupport.h"
-#include "terminal/app/ModalBox.h"
+#include "terminal/shell/CurrentService.h"
+#include "terminal/shell/DialogSupport.h"
+#include "terminal/shell/ModalBox.h"
 #include "terminal/app/PackageEvent.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/ServiceProxy.h"

@@ -8,10 +8,10 @@
 #include <wx/stattext.h>
 
 #include "platform/win/Clock.h"
-#include "terminal/app/AuxDialogs.h"
-#include "terminal/app/CurrentService.h"
+#include "terminal/shell/AuxDialogs.h"
+#include "terminal/shell/CurrentService.h"
 #include "terminal/app/LinkStatusDlg.h"
-#include "terminal/app/ModalBox.h"
+#include "terminal/shell/ModalBox.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/gui/GbkText.h"

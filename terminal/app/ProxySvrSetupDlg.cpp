@@ -4,9 +4,9 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "terminal/app/CurrentService.h"
-#include "terminal/app/DialogSupport.h"
-#include "terminal/app/ModalBox.h"
+#include "terminal/shell/CurrentService.h"
+#include "terminal/shell/DialogSupport.h"
+#include "terminal/shell/ModalBox.h"
 #include "terminal/app/ProxySvrSetupRules.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/util/gui/FontFaces.h"

@@ -1,6 +1,6 @@
 #include "terminal/app/ServerParamFile.h"
 
-#include "terminal/app/CurrentService.h"
+#include "terminal/shell/CurrentService.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,16 +67,6 @@ std::string ServerParamPath() {
 }
 
 } // namespace
-
-CServiceProxy* CurrentSvr() {
-    CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance();
-    return mgr ? mgr->GetCurrentSvr() : nullptr;
-}
-
-ServerParamData* CurrentServerParam() {
-    CServiceProxy* svr = CurrentSvr();
-    return svr ? svr->GetServerParamData() : nullptr;
-}
 
 bool ReadServerParamFile(const std::string& path, ServerParamData& data) {
     TiXmlDocument doc;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "terminal/app/ModuleWindows.h"
+#include "terminal/shell/ModuleWindows.h"
 
 std::vector<int> ChangedItemNumbers(const std::string& name) {
     std::vector<int> out;

@@ -16,7 +16,7 @@
 
 #include "platform/win/Version.h"
 #include "terminal/app/Handoffs.h"
-#include "terminal/app/ModalBox.h"
+#include "terminal/shell/ModalBox.h"
 #include "terminal/app/Update.h"
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/util/gui/PopMsgWin.h"

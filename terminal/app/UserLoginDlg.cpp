@@ -13,9 +13,9 @@
 
 #include "terminal/app/ChangePwdDlg.h"
 #include "terminal/app/CommandLine.h"
-#include "terminal/app/CurrentService.h"
-#include "terminal/app/DialogSupport.h"
-#include "terminal/app/ModalBox.h"
+#include "terminal/shell/CurrentService.h"
+#include "terminal/shell/DialogSupport.h"
+#include "terminal/shell/ModalBox.h"
 #include "terminal/app/ModifyPwdDlg.h"
 #include "terminal/app/ProxySvrSetupDlg.h"
 #include "terminal/app/Handoffs.h"

@@ -7,8 +7,8 @@
 #include <wx/dcclient.h>
 #include <wx/intl.h>
 
-#include "terminal/app/DialogSupport.h"
-#include "terminal/app/ModalBox.h"
+#include "terminal/shell/DialogSupport.h"
+#include "terminal/shell/ModalBox.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The funds, trade record, instrument list and option board windows in the main window's
 // module factory.
-#include "terminal/app/ModuleWindows.h"
+#include "terminal/shell/ModuleWindows.h"
 #include "terminal/views/FundAccountPanel.h"
 #include "terminal/views/InstrumentListPanel.h"
 #include "terminal/views/OptionTPriceWrapper.h"

@@ -2,7 +2,7 @@
 // profit-and-loss table as the cancel commands read it.
 #include <cstring>
 
-#include "terminal/app/ModuleWindows.h"
+#include "terminal/shell/ModuleWindows.h"
 #include "terminal/localorder/LocalOrderService.h"
 #include "terminal/views/AllOrdersPanel.h"
 #include "terminal/views/OrderCancel.h"

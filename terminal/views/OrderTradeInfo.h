@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "terminal/app/AuxDialogs.h"
+#include "terminal/shell/AuxDialogs.h"
 
 enum OrderLogKind { kLogText = 0, kLogKey = 1, kLogMessage = 2, kLogPriceType = 3, kLogDirection = 4,
                     kLogOffsetFlag = 5, kLogNumber = 6 };

@@ -1,5 +1,5 @@
 // The positions window in the main window's module factory.
-#include "terminal/app/ModuleWindows.h"
+#include "terminal/shell/ModuleWindows.h"
 #include "terminal/views/PositionPanel.h"
 
 int qm_PositionsLinked = 0;

@@ -14,15 +14,6 @@ IPlatformSingleSvr* g_svcOverride = nullptr;
 bool g_overrideSet = false;
 }  // namespace
 
-static IQuotToolBarHost* (*g_toolBarFallback)() = nullptr;
-
-IQuotToolBarHost* QuotToolBarHost() {
-    if (auto* host = wxTheApp ? dynamic_cast<IQuotToolBarHost*>(wxTheApp->GetTopWindow()) : nullptr) return host;
-    return g_toolBarFallback ? g_toolBarFallback() : nullptr;
-}
-
-void SetQuotToolBarFallback(IQuotToolBarHost* (*fallback)()) { g_toolBarFallback = fallback; }
-
 void SetQuotPluginHost(IQuotPluginHost* host) { g_pluginHost = host; }
 IQuotPluginHost* QuotPluginHost() { return g_pluginHost; }
 

@@ -1,36 +1,18 @@
-// What the quotation window reaches outside the views: the main window's order toolbar, the
-// plug-in host, the day's main-instrument download and the quote service. The main window and
-// the plug-in host implement or register them; without them the window works without buttons,
-// plug-ins or a refreshed exchange list.
+// What the quotation window reaches outside the views: the main window's order toolbar (through
+// the shell), the plug-in host, the day's main-instrument download and the quote service. The
+// main window and the plug-in host implement or register them; without them the window works
+// without buttons, plug-ins or a refreshed exchange list.
 #pragma once
 #include <map>
 #include <string>
 #include <vector>
 
-#include <wx/gdicmn.h>
 #include <wx/string.h>
 
-class wxToolBar;
+#include "terminal/shell/OrderToolBarHost.h"
+
 class wxWindow;
 class IPlatformSingleSvr;
-
-// Implemented by the main window (the application's top window).
-class IQuotToolBarHost {
-public:
-    virtual ~IQuotToolBarHost() = default;
-    // The order toolbar, stripped back to its fixed tools when it exists.
-    virtual wxToolBar* CreateOrderToolBar() = 0;
-    // A button on the toolbar, kept in the main window's button list; clicks on it come back
-    // to module 8100 as wxEVT_TOOLBAR_GROUP_BUTTON with the button's id.
-    virtual wxWindow* AddToolButton(wxToolBar* toolbar, const wxString& label, const wxSize& size,
-                                    const wxString& name) = 0;
-    // Realizes the toolbar and gives it to the main window when it has none.
-    virtual wxToolBar* RealizeOrderToolBar(wxToolBar* toolbar) = 0;
-};
-// The top window's toolbar host: the top window itself when it is one, else what the fallback
-// finds (the main window's toolbar); null without either.
-IQuotToolBarHost* QuotToolBarHost();
-void SetQuotToolBarFallback(IQuotToolBarHost* (*fallback)());
 
 constexpr int PLUSIN_CMD_PUSH_GROUP_INSTRUMENTS = 0x7006;
 constexpr int PLUSIN_CMD_PUSH_CURRENT_INSTRUMENT = 0x7008;

@@ -8,12 +8,6 @@
 
 namespace views {
 
-CServiceProxy* CurrentSvr()
-{
-    CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance();
-    return mgr ? mgr->GetCurrentSvr() : nullptr;
-}
-
 void ApplyListLook(wxExtGenericListCtrl* list, const ListAppearance& look, bool font)
 {
     list->SetBackgroundColour(ColourFromCfg(look.BgColor));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "terminal/shell/CurrentService.h"
 
 class CServiceProxy;
 class wxExtGenericListCtrl;
@@ -11,7 +12,7 @@ struct ListAppearance;
 namespace views {
 
 // The registry's current service, or null.
-CServiceProxy* CurrentSvr();
+using ::CurrentSvr;
 // The colours of the list settings (and their font, with font set).
 void ApplyListLook(wxExtGenericListCtrl* list, const ListAppearance& look, bool font);
 // A user-operation log line (scrambled, "UserOper/UserOperate").

@@ -19,7 +19,7 @@
 #include <wx/utils.h>
 
 #include "terminal/app/LoginQueries.h"
-#include "terminal/app/ModalBox.h"
+#include "terminal/shell/ModalBox.h"
 #include "terminal/app/UserLoginDlg.h"
 #include "terminal/app/VirtualKeyboard.h"
 #include "terminal/trading/BusinessData.h"

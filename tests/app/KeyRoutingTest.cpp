@@ -13,7 +13,7 @@
 
 #include "platform/desktop/InputActivity.h"
 #include "terminal/app/MainFrame.h"
-#include "terminal/app/ModuleWindows.h"
+#include "terminal/shell/ModuleWindows.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/docking/LayoutHost.h"

@@ -18,7 +18,7 @@
 
 #include "terminal/app/ChangePwdDlg.h"
 #include "terminal/app/LinkStatusDlg.h"
-#include "terminal/app/ModalBox.h"
+#include "terminal/shell/ModalBox.h"
 #include "terminal/app/ModifyPwdDlg.h"
 #include "terminal/app/MyStatusBar.h"
 #include "terminal/app/ProxySvrSetupDlg.h"

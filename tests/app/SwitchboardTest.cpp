@@ -2,7 +2,7 @@
 // the option board and the order entry, prompt sounds to beeps.
 #include <gtest/gtest.h>
 
-#include "terminal/app/ModuleWindows.h"
+#include "terminal/shell/ModuleWindows.h"
 #include "terminal/app/Switchboard.h"
 
 TEST(Switchboard, ChangedItemsTellEachWindowOnce) {

@@ -8,7 +8,7 @@
 #include <wx/panel.h>
 
 #include "terminal/app/MainFrame.h"
-#include "terminal/app/ModuleWindows.h"
+#include "terminal/shell/ModuleWindows.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/util/gui/ShellEvents.h"

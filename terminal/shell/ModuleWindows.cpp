@@ -1,12 +1,12 @@
-#include "terminal/app/ModuleWindows.h"
+#include "terminal/shell/ModuleWindows.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include <wx/panel.h>
 
-#include "terminal/app/CurrentService.h"
-#include "terminal/app/ModalBox.h"
+#include "terminal/shell/CurrentService.h"
+#include "terminal/shell/ModalBox.h"
 #include "terminal/trading/ServiceProxy.h"
 
 const int kLocalOrderPages[5] = {GID_QUERY_ORDER_CONDITION, GID_QUERY_ORDER_POSIPL, GID_QUERY_ORDER_POSITION,

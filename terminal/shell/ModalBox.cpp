@@ -1,4 +1,4 @@
-#include "terminal/app/ModalBox.h"
+#include "terminal/shell/ModalBox.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "terminal/app/DialogSupport.h"
+#include "terminal/shell/DialogSupport.h"
 
 #include <cstdint>
 

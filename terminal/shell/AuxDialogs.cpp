@@ -1,4 +1,4 @@
-#include "terminal/app/AuxDialogs.h"
+#include "terminal/shell/AuxDialogs.h"
 
 #include <wx/app.h>
 #include <wx/window.h>
