@@ -6,7 +6,7 @@
 #include "platform/ctp/net/Kinds.h"
 #include "platform/ctp/net/Socket.h"
 #include "platform/ctp/net/Wire.h"
-#include "tests/ctp/CtpTestClients.h"
+#include "tests/platform/ctp/CtpTestClients.h"
 
 using namespace ctptest;
 using namespace qm::ctpnet;

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/win/Clock.h"
-#include "tests/ctp/CtpTestClients.h"
+#include "tests/platform/ctp/CtpTestClients.h"
 
 using namespace ctptest;
 

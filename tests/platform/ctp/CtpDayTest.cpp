@@ -15,7 +15,7 @@
 #include "platform/ctp/front/Settlement.h"
 #include "platform/ctp/front/Sessions.h"
 #include "platform/win/Clock.h"
-#include "tests/ctp/CtpTestClients.h"
+#include "tests/platform/ctp/CtpTestClients.h"
 
 using namespace ctptest;
 using qm::ctpfront::DayStartMs;

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/ctp/net/Socket.h"
-#include "tests/ctp/CtpTestClients.h"
+#include "tests/platform/ctp/CtpTestClients.h"
 
 using namespace ctptest;
 

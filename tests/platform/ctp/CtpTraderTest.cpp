@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-#include "tests/ctp/CtpTestClients.h"
+#include "tests/platform/ctp/CtpTestClients.h"
 
 using namespace ctptest;
 
