@@ -1,6 +1,6 @@
 // Records of an account's start of day as the queries answer them: yesterday's lots (one
 // detail and its position each), empty order and trade queries and the opening funds. Shared by
-// the day-replay test and bench/positions.
+// the day-replay test and bench/datamgr.
 #pragma once
 #include <algorithm>
 #include <cstring>
