@@ -1,0 +1,437 @@
+// The main window's business handlers: the posted data-center packages (instrument status,
+// disconnection, login, notices, alerts, settlement), the notice viewer and console channels,
+// the log hand-off, and the relays of notices and selections to the module windows.
+#include "terminal/app/MainFrame.h"
+
+#include <sys/time.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include <wx/utils.h>
+
+#include "platform/desktop/PeerWindows.h"
+#include "terminal/app/BeepThread.h"
+#include "terminal/app/CommandLine.h"
+#include "terminal/app/ConsoleChannel.h"
+#include "terminal/app/MainFrameInternal.h"
+#include "terminal/shell/CurrentService.h"
+#include "terminal/app/MainCallbacks.h"
+#include "terminal/shell/ModalBox.h"
+#include "terminal/app/Switchboard.h"
+#include "terminal/config/CfgMgr.h"
+#include "terminal/config/PlatformConfig.h"
+#include "terminal/config/ProgramPaths.h"
+#include "terminal/config/ShareDataStore.h"
+#include "terminal/docking/LayoutHost.h"
+#include "terminal/trading/ServiceProxy.h"
+#include "terminal/util/FileOpr.h"
+#include "terminal/util/gui/GbkText.h"
+#include "terminal/util/gui/ShellEvents.h"
+
+using mainframe::kPeerSendWaitMs;
+using mainframe::LoadedCfg;
+using mainframe::PageWindows;
+
+namespace {
+bool g_requeryPromptOpen = false;
+
+// Log texts are GBK, as every file the program writes.
+std::string Gbk(const char* utf8) { return qm::WxToGbk(wxString::FromUTF8(utf8)); }
+
+void ShellLog(const std::string& text) {
+    CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "%s", text.c_str());
+}
+
+void SendConsoleReply(int32_t sequence, int32_t status) {
+    const ConsoleReply reply{sequence, status};
+    qm::SendPeerMessage(ConsoleLauncherWnd, qm::PEER_WM_COPYDATA, COPYDATA_CONSOLE, 1, &reply, sizeof(reply),
+                        kPeerSendWaitMs);
+}
+
+} // namespace
+
+void NoticeList::Set(int index, const std::string& text) {
+    if (index < 0) return;
+    if (static_cast<size_t>(index) >= m_entries.size()) m_entries.resize(index + 1);
+    m_entries[index] = text;
+}
+
+std::string NoticeList::JoinAll() const {
+    std::string all;
+    for (const std::string& e : m_entries) all += e;
+    return all;
+}
+
+bool MainFrame::IsRequeryPromptOpen() const { return g_requeryPromptOpen; }
+
+void MainFrame::HandOffLog(const LogMessage& message, const std::string& typeKey, const std::string& time) {
+    ILogDialog* dlg = LogDlgInstance();
+    if (GetStatusBar() && dlg) {
+        dlg->AddLogItem(message, typeKey, time);
+        return;
+    }
+    m_pendingLogs.push_back(PendingLogItem{typeKey, message});
+    CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "log item waits for the log dialog: %s %s",
+                                            typeKey.c_str(), message.FormatKey.c_str());
+}
+
+void MainFrame::OnInstrumentStatus(wxCommandEvent& event) {
+    std::unique_ptr<char[]> record(static_cast<char*>(event.GetClientData()));
+    if (!record) return;
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    struct tm t;
+    localtime_r(&tv.tv_sec, &t);
+    char when[64];
+    std::snprintf(when, sizeof(when), "%04d/%02d/%02d %02d:%02d:%02d:%03d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(tv.tv_usec / 1000));
+    LogMessage msg;
+    if (CServiceProxy* svr = CurrentSvr()) msg.Title = svr->GetExchangeName(FieldText(record.get(), 9));
+    msg.FormatKey = InstrumentStatusKey(record[80]);
+    HandOffLog(msg, "LOG_TYPE_GLOBAL", when);
+    CfgMgr* cfg = LoadedCfg();
+    SystemParamCfg* sys = cfg ? cfg->GetSystemParamCfg() : nullptr;
+    if (sys && sys->TradeTimeSoundPrompt.value && m_beepThread) m_beepThread->Request(2);
+}
+
+void MainFrame::OnFrontDisconnected(wxCommandEvent& event) {
+    const intptr_t reason = reinterpret_cast<intptr_t>(event.GetClientData());
+    if (!GetHandle() || reason == 0) return;
+    CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "disconnection prompt requested, reason %ld",
+                                            static_cast<long>(reason));
+    if (!m_disConnPromptDlg && AuxDialogs().DisConnPromptDlg) m_disConnPromptDlg = AuxDialogs().DisConnPromptDlg(this);
+    if (!m_disConnPromptDlg) return;
+    m_disConnPromptDlg->Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+    if (IsShown() && IsIconized()) Iconize(false);
+    m_disConnPromptDlg->Show();
+}
+
+void MainFrame::OnLinkLog(wxCommandEvent& event) {
+    std::string name;
+    char data[kLoginPackage];
+    int32_t length = 0, value = 0;
+    if (!GetShareData(event.GetInt(), &name, data, &length, sizeof(data), &value)) return;
+    RemoveShareData(event.GetInt());
+    LogMessage msg;
+    msg.FormatKey = name;
+    HandOffLog(msg, "LOG_TYPE_SYSTEM", std::string());
+    if (value != 2 || length != kLoginPackage) return;
+    int32_t errorId;
+    std::memcpy(&errorId, data + 184, sizeof(errorId));
+    const std::string errorMsg = FieldText(data + 188, 81);
+    if (!LoginMessageShown(errorId, errorMsg)) return;
+    const char* head = data[12] != 0 ? "\xE4\xBA\xA4\xE6\x98\x93\xE7\x99\xBB\xE5\xBD\x95\xE4\xBF\xA1\xE6\x81\xAF\r\n\r\n"  // 交易登录信息
+                                     : "\xE8\xA1\x8C\xE6\x83\x85\xE7\x99\xBB\xE5\xBD\x95\xE4\xBF\xA1\xE6\x81\xAF\r\n\r\n";  // 行情登录信息
+    const wxString text = wxString::FromUTF8(head) + qm::GbkToWx(errorMsg);
+    if (!m_tradingNoticeDlg) {
+        CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "login message without a notice dialog");
+        return;
+    }
+    m_tradingNoticeDlg->AddNotice(text);
+    ShowTradingNoticeDlg(wxSize(640, 200));
+}
+
+void MainFrame::ShowTradingNoticeDlg(const wxSize& size) {
+    wxWindow* w = m_tradingNoticeDlg ? m_tradingNoticeDlg->Window() : nullptr;
+    if (!w) return;
+    w->SetSize(size);
+    w->Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+    w->Show();
+    w->Raise();
+}
+
+void MainFrame::OnTradingNoticeOrAlert(wxCommandEvent& event) {
+    std::unique_ptr<char[]> record(static_cast<char*>(event.GetClientData()));
+    if (!record) return;
+    if (event.GetInt() == 0) {
+        const wxString text = qm::GbkToWx(TradingNoticeText(record.get()));
+        if (GetHandle() && m_tradingNoticeDlg) {
+            m_tradingNoticeDlg->AddNotice(text);
+            ShowTradingNoticeDlg(wxSize(700, 400));
+        } else {
+            m_pendingNotices.push_back(text);
+        }
+        return;
+    }
+    ITradeInfoPopup* popup = TradeInfoInstance();
+    if (!popup) return;
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    if (!cfg) return;
+    const std::string a = FieldText(record.get(), 11), b = FieldText(record.get() + 11, 501);
+    const char* yesNoKey = record[512] == 'N' ? "NO_TEXT" : "YES_TEXT";
+    const std::string yesNo = cfg->GetText(yesNoKey);
+    const std::string format = cfg->GetTextWithFormatCheck("ALERT_MESSAGE_TEXT", "%s%s%s");
+    char detail[2048];
+    std::snprintf(detail, sizeof(detail), format.c_str(), a.c_str(), b.c_str(), yesNo.c_str());
+    popup->AddMessage(qm::GbkToWx(detail), LangText("ALERT_MESSAGE"), true);
+    LogMessage msg;
+    msg.Title = "ALERT_MESSAGE";
+    msg.FormatKey = "ALERT_MESSAGE_TEXT";
+    msg.Params = {{a, 0}, {b, 0}, {yesNoKey, 1}};
+    PostTradeInfo(msg);
+}
+
+void MainFrame::OnNotice(wxCommandEvent& event) {
+    std::unique_ptr<char[]> package(static_cast<char*>(event.GetClientData()));
+    if (!package) return;
+    const int index = NoticeIndexOf(package.get() + 529);
+    if (index < 0 || index > 99) {
+        CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "notice with an unusable sequence label ignored");
+    } else {
+        m_notices->Set(index, FieldText(package.get() + 28, 529 - 28));
+    }
+    // The notice viewer takes the list when the last answer is in.
+    if (package[16] != 0) LoadHeraldane(false);
+}
+
+void MainFrame::LoadHeraldane(bool atInitialization) {
+    const bool ready = GetHandle() && m_notices && !m_notices->JoinAll().empty();
+    if (!(ready && m_initialized && (!atInitialization || m_notices->pending))) {
+        if (m_notices && !(atInitialization && m_initialized)) m_notices->pending = true;
+        return;
+    }
+    std::string dir;
+    PrependProgramDir(dir);
+    const std::vector<std::string> args = NoticeViewerArgs(dir, PeerHandle());
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    // An argument list: the path is never read by a shell.
+    const long pid = args[0][0] == '/' ? wxExecute(argv.data(), wxEXEC_ASYNC) : 0;
+    if (pid > 0) m_viewerPids.insert(static_cast<int32_t>(pid));
+    char line[1024];
+    std::snprintf(line, sizeof(line), Gbk("LoadHeraldane(%x,%d)中CreateProcess()=%d, strcmd=\"%s\" %s").c_str(),
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_notices.get())), atInitialization ? 1 : 0,
+                  pid > 0 ? 1 : 0, args[0].c_str(), args[1].c_str());
+    ShellLog(line);
+}
+
+int64_t MainFrame::OnPeerCopyData(const qm::PeerMessage& msg) {
+    char line[256];
+    std::snprintf(line, sizeof(line), Gbk("MainFrame::MSWWindowProc：收到WM_COPYDATA wParam=0x%x, dwData=%d, cbData=0x%x").c_str(),
+                  static_cast<unsigned>(msg.wParam), static_cast<int>(msg.dwData), static_cast<unsigned>(msg.data.size()));
+    ShellLog(line);
+    if (msg.wParam == COPYDATA_NOTICE_VIEWER) {
+        if (!m_viewerPids.count(msg.senderPid)) {
+            ShellLog("notice channel: message of process " + std::to_string(msg.senderPid) + " refused (not a viewer of ours)");
+            return 0;
+        }
+        int32_t handle = 0;
+        switch (NoticeMessageAction(msg.dwData, msg.data, handle)) {
+        case NoticeAction::SendContent: {
+            std::snprintf(line, sizeof(line), Gbk("MainFrame::MSWWindowProc：转发wxEVT_SEND_IE_CONTENT事件，SetInt(0x%x)").c_str(),
+                          static_cast<unsigned>(handle));
+            ShellLog(line);
+            wxCommandEvent* ev = new wxCommandEvent(wxEVT_SEND_IE_CONTENT, 0);
+            ev->SetInt(handle);
+            wxQueueEvent(this, ev);
+            break;
+        }
+        case NoticeAction::ViewerGone:
+            m_heraldaneWnd = 0;
+            break;
+        case NoticeAction::Ignore:
+            break;
+        }
+        return 0;
+    }
+    if (msg.wParam == COPYDATA_CONSOLE && ConsoleStartMode) {
+        if (m_launcherPid <= 0 || msg.senderPid != m_launcherPid) {
+            ShellLog("console channel: message of process " + std::to_string(msg.senderPid) + " refused (not the launcher)");
+            return 0;
+        }
+        OnConsoleCommand(msg.dwData, msg.data);
+        return 0;
+    }
+    // Every other channel belongs to the plug-in host, which is not part of this build.
+    if (CServiceProxy* svr = CurrentSvr())
+        if (svr->IsPluginsEnabled()) ShellLog("copy data for the plug-in host dropped: no plug-in host");
+    return 0;
+}
+
+void MainFrame::OnSendIEContent(wxCommandEvent& event) {
+    const int32_t handle = event.GetInt();
+    std::string text = m_notices ? m_notices->JoinAll() : std::string();
+    if (handle == 0 || !qm::IsPeerWindow(handle)) return;
+    m_heraldaneWnd = handle;
+    if (text.size() > qm::kMaxPeerData) text.resize(qm::kMaxPeerData);
+    std::string line = Gbk("MainFrame::OnSendIEContent：将发送WM_COPYDATA， m_heraldaneWnd=0x");
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "%x", static_cast<unsigned>(handle));
+    ShellLog(line + hex + ",Content：[" + text + "]");
+    qm::SendPeerMessage(handle, qm::PEER_WM_COPYDATA, COPYDATA_NOTICE_VIEWER, 2, text.data(),
+                        static_cast<uint32_t>(text.size()), kPeerSendWaitMs);
+}
+
+void MainFrame::OnConsoleCommand(uint32_t dwData, const std::string& data) {
+    // An empty block stands for a missing data pointer.
+    if (data.empty()) return;
+    if (dwData == 1) {
+        // Quit through the normal close (no question: the closing flag is set).
+        m_closingOnRequest = true;
+        CallAfter([this]() { Close(); });
+        return;
+    }
+    if (dwData != 0) return;
+    if (data.size() < sizeof(ConsoleCommandRecord))
+        ShellLog("console command of " + std::to_string(data.size()) + " bytes refused");
+    RunConsoleCommand(data.data(), data.size(), CurrentServicePort(), SendConsoleReply, [] { return std::rand(); });
+}
+
+void MainFrame::OnSettlementConfirmQueried(wxCommandEvent&) {
+    ybAuiNotebook* host = GetNotebook();
+    if (!host || g_requeryPromptOpen) return;
+    std::vector<long> counts;
+    for (wxWindow* page : PageWindows(host)) {
+        wxCommandEvent ask(wxEVT_QUERY_RECORD_COUNT, page->GetId());
+        ask.SetInt(1);
+        ask.SetExtraLong(0);
+        page->GetEventHandler()->ProcessEvent(ask);
+        counts.push_back(ask.GetExtraLong());
+    }
+    if (NeedsRequeryPrompt(counts, PlatformCfg::MaxItemCountForAutoResort)) {
+        g_requeryPromptOpen = true;
+        const int answer = ShowModalBox(
+            wxString::FromUTF8("\xE9\x87\x8D\xE6\x8E\xA5\xE4\xBA\xA4\xE6\x98\x93\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE6\x88\x90"
+                               "\xE5\x8A\x9F\xE3\x80\x82\xE6\x9C\x89\xE5\x85\xB3\xE6\x95\xB0\xE6\x8D\xAE\xE5\x8F\xAF\xE8\x83\xBD"
+                               "\xE5\xB7\xB2\xE8\xBF\x87\xE6\x9C\x9F\xEF\xBC\x8C\xE6\x98\xAF\xE5\x90\xA6\xE9\x87\x8D\xE6\x96\xB0"
+                               "\xE6\x9F\xA5\xE8\xAF\xA2\xEF\xBC\x9F"),  // 重接交易服务器成功。有关数据可能已过期，是否重新查询？
+            LangText("USERLOGINDLG_INFORMATION"), wxYES_NO, this);
+        g_requeryPromptOpen = false;
+        if (answer != wxYES) return;
+    }
+    CServiceProxy* svr = CurrentSvr();
+    if (!svr) return;
+    svr->ClearReqInQryQueue(63);
+    CThostFtdcQryTradingAccountField account{};
+    svr->ReqQryTradingAccount(account, 0);
+    CThostFtdcQryTradeField trade{};
+    svr->ReqQryTrade(trade, 0);
+    CThostFtdcQryOrderField order{};
+    svr->ReqQryOrder(order, 0);
+    CThostFtdcQryInvestorPositionDetailField detail{};
+    svr->ReqQryInvestorPositionDetail(detail, 0);
+    CThostFtdcQryInvestorPositionField position{};
+    svr->ReqQryInvestorPosition(position, 0);
+    if (PlatformCfg::UseComb) {
+        CThostFtdcQryInvestorPositionCombineDetailField comb{};
+        svr->ReqQryInvestorPositionCombineDetail(comb, 0);
+    }
+}
+
+void MainFrame::OnTradeInfoLog(wxCommandEvent& event) {
+    std::unique_ptr<LogMessage> msg(static_cast<LogMessage*>(event.GetClientData()));
+    if (msg) HandOffLog(*msg, "LOG_TYPE_ORDER", std::string());
+}
+
+void MainFrame::OnQueryLayoutInfo(wxCommandEvent& event) {
+    // Without a layout host the question stays unanswered.
+    ybAuiNotebook* host = GetNotebook();
+    if (!host) return;
+    event.SetInt(host->GetLayoutStyle());
+    event.SetClientData(new wxString(host->GetLayoutName()));
+}
+
+void MainFrame::ForwardTo(int moduleId, wxCommandEvent& event) {
+    wxWindow* target = FindWindow(moduleId);
+    if (!target || target == this || target == event.GetEventObject()) return;
+    // A copy that does not climb back up to this window when the target leaves it.
+    wxCommandEvent copy(event);
+    copy.StopPropagation();
+    target->GetEventHandler()->ProcessEvent(copy);
+}
+
+void MainFrame::ForwardToOrderPanel(wxCommandEvent& event) { ForwardTo(GID_ORDER_INSERT_PANEL, event); }
+
+void MainFrame::ForwardToLocalOrderPage(wxCommandEvent& event) {
+    const wxEventType type = event.GetEventType();
+    const int target = type == wxEVT_BATCH_ORDER_ADDED    ? GID_QUERY_ORDER_BATCH
+                       : type == wxEVT_PARKED_ORDER_ADDED ? GID_QUERY_ORDER_PARKED
+                       : type == wxEVT_CONDITION_ORDER_ADDED ? GID_QUERY_ORDER_CONDITION
+                                                             : GID_QUERY_ORDER_POSITION;
+    ForwardTo(target, event);
+}
+
+void MainFrame::OnOrderInstrumentChanged(wxCommandEvent& event) {
+    // The plug-in host's current instrument would be set here; this build has no plug-in host.
+    ForwardTo(GID_QUOT_TABLE, event);
+}
+
+void MainFrame::RelaySelection(wxWindow* target, const std::string& instrument, long sender) {
+    int32_t id = 0;
+    PutShareData(instrument.c_str(), nullptr, id, 0, 0);
+    wxCommandEvent relay(wxEVT_INSTRUMENT_SELECTED, target->GetId());
+    relay.SetInt(id);
+    relay.SetExtraLong(sender);
+    relay.SetEventObject(this);
+    relay.StopPropagation();
+    target->GetEventHandler()->ProcessEvent(relay);
+}
+
+void MainFrame::OnInstrumentSelected(wxCommandEvent& event) {
+    std::string instrument;
+    if (GetShareData(event.GetInt(), &instrument, nullptr, nullptr, 0, nullptr)) RemoveShareData(event.GetInt());
+    const long sender = event.GetExtraLong();
+    wxWindow* board = FindWindow(GID_OPTION_TPRICE);
+    wxWindow* quote = FindWindow(GID_QUOT_TABLE);
+    wxWindow* entry = OrderEntryWindow();
+    const SelectionRelay relay = RelayInstrumentSelection(sender, board != nullptr, quote != nullptr, entry != nullptr);
+    if (relay.optionBoard) RelaySelection(board, instrument, GID_QUOT_TABLE);
+    if (relay.orderEntry) RelaySelection(entry, instrument, sender);
+}
+
+void MainFrame::OnRequeryTradingAccount(wxCommandEvent&) {
+    if (CServiceProxy* svr = CurrentSvr()) {
+        CThostFtdcQryTradingAccountField query{};
+        svr->ReqQryTradingAccount(query, 0);
+    }
+}
+
+void MainFrame::OnConfigItemsChanged(wxCommandEvent& event) {
+    std::string name;
+    if (!GetShareData(event.GetInt(), &name, nullptr, nullptr, 0, nullptr)) return;
+    RemoveShareData(event.GetInt());
+    const ChangedItemsPlan plan = PlanChangedItems(ChangedItemNumbers(name));
+    if (plan.customDefineUI) CustomDefineUI();
+    if (plan.positionOrderPage25)
+        if (wxWindow* page = FindWindow(GID_QUERY_ORDER_POSITION)) {
+            wxCommandEvent* ev = new wxCommandEvent(wxEVT_CFG_CHANGED, page->GetId());
+            ev->SetInt(25);
+            wxQueueEvent(page->GetEventHandler(), ev);
+        }
+    std::vector<wxWindow*> told;
+    for (int id : plan.windows) {
+        wxWindow* w = GetModuleWindow(id);
+        if (!w || std::find(told.begin(), told.end(), w) != told.end()) continue;
+        told.push_back(w);
+        wxCommandEvent* ev = new wxCommandEvent(wxEVT_CFG_CHANGED, w->GetId());
+        ev->SetInt(0);
+        wxQueueEvent(w->GetEventHandler(), ev);
+        w->Refresh();
+    }
+    RebuildKeyOrders();
+    Update();
+}
+
+void MainFrame::OnColorPlanChanged(wxCommandEvent& event) {
+    std::vector<wxWindow*> windows;
+    if (event.GetInt() == 3) {
+        if (wxWindow* quote = GetModuleWindow(GID_QUOT_TABLE)) windows.push_back(quote);
+    } else if (event.GetInt() == 20) {
+        windows = PageWindows(GetNotebook());
+    }
+    for (wxWindow* w : windows) {
+        wxCommandEvent changed(wxEVT_CFG_CHANGED, w->GetId());
+        changed.SetInt(0);
+        changed.StopPropagation();
+        w->GetEventHandler()->ProcessEvent(changed);
+        w->Refresh();
+    }
+}
+
+void MainFrame::OnPromptSound(wxCommandEvent& event) {
+    const int kind = PromptSoundKind(event.GetInt());
+    if (kind != 0 && m_beepThread) m_beepThread->Request(static_cast<uintptr_t>(kind));
+}
