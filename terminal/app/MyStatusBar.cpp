@@ -105,7 +105,7 @@ MyStatusBar::MyStatusBar(wxWindow* mainWindow)
         c.ctrl->SetFont(bold);
         c.ctrl->SetForegroundColour(*wxRED);
         if (svr) {
-            c.ctrl->SetToolTip(qm::GbkToWx(svr->GetExchangeName(exchanges[i])));
+            c.ctrl->SetToolTip(qm::GbkToWx(CServiceProxy::ExchangeChineseName(exchanges[i])));
             std::string text;
             const int answer = svr->GetExchangeTime(exchanges[i], text);
             c.base = ExchangeClockBase(text, answer, std::time(nullptr));

@@ -315,6 +315,8 @@ void CPlatformDataMgr::OnTradeLogin(const CThostFtdcRspUserLoginField& login, ui
     CopyText(times.DCETime, login.DCETime);
     CopyText(times.CZCETime, login.CZCETime);
     CopyText(times.FFEXTime, login.FFEXTime);
+    CopyText(times.LoginTime, login.LoginTime);
+    CopyText(times.INETime, login.INETime);
     m_pInstruments->SetLoginInfo(times);
     CCritSecGuard guard(m_Lock);
     m_LoginAnswers.push_back(login);

@@ -497,13 +497,18 @@ bool CPlatformDataMgr_Instruments::IsCurrentTradingDay(const char* yyyymmdd) {
 
 uint32_t CPlatformDataMgr_Instruments::GetExchangeTime(const std::string& exchangeID, std::string& out) {
     CCritSecGuard guard(m_Lock);
-    if (exchangeID == "SHFE")
-        out = Text(m_LoginTime.SHFETime);
-    else if (exchangeID == "DCE")
-        out = Text(m_LoginTime.DCETime);
-    else if (exchangeID == "CZCE")
-        out = Text(m_LoginTime.CZCETime);
-    else if (exchangeID == "CFFEX")
-        out = Text(m_LoginTime.FFEXTime);
+    const struct {
+        const char* id;
+        const char (&time)[9];
+    } own[] = {{"SHFE", m_LoginTime.SHFETime},
+               {"DCE", m_LoginTime.DCETime},
+               {"CZCE", m_LoginTime.CZCETime},
+               {"CFFEX", m_LoginTime.FFEXTime},
+               {"INE", m_LoginTime.INETime}};
+    out = Text(m_LoginTime.LoginTime);
+    for (const auto& e : own) {
+        // A front without a link to the exchange answers "--:--:--" or nothing.
+        if (exchangeID == e.id && e.time[0] >= '0' && e.time[0] <= '9') out = Text(e.time);
+    }
     return m_LoginTime.LoginTickCount;
 }

@@ -24,6 +24,8 @@ struct LoginTimeInfo {
     char DCETime[9];
     char CZCETime[9];
     char FFEXTime[9];
+    char LoginTime[9];  // the front's own time
+    char INETime[9];
 };
 #pragma pack(pop)
 
@@ -121,6 +123,8 @@ public:
     int GetLoginInfo(LoginTimeInfo& out);
     std::string GetTradingDay();
     bool IsCurrentTradingDay(const char* yyyymmdd);
+    // The exchange's time of the login answer, or the front's when the answer gives none for
+    // it (any id: every exchange's clock runs from the same answer); returns LoginTickCount.
     uint32_t GetExchangeTime(const std::string& exchangeID, std::string& out);
 
 private:

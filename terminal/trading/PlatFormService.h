@@ -252,6 +252,7 @@ public:
     std::atomic<int32_t> m_InQryKind{0};  // the kind (QryID_*) of the queued query sent last
     std::atomic<bool> m_bOnRspError{false};
     ServiceError m_QryError;
+    std::atomic<int64_t> m_QryAnswerMs{0};  // qm::SteadyMs() of the last answer that cleared m_bInQry
 
     // Request ids handed to windows; the first drawn is 1.
     std::atomic<int32_t> m_RequestID{0};

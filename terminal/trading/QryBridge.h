@@ -52,12 +52,14 @@ public:
 };
 
 // The bridge's query flags (CPlatFormService::m_bInQry, m_bOnRspError, m_QryError): set by the
-// queue before each send, written by the trader callbacks. The error is written before its flag.
+// queue before each send, written by the trader callbacks. The error is written before its flag,
+// the answer time before m_bInQry is cleared.
 struct QryFlags {
     std::atomic<bool>& m_bInQry;        // a queued query is in flight; its last answer clears it
     std::atomic<bool>& m_bOnRspError;   // an error answer arrived since the last send
     ServiceError& m_QryError;           // that answer's error
     std::atomic<int32_t>& m_InQryKind;  // the kind (QryID_*) of the query sent last
+    std::atomic<int64_t>& m_QryAnswerMs;  // qm::SteadyMs() when a last answer cleared m_bInQry
 };
 
 // The trading bridge as the query layer sees it.

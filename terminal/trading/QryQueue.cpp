@@ -27,6 +27,9 @@ namespace {
 constexpr int32_t kMainSize = 20971520;
 constexpr int32_t kMainSizeMulti = 10485760;
 constexpr int32_t kSmallSize = 1048576;
+constexpr int64_t kReadyDelayMs = 1200;     // after the trade state became 6
+constexpr int64_t kMinQryIntervalMs = 1000;  // the front's query interval
+constexpr int64_t kPollMs = 50;
 
 } // namespace
 
@@ -111,12 +114,13 @@ void CQryQueue::ThreadProc() {
         const int32_t state = m_RefPlatFormService.GetTradeStatus(stateTime);
         const int64_t now = qm::SteadyMs();
         m_Looks.fetch_add(1, std::memory_order_acq_rel);
-        if (state != 6 || now - stateTime <= 1200) {
-            WaitMs(200);
+        if (state != 6 || now - stateTime <= kReadyDelayMs) {
+            // Ready: wake when the delay is over rather than at the next 200 ms step.
+            WaitMs(state == 6 ? std::clamp<int64_t>(stateTime + kReadyDelayMs + 1 - now, 1, 200) : 200);
             continue;
         }
         if (!IsQryTime()) {
-            WaitMs(50);
+            WaitMs(m_PaceWaitMs);
             continue;
         }
         QQ_ALWAYS("It's time to SendQryCmd, curtimems=%lld connecttime=%lld delta=%lld", static_cast<long long>(now),
@@ -141,7 +145,16 @@ bool CQryQueue::IsQryTime() {
            "DeltaTime=%u, m_bOnRspError=%d RspErrorID=%d",
            flags.m_bInQry.load() ? 1 : 0, static_cast<uint32_t>(now), static_cast<uint32_t>(m_LastQryTime),
            static_cast<uint32_t>(elapsed), flags.m_bOnRspError.load() ? 1 : 0, flags.m_QryError.ErrorID);
-    if (!flags.m_bInQry.load(std::memory_order_acquire)) return elapsed > 1000;
+    m_PaceWaitMs = kPollMs;
+    if (!flags.m_bInQry.load(std::memory_order_acquire)) {
+        // The front counts a query when it takes it in, which may be well after the send but is
+        // always before its answer: a full interval after the answer is one at the front too.
+        const int64_t since = std::max(m_LastQryTime, flags.m_QryAnswerMs.load(std::memory_order_acquire));
+        const int64_t due = since + kMinQryIntervalMs + 1;
+        if (now >= due) return true;
+        m_PaceWaitMs = std::min(due - now, kPollMs);
+        return false;
+    }
     if (flags.m_bOnRspError.load(std::memory_order_acquire) && flags.m_QryError.ErrorID == 90) {
         // GBK of "CQryQueue::IsQryTime : 有在途查询，遇到OnRspError,ErrorID=[90],ErrorMsg=[CTP:查询未就绪，请稍后重试]"
         QQ_ALWAYS("CQryQueue::IsQryTime : \xD3\xD0\xD4\xDA\xCD\xBE\xB2\xE9\xD1\xAF\xA3\xAC\xD3\xF6\xB5\xBDOnRspError,ErrorID=[90],ErrorMsg=[CTP:\xB2\xE9\xD1\xAF\xCE\xB4\xBE\xCD\xD0\xF7\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF3\xD6\xD8\xCA\xD4]"

@@ -2,7 +2,7 @@
 // threads; its thread sends them one at a time, only while the trader side is ready and at
 // the pace the CTP front accepts:
 //  - only in trade state 6 and more than 1200 ms after the last change of state;
-//  - more than 1000 ms after the previous send, once its last answer arrived;
+//  - more than 1000 ms after the previous send and after its last answer arrived;
 //  - 20000 ms after the previous send while an answer is still outstanding;
 //  - a query answered with error 90 goes to the retry queue, which is served first;
 //  - rate queries only after the initial query succeeded and while nothing else waits.
@@ -122,6 +122,7 @@ private:
     CPackageCache* m_Retry = nullptr;
     std::atomic<bool> m_bStop{false};
     int64_t m_LastQryTime = 0;  // qm::SteadyMs() of the last send, -2 refusal or error-90 retry
+    int64_t m_PaceWaitMs = 50;  // how long the thread sleeps after IsQryTime said no
     pthread_t m_Thread{};
     bool m_HasThread = false;
     CPackageCache* m_InFlight = nullptr;

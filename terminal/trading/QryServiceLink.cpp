@@ -19,7 +19,8 @@ std::string CQryServiceLink::GetInvestorID() { return m_Service.GetInvestorID();
 CWriteLog* CQryServiceLink::GetLogWriter() { return m_Service.GetLogWriter(); }
 
 QryFlags CQryServiceLink::GetQryFlags() {
-    return QryFlags{m_Service.m_bInQry, m_Service.m_bOnRspError, m_Service.m_QryError, m_Service.m_InQryKind};
+    return QryFlags{m_Service.m_bInQry, m_Service.m_bOnRspError, m_Service.m_QryError, m_Service.m_InQryKind,
+                    m_Service.m_QryAnswerMs};
 }
 
 void CQryServiceLink::InitFollowUpQry() {

@@ -523,17 +523,34 @@ int CServiceProxy::GetAccountList(std::vector<std::string>& out) {
 void CServiceProxy::Reserved120(int a, int b, int c) {}
 
 // --- Exchanges, server parameters and platform facts
-std::string CServiceProxy::GetExchangeName(const std::string& ExchangeID) {
-    // GBK, as every record and display text of the service.
-    static const std::pair<const char*, const char*> kNames[] = {{"SHFE", "\xc9\xcf\xc6\xda\xcb\xf9"},
-                                                                 {"CZCE", "\xd6\xa3\xc9\xcc\xcb\xf9"},
-                                                                 {"DCE", "\xb4\xf3\xc9\xcc\xcb\xf9"},
-                                                                 {"CFFEX", "\xd6\xd0\xbd\xf0\xcb\xf9"},
-                                                                 {"INE", "\xc4\xdc\xd4\xb4\xd6\xd0\xd0\xc4"}};
-    for (const auto& n : kNames)
-        if (ExchangeID == n.first) return n.second;
+namespace {
+
+// GBK, as every record and display text of the service. The service's display names are the
+// futures exchanges'; the stock exchanges are named where every listed exchange needs a name.
+struct ExchangeNameRow {
+    const char* id;
+    const char* name;
+    bool futures;
+};
+const ExchangeNameRow kExchangeNames[] = {{"SHFE", "\xc9\xcf\xc6\xda\xcb\xf9", true},        // 上期所
+                                          {"CZCE", "\xd6\xa3\xc9\xcc\xcb\xf9", true},        // 郑商所
+                                          {"DCE", "\xb4\xf3\xc9\xcc\xcb\xf9", true},         // 大商所
+                                          {"CFFEX", "\xd6\xd0\xbd\xf0\xcb\xf9", true},       // 中金所
+                                          {"INE", "\xc4\xdc\xd4\xb4\xd6\xd0\xd0\xc4", true},  // 能源中心
+                                          {"SSE", "\xc9\xcf\xbd\xbb\xcb\xf9", false},        // 上交所
+                                          {"SZSE", "\xc9\xee\xbd\xbb\xcb\xf9", false}};      // 深交所
+
+std::string ExchangeNameOf(const std::string& ExchangeID, bool stockToo) {
+    for (const ExchangeNameRow& n : kExchangeNames)
+        if (ExchangeID == n.id && (n.futures || stockToo)) return n.name;
     return ExchangeID;
 }
+
+}  // namespace
+
+std::string CServiceProxy::GetExchangeName(const std::string& ExchangeID) { return ExchangeNameOf(ExchangeID, false); }
+
+std::string CServiceProxy::ExchangeChineseName(const std::string& ExchangeID) { return ExchangeNameOf(ExchangeID, true); }
 
 std::string CServiceProxy::GetExchangeIDByGroupName(const std::string& groupName) {
     static const std::pair<const char*, const char*> kGroups[] = {

@@ -172,6 +172,9 @@ public:
     /* 119 */ int GetAccountList(std::vector<std::string>& out) override;
     /* 120 */ void Reserved120(int a, int b, int c) override;
     /* 121 */ std::string GetExchangeName(const std::string& ExchangeID) override;
+    // The Chinese name (GBK) of every exchange the terminal lists, stock exchanges too; the id
+    // itself for others.
+    static std::string ExchangeChineseName(const std::string& ExchangeID);
     /* 122 */ std::string GetExchangeIDByGroupName(const std::string& groupName) override;
     /* 123 */ ServerParamData* GetServerParamData() override;
     /* 124 */ bool IsColumnSupported(int moduleId, int columnId) override;

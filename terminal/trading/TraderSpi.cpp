@@ -174,7 +174,10 @@ void CTraderSpi::RefuseLogin(const CThostFtdcRspInfoField& info)
 
 void CTraderSpi::ClearInQry(bool bIsLast)
 {
-    if (bIsLast && m_pPlatFormService) m_pPlatFormService->m_bInQry = false;
+    if (!bIsLast || !m_pPlatFormService) return;
+    // The front counted the query before it answered: the queue paces the next one from here.
+    m_pPlatFormService->m_QryAnswerMs = qm::SteadyMs();
+    m_pPlatFormService->m_bInQry = false;
 }
 
 void CTraderSpi::EndRateAnswer(bool hasRecord, int32_t kind, int nRequestID, bool bIsLast, char (&instrumentID)[31])

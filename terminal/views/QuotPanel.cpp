@@ -344,21 +344,36 @@ void CQuotPanel::SelectGroup(int buttonId) {
 
 void CQuotPanel::UpdateSubscriptions(QuotGridTable* table) {
     if (!m_svc) return;
-    auto change = [&](const std::string& id, int action) {
+    // An instrument and, for a combination, its legs first.
+    auto withLegs = [&](const std::string& id, std::vector<std::string>& out) {
         if (PlatformCfg::UseComb && m_svc->GetProductClassType(id) == '3') {
             std::string leg1, leg2;
             ParseCombInstrumentID(id, leg1, leg2);
-            if (!leg1.empty()) m_svc->SetSubscribeStatus(leg1, kQuotModuleId, action);
-            if (!leg2.empty()) m_svc->SetSubscribeStatus(leg2, kQuotModuleId, action);
+            if (!leg1.empty()) out.push_back(leg1);
+            if (!leg2.empty()) out.push_back(leg2);
         }
-        m_svc->SetSubscribeStatus(id, kQuotModuleId, action);
+        out.push_back(id);
     };
+    std::vector<std::string> wanted;
+    if (table && table->GetRowStore())
+        for (const auto& kv : table->GetRowStore()->AllRows())
+            if (!kv.second.empty()) withLegs(kv.second[0], wanted);
     std::set<std::string> all;
     m_svc->GetInstrumentList(all, "");
-    for (const std::string& id : all) change(id, 1);
-    if (!table || !table->GetRowStore()) return;
-    for (const auto& kv : table->GetRowStore()->AllRows())
-        if (!kv.second.empty()) change(kv.second[0], 0);
+
+    // The panel already holds exactly these (the construction selects the first group three
+    // times, a click on the shown group's button): the front sees no unsubscribe and subscribe.
+    const std::set<std::string> wantedSet(wanted.begin(), wanted.end());
+    bool held = true;
+    for (const std::string& id : wantedSet) held = held && m_svc->GetSubscribeStatus(id, kQuotModuleId);
+    for (auto it = all.begin(); held && it != all.end(); ++it)
+        held = wantedSet.count(*it) || !m_svc->GetSubscribeStatus(*it, kQuotModuleId);
+    if (held) return;
+
+    std::vector<std::string> ids;
+    for (const std::string& id : all) withLegs(id, ids);
+    for (const std::string& id : ids) m_svc->SetSubscribeStatus(id, kQuotModuleId, 1);
+    for (const std::string& id : wanted) m_svc->SetSubscribeStatus(id, kQuotModuleId, 0);
 }
 
 // --- Notices

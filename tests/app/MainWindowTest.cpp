@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <ctime>
+#include <iterator>
 #include <functional>
 #include <thread>
 
@@ -30,6 +33,10 @@
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/trading/PlatformSvrMgr.h"
+#include "terminal/trading/ServiceDataCenter.h"
+#include "terminal/trading/ServiceProxy.h"
+#include "terminal/refdata/PlatformDataMgr_Instruments.h"
+#include "platform/win/Clock.h"
 #include "terminal/widgets/StaticTexts.h"
 #include "tests/widgets/WxTestSupport.h"
 
@@ -98,6 +105,69 @@ TEST(StatusBar, FieldsClicksAndStars) {
     EXPECT_EQ(wxString::FromUTF8("\xE2\x98\x86 \xE2\x98\x86"), bar->LinkStateCtrl()->GetLabel());
     EXPECT_EQ(*wxBLACK, bar->LinkStateCtrl()->GetForegroundColour());
     wxtest::SaveScreenshot(f.frame, "MainWindow_StatusBar");
+}
+
+// The login times of one answer, served to the status bar as the account's data center does.
+class LoginTimesCenter : public IServiceDataCenter {
+public:
+    CPlatformDataMgr_Instruments store{true, true};
+    int GetExchangeTime(const std::string& id, std::string& time) override {
+        return static_cast<int>(store.GetExchangeTime(id, time));
+    }
+    int GetExchangeIDList(std::vector<std::string>& out) override {
+        out = {"SHFE", "CZCE", "DCE", "CFFEX", "INE", "SSE", "SZSE"};
+        return static_cast<int>(out.size());
+    }
+};
+
+std::string TimeOfDay(time_t t) {
+    struct tm lt;
+    localtime_r(&t, &lt);
+    char text[16];
+    std::strftime(text, sizeof(text), "%H:%M:%S", &lt);
+    return text;
+}
+
+// Every exchange's clock runs from the login answer: its own time where the answer gives one,
+// else the front's, never the moment the main window opened; the tooltips name the exchanges in
+// Chinese.
+TEST(StatusBar, EveryExchangeClockRunsFromTheLoginAnswer) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    IdleService service;
+    CServiceProxy* svr = CurrentSvr();
+    ASSERT_NE(nullptr, svr);
+    LoginTimesCenter center;
+    svr->SetDataCenter(&center);
+    const time_t now = std::time(nullptr);
+    const std::string front = TimeOfDay(now - 3 * 3600), shfe = TimeOfDay(now - 3 * 3600 + 1),
+                      dce = TimeOfDay(now - 3 * 3600 + 2);
+    LoginTimeInfo login{};
+    login.LoginTickCount = static_cast<uint32_t>(GetTickCount() - 5000);  // answered 5 s ago
+    std::strcpy(login.TradingDay, "20250612");
+    std::strcpy(login.LoginTime, front.c_str());
+    std::strcpy(login.SHFETime, shfe.c_str());
+    std::strcpy(login.DCETime, dce.c_str());
+    std::strcpy(login.FFEXTime, "--:--:--");
+    center.store.SetLoginInfo(login);
+
+    const struct {
+        const char* exchange;
+        std::string time;
+        const char* tip;
+    } kClocks[] = {
+        {"SHFE", shfe, "上期所"}, {"CZCE", front, "郑商所"}, {"DCE", dce, "大商所"},   {"CFFEX", front, "中金所"},
+        {"INE", front, "能源中心"}, {"SSE", front, "上交所"}, {"SZSE", front, "深交所"},
+    };
+    TestFrame f;
+    MyStatusBar* bar = new MyStatusBar(f.frame);
+    f.frame->SetStatusBar(bar);
+    ASSERT_EQ(std::size(kClocks), bar->ClockCount());
+    for (size_t i = 0; i < std::size(kClocks); ++i) {
+        SCOPED_TRACE(kClocks[i].exchange);
+        EXPECT_EQ(ExchangeClockBase(kClocks[i].time, login.LoginTickCount, now), bar->ClockBase(i));
+        EXPECT_EQ(wxString::FromUTF8(kClocks[i].tip), bar->ClockCtrl(i)->GetToolTipText());
+    }
+    svr->SetDataCenter(nullptr);
 }
 
 TEST(OrderToolbar, GroupButtonsSecondBuildAndCaptionControls) {

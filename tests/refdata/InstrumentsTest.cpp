@@ -335,17 +335,28 @@ TEST(Instruments, LoginTimes) {
     strcpy(login.DCETime, "21:00:02");
     strcpy(login.CZCETime, "21:00:03");
     strcpy(login.FFEXTime, "21:00:04");
+    strcpy(login.LoginTime, "21:00:00");
     s.SetLoginInfo(login);
     EXPECT_EQ(0, s.GetLoginInfo(info));
     EXPECT_EQ("20190603", s.GetTradingDay());
     EXPECT_TRUE(s.IsCurrentTradingDay("20190603"));
     EXPECT_FALSE(s.IsCurrentTradingDay(today));
+
+    // Every exchange has a time of the same answer: its own where the answer gives one, else
+    // the front's.
+    LoginTimeInfo partial = login;
+    strcpy(partial.FFEXTime, "--:--:--");
+    strcpy(partial.INETime, "21:00:05");
     const struct {
+        const LoginTimeInfo* answer;
         const char* exchange;
         const char* want;
-    } cases[] = {{"SHFE", "21:00:01"}, {"DCE", "21:00:02"}, {"CZCE", "21:00:03"}, {"CFFEX", "21:00:04"},
-                 {"INE", "keep"},      {"shfe", "keep"}};
+    } cases[] = {{&login, "SHFE", "21:00:01"},  {&login, "DCE", "21:00:02"},   {&login, "CZCE", "21:00:03"},
+                 {&login, "CFFEX", "21:00:04"}, {&login, "INE", "21:00:00"},   {&login, "SSE", "21:00:00"},
+                 {&login, "SZSE", "21:00:00"},  {&login, "shfe", "21:00:00"},  {&partial, "CFFEX", "21:00:00"},
+                 {&partial, "INE", "21:00:05"}, {&partial, "SHFE", "21:00:01"}};
     for (const auto& c : cases) {
+        s.SetLoginInfo(*c.answer);
         t = "keep";
         EXPECT_EQ(777u, s.GetExchangeTime(c.exchange, t));
         EXPECT_EQ(c.want, t) << c.exchange;

@@ -247,6 +247,7 @@ struct FakeQryFlags {
     std::atomic<int32_t> m_InQryKind{0};
     std::atomic<bool> m_bOnRspError{false};
     ServiceError m_QryError;
+    std::atomic<int64_t> m_QryAnswerMs{0};
 
     // OnRspError: the error, then its flag; the in-flight mark stays.
     void OnRspError(const CThostFtdcRspInfoField* info) {
@@ -254,9 +255,11 @@ struct FakeQryFlags {
         std::memcpy(m_QryError.ErrorMsg, info->ErrorMsg, sizeof(m_QryError.ErrorMsg));
         m_bOnRspError = true;
     }
-    // The last part of an answer releases the queue.
+    // The last part of an answer releases the queue, stamped with the test clock.
     void OnQryAnswer(bool bIsLast) {
-        if (bIsLast) m_bInQry = false;
+        if (!bIsLast) return;
+        m_QryAnswerMs = qm::SteadyMs();
+        m_bInQry = false;
     }
 };
 
@@ -287,7 +290,8 @@ public:
     CWriteLog* GetLogWriter() override { return log; }
     IQryDataCenter* GetQryDataCenter() override { return &dc; }
     QryFlags GetQryFlags() override {
-        return QryFlags{flags.m_bInQry, flags.m_bOnRspError, flags.m_QryError, flags.m_InQryKind};
+        return QryFlags{flags.m_bInQry, flags.m_bOnRspError, flags.m_QryError, flags.m_InQryKind,
+                        flags.m_QryAnswerMs};
     }
     void DoFollowUpQry() override { ++followUps; }
     std::mutex apiUse;

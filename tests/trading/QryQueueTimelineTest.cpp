@@ -159,6 +159,36 @@ TEST_F(QryQueueTimeline, PacingRetryRefusalRatesAndLogout) {
     EXPECT_GT(bridge.followUps.load(), 0);
 }
 
+// The front counts a query when it takes it in, which is before its answer but may be well
+// after the send: the next query leaves more than 1000 ms after the previous one's last answer,
+// however late that came, and at the first millisecond the pacing allows.
+TEST_F(QryQueueTimeline, NextQueryAFullIntervalAfterTheAnswer) {
+    const struct {
+        const char* what;
+        int64_t answerAfterMs;
+    } kCases[] = {
+        {"answered at once", 0},          {"answered after 30 ms", 30},       {"answered after 999 ms", 999},
+        {"answered after 1500 ms", 1500}, {"answered after 19 s", 19000},
+    };
+    const size_t n = std::size(kCases);
+    CThostFtdcQryTradingAccountField account{};
+    for (size_t i = 0; i <= n; ++i) ASSERT_EQ(queue->ReqQryTradingAccount(&account, static_cast<int>(i)), CQryQueue::kQueued);
+
+    bridge.SetState(6);
+    Advance(1200);
+    EXPECT_EQ(Count(), 0u);
+    AdvanceUntilSent(1, 1);  // 1201 ms after the ready state
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(kCases[i].what);
+        Advance(kCases[i].answerAfterMs);
+        bridge.flags.OnQryAnswer(true);
+        Advance(1000);
+        EXPECT_EQ(Count(), i + 1);
+        const SentQry s = AdvanceUntilSent(1, i + 2);
+        EXPECT_EQ(s.reqId, static_cast<int>(i + 1));
+    }
+}
+
 // A query in flight at a disconnection holds the queue until 20 s after its send, then the
 // queued one goes 1200 ms after the new ready state at the earliest.
 TEST_F(QryQueueTimeline, InFlightQuerySurvivesReconnect) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -163,6 +164,39 @@ TEST_F(QuotPanelFixture, GroupSwitchUnsubscribesEverythingBeforeSubscribingTheNe
     int id = 0;
     EXPECT_TRUE(panel->GetCurrentGroup(name, id));
     EXPECT_EQ(id, 3);
+}
+
+// What the market-data front sees of the panel: the window opens with one subscription per
+// instrument of the shown group; selecting the shown group again or a configuration change that
+// keeps it changes nothing; a switch to another group still takes every instrument off first.
+TEST_F(QuotPanelFixture, FrontSeesEachInstrumentOnceUntilAnotherGroupIsShown) {
+    auto select = [&](int index) {
+        wxCommandEvent group(wxEVT_TOOLBAR_GROUP_BUTTON);
+        group.SetInt(host->buttons[index]->GetId());
+        quot->GetEventHandler()->ProcessEvent(group);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> front;
+    } kSteps[] = {
+        {"the window opens", [&] { Open(); }, {"+rb2510", "+cu2508", "+m2509"}},
+        {"the shown group's button", [&] { select(0); }, {}},
+        {"a configuration change keeping the shown group",
+         [&] {
+             wxCommandEvent changed(wxEVT_CFG_CHANGED);
+             quot->GetEventHandler()->ProcessEvent(changed);
+         },
+         {}},
+        {"another group", [&] { select(1); }, {"-cu2508", "-m2509", "-rb2510", "+m2509", "+au2508"}},
+        {"back to the first group", [&] { select(0); }, {"-au2508", "-m2509", "+rb2510", "+cu2508", "+m2509"}},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.what);
+        svc.frontLog.clear();
+        step.act();
+        EXPECT_EQ(svc.frontLog, step.front);
+    }
 }
 
 TEST_F(QuotPanelFixture, CallbackTakesOnlyQuotePackagesAndEveryCopyIsFreed) {

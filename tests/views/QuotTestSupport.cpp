@@ -112,8 +112,18 @@ int FakeQuotService::UnSubscribeBusinessData(int BID, int GID) {
     return 0;
 }
 
-void FakeQuotService::SetSubscribeStatus(const std::string& id, int, int action) {
+void FakeQuotService::SetSubscribeStatus(const std::string& id, int GID, int action) {
     subscribeLog.emplace_back(id, action);
+    std::set<int>& h = holders[id];
+    const bool had = !h.empty();
+    if (action == 0) h.insert(GID);
+    if (action == 1) h.erase(GID);
+    if (had != !h.empty()) frontLog.push_back((had ? "-" : "+") + id);
+}
+
+bool FakeQuotService::GetSubscribeStatus(const std::string& id, int GID) {
+    auto it = holders.find(id);
+    return it != holders.end() && it->second.count(GID) > 0;
 }
 
 int FakeQuotService::GetInstrumentList(std::set<std::string>& out, std::string) {

@@ -64,6 +64,10 @@ public:
     std::map<std::string, PlatformStru_InstrumentInfo> instruments;
     std::map<std::string, PlatformStru_DepthMarketData> quotes, oldQuotes;
     std::vector<std::pair<std::string, int>> subscribeLog;  // (instrument, action)
+    // What the market-data front would see: "+id" when an instrument gains its first
+    // subscriber, "-id" when it loses its last.
+    std::vector<std::string> frontLog;
+    std::map<std::string, std::set<int>> holders;  // instrument -> subscriber ids
     std::map<int, GuiCallBackFunc> subscribed;               // business id -> callback of 8100
     std::set<std::string> underlyings;
     std::set<int> orderTypes;
@@ -76,6 +80,7 @@ public:
     int SubscribeBusinessData(int BID, int GID, GuiCallBackFunc callback, bool) override;
     int UnSubscribeBusinessData(int BID, int GID) override;
     void SetSubscribeStatus(const std::string& id, int GID, int action) override;
+    bool GetSubscribeStatus(const std::string& id, int GID) override;
     int GetInstrumentList(std::set<std::string>& out, std::string) override;
     int GetInstrumentInfo(const std::string& id, PlatformStru_InstrumentInfo& out) override;
     char GetProductClassType(const std::string& id) override;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <future>
 #include <poll.h>
 #include <arpa/inet.h>
@@ -51,7 +52,13 @@ void FrontCore::Log(const char* fmt, ...)
     va_start(ap, fmt);
     std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    std::fprintf(stderr, "[ctpfront %s] %s\n", NowTime().c_str(), buf);
+    // Milliseconds too: the pacing of a client's queries shows in the gaps between lines.
+    const int64_t wallMs = qm::Clock().WallMs();
+    const time_t t = static_cast<time_t>(wallMs / 1000);
+    tm lt{};
+    localtime_r(&t, &lt);
+    std::fprintf(stderr, "[ctpfront %02d:%02d:%02d.%03d] %s\n", lt.tm_hour, lt.tm_min, lt.tm_sec,
+                 static_cast<int>(wallMs % 1000), buf);
 }
 
 bool FrontCore::Start(int port, const std::string& dataDir, const std::string& host, std::string& err)
