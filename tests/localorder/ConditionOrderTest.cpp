@@ -209,6 +209,7 @@ TEST_F(ConditionOrderTest, ContingentConditionsBothWays) {
         server.LimitPrice = 3450;
         server.VolumeTotalOriginal = 4;
         server.CombHedgeFlag[0] = '1';
+        std::strcpy(server.Account, "880002");
         LocalConditionOrder back;
         std::memset(&back, 0, sizeof back);
         ASSERT_EQ(engine->ConvertServCondToLocalCond(back, server), 1);
@@ -221,6 +222,7 @@ TEST_F(ConditionOrderTest, ContingentConditionsBothWays) {
         EXPECT_EQ(back.orderSrc.bIsBuy, 0);
         EXPECT_EQ(back.orderSrc.nVolume, 4);
         EXPECT_EQ(back.orderSrc.nHedgeStatus, 0);
+        EXPECT_STREQ(back.ref.Account, "880002");  // it goes out through the same account
     }
     for (char other : {'1', '2', '4', 'G', '\0'}) {
         PlatformStru_OrderInfo server;
