@@ -13,6 +13,7 @@
 
 #include "shared/SharedRecords.h"
 #include "terminal/config/OwnSession.h"
+#include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformInputOrder.h"
 #include "terminal/trading/PlatformStru_Orders.h"
 #include "terminal/util/TextScrambler.h"
@@ -517,6 +518,79 @@ TEST_F(ConditionOrderTest, ServerLegFollowsItsReturns) {
     EXPECT_EQ(now.nGainLegState, 3);
     EXPECT_EQ(now.refGain.OrderStatus, 'c');
     EXPECT_EQ(now.nChangeCount, changes);
+}
+
+// Records that have sent nothing hold request id 0. Own-session order returns and insert errors
+// that carry 0 name none of them: no record moves, whatever the status; a record holding the
+// return's own id still does.
+TEST_F(ConditionOrderTest, RequestIdZeroMatchesNoRecord) {
+    AddOwnSession(11, 22);
+    Access& t = A(*engine);
+    LocalConditionOrder active = Condition(1, 20240105);
+    LocalConditionOrder unsent = Condition(2, 20240105);
+    unsent.nStatus = 3;
+    unsent.nSendState = 2;
+    LocalConditionOrder sent = Condition(3, 20240105);
+    sent.nStatus = 3;
+    sent.nSendState = 1;
+    sent.ref.RequestID = 7;
+    t.m_mapConditionOrder = {{1, active}, {2, unsent}, {3, sent}};
+    LocalPLOrder pl;
+    std::memset(&pl, 0, sizeof pl);
+    pl.QMID = 1;
+    pl.nStatus = 1;
+    t.m_mapPLOrder[1] = pl;
+    LocalPLDetail detail = ServerLegDetail(4, false);
+    detail.refGain.RequestID = 0;
+    t.m_mapPLDetailOrder[4] = detail;
+    LocalServCondWait wait;
+    std::memset(&wait, 0, sizeof wait);
+    wait.nPosiPLNum = 4;
+    t.m_mapWaitNewServCond[8] = wait;
+
+    auto unchanged = [&] {
+        return std::memcmp(&t.m_mapConditionOrder.at(1), &active, sizeof active) == 0 &&
+               std::memcmp(&t.m_mapConditionOrder.at(2), &unsent, sizeof unsent) == 0 &&
+               std::memcmp(&t.m_mapPLOrder.at(1), &pl, sizeof pl) == 0 &&
+               std::memcmp(&t.m_mapPLDetailOrder.at(4), &detail, sizeof detail) == 0 &&
+               t.m_mapWaitNewServCond.count(8) == 1;
+    };
+    for (char status : {'0', '1', '3', '5', 'b', 'c'}) {
+        SCOPED_TRACE(status);
+        PlatformStru_OrderInfo o;
+        std::memset(static_cast<void*>(&o), 0, sizeof o);
+        o.FrontID = 11;
+        o.SessionID = 22;
+        o.OrderStatus = status;
+        o.OrderSubmitStatus = '0';
+        std::strcpy(o.ExchangeID, "SHFE");
+        std::strcpy(o.OrderSysID, "TJBD_9");
+        CCritSecGuard guard(engine->GetMutex());
+        t.OnOrderReturn(o);
+        EXPECT_TRUE(unchanged());
+    }
+    for (int bid : {BID_RspOrderInsert, BID_ErrRtnOrderInsert}) {
+        SCOPED_TRACE(bid);
+        PlatformStru_InputOrder in;
+        std::memset(&in, 0, sizeof in);
+        CCritSecGuard guard(engine->GetMutex());
+        t.OnOrderInsertError(bid, 0, '1', 31, &in);
+        EXPECT_TRUE(unchanged());
+    }
+    // The record that sent request 7 follows its return.
+    PlatformStru_OrderInfo o;
+    std::memset(static_cast<void*>(&o), 0, sizeof o);
+    o.FrontID = 11;
+    o.SessionID = 22;
+    o.RequestID = 7;
+    o.OrderStatus = '3';
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        t.OnOrderReturn(o);
+    }
+    EXPECT_EQ(t.m_mapConditionOrder.at(3).nSendState, 3);
+    EXPECT_EQ(t.m_mapConditionOrder.at(3).nChangeCount, sent.nChangeCount + 1);
+    EXPECT_TRUE(unchanged());
 }
 
 // The cancel of a resized leg sends its replacement and moves the wait entry; the replacement's
