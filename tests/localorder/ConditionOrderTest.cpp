@@ -485,20 +485,26 @@ LocalPLDetail ServerLegDetail(int id, bool lose) {
     return d;
 }
 
+// A return of an order of the session (11, 22) unless another front is given.
+PlatformStru_OrderInfo OwnReturn(int requestId, char status, char submit = '0', int front = 11) {
+    PlatformStru_OrderInfo o;
+    std::memset(static_cast<void*>(&o), 0, sizeof o);
+    o.FrontID = front;
+    o.SessionID = 22;
+    o.RequestID = requestId;
+    o.OrderStatus = status;
+    o.OrderSubmitStatus = submit;
+    std::strcpy(o.ExchangeID, "SHFE");
+    return o;
+}
+
 // Returns of a server take-profit leg: accepted untouched gives leg state 3, touched completes
 // the detail, later returns of the touched leg change nothing; a foreign session is ignored.
 TEST_F(ConditionOrderTest, ServerLegFollowsItsReturns) {
     const LocalPLDetail d = ServerLegDetail(4, false);
     A(*engine).m_mapPLDetailOrder[4] = d;
     auto ret = [&](char status, char submit, int front) {
-        PlatformStru_OrderInfo o;
-        std::memset(static_cast<void*>(&o), 0, sizeof o);
-        o.FrontID = front;
-        o.SessionID = 22;
-        o.RequestID = 50;
-        o.OrderStatus = status;
-        o.OrderSubmitStatus = submit;
-        std::strcpy(o.ExchangeID, "SHFE");
+        PlatformStru_OrderInfo o = OwnReturn(50, status, submit, front);
         std::strcpy(o.OrderSysID, "TJBD_1");
         CCritSecGuard guard(engine->GetMutex());
         A(*engine).OnOrderReturn(o);
@@ -557,13 +563,7 @@ TEST_F(ConditionOrderTest, RequestIdZeroMatchesNoRecord) {
     };
     for (char status : {'0', '1', '3', '5', 'b', 'c'}) {
         SCOPED_TRACE(status);
-        PlatformStru_OrderInfo o;
-        std::memset(static_cast<void*>(&o), 0, sizeof o);
-        o.FrontID = 11;
-        o.SessionID = 22;
-        o.OrderStatus = status;
-        o.OrderSubmitStatus = '0';
-        std::strcpy(o.ExchangeID, "SHFE");
+        PlatformStru_OrderInfo o = OwnReturn(0, status);
         std::strcpy(o.OrderSysID, "TJBD_9");
         CCritSecGuard guard(engine->GetMutex());
         t.OnOrderReturn(o);
@@ -578,15 +578,9 @@ TEST_F(ConditionOrderTest, RequestIdZeroMatchesNoRecord) {
         EXPECT_TRUE(unchanged());
     }
     // The record that sent request 7 follows its return.
-    PlatformStru_OrderInfo o;
-    std::memset(static_cast<void*>(&o), 0, sizeof o);
-    o.FrontID = 11;
-    o.SessionID = 22;
-    o.RequestID = 7;
-    o.OrderStatus = '3';
     {
         CCritSecGuard guard(engine->GetMutex());
-        t.OnOrderReturn(o);
+        t.OnOrderReturn(OwnReturn(7, '3'));
     }
     EXPECT_EQ(t.m_mapConditionOrder.at(3).nSendState, 3);
     EXPECT_EQ(t.m_mapConditionOrder.at(3).nChangeCount, sent.nChangeCount + 1);
@@ -612,14 +606,8 @@ TEST_F(ConditionOrderTest, ResizedLegCancelSendsTheReplacementAndAcceptanceRefre
     w.orderSrc.fPrice = 100;
     w.orderSrc.nVolume = 1;
     A(*engine).m_mapWaitDelServCond[7] = w;
-    PlatformStru_OrderInfo o;
-    std::memset(static_cast<void*>(&o), 0, sizeof o);
-    o.FrontID = 11;
-    o.SessionID = 22;
-    o.RequestID = 50;
-    o.OrderStatus = '5';
+    PlatformStru_OrderInfo o = OwnReturn(50, '5');
     std::strcpy(o.Account, "880001");
-    std::strcpy(o.ExchangeID, "SHFE");
     std::strcpy(o.OrderSysID, "TJBD_8"); // another order: no match
     CCritSecGuard guard(engine->GetMutex());
     A(*engine).OnOrderReturn(o);
