@@ -166,8 +166,6 @@ void SetAsideFile(const std::string& path, const char* what, const std::string& 
     if (!moved) std::remove(path.c_str());
 }
 
-
-
 bool Finite(double v) { return std::isfinite(v); }
 bool Ratio(double v) { return std::isfinite(v) && v >= 0; }
 
