@@ -14,6 +14,7 @@
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/ServerParam.h"
 #include "terminal/trading/ServiceProxy.h"
+#include "terminal/util/XmlLoad.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ std::string ServerParamPath() {
 
 bool ReadServerParamFile(const std::string& path, ServerParamData& data) {
     TiXmlDocument doc;
-    if (!doc.LoadFile(path.c_str(), TIXML_ENCODING_LEGACY)) return false;
+    if (qm::LoadXmlFile(doc, path, TIXML_ENCODING_LEGACY) != qm::XmlRead::Loaded) return false;
     const TiXmlElement* root = doc.RootElement();
     if (!root) return false;
     data.current = DecimalOrZero(root->Attribute("current"));
@@ -95,7 +96,7 @@ bool ReadServerParamFile(const std::string& path, ServerParamData& data) {
 
 bool WriteServerParamFile(const std::string& path, const ServerParamData& data) {
     TiXmlDocument doc;
-    if (!doc.LoadFile(path.c_str(), TIXML_ENCODING_LEGACY)) return false;
+    if (qm::LoadXmlFile(doc, path, TIXML_ENCODING_LEGACY) != qm::XmlRead::Loaded) return false;
     TiXmlElement* root = doc.RootElement();
     if (!root) return false;
     root->SetAttribute("current", data.current);

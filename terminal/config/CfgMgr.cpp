@@ -8,6 +8,7 @@
 
 #include "terminal/config/CfgXml.h"
 #include "terminal/config/ProgramPaths.h"
+#include "terminal/util/XmlLoad.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ int CfgMgr::Reload() {
 
 bool CfgMgr::LoadCfgFile(const std::string& path, bool fromUserFile) {
     TiXmlDocument doc;
-    if (!doc.LoadFile(path.c_str(), TIXML_DEFAULT_ENCODING))
+    if (qm::LoadXmlFile(doc, path, TIXML_DEFAULT_ENCODING) != qm::XmlRead::Loaded)
         return false;
     const TiXmlElement* root = doc.RootElement();
     if (!root || std::strcmp(root->Value(), "GuiCfgInfo") != 0)

@@ -7,6 +7,7 @@
 #include "terminal/config/CfgValue.h"
 #include "terminal/config/CfgXml.h"
 #include "terminal/config/ProgramPaths.h"
+#include "terminal/util/XmlLoad.h"
 
 namespace {
 std::string GroupFilePath() {
@@ -60,7 +61,7 @@ bool InstrumentGroupMgr::LoadFile(const std::string& path) {
         return false;
     TiXmlDocument doc;
     const TiXmlElement* root = nullptr;
-    if (doc.LoadFile(path.c_str(), TIXML_DEFAULT_ENCODING))
+    if (qm::LoadXmlFile(doc, path, TIXML_DEFAULT_ENCODING) == qm::XmlRead::Loaded)
         root = doc.RootElement();
     if (!root || std::strcmp(root->Value(), "InstrumentGroup") != 0) {
         m_lastLoadBroken = true;

@@ -16,6 +16,7 @@
 #include "terminal/util/CritSec.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/Tools.h"
+#include "terminal/util/XmlLoad.h"
 
 namespace {
 
@@ -132,15 +133,26 @@ bool WriteDocument(const TiXmlDocument& doc, const std::string& path) {
 
 enum class ReadResult { Missing, Unopenable, Parsed, Unparsable };
 
-// A document counts as parsed when it parses and its document element is "root".
-ReadResult ReadDocument(TiXmlDocument& doc, const std::string& path) {
-    if (!IsFileExist(path)) return ReadResult::Missing;
-    if (!doc.LoadFile(path.c_str(), TIXML_ENCODING_LEGACY))
-        // A file that could not be opened (no descriptor left, no right) says nothing about
-        // its content: it stays where it is.
-        return doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE ? ReadResult::Unopenable : ReadResult::Unparsable;
+// A document counts as parsed when it parses and its document element is "root"; why says what
+// is wrong with one that does not.
+ReadResult ReadDocument(TiXmlDocument& doc, const std::string& path, std::string* why) {
+    std::string reason;
+    switch (qm::LoadXmlFile(doc, path, TIXML_ENCODING_LEGACY, qm::XmlLimits(), &reason)) {
+    case qm::XmlRead::Missing: return ReadResult::Missing;
+    // A file that could not be opened (no descriptor left, no right) says nothing about its
+    // content: it stays where it is.
+    case qm::XmlRead::Unopenable: return ReadResult::Unopenable;
+    case qm::XmlRead::Loaded: break;
+    default:
+        // Refused (nested too deep, too large) or broken: treated as no cache at all.
+        if (why) *why = reason;
+        return ReadResult::Unparsable;
+    }
     const TiXmlElement* root = doc.RootElement();
-    if (!root || std::strcmp(root->Value(), kRootName) != 0) return ReadResult::Unparsable;
+    if (!root || std::strcmp(root->Value(), kRootName) != 0) {
+        if (why) *why = "no root element";
+        return ReadResult::Unparsable;
+    }
     return ReadResult::Parsed;
 }
 
@@ -152,10 +164,6 @@ void SetAsideFile(const std::string& path, const char* what, const std::string& 
     CFileOpr::GetInstance()->FormatLog(kLogCategory, "%s cache file %s (%s), %s", what, path.c_str(), why.c_str(),
                                        moved ? "set aside as .bad" : "could not be set aside");
     if (!moved) std::remove(path.c_str());
-}
-
-void SetAsideBadFile(const std::string& path, const TiXmlDocument& doc) {
-    SetAsideFile(path, "unreadable", doc.Error() ? doc.ErrorDesc() : "no root element");
 }
 
 bool Finite(double v) { return std::isfinite(v); }
@@ -323,12 +331,13 @@ bool CTradingInfo::Load() {
 
     const std::string path = GetTradingInfoFileName(m_Kind);
     TiXmlDocument doc;
-    const ReadResult result = ReadDocument(doc, path);
+    std::string why;
+    const ReadResult result = ReadDocument(doc, path, &why);
     if (result == ReadResult::Unopenable) {
         CFileOpr::GetInstance()->FormatLog(kLogCategory, "cannot open cache file %s", path.c_str());
         return false;
     }
-    if (result == ReadResult::Unparsable) SetAsideBadFile(path, doc);
+    if (result == ReadResult::Unparsable) SetAsideFile(path, "unreadable", why);
     if (!CheckTradingDay(doc, result == ReadResult::Parsed)) return false;
 
     const std::string nodeName = GetTradingInfoNodeName(m_Group, m_Account);
@@ -418,11 +427,12 @@ bool CSaveTradingInfo::OpenFile(bool clearAccount) {
     m_Names.reserve(kBufferSize);
 
     const std::string path = GetTradingInfoFileName(m_SaveKind);
-    const ReadResult result = ReadDocument(*m_pDoc, path);
+    std::string why;
+    const ReadResult result = ReadDocument(*m_pDoc, path, &why);
     // The day's load creates the file; without it there is nothing to write into.
     if (result == ReadResult::Missing || result == ReadResult::Unopenable) return false;
     if (result == ReadResult::Unparsable) {
-        SetAsideBadFile(path, *m_pDoc);
+        SetAsideFile(path, "unreadable", why);
         StartDocument(*m_pDoc, m_SaveTradingDay);
     }
 

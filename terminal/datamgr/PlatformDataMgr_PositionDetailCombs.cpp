@@ -221,9 +221,10 @@ void CPlatformDataMgr_PositionDetailCombs::AddByCombinationTrades(const Platform
         if (!m_pSources->GetTradeInfo(k, t)) continue;
         PlatformStru_PositionDetailComb d;
         d.Clear();
-        // Dated by the trading day, as the leg's position detail is.
+        // Opened on the trade date, as the leg's position detail is, so that a combination
+        // traded in the night session still finds its legs.
         memcpy(d.TradingDay, t.TradingDay, sizeof(d.TradingDay));
-        memcpy(d.OpenDate, t.TradingDay, sizeof(d.OpenDate));
+        memcpy(d.OpenDate, t.TradeDate, sizeof(d.OpenDate));
         memcpy(d.ExchangeID, t.ExchangeID, sizeof(d.ExchangeID));
         d.SettlementID = t.SettlementID;
         memcpy(d.BrokerID, t.BrokerID, sizeof(d.BrokerID));

@@ -235,7 +235,6 @@ bool UnwindOrdinaryFirst(const char* exchangeID, int unwindPriorityCZCE, int unw
 
 int CombDiscountWaivedLeg(int rule, double first, double second) {
     switch (rule) {
-    case 0: return 0;
     case 1: return 1;
     case 2: return 2;
     case 3:
@@ -253,9 +252,9 @@ void MakePositionDetailFromTrade(const PlatformStru_TradeInfo& t, PlatformStru_P
     CopyText(d.InvestorID, t.InvestorID);
     d.HedgeFlag = t.HedgeFlag;
     d.Direction = t.Direction;
-    // The trading day, as the combination details and the query answers date a detail: a
-    // night-session trade carries the calendar date as TradeDate.
-    CopyText(d.OpenDate, t.TradingDay);
+    // The trade date: a night-session lot is older than the lots of the next morning, which
+    // share its trading day.
+    CopyText(d.OpenDate, t.TradeDate);
     CopyText(d.TradeID, t.TradeID);
     d.Volume = t.Volume;
     d.OpenPrice = t.Price;

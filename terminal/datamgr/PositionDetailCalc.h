@@ -54,7 +54,8 @@ bool UnwindOrdinaryFirst(const char* exchangeID, int unwindPriorityCZCE, int unw
 
 // Which leg of a combination loses its margin under the discount rule: 0 none, 1 the first,
 // 2 the second. Rule 3 waives the leg with the smaller exchange margin (the second on a tie)
-// and none when either sum has no value; rule 0 (every exchange but CZCE and DCE) none.
+// and none when either sum has no value; any other rule (0 for every exchange but CZCE and DCE)
+// the second.
 int CombDiscountWaivedLeg(int rule, double firstLegExchMargin, double secondLegExchMargin);
 
 // The detail that an opening trade creates.

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <locale>
 #include <sstream>
 
@@ -17,6 +16,7 @@
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/LogSupport.h"
 #include "terminal/util/ValueToString.h"
+#include "terminal/util/XmlLoad.h"
 #include "terminal/util/gui/GbkText.h"
 
 using namespace qm_layout;
@@ -69,45 +69,19 @@ bool ParseNumber(const char* text, double& out)
     return true;
 }
 
-// The deepest nesting of elements in the text, counted without parsing (TinyXML recurses once
-// per level, so a hostile file must be refused before it is parsed).
-int ElementDepth(const std::string& text)
+// The layout's own bounds: the root, a splitter chain and pages, two levels above the splitters.
+qm::XmlLimits LayoutLimits()
 {
-    int depth = 0, deepest = 0;
-    const size_t n = text.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (text[i] != '<') continue;
-        if (i + 1 >= n) break;
-        const char next = text[i + 1];
-        if (next == '!' || next == '?') continue;
-        char quote = 0;
-        size_t j = i + 1;
-        for (; j < n; ++j) {
-            const char c = text[j];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
-                break;
-            }
-        }
-        if (next == '/') {
-            --depth;
-        } else if (j >= n || text[j - 1] != '/') {
-            deepest = std::max(deepest, ++depth);
-        }
-        i = j;
-    }
-    return deepest;
+    qm::XmlLimits limits;
+    limits.maxDepth = kMaxTreeDepth + 2;
+    limits.maxBytes = kMaxLayoutBytes;
+    return limits;
 }
 
 bool ParseDocument(const std::string& text, TiXmlDocument& doc)
 {
-    // The root, a splitter chain and pages: two levels above the splitters.
-    if (text.empty() || text.size() > kMaxLayoutBytes || ElementDepth(text) > kMaxTreeDepth + 2) return false;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
-    return !doc.Error();
+    if (text.empty()) return false;
+    return qm::ParseXmlText(doc, text, TIXML_ENCODING_LEGACY, "layout.xml", LayoutLimits()) == qm::XmlRead::Loaded;
 }
 
 } // namespace
@@ -118,21 +92,8 @@ void ybAuiNotebook::LoadLayout(const wxString& path)
 {
     m_sidePaneShown = false;
     std::string text;
-    bool haveText = false;
-    std::ifstream in(path.fn_str(), std::ios::binary);
-    if (in) {
-        in.seekg(0, std::ios::end);
-        const std::streamoff length = in.tellg();
-        if (length > 0 && static_cast<size_t>(length) <= kMaxLayoutBytes) {
-            in.seekg(0, std::ios::beg);
-            std::string buffer(static_cast<size_t>(length), '\0');
-            in.read(&buffer[0], length);
-            if (in.gcount() == length) {
-                text.assign(buffer.c_str());  // up to the first zero, as a C text
-                haveText = true;
-            }
-        }
-    }
+    const bool haveText =
+        qm::ReadXmlText(std::string(path.fn_str()), text, kMaxLayoutBytes) == qm::XmlRead::Loaded && !text.empty();
     if (haveText && ParseLayout(text)) {
         ApplyLayout(text);
         m_modified = false;

@@ -116,12 +116,10 @@ void CLocalOrderService::OrderCondition(LocalConditionOrder& order, bool server)
         MakeServCondInputOrder(order, req);
     else
         MakeInputOrder(order, req);
-    // The account picks the service in multi-account mode: the reference's, else the current one.
-    std::string account(order.ref.Account, strnlen(order.ref.Account, sizeof order.ref.Account));
-    if (account.empty()) {
-        if (IPlatformSingleSvr* svc = CurrentService())
-            account = svc->GetUserID();
-    }
+    // The order's own account picks the service in multi-account mode. One without an account
+    // goes through the current service when there is only one account, and nowhere when there
+    // are several: it is never put on the current service's account.
+    const std::string account(order.ref.Account, strnlen(order.ref.Account, sizeof order.ref.Account));
     CopyText(req.InvestorID, account.c_str(), account.size() + 1);
     std::memset(InputOrderAccount(req), 0, kInputOrderAccountSize);
     std::memcpy(InputOrderAccount(req), account.data(), std::min(account.size(), kInputOrderAccountSize - 1));
@@ -189,6 +187,8 @@ int CLocalOrderService::ConvertServCondToLocalCond(LocalConditionOrder& order, c
     order.orderSrc.fPrice = server.LimitPrice;
     order.orderSrc.nVolume = server.VolumeTotalOriginal;
     order.orderSrc.nHedgeStatus = server.CombHedgeFlag[0] - '1';
+    // The account the server order was sent for: the local order goes out through it.
+    CopyText(order.ref.Account, server.Account, sizeof server.Account);
     return 1;
 }
 

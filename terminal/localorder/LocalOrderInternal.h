@@ -82,6 +82,11 @@ void CopyText(char (&dst)[N], const char* src, size_t srcSize) {
 
 inline bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
+// Whether a record's request id names the order a return or an answer is about. 0 names none:
+// every record that has sent nothing holds 0, and an order of the terminal's own sessions that
+// was sent with request id 0 would otherwise move all of them on.
+inline bool SameRequest(int32_t tracked, int32_t returned) { return tracked != 0 && tracked == returned; }
+
 inline int32_t PackageBID(const char* pkg) {
     int32_t v;
     std::memcpy(&v, pkg, 4);

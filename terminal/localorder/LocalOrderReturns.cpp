@@ -70,7 +70,7 @@ void CLocalOrderService::OnOrderInsertError(int bid, int requestId, char conting
     bool changed = false;
     for (auto& e : m_mapConditionOrder) {
         LocalConditionOrder& o = e.second;
-        if (o.nStatus != 3 || o.ref.RequestID != requestId)
+        if (o.nStatus != 3 || !SameRequest(o.ref.RequestID, requestId))
             continue;
         ++o.nChangeCount;
         o.nSendState = 4;
@@ -85,7 +85,7 @@ void CLocalOrderService::OnOrderInsertError(int bid, int requestId, char conting
         if (d.nStatus != 1)
             continue;
         for (PLLeg& leg : LegsOf(d)) {
-            if (leg.ref.RequestID != requestId)
+            if (!SameRequest(leg.ref.RequestID, requestId))
                 continue;
             legMatched = true;
             ++d.nChangeCount;
@@ -101,7 +101,7 @@ void CLocalOrderService::OnOrderInsertError(int bid, int requestId, char conting
         NotifyServCondInsertFail(inputOrderField, 0, 0);
     for (auto& e : m_mapPLOrder) {
         LocalPLOrder& o = e.second;
-        if (o.nStatus != 1 || o.ref.RequestID != requestId)
+        if (o.nStatus != 1 || !SameRequest(o.ref.RequestID, requestId))
             continue;
         ++o.nChangeCount;
         o.nSendState = 4;
@@ -165,7 +165,7 @@ void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
         for (auto it = m_mapWaitNewServCond.begin(); it != m_mapWaitNewServCond.end(); ++it) {
             LogLine("CLocalOrderService::OnRcvOrder() --> m_mapWaitNewServCond->it.newCondRef.RequestID(%d)",
                     it->second.newCondRef.RequestID);
-            if (it->second.newCondRef.RequestID != order.RequestID)
+            if (!SameRequest(it->second.newCondRef.RequestID, order.RequestID))
                 continue;
             const LocalServCondWait& w = it->second;
             LogLine("CLocalOrderService::OnRcvOrder() --> m_mapWaitNewServCond->it.nPosiPLNum[%d],bIsLose[%d]",
@@ -192,7 +192,7 @@ void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
         LocalConditionOrder& o = e.second;
         LogLine("CLocalOrderService::OnRcvOrder() --> m_mapConditionOrder->it.ref.RequestID(%d)", o.ref.RequestID);
         if (o.nStatus == 0 || o.nStatus == 2 || o.nStatus == 4 || o.nStatus == 5 ||
-            o.ref.RequestID != order.RequestID)
+            !SameRequest(o.ref.RequestID, order.RequestID))
             continue;
         FillOrderRef(order, o.ref);
         LogRef("m_mapConditionOrder->it.ref", o.ref);
@@ -236,7 +236,7 @@ void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
                 LogLine("CLocalOrderService::OnRcvOrder() --> m_mapPLDetailOrder->it[bGainIsServ[%d],"
                         "refGain.RequestID[%d],refGain.OrderStatus[%c])",
                         leg.serv, leg.ref.RequestID, leg.ref.OrderStatus);
-            if (!leg.serv || leg.ref.RequestID != order.RequestID || leg.ref.OrderStatus == 'c')
+            if (!leg.serv || !SameRequest(leg.ref.RequestID, order.RequestID) || leg.ref.OrderStatus == 'c')
                 continue;
             FillOrderRef(order, leg.ref);
             LogRef(leg.lose ? "m_mapPLDetailOrder->it.refLose" : "m_mapPLDetailOrder->it.refGain", leg.ref);
@@ -292,7 +292,7 @@ void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
     for (auto& e : m_mapPLOrder) {
         LocalPLOrder& o = e.second;
         LogLine("CLocalOrderService::OnRcvOrder() --> m_mapPLOrder->tPLOrder.ref.RequestID[%d]", o.ref.RequestID);
-        if ((o.nStatus != 1 && o.nStatus != 3 && o.nStatus != 4) || o.ref.RequestID != order.RequestID)
+        if ((o.nStatus != 1 && o.nStatus != 3 && o.nStatus != 4) || !SameRequest(o.ref.RequestID, order.RequestID))
             continue;
         FillOrderRef(order, o.ref);
         LogRef("m_mapPLDetailOrder->it.ref", o.ref);
@@ -400,7 +400,7 @@ void CLocalOrderService::SyncWithServerOrders() {
             changed = true;
             continue;
         }
-        if (order.RequestID == o.ref.RequestID) {
+        if (SameRequest(o.ref.RequestID, order.RequestID)) {
             FillOrderRef(order, o.ref);
             switch (order.OrderStatus) {
             case '0': o.nStatus = 5; o.nSendState = 6; ++o.nChangeCount; break;
@@ -429,7 +429,7 @@ void CLocalOrderService::SyncWithServerOrders() {
             ++it;
             continue;
         }
-        if (order.RequestID == o.ref.RequestID) {
+        if (SameRequest(o.ref.RequestID, order.RequestID)) {
             FillOrderRef(order, o.ref);
             bool set = true;
             switch (order.OrderStatus) {
@@ -464,7 +464,7 @@ void CLocalOrderService::SyncWithServerOrders() {
                 gone = true;
                 break;
             }
-            if (order.RequestID != leg.ref.RequestID)
+            if (!SameRequest(leg.ref.RequestID, order.RequestID))
                 continue;
             FillOrderRef(order, leg.ref);
             changed = true;

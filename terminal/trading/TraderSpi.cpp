@@ -337,18 +337,10 @@ void CTraderSpi::OnRspQrySettlementInfoConfirm(CThostFtdcSettlementInfoConfirmFi
     Package_RspQrySettlementInfoConfirm pkg;
     BuildRsp(pkg, BID_RspQrySettlementInfoConfirm, pSettlementInfoConfirm, pRspInfo, nRequestID, bIsLast, true);
 
-    // Ready when the answer holds the confirmation or found none; a real error keeps the login
-    // refused with that error. The query may also come from the query queue later: its error
-    // does not end a session that is ready.
-    const bool failed = pRspInfo && pRspInfo->ErrorID != 0;
-    const bool ready = m_pLoginInfo && m_pLoginInfo->TradeStatus.load() == TradeStatus_Ready;
-    if (!failed) {
-        SetTradeStatus(TradeStatus_Ready);
-        if (pRspInfo) SetLoginError(*pRspInfo);
-    } else if (!ready) {
-        SetLoginError(*pRspInfo);  // kept before the state the login dialog waits for
-        SetTradeStatus(TradeStatus_Refused);
-    }
+    // The answer ends the login whatever it says: an error only leaves the statement unconfirmed.
+    // Its response information is kept as the login's.
+    if (pRspInfo) SetLoginError(*pRspInfo);
+    SetTradeStatus(TradeStatus_Ready);
     Publish(&pkg);
 
     const CThostFtdcSettlementInfoConfirmField* r = pSettlementInfoConfirm;
@@ -473,7 +465,9 @@ void CTraderSpi::OnRspUserPasswordUpdate(CThostFtdcUserPasswordUpdateField* pUse
     }
     const CThostFtdcRspInfoField& info = OrEmpty(pRspInfo);
     if (info.ErrorID == 0 && m_pLoginInfo) {
-        // The new password is the login password of every later (re)connection as well.
+        // The investor password that order checks compare against, and the login password too:
+        // after a dropped connection the library logs in again by itself with the stored login
+        // password, which the front no longer takes once it has been changed.
         m_pLoginInfo->SetPasswords(SlotString(pUserPasswordUpdate->NewPassword));
     }
     Package_RspUserPasswordUpdate pkg;

@@ -41,8 +41,9 @@ void AmountText(std::string& out, double v) {
     if (out.empty() || out == "-") out = "0";
 }
 
+// decimals < 0: the tick is unset, and so is every price by it.
 void PriceText(std::string& out, double price, int decimals) {
-    if (HasValue(price)) FormatPriceByDecimals(out, price, decimals);
+    if (decimals >= 0 && HasValue(price)) FormatPriceByDecimals(out, price, decimals);
 }
 
 // A fixed text field up to its first zero byte, never past its end.
@@ -78,9 +79,11 @@ void FillQuotRowTexts(std::vector<std::string>& t, const PlatformStru_DepthMarke
     if (t.size() < static_cast<size_t>(kQuotTextCount)) t.resize(kQuotTextCount, "-");
     for (int id = 1; id < kQuotTextCount; ++id) t[id].assign(1, '-');
 
+    // Without a record (a zeroed one) the tick is 0 and prices have no decimals; a record whose
+    // tick is unset shows no price.
     const PlatformStru_InstrumentInfo* info = in.instrument;
-    const double tick = info && HasValue(info->PriceTick) ? info->PriceTick : 0.0;
-    const int d = GetTickPrecision(tick);
+    const double tick = info ? info->PriceTick : 0.0;
+    const int d = HasValue(tick) ? GetTickPrecision(tick) : -1;
 
     PriceText(t[1], q.LastPrice, d);
     PriceText(t[2], q.BidPrice1, d);

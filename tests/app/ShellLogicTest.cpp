@@ -82,6 +82,11 @@ TEST(CommandLine, FormsAndArgumentCounts) {
 // --- ServerParam.xml
 
 TEST(ServerParamFile, ReadingCases) {
+    // 40 000 levels whose end tags hide in comments.
+    std::string deep = "<r><Server><Name>A</Name></Server>";
+    for (int i = 0; i < 40000; ++i) deep += "<a><!--</a></a>-->";
+    for (int i = 0; i < 40000; ++i) deep += "</a>";
+    deep += "</r>";
     struct Case {
         const char* name;
         const char* xml;
@@ -100,6 +105,7 @@ TEST(ServerParamFile, ReadingCases) {
         {"non-numeric", "<r current='x'><Server><Name>A</Name><CTPSimulate>yes</CTPSimulate></Server></r>", true, 1, 0},
         {"empty file", "", false, 0, 0},
         {"binary", "\x01\x02\xff\xfe<<", false, 0, 0},
+        {"nested too deep for the parser's stack", deep.c_str(), false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -28,6 +28,7 @@ struct UserDoc {
 };
 
 TEST(CfgMgrLoad, ResultCodes) {
+    const std::string deep = cfgtest::DeepNesting("<GuiCfgInfo>", "</GuiCfgInfo>");
     struct Case {
         const char* name;
         bool language;
@@ -39,6 +40,7 @@ TEST(CfgMgrLoad, ResultCodes) {
         {"system file not well-formed", true, "<GuiCfgInfo><Order>", 0},
         {"root differs in case", true, "<guicfginfo/>", 0},
         {"empty system file", true, "", 0},
+        {"system file nested too deep", true, deep.c_str(), 0},
         {"root only", true, "<GuiCfgInfo/>", 1},
     };
     for (const Case& c : cases) {
@@ -78,8 +80,11 @@ TEST(CfgMgrLoad, SecondLoadReadsNothingReloadReadsAgain) {
 }
 
 TEST(CfgMgrLoad, BrokenOrMissingUserFileLeavesSystemValues) {
-    for (const char* user : {"", "<GuiCfgInfo><MainWindow Top=\"1\"", "<Other><MainWindow Top=\"1\"/></Other>"}) {
-        SCOPED_TRACE(user);
+    // The last one would overflow the parser's stack: it is refused unread.
+    const std::string users[] = {"", "<GuiCfgInfo><MainWindow Top=\"1\"", "<Other><MainWindow Top=\"1\"/></Other>",
+                                 cfgtest::DeepNesting("<GuiCfgInfo><MainWindow Top=\"1\"/>", "</GuiCfgInfo>")};
+    for (const std::string& user : users) {
+        SCOPED_TRACE(user.substr(0, 60));
         ProgramDirFixture dir;
         dir.WriteLanguage();
         dir.WriteSystem("<MainWindow ColorPlan=\"3\"/>");

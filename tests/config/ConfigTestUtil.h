@@ -54,6 +54,17 @@ inline std::string ReadFile(const std::string& path) {
     return ss.str();
 }
 
+// A document between head and tail nested 40 000 levels deep, each level hiding two end tags in
+// a comment: enough to overflow the stack of a recursive parser.
+inline std::string DeepNesting(const std::string& head, const std::string& tail) {
+    std::string s = head;
+    for (int i = 0; i < 40000; ++i)
+        s += "<a><!--</a></a>-->";
+    for (int i = 0; i < 40000; ++i)
+        s += "</a>";
+    return s + tail;
+}
+
 inline bool Exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;

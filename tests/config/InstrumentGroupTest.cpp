@@ -49,6 +49,8 @@ TEST(InstrumentGroups, LoadRules) {
 }
 
 TEST(InstrumentGroups, MissingOrBrokenFileGivesNoGroups) {
+    const std::string deep =
+        cfgtest::DeepNesting("<InstrumentGroup><Group name=\"g\" id=\"1\">", "</Group></InstrumentGroup>");
     struct Case {
         const char* name;
         const char* text; // nullptr: no file
@@ -57,6 +59,7 @@ TEST(InstrumentGroups, MissingOrBrokenFileGivesNoGroups) {
         {"missing", nullptr, false},
         {"not well-formed", "<InstrumentGroup><Group", true},
         {"other root", "<Groups/>", true},
+        {"nested too deep", deep.c_str(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -376,16 +376,38 @@ TEST_F(TradingInfoTest, SavesOfADayAccumulateOrReplaceByKind) {
 
 // A file that does not parse is set aside and a new one started, so that the cache works
 // again from this load on; a save into such a file starts a new one too.
+// A file nested deep enough to overflow the parser's stack is refused unread and handled the same.
 TEST_F(TradingInfoTest, AnUnparsableFileIsSetAsideAndReplaced) {
-    Write("instrument.xml", "<root><tradingday>20240305</tradingday><SvrGrpID1-Acc");
+    const std::string head = "<root><tradingday>20240305</tradingday><SvrGrpID1-Account8001><instrument>";
+    std::string deep = head;
+    for (int i = 0; i < 40000; ++i) deep += "<a><!--</a></a>-->";
+    for (int i = 0; i < 40000; ++i) deep += "</a>";
+    deep += "</instrument></SvrGrpID1-Account8001></root>";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* why;
+    } const cases[] = {
+        {"cut short", "<root><tradingday>20240305</tradingday><SvrGrpID1-Acc", "unreadable cache file"},
+        {"nested too deep", deep, "nested deeper than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Write("instrument.xml", c.text);
+        TradingInfoCacheContent content;
+        LoadTradingInfoCache(1, "8001", "20240305", content);
+        EXPECT_TRUE(content.Instruments.empty());
+        EXPECT_TRUE(Exists("instrument.xml.bad"));
+        EXPECT_EQ(Read("instrument.xml.bad"), c.text);
+        EXPECT_NE(LogText().find(c.why), std::string::npos);
+        EXPECT_EQ(Node("instrument.xml", {"tradingday"}), "20240305");
+        SaveInstrumentsToTradingInfoCache(1, "8001", "20240305", {Instrument("cu2405", 10)});
+        LoadTradingInfoCache(1, "8001", "20240305", content);
+        EXPECT_EQ(content.Instruments.size(), 1u);
+    }
     TradingInfoCacheContent content;
-    LoadTradingInfoCache(1, "8001", "20240305", content);
-    EXPECT_TRUE(Exists("instrument.xml.bad"));
-    EXPECT_EQ(Read("instrument.xml.bad"), "<root><tradingday>20240305</tradingday><SvrGrpID1-Acc");
-    EXPECT_EQ(Node("instrument.xml", {"tradingday"}), "20240305");
-    SaveInstrumentsToTradingInfoCache(1, "8001", "20240305", {Instrument("cu2405", 10)});
-    LoadTradingInfoCache(1, "8001", "20240305", content);
-    EXPECT_EQ(content.Instruments.size(), 1u);
 
     Write("product.xml", "not xml at all");
     SaveProductsToTradingInfoCache(1, "8001", "20240305", {Product("cu")});

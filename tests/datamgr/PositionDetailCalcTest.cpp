@@ -200,14 +200,15 @@ TEST(PositionDetailCalc, CombinationDiscountRule) {
     } cases[] = {
         {"CZCE", 1000, 1500, 1}, {"CZCE", 1500, 1000, 2}, {"DCE", 1000, 1000, 2},
         {"DCE", DBL_MAX, 1000, 0},
-        // Every other exchange: no discount.
-        {"SHFE", 1000, 1500, 0}, {"INE", 1000, 1500, 0},
+        // Every other exchange: the second leg's margin is waived.
+        {"SHFE", 1000, 1500, 2}, {"INE", 1500, 1000, 2}, {"CFFEX", DBL_MAX, 1000, 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.waived, CombDiscountWaivedLeg(CombMarginDiscount(c.exchange, 3, 3), c.first, c.second))
             << c.exchange << " " << c.first << " " << c.second;
     EXPECT_EQ(1, CombDiscountWaivedLeg(1, 1500, 1000));
     EXPECT_EQ(2, CombDiscountWaivedLeg(2, 1000, 1500));
+    EXPECT_EQ(2, CombDiscountWaivedLeg(7, 1000, 1500));
 }
 
 TEST(PositionDetailCalc, OpenTimeStampBeyond2030) {
@@ -223,7 +224,8 @@ TEST(PositionDetailCalc, DetailFromOpeningTrade) {
     PlatformStru_TradeInfo t = MakeTrade("rb", "SHFE", "  77", '0', '0', 3500, 2, "20240304", "21:05:00");
     PlatformStru_PositionDetail d;
     MakePositionDetailFromTrade(t, d);
-    EXPECT_STREQ("20240305", d.OpenDate);
+    EXPECT_STREQ("20240304", d.OpenDate);
+    EXPECT_STREQ("20240305", d.TradingDay);
     EXPECT_STREQ("21:05:00", d.OpenTime);
     EXPECT_EQ(static_cast<uint32_t>(DateTimeToTime64("20240304", "21:05:00")), static_cast<uint32_t>(d.OpenTimeStamp));
     EXPECT_EQ(2, d.Volume);

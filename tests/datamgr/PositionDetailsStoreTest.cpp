@@ -45,6 +45,34 @@ TEST(PositionDetailsMatch, OldestFirstWithTodayAndYesterdayRules) {
     }
 }
 
+// Lots opened by trades are dated by their trade date: a night-session lot is older than the
+// next morning's lots of the same trading day, whatever their trade ids.
+TEST(PositionDetailsMatch, NightSessionLotClosesFirst) {
+    struct Case {
+        const char* name;
+        const char* nightTradeID;
+        const char* morningTradeID;
+    } cases[] = {
+        {"night id larger", "900", "12"},
+        {"night id smaller", "12", "900"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DetailStores s;
+        s.src.AddInstrument("rb", "SHFE", '1', 10);
+        PlatformStru_TradeInfo night = MakeTrade("rb", "SHFE", c.nightTradeID, '0', '0', 3500, 1, kYesterday, "21:05:00");
+        PlatformStru_TradeInfo morning = MakeTrade("rb", "SHFE", c.morningTradeID, '0', '0', 3510, 1, kToday, "09:05:00");
+        s.ApplyTrade(night);
+        s.ApplyTrade(morning);
+        PlatformStru_TradeInfo close = MakeTrade("rb", "SHFE", "950", '1', '3', 3520, 1, kToday, "10:00:00");
+        s.ApplyTrade(close);
+        EXPECT_EQ(0, s.Detail("rb", kYesterday, c.nightTradeID, '0').Volume);
+        EXPECT_EQ(1, s.Detail("rb", kToday, c.morningTradeID, '0').Volume);
+        // Its profit is the night lot's: (3520 - 3500) x 10.
+        EXPECT_DOUBLE_EQ(200, close.CloseProfitByTrade);
+    }
+}
+
 TEST(PositionDetailsMatch, CloseFieldsOfTheTrade) {
     DetailStores s;
     s.src.AddInstrument("rb", "SHFE", '1', 10);
@@ -195,8 +223,8 @@ TEST(CombDetails, DiscountRules) {
     } cases[] = {
         {"CZCE", 3, 1000, 1500, 0, 1500}, {"CZCE", 3, 1500, 1000, 1500, 0}, {"DCE", 3, 1000, 1000, 1000, 0},
         {"CZCE", 1, 1500, 1000, 0, 1000}, {"DCE", 2, 1000, 1500, 1000, 0},
-        // Every other exchange keeps both legs' margin, as the orders do.
-        {"SHFE", 3, 1000, 1500, 1000, 1500}, {"CFFEX", 3, 1000, 1500, 1000, 1500},
+        // Every other exchange waives the second leg's margin, whatever the knobs say.
+        {"SHFE", 3, 1000, 1500, 1000, 0}, {"CFFEX", 1, 1500, 1000, 1500, 0},
     };
     for (const auto& c : cases) {
         DetailStores s(1, 0, c.rule, c.rule);
@@ -310,7 +338,7 @@ TEST(PositionDetailCombs, AddByCombinationTrades) {
 }
 
 // A combination traded in the night session: its details and its legs' details carry the same
-// open date, so closing one leg finds the other.
+// open date (the trade date), so closing one leg finds the other.
 TEST(PositionDetailCombs, NightSessionCombinationTrade) {
     DetailStores s;
     s.src.AddInstrument("SR405", "CZCE", '1', 10);
@@ -323,7 +351,7 @@ TEST(PositionDetailCombs, NightSessionCombinationTrade) {
         s.src.AddTrade(t);
         s.ApplyTrade(t);
     }
-    PlatformStru_PositionDetail leg = s.Detail("SR409", kToday, "t2", '1', '4');
+    PlatformStru_PositionDetail leg = s.Detail("SR409", kYesterday, "t2", '1', '4');
     ASSERT_EQ(1, leg.Volume);
     EXPECT_STREQ("SPD SR405&SR409", leg.CombInstrumentID);
 
@@ -331,8 +359,8 @@ TEST(PositionDetailCombs, NightSessionCombinationTrade) {
     CombBreakUpMap breakUps;
     s.ApplyTrade(close, nullptr, &breakUps);
     EXPECT_EQ(1, breakUps["OS10001"]);
-    EXPECT_EQ(0, s.Detail("SR409", kToday, "t2", '1', '4').Volume);
-    EXPECT_EQ(1, s.Detail("SR409", kToday, "t2", '1', '0').Volume);
+    EXPECT_EQ(0, s.Detail("SR409", kYesterday, "t2", '1', '4').Volume);
+    EXPECT_EQ(1, s.Detail("SR409", kYesterday, "t2", '1', '0').Volume);
     std::vector<PositionDetailCombKey> keys;
     s.combs.GetAllPositionDetailCombs(keys);
     EXPECT_TRUE(keys.empty());

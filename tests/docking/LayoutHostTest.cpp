@@ -138,14 +138,25 @@ TEST_F(LayoutFixture, InvalidDocumentsGiveTheDefaultLayout)
 
 TEST_F(LayoutFixture, DeeplyNestedDocumentsFallBackWithoutACrash)
 {
-    for (int depth : {40, 100000}) {
-        std::string text = "<splitterlayout>";
-        for (int i = 0; i < depth; ++i) text += "<splitter dir=\"unsplit\">";
-        text += "<page>8101</page>";
-        for (int i = 0; i < depth; ++i) text += "</splitter>";
-        text += "</splitterlayout>";
-        EXPECT_FALSE(host->ParseLayout(text)) << depth;
+    // End tags hidden in comments, CDATA or attribute values do not close anything: 40 000 such
+    // levels still overflow the parser's stack unless they are refused unread.
+    const std::string path = TempPath("deep.xml");
+    for (const char* filler : {"", "<!--</splitter></splitter>-->", "<![CDATA[</splitter></splitter>]]>"}) {
+        for (int depth : {40, 40000}) {
+            SCOPED_TRACE(testing::Message() << filler << " " << depth);
+            std::string text = "<splitterlayout>";
+            for (int i = 0; i < depth; ++i) text += std::string("<splitter dir=\"unsplit\">") + filler;
+            text += "<page>8101</page>";
+            for (int i = 0; i < depth; ++i) text += "</splitter>";
+            text += "</splitterlayout>";
+            EXPECT_FALSE(host->ParseLayout(text));
+            WriteFile(path, text);
+            host->LoadLayout(path);
+            Settle();
+            EXPECT_EQ(host->LayoutToXml(), kDefaultDocument);
+        }
     }
+    std::remove(path.c_str());
     // A tree as deep as allowed still builds.
     std::string text = "<splitterlayout>";
     for (int i = 0; i < qm_layout::kMaxTreeDepth; ++i) text += "<splitter dir=\"unsplit\">";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/SharedRecords.h"
+#include "terminal/config/PlatformConfig.h"
 #include "tests/localorder/EngineFrontFixture.h"
 
 namespace {
@@ -214,6 +215,44 @@ TEST_F(ConditionFront, InsertRefusedByTheFrontCancelsTheRecord) {
     EXPECT_EQ(sink.got.back().type, wxEVT_LOCALORDER_CONDITION_CHANGED);
     EXPECT_EQ(sink.got.back().id, id);
     engine->RemoveListener(&sink);
+}
+
+// A condition order goes out through its own account. With several accounts, one without an
+// account or with an account that is not logged in goes nowhere, never through the current one.
+TEST_F(ConditionFront, OrdersGoThroughTheirOwnAccount) {
+    struct Case {
+        bool multiAccount;
+        const char* account;
+        bool sent;
+    } const cases[] = {
+        {false, "", true},
+        {true, simfront::kUser, true},
+        {true, "", false},
+        {true, "880099", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "multi " << c.multiAccount << " account '" << c.account << "'");
+        PlatformCfg::NetVersion = c.multiAccount;
+        LocalConditionOrder order = MakeCondition(2, 99999);
+        std::strcpy(order.ref.Account, c.account);
+        int id;
+        {
+            CCritSecGuard guard(engine->GetMutex());
+            id = engine->OrderConditionAdd(order);
+            EXPECT_EQ(engine->OrderConditionRunNow(id), 1);
+        }
+        PlatformCfg::NetVersion = false;
+        const LocalConditionOrder after = Stored(id);
+        EXPECT_EQ(after.nStatus, 3);
+        EXPECT_EQ(after.nSendState, c.sent ? 1 : 2);
+        if (c.sent) {
+            const int requestId = after.ref.RequestID;
+            EXPECT_TRUE(WaitUntil([&] { return SeenOrders().count(requestId) == 1; }));
+        }
+    }
+    // Nothing else reached the front.
+    Pump();
+    EXPECT_EQ(SeenOrders().size(), 2u);
 }
 
 TEST_F(ConditionFront, RunNowSendsOnTheStoredRecordAndKeepsItsRequestId) {

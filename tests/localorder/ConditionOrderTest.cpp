@@ -13,6 +13,7 @@
 
 #include "shared/SharedRecords.h"
 #include "terminal/config/OwnSession.h"
+#include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformInputOrder.h"
 #include "terminal/trading/PlatformStru_Orders.h"
 #include "terminal/util/TextScrambler.h"
@@ -209,6 +210,7 @@ TEST_F(ConditionOrderTest, ContingentConditionsBothWays) {
         server.LimitPrice = 3450;
         server.VolumeTotalOriginal = 4;
         server.CombHedgeFlag[0] = '1';
+        std::strcpy(server.Account, "880002");
         LocalConditionOrder back;
         std::memset(&back, 0, sizeof back);
         ASSERT_EQ(engine->ConvertServCondToLocalCond(back, server), 1);
@@ -221,6 +223,7 @@ TEST_F(ConditionOrderTest, ContingentConditionsBothWays) {
         EXPECT_EQ(back.orderSrc.bIsBuy, 0);
         EXPECT_EQ(back.orderSrc.nVolume, 4);
         EXPECT_EQ(back.orderSrc.nHedgeStatus, 0);
+        EXPECT_STREQ(back.ref.Account, "880002");  // it goes out through the same account
     }
     for (char other : {'1', '2', '4', 'G', '\0'}) {
         PlatformStru_OrderInfo server;
@@ -482,20 +485,26 @@ LocalPLDetail ServerLegDetail(int id, bool lose) {
     return d;
 }
 
+// A return of an order of the session (11, 22) unless another front is given.
+PlatformStru_OrderInfo OwnReturn(int requestId, char status, char submit = '0', int front = 11) {
+    PlatformStru_OrderInfo o;
+    std::memset(static_cast<void*>(&o), 0, sizeof o);
+    o.FrontID = front;
+    o.SessionID = 22;
+    o.RequestID = requestId;
+    o.OrderStatus = status;
+    o.OrderSubmitStatus = submit;
+    std::strcpy(o.ExchangeID, "SHFE");
+    return o;
+}
+
 // Returns of a server take-profit leg: accepted untouched gives leg state 3, touched completes
 // the detail, later returns of the touched leg change nothing; a foreign session is ignored.
 TEST_F(ConditionOrderTest, ServerLegFollowsItsReturns) {
     const LocalPLDetail d = ServerLegDetail(4, false);
     A(*engine).m_mapPLDetailOrder[4] = d;
     auto ret = [&](char status, char submit, int front) {
-        PlatformStru_OrderInfo o;
-        std::memset(static_cast<void*>(&o), 0, sizeof o);
-        o.FrontID = front;
-        o.SessionID = 22;
-        o.RequestID = 50;
-        o.OrderStatus = status;
-        o.OrderSubmitStatus = submit;
-        std::strcpy(o.ExchangeID, "SHFE");
+        PlatformStru_OrderInfo o = OwnReturn(50, status, submit, front);
         std::strcpy(o.OrderSysID, "TJBD_1");
         CCritSecGuard guard(engine->GetMutex());
         A(*engine).OnOrderReturn(o);
@@ -517,6 +526,67 @@ TEST_F(ConditionOrderTest, ServerLegFollowsItsReturns) {
     EXPECT_EQ(now.nChangeCount, changes);
 }
 
+// Records that have sent nothing hold request id 0. Own-session order returns and insert errors
+// that carry 0 name none of them: no record moves, whatever the status; a record holding the
+// return's own id still does.
+TEST_F(ConditionOrderTest, RequestIdZeroMatchesNoRecord) {
+    AddOwnSession(11, 22);
+    Access& t = A(*engine);
+    LocalConditionOrder active = Condition(1, 20240105);
+    LocalConditionOrder unsent = Condition(2, 20240105);
+    unsent.nStatus = 3;
+    unsent.nSendState = 2;
+    LocalConditionOrder sent = Condition(3, 20240105);
+    sent.nStatus = 3;
+    sent.nSendState = 1;
+    sent.ref.RequestID = 7;
+    t.m_mapConditionOrder = {{1, active}, {2, unsent}, {3, sent}};
+    LocalPLOrder pl;
+    std::memset(&pl, 0, sizeof pl);
+    pl.QMID = 1;
+    pl.nStatus = 1;
+    t.m_mapPLOrder[1] = pl;
+    LocalPLDetail detail = ServerLegDetail(4, false);
+    detail.refGain.RequestID = 0;
+    t.m_mapPLDetailOrder[4] = detail;
+    LocalServCondWait wait;
+    std::memset(&wait, 0, sizeof wait);
+    wait.nPosiPLNum = 4;
+    t.m_mapWaitNewServCond[8] = wait;
+
+    auto unchanged = [&] {
+        return std::memcmp(&t.m_mapConditionOrder.at(1), &active, sizeof active) == 0 &&
+               std::memcmp(&t.m_mapConditionOrder.at(2), &unsent, sizeof unsent) == 0 &&
+               std::memcmp(&t.m_mapPLOrder.at(1), &pl, sizeof pl) == 0 &&
+               std::memcmp(&t.m_mapPLDetailOrder.at(4), &detail, sizeof detail) == 0 &&
+               t.m_mapWaitNewServCond.count(8) == 1;
+    };
+    for (char status : {'0', '1', '3', '5', 'b', 'c'}) {
+        SCOPED_TRACE(status);
+        PlatformStru_OrderInfo o = OwnReturn(0, status);
+        std::strcpy(o.OrderSysID, "TJBD_9");
+        CCritSecGuard guard(engine->GetMutex());
+        t.OnOrderReturn(o);
+        EXPECT_TRUE(unchanged());
+    }
+    for (int bid : {BID_RspOrderInsert, BID_ErrRtnOrderInsert}) {
+        SCOPED_TRACE(bid);
+        PlatformStru_InputOrder in;
+        std::memset(&in, 0, sizeof in);
+        CCritSecGuard guard(engine->GetMutex());
+        t.OnOrderInsertError(bid, 0, '1', 31, &in);
+        EXPECT_TRUE(unchanged());
+    }
+    // The record that sent request 7 follows its return.
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        t.OnOrderReturn(OwnReturn(7, '3'));
+    }
+    EXPECT_EQ(t.m_mapConditionOrder.at(3).nSendState, 3);
+    EXPECT_EQ(t.m_mapConditionOrder.at(3).nChangeCount, sent.nChangeCount + 1);
+    EXPECT_TRUE(unchanged());
+}
+
 // The cancel of a resized leg sends its replacement and moves the wait entry; the replacement's
 // acceptance refreshes the leg's reference and keeps its request id.
 // Without a trading service the replacement cannot go: the leg is reported failed and nothing
@@ -536,14 +606,8 @@ TEST_F(ConditionOrderTest, ResizedLegCancelSendsTheReplacementAndAcceptanceRefre
     w.orderSrc.fPrice = 100;
     w.orderSrc.nVolume = 1;
     A(*engine).m_mapWaitDelServCond[7] = w;
-    PlatformStru_OrderInfo o;
-    std::memset(static_cast<void*>(&o), 0, sizeof o);
-    o.FrontID = 11;
-    o.SessionID = 22;
-    o.RequestID = 50;
-    o.OrderStatus = '5';
+    PlatformStru_OrderInfo o = OwnReturn(50, '5');
     std::strcpy(o.Account, "880001");
-    std::strcpy(o.ExchangeID, "SHFE");
     std::strcpy(o.OrderSysID, "TJBD_8"); // another order: no match
     CCritSecGuard guard(engine->GetMutex());
     A(*engine).OnOrderReturn(o);

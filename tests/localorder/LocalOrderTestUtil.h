@@ -120,6 +120,7 @@ protected:
         using CLocalOrderService::m_mapPLOrder;
         using CLocalOrderService::m_mapWaitDelServCond;
         using CLocalOrderService::m_mapWaitNewServCond;
+        using CLocalOrderService::OnOrderInsertError;
         using CLocalOrderService::OnOrderReturn;
         using CLocalOrderService::OnTrade;
     };

@@ -514,7 +514,9 @@ TEST_F(TraderSpiPackages, RefusedTokenQueryEndsOnItsLastAnswer)
     EXPECT_TRUE(Take().empty());
 }
 
-TEST_F(TraderSpiPackages, SettlementConfirmationQueryReadyOnlyWithoutARealError)
+// The answer makes the session ready whatever it says; an error answer leaves the statement
+// unconfirmed and becomes the login error.
+TEST_F(TraderSpiPackages, SettlementConfirmationQueryAnswerAlwaysEndsTheLogin)
 {
     struct Case {
         bool record;
@@ -528,10 +530,11 @@ TEST_F(TraderSpiPackages, SettlementConfirmationQueryReadyOnlyWithoutARealError)
         {true, -1, TradeStatus_LoggedIn, TradeStatus_Ready, 0, true, 0},
         {false, -1, TradeStatus_LoggedIn, TradeStatus_Ready, kNoRecordErrorID, false, 0},
         {false, 0, TradeStatus_LoggedIn, TradeStatus_Ready, kNoRecordErrorID, false, 0},
-        {false, 17, TradeStatus_LoggedIn, TradeStatus_Refused, 17, false, 17},
-        // The same query sent later through the query queue: an error answer does not end
-        // a session that is ready.
-        {false, 17, TradeStatus_Ready, TradeStatus_Ready, 17, false, 0},
+        {false, 17, TradeStatus_LoggedIn, TradeStatus_Ready, 17, false, 17},
+        {true, 17, TradeStatus_LoggedIn, TradeStatus_Ready, 17, true, 17},
+        {false, 90, TradeStatus_LoggedIn, TradeStatus_Ready, 90, false, 90},
+        // The same query sent later through the query queue.
+        {false, 17, TradeStatus_Ready, TradeStatus_Ready, 17, false, 17},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.errorId << " from " << c.from);

@@ -57,6 +57,13 @@ protected:
         clock.SetWallMs((static_cast<int64_t>(timegm(&tm)) - 8 * 3600) * 1000 + ms);
     }
 
+    // Writes the bytes to a file in the program folder; its path.
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = bin + "/" + name;
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+        return path;
+    }
     static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream ss;

@@ -22,13 +22,6 @@ const char kGbkCannotCreate[] = "\xCE\xDE\xB7\xA8\xB4\xB4\xBD\xA8xml";      // æ
 
 class MyXMLTest : public LogTestFixture {
 protected:
-    std::string Write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = bin + "/" + name;
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
-        return path;
-    }
     std::string Log() { return Read(bin + "/log/myxml-20240305.log"); }
     int LogLines()
     {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "platform/ctp/front/Products.h"
@@ -79,6 +80,10 @@ private:
     long long m_records = 0;
 };
 
+// The sessions after a restart take ids above those of the restored orders: a restored id must
+// leave room for the sessions of the rest of the day.
+constexpr int kLastRestoredSessionId = std::numeric_limits<int>::max() - (1 << 20);
+
 // One record being read; any bad field marks it failed.
 class In {
 public:
@@ -124,7 +129,12 @@ public:
         ok = ok && !v.empty() && r.ec == std::errc() && r.ptr == v.data() + v.size();
         return n;
     }
-    int Int(size_t i) { return static_cast<int>(I(i)); }
+    int Int(size_t i)
+    {
+        const long long n = I(i);
+        ok = ok && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
+        return static_cast<int>(n);
+    }
     template <class T>
     T Raw(size_t i)
     {
@@ -475,6 +485,8 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
             in.requestId = r.Int(16);
             in.frontId = r.Int(17);
             in.sessionId = r.Int(18);
+            if (in.sessionId > kLastRestoredSessionId)
+                return fail("order of a session whose id cannot be continued");
             x.exchange = r.S(19);
             x.orderSysId = r.S(20);
             x.localId = r.S(21);
@@ -530,6 +542,8 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
             if (!account(r, 1))
                 return fail("bad parked order");
             desk.parked.push_back(ParkedOrder{r.Int(1), r.Int(2), r.Int(3), r.Raw<CThostFtdcParkedOrderField>(4)});
+            if (desk.parked.back().sessionId > kLastRestoredSessionId)
+                return fail("parked order of a session whose id cannot be continued");
         } else if (tag == "KA" && count(3)) {
             if (!account(r, 1))
                 return fail("bad parked order action");

@@ -425,6 +425,30 @@ Snapshot Take(qm::ctpfront::Front& front, DayClient& t)
     return s;
 }
 
+// The state text with field k of the first record tagged tag set to value.
+std::string WithField(const std::string& state, const std::string& tag, size_t k, const std::string& value)
+{
+    size_t start = state.find("\n" + tag + "\t");
+    if (start == std::string::npos) return state;
+    ++start;
+    const size_t end = state.find('\n', start);
+    std::vector<std::string> fields;
+    for (size_t p = start;;) {
+        const size_t tab = state.find('\t', p);
+        if (tab == std::string::npos || tab > end) {
+            fields.push_back(state.substr(p, end - p));
+            break;
+        }
+        fields.push_back(state.substr(p, tab - p));
+        p = tab + 1;
+    }
+    if (k >= fields.size()) return state;
+    fields[k] = value;
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) line += (i ? "\t" : "") + fields[i];
+    return state.substr(0, start) + line + state.substr(end);
+}
+
 TEST(DayStateTest, StateSurvivesARestart)
 {
     setenv("QM_CTP_RECONNECT_MS", "50", 1);
@@ -528,6 +552,10 @@ TEST(DayStateTest, StateSurvivesARestart)
              return s;
          }(), "line"},
         {"not a state", "hello\n", "not a state"},
+        // New sessions take ids above the restored orders' sessions; there is no id above these.
+        {"order session at the largest id", WithField(saved, "O", 18, "2147483647"), "cannot be continued"},
+        {"parked session at the largest id", WithField(saved, "KO", 3, "2147483647"), "cannot be continued"},
+        {"order session beyond an int", WithField(saved, "O", 18, "2147483648"), "bad field"},
     };
     for (const auto& c : cases) {
         WriteAll(dir + "/front.state", c.text);
