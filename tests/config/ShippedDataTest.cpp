@@ -162,6 +162,12 @@ TEST(ShippedData, SystemConfigurationLoadsEveryListWithHeaders) {
 
     // Nothing changed: the first save writes only the lists and the always-written parts.
     ASSERT_TRUE(cfg->Save());
+    // The user's settings and groups are the user's alone.
+    for (const char* file : {"usercfg.xml", "InstrumentGroup.xml"}) {
+        struct stat st;
+        ASSERT_EQ(0, stat(dir.Path(file).c_str(), &st)) << file;
+        EXPECT_EQ(0600u, st.st_mode & 0777) << file;
+    }
     TiXmlDocument doc;
     ASSERT_TRUE(doc.LoadFile(dir.Path("usercfg.xml").c_str()));
     std::vector<std::string> names;
