@@ -2,9 +2,11 @@
 // folder (one log folder, the user's files private, nothing printed) and the instrument list's
 // combination buttons.
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
