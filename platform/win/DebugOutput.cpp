@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 void OutputDebugString(const char* text) {
-    if (!text)
+    const char* on = std::getenv("QM_DEBUG_OUTPUT");
+    if (!text || !on || !*on || std::strcmp(on, "0") == 0)
         return;
     size_t left = std::strlen(text);
     while (left > 0) {

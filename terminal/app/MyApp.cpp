@@ -35,6 +35,7 @@
 #include "terminal/trading/ServerParam.h"
 #include "terminal/trading/TraderSpi.h"
 #include "terminal/trading/ServiceProxy.h"
+#include "terminal/util/LogSupport.h"
 #include "terminal/util/WriteLog.h"
 #include "terminal/views/QuotHost.h"
 #include "terminal/util/gui/GbkText.h"
@@ -91,14 +92,10 @@ void MyApp::ReleaseServiceAndRegistry(bool destroyCfg) {
 
 bool MyApp::OnInit() {
     qm::InstallCrashHandler(ProgramDir());
-    std::string logFolder = "log_";
-    {
-        std::string name;
-        GetProgramName(name);
-        logFolder += name;
-    }
-    PrependProgramDir(logFolder);
-    PurgeOldLogs(logFolder, std::time(nullptr));
+    char logFolder[4096];
+    if (qm_log::LogFolder(logFolder, sizeof logFolder)) PurgeOldLogs(logFolder, std::time(nullptr));
+    // Logs of earlier runs outside the log folder (a folder named in another case among them) join it.
+    qm_log::GatherOldLogs();
     std::srand(static_cast<unsigned>(GetTickCount()));
     wxInitAllImageHandlers();
     Updater::Create();

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+
+#include "terminal/util/PrivateFile.h"
 
 std::string CfgValueToText(const CfgItemRef& item) {
     switch (item.kind) {
@@ -137,17 +138,6 @@ bool CfgSaveElement(TiXmlElement* root, const char* name, const CfgItemRef* item
 }
 
 bool CfgSaveDocumentFile(TiXmlDocument& doc, const std::string& path) {
-    std::string tmp = path + ".tmp" + std::to_string(static_cast<long>(getpid()));
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = doc.SaveFile(f);
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok)
-        ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        std::remove(tmp.c_str());
-    return ok;
+    // The user's settings and groups: readable by the user only.
+    return qm_file::ReplacePrivateFile(path, [&](FILE* f) { return doc.SaveFile(f); });
 }

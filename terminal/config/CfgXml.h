@@ -76,7 +76,7 @@ const char* CfgElementText(const TiXmlElement* elem);
 // Removes the root's child of that name and attaches the built element when it is not empty.
 void CfgReplaceElement(TiXmlElement* root, const TiXmlElement& built);
 // Writes the document to a new file beside the path and renames it over the path, so a failed
-// write never leaves a cut file behind.
+// write never leaves a cut file behind; the file is readable by its owner only.
 bool CfgSaveDocumentFile(TiXmlDocument& doc, const std::string& path);
 // Attribute as text, or the fallback when it is missing.
 std::string CfgAttr(const TiXmlElement* elem, const char* name, const char* fallback = "");

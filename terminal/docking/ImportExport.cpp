@@ -17,7 +17,7 @@
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/util/FileOpr.h"
-#include "terminal/util/LogSupport.h"
+#include "terminal/util/PrivateFile.h"
 #include "terminal/util/gui/GbkText.h"
 
 namespace {
@@ -206,18 +206,10 @@ bool CImportExport::CopyFileReplacing(const wxString& source, const wxString& ta
         LogLayout("cannot read", from);
         return false;
     }
-    // Written beside the target and renamed over it, so a failure leaves the target as it was.
-    const std::string temp = to + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) {
-        LogLayout("cannot write", temp);
-        return false;
-    }
-    const bool complete = qm_log::WriteAll(fd, data.data(), data.size());
-    const bool written = ::close(fd) == 0 && complete;
-    if (!written || ::rename(temp.c_str(), to.c_str()) != 0) {
+    // Layouts and settings are the user's: readable by the user only, replaced in one step so a
+    // failure leaves the target as it was.
+    if (!qm_file::ReplacePrivateFile(to, data)) {
         LogLayout("cannot replace", to);
-        ::unlink(temp.c_str());
         return false;
     }
     return true;

@@ -14,7 +14,7 @@
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/docking/SplitNotebook.h"
 #include "terminal/util/FileOpr.h"
-#include "terminal/util/LogSupport.h"
+#include "terminal/util/PrivateFile.h"
 #include "terminal/util/ValueToString.h"
 #include "terminal/util/XmlLoad.h"
 #include "terminal/util/gui/GbkText.h"
@@ -319,12 +319,8 @@ bool ybAuiNotebook::SaveLayout(const wxString& path)
     const std::string text = LayoutToXml();
     if (text.empty() || path.empty()) return false;
     const wxCharBuffer name = path.fn_str();
-    bool ok = false;
-    const int fd = ::open(name.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        ok = qm_log::WriteAll(fd, text.data(), text.size());
-        if (::close(fd) != 0) ok = false;
-    }
+    // The user's layout: readable by the user only.
+    const bool ok = qm_file::ReplacePrivateFile(name.data(), text);
     if (ok) {
         m_modified = false;
     } else {

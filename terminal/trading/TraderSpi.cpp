@@ -383,10 +383,9 @@ void CTraderSpi::OnRtnCFMMCTradingAccountToken(CThostFtdcCFMMCTradingAccountToke
         ClearInQry(true);
     if (!pToken) return;
     CtpAuthSettings settings;
-    settings.Load();
-    ITraderWebPage* page = WebPage();
-    if (page && !settings.CfmmcHost.empty()) {
-        const std::string url = "https://" + settings.CfmmcHost + "/loginByKey.do";
+    std::string url;
+    if (!CfmmcPage(settings, url)) return;
+    if (ITraderWebPage* page = WebPage()) {
         std::string form = "companyID=" + UrlEncode(SlotString(pToken->ParticipantID)) +
                            "&userid=" + UrlEncode(SlotString(pToken->AccountID)) +
                            "&keyid=" + std::to_string(pToken->KeyID) + "&passwd=" + UrlEncode(SlotString(pToken->Token)) +
@@ -411,16 +410,27 @@ void CTraderSpi::OnRspQryCFMMCTradingAccountKey(CThostFtdcCFMMCTradingAccountKey
 
     // The key is posted over HTTPS; it appears neither in the address nor in the log.
     CtpAuthSettings settings;
-    settings.Load();
+    std::string url;
+    if (!CfmmcPage(settings, url)) return;
     ITraderWebPage* page = WebPage();
-    if (!page || settings.CfmmcHost.empty()) return;
-    const std::string url = "https://" + settings.CfmmcHost + "/loginByKey.do";
+    if (!page) return;
     const std::string form = "companyID=" + UrlEncode(Cut(pKey->ParticipantID, 10)) +
                              "&userid=" + UrlEncode(Cut(pKey->AccountID, 12)) +
                              "&keyid=" + std::to_string(pKey->KeyID) +
                              "&passwd=" + UrlEncode(Cut(pKey->CurrentKey, 20));
     page->ShowWebPopup(kWebPopupWidth, kWebPopupHeight, kCfmmcTitle, url, form);
     TSPI_LOG(kLogOpenKeyPage, url.c_str());
+}
+
+bool CTraderSpi::CfmmcPage(CtpAuthSettings& settings, std::string& url)
+{
+    settings.Load();
+    if (settings.CfmmcHost.empty()) {
+        TSPI_LOG(kLogNoCfmmcHost);
+        return false;
+    }
+    url = "https://" + settings.CfmmcHost + "/loginByKey.do";
+    return true;
 }
 
 void CTraderSpi::OnFrontDisconnected(int nReason)

@@ -223,6 +223,9 @@ private:
     // The error first, then the refused state (what the login dialog waits for).
     void RefuseLogin(const CThostFtdcRspInfoField& info);
     void ClearInQry(bool bIsLast);
+    // The monitoring centre's page address and the settings it is posted with; without a
+    // configured host, a log line says why no page opens and the result is false.
+    bool CfmmcPage(CtpAuthSettings& settings, std::string& url);
     // ClearInQry for a rate answer, which also puts the instrument its query asked for into an
     // answer without a record (kind: the queue's commission or margin rate kind). The query
     // is looked up first: the next one may go out as soon as the mark is cleared.

@@ -140,7 +140,12 @@ bool CFileOpr::WriteLog_Internal(const char* folder, const char* name, char* tex
         const long progLen = qm::ModuleFolder(prog, sizeof prog);
         if (progLen < 0 || progLen + static_cast<long>(std::strlen(name)) + 32 >= kPathSize)
             return false;
-        const int n = std::snprintf(path, sizeof path, "%s/%s/%s", prog, folder, name);
+        // Every folder lies in the log folder; the log folder's own name means the log folder.
+        char logFolder[kPathSize];
+        if (!qm_log::LogFolder(logFolder, sizeof logFolder))
+            return false;
+        const bool own = qm_log::IsLogFolderName(folder, logFolder);
+        const int n = std::snprintf(path, sizeof path, "%s%s%s%s", logFolder, own ? "" : folder, own ? "" : "/", name);
         if (n < 0 || n >= kPathSize)
             return false;  // a cut path would name another file
     }

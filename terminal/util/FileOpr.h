@@ -1,5 +1,5 @@
-// The process-wide log writer: each call appends one time-stamped line to a log file below
-// the program's folder (named files, daily files, scrambled daily files) or to the debug output.
+// The process-wide log writer: each call appends one time-stamped line to a log file in the
+// program's log folder (named files, daily files, scrambled daily files) or to the debug output.
 // Every line opens, appends to and closes its file, so it is on disk when the call returns.
 #pragma once
 #include <cstddef>
@@ -18,9 +18,10 @@ public:
     static CFileOpr* GetInstance();
     virtual ~CFileOpr();
 
-    // "<program folder>/log/<category>.log", lines "yyyy-mm-dd hh:mm:ss.mmm , text".
+    // "<log folder>/log/<category>.log", lines "yyyy-mm-dd hh:mm:ss.mmm , text".
     bool FormatLog(const char* category, const char* format, ...) QM_PRINTF_LIKE(3, 4);
-    // "<program folder>/<folder or "log">/<name>-yyyymmdd.log", lines "hh:mm:ss.mmm , text".
+    // "<log folder>/<folder or "log">/<name>-yyyymmdd.log", lines "hh:mm:ss.mmm , text"; a folder
+    // named as the log folder itself ("log_Quillmarsh", in any case) is the log folder.
     bool FormatDailyLog(const char* folder, const char* name, const char* format, ...) QM_PRINTF_LIKE(4, 5);
     // As FormatDailyLog; with scramble set, time stamp and text are scrambled, the line end is not.
     bool FormatDailyLogEx(bool scramble, const char* folder, const char* name, const char* format, ...)

@@ -1,13 +1,85 @@
 #include "terminal/util/LogSupport.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/win/Directory.h"
+#include "platform/win/ModulePath.h"
 
 namespace qm_log {
+
+namespace {
+
+// Where earlier versions of the program logged beside itself: the daily-log folders of the
+// process log writer and the named files of the module log writer.
+const char* const kOldFolders[] = {"log", "CondOrder", "UserOper"};
+const char* const kOldFiles[] = {"QryQueue.log", "DataListCtrl.log", "TradeRecordPanel.log", "PositionInfoList.log",
+                                 "PositionDetailInfoList.log"};
+
+// Appends the file from to the file to and removes from; false (both kept) when that fails.
+bool AppendAndRemove(const std::string& from, const std::string& to) {
+    const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = OpenAppend(to.c_str());
+    bool ok = out >= 0;
+    char buf[16384];
+    while (ok) {
+        const ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = WriteAll(out, buf, static_cast<size_t>(n));
+    }
+    close(in);
+    if (out >= 0 && close(out) != 0)
+        ok = false;
+    return ok && unlink(from.c_str()) == 0;
+}
+
+// Moves from to to: renamed when to is free, merged entry by entry into an existing folder,
+// appended to an existing file. Links and entries of another kind are left where they are.
+// The number of files and folders moved.
+int MoveInto(const std::string& from, const std::string& to) {
+    struct stat a, b;
+    if (lstat(from.c_str(), &a) != 0 || S_ISLNK(a.st_mode))
+        return 0;
+    if (lstat(to.c_str(), &b) != 0)
+        return rename(from.c_str(), to.c_str()) == 0 ? 1 : 0;
+    if (a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        return 0;  // one entry under two names (a file system that ignores case)
+    if (S_ISREG(a.st_mode) && S_ISREG(b.st_mode))
+        return AppendAndRemove(from, to) ? 1 : 0;
+    if (!S_ISDIR(a.st_mode) || !S_ISDIR(b.st_mode))
+        return 0;
+    std::vector<std::string> names;
+    if (DIR* d = opendir(from.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    int moved = 0;
+    for (const std::string& name : names)
+        moved += MoveInto(from + "/" + name, to + "/" + name);
+    rmdir(from.c_str());  // only when all of it moved
+    return moved;
+}
+
+} // namespace
 
 LocalStamp LocalStampOf(int64_t wallMs) {
     LocalStamp s{0, 0, 0, 0, 0, 0, 0};
@@ -52,6 +124,70 @@ bool WriteAll(int fd, const char* data, size_t len) {
         len -= static_cast<size_t>(n);
     }
     return true;
+}
+
+bool LogFolder(char* out, size_t size) {
+    if (!out || size == 0)
+        return false;
+    out[0] = 0;
+    char program[4096];
+    if (qm::ModuleFilePath(program, sizeof program) == 0)
+        return false;
+    char* slash = std::strrchr(program, '/');
+    std::string base = slash ? slash + 1 : program;
+    const std::string folder(program, slash ? static_cast<size_t>(slash - program) : 0);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos)
+        base.erase(dot);
+    const int n = std::snprintf(out, size, "%s/log_%s/", folder.c_str(), base.c_str());
+    if (n < 0 || static_cast<size_t>(n) >= size) {
+        out[0] = 0;  // a cut folder would be another folder
+        return false;
+    }
+    return true;
+}
+
+bool IsLogFolderName(const char* folder, const char* logFolder) {
+    if (!folder || !logFolder)
+        return false;
+    std::string leaf = logFolder;
+    while (!leaf.empty() && leaf.back() == '/')
+        leaf.pop_back();
+    const size_t slash = leaf.rfind('/');
+    if (slash != std::string::npos)
+        leaf.erase(0, slash + 1);
+    return !leaf.empty() && strcasecmp(folder, leaf.c_str()) == 0;
+}
+
+int GatherOldLogs() {
+    char buf[4096];
+    if (!LogFolder(buf, sizeof buf))
+        return 0;
+    const std::string logFolder(buf, std::strlen(buf) - 1);  // without its '/'
+    const size_t slash = logFolder.rfind('/');
+    const std::string program = logFolder.substr(0, slash + 1), leaf = logFolder.substr(slash + 1);
+    std::vector<std::string> twins;
+    if (DIR* d = opendir(program.empty() ? "/" : program.c_str())) {
+        while (dirent* e = readdir(d))
+            if (leaf != e->d_name && IsLogFolderName(e->d_name, logFolder.c_str()))
+                twins.push_back(e->d_name);
+        closedir(d);
+    }
+    int moved = 0;
+    for (const std::string& twin : twins)
+        moved += MoveInto(program + twin, logFolder);
+    auto moveOld = [&](const char* name) {
+        struct stat st;
+        if (lstat((program + name).c_str(), &st) != 0)
+            return;
+        if (qm::CreateOneDirectory(logFolder.c_str()))
+            moved += MoveInto(program + name, logFolder + "/" + name);
+    };
+    for (const char* folder : kOldFolders)
+        moveOld(folder);
+    for (const char* file : kOldFiles)
+        moveOld(file);
+    return moved;
 }
 
 } // namespace qm_log

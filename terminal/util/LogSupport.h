@@ -1,4 +1,5 @@
-// Pieces shared by the log writers: the local time of a line and appending to a file.
+// Pieces shared by the log writers: the program's one log folder, the local time of a line and
+// appending to a file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,5 +19,20 @@ int OpenAppend(const char* path);
 
 // Writes all of data; closes nothing.
 bool WriteAll(int fd, const char* data, size_t len);
+
+// The folder every log of the program goes to: "<program folder>/log_<program file name without
+// its extension>/", with the trailing '/'. False (out empty) when the program's path cannot be
+// read or the folder does not fit in size bytes.
+bool LogFolder(char* out, size_t size);
+
+// True when a folder name is the log folder's own name in any case ("log_Quillmarsh" for
+// "log_quillmarsh/"), as opposed to a folder inside it.
+bool IsLogFolderName(const char* folder, const char* logFolder);
+
+// Moves what earlier runs logged outside the log folder into it: a folder beside the program whose
+// name differs from the log folder's only in case, the daily-log folders and the named log files
+// that used to lie beside the program. A file whose name the log folder already holds is appended
+// to that file, so no line is lost. Returns the number of files and folders moved.
+int GatherOldLogs();
 
 } // namespace qm_log

@@ -8,7 +8,6 @@
 
 #include "platform/win/Clock.h"
 #include "platform/win/Directory.h"
-#include "platform/win/ModulePath.h"
 #include "platform/win/NamedMutex.h"
 #include "terminal/util/LogSupport.h"
 
@@ -38,14 +37,6 @@ bool Join(char* out, size_t size, const char* a, const char* b) {
     return true;
 }
 
-// The program's folder with its trailing '/'; false when it cannot be read or does not fit.
-bool ProgramFolder(char* out, size_t size) {
-    if (qm::ModuleFolder(out, size - 1) < 0)
-        return false;
-    std::strcat(out, "/");
-    return true;
-}
-
 } // namespace
 
 CWriteLog::CWriteLog() { InitDefault(); }
@@ -63,21 +54,8 @@ void CWriteLog::InitDefault() {
     m_Enabled = 1;
     m_HourlyFolder[0] = 0;
 
-    char program[kPathSize];
-    if (qm::ModuleFilePath(program, sizeof program) > 0) {
-        char* slash = std::strrchr(program, '/');
-        const char* file = slash ? slash + 1 : program;
-        char base[kPathSize];
-        std::strcpy(base, file);
-        if (char* dot = std::strrchr(base, '.'))
-            *dot = 0;
-        char folder[kPathSize];
-        std::memcpy(folder, program, static_cast<size_t>(file - program));
-        folder[file - program] = 0;
-        const int n = std::snprintf(m_HourlyFolder, sizeof m_HourlyFolder, "%slog_%s/", folder, base);
-        if (n < 0 || n >= kPathSize)
-            m_HourlyFolder[0] = 0;  // a cut folder would be another folder: write nothing
-    }
+    if (!qm_log::LogFolder(m_HourlyFolder, sizeof m_HourlyFolder))
+        m_HourlyFolder[0] = 0;  // write nothing
     CreateCurrentFile();
 }
 
@@ -101,9 +79,9 @@ void CWriteLog::SetLogFile(const char* name) {
         if (!Join(m_FilePath, sizeof m_FilePath, "", name) || !Join(m_FileFolder, sizeof m_FileFolder, "", nameFolder))
             m_FilePath[0] = m_FileFolder[0] = 0;
     } else if (*name) {
-        char prog[kPathSize];
-        if (!ProgramFolder(prog, sizeof prog) || !Join(m_FilePath, sizeof m_FilePath, prog, name) ||
-            !Join(m_FileFolder, sizeof m_FileFolder, prog, nameFolder))
+        // Relative names lie in the log folder, beside the hourly files.
+        if (!m_HourlyFolder[0] || !Join(m_FilePath, sizeof m_FilePath, m_HourlyFolder, name) ||
+            !Join(m_FileFolder, sizeof m_FileFolder, m_HourlyFolder, nameFolder))
             m_FilePath[0] = m_FileFolder[0] = 0;
     }
     m_Mode = 1;

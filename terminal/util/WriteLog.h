@@ -1,5 +1,5 @@
-// The module log writer: an object writes one file per hour into "log_<program>/" beside the
-// program, or one named file. Lines of all objects of all processes of the user are
+// The module log writer: an object writes one file per hour into the log folder "log_<program>/"
+// beside the program, or one named file (a relative name lies in the log folder). Lines of all objects of all processes of the user are
 // serialised by the named mutex "Mutex_CWriteLog".
 #pragma once
 #include <cstdint>
@@ -13,7 +13,7 @@ public:
 
     // Hourly files.
     CWriteLog();
-    // Mode 1: the named file `name` (relative names are beside the program); any other mode: hourly files.
+    // Mode 1: the named file `name` (relative names are in the log folder); any other mode: hourly files.
     CWriteLog(int32_t mode, const char* name);
 
     // Set-up for hourly files; creates the file of the current hour.

@@ -285,12 +285,12 @@ void CAllOrdersPanel::OnSize(wxSizeEvent&)
     const wxSize size = GetClientSize();
     const int w = size.x, h = size.y;
     if (m_list) m_list->SetSize(0, 0, w, h - 22);
-    int x = 8;
-    bool first = true;
+    // Each control stands its gap after the previous one's right edge, the first after x = 0:
+    // without radios the re-query button therefore stands at 16.
+    int x = 0;
     auto place = [&](wxWindow* c, int gap) {
         if (!c) return;
-        if (!first) x += gap;
-        first = false;
+        x += gap;
         c->SetSize(x, h - 22, c->GetSize().x, c->GetSize().y);
         x += c->GetSize().x;
     };

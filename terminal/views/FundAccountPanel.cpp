@@ -20,6 +20,7 @@
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/LockedPointer.h"
 #include "terminal/util/WriteLog.h"
+#include "terminal/util/gui/FontFaces.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/FundAccountText.h"
@@ -70,6 +71,8 @@ FundAccountQryDlg::FundAccountQryDlg(wxWindow* parent)
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     m_text = new wxTextCtrl(this, 100, wxString(), wxDefaultPosition, wxSize(580, 400),
                             wxTE_MULTILINE | wxTE_READONLY);
+    // The statement's amounts are aligned by characters, as in the settlement confirmation.
+    m_text->SetFont(MakeMappedFont(10, "Fixedsys"));
     top->Add(m_text, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxButton(this, ID_QUERY, ListText("BtnText_Close")), 0, wxALL, 5);

@@ -24,6 +24,7 @@
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
 #include "terminal/util/FileOpr.h"
+#include "terminal/util/PrivateFile.h"
 #include "terminal/util/gui/FontFaces.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
@@ -64,23 +65,6 @@ wxString Text(const char* key) {
     return cfg ? qm::LanguageTextToWx(cfg->GetText(key)) : wxString(key);
 }
 
-bool CopyFile(const std::string& from, const std::string& to) {
-    FILE* in = std::fopen(from.c_str(), "rb");
-    if (!in) return false;
-    FILE* out = std::fopen(to.c_str(), "wb");
-    if (!out) {
-        std::fclose(in);
-        return false;
-    }
-    char buf[8192];
-    size_t n;
-    bool ok = true;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0)
-        if (std::fwrite(buf, 1, n, out) != n) ok = false;
-    std::fclose(in);
-    if (std::fclose(out) != 0) ok = false;
-    return ok;
-}
 
 }  // namespace
 
@@ -227,7 +211,7 @@ void CQuotPanel::BuildGroups() {
             std::string from = "InstrumentGroup.xml", to = "InstrumentGroupBak.xml";
             PrependProgramDir(from);
             PrependProgramDir(to);
-            CopyFile(from, to);
+            qm_file::CopyPrivateFile(from, to);
         }
     }
     RemoveButtons();

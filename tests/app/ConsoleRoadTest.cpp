@@ -202,14 +202,14 @@ TEST(ConsoleRoad, NoticeViewerStartsOnceAfterTheLoginAndFetchesTheNotices) {
     const unsigned long window = LogInToMainWindow(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("heraldane.log").find("message 74 2") != std::string::npos; }, 30s))
-        << run.Read("heraldane.log") << run.ReadAll("log_Quillmarsh");
+        << run.Read("heraldane.log") << run.ReadAll("log_quillmarsh");
     const std::string log = run.Read("heraldane.log");
     EXPECT_EQ(1u, Count(log, "start ")) << log;
     EXPECT_EQ(1u, Count(log, "message ")) << "the malformed request gets nothing: " << log;
     EXPECT_EQ("Trading hours change on Friday.", run.Read("heraldane.txt"));
     // The viewer got the main window's handle as its only argument.
     EXPECT_TRUE(std::regex_search(log, std::regex("^start 1 [0-9]+\n"))) << log;
-    EXPECT_NE(std::string::npos, run.ReadAll("log_Quillmarsh").find("CreateProcess()=1")) << run.ReadAll("log_Quillmarsh");
+    EXPECT_NE(std::string::npos, run.ReadAll("log_quillmarsh").find("CreateProcess()=1")) << run.ReadAll("log_quillmarsh");
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();

@@ -92,8 +92,6 @@ ProgramRun::ProgramRun() {
     }
     m_port = FreeLocalPort();
     Edit("ServerParam.xml", "41205", std::to_string(m_port));
-    // The monitoring centre's site is out of reach here: no web window over the windows tested.
-    Edit("ctpauth.ini", "CfmmcHost=investorservice.cfmmc.example", "CfmmcHost=");
 }
 
 ProgramRun::~ProgramRun() {

@@ -122,6 +122,11 @@ void Focus(unsigned long window) {
     XSync(d, False);
 }
 
+void MoveResize(unsigned long window, const wxRect& to) {
+    XMoveResizeWindow(Dpy(), window, to.x, to.y, static_cast<unsigned>(to.width), static_cast<unsigned>(to.height));
+    XSync(Dpy(), False);
+}
+
 void Click(const wxPoint& screen) {
     wxUIActionSimulator sim;
     // Entering the target from outside: a widget that was insensitive under the pointer

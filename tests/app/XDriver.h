@@ -22,6 +22,9 @@ bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds dead
 // Asks the window to close as a window manager would (WM_DELETE_WINDOW).
 bool SendCloseRequest(unsigned long window);
 
+// Moves and sizes a top-level window as a window manager would (Xvfb has none).
+void MoveResize(unsigned long window, const wxRect& to);
+
 // Gives the window the keyboard focus, as a window manager does on a click.
 void Focus(unsigned long window);
 void Click(const wxPoint& screen);

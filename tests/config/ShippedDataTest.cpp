@@ -88,6 +88,35 @@ TEST(ShippedData, LanguageFileIsGbkWithCrLf) {
     EXPECT_EQ("\xb1\xa8\xbc\xdb\xb1\xed", table.Lookup("GID_QUOT_TABLE_CAPTION"));
 }
 
+// A built-in layout set has one name: the menu entry of its file and the status bar field of
+// its style say the same.
+TEST(ShippedData, EachLayoutSetHasOneName) {
+    LanguageTable table;
+    ASSERT_TRUE(table.LoadFile(ShippedFile("language.csv")));
+    const char* const statusKeyOfStyle[4] = {"STATUS_CLASSICS", "STATUS_SIMPLE", "STATUS_QUICK", "STATUS_STANDARD"};
+    const struct {
+        const char* file;
+        const char* menuKey;
+    } sets[] = {{"layout/1.layout", "LAYOUT_STANDARD"},
+                {"layout/2.layout", "LAYOUT_CLASSICS"},
+                {"layout/3.layout", "LAYOUT_SIMPLE"},
+                {"layout/4.layout", "LAYOUT_QUICK"}};
+    std::set<std::string> names;
+    for (const auto& set : sets) {
+        SCOPED_TRACE(set.file);
+        TiXmlDocument doc;
+        ASSERT_TRUE(doc.LoadFile(ShippedFile(set.file).c_str()));
+        int style = -1;
+        ASSERT_EQ(TIXML_SUCCESS, doc.RootElement()->QueryIntAttribute("style", &style));
+        ASSERT_TRUE(style >= 0 && style < 4) << style;
+        const std::string menu = table.Lookup(set.menuKey);
+        EXPECT_FALSE(menu.empty());
+        EXPECT_EQ(menu, table.Lookup(statusKeyOfStyle[style]));
+        names.insert(menu);
+    }
+    EXPECT_EQ(4u, names.size());
+}
+
 TEST(ShippedData, SystemConfigurationLoadsEveryListWithHeaders) {
     std::string language = cfgtest::ReadFile(ShippedFile("language.csv"));
     std::string syscfg = cfgtest::ReadFile(ShippedFile("syscfg.xml"));
@@ -133,6 +162,12 @@ TEST(ShippedData, SystemConfigurationLoadsEveryListWithHeaders) {
 
     // Nothing changed: the first save writes only the lists and the always-written parts.
     ASSERT_TRUE(cfg->Save());
+    // The user's settings and groups are the user's alone.
+    for (const char* file : {"usercfg.xml", "InstrumentGroup.xml"}) {
+        struct stat st;
+        ASSERT_EQ(0, stat(dir.Path(file).c_str(), &st)) << file;
+        EXPECT_EQ(0600u, st.st_mode & 0777) << file;
+    }
     TiXmlDocument doc;
     ASSERT_TRUE(doc.LoadFile(dir.Path("usercfg.xml").c_str()));
     std::vector<std::string> names;

@@ -49,9 +49,9 @@ protected:
     void Write(const std::string& name, const std::string& text) const {
         std::ofstream(Path(name), std::ios::binary) << text;
     }
-    // What the cache logged: log/TradingInfo.log beside the program.
+    // What the cache logged: log/TradingInfo.log in the program's log folder.
     std::string LogText() const {
-        std::ifstream in(dir + "/log/TradingInfo.log", std::ios::binary);
+        std::ifstream in(dir + "/log_program/log/TradingInfo.log", std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -55,6 +56,9 @@ TEST_F(LayoutFixture, DefaultLayoutPlacesModulesAndHalvesBothSashes)
     const std::string path = TempPath("default.xml");
     ASSERT_TRUE(host->SaveLayout(path));
     EXPECT_EQ(ReadFile(path), kDefaultDocument);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the user's layout is the user's alone";
 
     // Loading the saved file rebuilds the same tree.
     host->LoadLayout(path);

@@ -255,7 +255,7 @@ LocalPLDetail FreshDetail(CLocalOrderService& e, int id) {
     return d;
 }
 
-// The text of the one daily log file in a folder of the program's.
+// The text of the one daily log file in a folder of the program's log folder.
 std::string DailyLog(const std::string& folder) {
     std::string text;
     std::error_code ec;
@@ -274,7 +274,7 @@ TEST_F(ConditionOrderTest, FiredOrderWritesItsLogLines) {
     o.fConditionPrice = 70000;
     A(*engine).m_mapConditionOrder[1] = o;
     engine->DoConditionOrder(Quote("cu2402", 70000, 69990, 70010));
-    const std::string cond = DailyLog(dir + "/CondOrder");
+    const std::string cond = DailyLog(dir + "/log_program/CondOrder");
     EXPECT_NE(cond.find("CLocalOrderService::DoConditionOrder() --> DepthMarket(InstrumentID[cu2402],ExchangeID[SHFE],"
                         "LastPrice[70000],BidPrice1[69990],AskPrice1[70010])"),
               std::string::npos)
@@ -287,7 +287,7 @@ TEST_F(ConditionOrderTest, FiredOrderWritesItsLogLines) {
             "行情触发价格[70000.000], 最新价[70000.000], 买一价[69990.000], 卖一价[70010.000]");
     EXPECT_NE(cond.find("Local Condition Order Has Touched, " + touched), std::string::npos) << cond;
 
-    std::string user = DailyLog(dir + "/UserOper");
+    std::string user = DailyLog(dir + "/log_program/UserOper");
     ASSERT_FALSE(user.empty());
     EXPECT_EQ(user.find(Gbk("条件单行情触发")), std::string::npos); // scrambled on disk
     const size_t end = user.find('\r');
@@ -306,7 +306,7 @@ TEST_F(ConditionOrderTest, LinesOfOnePassStayInOrder) {
         A(*engine).m_mapConditionOrder[id] = o;
     }
     engine->DoConditionOrder(Quote("cu2402", 70000, 69990, 70010));
-    const std::string cond = DailyLog(dir + "/CondOrder");
+    const std::string cond = DailyLog(dir + "/log_program/CondOrder");
     std::vector<std::string> lines;
     for (size_t pos = 0; pos < cond.size();) {
         const size_t end = cond.find("\r\n", pos);

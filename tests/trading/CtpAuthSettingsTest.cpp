@@ -73,6 +73,9 @@ TEST(CtpAuthSettingsShipped, BesideTheProgram)
     EXPECT_EQ(16u, s.AuthCodeA.size());
     EXPECT_EQ(16u, s.AuthCodeB.size());
     EXPECT_EQ(16u, s.AuthCodeC.size());
+    // The demo names no monitoring centre: the simulated front's token goes to no outside site.
+    EXPECT_EQ("", s.CfmmcHost);
+    EXPECT_FALSE(s.CfmmcProductCode.empty());
 }
 
 } // namespace

@@ -43,10 +43,10 @@ protected:
         std::system(("rm -rf '" + root + "'").c_str());
     }
 
-    // The queue's daily log file(s) below the program folder, concatenated.
+    // The queue's daily log file(s) in the program's log folder, concatenated.
     std::string ReadDailyLog() {
         std::string all;
-        const std::string dir = root + "/log";
+        const std::string dir = root + "/log_Quillmarsh/log";
         if (DIR* d = opendir(dir.c_str())) {
             while (dirent* e = readdir(d)) {
                 const std::string name = e->d_name;

@@ -1,6 +1,11 @@
 // The packages of CTraderSpi as read back from the package cache: every business id's size and
 // offsets, the no-record rule, the query in-flight mark, and what never reaches a log or package.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <thread>
@@ -12,7 +17,9 @@
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/trading/QryKinds.h"
 #include "terminal/trading/CtpAuthSettings.h"
+#include "terminal/trading/TraderSpiText.h"
 #include "tests/trading/TraderSpiTestSupport.h"
+#include "platform/win/ModulePath.h"
 
 using namespace traderspitest;
 
@@ -600,6 +607,37 @@ TEST_F(TraderSpiPackages, PasswordChangeRacesNoReader)
     EXPECT_EQ(0, torn.load());
 }
 
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// The program acts as if it lay in a folder of its own whose ctpauth.ini names the given
+// monitoring-centre host (none when empty).
+class AuthFileFolder {
+public:
+    explicit AuthFileFolder(const std::string& host)
+    {
+        char tmpl[] = "/tmp/qm_cfmmc_XXXXXX";
+        dir = ::mkdtemp(tmpl);
+        file = dir + "/" + CtpAuthSettings::kFileName;
+        std::ofstream(file, std::ios::binary) << "CfmmcHost=" << host << "\nCfmmcCompanyCode=QM\n";
+        ::chmod(file.c_str(), 0600);
+        qm::SetModuleFilePathOverride((dir + "/quillmarsh").c_str());
+    }
+    ~AuthFileFolder()
+    {
+        qm::SetModuleFilePathOverride(nullptr);
+        std::remove(file.c_str());
+        ::rmdir(dir.c_str());
+    }
+
+private:
+    std::string dir, file;
+};
+
 // Records the pages the callbacks open.
 struct RecordingWebPage : ITraderWebPage {
     struct Call {
@@ -616,6 +654,7 @@ struct RecordingWebPage : ITraderWebPage {
 
 TEST_F(TraderSpiPackages, SecretsReachNoLogAndNoPackage)
 {
+    AuthFileFolder folder("investorservice.cfmmc.example");
     RecordingWebPage page;
     CTraderSpi::SetWebPage(&page);
     PlatformCfg::Log::OnRspFromBankToFutureByFuture = true;
@@ -705,6 +744,45 @@ TEST_F(TraderSpiPackages, SecretsReachNoLogAndNoPackage)
     EXPECT_EQ("companyID=0099&userid=880001&keyid=7&passwd=Key%2FSecret%2B5", page.calls[0].form);
     EXPECT_EQ(0u, page.calls[1].form.rfind("companyID=0099&userid=880001&keyid=8&passwd=Token%266&pcompinfo=", 0))
         << page.calls[1].form;
+}
+
+// The monitoring centre's page opens only on a configured host: without one (the shipped demo)
+// neither the key answer nor the token notice opens a page, and each logs why.
+TEST_F(TraderSpiPackages, MonitoringCentrePageNeedsAConfiguredHost)
+{
+    // The texts after the source position "[file][line]".
+    const std::string opened = traderspi_text::kLogOpenCfmmcPage + std::strlen("[%s][%d]");
+    const std::string noHost = traderspi_text::kLogNoCfmmcHost + std::strlen("[%s][%d]");
+    const struct {
+        const char* host;
+        size_t pages, openLines, noHostLines;
+    } cases[] = {{"", 0, 0, 2}, {"cfmmc.test", 2, 2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        ::unlink(logPath.c_str());
+        AuthFileFolder folder(c.host);
+        RecordingWebPage page;
+        CTraderSpi::SetWebPage(&page);
+        CThostFtdcCFMMCTradingAccountKeyField key{};
+        std::strcpy(key.ParticipantID, "0099");
+        std::strcpy(key.AccountID, "880001");
+        key.KeyID = 7;
+        std::strcpy(key.CurrentKey, "k");
+        spi->OnRspQryCFMMCTradingAccountKey(&key, nullptr, 6, true);
+        CThostFtdcCFMMCTradingAccountTokenField token{};
+        std::strcpy(token.ParticipantID, "0099");
+        std::strcpy(token.AccountID, "880001");
+        token.KeyID = 8;
+        std::strcpy(token.Token, "t");
+        spi->OnRtnCFMMCTradingAccountToken(&token);
+        CTraderSpi::SetWebPage(nullptr);
+
+        ASSERT_EQ(c.pages, page.calls.size());
+        for (const auto& call : page.calls) EXPECT_EQ("https://cfmmc.test/loginByKey.do", call.url);
+        const std::string log = ReadFile(logPath);
+        EXPECT_EQ(c.openLines, Count(log, opened)) << log;
+        EXPECT_EQ(c.noHostLines, Count(log, noHost)) << log;
+    }
 }
 
 TEST(TraderSpiStatic, ProductInfoAndAuthenticationCodeChoice)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -36,15 +37,19 @@ TEST_F(FileOprTest, FileNamesAndLinePrefixes) {
          "/CondOrder/ConditionOrder-20240305.log", "09:08:07.006 , 1\r\n"},
         {"nested folders", [&] { return log->FormatDailyLog("a/b/c/d", "n", "deep"); }, "/a/b/c/d/n-20240305.log",
          "09:08:07.006 , deep\r\n"},
+        {"the log folder's own name", [&] { return log->FormatDailyLog("log_Quillmarsh", "log", "main"); },
+         "/log-20240305.log", "09:08:07.006 , main\r\n"},
+        {"the log folder's name in another case", [&] { return log->FormatDailyLog("LOG_quillmarsh", "Strikegrid", "s"); },
+         "/Strikegrid-20240305.log", "09:08:07.006 , s\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(c.write());
-        EXPECT_EQ(Read(bin + c.file), c.line);
+        EXPECT_EQ(Read(logs + c.file), c.line);
     }
     // Lines append.
     EXPECT_TRUE(log->FormatDailyLog("log", "socketbase", "second"));
-    EXPECT_EQ(Read(bin + "/log/socketbase-20240305.log"),
+    EXPECT_EQ(Read(logs + "/log/socketbase-20240305.log"),
               "09:08:07.006 , connect 10.0.0.1:41205\r\n09:08:07.006 , second\r\n");
 }
 
@@ -54,14 +59,14 @@ TEST_F(FileOprTest, MidnightAndUnsetClock) {
     EXPECT_TRUE(log->FormatDailyLog("log", "d", "before"));
     clock.Advance(1);
     EXPECT_TRUE(log->FormatDailyLog("log", "d", "after"));
-    EXPECT_EQ(Read(bin + "/log/d-20240229.log"), "23:59:59.999 , before\r\n");
-    EXPECT_EQ(Read(bin + "/log/d-20240301.log"), "00:00:00.000 , after\r\n");
+    EXPECT_EQ(Read(logs + "/log/d-20240229.log"), "23:59:59.999 , before\r\n");
+    EXPECT_EQ(Read(logs + "/log/d-20240301.log"), "00:00:00.000 , after\r\n");
 
     clock.SetWallMs(0);
     EXPECT_TRUE(log->FormatDailyLog("log", "d", "zero"));
     EXPECT_TRUE(log->FormatLog("z", "zero"));
-    EXPECT_EQ(Read(bin + "/log/d-00000000.log"), "00:00:00.000 , zero\r\n");
-    EXPECT_EQ(Read(bin + "/log/z.log"), "0000-00-00 00:00:00.000 , zero\r\n");
+    EXPECT_EQ(Read(logs + "/log/d-00000000.log"), "00:00:00.000 , zero\r\n");
+    EXPECT_EQ(Read(logs + "/log/z.log"), "0000-00-00 00:00:00.000 , zero\r\n");
 }
 
 TEST_F(FileOprTest, LongTextIsCutAt20479Characters) {
@@ -75,7 +80,7 @@ TEST_F(FileOprTest, LongTextIsCutAt20479Characters) {
         const std::string name = "long" + std::to_string(i++);
         const std::string text(c.len, 'x');
         EXPECT_TRUE(log->FormatDailyLog("log", name.c_str(), "%s", text.c_str()));
-        EXPECT_EQ(Read(bin + "/log/" + name + "-20240305.log"),
+        EXPECT_EQ(Read(logs + "/log/" + name + "-20240305.log"),
                   "09:08:07.006 , " + std::string(c.kept, 'x') + "\r\n");
     }
 }
@@ -88,7 +93,7 @@ TEST_F(FileOprTest, ScrambledUserOperationLine) {
     EXPECT_TRUE(log->FormatDailyLogEx(true, "UserOper", "UserOperate", "second"));
     EXPECT_TRUE(log->FormatDailyLogEx(false, "UserOper", "UserOperate", "plain"));
 
-    const std::string file = Read(bin + "/UserOper/UserOperate-20240305.log");
+    const std::string file = Read(logs + "/UserOper/UserOperate-20240305.log");
     std::vector<std::string> lines;
     for (size_t pos = 0; pos < file.size();) {
         const size_t end = file.find("\r\n", pos);
@@ -122,26 +127,28 @@ TEST_F(FileOprTest, OverlongPathsWriteNothingAnywhere) {
     // program folder + name + 32 must stay below 512
     const std::string fits = LongName(512 - 32 - progLen - 1), refused = LongName(512 - 32 - progLen);
     EXPECT_TRUE(log->FormatLog(fits.c_str(), "ok"));
-    EXPECT_EQ(Read(bin + "/log/" + fits + ".log"), "2024-03-05 09:08:07.006 , ok\r\n");
+    EXPECT_EQ(Read(logs + "/log/" + fits + ".log"), "2024-03-05 09:08:07.006 , ok\r\n");
     EXPECT_FALSE(log->FormatLog(refused.c_str(), "no"));
-    EXPECT_FALSE(Exists(bin + "/log/" + refused + ".log"));
+    EXPECT_FALSE(Exists(logs + "/log/" + refused + ".log"));
     // A folder that makes the path longer than 511 characters: refused, not cut.
     const std::string longFolder = LongName(500);
     EXPECT_FALSE(log->FormatDailyLog(longFolder.c_str(), "n", "no"));
-    EXPECT_FALSE(Exists(bin + "/" + longFolder.substr(0, 99)));
+    EXPECT_FALSE(Exists(logs + "/" + longFolder.substr(0, 99)));
     EXPECT_FALSE(log->FormatDailyLog("log", nullptr, "no"));
     EXPECT_TRUE(Tree(root + "/tmp").empty());  // no fallback line either
 }
 
 TEST_F(FileOprTest, UnwritableFileLeavesALineInTheTemporaryFolder) {
-    std::ofstream(bin + "/blocked") << "a file where a folder should be";
+    ASSERT_EQ(mkdir(logs.c_str(), 0700), 0);
+    std::ofstream(logs + "/blocked") << "a file where a folder should be";
     EXPECT_FALSE(CFileOpr::GetInstance()->FormatDailyLog("blocked", "n", "lost"));
     const std::string fallback = root + "/tmp/quillmarsh-" + std::to_string(geteuid()) + "/fileopr.log";
-    EXPECT_EQ(Read(fallback), "20240305 09:08:07.006: !FILE_ISVALID(fd) filename=" + bin + "/blocked/n-20240305.log\r\n");
-    EXPECT_EQ(Read(bin + "/blocked"), "a file where a folder should be");
+    EXPECT_EQ(Read(fallback), "20240305 09:08:07.006: !FILE_ISVALID(fd) filename=" + logs + "/blocked/n-20240305.log\r\n");
+    EXPECT_EQ(Read(logs + "/blocked"), "a file where a folder should be");
 }
 
 TEST_F(FileOprTest, ConsoleLineGoesToStderrOnly) {
+    setenv("QM_DEBUG_OUTPUT", "1", 1);  // the debugger's channel, shown
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const int saved = dup(STDERR_FILENO);
@@ -151,6 +158,7 @@ TEST_F(FileOprTest, ConsoleLineGoesToStderrOnly) {
     dup2(saved, STDERR_FILENO);
     close(saved);
     close(fds[1]);
+    unsetenv("QM_DEBUG_OUTPUT");
     std::string got;
     char buf[4096];
     for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
@@ -175,7 +183,7 @@ TEST_F(FileOprTest, ThreadsShareOneInstanceAndWriteWholeLines) {
         th.join();
     for (auto* p : seen)
         EXPECT_EQ(p, seen[0]);
-    std::istringstream in(Read(bin + "/log/mt-20240305.log"));
+    std::istringstream in(Read(logs + "/log/mt-20240305.log"));
     std::string line;
     int count = 0;
     while (std::getline(in, line)) {

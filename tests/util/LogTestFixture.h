@@ -18,7 +18,7 @@
 
 class LogTestFixture : public ShanghaiTime {
 protected:
-    std::string root, bin;
+    std::string root, bin, logs;  // logs: the program's log folder
     qm::ManualClock clock;
     std::string oldTmp;
     bool hadTmp = false;
@@ -29,6 +29,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
         bin = root + "/bin";
+        logs = bin + "/log_Quillmarsh";
         ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
         ASSERT_EQ(mkdir((root + "/tmp").c_str(), 0755), 0);
         qm::SetModuleFilePathOverride((bin + "/Quillmarsh").c_str());

@@ -22,7 +22,7 @@ const char kGbkCannotCreate[] = "\xCE\xDE\xB7\xA8\xB4\xB4\xBD\xA8xml";      // æ
 
 class MyXMLTest : public LogTestFixture {
 protected:
-    std::string Log() { return Read(bin + "/log/myxml-20240305.log"); }
+    std::string Log() { return Read(logs + "/log/myxml-20240305.log"); }
     int LogLines()
     {
         const std::string log = Log();
@@ -191,11 +191,11 @@ TEST_F(MyXMLTest, BadFiles)
         EXPECT_EQ(nullptr, doc.FindNode(nullptr));
         EXPECT_FALSE(doc.SaveToFile((bin + "/out.xml").c_str()));
         auto after = Tree(root);
-        after.erase("/bin/log");
-        after.erase("/bin/log/myxml-20240305.log");
         auto expected = tree;
-        expected.erase("/bin/log");
-        expected.erase("/bin/log/myxml-20240305.log");
+        for (const char* log : {"/bin/log_Quillmarsh", "/bin/log_Quillmarsh/log", "/bin/log_Quillmarsh/log/myxml-20240305.log"}) {
+            after.erase(log);
+            expected.erase(log);
+        }
         EXPECT_EQ(expected, after);
     }
     EXPECT_NE(std::string::npos, Log().find(std::string(kGbkNotFromLt) + " Off=0 StartOff=0 EndOff=0 CallLevel=0"));

@@ -63,9 +63,9 @@ TEST_F(WriteLogTest, NamedFiles) {
         std::string name;
         std::string file;  // empty: no line anywhere
     } cases[] = {
-        {"beside the program", 1, "QryQueue.log", bin + "/QryQueue.log"},
+        {"in the log folder", 1, "QryQueue.log", logs + "/QryQueue.log"},
         {"mode 0 stays hourly", 0, "QryQueue.log", bin + "/log_Quillmarsh/2024030509.log"},
-        {"relative with a folder", 1, "lists/DataListCtrl.log", bin + "/lists/DataListCtrl.log"},
+        {"relative with a folder", 1, "lists/DataListCtrl.log", logs + "/lists/DataListCtrl.log"},
         {"absolute, missing folder made", 1, root + "/logs/a.log", root + "/logs/a.log"},
         {"two missing levels: only one is made", 1, root + "/logs2/sub/a.log", ""},
         {"path longer than 259", 1, root + "/" + std::string(300, 'p') + ".log", ""},
@@ -85,13 +85,13 @@ TEST_F(WriteLogTest, NamedFiles) {
     CWriteLog log(1, "kept.log");
     log.SetLogFile(nullptr);
     CWriteLog::WriteLog(&log, nullptr, 2, "still here");
-    EXPECT_EQ(Read(bin + "/kept.log"), "2024-03-05 09:08:07.006 : 02,still here\r\n");
+    EXPECT_EQ(Read(logs + "/kept.log"), "2024-03-05 09:08:07.006 : 02,still here\r\n");
 }
 
 TEST_F(WriteLogTest, LongTextIsCutAndLongProgramFolderWritesNothing) {
     CWriteLog log(1, "long.log");
     CWriteLog::WriteLog(&log, nullptr, 2, "%s", std::string(30000, 'z').c_str());
-    EXPECT_EQ(Read(bin + "/long.log"), "2024-03-05 09:08:07.006 : 02," + std::string(20479, 'z') + "\r\n");
+    EXPECT_EQ(Read(logs + "/long.log"), "2024-03-05 09:08:07.006 : 02," + std::string(20479, 'z') + "\r\n");
 
     const std::string deep = bin + "/" + std::string(240, 'd');
     ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
@@ -129,7 +129,7 @@ TEST_F(WriteLogTest, TwoProcessesWriteWholeLines) {
     struct File {
         std::string path, head;
         int mul;
-    } files[] = {{bin + "/shared.log", "2024-03-05 09:08:07.006 : P,02,", 37},
+    } files[] = {{logs + "/shared.log", "2024-03-05 09:08:07.006 : P,02,", 37},
                  {bin + "/log_Quillmarsh/2024030509.log", "2024-03-05 09:08:07.006 : 02,", 53}};
     for (const auto& f : files) {
         SCOPED_TRACE(f.path);
@@ -174,11 +174,11 @@ TEST_F(WriteLogTest, LogFilesAndFoldersAreTheUsersOwn) {
         {"hourly", [] { CWriteLog::WriteLog(std::make_unique<CWriteLog>().get(), "c", 2, "x"); },
          "/log_Quillmarsh/2024030509.log", "/log_Quillmarsh"},
         {"named", [] { CWriteLog::WriteLog(std::make_unique<CWriteLog>(1, "sub/QryQueue.log").get(), "c", 2, "x"); },
-         "/sub/QryQueue.log", "/sub"},
-        {"process log", [] { CFileOpr::GetInstance()->FormatLog("TradingInfo", "x"); }, "/log/TradingInfo.log",
-         "/log"},
-        {"process daily log", [] { CFileOpr::GetInstance()->FormatDailyLog("a/b", "n", "x"); }, "/a/b/n-20240305.log",
-         "/a/b"},
+         "/log_Quillmarsh/sub/QryQueue.log", "/log_Quillmarsh/sub"},
+        {"process log", [] { CFileOpr::GetInstance()->FormatLog("TradingInfo", "x"); }, "/log_Quillmarsh/log/TradingInfo.log",
+         "/log_Quillmarsh/log"},
+        {"process daily log", [] { CFileOpr::GetInstance()->FormatDailyLog("a/b", "n", "x"); }, "/log_Quillmarsh/a/b/n-20240305.log",
+         "/log_Quillmarsh/a/b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

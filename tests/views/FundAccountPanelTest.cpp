@@ -1,5 +1,6 @@
 // The funds panel against the simulated front: both looks, the redraw rules, the query dialog.
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 
 #include <wx/button.h>
 #include <wx/stattext.h>
@@ -94,6 +95,12 @@ TEST_F(ViewsRoad, FundsPanelFollowsTradesInBothLooks)
         return shown != inProgress && shown.Contains(qm::GbkToWx(statement.substr(0, statement.find('\n'))));
     }));
     Screenshot(dlg, "FundAccountQryDlg");
+    {
+        // The statement's columns line up: a fixed-pitch face, as in the settlement confirmation.
+        wxClientDC dc(dlg->GetTextCtrl());
+        dc.SetFont(dlg->GetTextCtrl()->GetFont());
+        EXPECT_EQ(dc.GetTextExtent("iiii").x, dc.GetTextExtent("MMMM").x);
+    }
     wxCommandEvent close(wxEVT_BUTTON, 5100);
     dlg->GetEventHandler()->ProcessEvent(close);
     EXPECT_FALSE(dlg->IsShown());

@@ -33,12 +33,14 @@ void LinkLibrary(const std::string& root, const std::string& variant, const char
 }
 
 // Every log line below the folder, in one text.
-std::string ReadLogs(const std::string& dir)
+// The option board's daily log lines, in the program's log folder below root.
+std::string ReadLogs(const std::string& root)
 {
     std::string all;
     wxArrayString files;
+    const std::string dir = root + "/log_Quillmarsh";
     if (!wxDir::Exists(dir)) return all;
-    wxDir::GetAllFiles(dir, &files);
+    wxDir::GetAllFiles(dir, &files, "Strikegrid-*.log");
     for (const wxString& f : files) {
         std::ifstream in(f.ToStdString());
         std::stringstream s;
@@ -99,7 +101,7 @@ TEST_F(OptionHostAlone, OtherRunModesLoadAndLogNothing)
     COptionTPriceWrapper* host = new COptionTPriceWrapper(frame);
     EXPECT_FALSE(COptionTPriceWrapper::IsBound());
     EXPECT_EQ(host->GetBoard(), nullptr);
-    EXPECT_EQ(ReadLogs(root + "/log_Quillmarsh"), "");
+    EXPECT_EQ(ReadLogs(root), "");
     host->Destroy();
 }
 
@@ -113,7 +115,7 @@ TEST_F(OptionHostAlone, LibraryLackingOneExportStaysUnbound)
     EXPECT_FALSE(COptionTPriceWrapper::IsBound());
     EXPECT_EQ(host->GetBoard(), nullptr);
     EXPECT_FALSE(Hook<bool (*)()>(lib, "TestBoard_HasWindow")());
-    EXPECT_NE(ReadLogs(root + "/log_Quillmarsh").find(qm::WxToGbk(wxString::FromUTF8("加载Strikegrid成功"))),
+    EXPECT_NE(ReadLogs(root).find(qm::WxToGbk(wxString::FromUTF8("加载Strikegrid成功"))),
               std::string::npos);
     host->Destroy();
     dlclose(lib);
@@ -128,7 +130,7 @@ TEST_F(OptionHostAlone, LibraryOutsideTheProgramFolderIsNotLoaded)
     COptionTPriceWrapper* host = new COptionTPriceWrapper(frame);
     ASSERT_EQ(chdir(cwd.c_str()), 0);
     EXPECT_FALSE(COptionTPriceWrapper::IsBound());
-    EXPECT_NE(ReadLogs(root + "/log_Quillmarsh").find(qm::WxToGbk(wxString::FromUTF8("加载Strikegrid失败"))),
+    EXPECT_NE(ReadLogs(root).find(qm::WxToGbk(wxString::FromUTF8("加载Strikegrid失败"))),
               std::string::npos);
     host->Destroy();
 }

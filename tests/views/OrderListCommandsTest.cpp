@@ -383,7 +383,7 @@ TEST_F(OrderListCommands, QuoteAnswerLogLineStopsGrowingAt924Characters)
     CThostFtdcQryDepthMarketDataField q{};
     std::strcpy(q.InstrumentID, kInstrument);
     ASSERT_EQ(proxy->ReqQryDepthMarketData(q, 0), 0);
-    const std::string path = root + "/log/报单冻结UI.log";
+    const std::string path = root + "/log_Quillmarsh/log/报单冻结UI.log";
     std::string line;
     ASSERT_TRUE(PumpUntil([&] {
         wxtest::WaitFor([] { return false; }, 20);

@@ -203,3 +203,48 @@ TEST_F(QuotGrid, OnlyAVisibleRowIsRepainted) {
     EXPECT_TRUE(IsGridRowVisible(1, *grid));
     EXPECT_FALSE(IsGridRowVisible(4, *grid));
 }
+
+TEST_F(QuotGrid, LongTextsStayInsideTheirCell) {
+    // Every other cell of the first row is empty, so whatever shows outside the one column is
+    // text that left its cell: a left-aligned id runs to the right, a right-aligned name to the left.
+    const struct {
+        const char* name;
+        int columnId;
+        const char* textUtf8;
+    } cases[] = {
+        {"instrument id", 0, "rb2510rb2510rb2510rb2510"},
+        {"Chinese name", 16, "白糖跨期组合合约白糖跨期组合合约"},
+    };
+    frame->SetClientSize(900, 200);
+    grid->SetSize(frame->GetClientSize());
+    for (int c = 0; c < grid->GetNumberCols(); ++c) grid->SetColSize(c, 50);
+    std::vector<std::string>& texts = *store.GetRow(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int col = -1;
+        for (int i = 0; i < grid->GetNumberCols(); ++i)
+            if (table->GetColumnId(i) == c.columnId) col = i;
+        ASSERT_GE(col, 0);
+        texts.assign(texts.size() > 30 ? texts.size() : 30, std::string());
+        texts[c.columnId] = Gbk(c.textUtf8);
+        grid->ForceRefresh();
+        Settle(frame);
+        const wxImage img = Grab(grid->GetGridWindow());
+        const wxRect cell = grid->CellToRect(0, col);
+        ASSERT_LT(cell.GetRight(), img.GetWidth());
+        // The text is drawn in its own cell...
+        int inside = 0;
+        for (int y = cell.y; y <= cell.GetBottom(); ++y)
+            for (int x = cell.x; x <= cell.GetRight(); ++x)
+                inside += img.GetRed(x, y) != 64 || img.GetGreen(x, y) != 48 || img.GetBlue(x, y) != 32;
+        EXPECT_GT(inside, 20);
+        // ...and nowhere else in its row, which keeps the even rows' colour.
+        int outside = 0;
+        for (int y = cell.y; y <= cell.GetBottom(); ++y)
+            for (int x = 0; x < img.GetWidth(); ++x)
+                if (x < cell.x || x > cell.GetRight())
+                    outside += img.GetRed(x, y) != 64 || img.GetGreen(x, y) != 48 || img.GetBlue(x, y) != 32;
+        EXPECT_EQ(outside, 0);
+        SaveScreenshot(grid->GetGridWindow(), std::string("QuotGrid_LongText_") + std::to_string(c.columnId));
+    }
+}

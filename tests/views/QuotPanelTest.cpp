@@ -264,7 +264,7 @@ TEST_F(QuotPanelFixture, ClicksAnnounceAndOrderFromTheBidAndAskColumns) {
     EXPECT_EQ(host->posted[1].entryValue, 1);
     EXPECT_EQ(host->posted[1].extra, '0');
     EXPECT_EQ(CQuotPanel::ClickLogText("cu2508", '0'), Gbk("报价表点击下单 合约cu2508 方向0"));
-    EXPECT_NE(folder->Read("UserOper/UserOperate-" + wxDateTime::Now().Format("%Y%m%d").ToStdString() + ".log"), "");
+    EXPECT_NE(folder->Read("log_Quillmarsh/UserOper/UserOperate-" + wxDateTime::Now().Format("%Y%m%d").ToStdString() + ".log"), "");
     host->posted.clear();
     Click(wxEVT_GRID_CELL_LEFT_CLICK, 1, 16);  // no order from the name column
     Click(wxEVT_GRID_CELL_LEFT_DCLICK, 0, 4);  // AskPrice1: value 2, direction '1'

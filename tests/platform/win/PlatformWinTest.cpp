@@ -61,20 +61,33 @@ TEST(Version, IsFourNumbers) {
     EXPECT_EQ(std::sscanf(qm::VersionText(), "%d.%d.%d.%d%c", &a, &b, &c, &d, &tail), 4);
 }
 
-TEST(DebugOutput, GoesToStderr) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const int saved = dup(STDERR_FILENO);
-    dup2(fds[1], STDERR_FILENO);
-    OutputDebugString("line one\r\n");
-    OutputDebugString(nullptr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    close(fds[1]);
-    char buf[64] = {};
-    EXPECT_EQ(read(fds[0], buf, sizeof buf - 1), 10);
-    close(fds[0]);
-    EXPECT_STREQ(buf, "line one\r\n");
+// The debugger's channel stays silent unless a debug viewer is asked for.
+TEST(DebugOutput, GoesToStderrOnlyWhenAskedFor) {
+    const struct {
+        const char* env;  // null: unset
+        const char* seen;
+    } cases[] = {{nullptr, ""}, {"", ""}, {"0", ""}, {"1", "line one\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env ? c.env : "unset");
+        if (c.env)
+            setenv("QM_DEBUG_OUTPUT", c.env, 1);
+        else
+            unsetenv("QM_DEBUG_OUTPUT");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const int saved = dup(STDERR_FILENO);
+        dup2(fds[1], STDERR_FILENO);
+        OutputDebugString("line one\r\n");
+        OutputDebugString(nullptr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        close(fds[1]);
+        char buf[64] = {};
+        EXPECT_GE(read(fds[0], buf, sizeof buf - 1), 0);
+        close(fds[0]);
+        EXPECT_STREQ(buf, c.seen);
+    }
+    unsetenv("QM_DEBUG_OUTPUT");
 }
 
 using DirectoryTree = TempDir;

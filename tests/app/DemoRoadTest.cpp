@@ -1,0 +1,153 @@
+// The shipped demo with the built program and ctpfront: what a session leaves in the program
+// folder (one log folder, the user's files private, nothing printed) and the instrument list's
+// combination buttons.
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Names in a folder of the private program folder ("" for the folder itself), folders marked
+// with a trailing '/'.
+std::set<std::string> Entries(const ProgramRun& run, const std::string& folder) {
+    std::set<std::string> out;
+    const std::string dir = run.Dir() + (folder.empty() ? "" : "/" + folder);
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat st;
+            if (::lstat((dir + "/" + name).c_str(), &st) != 0) continue;
+            out.insert(S_ISDIR(st.st_mode) ? name + "/" : name);
+        }
+        ::closedir(d);
+    }
+    return out;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The first pixel, row by row, of the current exchange button's red in the lower half of the
+// window; (-1, -1) when there is none.
+wxPoint CurrentButton(const wxRect& main) {
+    const wxRect lower(main.x, main.y + main.height / 2, main.width, main.height / 2);
+    const wxImage img = xdrive::GrabScreen(lower);
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (std::abs(img.GetRed(x, y) - 214) < 12 && std::abs(img.GetGreen(x, y) - 48) < 12 &&
+                std::abs(img.GetBlue(x, y) - 18) < 12)
+                return wxPoint(lower.x + x, lower.y + y);
+    return wxPoint(-1, -1);
+}
+
+// Dark (text) pixels of the screen rectangle.
+int TextPixels(const wxRect& rect) {
+    const wxImage img = xdrive::GrabScreen(rect);
+    int n = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (img.GetRed(x, y) < 90 && img.GetGreen(x, y) < 90 && img.GetBlue(x, y) < 90) ++n;
+    return n;
+}
+
+}  // namespace
+
+// A session from a private copy of the program folder that an older version used: its logs
+// in the other-case folder and beside the program join the one log folder; the session adds
+// no log outside it, prints nothing, and leaves the user's files readable by the user only.
+TEST(DemoRoad, OneLogFolderPrivateUserFilesAndNothingPrinted) {
+    ProgramRun run;
+    ASSERT_EQ(0, ::mkdir((run.Dir() + "/log_Quillmarsh").c_str(), 0700));
+    std::ofstream(run.Dir() + "/log_Quillmarsh/log-20250101.log") << "an old main window line\r\n";
+    std::ofstream(run.Dir() + "/QryQueue.log") << "an old queue line\r\n";
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 500ms, 20s);
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+
+    // One log folder, holding the old lines; no log file or log folder beside the program.
+    int logFolders = 0;
+    for (const std::string& e : Entries(run, "")) {
+        SCOPED_TRACE(e);
+        EXPECT_FALSE(EndsWith(e, ".log"));
+        if (e.back() == '/' && ::strncasecmp(e.c_str(), "log", 3) == 0) ++logFolders;
+        EXPECT_NE("CondOrder/", e);
+        EXPECT_NE("UserOper/", e);
+    }
+    EXPECT_EQ(1, logFolders) << "log_quillmarsh/ only";
+    EXPECT_NE(std::string::npos, run.Read("log_quillmarsh/log-20250101.log").find("an old main window line"));
+    EXPECT_NE(std::string::npos, run.Read("log_quillmarsh/QryQueue.log").find("an old queue line"));
+    const std::set<std::string> logs = Entries(run, "log_quillmarsh");
+    for (const char* made : {"log/", "CondOrder/", "QryQueue.log", "PositionInfoList.log", "TradeRecordPanel.log"})
+        EXPECT_EQ(1u, logs.count(made)) << made;
+
+    // Nothing on standard output, and no debugger line on standard error.
+    EXPECT_EQ("", run.Read("terminal.out"));
+    EXPECT_EQ(std::string::npos, run.Stderr().find("ThreadId")) << run.Stderr();
+
+    // The user's files are the user's alone.
+    for (const char* file : {"usercfg.xml", "layout.xml", "InstrumentGroup.xml"}) {
+        struct stat st;
+        ASSERT_EQ(0, ::stat((run.Dir() + "/" + file).c_str(), &st)) << file;
+        EXPECT_EQ(0600u, st.st_mode & 0777) << file;
+    }
+}
+
+// The demo turns combinations on: the instrument list's CZCE and DCE combination buttons list
+// the front's combination instruments.
+TEST(DemoRoad, CombinationButtonsListTheFrontsCombinations) {
+    ProgramRun run;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    // Wide enough for every exchange button of the instrument list.
+    xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 10s));
+    wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    // The instrument list's tab ("合约列表") lies after five others in the lower left notebook.
+    const wxPoint orders = CurrentButton(main);
+    ASSERT_EQ(-1, orders.x) << "no instrument list shown yet";
+    const int tabs = 544;  // the tab row of the lower left notebook
+    for (int x = 300; x < main.width / 2 && CurrentButton(main).x < 0; x += 40) {
+        xdrive::Click(wxPoint(main.x + x, main.y + tabs));
+        xdrive::WaitScreenStable(main, 300ms, 10s);
+    }
+    const wxPoint first = CurrentButton(main);
+    ASSERT_GE(first.x, 0) << "the instrument list did not show";
+    xdrive::Screenshot(main, "DemoRoad_InstrumentList");
+
+    // Buttons stand 74 pixels apart: seven exchanges, then 郑商组合 and 大商组合.
+    const struct {
+        const char* name;
+        int index;
+    } buttons[] = {{"CZCE", 7}, {"DCE", 8}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        xdrive::Click(wxPoint(first.x + 74 * b.index + 8, first.y + 12));
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return CurrentButton(main).x == first.x + 74 * b.index; }, 10s));
+        xdrive::WaitScreenStable(main, 300ms, 10s);
+        xdrive::Screenshot(main, std::string("DemoRoad_Combinations_") + b.name);
+        // Rows of combination instruments below the list's header.
+        const int top = main.y + tabs + 36;
+        EXPECT_GT(TextPixels(wxRect(main.x, top, 400, first.y - 8 - top)), 100);
+    }
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
