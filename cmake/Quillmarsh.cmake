@@ -1,3 +1,5 @@
+include(GoogleTest)
+
 # qm_library(<target> [DEPS <lib>...])
 # A static library of every .cpp in the calling folder (tests and benchmarks live elsewhere).
 function(qm_library target)
@@ -17,24 +19,53 @@ function(qm_library target)
   endif()
 endfunction()
 
-# qm_gtest(<name> SOURCES <file>... [LIBS <lib>...] [TIMEOUT <s>])
-# One GoogleTest binary registered with CTest; it runs from bin/, beside the data files.
+# qm_gtest(<name> SOURCES <file>... [LIBS <lib>...] [TIMEOUT <s>] [OWN_DISPLAY] [EACH])
+# One GoogleTest binary registered with CTest as qm_add_gtest registers it.
 function(qm_gtest name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 600)
-  endif()
+  cmake_parse_arguments(A "OWN_DISPLAY;EACH" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   if(TARGET qm_data)
     add_dependencies(${name} qm_data)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${QM_BIN_DIR})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  set(_flags)
+  foreach(f OWN_DISPLAY EACH)
+    if(A_${f})
+      list(APPEND _flags ${f})
+    endif()
+  endforeach()
+  qm_add_gtest(${name} TIMEOUT ${A_TIMEOUT} ${_flags})
+endfunction()
+
+# qm_add_gtest(<target> [TIMEOUT <s>] [OWN_DISPLAY] [EACH])
+# Registers a GoogleTest binary with CTest. tests/RunTest.sh runs it from a private folder that
+# holds what the build put in bin/ (the data files it reads), so whatever it writes beside itself
+# or in its working folder goes away with that folder. OWN_DISPLAY: on a display of its own, for
+# tests that drive the pointer or keys through XTest. EACH: one CTest entry, and one process, per
+# test, so that ctest -j runs them side by side; the TIMEOUT is then each test's.
+function(qm_add_gtest target)
+  cmake_parse_arguments(A "OWN_DISPLAY;EACH" "TIMEOUT" "" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  set(_run ${PROJECT_SOURCE_DIR}/tests/RunTest.sh)
+  if(A_OWN_DISPLAY)
+    list(APPEND _run --display)
+  endif()
+  set(_props TIMEOUT ${A_TIMEOUT})
   if(QM_ASAN)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
-                         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+    list(APPEND _props ENVIRONMENT
+         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  endif()
+  if(A_EACH)
+    # The test list is read from the built binary when ctest starts, through the same runner.
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${_run})
+    gtest_discover_tests(${target} TEST_PREFIX ${target}. EXTRA_ARGS --gtest_brief=1
+                         DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
+  else()
+    add_test(NAME ${target} COMMAND ${_run} $<TARGET_FILE:${target}> --gtest_brief=1)
+    set_tests_properties(${target} PROPERTIES ${_props})
   endif()
 endfunction()
 

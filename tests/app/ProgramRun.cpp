@@ -6,12 +6,17 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "tests/app/XDriver.h"
@@ -30,18 +35,57 @@ void Spit(const std::string& path, const std::string& text) {
     out << text;
 }
 
-} // namespace
-
-int FreeLocalPort() {
+// True when a listener could bind the port on 127.0.0.1 now (as the front binds it).
+bool Bindable(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
     ::close(fd);
-    return ntohs(a.sin_port);
+    return ok;
+}
+
+// Claims the port among the test processes that run at the same time while the descriptor is
+// open (-1 when another holds it): a socket bound to an abstract name leaves no file behind.
+int ClaimPort(int port) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    const std::string name = "qm_test_port_" + std::to_string(port);
+    std::memcpy(a.sun_path + 1, name.data(), name.size());
+    const socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// The lowest port the system hands out for outgoing connections.
+int EphemeralLow() {
+    int low = 32768, high = 60999;
+    std::ifstream in("/proc/sys/net/ipv4/ip_local_port_range");
+    in >> low >> high;
+    return low;
+}
+
+} // namespace
+
+int FreeLocalPort() {
+    // Below the ports of outgoing connections, so that no client takes it before the listener
+    // binds it, and claimed, so that no other test process picks it too.
+    static std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+    const int low = 20000, high = std::max(low + 1000, EphemeralLow());
+    for (int tries = 0; tries < 500; ++tries) {
+        const int port = low + static_cast<int>(random() % static_cast<unsigned>(high - low));
+        const int claim = ClaimPort(port);
+        if (claim < 0) continue;
+        if (Bindable(port)) return port;  // claimed for the rest of the process's life
+        ::close(claim);
+    }
+    return 0;
 }
 
 namespace {
@@ -148,11 +192,31 @@ void ProgramRun::PlaceNoticeViewer() {
 bool ProgramRun::Exists(const std::string& file) const { return ::access((m_dir + "/" + file).c_str(), F_OK) == 0; }
 
 bool ProgramRun::StartFront(const std::vector<std::string>& extra) {
-    std::vector<std::string> argv = {std::string(QM_BIN_DIR) + "/ctpfront", "--port", std::to_string(m_port),
-                                     "--data", std::string(QM_BIN_DIR) + "/ctpdata", "--always-open"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    m_front = Spawn(argv, m_dir, m_dir + "/front.out", m_dir + "/front.err", {}, -1);
-    return xdrive::WaitUntil([&] { return Connectable(m_port); }, std::chrono::seconds(20));
+    // The port was free when chosen; should another program have taken it since, the front
+    // ends at once and a new port replaces it in the server list.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::vector<std::string> argv = {std::string(QM_BIN_DIR) + "/ctpfront", "--port", std::to_string(m_port),
+                                         "--data", std::string(QM_BIN_DIR) + "/ctpdata", "--always-open"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        m_front = Spawn(argv, m_dir, m_dir + "/front.out", m_dir + "/front.err", {}, -1);
+        bool ended = false;
+        // Its own front serves the port, not another test's that happens to listen there.
+        const bool serving = xdrive::WaitUntil(
+            [&] {
+                ended = ::waitpid(m_front, nullptr, WNOHANG) == m_front;
+                return ended || (Read("front.err").find("ctpfront: serving") != std::string::npos &&
+                                 Connectable(m_port));
+            },
+            std::chrono::seconds(20));
+        if (serving && !ended) return true;
+        if (!ended) return false;
+        m_front = -1;
+        std::fprintf(stderr, "ctpfront ended on port %d: %s", m_port, Read("front.err").c_str());
+        const int port = FreeLocalPort();
+        Edit("ServerParam.xml", ":" + std::to_string(m_port), ":" + std::to_string(port));
+        m_port = port;
+    }
+    return false;
 }
 
 bool ProgramRun::StartTerminal(const std::vector<std::string>& args, const std::string& stdinText) {

@@ -161,7 +161,8 @@ TEST_F(UpdateRoad, NewerVersionDownloadsBothFilesStartsTheUpdaterAndClosesTheWin
     ::chmod((dir + "Renovex").c_str(), 0755);
     Cdoupdate u(Env("1.2.3.4"));
     Run(u);
-    ASSERT_TRUE(WaitUntil([&] { return Exists("updater-ran"); }));
+    // The updater's shell makes the file before it writes the count.
+    ASSERT_TRUE(WaitUntil([&] { return !qmtest::ReadFileBytes(dir + "updater-ran").empty(); }));
 
     EXPECT_EQ(std::vector<std::string>({"检测到有更新的版本，是否立即更新？\n\n新版本号  ：1.2.3.10\n本地版本号：1.2.3.4"
                                         "\n\n更新说明  ：fix"}),

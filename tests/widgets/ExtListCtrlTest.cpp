@@ -1,4 +1,5 @@
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -426,10 +427,12 @@ TEST_F(ListFixture, VirtualModeAsksTheOwnerAndHintsThePaintedRows)
     VirtualList* v = new VirtualList(frame);
     v->InsertColumn(0, "a", wxLIST_FORMAT_LEFT, 80);
     v->InsertColumn(1, "b", wxLIST_FORMAT_LEFT, 80);
-    long from = -1, to = -1;
-    v->Bind(wxEVT_COMMAND_EXTLIST_CACHE_HINT, [&](wxExtListEvent& e) {
-        from = e.GetCacheFrom();
-        to = e.GetCacheTo();
+    // The list may still paint, and hint, while the frame goes in TearDown, after this body.
+    auto hint = std::make_shared<std::pair<long, long>>(-1, -1);
+    long& from = hint->first;
+    long& to = hint->second;
+    v->Bind(wxEVT_COMMAND_EXTLIST_CACHE_HINT, [hint](wxExtListEvent& e) {
+        *hint = {e.GetCacheFrom(), e.GetCacheTo()};
     });
     EXPECT_EQ(v->InsertItem(0, "x"), -1);
     v->SetItemCount(100000);

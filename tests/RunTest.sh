@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# RunTest.sh [--display] PROGRAM [ARG...]
+# Runs a test program from a private folder that holds what the build put beside it, so that
+# whatever it writes beside itself or in its working folder goes away with the folder.
+# Programs and libraries are hard links (no test writes them), data files are copies.
+# --display: on a display of its own (a new Xvfb), so that the pointer and keyboard it drives
+# through XTest are not shared with any other test running at the same time.
+set -uo pipefail
+
+own_display=0
+if [ "${1:-}" = --display ]; then
+  own_display=1
+  shift
+fi
+[ $# -ge 1 ] || { echo "usage: $0 [--display] PROGRAM [ARG...]" >&2; exit 2; }
+program=$1
+shift
+bin=$(cd "$(dirname "$program")" && pwd)
+
+# Hard links need the folder on the program's file system: the temporary folder when it is
+# there, else beside the build's program folder.
+root=$(mktemp -d "${TMPDIR:-/tmp}/qm_test_XXXXXX") || exit 1
+if ! ln "$bin/$(basename "$program")" "$root/probe" 2>/dev/null; then
+  rm -rf "$root"
+  root=$(mktemp -d "$bin/../qm_test_XXXXXX") || exit 1
+fi
+rm -f "$root/probe"
+
+xvfb=
+cleanup() {
+  if [ -n "$xvfb" ]; then
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+  fi
+  rm -rf "$root"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+
+dir=$root/bin
+mkdir "$dir"
+for f in "$bin"/* "$bin"/.[!.]*; do
+  [ -e "$f" ] || continue
+  if [ -f "$f" ] && [ -x "$f" ]; then
+    ln "$f" "$dir/" || exit 1
+  else
+    cp -pR "$f" "$dir/" || exit 1
+  fi
+done
+
+if [ $own_display = 1 ]; then
+  # Xvfb takes the first free display number itself and tells it once it accepts clients.
+  mkfifo "$root/displayfd"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$root/displayfd" 2>"$root/xvfb.err" &
+  xvfb=$!
+  number=
+  read -r -t 30 number <"$root/displayfd"
+  if [ -z "$number" ]; then
+    echo "RunTest.sh: Xvfb did not start" >&2
+    cat "$root/xvfb.err" >&2
+    exit 1
+  fi
+  export DISPLAY=:$number
+  unset XAUTHORITY
+fi
+
+cd "$dir" || exit 1
+"$dir/$(basename "$program")" "$@"
