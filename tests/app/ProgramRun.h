@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-// A TCP port of 127.0.0.1 that nothing listens on now.
+// A TCP port of 127.0.0.1 that nothing listens on now, held for this process's life against
+// other test processes that ask at the same time (0 when none was found).
 int FreeLocalPort();
 
 class ProgramRun {

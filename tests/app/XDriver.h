@@ -1,5 +1,5 @@
 // Driving the built program from outside under Xvfb: windows found by title through Xlib,
-// clicks and keys through XTest (wxUIActionSimulator), screenshots of the shared screen.
+// clicks and keys through XTest (wxUIActionSimulator), screenshots of the screen.
 #pragma once
 #include <chrono>
 #include <functional>
