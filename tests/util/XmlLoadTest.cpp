@@ -132,7 +132,7 @@ TEST(XmlElementDepth, RefusesTextsTinyXmlWouldReadPast)
 
 class XmlLoadTest : public LogTestFixture {
 protected:
-    std::string Log() { return Read(bin + "/log/xmlload-20240305.log"); }
+    std::string Log() { return Read(logs + "/log/xmlload-20240305.log"); }
 };
 
 // Deep documents are refused before TinyXML sees them, however their end tags are hidden; a
