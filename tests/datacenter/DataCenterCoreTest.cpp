@@ -2,15 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
+#include <future>
 #include <mutex>
 #include <pthread.h>
+#include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/BusinessData.h"
+#include "terminal/trading/PackageArrival.h"
 #include "terminal/util/PackageCache.h"
 #include "tests/util/LogTestFixture.h"
 
@@ -286,6 +295,93 @@ TEST_F(DataCenterCore, WorkThreadStackAndThreadIdLine) {
     EXPECT_GE(g_stackSize, CDataCenterWorkThread::kStackSize);
     EXPECT_LT(g_stackSize, 2 * CDataCenterWorkThread::kStackSize);
     EXPECT_NE(LogText().find("CDataCenterWorkThread::Entry"), std::string::npos) << LogText();
+}
+
+// The threads of this process.
+std::set<int> Threads() {
+    std::set<int> ids;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ids.insert(std::atoi(e->d_name));
+        closedir(d);
+    }
+    return ids;
+}
+
+// How often a thread has been switched in, and the processor time it took (clock ticks).
+struct ThreadCost {
+    long switches = 0, ticks = 0;
+};
+ThreadCost CostOf(int tid) {
+    ThreadCost cost;
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    std::ifstream status(task + "/status");
+    for (std::string line; std::getline(status, line);) {
+        std::istringstream in(line);
+        std::string key;
+        long n = 0;
+        if (in >> key >> n && key.find("ctxt_switches:") != std::string::npos) cost.switches += n;
+    }
+    std::ifstream stat(task + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) cost.ticks += std::stol(field);
+    return cost;
+}
+
+int g_packages = 0;
+int CountPackage(int32_t, char*) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_packages;
+    g_cond.notify_all();
+    return 0;
+}
+
+bool WaitPackages(int count) {
+    std::unique_lock<std::mutex> lock(g_mutex);
+    return g_cond.wait_for(lock, std::chrono::seconds(10), [&] { return g_packages >= count; });
+}
+
+// With nothing to do the work thread sleeps (it neither wakes on a timer nor spins, also
+// without a cache), takes a package published after a long sleep at once, and stops at once.
+TEST_F(DataCenterCore, IdleWorkThreadSleepsUntilAPackageOrTheStop) {
+    for (const bool withCache : {true, false}) {
+        SCOPED_TRACE(withCache ? "with a cache" : "without a cache");
+        g_packages = 0;
+        CDataCenter own(withCache ? &cache : nullptr, 0, 1);
+        own.SubscribeBusinessData(BID_FrontConnected, 8132, CountPackage);
+        const std::set<int> before = Threads();
+        ASSERT_EQ(own.Start(), 0);
+        int worker = 0;
+        for (int id : Threads())
+            if (!before.count(id)) worker = id;
+        ASSERT_NE(worker, 0);
+        const Package_FrontConnected pkg = Connected();
+        if (withCache) {
+            ASSERT_TRUE(PublishPackage(&cache, &pkg));
+            ASSERT_TRUE(WaitPackages(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // done with the package
+
+        const ThreadCost idleFrom = CostOf(worker);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const ThreadCost idleTo = CostOf(worker);
+        EXPECT_LE(idleTo.switches - idleFrom.switches, 2);
+        EXPECT_LE(idleTo.ticks - idleFrom.ticks, 2);
+
+        if (withCache) {
+            ASSERT_TRUE(PublishPackage(&cache, &pkg));
+            EXPECT_TRUE(WaitPackages(2)) << "a package published to the sleeping thread stayed in the cache";
+        }
+        auto stopped = std::async(std::launch::async, [&] { return own.Stop(); });
+        if (stopped.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the stop did not wake the sleeping thread";
+            PackageArrival::Notify(withCache ? &cache : nullptr);
+        }
+        stopped.get();
+    }
 }
 
 }  // namespace
