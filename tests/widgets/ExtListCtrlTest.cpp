@@ -526,3 +526,44 @@ TEST_F(ListFixture, DraggingAColumnBorderResizesIt)
 }
 
 } // namespace
+
+namespace {
+
+// Writing a cell draws it again only when the cell changes: a panel that rewrites all its
+// cells on every quote does not repaint the ones that stay.
+TEST_F(ListFixture, RewritingACellUnchangedDrawsNothing)
+{
+    AddColumns(3);
+    AddRows(3);
+    list->SetItem(1, 2, "7.5");
+    wxtest::Settle(frame);
+    int paints = 0;
+    list->GetMainWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        ++paints;
+        e.Skip();
+    });
+    struct Case {
+        const char* text;
+        wxColour colour;  // set with the text when valid
+        bool drawn;
+    } cases[] = {{"7.5", wxNullColour, false},
+                 {"7.6", wxNullColour, true},
+                 {"7.6", *wxRED, true},
+                 {"7.6", *wxRED, false}};
+    for (const Case& c : cases) {
+        paints = 0;
+        wxExtListItem item;
+        item.m_itemId = 1;
+        item.m_col = 2;
+        item.SetText(c.text);
+        if (c.colour.IsOk()) item.SetTextColour(c.colour);
+        list->SetItem(item);
+        int turns = 0;
+        wxtest::WaitFor([&] { return ++turns > 10; }, 2000);
+        list->GetMainWindow()->Update();
+        EXPECT_EQ(paints > 0, c.drawn) << c.text << (c.colour.IsOk() ? " coloured" : "");
+        EXPECT_EQ(list->GetItemText(1, 2), c.text);
+    }
+}
+
+} // namespace
