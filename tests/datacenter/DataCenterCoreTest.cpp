@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <condition_variable>
 #include <cstring>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <pthread.h>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -22,6 +16,7 @@
 #include "terminal/trading/PackageArrival.h"
 #include "terminal/util/PackageCache.h"
 #include "tests/util/LogTestFixture.h"
+#include "tests/util/ThreadCost.h"
 
 namespace {
 
@@ -297,40 +292,6 @@ TEST_F(DataCenterCore, WorkThreadStackAndThreadIdLine) {
     EXPECT_NE(LogText().find("CDataCenterWorkThread::Entry"), std::string::npos) << LogText();
 }
 
-// The threads of this process.
-std::set<int> Threads() {
-    std::set<int> ids;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') ids.insert(std::atoi(e->d_name));
-        closedir(d);
-    }
-    return ids;
-}
-
-// How often a thread has been switched in, and the processor time it took (clock ticks).
-struct ThreadCost {
-    long switches = 0, ticks = 0;
-};
-ThreadCost CostOf(int tid) {
-    ThreadCost cost;
-    const std::string task = "/proc/self/task/" + std::to_string(tid);
-    std::ifstream status(task + "/status");
-    for (std::string line; std::getline(status, line);) {
-        std::istringstream in(line);
-        std::string key;
-        long n = 0;
-        if (in >> key >> n && key.find("ctxt_switches:") != std::string::npos) cost.switches += n;
-    }
-    std::ifstream stat(task + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i == 14 || i == 15) cost.ticks += std::stol(field);
-    return cost;
-}
-
 int g_packages = 0;
 int CountPackage(int32_t, char*) {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -352,10 +313,10 @@ TEST_F(DataCenterCore, IdleWorkThreadSleepsUntilAPackageOrTheStop) {
         g_packages = 0;
         CDataCenter own(withCache ? &cache : nullptr, 0, 1);
         own.SubscribeBusinessData(BID_FrontConnected, 8132, CountPackage);
-        const std::set<int> before = Threads();
+        const std::set<int> before = threadcost::ThreadIds();
         ASSERT_EQ(own.Start(), 0);
         int worker = 0;
-        for (int id : Threads())
+        for (int id : threadcost::ThreadIds())
             if (!before.count(id)) worker = id;
         ASSERT_NE(worker, 0);
         const Package_FrontConnected pkg = Connected();
@@ -365,9 +326,9 @@ TEST_F(DataCenterCore, IdleWorkThreadSleepsUntilAPackageOrTheStop) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // done with the package
 
-        const ThreadCost idleFrom = CostOf(worker);
+        const threadcost::Cost idleFrom = threadcost::Of(worker);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        const ThreadCost idleTo = CostOf(worker);
+        const threadcost::Cost idleTo = threadcost::Of(worker);
         EXPECT_LE(idleTo.switches - idleFrom.switches, 2);
         EXPECT_LE(idleTo.ticks - idleFrom.ticks, 2);
 
