@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
@@ -563,6 +564,21 @@ TEST_F(ListFixture, RewritingACellUnchangedDrawsNothing)
         list->GetMainWindow()->Update();
         EXPECT_EQ(paints > 0, c.drawn) << c.text << (c.colour.IsOk() ? " coloured" : "");
         EXPECT_EQ(list->GetItemText(1, 2), c.text);
+    }
+}
+
+// Sizing a column to its cells measures the texts as they stand, after any rewrite.
+TEST_F(ListFixture, AutosizeFitsTheCellsAsTheyStand)
+{
+    AddColumns(2);
+    AddRows(2);
+    wxClientDC dc(list->GetMainWindow());
+    dc.SetFont(list->GetFont());
+    for (const char* widest : {"a much longer cell text", "short", "a cell of middle size"}) {
+        list->SetItem(0, 1, "x");
+        list->SetItem(1, 1, widest);
+        list->SetColumnWidth(1, wxLIST_AUTOSIZE);
+        EXPECT_EQ(list->GetColumnWidth(1), dc.GetTextExtent(widest).x + 5 + 10) << widest;
     }
 }
 

@@ -213,14 +213,14 @@ bool wxExtListMainWindow::CellChanged(const wxExtListItem& item)
         SetItemState(row, item.m_state, item.m_state);
         changed = true;
     }
+    // The widest cell is measured when a column is sized to its cells, not on every change.
+    if (changed && col < (int)m_columns.size()) m_columns[col].measureAgain = true;
     return changed;
 }
 
 void wxExtListMainWindow::SetItem(const wxExtListItem& item)
 {
-    if (!CellChanged(item)) return;
-    UpdateWidest(item.m_col, m_lines[item.m_itemId]->cells[item.m_col]);
-    RefreshCell(item.m_itemId, item.m_col);
+    if (CellChanged(item)) RefreshCell(item.m_itemId, item.m_col);
 }
 
 void wxExtListMainWindow::SetItems(const std::vector<wxExtListItem*>& items, bool refresh)
