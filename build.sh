@@ -10,9 +10,12 @@ PACKAGES="build-essential cmake ninja-build pkg-config ccache libwxgtk3.2-dev li
   fonts-noto-cjk libfreetype-dev libx11-dev x11-xkb-utils"
 
 install_missing() {
-  local missing=()
+  local installed missing=()
+  # One query for all of them: a query per package costs half a second.
+  installed=" $(dpkg-query -W -f='${Package}=${Status}\n' $PACKAGES 2>/dev/null |
+    sed -n 's/=install ok installed$//p' | tr '\n' ' ' || true) "
   for p in $PACKAGES; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    [[ "$installed" == *" $p "* ]] || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
     local sudo=""
@@ -32,8 +35,30 @@ install_missing() {
 
 BUILD_DIR=${BUILD_DIR:-build}
 build() {
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-}
+  # A configured folder is configured again by the build itself when a CMake file changed.
+  if [ ! -f "$BUILD_DIR/build.ninja" ] || [ -n "${CMAKE_ARGS:-}" ]; then
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-}
+  fi
   cmake --build "$BUILD_DIR" -j"$(nproc)"
+}
+
+# Runs the terminal (its absolute path) and returns once it and every instance it started by a
+# restart have exited: 系统→重新登录 starts the new instance from the old one, which then exits.
+# The instances are told apart from other runs of the same program by a mark in their
+# environment, which the terminal passes on to the instances it starts. The first instance's
+# exit status.
+run_terminal() {
+  local exe=$1 mark="QM_RUN_ID=$$.$RANDOM" status=0 pid running
+  env "$mark" "$exe" || status=$?
+  while :; do
+    running=0
+    for pid in $(pidof "$exe"); do
+      grep -qzx "$mark" "/proc/$pid/environ" 2>/dev/null && running=1 && break
+    done
+    [ "$running" = 1 ] || break
+    sleep 0.5
+  done
+  return "$status"
 }
 
 case "${1:-test}" in
@@ -46,28 +71,32 @@ case "${1:-test}" in
     install_missing; build
     bin="$BUILD_DIR/bin"
     port=41205
+    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "Port $port is in use: the simulated front cannot start." >&2
+      exit 1
+    fi
     # Every instrument trading at any hour, so that orders fill whatever the time of day.
     "$bin/ctpfront" --port "$port" --data "$bin/ctpdata" --always-open &
     front_pid=$!
     trap 'kill "$front_pid" 2>/dev/null; wait "$front_pid" 2>/dev/null || true' EXIT
-    # Start the terminal only once this front listens (a port held by another program stops it).
-    for _ in $(seq 100); do
+    # Start the terminal only once this front listens.
+    for _ in $(seq 200); do
       kill -0 "$front_pid" 2>/dev/null || break
       (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-      sleep 0.1
+      sleep 0.05
     done
-    sleep 0.2
     if ! kill -0 "$front_pid" 2>/dev/null; then
-      echo "The simulated front did not start (is port $port in use?)." >&2
+      echo "The simulated front did not start." >&2
       exit 1
     fi
     echo "Simulated front on tcp://127.0.0.1:$port; demo account: broker 9999, user 880001, password qm888888."
     export GDK_BACKEND=x11
     if [ -n "${DISPLAY:-}" ]; then
-      "$bin/quillmarsh"
+      run_terminal "$(realpath "$bin/quillmarsh")"
     else
       echo "No display: the terminal runs under Xvfb (nothing is shown on this screen)."
-      xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/quillmarsh"
+      xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run_terminal); run_terminal \"\$1\"" run \
+      "$(realpath "$bin/quillmarsh")"
     fi ;;
   *) echo "usage: $0 [test|run|build]" >&2; exit 2 ;;
 esac

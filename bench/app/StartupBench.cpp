@@ -1,8 +1,6 @@
 // Start-up of the built terminal under the display (run it under xvfb-run): from the start of
 // the process until its login dialog is mapped, with the shipped data. Goal: median under 1 s.
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
-#include <wx/init.h>
 
 #include "tests/app/ProgramRun.h"
 #include "tests/app/XDriver.h"
@@ -27,12 +25,3 @@ void BM_StartToLoginDialog(benchmark::State& state) {
 BENCHMARK(BM_StartToLoginDialog)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    wxEntryCleanup();
-    return 0;
-}

@@ -1,5 +1,6 @@
 #include "terminal/datacenter/DataCenter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -80,7 +81,9 @@ void CDataCenterWorkThread::Entry() {
     char text[64];
     std::snprintf(text, sizeof text, "CDataCenter::ThreadId=%u\n", qm::GetCurrentThreadId());
     OutputDebugString(text);
-    while (!TestDestroy()) m_Owner.ProcessOnePackage();
+    while (!TestDestroy()) {
+        if (!m_Owner.ProcessOnePackage()) m_Owner.WaitForWork([this] { return TestDestroy(); });
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -127,7 +130,7 @@ int CDataCenter::Stop() {
     if (m_pWorkThread) {
         CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, kLogThreadStopping, kFile, __LINE__);
         m_pWorkThread->RequestStop();
-        // The loop tests the request at least every kIdleWaitMs.
+        PackageArrival::Notify(m_pPackageCache);
         m_pWorkThread->Join();
         delete m_pWorkThread;
         m_pWorkThread = nullptr;
@@ -152,21 +155,34 @@ private:
 
 }  // namespace
 
+int64_t CDataCenter::PlaybackWaitMs() const {
+    if (!m_bPlayBusinessData || m_pPlayback->IsDone()) return -1;
+    if (m_PlaybackStartMs < 0) return m_bInitQryStart ? 0 : -1;
+    const int64_t due = std::max(m_PlaybackStartMs + kPlaybackDelayMs, m_PlaybackRetryMs);
+    return std::max<int64_t>(0, due - qm::SteadyMs());
+}
+
 void CDataCenter::PlaybackPass() {
     if (m_PlaybackStartMs < 0) {
         if (!m_bInitQryStart) return;
         m_PlaybackStartMs = qm::SteadyMs();
     }
-    if (qm::SteadyMs() - m_PlaybackStartMs < kPlaybackDelayMs || m_pPlayback->IsDone()) return;
+    if (PlaybackWaitMs() != 0) return;
     CPlaybackDispatch sink(*this);
-    m_pPlayback->Replay(GetAccount(), sink);
+    if (m_pPlayback->Replay(GetAccount(), sink) < 0) m_PlaybackRetryMs = qm::SteadyMs() + kPlaybackRetryMs;
+}
+
+void CDataCenter::WaitForWork(const std::function<bool()>& stopRequested) {
+    const int64_t playbackMs = PlaybackWaitMs();
+    if (playbackMs == 0) return;
+    PackageArrival::WaitForPackage(m_pPackageCache, static_cast<int32_t>(playbackMs),
+                                   [&] { return stopRequested() || PlaybackWaitMs() == 0; });
 }
 
 bool CDataCenter::ProcessOnePackage() {
     if (m_bPlayBusinessData) PlaybackPass();
     CPackageCache* cache = m_pPackageCache;
-    if (!cache) return false;
-    if (cache->IsEmpty() && !PackageArrival::WaitForPackage(cache, kIdleWaitMs)) return false;
+    if (!cache || cache->IsEmpty()) return false;
 
     char* data = m_PackageBuffer.data();
     PackageHead head;
@@ -282,6 +298,7 @@ void CDataCenter::NotifyInitQryStart() {
     m_bInitQryStart = true;
     m_bInitQrySucc = false;
     m_bInitQryFail = false;
+    PackageArrival::Notify(m_pPackageCache);
     CWriteLog::WriteLog(m_pWriteLog, kCategory, 2, "[%s][%d]:CDataCenter::NotifyInitQryStart - %s", kFile, __LINE__,
                         kInitQryStartText);
 }

@@ -38,8 +38,9 @@ public:
 
 class CDataCenter;
 
-// The work thread of one data center, with a 512 KB stack as the other trading threads. Stopped
-// by a flag that the loop tests once per pass.
+// The work thread of one data center, with a 512 KB stack as the other trading threads. Between
+// passes it sleeps until a package is published to the cache, the stop is asked or a timer of
+// the data center is due. Stopped by a flag that the loop tests once per pass.
 class CDataCenterWorkThread {
 public:
     static constexpr size_t kStackSize = 524288;
@@ -47,8 +48,9 @@ public:
     explicit CDataCenterWorkThread(CDataCenter& owner) : m_Owner(owner) {}
     ~CDataCenterWorkThread();
     bool Run();
-    void RequestStop() { m_StopRequested.store(true, std::memory_order_release); }
-    bool TestDestroy() const { return m_StopRequested.load(std::memory_order_acquire); }
+    // Sets the flag only; the sleeping loop is woken by a Notify of the cache after it.
+    void RequestStop() { m_StopRequested.store(true, std::memory_order_seq_cst); }
+    bool TestDestroy() const { return m_StopRequested.load(std::memory_order_seq_cst); }
     void Join();
 
 private:
@@ -68,7 +70,6 @@ public:
     static constexpr int32_t kMaxGID = 8139;           // subscriber ids below this
     static constexpr int32_t kQuotGID = 8137;          // the data center's own quote subscriptions
     static constexpr int32_t kPackageBufferSize = 10212;
-    static constexpr int32_t kIdleWaitMs = 2;          // longest sleep while the cache is empty
 
     CDataCenter(CPackageCache* cache, int32_t accountIndex, int32_t maxServices = 1);
     ~CDataCenter();
@@ -98,7 +99,8 @@ public:
     int32_t GetAccountIndex() const { return m_AccountIndex; }
     int32_t GetMaxServices() const { return m_MaxServices; }
 
-    // Initial-query state: each call sets its flag and clears the other two.
+    // Initial-query state: each call sets its flag and clears the other two. The start also
+    // wakes the work thread: the playback's delay runs from it.
     void NotifyInitQryStart();
     void NotifyInitQrySucc();
     void NotifyInitQryFail();
@@ -130,10 +132,16 @@ public:
     void SetPlayBusinessData(bool on) { m_bPlayBusinessData = on; }
     // Delay between the first pass that sees the initial query started and the replay.
     static constexpr int64_t kPlaybackDelayMs = 3000;
+    // A replay whose recording could not be read is tried again after this.
+    static constexpr int64_t kPlaybackRetryMs = 1000;
 
-    // One pass of the work loop: waits up to kIdleWaitMs for a package, then takes at most
-    // one. True when a package was taken (dispatched or dropped).
+    // One pass of the work loop, without waiting: the playback step, then at most one package
+    // taken out of the cache. True when a package was taken (dispatched or dropped).
     bool ProcessOnePackage();
+    // The work loop's sleep after a pass that took nothing: until a package is published, the
+    // initial query starts, the playback is due or stopRequested() holds after a Notify of the
+    // cache.
+    void WaitForWork(const std::function<bool()>& stopRequested);
 
 private:
     friend class CDataCenterWorkThread;
@@ -163,7 +171,10 @@ private:
     // first seen started (-1 until then).
     std::unique_ptr<CBusinessPlayback> m_pPlayback;
     int64_t m_PlaybackStartMs = -1;
+    int64_t m_PlaybackRetryMs = 0;  // no replay before this time (a failed read's retry)
     void PlaybackPass();
+    // Milliseconds until the next playback step is due: 0 now, -1 none is pending.
+    int64_t PlaybackWaitMs() const;
     // Work-thread only: the package buffer and the subscriber copy, reused for every package.
     std::vector<char> m_PackageBuffer;
     std::vector<std::pair<int32_t, GuiCallBackFunc>> m_CallCopy;

@@ -34,7 +34,6 @@ constexpr auto kSpin = std::chrono::microseconds(30);
 }  // namespace
 
 void Notify(const CPackageCache* cache) {
-    if (!cache) return;
     Slot& s = SlotOf(cache);
     // Pairs with the reader's Sleepers increment and Seq load (both sequentially consistent):
     // either the reader sees this increment, or this load sees the reader.
@@ -45,26 +44,31 @@ void Notify(const CPackageCache* cache) {
     }
 }
 
-bool WaitForPackage(CPackageCache* cache, int32_t timeoutMs) {
-    if (!cache) return false;
-    if (!cache->IsEmpty()) return true;
+bool WaitForPackage(CPackageCache* cache, int32_t timeoutMs, const std::function<bool()>& done) {
+    auto hasPackage = [cache] { return cache && !cache->IsEmpty(); };
+    if (hasPackage()) return true;
 
-    const auto spinEnd = std::chrono::steady_clock::now() + kSpin;
-    do {
-        std::this_thread::yield();
-        if (!cache->IsEmpty()) return true;
-    } while (std::chrono::steady_clock::now() < spinEnd);
+    if (cache) {
+        const auto spinEnd = std::chrono::steady_clock::now() + kSpin;
+        do {
+            std::this_thread::yield();
+            if (!cache->IsEmpty()) return true;
+        } while (std::chrono::steady_clock::now() < spinEnd);
+    }
 
     Slot& s = SlotOf(cache);
     s.Sleepers.fetch_add(1, std::memory_order_seq_cst);
     const uint32_t seen = s.Seq.load(std::memory_order_seq_cst);
-    if (cache->IsEmpty() && timeoutMs > 0) {
+    if (timeoutMs != 0 && !hasPackage() && !(done && done())) {
         std::unique_lock<std::mutex> lock(s.Mutex);
-        s.Cond.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                        [&] { return s.Seq.load(std::memory_order_seq_cst) != seen; });
+        const auto notified = [&] { return s.Seq.load(std::memory_order_seq_cst) != seen; };
+        if (timeoutMs < 0)
+            s.Cond.wait(lock, notified);
+        else
+            s.Cond.wait_for(lock, std::chrono::milliseconds(timeoutMs), notified);
     }
     s.Sleepers.fetch_sub(1, std::memory_order_seq_cst);
-    return !cache->IsEmpty();
+    return hasPackage();
 }
 
 }  // namespace PackageArrival

@@ -6,6 +6,7 @@
 // A writer pays one atomic increment and one load while no reader sleeps.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 class CPackageCache;
 
@@ -14,8 +15,11 @@ namespace PackageArrival {
 // Writer side: call after a package has been appended to the cache.
 void Notify(const CPackageCache* cache);
 
-// Reader side: returns when the cache holds a package, when a writer notified, or after
-// timeoutMs at the latest. Spins briefly before it sleeps. True when the cache is not empty.
-bool WaitForPackage(CPackageCache* cache, int32_t timeoutMs);
+// Reader side: returns when the cache holds a package, when done() holds, when a writer
+// notified, or after timeoutMs (negative: no bound). done() is asked once the reader is
+// registered as sleeping, so whatever another thread sets before it calls Notify (a stop
+// request, a timer's start) is never missed. Spins briefly before it sleeps. True when the
+// cache is not empty; a null cache holds nothing and is woken by Notify(nullptr).
+bool WaitForPackage(CPackageCache* cache, int32_t timeoutMs, const std::function<bool()>& done = nullptr);
 
 }  // namespace PackageArrival

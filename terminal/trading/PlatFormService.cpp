@@ -36,8 +36,10 @@ constexpr int kWorkerEndWaitMs = 5000;
 const char kNoUsableFrontMsg[] = "\xC7\xB0\xD6\xC3\xB5\xD8\xD6\xB7\xCE\xDE\xD0\xA7";
 
 // How often the trade worker looks at the login's progress (real time; the bounds themselves
-// are measured on the steady clock).
+// are measured on the steady clock): often while a bound runs, else only to see the session
+// fall back into a state with a bound, whose report may come that much later.
 constexpr int kLoginWatchPollMs = 20;
+constexpr int kSessionWatchPollMs = 1000;
 
 // The language-table keys of the service's own login errors.
 const char* LoginErrorKey(int32_t errorId)
@@ -274,22 +276,24 @@ bool CPlatFormService::CheckLoginParams(const std::string& investorId, bool need
     return false;
 }
 
-void CPlatFormService::WatchTradeLogin(int32_t& reported)
+bool CPlatFormService::WatchTradeLogin(int32_t& reported)
 {
     int64_t since = 0;
     const int32_t state = GetTradeStatus(&since);
     const int64_t waited = qm::SteadyMs() - since;
+    const bool connecting = state == TradeStatus_LoggedOut || state == TradeStatus_LoginStarted;
+    const bool bounded = connecting || state == TradeStatus_FrontConnected;
     int32_t due = 0;
-    if ((state == TradeStatus_LoggedOut || state == TradeStatus_LoginStarted) && waited >= kFrontConnectBoundMs)
+    if (connecting && waited >= kFrontConnectBoundMs)
         due = LoginError_FrontUnreachable;
     else if (state == TradeStatus_FrontConnected && waited >= kFrontAnswerBoundMs)
         due = LoginError_FrontSilent;
-    if (due == reported) return;
+    if (due == reported) return bounded || reported != 0;
     {
         std::lock_guard<std::recursive_mutex> g(m_LoginErrorLock);
         // The front may have answered since the state was read: its error stands.
         int64_t sinceNow = 0;
-        if (GetTradeStatus(&sinceNow) != state || sinceNow != since) return;
+        if (GetTradeStatus(&sinceNow) != state || sinceNow != since) return true;
         if (due != 0)
             SetOwnLoginError(due);
         else if (m_LoginError.ErrorID == reported)
@@ -299,6 +303,7 @@ void CPlatFormService::WatchTradeLogin(int32_t& reported)
         SVC_LOG("CTradeThread:%s, ErrorID=[%d], state=[%d], waited=[%lld]ms", LoginErrorKey(due), due, state,
                 static_cast<long long>(waited));
     reported = due;
+    return bounded || reported != 0;
 }
 
 int32_t CPlatFormService::LoginTrade(const std::string& investorId, const std::string& investorPw, int32_t)
@@ -591,13 +596,13 @@ void WaitForRelease(WorkerExit& exit)
 
 // WaitForRelease that meanwhile watches the trade login. The watch runs under exit.Lock with
 // the API not released, so the service is still there.
-void WatchLoginUntilRelease(WorkerExit& exit, const std::function<void(int32_t&)>& watch)
+void WatchLoginUntilRelease(WorkerExit& exit, const std::function<bool(int32_t&)>& watch)
 {
     int32_t reported = 0;
     std::unique_lock<std::mutex> g(exit.Lock);
     while (!exit.ApiReleased) {
-        watch(reported);
-        exit.Changed.wait_for(g, std::chrono::milliseconds(kLoginWatchPollMs), [&] { return exit.ApiReleased; });
+        const int pollMs = watch(reported) ? kLoginWatchPollMs : kSessionWatchPollMs;
+        exit.Changed.wait_for(g, std::chrono::milliseconds(pollMs), [&] { return exit.ApiReleased; });
     }
 }
 
@@ -652,7 +657,7 @@ wxThread::ExitCode CTradeThread::Entry()
             }
         }
     }
-    if (started) WatchLoginUntilRelease(*m_Exit, [this](int32_t& reported) { m_pService->WatchTradeLogin(reported); });
+    if (started) WatchLoginUntilRelease(*m_Exit, [this](int32_t& reported) { return m_pService->WatchTradeLogin(reported); });
     WaitForDeletion(*this);
     return nullptr;
 }

@@ -237,8 +237,9 @@ public:
     // watcher never writes its own error between the two.
     void RefuseTradeLogin(int32_t errorId, const char* errorMsg);
     // Called by the trade worker while the API runs: reports (and withdraws) the two bounds.
-    // reported holds the error the last call set, 0 for none.
-    void WatchTradeLogin(int32_t& reported);
+    // reported holds the error the last call set, 0 for none. True while a bound runs or an
+    // error of the watcher stands (the worker then looks again soon).
+    bool WatchTradeLogin(int32_t& reported);
 
     // Last order reference issued; the trader callbacks seed it from the login's MaxOrderRef.
     std::atomic<int32_t> m_CurOrderRef{0};

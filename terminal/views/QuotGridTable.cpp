@@ -173,9 +173,21 @@ void QuotGridTable::UpdateRow(const PlatformStru_DepthMarketData& quote, bool re
         if (info.ExchangeID[0])
             in.exchangeName = m_svc->GetExchangeName(std::string(info.ExchangeID, strnlen(info.ExchangeID, sizeof info.ExchangeID)));
     }
-    if (std::vector<std::string>* texts = m_store->GetRow(row)) FillQuotRowTexts(*texts, quote, in);
+    std::vector<std::string>* texts = m_store->GetRow(row);
+    if (!texts) return;
+    const std::vector<std::string> before = *texts;
+    FillQuotRowTexts(*texts, quote, in);
     wxGrid* grid = GetView();
-    if (repaint && grid && IsGridRowVisible(row, *grid)) RefreshGridRow(*grid, row);
+    if (!repaint || !grid || !IsGridRowVisible(row, *grid)) return;
+    if (!in.previous || IsQuotRising(*in.previous) != IsQuotRising(quote)) {
+        RefreshGridRow(*grid, row);
+        return;
+    }
+    for (int col = 0; col < grid->GetNumberCols(); ++col) {
+        const int id = GetColumnId(col);
+        if (id < 0 || static_cast<size_t>(id) >= texts->size()) continue;
+        if (static_cast<size_t>(id) >= before.size() || before[id] != (*texts)[id]) RefreshGridCell(*grid, row, col);
+    }
 }
 
 void QuotGridTable::DeleteRows(std::vector<int>& rows) {
@@ -231,6 +243,13 @@ void RefreshGridRow(wxGrid& grid, int row) {
     grid.CalcScrolledPosition(0, grid.CellToRect(row, 0).GetTop(), &x, &top);
     wxWindow* cells = grid.GetGridWindow();
     cells->RefreshRect(wxRect(0, top, cells->GetClientSize().x, grid.GetRowSize(row)), true);
+}
+
+void RefreshGridCell(wxGrid& grid, int row, int col) {
+    const wxRect cell = grid.CellToRect(row, col);
+    int x = 0, y = 0;
+    grid.CalcScrolledPosition(cell.x, cell.y, &x, &y);
+    grid.GetGridWindow()->RefreshRect(wxRect(x, y, cell.width, cell.height), true);
 }
 
 bool GetGridSelectedRows(wxGrid& grid, std::vector<int>& rows) {

@@ -63,6 +63,8 @@ public:
     // The stored text (GBK) that GetValue shows; null where GetValue gives "".
     const std::string* GetCellText(int row, int col) const;
 
+    // Rewrites the quote's row; with repaint, a visible row draws again the cells whose text
+    // changed, all of it when the up/down colour may have turned.
     void UpdateRow(const PlatformStru_DepthMarketData& quote, bool repaint);
     int FindRow(const std::string& instrumentId) const;
     std::string GetRowInstrument(int row) const;
@@ -96,6 +98,7 @@ void AutoSizeGridColumns(wxGrid& grid);
 wxString GetLongestColumnText(wxGrid& grid, int column);
 bool IsGridRowVisible(int row, wxGrid& grid);
 void RefreshGridRow(wxGrid& grid, int row);
+void RefreshGridCell(wxGrid& grid, int row, int col);
 // Every row of every selection block, block by block (overlaps repeat); false without a table.
 bool GetGridSelectedRows(wxGrid& grid, std::vector<int>& rows);
 

@@ -4,15 +4,19 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <pthread.h>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/BusinessData.h"
+#include "terminal/trading/PackageArrival.h"
 #include "terminal/util/PackageCache.h"
 #include "tests/util/LogTestFixture.h"
+#include "tests/util/ThreadCost.h"
 
 namespace {
 
@@ -286,6 +290,59 @@ TEST_F(DataCenterCore, WorkThreadStackAndThreadIdLine) {
     EXPECT_GE(g_stackSize, CDataCenterWorkThread::kStackSize);
     EXPECT_LT(g_stackSize, 2 * CDataCenterWorkThread::kStackSize);
     EXPECT_NE(LogText().find("CDataCenterWorkThread::Entry"), std::string::npos) << LogText();
+}
+
+int g_packages = 0;
+int CountPackage(int32_t, char*) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_packages;
+    g_cond.notify_all();
+    return 0;
+}
+
+bool WaitPackages(int count) {
+    std::unique_lock<std::mutex> lock(g_mutex);
+    return g_cond.wait_for(lock, std::chrono::seconds(10), [&] { return g_packages >= count; });
+}
+
+// With nothing to do the work thread sleeps (it neither wakes on a timer nor spins, also
+// without a cache), takes a package published after a long sleep at once, and stops at once.
+TEST_F(DataCenterCore, IdleWorkThreadSleepsUntilAPackageOrTheStop) {
+    for (const bool withCache : {true, false}) {
+        SCOPED_TRACE(withCache ? "with a cache" : "without a cache");
+        g_packages = 0;
+        CDataCenter own(withCache ? &cache : nullptr, 0, 1);
+        own.SubscribeBusinessData(BID_FrontConnected, 8132, CountPackage);
+        const std::set<int> before = threadcost::ThreadIds();
+        ASSERT_EQ(own.Start(), 0);
+        int worker = 0;
+        for (int id : threadcost::ThreadIds())
+            if (!before.count(id)) worker = id;
+        ASSERT_NE(worker, 0);
+        const Package_FrontConnected pkg = Connected();
+        if (withCache) {
+            ASSERT_TRUE(PublishPackage(&cache, &pkg));
+            ASSERT_TRUE(WaitPackages(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // done with the package
+
+        const threadcost::Cost idleFrom = threadcost::Of(worker);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const threadcost::Cost idleTo = threadcost::Of(worker);
+        EXPECT_LE(idleTo.switches - idleFrom.switches, 2);
+        EXPECT_LE(idleTo.ticks - idleFrom.ticks, 2);
+
+        if (withCache) {
+            ASSERT_TRUE(PublishPackage(&cache, &pkg));
+            EXPECT_TRUE(WaitPackages(2)) << "a package published to the sleeping thread stayed in the cache";
+        }
+        auto stopped = std::async(std::launch::async, [&] { return own.Stop(); });
+        if (stopped.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the stop did not wake the sleeping thread";
+            PackageArrival::Notify(withCache ? &cache : nullptr);
+        }
+        stopped.get();
+    }
 }
 
 }  // namespace

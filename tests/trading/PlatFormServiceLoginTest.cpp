@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <map>
+#include <set>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "terminal/trading/TraderSpi.h"
 #include "terminal/util/PackageCache.h"
 #include "tests/trading/BridgeTestSupport.h"
+#include "tests/util/ThreadCost.h"
 
 using namespace bridgetest;
 
@@ -103,6 +107,25 @@ TEST_F(BridgeLogin, BothSidesLogInOnTheirThreadsAndLogOut)
     svc->StopAll();
     EXPECT_EQ(TradeStatus_LoggedOut, svc->GetTradeStatus());
     EXPECT_FALSE(svc->HasTradeThread());
+}
+
+// A session logged in has no bound running: the trade worker that watches the login's bounds
+// sleeps (it looks once a second instead of every 20 ms).
+TEST_F(BridgeLogin, TradeWorkerOfAReadySessionSleeps)
+{
+    SetLogin();
+    const std::set<int> before = threadcost::ThreadIds();
+    ASSERT_EQ(0, svc->LoginTrade(kUser, kPassword));
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_Ready; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the login's last answers
+    std::map<int, threadcost::Cost> from;
+    for (int id : threadcost::ThreadIds())
+        if (!before.count(id)) from[id] = threadcost::Of(id);
+    ASSERT_FALSE(from.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (const auto& [id, cost] : from)
+        EXPECT_LE(threadcost::Of(id).switches - cost.switches, 3) << "thread " << id << " woke";
+    svc->StopAll();
 }
 
 // The callbacks hold the state at "front connected" until the test lets them go on.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include <wx/dcclient.h>
 #include <wx/frame.h>
@@ -10,6 +11,7 @@
 #include "terminal/config/CfgMgr.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/MainGrid.h"
+#include "terminal/views/QuotCellTexts.h"
 #include "terminal/views/QuotGridTable.h"
 #include "tests/views/QuotTestSupport.h"
 
@@ -246,5 +248,74 @@ TEST_F(QuotGrid, LongTextsStayInsideTheirCell) {
                     outside += img.GetRed(x, y) != 64 || img.GetGreen(x, y) != 48 || img.GetBlue(x, y) != 32;
         EXPECT_EQ(outside, 0);
         SaveScreenshot(grid->GetGridWindow(), std::string("QuotGrid_LongText_") + std::to_string(c.columnId));
+    }
+}
+
+namespace {
+
+// Notes the cells the grid draws.
+class DrawnCells : public wxGridCellStringRenderer {
+public:
+    explicit DrawnCells(std::set<std::pair<int, int>>& drawn) : m_drawn(drawn) {}
+    void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+              bool isSelected) override {
+        m_drawn.emplace(row, col);
+        wxGridCellStringRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
+    }
+    wxGridCellRenderer* Clone() const override { return new DrawnCells(m_drawn); }
+
+private:
+    std::set<std::pair<int, int>>& m_drawn;
+};
+
+}  // namespace
+
+// A quote draws again the cells whose text it changed (GTK hands the grid one rectangle around
+// them), and the whole row when the last price crosses the pre-settlement price (the up/down
+// colour turns).
+TEST_F(QuotGrid, AQuoteDrawsAgainOnlyWhatItChanged) {
+    std::set<std::pair<int, int>> drawn;
+    grid->SetDefaultRenderer(new DrawnCells(drawn));
+    auto put = [&](const PlatformStru_DepthMarketData& q) {
+        svc.PutQuote(q);
+        table->UpdateRow(q, true);
+    };
+    put(Quote("rb2511", 3100, 3050));
+    put(Quote("rb2511", 3101, 3050));
+    grid->Refresh();
+    Settle(frame);
+    std::set<int> shown;
+    for (const auto& cell : drawn)
+        if (cell.first == 1) shown.insert(cell.second);
+    ASSERT_GT(shown.size(), 8u);
+
+    struct Case {
+        double last;
+        bool wholeRow;
+        std::set<int> columnIds;  // the changed texts when not the whole row
+    } cases[] = {
+        {3101, false, {}},  // nothing changed
+        {3102, false, {QUOT_COL_LAST, QUOT_COL_BID1, QUOT_COL_ASK1, QUOT_COL_CHANGE, QUOT_COL_CHANGE_PERCENT}},
+        {3000, true, {}},  // now below the pre-settlement price
+    };
+    for (const Case& c : cases) {
+        drawn.clear();
+        put(Quote("rb2511", c.last, 3050));
+        // The loop's turns draw what was refreshed (Settle would refresh everything).
+        int turns = 0;
+        WaitFor([&] { return ++turns > 20; }, 2000);
+        grid->GetGridWindow()->Update();
+        std::set<int> changed;
+        for (int col : shown)
+            if (c.wholeRow || c.columnIds.count(table->GetColumnId(col))) changed.insert(col);
+        std::set<int> got;
+        for (const auto& cell : drawn) {
+            EXPECT_EQ(cell.first, 1) << "row " << cell.first << " column " << cell.second;
+            got.insert(cell.second);
+        }
+        for (int col : changed) EXPECT_TRUE(got.count(col)) << "last " << c.last << ": column " << col << " not drawn";
+        for (int col : got)
+            EXPECT_TRUE(!changed.empty() && col >= *changed.begin() && col <= *changed.rbegin())
+                << "last " << c.last << ": column " << col << " drawn again";
     }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
@@ -526,6 +527,62 @@ TEST_F(ListFixture, DraggingAColumnBorderResizesIt)
     EXPECT_EQ(list->GetColumnWidth(0), 150);
     EXPECT_EQ(list->GetColumnWidth(1), 90);
     EXPECT_EQ(list->GetSortColumn(), -1) << "a border press does not sort";
+}
+
+} // namespace
+
+namespace {
+
+// Writing a cell draws it again only when the cell changes: a panel that rewrites all its
+// cells on every quote does not repaint the ones that stay.
+TEST_F(ListFixture, RewritingACellUnchangedDrawsNothing)
+{
+    AddColumns(3);
+    AddRows(3);
+    list->SetItem(1, 2, "7.5");
+    wxtest::Settle(frame);
+    int paints = 0;
+    list->GetMainWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        ++paints;
+        e.Skip();
+    });
+    struct Case {
+        const char* text;
+        wxColour colour;  // set with the text when valid
+        bool drawn;
+    } cases[] = {{"7.5", wxNullColour, false},
+                 {"7.6", wxNullColour, true},
+                 {"7.6", *wxRED, true},
+                 {"7.6", *wxRED, false}};
+    for (const Case& c : cases) {
+        paints = 0;
+        wxExtListItem item;
+        item.m_itemId = 1;
+        item.m_col = 2;
+        item.SetText(c.text);
+        if (c.colour.IsOk()) item.SetTextColour(c.colour);
+        list->SetItem(item);
+        int turns = 0;
+        wxtest::WaitFor([&] { return ++turns > 10; }, 2000);
+        list->GetMainWindow()->Update();
+        EXPECT_EQ(paints > 0, c.drawn) << c.text << (c.colour.IsOk() ? " coloured" : "");
+        EXPECT_EQ(list->GetItemText(1, 2), c.text);
+    }
+}
+
+// Sizing a column to its cells measures the texts as they stand, after any rewrite.
+TEST_F(ListFixture, AutosizeFitsTheCellsAsTheyStand)
+{
+    AddColumns(2);
+    AddRows(2);
+    wxClientDC dc(list->GetMainWindow());
+    dc.SetFont(list->GetFont());
+    for (const char* widest : {"a much longer cell text", "short", "a cell of middle size"}) {
+        list->SetItem(0, 1, "x");
+        list->SetItem(1, 1, widest);
+        list->SetColumnWidth(1, wxLIST_AUTOSIZE);
+        EXPECT_EQ(list->GetColumnWidth(1), dc.GetTextExtent(widest).x + 5 + 10) << widest;
+    }
 }
 
 } // namespace

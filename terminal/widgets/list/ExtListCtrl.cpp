@@ -184,31 +184,43 @@ bool wxExtListMainWindow::CellChanged(const wxExtListItem& item)
     const int col = item.m_col;
     if (col < 0 || col >= (int)line.cells.size()) return false;
     wxExtListItemData& cell = line.cells[col];
-    if (item.m_mask & wxLIST_MASK_TEXT) cell.text = item.m_text;
-    if (item.m_mask & wxLIST_MASK_IMAGE) cell.image = item.m_image;
-    if (item.m_mask & wxLIST_MASK_DATA) cell.data = item.m_data;
-    cell.columnId = item.m_columnId;
-    cell.sortInt = item.m_sortInt;
-    cell.sortDouble = item.m_sortDouble;
-    cell.hasInt = item.m_hasSortInt;
-    cell.hasDouble = item.m_hasSortDouble;
-    cell.numericText = item.m_numericText;
-    if (item.m_mask & wxLIST_MASK_EXT_TEXTCOLOUR) cell.textColour = item.m_textColour;
+    bool changed = false;
+    auto set = [&changed](auto& to, const auto& from) {
+        if (to == from) return;
+        to = from;
+        changed = true;
+    };
+    if (item.m_mask & wxLIST_MASK_TEXT) set(cell.text, item.m_text);
+    if (item.m_mask & wxLIST_MASK_IMAGE) set(cell.image, item.m_image);
+    if (item.m_mask & wxLIST_MASK_DATA) set(cell.data, item.m_data);
+    set(cell.columnId, item.m_columnId);
+    set(cell.sortInt, item.m_sortInt);
+    set(cell.sortDouble, item.m_sortDouble);
+    set(cell.hasInt, item.m_hasSortInt);
+    set(cell.hasDouble, item.m_hasSortDouble);
+    set(cell.numericText, item.m_numericText);
+    if (item.m_mask & wxLIST_MASK_EXT_TEXTCOLOUR) set(cell.textColour, item.m_textColour);
     if (item.m_mask & wxLIST_MASK_EXT_FONT) {
-        cell.font = item.m_font;
-        cell.hasFont = item.m_font.IsOk();
+        set(cell.font, item.m_font);
+        set(cell.hasFont, item.m_font.IsOk());
     }
-    if (item.GetAttributes()) cell.attr.reset(new wxExtListItemAttr(*item.GetAttributes()));
+    if (item.GetAttributes()) {
+        cell.attr.reset(new wxExtListItemAttr(*item.GetAttributes()));
+        changed = true;
+    }
     if (col == 0 && (item.m_mask & wxLIST_MASK_DATA)) m_dataIndex[item.m_data] = row;
-    if (item.m_mask & wxLIST_MASK_STATE) SetItemState(row, item.m_state, item.m_state);
-    return true;
+    if (item.m_mask & wxLIST_MASK_STATE) {
+        SetItemState(row, item.m_state, item.m_state);
+        changed = true;
+    }
+    // The widest cell is measured when a column is sized to its cells, not on every change.
+    if (changed && col < (int)m_columns.size()) m_columns[col].measureAgain = true;
+    return changed;
 }
 
 void wxExtListMainWindow::SetItem(const wxExtListItem& item)
 {
-    if (!CellChanged(item)) return;
-    UpdateWidest(item.m_col, m_lines[item.m_itemId]->cells[item.m_col]);
-    RefreshCell(item.m_itemId, item.m_col);
+    if (CellChanged(item)) RefreshCell(item.m_itemId, item.m_col);
 }
 
 void wxExtListMainWindow::SetItems(const std::vector<wxExtListItem*>& items, bool refresh)

@@ -148,7 +148,8 @@ private:
     void MoveCurrent(long row, const wxKeyEvent& key);
     void RefreshCell(long row, int col);
     wxRect ToClient(const wxRect& unscrolled) const;
-    bool CellChanged(const wxExtListItem& item);  // applies one cell update; false when ignored
+    // Applies one cell update; false when it is ignored or leaves the cell as it was.
+    bool CellChanged(const wxExtListItem& item);
     void IndexInsert(long row, long data);
     void IndexDelete(long row);
     void DrawLine(wxDC& dc, long row, const wxRect& rect);
