@@ -139,6 +139,7 @@ UserLoginDlg::UserLoginDlg()
 
     AddLabel(wxID_STATIC, LangText("USERLOGINDLG_SERVER"), wxPoint(180, 136), wxSize(60, 18));
     m_server = new wxChoice(this, ID_SERVER, wxPoint(245, 133), wxSize(160, 20));
+    TakeNaturalHeight(m_server);
     FillServerChoice();
     if (data && !data->groups.empty()) m_server->SetSelection(s);
     wxString selLabel = LangText("USERLOGINDLG_SERVER");
@@ -151,6 +152,7 @@ UserLoginDlg::UserLoginDlg()
                                    hideAccount ? wxTE_PASSWORD : 0);
     if (!MultiAccountMode()) {
         m_hideAccount = new wxCheckBox(this, ID_HIDEACCOUNT, wxEmptyString, wxPoint(420, 165), wxSize(14, 14));
+        TakeNaturalSize(m_hideAccount);
         m_hideAccount->SetValue(hideAccount);
         AddLabel(wxID_STATIC, wxString::FromUTF8("\xE9\x9A\x90\xE8\x97\x8F\xE8\xB4\xA6\xE6\x88\xB7"), wxPoint(435, 165),
                  wxSize(56, 18));
@@ -166,6 +168,7 @@ UserLoginDlg::UserLoginDlg()
     AddLabel(wxID_STATIC, LangText("USERLOGINDLG_DYNAMICPWD"), wxPoint(180, 238), wxSize(60, 18));
     m_dynPwdCtrl = new wxTextCtrl(this, ID_DYNPWD, wxEmptyString, wxPoint(245, 235), wxSize(80, 20), wxTE_PASSWORD);
     m_saveAccount = new wxCheckBox(this, ID_SAVEACCOUNT, wxEmptyString, wxPoint(335, 240), wxSize(14, 14));
+    TakeNaturalSize(m_saveAccount);
     m_saveAccount->SetValue(!remembered.empty());
     ybStaticText* saveLabel =
         AddLabel(wxID_STATIC, LangText("USERLOGINDLG_SAVEACCOUNT"), wxPoint(350, 240), wxSize(56, 18));
@@ -173,6 +176,7 @@ UserLoginDlg::UserLoginDlg()
     ybStaticText* webLabel = nullptr;
     if (PlatformCfg::PexalServicesHall) {
         m_showWeb = new wxCheckBox(this, ID_SHOWWEB, wxEmptyString, wxPoint(410, 240), wxSize(14, 14));
+        TakeNaturalSize(m_showWeb);
         m_showWeb->SetValue(sys && sys->ShowWebPexal.value);
         webLabel = AddLabel(wxID_STATIC, LangText("USERLOGINDLG_WEBPEXAL"), wxPoint(425, 240), wxSize(56, 18));
         webLabel->SetCheckBox(m_showWeb);
@@ -181,6 +185,7 @@ UserLoginDlg::UserLoginDlg()
                         wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
     AddLabel(wxID_STATIC, LangText("USERLOGINDLG_PROGRESS"), wxPoint(180, 275), wxSize(60, 18));
     m_gauge = new wxGauge(this, ID_GAUGE, 1000, wxPoint(245, 275), wxSize(243, 16), wxGA_HORIZONTAL);
+    TakeNaturalHeight(m_gauge);
     m_gauge->SetValue(0);
     m_loginButton = new wxButton(this, wxID_OK, LangText("USERLOGINDLG_LOGIN"), wxPoint(420, 185), wxSize(60, 20));
     new wxButton(this, wxID_CANCEL, LangText("USERLOGINDLG_EXIT"), wxPoint(420, 210), wxSize(60, 20));

@@ -181,6 +181,37 @@ TEST(LoginDialogsRoad, UnansweredLoginQueryEndsTheAttemptWithItsMessage) {
     EXPECT_EQ(255, run.WaitExit(60s));
 }
 
+// A refused login's error box, shown: centred on the login dialog, its caption the error
+// caption, closed with Enter on its default button; the login dialog then takes the next try.
+// Nothing in the session trips a toolkit assertion.
+TEST(LoginDialogsRoad, ErrorBoxCentredOnTheLoginDialog) {
+    ProgramRun run;
+    run.SetModalAnswers("show");
+    const wxRect login = StartAs(run, "880001");
+    ASSERT_FALSE(login.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    LogIn(login, "wrongPass1");
+    unsigned long box = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kFirstLoginTitle, &box).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles() << run.Stderr();
+    const wxRect r = xdrive::FindWindowRect(kFirstLoginTitle);
+    EXPECT_NEAR(login.x + login.width / 2, r.x + r.width / 2, 2);
+    EXPECT_NEAR(login.y + login.height / 2, r.y + r.height / 2, 2);
+    xdrive::WaitScreenStable(r, 300ms, 10s);
+    xdrive::Screenshot(login.Union(r), "LoginDialogsRoad_ErrorBox");
+    xdrive::Focus(box);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kFirstLoginTitle).IsEmpty(); }, 30s));
+    EXPECT_TRUE(run.TerminalRunning());
+    xdrive::WaitScreenStable(login, 300ms, 10s);
+    xdrive::Screenshot(login, "LoginDialogsRoad_LoginDialog");
+    unsigned long window = 0;
+    ASSERT_FALSE(xdrive::FindWindowRect(kLoginTitle, &window).IsEmpty());
+    xdrive::Focus(window);
+    xdrive::Key(WXK_ESCAPE);
+    EXPECT_EQ(255, run.WaitExit(60s));
+    EXPECT_EQ(std::string::npos, run.Stderr().find("Gtk-CRITICAL")) << run.Stderr();
+}
+
 TEST(LoginDialogsRoad, CancelAndExitOfTheForcedChangeEndsTheProgram) {
     ProgramRun run;
     const wxRect login = StartAs(run, "880005");  // weak password: 131
