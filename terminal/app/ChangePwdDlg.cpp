@@ -12,8 +12,8 @@ wxBEGIN_EVENT_TABLE(ChangePWDDlg, wxDialog)
     EVT_BUTTON(wxID_OK, ChangePWDDlg::OnOK)
 wxEND_EVENT_TABLE()
 
-ChangePWDDlg::ChangePWDDlg(const wxString& oldPassword)
-    : wxDialog(nullptr, wxID_ANY, LangText("CHANGEPASSWORD"), wxDefaultPosition, wxSize(250, 200),
+ChangePWDDlg::ChangePWDDlg(wxWindow* parent, const wxString& oldPassword)
+    : wxDialog(parent, wxID_ANY, LangText("CHANGEPASSWORD"), wxDefaultPosition, wxSize(250, 200),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog"),
       m_oldPassword(oldPassword) {
     LogDialogCreation("ChangePWDDlg", __LINE__, this);
@@ -26,6 +26,7 @@ ChangePWDDlg::ChangePWDDlg(const wxString& oldPassword)
     m_confirm = new wxTextCtrl(this, ID_CONFIRM, wxEmptyString, wxPoint(102, 80), wxSize(120, 20), wxTE_PASSWORD);
     new wxButton(this, wxID_OK, LangText("OK"), wxPoint(60, 110), wxSize(50, 25));
     new wxButton(this, wxID_CANCEL, LangText("CANCEL"), wxPoint(140, 110), wxSize(50, 25));
+    CentreOnParent();
 }
 
 void ChangePWDDlg::OnOK(wxCommandEvent& event) {
@@ -39,7 +40,7 @@ void ChangePWDDlg::OnOK(wxCommandEvent& event) {
         event.Skip();  // the standard OK handling ends the dialog with 5100
         return;
     }
-    ShowModalBox(LangText(ChangePwdCheckKey(check)), "Message", wxOK | wxCENTRE);
+    ShowModalBox(LangText(ChangePwdCheckKey(check)), "Message", wxOK | wxCENTRE, this);
     switch (check) {
     case ChangePwdCheck::OldEmpty: m_old->SetFocus(); break;
     case ChangePwdCheck::NewEmpty: m_new->SetFocus(); break;

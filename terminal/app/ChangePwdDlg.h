@@ -10,7 +10,8 @@ class ChangePWDDlg : public wxDialog {
 public:
     enum { ID_OLD = 0, ID_NEW = 1, ID_CONFIRM = 2 };
 
-    explicit ChangePWDDlg(const wxString& oldPassword);
+    // Centred on the parent (the login dialog).
+    ChangePWDDlg(wxWindow* parent, const wxString& oldPassword);
 
     const wxString& GetOldPassword() const { return m_oldPassword; }
     const wxString& GetNewPassword() const { return m_newPassword; }

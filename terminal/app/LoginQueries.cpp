@@ -6,6 +6,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/win/Clock.h"
+#include "terminal/app/ChangePwdRules.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
 #include "shared/SharedRecords.h"
@@ -36,6 +38,15 @@ int FlagIndexOfBid(int bid) {
     return -1;
 }
 
+} // namespace
+
+bool MustChangePasswordFirst(int errorId) { return errorId == 131 || errorId == 140 || errorId == 141; }
+
+namespace {
+void Wipe(std::string& s) {
+    s.assign(s.size(), '\0');
+    s.clear();
+}
 } // namespace
 
 int NextGaugeValue(int a, int range, int value) {
@@ -86,6 +97,7 @@ LoginQuerySequence::LoginQuerySequence(ILoginService* svc, ILoginView* view, boo
 }
 
 LoginQuerySequence::~LoginQuerySequence() {
+    DropPasswordChange();
     CCritSecGuard guard(QueryLock());
     LoginQuerySequence* self = this;
     g_active.compare_exchange_strong(self, nullptr);
@@ -103,6 +115,77 @@ int LoginQuerySequence::CurrentYear() {
 void LoginQuerySequence::BeginAttempt() {
     m_ticks = 0;
     m_failureTaken = false;
+    m_waitSince = -1;
+    DropPasswordChange();
+}
+
+void LoginQuerySequence::SetPasswordChange(const std::string& broker, const std::string& account,
+                                           const std::string& oldPw, const std::string& newPw) {
+    DropPasswordChange();
+    m_changeBroker = broker;
+    m_changeAccount = account;
+    m_changeOld = oldPw;
+    m_changeNew = newPw;
+    m_change = Change::Pending;
+}
+
+void LoginQuerySequence::DropPasswordChange() {
+    if (m_change == Change::Sent && m_svc) m_svc->Unsubscribe(BID_RspUserPasswordUpdate);
+    m_change = Change::None;
+    Wipe(m_changeOld);
+    Wipe(m_changeNew);
+}
+
+void LoginQuerySequence::SendPasswordChange(bool afterRefusal) {
+    m_changeAnswered = false;
+    m_svc->Subscribe(BID_RspUserPasswordUpdate);
+    if (m_svc->RequestPasswordChange(m_changeBroker, m_changeAccount, m_changeOld, m_changeNew) != 0) {
+        m_svc->Unsubscribe(BID_RspUserPasswordUpdate);
+        DropPasswordChange();
+        m_view->LoginFailed();
+        return;
+    }
+    m_change = Change::Sent;
+    m_changeAfterRefusal = afterRefusal;
+    m_waitSince = qm::SteadyMs();
+    m_view->SetStatusText("USERLOGINDLG_CHANGEPWD");
+}
+
+bool LoginQuerySequence::PasswordChangeTick() {
+    if (!m_changeAnswered) {
+        Unanswered("USERLOGINDLG_CHANGEPWD");
+        return true;
+    }
+    int32_t error = 0;
+    std::string message;
+    {
+        CCritSecGuard guard(QueryLock());
+        error = m_changeError;
+        message = m_changeMessage;
+    }
+    std::string newPw = m_changeNew;
+    const bool again = m_changeAfterRefusal;
+    DropPasswordChange();
+    if (error != 0) {
+        m_view->LoginFailedWith(message);
+    } else if (again) {
+        m_ticks = 0;
+        m_waitSince = -1;
+        m_view->LogInAgain(newPw);
+    } else {
+        m_waitSince = qm::SteadyMs();  // the queries of the ready login follow
+    }
+    Wipe(newPw);
+    return true;
+}
+
+bool LoginQuerySequence::Unanswered(const char* phaseKey) {
+    const int64_t since = m_waitSince;
+    if (since < 0 || qm::SteadyMs() - since < kLoginAnswerBoundMs) return false;
+    m_waitSince = -1;
+    DropPasswordChange();
+    m_view->LoginUnanswered(phaseKey, static_cast<int>(kLoginAnswerBoundMs / 1000));
+    return true;
 }
 
 bool LoginQuerySequence::TakeFailure() { return !m_failureTaken.exchange(true); }
@@ -118,19 +201,34 @@ void LoginQuerySequence::OnTimer() {
         }
     }
     const int t = m_svc ? m_svc->GetTradeStatus() : 0;
+    if (m_change == Change::Sent && PasswordChangeTick()) return;
+    if (t == 2 && m_change == Change::Pending && MustChangePasswordFirst(m_svc->GetLoginErrorID())) {
+        SendPasswordChange(true);
+        return;
+    }
     if (t == 0 || t == 2) {
+        DropPasswordChange();
         m_view->LoginFailed();
         return;
     }
     if (t == 1) {
         if (++m_ticks >= kLoginTimeoutTicks) {
+            DropPasswordChange();
             m_view->SetPendingFailureText("USERLOGINDLG_LOGINTIMEOUT");
             m_view->LoginFailed();
         }
         return;
     }
     if (t != 3) return;
-    if (!m_svc->GetSettlementConfirmInfo()) return;
+    if (m_change == Change::Pending) {
+        SendPasswordChange(false);
+        return;
+    }
+    if (m_waitSince < 0) m_waitSince = qm::SteadyMs();
+    if (!m_svc->GetSettlementConfirmInfo()) {
+        Unanswered("USERLOGINDLG_QRYSTLCONFIRM");
+        return;
+    }
     if (!m_started) {
         StartLoginQueries();
         return;
@@ -150,6 +248,7 @@ void LoginQuerySequence::OnTimer() {
         m_stage = stage;
         m_view->SetStatusText(kLoginStageKeys[first]);
     }
+    Unanswered(kLoginStageKeys[first]);
 }
 
 void LoginQuerySequence::SubscribeLoginQueries() {
@@ -185,6 +284,7 @@ void LoginQuerySequence::StartLoginQueries() {
     if (m_useComb) m_svc->QueueQuery(BID_RspQryInvestorPositionCombDetail);
     else m_flags[7] = true;
     m_stage = -1;
+    m_waitSince = qm::SteadyMs();
     m_view->SetStatusText("");
 }
 
@@ -204,7 +304,17 @@ int LoginQuerySequence::HandlePackage(const char* pkg) {
     std::memcpy(&head, pkg, sizeof(head));
     const int index = FlagIndexOfBid(head.BID);
     const BusinessPackageInfo* info = GetBusinessPackageInfo(head.BID);
-    if (index < 0 || !info || info->Size != head.Size || info->RspInfoOffset <= 0) return 0;
+    if (!info || info->Size != head.Size || info->RspInfoOffset <= 0) return 0;
+    if (head.BID == BID_RspUserPasswordUpdate) {
+        // The response information: the error id, then its 81-byte text.
+        std::memcpy(&m_changeError, pkg + info->RspInfoOffset, sizeof(m_changeError));
+        const char* text = pkg + info->RspInfoOffset + sizeof(int32_t);
+        m_changeMessage.assign(text, strnlen(text, 81));
+        m_changeAnswered = true;
+        return 0;
+    }
+    if (index < 0) return 0;
+    m_waitSince = qm::SteadyMs();
     int32_t errorId = 0;
     std::memcpy(&errorId, pkg + info->RspInfoOffset, sizeof(errorId));
     const bool last = pkg[16] != 0;
@@ -280,6 +390,19 @@ void ProxyLoginService::Unsubscribe(int bid) {
 }
 void ProxyLoginService::NotifyInitQryStart() {
     if (m_svr) m_svr->NotifyInitQryStart();
+}
+int ProxyLoginService::GetLoginErrorID() {
+    int id = 0;
+    if (m_svr) m_svr->GetLoginErrorID(id);
+    return id;
+}
+int ProxyLoginService::RequestPasswordChange(const std::string& broker, const std::string& account,
+                                             const std::string& oldPw, const std::string& newPw) {
+    if (!m_svr) return -1;
+    CThostFtdcUserPasswordUpdateField field = BuildFirstLoginPwdUpdate(broker, account, oldPw, newPw);
+    const int rc = m_svr->ReqUserPasswordUpdate_nologin(field, 0);
+    std::memset(&field, 0, sizeof field);
+    return rc;
 }
 void ProxyLoginService::QueueQuery(int answerBid) {
     if (!m_svr) return;

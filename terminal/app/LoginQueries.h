@@ -34,6 +34,12 @@ public:
     // Queues the all-zero query of a business id's answer (32, 31, 23, 21, 20, 34, 22, 37) or,
     // for 0, the product query.
     virtual void QueueQuery(int answerBid) = 0;
+    // The error id of the last refused login (0 when none).
+    virtual int GetLoginErrorID() = 0;
+    // Sends a password change on the trading connection, logged in or refused (texts GBK);
+    // the request's result (0 sent).
+    virtual int RequestPasswordChange(const std::string& broker, const std::string& account, const std::string& oldPw,
+                                      const std::string& newPw) = 0;
 };
 
 // The login dialog as the sequence drives it (GUI thread).
@@ -52,6 +58,14 @@ public:
     // the GUI thread, where it runs LoginFailed.
     virtual void PostLoginFailed() = 0;
     virtual void FinishOK() = 0;  // stop the timer, end the dialog with 5100
+    // The failure path showing a text of its own (GBK), once per attempt.
+    virtual void LoginFailedWith(const std::string& message) = 0;
+    // The phase of the key (a status text key) saw no answer for the seconds: the failure path
+    // with a message that says so, once per attempt.
+    virtual void LoginUnanswered(const std::string& phaseKey, int seconds) = 0;
+    // A password change went through after the login was refused for it: the same login again
+    // with the new password (GBK).
+    virtual void LogInAgain(const std::string& newPassword) = 0;
 };
 
 // Business ids of the eight stages, in flag order, and their subscription order.
@@ -62,6 +76,11 @@ extern const int kLoginSubscribeOrder[8];
 extern const int kLoginUnsubscribeOrder[8];
 constexpr int kLoginQueryGID = 8112;
 constexpr int kLoginTimeoutTicks = 6000;
+// Once the login is answered, a phase that waits for the front (the settlement-confirmation
+// answer, a start-up query, a password change) and hears nothing this long ends the attempt.
+constexpr int64_t kLoginAnswerBoundMs = 30000;
+// Login refusals after which the session may only change the password.
+bool MustChangePasswordFirst(int errorId);
 
 // The next gauge value for the stage number a (stage + 1).
 int NextGaugeValue(int a, int range, int value);
@@ -81,8 +100,15 @@ public:
 
     // One tick of the login timer.
     void OnTimer();
-    // A new attempt: the tick counter starts at 0 and failures are accepted again.
+    // A new attempt: the tick counter starts at 0, failures are accepted again and no password
+    // change is pending.
     void BeginAttempt();
+    // The attempt carries a password change (texts GBK): it is sent when the login is refused
+    // for a password that must change (then the login runs again with the new password) or
+    // when the login is ready (then the queries follow its answer).
+    void SetPasswordChange(const std::string& broker, const std::string& account, const std::string& oldPw,
+                           const std::string& newPw);
+    bool PasswordChangeSent() const { return m_change == Change::Sent; }
     // The failure path asks: true once per attempt (later calls answer false).
     bool TakeFailure();
     // Unsubscribes the eight ids (failure path and finish).
@@ -104,8 +130,16 @@ public:
     static int CurrentYear();
 
 private:
+    enum class Change { None, Pending, Sent };
+
     int HandlePackage(const char* pkg);
     void SubscribeLoginQueries();
+    void SendPasswordChange(bool afterRefusal);
+    // The tick while the change waits for its answer; false lets the tick go on.
+    bool PasswordChangeTick();
+    void DropPasswordChange();
+    // True (and the failure path taken) when the phase has waited past the bound.
+    bool Unanswered(const char* phaseKey);
 
     ILoginService* m_svc;
     ILoginView* m_view;
@@ -115,6 +149,15 @@ private:
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_flags[8];
     std::atomic<bool> m_failureTaken{false};
+    // Steady time of the last sign of life of the phase waited for; -1 while none is waited for.
+    std::atomic<int64_t> m_waitSince{-1};
+    Change m_change = Change::None;
+    bool m_changeAfterRefusal = false;
+    std::string m_changeBroker, m_changeAccount, m_changeOld, m_changeNew;
+    // The change's answer, written on the data-center thread under the query lock.
+    std::atomic<bool> m_changeAnswered{false};
+    int32_t m_changeError = 0;
+    std::string m_changeMessage;
 };
 
 // Forwards to a service proxy.
@@ -134,6 +177,9 @@ public:
     void Unsubscribe(int bid) override;
     void NotifyInitQryStart() override;
     void QueueQuery(int answerBid) override;
+    int GetLoginErrorID() override;
+    int RequestPasswordChange(const std::string& broker, const std::string& account, const std::string& oldPw,
+                              const std::string& newPw) override;
 
 private:
     IPlatformSingleSvr* m_svr;

@@ -66,6 +66,7 @@ ModifyPwdDlg_loginfirsttime::ModifyPwdDlg_loginfirsttime(wxWindow* parent, const
 ModifyPwdDlg_loginfirsttime::~ModifyPwdDlg_loginfirsttime() {
     Unsubscribe();
     g_openDialog.Clear(this);
+    for (std::string* s : {&m_sent, &m_changed}) s->assign(s->size(), '\0');
 }
 
 int ModifyPwdDlg_loginfirsttime::PasswordUpdateRspCallback(int32_t, char* pPackage) {
@@ -80,13 +81,13 @@ void ModifyPwdDlg_loginfirsttime::OnOK(wxCommandEvent&) {
     const std::string confirm = qm::WxToGbk(m_confirm->GetValue());
     switch (CheckFirstLoginPwd(oldPwd, newPwd, confirm)) {
     case FirstLoginCheck::NotSame:
-        ShowModalBox(LangText("PWDNOTSAME"), LangText("MAINFRAME_INITIALIZE_ERROR_CAPTION"), wxOK | wxICON_ERROR);
+        ShowModalBox(LangText("PWDNOTSAME"), LangText("MAINFRAME_INITIALIZE_ERROR_CAPTION"), wxOK | wxICON_ERROR, this);
         return;
     case FirstLoginCheck::NotChanged:
-        ShowModalBox(LangText("PWDNOTCHANGE"), LangText("PWDNOTCHANGE"), wxOK | wxICON_ERROR);
+        ShowModalBox(LangText("PWDNOTCHANGE"), LangText("PWDNOTCHANGE"), wxOK | wxICON_ERROR, this);
         return;
     case FirstLoginCheck::NewEmpty:
-        ShowModalBox(LangText("PWDNOTEMPTY"), LangText("MAINFRAME_INITIALIZE_ERROR_CAPTION"), wxOK | wxICON_ERROR);
+        ShowModalBox(LangText("PWDNOTEMPTY"), LangText("MAINFRAME_INITIALIZE_ERROR_CAPTION"), wxOK | wxICON_ERROR, this);
         m_new->SetFocus();
         return;
     case FirstLoginCheck::OK: break;
@@ -97,6 +98,8 @@ void ModifyPwdDlg_loginfirsttime::OnOK(wxCommandEvent&) {
     CThostFtdcUserPasswordUpdateField field =
         BuildFirstLoginPwdUpdate(m_brokerID, qm::WxToGbk(m_account->GetValue()), oldPwd, newPwd);
     ++m_requests;
+    m_sent.assign(m_sent.size(), '\0');
+    m_sent = newPwd;
     if (svr) svr->ReqUserPasswordUpdate_nologin(field, 0);
     std::memset(&field, 0, sizeof field);
 }
@@ -109,11 +112,12 @@ void ModifyPwdDlg_loginfirsttime::OnPasswordUpdateRsp(wxCommandEvent& event) {
     if (errorId != 0) {
         const wxString message = qm::GbkToWx(std::string(copy + kErrorMsgAt, strnlen(copy + kErrorMsgAt, kErrorMsgLen)));
         delete[] copy;
-        ShowModalBox(message, LangText("OIP_ERROR"), wxOK | wxICON_QUESTION);
+        ShowModalBox(message, LangText("OIP_ERROR"), wxOK | wxICON_QUESTION, this);
         return;
     }
     delete[] copy;
-    ShowModalBox(LangText("CONFIG_MODIFY_PWD_SUCCESSED"), LangText("USERLOGINDLG_INFORMATION"), wxOK | wxCENTRE);
+    m_changed = m_sent;
+    ShowModalBox(LangText("CONFIG_MODIFY_PWD_SUCCESSED"), LangText("USERLOGINDLG_INFORMATION"), wxOK | wxCENTRE, this);
     Unsubscribe();
     EndWith(wxID_OK);
 }

@@ -24,6 +24,8 @@ public:
     void OnOK(wxCommandEvent& event);
     // Number of change requests handed to the service (for the window's tests).
     int GetRequestCount() const { return m_requests; }
+    // The new password (GBK) of the change that went through; empty before.
+    const std::string& GetChangedPassword() const { return m_changed; }
 
 private:
     void OnCancelExit(wxCommandEvent& event);
@@ -36,6 +38,8 @@ private:
     wxTextCtrl* m_new = nullptr;
     wxTextCtrl* m_confirm = nullptr;
     int m_requests = 0;
+    std::string m_sent;     // the new password of the last request sent
+    std::string m_changed;  // the one the front accepted
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -54,6 +54,7 @@ void CProxySvrSetupDlg::Build() {
     new wxStaticBox(this, wxID_STATIC, LangText("SOCKS_USESOCKS"), wxPoint(5, 5), wxSize(550, 72));
     Label(this, "SOCKS_TYPE", wxPoint(24, 25), wxSize(87, 20));
     m_type = new wxChoice(this, ID_TYPE, wxPoint(24, 45), wxSize(87, 20));
+    TakeNaturalHeight(m_type);
     m_type->Append(LangText("SOCKS_NOSOCKS"));
     for (const char* t : {"socks4", "socks5", "http"}) m_type->Append(t);
     m_type->SetSelection(ProxyTypeToItem(d.ProxyType));

@@ -11,6 +11,7 @@
 #include <wx/radiobox.h>
 #include <wx/settings.h>
 
+#include "platform/desktop/ModelessBesideModal.h"
 #include "terminal/app/ChangePwdDlg.h"
 #include "terminal/app/CommandLine.h"
 #include "terminal/shell/CurrentService.h"
@@ -93,7 +94,6 @@ ybStaticText* UserLoginDlg::AddLabel(wxWindowID id, const wxString& text, const 
                                      long style) {
     ybStaticText* label = new ybStaticText(this, id, text, pos, size, style, "TransparentStaticTextControl");
     label->SetForegroundColour(*wxWHITE);
-    if (id == wxID_STATIC) m_labels.push_back(label);
     return label;
 }
 
@@ -139,6 +139,7 @@ UserLoginDlg::UserLoginDlg()
 
     AddLabel(wxID_STATIC, LangText("USERLOGINDLG_SERVER"), wxPoint(180, 136), wxSize(60, 18));
     m_server = new wxChoice(this, ID_SERVER, wxPoint(245, 133), wxSize(160, 20));
+    TakeNaturalHeight(m_server);
     FillServerChoice();
     if (data && !data->groups.empty()) m_server->SetSelection(s);
     wxString selLabel = LangText("USERLOGINDLG_SERVER");
@@ -151,6 +152,7 @@ UserLoginDlg::UserLoginDlg()
                                    hideAccount ? wxTE_PASSWORD : 0);
     if (!MultiAccountMode()) {
         m_hideAccount = new wxCheckBox(this, ID_HIDEACCOUNT, wxEmptyString, wxPoint(420, 165), wxSize(14, 14));
+        TakeNaturalSize(m_hideAccount);
         m_hideAccount->SetValue(hideAccount);
         AddLabel(wxID_STATIC, wxString::FromUTF8("\xE9\x9A\x90\xE8\x97\x8F\xE8\xB4\xA6\xE6\x88\xB7"), wxPoint(435, 165),
                  wxSize(56, 18));
@@ -166,6 +168,7 @@ UserLoginDlg::UserLoginDlg()
     AddLabel(wxID_STATIC, LangText("USERLOGINDLG_DYNAMICPWD"), wxPoint(180, 238), wxSize(60, 18));
     m_dynPwdCtrl = new wxTextCtrl(this, ID_DYNPWD, wxEmptyString, wxPoint(245, 235), wxSize(80, 20), wxTE_PASSWORD);
     m_saveAccount = new wxCheckBox(this, ID_SAVEACCOUNT, wxEmptyString, wxPoint(335, 240), wxSize(14, 14));
+    TakeNaturalSize(m_saveAccount);
     m_saveAccount->SetValue(!remembered.empty());
     ybStaticText* saveLabel =
         AddLabel(wxID_STATIC, LangText("USERLOGINDLG_SAVEACCOUNT"), wxPoint(350, 240), wxSize(56, 18));
@@ -173,6 +176,7 @@ UserLoginDlg::UserLoginDlg()
     ybStaticText* webLabel = nullptr;
     if (PlatformCfg::PexalServicesHall) {
         m_showWeb = new wxCheckBox(this, ID_SHOWWEB, wxEmptyString, wxPoint(410, 240), wxSize(14, 14));
+        TakeNaturalSize(m_showWeb);
         m_showWeb->SetValue(sys && sys->ShowWebPexal.value);
         webLabel = AddLabel(wxID_STATIC, LangText("USERLOGINDLG_WEBPEXAL"), wxPoint(425, 240), wxSize(56, 18));
         webLabel->SetCheckBox(m_showWeb);
@@ -181,6 +185,7 @@ UserLoginDlg::UserLoginDlg()
                         wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
     AddLabel(wxID_STATIC, LangText("USERLOGINDLG_PROGRESS"), wxPoint(180, 275), wxSize(60, 18));
     m_gauge = new wxGauge(this, ID_GAUGE, 1000, wxPoint(245, 275), wxSize(243, 16), wxGA_HORIZONTAL);
+    TakeNaturalHeight(m_gauge);
     m_gauge->SetValue(0);
     m_loginButton = new wxButton(this, wxID_OK, LangText("USERLOGINDLG_LOGIN"), wxPoint(420, 185), wxSize(60, 20));
     new wxButton(this, wxID_CANCEL, LangText("USERLOGINDLG_EXIT"), wxPoint(420, 210), wxSize(60, 20));
@@ -303,6 +308,14 @@ void UserLoginDlg::OnLogin(wxCommandEvent&) {
         }
     }
     if (g_CommandLine.RestartMode) CloseOldInstance(g_CommandLine.OldMainWnd);
+    StartLogin();
+}
+
+void UserLoginDlg::StartLogin() {
+    CServiceProxy* svr = CurrentSvr();
+    ServerParamData* data = CurrentServerParam();
+    if (!svr || !data || data->current < 0 || data->current >= static_cast<int>(data->groups.size())) return;
+    ServerGroup& group = data->groups[static_cast<size_t>(data->current)];
     EnableInputs(false);
 
     m_proxy = ProxyParam();
@@ -322,16 +335,15 @@ void UserLoginDlg::OnLogin(wxCommandEvent&) {
     svr->SetTradeFrontAddrs(group.Trading);
     svr->SetQuotFrontAddrs(group.MarketData);
     m_sequence->BeginAttempt();
+    // The replacement password goes with this login: the sequence sends the change once the
+    // front allows it and logs in with the new password.
+    if (!m_replacementPassword.empty())
+        m_sequence->SetPasswordChange(m_brokerID, m_account, m_password, m_replacementPassword);
     svr->Login(m_account, m_password, 0);
+    m_replacementPassword.assign(m_replacementPassword.size(), '\0');
     m_replacementPassword.clear();
 
-    if (svr->IsSupportLoginProgress()) {
-        wxString text = LangText("USERLOGINDLG_LOGINING");
-        if (!m_proxy.Type.empty()) text += "(" + qm::GbkToWx(m_proxy.Type) + ")";
-        SetStatusTextDisplay(text);
-    } else {
-        SetStatusTextDisplay(LangText("USERLOGINDLG_DLDOWNLOADING"));
-    }
+    ShowLoggingIn(svr);
     m_timer.Start(100, wxTIMER_CONTINUOUS);
 
     CThostFtdcQryNoticeField notice{};
@@ -339,6 +351,25 @@ void UserLoginDlg::OnLogin(wxCommandEvent&) {
     svr->ReqQryNotice(notice, 0);
     CThostFtdcQryTradingNoticeField tradingNotice{};
     svr->ReqQryTradingNotice(tradingNotice, 0);
+}
+
+void UserLoginDlg::ShowLoggingIn(CServiceProxy* svr) {
+    if (svr->IsSupportLoginProgress()) {
+        wxString text = LangText("USERLOGINDLG_LOGINING");
+        if (!m_proxy.Type.empty()) text += "(" + qm::GbkToWx(m_proxy.Type) + ")";
+        SetStatusTextDisplay(text);
+    } else {
+        SetStatusTextDisplay(LangText("USERLOGINDLG_DLDOWNLOADING"));
+    }
+}
+
+void UserLoginDlg::ContinueLogin(const std::string& password) {
+    m_password = password;
+    m_passwordCtrl->ChangeValue(qm::GbkToWx(password));
+    // After the failure path has ended; the code was checked for the attempt that failed.
+    CallAfter([this]() {
+        if (!m_timer.IsRunning()) StartLogin();
+    });
 }
 
 void UserLoginDlg::OnLoginFailed(const std::string& message) {
@@ -365,22 +396,24 @@ void UserLoginDlg::OnLoginFailed(const std::string& message) {
     else if (errorId != 0) pending = errorText;
     if (pending.empty()) pending = qm::WxToGbk(LangText("USERLOGINDLG_FAILED"));
     bool cancelExit = false;
+    std::string changed;  // the new password of a forced change that went through
     if (errorId == 140 || errorId == 131) {
         // The brokerage wants a new password first: the change goes out on this connection.
         ModifyPwdDlg_loginfirsttime dlg(this, m_accountCtrl->GetValue(), LangText("USERLOGINDLG_ERROR"), m_brokerID,
                                         pending);
-        cancelExit = dlg.ShowModal() == ModifyPwdDlg_loginfirsttime::ID_CANCEL_EXIT;
+        const int result = dlg.ShowModal();
+        cancelExit = result == ModifyPwdDlg_loginfirsttime::ID_CANCEL_EXIT;
+        if (result == wxID_OK) changed = dlg.GetChangedPassword();
     } else {
-        ShowModalBox(qm::GbkToWx(pending), LangText("USERLOGINDLG_ERROR"), wxOK | wxICON_ERROR);
+        ShowModalBox(qm::GbkToWx(pending), LangText("USERLOGINDLG_ERROR"), wxOK | wxICON_ERROR, this);
     }
     if (svr) svr->Logout();
     m_gauge->SetValue(0);
     NewCode();
-    // An expired password (error 141, or a text that says so) goes on to the change dialog.
-    if (errorId == 141 || pending.compare(0, 20, "Password has expired") == 0) {
-        wxCommandEvent ev(wxEVT_BUTTON, ID_CHANGEPWD);
-        ProcessWindowEvent(ev);
-    }
+    // An expired password (error 141, or a text that says so) goes on to the change dialog;
+    // the login then continues with the change.
+    bool replaced = false;
+    if (errorId == 141 || pending.compare(0, 20, "Password has expired") == 0) replaced = RunChangePassword();
     pending.clear();
     if (svr) svr->NotifyInitQryFail();
     m_sequence->ClearStarted();
@@ -389,8 +422,17 @@ void UserLoginDlg::OnLoginFailed(const std::string& message) {
         return;
     }
     if (m_consoleMode && !IsShown()) Show();
+    if (!changed.empty()) {
+        ContinueLogin(changed);
+        changed.assign(changed.size(), '\0');
+        return;
+    }
+    if (replaced) {
+        ContinueLogin(qm::WxToGbk(m_passwordCtrl->GetValue()));
+        return;
+    }
     // The password is typed again.
-    m_passwordCtrl->SetFocus();
+    FocusPasswordField();
 }
 
 void UserLoginDlg::SetStatusTextDisplay(const wxString& text) {
@@ -414,11 +456,16 @@ void UserLoginDlg::ShowKeyboard() {
     const wxSize sz = GetSize();
     m_keyboard->Move(p.x + sz.x * 3 / 4 - 5, p.y + sz.y * 3 / 4 - 25);
     if (!m_keyboard->IsShown()) {
-        // Shown without taking the focus: the keys typed go on to the password field.
+        // Shown without taking the focus: typed keys go on to the password field.
         m_keyboard->Show();
-        Raise();
-        m_passwordCtrl->SetFocus();
+        FocusPasswordField();
     }
+}
+
+void UserLoginDlg::FocusPasswordField() {
+    // Focusing a field brings its dialog to the front; the keyboard goes back above it.
+    m_passwordCtrl->SetFocus();
+    if (m_keyboard && m_keyboard->IsShown()) qm::RaiseWithoutFocus(m_keyboard);
 }
 
 // --- ILoginView
@@ -442,6 +489,28 @@ void UserLoginDlg::PostLoginFailed() {
     });
 }
 void UserLoginDlg::FinishOK() { EndDialog(wxID_OK); }
+void UserLoginDlg::LoginFailedWith(const std::string& message) {
+    if (m_sequence->TakeFailure()) OnLoginFailed(message);
+}
+void UserLoginDlg::LoginUnanswered(const std::string& phaseKey, int seconds) {
+    if (!m_sequence->TakeFailure()) return;
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    const char* fallback = "%s: no answer in %d s";
+    const std::string format =
+        cfg && cfg->IsLoaded() ? cfg->GetTextWithFormatCheck("USERLOGINDLG_QRYTIMEOUT", fallback) : fallback;
+    const wxString text = wxString::Format(qm::LanguageTextToWx(format), LangText(phaseKey.c_str()), seconds);
+    OnLoginFailed(qm::WxToGbk(text));
+}
+void UserLoginDlg::LogInAgain(const std::string& newPassword) {
+    CServiceProxy* svr = CurrentSvr();
+    if (!svr) return;
+    svr->Logout();
+    m_password = newPassword;
+    m_passwordCtrl->ChangeValue(qm::GbkToWx(newPassword));
+    svr->SetLoginParam(m_brokerID, m_account, m_password, m_oneTimePassword);
+    svr->Login(m_account, m_password, 0);
+    ShowLoggingIn(svr);
+}
 
 // --- events
 void UserLoginDlg::OnExit(wxCommandEvent&) { EndDialog(wxID_CANCEL); }
@@ -454,11 +523,14 @@ void UserLoginDlg::OnSelSvr(wxCommandEvent&) {
     dlg.ShowModal();
 }
 
-void UserLoginDlg::OnChangePassword(wxCommandEvent&) {
-    ChangePWDDlg dlg(m_passwordCtrl->GetValue());
-    if (dlg.ShowModal() != wxID_OK) return;
+void UserLoginDlg::OnChangePassword(wxCommandEvent&) { RunChangePassword(); }
+
+bool UserLoginDlg::RunChangePassword() {
+    ChangePWDDlg dlg(this, m_passwordCtrl->GetValue());
+    if (dlg.ShowModal() != wxID_OK) return false;
     m_replacementPassword = qm::WxToGbk(dlg.GetNewPassword());
     m_passwordCtrl->ChangeValue(dlg.GetOldPassword());
+    return true;
 }
 
 void UserLoginDlg::OnServerChoice(wxCommandEvent&) {
@@ -528,8 +600,9 @@ void UserLoginDlg::OnCharHook(wxKeyEvent& event) {
 }
 
 void UserLoginDlg::OnPaint(wxPaintEvent&) {
+    // The labels paint the picture under themselves: they need no repaint of their own here
+    // (asking for one made every paint of the dialog the cause of the next).
     wxAutoBufferedPaintDC dc(this);
-    for (ybStaticText* label : m_labels) label->Refresh(false);
     if (!m_background.IsOk()) {
         dc.SetBackground(wxBrush(GetBackgroundColour()));
         dc.Clear();
@@ -568,6 +641,7 @@ void UserLoginDlg::OnMove(wxMoveEvent& event) {
 void UserLoginDlg::OnChildFocus(wxChildFocusEvent& event) {
     wxWindow* w = event.GetWindow();
     if (w == m_passwordCtrl && m_keyboard && !m_keyboard->IsShown()) ShowKeyboard();
+    else if (w == m_passwordCtrl && m_keyboard) qm::RaiseWithoutFocus(m_keyboard);
     else if (m_keyboard && m_keyboard->IsShown() &&
              (w == m_codeCtrl || w == m_accountCtrl || w == m_dynPwdCtrl || w == m_loginButton))
         m_keyboard->Hide();

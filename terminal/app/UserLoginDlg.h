@@ -53,6 +53,8 @@ public:
     wxTimer& GetTimer() { return m_timer; }
     VirtualKeyboard* GetKeyboard() const { return m_keyboard; }
     void ShowKeyboard();
+    // Focuses the password field, the keyboard kept above the dialog.
+    void FocusPasswordField();
 
 private:
     // ILoginView
@@ -65,6 +67,17 @@ private:
     void LoginFailed() override;
     void PostLoginFailed() override;
     void FinishOK() override;
+    void LoginFailedWith(const std::string& message) override;
+    void LoginUnanswered(const std::string& phaseKey, int seconds) override;
+    void LogInAgain(const std::string& newPassword) override;
+
+    // The login steps after the input checks: parameters, Login, the timer.
+    void StartLogin();
+    void ShowLoggingIn(CServiceProxy* svr);
+    // A new attempt with the password (GBK) once the failure path has ended, without the input checks.
+    void ContinueLogin(const std::string& password);
+    // The change-password dialog; true when it gave a replacement password.
+    bool RunChangePassword();
 
     void OnExit(wxCommandEvent& event);
     void OnSelSvr(wxCommandEvent& event);
@@ -94,7 +107,6 @@ private:
     wxBitmap m_codePicture;
     VerifyCode m_verifyCode;
     VirtualKeyboard* m_keyboard = nullptr;
-    std::vector<ybStaticText*> m_labels;
     std::string m_replacementPassword;
     std::string m_brokerID, m_account, m_password, m_oneTimePassword;
     ProxyParam m_proxy;

@@ -7,6 +7,7 @@
 #include <wx/dcclient.h>
 #include <wx/intl.h>
 
+#include "platform/desktop/ModelessBesideModal.h"
 #include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
 
@@ -87,6 +88,8 @@ VirtualKeyboard::VirtualKeyboard(wxWindow* loginDlg, wxTextCtrl* target)
       m_target(target),
       m_loginDlg(loginDlg) {
     LogDialogCreation("VirtualKeyboard", __LINE__, this);
+    // The login dialog runs modally beside it: its keys must still take the mouse.
+    qm::KeepInputBesideModal(this);
     SetTitle(LangText("VIRTUAL_KEYBOARD"));
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     const std::string chars = ShuffledKeyCharacters();

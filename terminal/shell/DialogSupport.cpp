@@ -30,6 +30,24 @@ void AdjustHeightForCaption(wxWindow* dialog) {
     dialog->SetSize(size.GetWidth(), size.GetHeight() + caption - 26);
 }
 
+namespace {
+void CentreOn(wxWindow* control, const wxRect& given, const wxSize& size) {
+    control->SetSize(given.x + (given.width - size.x) / 2, given.y + (given.height - size.y) / 2, size.x, size.y);
+}
+} // namespace
+
+void TakeNaturalHeight(wxWindow* control) {
+    const wxRect given = control->GetRect();
+    control->SetMinSize(wxDefaultSize);
+    CentreOn(control, given, wxSize(given.width, control->GetBestSize().y));
+}
+
+void TakeNaturalSize(wxWindow* control) {
+    const wxRect given = control->GetRect();
+    control->SetMinSize(wxDefaultSize);
+    CentreOn(control, given, control->GetBestSize());
+}
+
 wxBitmap LoadResourceBitmap(const char* name, const char* type) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_BMP)) wxImage::AddHandler(new wxBMPHandler);

@@ -4,10 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include <wx/msgdlg.h>
-
 #include "terminal/config/CfgMgr.h"
 #include "terminal/util/gui/GbkText.h"
+#include "terminal/widgets/msgbox/MessageBoxDlg.h"
 
 namespace {
 ModalBoxHook g_hook;
@@ -45,7 +44,7 @@ int ShowModalBox(const wxString& text, const wxString& caption, long style, wxWi
         // "show": the line is written and the box shown, for tests that look at it.
         if (std::string(answers) != "show") return DefaultAnswer(style, answers);
     }
-    return wxMessageBox(text, caption, style, parent);
+    return ShowMessageBoxDlg(text, caption, style, parent);
 }
 
 wxString LangText(const char* key) {

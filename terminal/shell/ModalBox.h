@@ -10,7 +10,8 @@
 
 class wxWindow;
 
-// Answer: wxOK, wxYES, wxNO or wxCANCEL, as wxMessageBox answers.
+// Answer: wxOK, wxYES, wxNO or wxCANCEL, as wxMessageBox answers. The box is the terminal's
+// own (CMessageBoxDlg): centred on the parent, or without one on the innermost modal dialog.
 using ModalBoxHook = std::function<int(const wxString& text, const wxString& caption, long style)>;
 void SetModalBoxHook(ModalBoxHook hook);
 

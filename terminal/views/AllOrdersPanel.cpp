@@ -1,5 +1,6 @@
 #include "terminal/views/AllOrdersPanel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <wx/app.h>
@@ -254,9 +255,13 @@ CAllOrdersPanel::CAllOrdersPanel(wxWindow* parent, wxWindowID id, int kind)
                        {ID_RADIO_OPEN, "OPEN_ORDER", 60},
                        {ID_RADIO_FILLED, "OIP_FILLED", 60},
                        {ID_RADIO_CANCELED, "CANCEL_FAIL_ORDER", 90}};
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             m_radios[i] = new wxRadioButton(this, radios[i].id, YbText(radios[i].key), wxDefaultPosition,
                                             wxSize(radios[i].width, 20), i == 0 ? wxRB_GROUP : 0);
+            // A label wider than its width here is not drawn by the toolkit: the button widens.
+            const int natural = m_radios[i]->GetBestSize().x;
+            if (natural > radios[i].width) m_radios[i]->SetSize(natural, 20);
+        }
         m_radios[0]->SetValue(true);
     }
     m_requery = new wxButton(this, ID_REQUERY, YbText("BUTTON_REQRY_CAPTION"), wxDefaultPosition, wxSize(80, 20));
@@ -284,7 +289,7 @@ void CAllOrdersPanel::OnSize(wxSizeEvent&)
 {
     const wxSize size = GetClientSize();
     const int w = size.x, h = size.y;
-    if (m_list) m_list->SetSize(0, 0, w, h - 22);
+    if (m_list) m_list->SetSize(0, 0, w, std::max(0, h - 22));
     // Each control stands its gap after the previous one's right edge, the first after x = 0:
     // without radios the re-query button therefore stands at 16.
     int x = 0;

@@ -6,7 +6,6 @@
 #include <wx/datetime.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/toplevel.h>
 
@@ -21,6 +20,7 @@
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/widgets/StaticTexts.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
+#include "terminal/widgets/msgbox/MessageBoxDlg.h"
 
 using namespace qm_list;
 
@@ -50,7 +50,7 @@ CListBehaviour::CListBehaviour(wxWindow* panel, wxExtGenericListCtrl* list, List
     : m_panel(panel), m_list(list), m_params(std::move(params))
 {
     showMessage = [this](const wxString& text, const wxString& caption) {
-        wxMessageBox(text, caption, wxOK | wxICON_QUESTION, m_panel);
+        ShowMessageBoxDlg(text, caption, wxOK | wxICON_QUESTION, m_panel);
     };
 }
 

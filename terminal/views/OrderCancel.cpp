@@ -10,9 +10,9 @@
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/views/OrderNotices.h"
+#include "terminal/widgets/msgbox/MessageBoxDlg.h"
 #include "terminal/widgets/msgbox/YbMessageBox.h"
 
-#include <wx/msgdlg.h>
 
 namespace ordercancel {
 
@@ -78,7 +78,7 @@ void SetMessageBoxFn(MessageBoxFn fn) { g_messageBox = std::move(fn); }
 int ShowMessageBox(const std::string& textKey, const std::string& captionKey, long style)
 {
     if (g_messageBox) return g_messageBox(textKey, captionKey, style);
-    return wxMessageBox(YbText(textKey.c_str()), YbText(captionKey.c_str()), style, nullptr);
+    return ShowMessageBoxDlg(YbText(textKey.c_str()), YbText(captionKey.c_str()), style, nullptr);
 }
 
 void SetPLOrderSource(PLOrderSource source)

@@ -5,7 +5,6 @@
 
 #include <wx/app.h>
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
@@ -23,6 +22,7 @@
 #include "terminal/views/PositionServices.h"
 #include "terminal/views/QuotHost.h"
 #include "terminal/widgets/StaticTexts.h"
+#include "terminal/widgets/msgbox/MessageBoxDlg.h"
 
 using namespace positionlist;
 
@@ -207,7 +207,7 @@ IPlatformSingleSvr* CurrentService(const PlatformStru_PositionDetail&) { return 
 bool LeftFirstColumn(int id) { return id == 0; }
 bool LeftFirstTwoColumns(int id) { return id == 0 || id == 1; }
 
-void DefaultMessage(const wxString& text, const wxString& caption) { wxMessageBox(text, caption, wxOK); }
+void DefaultMessage(const wxString& text, const wxString& caption) { ShowMessageBoxDlg(text, caption, wxOK); }
 void (*g_detailMessage)(const wxString&, const wxString&) = &DefaultMessage;
 
 void WriteUserLog(const std::string& leading, wxExtGenericListCtrl* list, long row)

@@ -1,5 +1,6 @@
 #include "terminal/views/PositionPanel.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -222,7 +223,7 @@ void PositionPanel::Layout_()
     const int w = size.x, h = size.y;
     wxWindow* lists[3] = {m_positions, m_details, m_combs};
     for (wxWindow* l : lists)
-        if (l) l->SetSize(0, 0, w, h - 22);
+        if (l) l->SetSize(0, 0, w, std::max(0, h - 22));
     int x = 8;
     for (wxRadioButton* r : m_radios)
         if (r && r->IsShown()) {

@@ -102,6 +102,8 @@ TEST(AppRoad, WrongPasswordThenLoginConfirmMainWindowAndClose) {
     EXPECT_NE(std::string::npos, logs.find("HWND=["));
     EXPECT_EQ(std::string::npos, everything.find("qm888888"));
     EXPECT_EQ(std::string::npos, everything.find("wrong-pass"));
+    // The toolkit drew every control at the size it was given without an assertion.
+    EXPECT_EQ(std::string::npos, run.Stderr().find("Gtk-CRITICAL")) << run.Stderr();
 }
 
 TEST(AppStart, FailuresShowTheirBoxAndEnd) {

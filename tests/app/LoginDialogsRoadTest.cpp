@@ -1,13 +1,16 @@
-// The password and proxy dialogs of the login with the built program and ctpfront: the forced
-// change of a first login (refused, then accepted, then the login with the new password), its
-// cancel-and-exit, the change dialog after an expired password, and a login through a SOCKS 5
-// proxy set in the proxy dialog.
+// The password and proxy dialogs of the login with the built program and ctpfront: a password
+// the front wants changed (the forced change of a first login or a weak password, the change
+// dialog after an expired one) changed and the login gone on with it, the forced change's
+// cancel-and-exit, the change dialog cancelled, a login query the front never answers, and a
+// login through a SOCKS 5 proxy set in the proxy dialog.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
@@ -57,59 +60,156 @@ void ClickIn(const std::string& title, const wxPoint& client) {
 
 } // namespace
 
-TEST(LoginDialogsRoad, FirstLoginChangeRefusedThenAcceptedThenLoginWithTheNewPassword) {
+// Accounts whose login the front refuses until the password changes: the first login (140)
+// and the weak password (131) in the forced change, the expired one (141) after its error box
+// in the change dialog. The change reaches the front and the login goes on with the new
+// password to the statement, without the password typed again. The first case has its first
+// new password refused by the front, then lengthened in the same dialog.
+TEST(LoginDialogsRoad, PasswordThatMustChangeIsChangedAndTheLoginGoesOn) {
+    struct Case {
+        const char* account;
+        bool forced;           // the forced change, else the change dialog after the error box
+        const char* firstNew;  // refused by the front first (empty: none)
+        const char* newPassword;
+    };
+    const Case cases[] = {
+        {"880004", true, "short1", "short1Pass88"},
+        {"880005", true, "", "strongPass55"},
+        {"880006", false, "", "renewedPass66"},
+    };
+    // The change dialog's fields and OK button (client coordinates).
+    const wxPoint kChangeOld(160, 28), kChangeNew(160, 58), kChangeConfirm(160, 88), kChangeOK(85, 122);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        ProgramRun run;
+        const wxRect login = StartAs(run, c.account);
+        ASSERT_FALSE(login.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+        LogIn(login, "qm888888");
+        const std::string title = c.forced ? kFirstLoginTitle : kChangeTitle;
+        const wxRect change = xdrive::WaitForWindow(title, 60s);
+        ASSERT_FALSE(change.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+        xdrive::WaitScreenStable(change, 300ms, 10s);
+        // Centred on the login dialog.
+        EXPECT_NEAR(login.x + login.width / 2, change.x + change.width / 2, 2);
+        EXPECT_NEAR(login.y + login.height / 2, change.y + change.height / 2, 2);
+        const auto fill = [&](const std::string& oldPw, const std::string& newPw) {
+            ClickIn(title, c.forced ? kOldField : kChangeOld);
+            xdrive::Type(oldPw);
+            ClickIn(title, c.forced ? kNewField : kChangeNew);
+            xdrive::Type(newPw);
+            ClickIn(title, c.forced ? kConfirmField : kChangeConfirm);
+            xdrive::Type(newPw);
+            ClickIn(title, c.forced ? kModify : kChangeOK);
+        };
+        if (c.forced) {
+            EXPECT_EQ(375, change.width);
+            EXPECT_EQ(265, change.height);
+            // Error 140 or 131 opens the forced change instead of an error box.
+            EXPECT_EQ(std::string::npos, run.Stderr().find(kErrorBox)) << run.Stderr();
+        } else {
+            EXPECT_EQ(250, change.width);
+            EXPECT_EQ(200, change.height);
+            // CTP:您当前密码已过期，请修改后登录
+            EXPECT_NE(std::string::npos, run.Stderr().find(kErrorBox + "CTP:\xE6\x82\xA8\xE5\xBD\x93")) << run.Stderr();
+            xdrive::Screenshot(change, "LoginDialogsRoad_ChangePassword");
+        }
+        if (*c.firstNew) {
+            xdrive::Screenshot(change, "LoginDialogsRoad_FirstLoginChange");
+            // A new password the front refuses: its message, and the dialog stays for another try.
+            fill("qm888888", c.firstNew);
+            ASSERT_TRUE(run.WaitStderr(kRefusedBox + kTooShort + "\n", 60s)) << run.Stderr();
+            EXPECT_FALSE(xdrive::FindWindowRect(kFirstLoginTitle).IsEmpty()) << xdrive::MappedTitles();
+            // The fields keep their texts: lengthened, the change goes through.
+            const std::string more = std::string(c.newPassword).substr(std::strlen(c.firstNew));
+            ClickIn(title, kNewField);
+            xdrive::Key(WXK_END);
+            xdrive::Type(more);
+            ClickIn(title, kConfirmField);
+            xdrive::Key(WXK_END);
+            xdrive::Type(more);
+            ClickIn(title, kModify);
+        } else {
+            fill("qm888888", c.newPassword);
+        }
+        if (c.forced) ASSERT_TRUE(run.WaitStderr(kChanged, 60s)) << run.Stderr();
+        EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 30s));
+
+        // Logged in with the new password: the statement comes without another word.
+        unsigned long confirm = 0;
+        ASSERT_TRUE(
+            xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirm).IsEmpty(); }, 120s))
+            << xdrive::MappedTitles() << run.Stderr() << run.Read("front.err");
+        EXPECT_EQ(c.forced ? 0u : 1u, Count(run.Stderr(), kErrorBox)) << run.Stderr();
+        const std::string front = run.Read("front.err");
+        EXPECT_NE(std::string::npos, front.find("user password update broker=9999 user=" + std::string(c.account)))
+            << front;
+        xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), 300ms, 10s);
+        xdrive::Focus(confirm);
+        xdrive::Key(WXK_ESCAPE);
+        EXPECT_NE(-1, run.WaitExit(60s)) << run.Stderr();
+
+        const std::string logs = run.ReadAll("log_quillmarsh"), everything = run.ReadAll("");
+        if (c.forced) EXPECT_NE(std::string::npos, logs.find("[ModifyPwdDlg-LoginFirsttime]["));
+        for (const std::string secret : {std::string("qm888888"), std::string(c.newPassword)})
+            EXPECT_EQ(std::string::npos, everything.find(secret)) << secret;
+    }
+}
+
+// A front that never answers the funds query: the attempt ends after the bound with a message
+// that names the stage, and the login dialog takes the next attempt, which ends the same way.
+TEST(LoginDialogsRoad, UnansweredLoginQueryEndsTheAttemptWithItsMessage) {
     ProgramRun run;
-    const wxRect login = StartAs(run, "880004");
+    const wxRect login = StartAs(run, "880001", {"--unanswered", "ReqQryTradingAccount"});
     ASSERT_FALSE(login.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-    LogIn(login, "qm888888");
-
-    // Error 140 opens the forced change instead of an error box.
-    const wxRect change = xdrive::WaitForWindow(kFirstLoginTitle, 60s);
-    ASSERT_FALSE(change.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-    EXPECT_EQ(375, change.width);
-    EXPECT_EQ(265, change.height);
-    EXPECT_EQ(std::string::npos, run.Stderr().find(kErrorBox)) << run.Stderr();
-    xdrive::WaitScreenStable(change, 300ms, 10s);
-    xdrive::Screenshot(change, "LoginDialogsRoad_FirstLoginChange");
-
-    // A new password the front refuses: its message, and the dialog stays for another try.
-    ClickIn(kFirstLoginTitle, kOldField);
-    xdrive::Type("qm888888");
-    ClickIn(kFirstLoginTitle, kNewField);
-    xdrive::Type("short1");
-    ClickIn(kFirstLoginTitle, kConfirmField);
-    xdrive::Type("short1");
-    ClickIn(kFirstLoginTitle, kModify);
-    ASSERT_TRUE(run.WaitStderr(kRefusedBox + kTooShort + "\n", 60s)) << run.Stderr();
-    EXPECT_FALSE(xdrive::FindWindowRect(kFirstLoginTitle).IsEmpty()) << xdrive::MappedTitles();
-
-    // The fields keep their texts: lengthened, the change goes through and the dialog closes.
-    ClickIn(kFirstLoginTitle, kNewField);
-    xdrive::Key(WXK_END);
-    xdrive::Type("Pass88");
-    ClickIn(kFirstLoginTitle, kConfirmField);
-    xdrive::Key(WXK_END);
-    xdrive::Type("Pass88");
-    ClickIn(kFirstLoginTitle, kModify);
-    ASSERT_TRUE(run.WaitStderr(kChanged, 60s)) << run.Stderr();
-    EXPECT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kFirstLoginTitle).IsEmpty(); }, 30s));
-
-    // Back at the login dialog, the new password logs in.
-    EXPECT_FALSE(xdrive::WaitForWindow(kKeyboardTitle, 30s).IsEmpty()) << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(login, 500ms, 20s);
-    LogIn(login, "short1Pass88");
-    unsigned long confirm = 0;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirm).IsEmpty(); }, 120s))
-        << xdrive::MappedTitles() << run.Stderr();
-    EXPECT_EQ(0u, Count(run.Stderr(), kErrorBox)) << run.Stderr();
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), 300ms, 10s);
-    xdrive::Focus(confirm);
+    // 前置无应答（正在查询资金...已等待30秒）
+    const std::string unanswered = kErrorBox + "\xE5\x89\x8D\xE7\xBD\xAE\xE6\x97\xA0\xE5\xBA\x94\xE7\xAD\x94\xEF\xBC\x88\xE6\xAD\xA3\xE5\x9C\xA8\xE6\x9F\xA5\xE8\xAF\xA2\xE8\xB5\x84\xE9\x87\x91...\xE5\xB7\xB2\xE7\xAD\x89\xE5\xBE\x85" "30\xE7\xA7\x92\xEF\xBC\x89";
+    for (size_t attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        LogIn(login, "qm888888");
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), unanswered) == attempt; }, 120s))
+            << run.Stderr() << run.Read("front.err");
+        EXPECT_TRUE(xdrive::WaitScreenStable(login, 500ms, 20s));
+        EXPECT_TRUE(run.TerminalRunning());
+        EXPECT_FALSE(xdrive::FindWindowRect(kLoginTitle).IsEmpty()) << xdrive::MappedTitles();
+    }
+    EXPECT_NE(std::string::npos, run.Read("front.err").find("ReqQryTradingAccount left unanswered by switch"));
+    xdrive::Screenshot(login, "LoginDialogsRoad_UnansweredQuery");
+    unsigned long window = 0;
+    xdrive::FindWindowRect(kLoginTitle, &window);
+    xdrive::Focus(window);
     xdrive::Key(WXK_ESCAPE);
-    EXPECT_NE(-1, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_EQ(255, run.WaitExit(60s));
+}
 
-    const std::string logs = run.ReadAll("log_quillmarsh"), everything = run.ReadAll("");
-    EXPECT_NE(std::string::npos, logs.find("[ModifyPwdDlg-LoginFirsttime]["));
-    for (const char* secret : {"qm888888", "short1Pass88"}) EXPECT_EQ(std::string::npos, everything.find(secret)) << secret;
+// A refused login's error box, shown: centred on the login dialog, its caption the error
+// caption, closed with Enter on its default button; the login dialog then takes the next try.
+// Nothing in the session trips a toolkit assertion.
+TEST(LoginDialogsRoad, ErrorBoxCentredOnTheLoginDialog) {
+    ProgramRun run;
+    run.SetModalAnswers("show");
+    const wxRect login = StartAs(run, "880001");
+    ASSERT_FALSE(login.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    LogIn(login, "wrongPass1");
+    unsigned long box = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kFirstLoginTitle, &box).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles() << run.Stderr();
+    const wxRect r = xdrive::FindWindowRect(kFirstLoginTitle);
+    EXPECT_NEAR(login.x + login.width / 2, r.x + r.width / 2, 2);
+    EXPECT_NEAR(login.y + login.height / 2, r.y + r.height / 2, 2);
+    xdrive::WaitScreenStable(r, 300ms, 10s);
+    xdrive::Screenshot(login.Union(r), "LoginDialogsRoad_ErrorBox");
+    xdrive::Focus(box);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kFirstLoginTitle).IsEmpty(); }, 30s));
+    EXPECT_TRUE(run.TerminalRunning());
+    xdrive::WaitScreenStable(login, 300ms, 10s);
+    xdrive::Screenshot(login, "LoginDialogsRoad_LoginDialog");
+    unsigned long window = 0;
+    ASSERT_FALSE(xdrive::FindWindowRect(kLoginTitle, &window).IsEmpty());
+    xdrive::Focus(window);
+    xdrive::Key(WXK_ESCAPE);
+    EXPECT_EQ(255, run.WaitExit(60s));
+    EXPECT_EQ(std::string::npos, run.Stderr().find("Gtk-CRITICAL")) << run.Stderr();
 }
 
 TEST(LoginDialogsRoad, CancelAndExitOfTheForcedChangeEndsTheProgram) {

@@ -75,7 +75,7 @@ TEST(ChangePasswordDialog, ChecksInOrderClearFieldsAndReportThePasswords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.oldPwd) + "/" + c.newPwd + "/" + c.confirm);
         Boxes boxes;
-        ChangePWDDlg* dlg = new ChangePWDDlg("given");
+        ChangePWDDlg* dlg = new ChangePWDDlg(nullptr, "given");
         Child<wxTextCtrl>(dlg, ChangePWDDlg::ID_OLD)->ChangeValue(c.oldPwd);
         Child<wxTextCtrl>(dlg, ChangePWDDlg::ID_NEW)->ChangeValue(c.newPwd);
         Child<wxTextCtrl>(dlg, ChangePWDDlg::ID_CONFIRM)->ChangeValue(c.confirm);

@@ -224,8 +224,9 @@ bool ProgramRun::StartTerminal(const std::vector<std::string>& args, const std::
     argv.insert(argv.end(), args.begin(), args.end());
     int pipeFds[2] = {-1, -1};
     if (::pipe(pipeFds) != 0) return false;
-    m_terminal = Spawn(argv, m_dir, m_dir + "/terminal.out", m_dir + "/terminal.err",
-                       {"QM_ANSWER_MODAL_BOXES=" + m_modalAnswers, "GDK_BACKEND=x11", "NO_AT_BRIDGE=1"}, pipeFds[0]);
+    std::vector<std::string> env = {"QM_ANSWER_MODAL_BOXES=" + m_modalAnswers, "GDK_BACKEND=x11", "NO_AT_BRIDGE=1"};
+    env.insert(env.end(), m_env.begin(), m_env.end());
+    m_terminal = Spawn(argv, m_dir, m_dir + "/terminal.out", m_dir + "/terminal.err", env, pipeFds[0]);
     ::close(pipeFds[0]);
     if (!stdinText.empty()) (void)!::write(pipeFds[1], stdinText.data(), stdinText.size());
     ::close(pipeFds[1]);

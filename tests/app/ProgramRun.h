@@ -32,6 +32,8 @@ public:
     bool StartFront(const std::vector<std::string>& extra = {});
     // Starts quillmarsh with the arguments; stdinText goes to its standard input.
     bool StartTerminal(const std::vector<std::string>& args = {}, const std::string& stdinText = "");
+    // One more "NAME=value" of the terminal's environment.
+    void AddTerminalEnv(const std::string& entry) { m_env.push_back(entry); }
     // The answers of the terminal's Yes/No boxes in turn ("no,yes"); Yes by default.
     void SetModalAnswers(const std::string& answers) { m_modalAnswers = answers; }
     pid_t TerminalPid() const { return m_terminal; }
@@ -50,4 +52,5 @@ private:
     pid_t m_terminal = -1;
     int m_exitStatus = -1;
     std::string m_modalAnswers = "1";
+    std::vector<std::string> m_env;
 };

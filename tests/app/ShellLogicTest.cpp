@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/Beeper.h"
+#include "platform/win/Clock.h"
 #include "platform/win/CrashDump.h"
 #include "terminal/app/BeepThread.h"
 #include "terminal/app/CommandLine.h"
@@ -205,6 +207,16 @@ public:
     void Unsubscribe(int bid) override { unsubscribed.push_back(bid); }
     void NotifyInitQryStart() override {}
     void QueueQuery(int bid) override { queued.push_back(bid); }
+
+    int loginError = 0;
+    int changeResult = 0;
+    std::vector<std::string> changes;  // "broker account old new" of each change sent
+    int GetLoginErrorID() override { return loginError; }
+    int RequestPasswordChange(const std::string& broker, const std::string& account, const std::string& oldPw,
+                              const std::string& newPw) override {
+        changes.push_back(broker + " " + account + " " + oldPw + " " + newPw);
+        return changeResult;
+    }
 };
 
 class FakeView : public ILoginView {
@@ -229,6 +241,22 @@ public:
     }
     void PostLoginFailed() override { ++posted; }
     void FinishOK() override { ++finished; }
+
+    std::vector<std::string> failedWith, again;
+    std::vector<std::pair<std::string, int>> unanswered;
+    void LoginFailedWith(const std::string& message) override {
+        if (seq->TakeFailure()) {
+            failedWith.push_back(message);
+            seq->ClearStarted();
+        }
+    }
+    void LoginUnanswered(const std::string& phaseKey, int seconds) override {
+        if (seq->TakeFailure()) {
+            unanswered.emplace_back(phaseKey, seconds);
+            seq->ClearStarted();
+        }
+    }
+    void LogInAgain(const std::string& newPassword) override { again.push_back(newPassword); }
 };
 
 // A query answer package of the business id.
@@ -247,7 +275,17 @@ int Deliver(int bid, bool last, int32_t errorId) {
     return LoginQuerySequence::OnLoginQryPackage(kLoginQueryGID, pkg.data());
 }
 
+// The answer to a password change: its error id and text.
+int DeliverChangeAnswer(int32_t errorId, const char* text) {
+    std::vector<char> pkg = Answer(BID_RspUserPasswordUpdate, true, errorId);
+    const BusinessPackageInfo* info = GetBusinessPackageInfo(BID_RspUserPasswordUpdate);
+    std::strncpy(pkg.data() + info->RspInfoOffset + 4, text, 80);
+    return LoginQuerySequence::OnLoginQryPackage(kLoginQueryGID, pkg.data());
+}
+
 struct Stages : ::testing::Test {
+    qm::ManualClock clock;
+    qm::ScopedClock scopedClock{clock};
     FakeService svc;
     FakeView view;
     std::unique_ptr<LoginQuerySequence> seq;
@@ -367,6 +405,130 @@ TEST_F(Stages, TwoErrorAnswersGiveOneFailure) {
     // An answer after the dialog is gone reaches nothing.
     seq.reset();
     EXPECT_EQ(0, Deliver(21, true, 90));
+}
+
+// Once the login is answered, a phase that hears nothing from the front for the bound ends the
+// attempt with its own message; every answer, a partial one too, starts the wait again. The
+// logging-in state keeps only its own tick limit.
+TEST_F(Stages, PhaseWithoutAnswerEndsTheAttemptAfterTheBound) {
+    struct Case {
+        const char* name;
+        bool confirmInfo;
+        std::vector<int> answered;
+        int stalled;  // the stage that gets a partial answer, then nothing
+        const char* phase;
+    };
+    const Case cases[] = {
+        {"settlement-confirmation answer", false, {}, 0, "USERLOGINDLG_QRYSTLCONFIRM"},
+        {"funds", true, {32, 31}, 23, "USERLOGINDLG_QRYFUND"},
+        {"combination details", true, {32, 31, 23, 21, 20, 34, 22}, 37, "USERLOGINDLG_QRYPOSCOMB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        svc = FakeService();
+        view = FakeView();
+        Make(true);
+        svc.status = 3;
+        svc.confirmInfo = c.confirmInfo;
+        seq->OnTimer();
+        for (int bid : c.answered) Deliver(bid, true, 0);
+        seq->OnTimer();
+        clock.Advance(kLoginAnswerBoundMs - 100);
+        seq->OnTimer();
+        EXPECT_TRUE(view.unanswered.empty());
+        if (c.stalled) {
+            Deliver(c.stalled, false, 0);
+            clock.Advance(kLoginAnswerBoundMs - 100);
+            seq->OnTimer();
+            EXPECT_TRUE(view.unanswered.empty());
+        }
+        clock.Advance(100);
+        seq->OnTimer();
+        ASSERT_EQ(1u, view.unanswered.size());
+        EXPECT_EQ(c.phase, view.unanswered[0].first);
+        EXPECT_EQ(kLoginAnswerBoundMs / 1000, view.unanswered[0].second);
+        EXPECT_FALSE(seq->Started());
+        seq->OnTimer();
+        EXPECT_EQ(1u, view.unanswered.size());
+        EXPECT_EQ(0, view.finished);
+    }
+    // Logging in counts ticks, not this bound.
+    svc = FakeService();
+    view = FakeView();
+    Make(true);
+    svc.status = 1;
+    clock.Advance(10 * kLoginAnswerBoundMs);
+    seq->OnTimer();
+    EXPECT_TRUE(view.unanswered.empty());
+    EXPECT_EQ(0, view.failures);
+}
+
+// A password change carried by the attempt: sent when the front refuses the login for a password
+// that must change (then the same login again with the new password) or once the login is ready
+// (then the queries); an error answer, a refused request or silence end the attempt.
+TEST_F(Stages, PasswordChangeCarriedByTheAttempt) {
+    enum class Then { LogInAgain, Queries, FailsWithAnswer, Fails, Unanswered };
+    struct Case {
+        const char* name;
+        int status;
+        int loginError;
+        int requestResult;
+        int answer;  // -1: none
+        Then then;
+    };
+    const Case cases[] = {
+        {"expired, change accepted", 2, 141, 0, 0, Then::LogInAgain},
+        {"first login, change accepted", 2, 140, 0, 0, Then::LogInAgain},
+        {"weak password, change refused", 2, 131, 0, 142, Then::FailsWithAnswer},
+        {"wrong password", 2, 3, 0, -1, Then::Fails},
+        {"ready login", 3, 0, 0, 0, Then::Queries},
+        {"request refused", 2, 141, -999, -1, Then::Fails},
+        {"no answer", 2, 141, 0, -1, Then::Unanswered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        svc = FakeService();
+        view = FakeView();
+        Make(true);
+        seq->SetPasswordChange("9999", "880006", "old8pass", "new8pass");
+        svc.status = c.status;
+        svc.confirmInfo = true;
+        svc.loginError = c.loginError;
+        svc.changeResult = c.requestResult;
+        seq->OnTimer();
+        const bool sent = c.then != Then::Fails || c.requestResult != 0;
+        EXPECT_EQ(sent ? 1u : 0u, svc.changes.size());
+        if (sent) EXPECT_EQ("9999 880006 old8pass new8pass", svc.changes[0]);
+        if (c.answer >= 0) EXPECT_EQ(0, DeliverChangeAnswer(c.answer, c.answer ? "CTP:too weak" : ""));
+        if (c.then == Then::Unanswered) {
+            seq->OnTimer();
+            EXPECT_TRUE(view.unanswered.empty());  // the refused login waits for the change
+            EXPECT_EQ(0, view.failures);
+            clock.Advance(kLoginAnswerBoundMs);
+        }
+        seq->OnTimer();
+        EXPECT_EQ(c.then == Then::LogInAgain ? std::vector<std::string>{"new8pass"} : std::vector<std::string>{},
+                  view.again);
+        EXPECT_EQ(c.then == Then::FailsWithAnswer ? std::vector<std::string>{"CTP:too weak"} : std::vector<std::string>{},
+                  view.failedWith);
+        EXPECT_EQ(c.then == Then::Fails ? 1 : 0, view.failures);
+        EXPECT_EQ(c.then == Then::Unanswered ? 1u : 0u, view.unanswered.size());
+        if (c.then == Then::Unanswered) EXPECT_EQ("USERLOGINDLG_CHANGEPWD", view.unanswered[0].first);
+        if (c.then == Then::Queries) {
+            seq->OnTimer();
+            EXPECT_TRUE(seq->Started());
+        }
+        EXPECT_FALSE(seq->PasswordChangeSent());
+        // The answer's subscription ends with the change.
+        const auto count = [](const std::vector<int>& v, int bid) { return std::count(v.begin(), v.end(), bid); };
+        EXPECT_EQ(count(svc.subscribed, BID_RspUserPasswordUpdate), count(svc.unsubscribed, BID_RspUserPasswordUpdate));
+        // The change is sent once: a later refusal fails the attempt.
+        svc.status = 2;
+        svc.loginError = 141;
+        const size_t changes = svc.changes.size();
+        seq->OnTimer();
+        EXPECT_EQ(changes, svc.changes.size());
+    }
 }
 
 TEST(GaugeBands, StepAndBandEdges) {

@@ -138,6 +138,11 @@ void Click(const wxPoint& screen) {
     XSync(Dpy(), False);
 }
 
+void MoveTo(const wxPoint& screen) {
+    wxUIActionSimulator().MouseMove(screen);
+    XSync(Dpy(), False);
+}
+
 void Type(const std::string& ascii) {
     wxUIActionSimulator sim;
     sim.Text(ascii.c_str());

@@ -2,7 +2,7 @@
 //   ctpfront [--port N] [--host ADDR] [--data DIR] [--quote-rate R]
 //            [--flow-control INFLIGHT,PERSECOND] [--error REQUEST=ID]... [--quiet]
 //            [--refuse REQUEST=-2|-3]... [--busy REQUEST=TIMES]... [--delay MS]
-//            [--drop-after REQUESTS] [--drop-at HH:MM:SS] [--no-quotes] [--relaxed-flow]
+//            [--unanswered REQUEST]... [--drop-after REQUESTS] [--drop-at HH:MM:SS] [--no-quotes] [--relaxed-flow]
 //            [--status INSTRUMENT|PRODUCT|EXCHANGE=STATE]...
 //            [--start HH:MM:SS] [--speed N] [--always-open] [--settle-at HH:MM:SS] [--state DIR]
 //            [--bulletin BROKER=TEXT]...
@@ -49,6 +49,7 @@ int Usage()
                  "usage: ctpfront [--port N] [--host ADDR] [--data DIR] [--quote-rate R]\n"
                  "                [--flow-control INFLIGHT,PERSECOND] [--error REQUEST=ID]... [--quiet]\n"
                  "                [--refuse REQUEST=-2|-3]... [--busy REQUEST=TIMES]... [--delay MS]\n"
+                 "                [--unanswered REQUEST]...\n"
                  "                [--drop-after REQUESTS] [--drop-at HH:MM:SS] [--no-quotes] [--relaxed-flow]\n"
                  "                [--status INSTRUMENT|PRODUCT|EXCHANGE=STATE]...\n"
                  "                [--start HH:MM:SS] [--speed N] [--always-open] [--settle-at HH:MM:SS]\n"
@@ -115,6 +116,7 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::string, int>> errors, refusals, busy;
     std::vector<std::pair<std::string, char>> statuses;
     std::vector<std::pair<std::string, std::string>> bulletins;  // broker, text as given
+    std::vector<std::string> unanswered;
     int delayMs = 0, dropAfter = 0;
     int dropAt = -1;  // seconds of the day on the front's clock
     bool noQuotes = false;
@@ -164,6 +166,8 @@ int main(int argc, char** argv)
             } else {
                 (a == "--refuse" ? refusals : busy).emplace_back(name, std::atoi(value.c_str()));
             }
+        } else if (a == "--unanswered" && (v = next())) {
+            unanswered.push_back(v);
         } else if (a == "--delay" && (v = next())) {
             delayMs = std::atoi(v);
         } else if (a == "--drop-after" && (v = next())) {
@@ -267,6 +271,9 @@ int main(int argc, char** argv)
                          st.second);
     for (const auto& b : bulletins)
         front.AddBulletin(b.first, b.second);
+    for (const auto& u : unanswered)
+        if (!front.SetUnanswered(u, true))
+            std::fprintf(stderr, "ctpfront: unknown request %s\n", u.c_str());
     front.SetAnswerDelay(delayMs);
     front.DropAfterRequests(dropAfter);
     if (dropAt >= 0)  // today on the front's clock

@@ -442,6 +442,10 @@ bool FrontCore::Dispatch(Session& s, const Frame& f)
         Log("%s answered with error %d by switch", h.name, err->second);
         return true;
     }
+    if (unanswered.count(f.kind)) {
+        Log("%s left unanswered by switch", h.name);
+        return true;
+    }
     auto busy = busyAnswers.find(f.kind);
     if (busy != busyAnswers.end() && busy->second > 0) {
         --busy->second;
@@ -664,56 +668,64 @@ void Front::RelaxFlowControl(bool relaxed)
     });
 }
 
-bool Front::SetErrorAnswer(const std::string& requestName, int errorId)
+namespace {
+
+// Runs fn on the server thread with the kind of the named request; false for an unknown name.
+bool WithRequestKind(FrontCore* core, const std::string& requestName, const std::function<void(uint32_t)>& fn)
 {
     bool ok = false;
-    FrontCore* core = m_core.get();
     core->Call([&] {
         auto it = core->kindByName.find(requestName);
         if (it == core->kindByName.end())
             return;
-        core->errorAnswers[it->second] = errorId;
+        fn(it->second);
         ok = true;
     });
     return ok;
+}
+
+} // namespace
+
+bool Front::SetErrorAnswer(const std::string& requestName, int errorId)
+{
+    FrontCore* core = m_core.get();
+    return WithRequestKind(core, requestName, [&](uint32_t kind) { core->errorAnswers[kind] = errorId; });
 }
 
 bool Front::SetRefusal(const std::string& requestName, int code)
 {
     if (code != 0 && code != -2 && code != -3)
         return false;
-    bool ok = false;
     FrontCore* core = m_core.get();
-    core->Call([&] {
-        auto it = core->kindByName.find(requestName);
-        if (it == core->kindByName.end())
-            return;
+    return WithRequestKind(core, requestName, [&](uint32_t kind) {
         if (code == 0)
-            core->refusals.erase(it->second);
+            core->refusals.erase(kind);
         else
-            core->refusals[it->second] = code;
-        WireRefusal r{it->second, code};
+            core->refusals[kind] = code;
+        WireRefusal r{kind, code};
         core->ForEachSession([&](Session& s) {
             if (s.helloed)
                 core->Send(s, K_Refusal, 0, true, &r, sizeof r, nullptr);
         });
-        ok = true;
     });
-    return ok;
 }
 
 bool Front::SetBusyAnswers(const std::string& requestName, int times)
 {
-    bool ok = false;
     FrontCore* core = m_core.get();
-    core->Call([&] {
-        auto it = core->kindByName.find(requestName);
-        if (it == core->kindByName.end())
-            return;
-        core->busyAnswers[it->second] = times > 0 ? times : 0;
-        ok = true;
+    return WithRequestKind(core, requestName,
+                           [&](uint32_t kind) { core->busyAnswers[kind] = times > 0 ? times : 0; });
+}
+
+bool Front::SetUnanswered(const std::string& requestName, bool on)
+{
+    FrontCore* core = m_core.get();
+    return WithRequestKind(core, requestName, [&](uint32_t kind) {
+        if (on)
+            core->unanswered.insert(kind);
+        else
+            core->unanswered.erase(kind);
     });
-    return ok;
 }
 
 void Front::SetAnswerDelay(int ms)

@@ -66,6 +66,9 @@ public:
     // The next `times` requests of this name are answered with error 90 through OnRspError
     // ("query not ready, try again"). False for an unknown name.
     bool SetBusyAnswers(const std::string& requestName, int times);
+    // Requests of this name are read and never answered (as from a front whose query server
+    // hangs); false lifts it. False for an unknown name.
+    bool SetUnanswered(const std::string& requestName, bool on);
     // Holds every answer back this many milliseconds of qm::Clock's steady time (0: none).
     void SetAnswerDelay(int ms);
     int DelayedAnswers() const;

@@ -160,6 +160,7 @@ public:
     std::map<std::string, uint32_t> kindByName;
     std::map<uint32_t, int> refusals;     // request kind -> -2 or -3, enforced by the libraries
     std::map<uint32_t, int> busyAnswers;  // request kind -> answers with error 90 still to give
+    std::set<uint32_t> unanswered;        // request kinds read and never answered
     int answerDelayMs = 0;                // answers held back this long
     bool noticesPassHeldAnswers = false;  // notices do not wait behind held answers
     int dropAfterRequests = 0;            // a connection drops after serving this many requests

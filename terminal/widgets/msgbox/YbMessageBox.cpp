@@ -143,6 +143,11 @@ bool OrderSetting(CfgValue<bool> OrderCfg::*field)
 void SetYbMessageBoxServices(IYbMessageBoxServices* services) { g_services = services; }
 void SetModalBoxHook(ModalBoxHook hook) { g_modalHook = std::move(hook); }
 
+void ArmModalBoxHook(wxDialog* box)
+{
+    if (g_modalHook) box->CallAfter([box] { g_modalHook(*box); });
+}
+
 wxString YbText(const char* key)
 {
     CfgMgr* cfg = CfgMgr::GetInstance();
@@ -178,7 +183,7 @@ bool CYbMessageBox::Show(bool show)
 
 int CYbMessageBox::ShowModal()
 {
-    if (g_modalHook) CallAfter([this] { g_modalHook(*this); });
+    ArmModalBoxHook(this);
     return wxDialog::ShowModal();
 }
 

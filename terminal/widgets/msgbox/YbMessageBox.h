@@ -46,6 +46,8 @@ void SetYbMessageBoxServices(IYbMessageBoxServices* services);
 // modal loop runs, and is expected to end it (click, key or close).
 using ModalBoxHook = std::function<void(wxDialog& box)>;
 void SetModalBoxHook(ModalBoxHook hook);
+// A box about to run its modal loop hands itself to the hook once the loop runs.
+void ArmModalBoxHook(wxDialog* box);
 
 // The language text of a key (the key itself without a table).
 wxString YbText(const char* key);

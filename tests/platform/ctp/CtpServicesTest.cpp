@@ -686,6 +686,20 @@ TEST_F(ServicesTest, FaultSwitchesAsTheClientSeesThem)
     clock.Advance(60000);
     front.Poke();
     ASSERT_TRUE(t.WaitFor([&] { return t.disconnected == 2; }));
+
+    // Left unanswered: the front reads the query and says nothing; a request sent behind it is
+    // answered.
+    EXPECT_FALSE(front.SetUnanswered("ReqNothing", true));
+    ASSERT_TRUE(front.SetUnanswered("ReqQryTradingAccount", true));
+    ServiceClient u(front.Port());
+    u.Ready(kDemoUser);
+    ASSERT_EQ(0, u.api->ReqQryTradingAccount(&qa, 9));
+    ASSERT_TRUE(u.Confirm());  // answered after the front has read the query
+    {
+        std::lock_guard<std::mutex> lk(u.m);
+        EXPECT_TRUE(u.accountAnswers.empty());
+    }
+    ASSERT_TRUE(front.SetUnanswered("ReqQryTradingAccount", false));
 }
 
 // The token query is answered whether or not the front grants it; only a granted one brings

@@ -1,0 +1,51 @@
+#include "platform/desktop/ModelessBesideModal.h"
+
+#include <dlfcn.h>
+
+#include <wx/toplevel.h>
+
+namespace qm {
+
+namespace {
+
+// GTK is not among the build's headers: its few calls are looked up in the toolkit the
+// program already runs on.
+template <typename F>
+F Lookup(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, name));
+}
+
+} // namespace
+
+bool KeepInputBesideModal(wxTopLevelWindow* window) {
+    if (!window) return false;
+    using NewGroup = void* (*)();
+    using AddWindow = void (*)(void*, void*);
+    using AcceptFocus = void (*)(void*, int);
+    using Unref = void (*)(void*);
+    const auto newGroup = Lookup<NewGroup>("gtk_window_group_new");
+    const auto addWindow = Lookup<AddWindow>("gtk_window_group_add_window");
+    const auto acceptFocus = Lookup<AcceptFocus>("gtk_window_set_accept_focus");
+    const auto unref = Lookup<Unref>("g_object_unref");
+    void* gtkWindow = window->GetHandle();
+    if (!newGroup || !addWindow || !unref || !gtkWindow) return false;
+    void* group = newGroup();
+    if (!group) return false;
+    addWindow(group, gtkWindow);
+    unref(group);  // the window holds the group now
+    if (acceptFocus) acceptFocus(gtkWindow, 0);
+    return true;
+}
+
+void RaiseWithoutFocus(wxTopLevelWindow* window) {
+    if (!window || !window->IsShown()) return;
+    using GetWindow = void* (*)(void*);
+    using Raise = void (*)(void*);
+    const auto getWindow = Lookup<GetWindow>("gtk_widget_get_window");
+    const auto raise = Lookup<Raise>("gdk_window_raise");
+    void* gtkWindow = window->GetHandle();
+    void* gdkWindow = getWindow && gtkWindow ? getWindow(gtkWindow) : nullptr;
+    if (gdkWindow && raise) raise(gdkWindow);
+}
+
+} // namespace qm

@@ -1,0 +1,18 @@
+// Stand-in for a Win32 owned pop-up that keeps taking the mouse while its owner runs a modal
+// loop, and stays above its owner without taking the keyboard (the soft keyboard beside the
+// modal login dialog). Linux form (GTK): a modal window's grab holds the input of every window
+// of its window group, so the window gets a group of its own and asks the window manager never
+// to give it the keyboard focus; it is raised as a plain X raise, since the toolkit's own raise
+// also moves the focus. Without GTK the calls do nothing.
+#pragma once
+
+class wxTopLevelWindow;
+
+namespace qm {
+
+// True when the window now sits in a group of its own.
+bool KeepInputBesideModal(wxTopLevelWindow* window);
+// Puts the (shown) window above its siblings; the keyboard focus stays where it is.
+void RaiseWithoutFocus(wxTopLevelWindow* window);
+
+} // namespace qm
