@@ -6,6 +6,7 @@
 
 #include <wx/event.h>
 
+#include "terminal/app/PackageEvent.h"
 #include "terminal/config/OwnSession.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/trading/BusinessData.h"
@@ -29,24 +30,20 @@ bool Accept(const char* package, int bid, int size) {
     return ReadInt(package) == bid && ReadInt(package + 8) == size;
 }
 
-// Posting hands the event and its heap copy (if any) to the target; without one both go.
-void Post(wxCommandEvent* ev, char* copy = nullptr) {
+// Posting hands the event (and the copy it owns) to the target; without one it goes at once.
+void Post(wxCommandEvent* ev) {
     std::lock_guard<std::mutex> g(g_targetLock);
     if (g_target) {
         wxQueueEvent(g_target, ev);
         return;
     }
-    delete[] copy;
     delete ev;
 }
 
 void PostCopy(const wxEventType& type, int intValue, const char* from, size_t size) {
-    char* copy = new char[size];
-    std::memcpy(copy, from, size);
-    wxCommandEvent* ev = new wxCommandEvent(type, wxID_ANY);
+    PackageEvent* ev = new PackageEvent(type, wxID_ANY, from, size);
     ev->SetInt(intValue);
-    ev->SetClientData(copy);
-    Post(ev, copy);
+    Post(ev);
 }
 
 void PostLinkLog(const char* key, const void* data, int32_t length, int32_t value) {

@@ -16,6 +16,7 @@
 #include "terminal/app/CommandLine.h"
 #include "terminal/app/ConsoleChannel.h"
 #include "terminal/app/MainFrameInternal.h"
+#include "terminal/app/PackageEvent.h"
 #include "terminal/shell/CurrentService.h"
 #include "terminal/app/MainCallbacks.h"
 #include "terminal/shell/ModalBox.h"
@@ -27,6 +28,7 @@
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/FileOpr.h"
+#include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 
@@ -78,7 +80,7 @@ void MainFrame::HandOffLog(const LogMessage& message, const std::string& typeKey
 }
 
 void MainFrame::OnInstrumentStatus(wxCommandEvent& event) {
-    std::unique_ptr<char[]> record(static_cast<char*>(event.GetClientData()));
+    std::unique_ptr<char[]> record(TakePackageCopy(event));
     if (!record) return;
     struct timeval tv;
     gettimeofday(&tv, nullptr);
@@ -143,7 +145,7 @@ void MainFrame::ShowTradingNoticeDlg(const wxSize& size) {
 }
 
 void MainFrame::OnTradingNoticeOrAlert(wxCommandEvent& event) {
-    std::unique_ptr<char[]> record(static_cast<char*>(event.GetClientData()));
+    std::unique_ptr<char[]> record(TakePackageCopy(event));
     if (!record) return;
     if (event.GetInt() == 0) {
         const wxString text = qm::GbkToWx(TradingNoticeText(record.get()));
@@ -174,7 +176,7 @@ void MainFrame::OnTradingNoticeOrAlert(wxCommandEvent& event) {
 }
 
 void MainFrame::OnNotice(wxCommandEvent& event) {
-    std::unique_ptr<char[]> package(static_cast<char*>(event.GetClientData()));
+    std::unique_ptr<char[]> package(TakePackageCopy(event));
     if (!package) return;
     const int index = NoticeIndexOf(package.get() + 529);
     if (index < 0 || index > 99) {
@@ -322,8 +324,7 @@ void MainFrame::OnSettlementConfirmQueried(wxCommandEvent&) {
 }
 
 void MainFrame::OnTradeInfoLog(wxCommandEvent& event) {
-    std::unique_ptr<LogMessage> msg(static_cast<LogMessage*>(event.GetClientData()));
-    if (msg) HandOffLog(*msg, "LOG_TYPE_ORDER", std::string());
+    if (const LogMessage* msg = CarriedCopy<LogMessage>(event)) HandOffLog(*msg, "LOG_TYPE_ORDER", std::string());
 }
 
 void MainFrame::OnQueryLayoutInfo(wxCommandEvent& event) {
@@ -331,16 +332,18 @@ void MainFrame::OnQueryLayoutInfo(wxCommandEvent& event) {
     ybAuiNotebook* host = GetNotebook();
     if (!host) return;
     event.SetInt(host->GetLayoutStyle());
-    event.SetClientData(new wxString(host->GetLayoutName()));
+    // The name goes back in the asker's carrier and is freed with it.
+    AnswerCarrier(event, host->GetLayoutName());
 }
 
 void MainFrame::ForwardTo(int moduleId, wxCommandEvent& event) {
     wxWindow* target = FindWindow(moduleId);
     if (!target || target == this || target == event.GetEventObject()) return;
-    // A copy that does not climb back up to this window when the target leaves it.
-    wxCommandEvent copy(event);
-    copy.StopPropagation();
-    target->GetEventHandler()->ProcessEvent(copy);
+    // A clone (with its carried copy) that does not climb back up to this window when the target
+    // leaves it.
+    std::unique_ptr<wxEvent> copy(event.Clone());
+    copy->StopPropagation();
+    target->GetEventHandler()->ProcessEvent(*copy);
 }
 
 void MainFrame::ForwardToOrderPanel(wxCommandEvent& event) { ForwardTo(GID_ORDER_INSERT_PANEL, event); }

@@ -27,6 +27,7 @@
 #include "terminal/docking/ImportExport.h"
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/util/FileOpr.h"
+#include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 
@@ -148,11 +149,9 @@ bool MainFrame::HandlePanelShortcut(int keyCode) {
 namespace {
 enum class CarrierAnswer { NotHandled, Skipped, Taken };
 
-// Sends the window a key carrier; the copy stays the sender's (the send is synchronous).
+// Sends the window a key carrier; the carried copy goes with the carrier when the send returns.
 CarrierAnswer CarrierTo(const wxKeyEvent& event, wxWindow* window) {
-    wxKeyEvent copy(event);
-    wxCommandEvent carrier(wxEVT_KEY_CARRIER, 0);
-    carrier.SetClientData(&copy);
+    KeyCarrierEvent carrier(wxEVT_KEY_CARRIER, 0, event);
     carrier.StopPropagation();
     const bool handled = window->GetEventHandler()->ProcessEvent(carrier);
     if (carrier.GetSkipped()) return CarrierAnswer::Skipped;
@@ -199,12 +198,15 @@ void MainFrame::OnCharHook(wxKeyEvent& event) {
     const std::string instrument = GetSelectedQuoteInstrument();
     int32_t id = 0;
     PutShareData(instrument.c_str(), &keyOrder->second, id, sizeof(KeyOrderItem), 0);
+    bool taken = false;
     if (entry) {
         wxCommandEvent fire(wxEVT_KEY_ORDER, 0);
         fire.SetInt(id);
         fire.StopPropagation();
-        entry->GetEventHandler()->ProcessEvent(fire);
+        taken = entry->GetEventHandler()->ProcessEvent(fire);
     }
+    // An entry that no window took goes when the send is over.
+    if (!taken) RemoveShareData(id);
 }
 
 void MainFrame::EnterSmallWindow() {

@@ -14,6 +14,7 @@
 #include "terminal/shell/ModalBox.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/trading/ServiceProxy.h"
+#include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 
@@ -169,17 +170,16 @@ void MyStatusBar::Tick() {
         g_lastTrade = trade;
     }
     if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
-        wxCommandEvent query(wxEVT_QUERY_LAYOUT_INFO);
+        CarrierEvent<wxString> query(wxEVT_QUERY_LAYOUT_INFO);
         query.SetInt(-1);
         top->GetEventHandler()->ProcessEvent(query);
-        wxString* name = static_cast<wxString*>(query.GetClientData());
+        const wxString* name = query.Copy();
         const int style = query.GetInt();
         if (name && !name->empty())
             SetStatusText(*name, 2);
         else if (style >= 0 && style <= 3)
             SetStatusText(LangText(kStyleKeys[style]), 2);
         m_lastLayoutStyle = style;
-        delete name;
     }
 }
 

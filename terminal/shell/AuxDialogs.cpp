@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/window.h>
 
+#include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/ShellEvents.h"
 
 namespace {
@@ -40,7 +41,5 @@ void DestroyTradeInfoDlg() {
 void PostTradeInfo(const LogMessage& message) {
     wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     if (!top) return;
-    wxCommandEvent* ev = new wxCommandEvent(wxEVT_TRADE_INFO_LOG);
-    ev->SetClientData(new LogMessage(message));
-    wxQueueEvent(top, ev);
+    wxQueueEvent(top, new CarrierEvent<LogMessage>(wxEVT_TRADE_INFO_LOG, wxID_ANY, message));
 }

@@ -18,6 +18,7 @@
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/LockedPointer.h"
+#include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/CancelRequestTimes.h"
@@ -616,11 +617,10 @@ void CAllOrdersPanel::OnItemActivated(wxExtListEvent& e)
 
 void CAllOrdersPanel::OnForwardedKey(wxCommandEvent& e)
 {
-    wxKeyEvent* key = static_cast<wxKeyEvent*>(e.GetClientData());
+    // The key is the carrier's copy, read here and left to the carrier.
+    const wxKeyEvent* key = CarriedCopy<wxKeyEvent>(e);
     if (!key) return;
     const int code = key->GetKeyCode();
-    delete key;
-    e.SetClientData(nullptr);
     if (!wxWindow::FindFocus()) {
         e.Skip();
         return;

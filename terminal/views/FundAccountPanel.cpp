@@ -20,6 +20,7 @@
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/LockedPointer.h"
 #include "terminal/util/WriteLog.h"
+#include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/FontFaces.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
@@ -216,11 +217,9 @@ void FundAccountPanel::OnQueryButton(wxCommandEvent&)
 
 void FundAccountPanel::OnLayoutLoaded(wxCommandEvent&)
 {
-    wxCommandEvent ask(wxEVT_QUERY_LAYOUT_INFO);
+    CarrierEvent<wxString> ask(wxEVT_QUERY_LAYOUT_INFO);
     ask.SetInt(-1);
-    ask.SetClientData(nullptr);
     if (wxWindow* top = wxTheApp->GetTopWindow()) top->GetEventHandler()->ProcessEvent(ask);
-    delete static_cast<wxString*>(ask.GetClientData());
     m_displayStyle = ask.GetInt();
     if (m_displayStyle == 1 || m_displayStyle == 3)
         BuildListLayout();

@@ -13,6 +13,7 @@
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
 #include "terminal/util/WriteLog.h"
+#include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/ListBehaviour.h"
@@ -393,15 +394,14 @@ bool CPositionInfoList::FirstSelected(PlatformStru_Position& out, long* row)
     return r >= 0 && GetValueByRow((int)r, out);
 }
 
-// Lets the top window process the hand-over; the copy is released when nobody took it.
+// Lets the top window process the hand-over; the carried copy goes with the event.
 void CPositionInfoList::HandOver(int how, const PlatformStru_Position& p)
 {
-    PlatformStru_Position* copy = new PlatformStru_Position(p);
     wxWindow* top = TopWindow();
-    wxCommandEvent e(wxEVT_POSITION_TO_ORDER, kPositionListId);
+    if (!top) return;
+    CarrierEvent<PlatformStru_Position> e(wxEVT_POSITION_TO_ORDER, kPositionListId, p);
     e.SetInt(how);
-    e.SetClientData(copy);
-    if (!top || !top->GetEventHandler()->ProcessEvent(e)) delete copy;
+    top->GetEventHandler()->ProcessEvent(e);
 }
 
 void CPositionInfoList::SelectRow(long row)

@@ -19,6 +19,7 @@
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/util/gui/CarrierEvent.h"
 #include "tests/config/ConfigTestUtil.h"
 #include "tests/widgets/WxTestSupport.h"
 
@@ -44,7 +45,7 @@ ModuleCreator Page(int id, Seen& seen, wxTextCtrl** editor = nullptr) {
         if (editor) *editor = text;
         page->Bind(wxEVT_PANEL_SHORTCUT, [&seen](wxCommandEvent&) { ++seen.shortcuts; });
         page->Bind(wxEVT_KEY_CARRIER, [id, &seen](wxCommandEvent& e) {
-            const wxKeyEvent* key = static_cast<wxKeyEvent*>(e.GetClientData());
+            const wxKeyEvent* key = CarriedCopy<wxKeyEvent>(e);
             if (id == GID_OPEN_ORDER) {
                 ++seen.listCarriers;
                 e.Skip(key->GetKeyCode() != 'L');
@@ -205,7 +206,7 @@ TEST(KeyRouting, TabCloseFloatsTheOrderEntryWhichHearsEveryKeyFirst) {
         wxPanel* page = new wxPanel(host, GID_ORDER_INSERT_PANEL);
         page->Bind(wxEVT_KEY_CARRIER, [&seen](wxCommandEvent& e) {
             ++seen.entryCarriers;
-            e.Skip(static_cast<wxKeyEvent*>(e.GetClientData())->GetKeyCode() != 'E');
+            e.Skip(CarriedCopy<wxKeyEvent>(e)->GetKeyCode() != 'E');
         });
         return page;
     });

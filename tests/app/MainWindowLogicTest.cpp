@@ -31,6 +31,7 @@
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/app/PackageEvent.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ public:
             RemoveShareData(ce.GetInt());
             linkKeys.push_back(name);
         } else if (e.GetEventType() != wxEVT_FRONT_DISCONNECTED && e.GetEventType() != wxEVT_SETTLEMENT_CONFIRM_QUERIED) {
-            delete[] static_cast<char*>(ce.GetClientData());
+            delete[] TakePackageCopy(ce);
         }
         return true;
     }

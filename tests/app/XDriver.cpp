@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <thread>
@@ -153,6 +155,70 @@ void Key(int code) {
     wxUIActionSimulator sim;
     sim.Char(code);
     XSync(Dpy(), False);
+}
+
+namespace {
+// XTest's key call, reached through the toolkit, which links the library: the toolkit's key
+// simulator waits about 20 ms after every event, too slow for 30 keys a second.
+using FakeKeyCall = int (*)(Display*, unsigned int, int, unsigned long);
+FakeKeyCall FakeKey() {
+    static const FakeKeyCall call = reinterpret_cast<FakeKeyCall>(dlsym(RTLD_DEFAULT, "XTestFakeKeyEvent"));
+    return call;
+}
+
+KeySym KeySymOf(int code) {
+    if (code >= WXK_F1 && code <= WXK_F24) return XK_F1 + (code - WXK_F1);
+    switch (code) {
+    case WXK_DOWN: return XK_Down;
+    case WXK_UP: return XK_Up;
+    case WXK_LEFT: return XK_Left;
+    case WXK_RIGHT: return XK_Right;
+    case WXK_RETURN: return XK_Return;
+    case WXK_ESCAPE: return XK_Escape;
+    case WXK_TAB: return XK_Tab;
+    case WXK_BACK: return XK_BackSpace;
+    case WXK_SPACE: return XK_space;
+    default: break;
+    }
+    if (code >= 'A' && code <= 'Z') return XK_a + (code - 'A');
+    if (code >= 'a' && code <= 'z') return XK_a + (code - 'a');
+    if (code >= '0' && code <= '9') return XK_0 + (code - '0');
+    return NoSymbol;
+}
+} // namespace
+
+void KeyWith(int code, int modifiers) {
+    Display* d = Dpy();
+    const FakeKeyCall fake = FakeKey();
+    const KeyCode key = d ? XKeysymToKeycode(d, KeySymOf(code)) : 0;
+    if (!fake || key == 0) {
+        wxUIActionSimulator sim;
+        sim.Char(code, modifiers);
+        XSync(Dpy(), False);
+        return;
+    }
+    std::vector<KeyCode> held;
+    if (modifiers & wxMOD_CONTROL) held.push_back(XKeysymToKeycode(d, XK_Control_L));
+    if (modifiers & wxMOD_SHIFT) held.push_back(XKeysymToKeycode(d, XK_Shift_L));
+    if (modifiers & wxMOD_ALT) held.push_back(XKeysymToKeycode(d, XK_Alt_L));
+    for (KeyCode m : held) fake(d, m, True, CurrentTime);
+    fake(d, key, True, CurrentTime);
+    fake(d, key, False, CurrentTime);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) fake(d, *it, False, CurrentTime);
+    XSync(d, False);
+}
+
+void MoveResize(unsigned long window, const wxRect& rect) {
+    Display* d = Dpy();
+    if (!d) return;
+    XMoveResizeWindow(d, window, rect.x, rect.y, static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height));
+    XSync(d, False);
+}
+
+wxSize ScreenSize() {
+    Display* d = Dpy();
+    if (!d) return wxSize();
+    return wxSize(DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
 }
 
 namespace {

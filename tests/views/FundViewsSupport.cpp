@@ -7,6 +7,7 @@
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/util/gui/CarrierEvent.h"
 
 namespace fundviews {
 
@@ -56,7 +57,7 @@ TopFrame::~TopFrame()
 void TopFrame::OnLayoutInfo(wxCommandEvent& event)
 {
     event.SetInt(layoutStyle);
-    event.SetClientData(new wxString("test"));
+    AnswerCarrier(event, wxString("test"));
 }
 
 void TopFrame::Take(const char* kind, wxCommandEvent& event)

@@ -12,6 +12,7 @@
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/views/ListBehaviour.h"
+#include "terminal/util/gui/CarrierEvent.h"
 
 namespace {
 
@@ -100,8 +101,7 @@ protected:
     {
         wxKeyEvent key(wxEVT_KEY_DOWN);
         key.m_keyCode = code;
-        wxCommandEvent carrier(wxEVT_KEY_CARRIER);
-        carrier.SetClientData(new wxKeyEvent(key));
+        KeyCarrierEvent carrier(wxEVT_KEY_CARRIER, 0, key);
         panel->GetEventHandler()->ProcessEvent(carrier);
         return !carrier.GetSkipped();
     }

@@ -25,6 +25,7 @@
 #include "terminal/views/OrderNotices.h"
 #include "terminal/views/OrderSettings.h"
 #include "terminal/widgets/msgbox/YbMessageBox.h"
+#include "terminal/util/gui/CarrierEvent.h"
 #include "tests/datacenter/SimFrontFixture.h"
 
 namespace orderroad {
@@ -172,8 +173,7 @@ protected:
         // The main window passes the keys it receives to the module window.
         top->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
             if (!keyTarget) return e.Skip();
-            wxCommandEvent carrier(wxEVT_KEY_CARRIER);
-            carrier.SetClientData(new wxKeyEvent(e));
+            KeyCarrierEvent carrier(wxEVT_KEY_CARRIER, 0, e);
             keyTarget->GetEventHandler()->ProcessEvent(carrier);
             if (carrier.GetSkipped()) e.Skip();
         });

@@ -5,6 +5,7 @@
 
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/util/gui/CarrierEvent.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ TopFrame::TopFrame() : wxFrame(nullptr, wxID_ANY, "orders", wxPoint(0, 0), wxSiz
 {
     wxTheApp->SetTopWindow(this);
     Bind(wxEVT_TRADE_INFO_LOG, [this](wxCommandEvent& e) {
-        auto* r = static_cast<LogMessage*>(e.GetClientData());
-        if (r) logs.push_back(*r);
-        delete r;
+        if (const LogMessage* r = CarriedCopy<LogMessage>(e)) logs.push_back(*r);
     });
     Bind(wxEVT_PROMPT_SOUND, [this](wxCommandEvent& e) { beeps.push_back(e.GetInt()); });
     Bind(wxEVT_REPLACE_ORDER, [this](wxCommandEvent& e) { handoffs.push_back({1, e.GetInt()}); });

@@ -6,6 +6,7 @@
 
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/util/gui/CarrierEvent.h"
 #include "tests/widgets/WxTestSupport.h"
 
 namespace positiontest {
@@ -211,7 +212,7 @@ PositionTop::PositionTop() : wxFrame(nullptr, wxID_ANY, "positions", wxPoint(0, 
 {
     wxTheApp->SetTopWindow(this);
     Bind(wxEVT_POSITION_TO_ORDER, [this](wxCommandEvent& e) {
-        auto* p = static_cast<PlatformStru_Position*>(e.GetClientData());
+        const PlatformStru_Position* p = CarriedCopy<PlatformStru_Position>(e);
         HandOver h;
         h.kind = "position";
         h.value = e.GetInt();
@@ -219,7 +220,6 @@ PositionTop::PositionTop() : wxFrame(nullptr, wxID_ANY, "positions", wxPoint(0, 
             h.name = p->InstrumentID;
             h.direction = p->PosiDirection;
         }
-        delete p;
         handovers.push_back(h);
     });
     auto entry = [this](const char* kind, wxCommandEvent& e, bool extraLong) {

@@ -1,0 +1,282 @@
+// Keys in the main window of the built program: the quote-grid keys that once ended the process,
+// then every page of the default layout and the floating order entry with arrows, letters,
+// digits, function keys, Enter, Escape, Tab and Control combinations, and in each page a burst
+// of keys with every modifier at 30 a second.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct KeyPress {
+    int code;
+    int modifiers;
+};
+
+const int kModifiers[] = {wxMOD_NONE,
+                          wxMOD_SHIFT,
+                          wxMOD_CONTROL,
+                          wxMOD_ALT,
+                          wxMOD_SHIFT | wxMOD_CONTROL,
+                          wxMOD_SHIFT | wxMOD_ALT,
+                          wxMOD_CONTROL | wxMOD_ALT,
+                          wxMOD_SHIFT | wxMOD_CONTROL | wxMOD_ALT};
+
+// Arrows, letters, digits, F1 to F12, Enter, Escape, Tab and Control combinations. F10 opens the
+// toolkit's menu bar: Escape closes it again before the next key.
+std::vector<KeyPress> PageKeys() {
+    std::vector<KeyPress> keys;
+    for (int k : {WXK_DOWN, WXK_UP, WXK_LEFT, WXK_RIGHT}) keys.push_back({k, wxMOD_NONE});
+    for (char c : std::string("a1qz09")) keys.push_back({c, wxMOD_NONE});
+    for (int f = WXK_F1; f <= WXK_F12; ++f) {
+        keys.push_back({f, wxMOD_NONE});
+        if (f == WXK_F10) keys.push_back({WXK_ESCAPE, wxMOD_NONE});
+    }
+    for (int k : {WXK_RETURN, WXK_ESCAPE, WXK_TAB}) keys.push_back({k, wxMOD_NONE});
+    for (int k : {int('A'), int('C'), int('1'), int(WXK_DOWN), int(WXK_F3), int(WXK_RETURN)})
+        keys.push_back({k, wxMOD_CONTROL});
+    return keys;
+}
+
+// The burst's keys, each with every modifier in turn. Without the menu-bar key (F10 and
+// Shift+F10 open menus that later keys would walk through into dialogs).
+std::vector<KeyPress> BurstKeys() {
+    const std::vector<int> codes = {WXK_DOWN, WXK_UP, WXK_LEFT, WXK_RIGHT, 'a', 'k', '1', '7', WXK_F1, WXK_F3,
+                                    WXK_F5,   WXK_F8, WXK_F12,  WXK_RETURN, WXK_ESCAPE, WXK_TAB, WXK_F10};
+    std::vector<KeyPress> keys;
+    for (int mods : kModifiers)
+        for (int code : codes) {
+            const bool menuKey = code == WXK_F10 && (mods == wxMOD_NONE || mods == wxMOD_SHIFT);
+            if (!menuKey) keys.push_back({code, mods});
+        }
+    return keys;
+}
+
+void Press(const KeyPress& k) { xdrive::KeyWith(k.code, k.modifiers); }
+
+// Keys at 30 a second for the given time.
+void Burst(std::chrono::seconds length) {
+    const std::vector<KeyPress> keys = BurstKeys();
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0;; ++i) {
+        const auto due = start + i * std::chrono::milliseconds(1000) / 30;
+        if (due - start >= length || std::chrono::steady_clock::now() - start >= length) break;
+        std::this_thread::sleep_until(due);  // pacing of the input, not a wait for the program
+        Press(keys[i % keys.size()]);
+    }
+}
+
+// The tab line of the layout's notebooks found on the screen: the first row below the quotes
+// drawn in the notebooks' border colour from the main window's left edge on, the notebooks'
+// borders (already in that colour a few rows down) and the tabs between the tab edges (in that
+// colour only where the tabs are).
+struct TabStrip {
+    int top = -1;
+    std::vector<std::pair<int, int>> notebooks;  // screen columns of each notebook's borders
+    std::vector<std::pair<int, int>> tabs;       // screen columns of each tab's edges
+};
+
+unsigned long Pixel(const wxImage& img, int x, int y) {
+    return (static_cast<unsigned long>(img.GetRed(x, y)) << 16) | (img.GetGreen(x, y) << 8) | img.GetBlue(x, y);
+}
+
+bool IsBorderGrey(const wxImage& img, int x, int y) {
+    const int r = img.GetRed(x, y), g = img.GetGreen(x, y), b = img.GetBlue(x, y);
+    return std::abs(r - g) <= 3 && std::abs(g - b) <= 3 && r >= 120 && r <= 200;
+}
+
+TabStrip FindTabStrip(const wxRect& main) {
+    TabStrip strip;
+    const wxImage img = xdrive::GrabScreen(main);
+    if (!img.IsOk()) return strip;
+    const int w = img.GetWidth();
+    for (int y = 80; y + 10 < img.GetHeight() && strip.top < 0; ++y) {
+        bool line = IsBorderGrey(img, 0, y) && IsBorderGrey(img, 0, y + 5);
+        for (int x = 1; line && x < w / 3; ++x)
+            line = Pixel(img, x, y) == Pixel(img, 0, y);
+        if (line) strip.top = y;
+    }
+    if (strip.top < 0) return strip;
+    const auto border = Pixel(img, 0, strip.top);
+    std::vector<int> frames, edges;
+    for (int x = 0; x < w; ++x) {
+        if (Pixel(img, x, strip.top + 3) == border) frames.push_back(x);
+        else if (Pixel(img, x, strip.top + 8) == border) edges.push_back(x);
+    }
+    for (size_t i = 0; i + 1 < frames.size(); i += 2) strip.notebooks.push_back({main.x + frames[i], main.x + frames[i + 1]});
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        // Two edges of one notebook bound a tab.
+        bool sameNotebook = false;
+        for (const auto& nb : strip.notebooks)
+            sameNotebook = sameNotebook ||
+                           (main.x + edges[i] > nb.first && main.x + edges[i + 1] < nb.second);
+        if (sameNotebook) strip.tabs.push_back({main.x + edges[i], main.x + edges[i + 1]});
+    }
+    strip.top += main.y;
+    return strip;
+}
+
+// Closes every window but the main window and the one kept that a key opened (dialogs, menus)
+// and names them.
+std::string CloseStrayWindows(const std::string& kept = "") {
+    std::string stray;
+    for (int round = 0; round < 5; ++round) {
+        bool any = false;
+        const std::string titles = xdrive::MappedTitles();
+        size_t at = 0;
+        while ((at = titles.find('[', at)) != std::string::npos) {
+            const size_t end = titles.find("] ", at);
+            const std::string title = titles.substr(at + 1, end - at - 1);
+            at = end;
+            if (title == kMainTitle || title == kept || title.empty()) continue;
+            unsigned long w = 0;
+            if (xdrive::FindWindowRect(title, &w).IsEmpty()) continue;
+            xdrive::SendCloseRequest(w);
+            stray += "[" + title + "] ";
+            any = true;
+        }
+        if (!any) break;
+        xdrive::WaitUntil([] { return false; }, 300ms);
+    }
+    return stray;
+}
+
+// Waits until the program has handled every key sent so far: a close request queued behind them
+// is answered with the close question (answered No).
+bool KeysHandled(ProgramRun& run, unsigned long window) {
+    const size_t before = Count(run.Stderr(), "MODALBOX\t");
+    if (!xdrive::SendCloseRequest(window)) return false;
+    return xdrive::WaitUntil([&] { return Count(run.Stderr(), "MODALBOX\t") > before || !run.TerminalRunning(); },
+                             30s) &&
+           run.TerminalRunning();
+}
+
+// Answers No to as many boxes as the test can raise.
+std::string ManyNoes() {
+    std::string answers = "no";
+    for (int i = 0; i < 200; ++i) answers += ",no";
+    return answers;
+}
+
+struct Page {
+    std::string name;
+    wxPoint tab;   // where its tab is clicked (none for the quotation window)
+    wxPoint body;  // where the page is clicked to take the focus
+};
+
+// Drives one page: its tab, a click into it, every key of the set, then the burst.
+void DrivePage(ProgramRun& run, unsigned long window, const Page& page, std::chrono::seconds burst,
+               const std::string& kept = "") {
+    SCOPED_TRACE(page.name);
+    xdrive::Focus(window);
+    if (page.tab != wxPoint()) xdrive::Click(page.tab);
+    xdrive::Click(page.body);
+    for (const KeyPress& k : PageKeys()) Press(k);
+    ASSERT_TRUE(KeysHandled(run, window)) << page.name << "\n" << run.Stderr();
+    const std::string stray = CloseStrayWindows(kept);
+    if (!stray.empty()) std::printf("%s: keys opened %s\n", page.name.c_str(), stray.c_str());
+    xdrive::Focus(window);
+    xdrive::Click(page.body);
+    Burst(burst);
+    ASSERT_TRUE(KeysHandled(run, window)) << page.name << " (burst)\n" << run.Stderr();
+    CloseStrayWindows(kept);
+}
+
+} // namespace
+
+TEST(KeyRoad, QuoteGridKeysLeaveTheProgramRunning) {
+    ProgramRun run;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    // A click in the quote grid, then Down, Up, "a1", F1 and F3.
+    xdrive::Focus(window);
+    xdrive::Click(main.GetTopLeft() + wxPoint(200, 120));
+    for (int k : {int(WXK_DOWN), int(WXK_UP), int('a'), int('1'), int(WXK_F1), int(WXK_F3)}) xdrive::Key(k);
+    // The keys have been routed once the window answers a close request with its question.
+    run.SetModalAnswers("no");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_TRUE(run.WaitStderr("MODALBOX\t", 30s)) << run.Stderr();
+    EXPECT_TRUE(run.TerminalRunning()) << run.Stderr();
+    xdrive::Screenshot(main, "KeyRoad_QuoteGridKeys");
+}
+
+TEST(KeyRoad, EveryPageAndTheFloatingOrderEntryTakeEveryKey) {
+    ProgramRun run;
+    // Closes, locks and relogins asked by a key are refused.
+    run.SetModalAnswers(ManyNoes());
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    // Wide enough for every tab of the default layout.
+    const wxSize screen = xdrive::ScreenSize();
+    xdrive::MoveResize(window, wxRect(0, 0, std::min(1600, screen.x), std::min(1000, screen.y) - 40));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width > 1000; }, 10s));
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    const TabStrip strip = FindTabStrip(main);
+    xdrive::Screenshot(main, "KeyRoad_Pages");
+    ASSERT_GE(strip.top, 0) << "no tab line";
+    ASSERT_EQ(2u, strip.notebooks.size());
+    // The default layout: seven pages in the left notebook, the order entry in the right one.
+    ASSERT_EQ(8u, strip.tabs.size());
+    // Five seconds a page: 150 keys, every key of the burst with every modifier at least once.
+    const std::chrono::seconds burst(5);
+
+    std::vector<Page> pages = {{"quotes", wxPoint(), main.GetTopLeft() + wxPoint(200, 120)}};
+    const int bodyY = (strip.top + 40 + main.GetBottom() - 60) / 2;
+    for (size_t i = 0; i < strip.tabs.size(); ++i) {
+        const auto& t = strip.tabs[i];
+        const auto& nb = strip.notebooks[i < 7 ? 0 : 1];
+        // Left of the order entry's float button.
+        pages.push_back({"page" + std::to_string(i + 1), wxPoint(t.first + 12, strip.top + 12),
+                         wxPoint((nb.first + nb.second) / 2, bodyY)});
+    }
+    for (const Page& page : pages) {
+        DrivePage(run, window, page, burst);
+        if (HasFatalFailure()) return;
+        xdrive::Screenshot(main, "KeyRoad_" + page.name);
+    }
+
+    // The order entry floats (its tab's button): every key goes to it first.
+    const auto& entryTab = strip.tabs.back();
+    xdrive::Focus(window);
+    xdrive::Click(wxPoint(entryTab.second - 10, strip.top + 12));
+    std::string floating;
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            const std::string titles = xdrive::MappedTitles();
+            for (size_t at = titles.find('['); at != std::string::npos; at = titles.find('[', at + 1)) {
+                const std::string title = titles.substr(at + 1, titles.find("] ", at) - at - 1);
+                if (title != kMainTitle && !title.empty()) floating = title;
+            }
+            return !floating.empty();
+        },
+        10s))
+        << xdrive::MappedTitles();
+    unsigned long entryWindow = 0;
+    const wxRect entry = xdrive::FindWindowRect(floating, &entryWindow);
+    xdrive::WaitScreenStable(entry, 300ms, 5s);
+    xdrive::Screenshot(entry, "KeyRoad_FloatingOrderEntry");
+    xdrive::Focus(entryWindow);
+    xdrive::Click(entry.GetTopLeft() + wxPoint(entry.width / 2, entry.height / 2));
+    for (const KeyPress& k : PageKeys()) Press(k);
+    Burst(burst);
+    EXPECT_TRUE(KeysHandled(run, window)) << "floating order entry\n" << run.Stderr();
+    // With the focus back in the main window the keys still reach the floating order entry first.
+    DrivePage(run, window, pages.front(), burst, floating);
+}
