@@ -208,13 +208,6 @@ void KeyWith(int code, int modifiers) {
     XSync(d, False);
 }
 
-void MoveResize(unsigned long window, const wxRect& rect) {
-    Display* d = Dpy();
-    if (!d) return;
-    XMoveResizeWindow(d, window, rect.x, rect.y, static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height));
-    XSync(d, False);
-}
-
 wxSize ScreenSize() {
     Display* d = Dpy();
     if (!d) return wxSize();

@@ -34,8 +34,6 @@ void Type(const std::string& ascii);
 void Key(int wxKeyCode);
 // A key with modifiers held (wxMOD_SHIFT, wxMOD_CONTROL, wxMOD_ALT, combined).
 void KeyWith(int wxKeyCode, int modifiers);
-// Moves and sizes a top-level window as a window manager would (there is none under Xvfb).
-void MoveResize(unsigned long window, const wxRect& rect);
 // The size of the display's screen.
 wxSize ScreenSize();
 
