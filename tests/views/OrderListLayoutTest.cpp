@@ -23,28 +23,34 @@ double PriceOf(OrderListCtrl* list, long row, int col) { return std::atof(list->
 TEST_F(OrderListRoad, ControlRowStartsAtEightOrSixteenWithSixteenBeforeRequeryAndCancel)
 {
     MakeWindows();
+    // Each control stands its gap after the previous one's right edge (the radios are as wide as
+    // their labels need, at least 60), the first its gap after x = 0.
     struct Expected {
         CAllOrdersPanel* panel;
-        std::vector<std::pair<int, int>> idAndX;  // window id, left edge
+        std::vector<std::pair<int, int>> idAndGap;
     } cases[] = {
         {all,
          {{CAllOrdersPanel::ID_RADIO_ALL, 8},
-          {CAllOrdersPanel::ID_RADIO_OPEN, 76},
-          {CAllOrdersPanel::ID_RADIO_FILLED, 144},
-          {CAllOrdersPanel::ID_RADIO_CANCELED, 212},
-          {CAllOrdersPanel::ID_REQUERY, 318},
-          {CAllOrdersPanel::ID_CANCEL, 414},
-          {CAllOrdersPanel::ID_CANCEL_ALL, 482}}},
+          {CAllOrdersPanel::ID_RADIO_OPEN, 8},
+          {CAllOrdersPanel::ID_RADIO_FILLED, 8},
+          {CAllOrdersPanel::ID_RADIO_CANCELED, 8},
+          {CAllOrdersPanel::ID_REQUERY, 16},
+          {CAllOrdersPanel::ID_CANCEL, 16},
+          {CAllOrdersPanel::ID_CANCEL_ALL, 8}}},
         {open,
-         {{CAllOrdersPanel::ID_REQUERY, 16}, {CAllOrdersPanel::ID_CANCEL, 112}, {CAllOrdersPanel::ID_CANCEL_ALL, 180}}},
+         {{CAllOrdersPanel::ID_REQUERY, 16}, {CAllOrdersPanel::ID_CANCEL, 16}, {CAllOrdersPanel::ID_CANCEL_ALL, 8}}},
     };
     for (const Expected& c : cases) {
         SCOPED_TRACE(c.panel == all ? "all orders" : "open orders");
         const int rowY = c.panel->GetClientSize().y - 22;
-        for (const auto& [id, x] : c.idAndX) {
+        int right = 0;
+        for (const auto& [id, gap] : c.idAndGap) {
             wxWindow* w = c.panel->FindWindow(id);
             ASSERT_NE(w, nullptr) << id;
-            EXPECT_EQ(w->GetPosition(), wxPoint(x, rowY)) << id;
+            EXPECT_EQ(w->GetPosition(), wxPoint(right + gap, rowY)) << id;
+            if (id >= CAllOrdersPanel::ID_RADIO_ALL && id <= CAllOrdersPanel::ID_RADIO_CANCELED)
+                EXPECT_GE(w->GetSize().x, 60) << id;
+            right = w->GetPosition().x + w->GetSize().x;
         }
     }
 }
