@@ -55,7 +55,7 @@ bool WaitKeyColour(const wxRect& keyboard, const std::string& key, const wxColou
     return xdrive::WaitUntil([&] { return KeyColour(keyboard, key) == want; }, 10s);
 }
 
-const wxColour kNormal(214, 214, 214), kHover(255, 255, 0);
+const wxColour kNormal(214, 214, 214), kHover(255, 255, 0), kLocked(0, 255, 255);
 
 // Started with the keys in the known order; the login dialog and its keyboard are up and quiet.
 bool Start(ProgramRun& run, wxRect& login, wxRect& keyboard) {
@@ -73,19 +73,23 @@ bool Start(ProgramRun& run, wxRect& login, wxRect& keyboard) {
     return true;
 }
 
-// Clicks a key of the keyboard and waits for what it changes on the screen: the password field
-// for the keys that type, the key's own colour for Caps.
-void Press(const wxRect& login, const wxRect& keyboard, const std::string& key) {
+// Clicks a key of the keyboard and waits for what it changes on the screen: the Caps key's own
+// colour (cyan while locked on, else the normal grey), the password field for the other keys.
+void Press(const wxRect& login, const wxRect& keyboard, const std::string& key, bool& caps) {
     const wxRect r = KeyRect(key);
     const wxRect field(login.GetTopLeft() + wxPoint(245, 185), wxSize(160, 20));
-    const wxRect watched = key == "Caps" ? wxRect(keyboard.GetTopLeft() + r.GetTopLeft(), r.GetSize()) : field;
-    const wxImage before = xdrive::GrabScreen(watched);
+    const wxImage before = xdrive::GrabScreen(field);
     xdrive::Click(keyboard.GetTopLeft() + r.GetTopLeft() + wxPoint(r.width / 2, r.height / 2));
+    if (key == "Caps") {
+        caps = !caps;
+        EXPECT_TRUE(WaitKeyColour(keyboard, "Caps", caps ? kLocked : kNormal)) << caps;
+        return;
+    }
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] {
-            const wxImage now = xdrive::GrabScreen(watched);
+            const wxImage now = xdrive::GrabScreen(field);
             return now.IsOk() && before.IsOk() &&
-                   std::memcmp(now.GetData(), before.GetData(), static_cast<size_t>(watched.width * watched.height * 3)) != 0;
+                   std::memcmp(now.GetData(), before.GetData(), static_cast<size_t>(field.width * field.height * 3)) != 0;
         },
         10s))
         << key;
@@ -125,10 +129,10 @@ TEST(LoginKeyboardRoad, KeysAboveTheModalDialogTypeThePassword) {
     // CTP:不合法的登录
     const std::string refused = "MODALBOX\t\xE7\x99\xBB\xE5\xBD\x95\xE9\x94\x99\xE8\xAF\xAF\tCTP:\xE4\xB8\x8D\xE5\x90\x88"
                                 "\xE6\xB3\x95\xE7\x9A\x84\xE7\x99\xBB\xE5\xBD\x95";
+    bool caps = false;
     for (const Attempt& a : attempts) {
         SCOPED_TRACE(a.name);
-        for (const std::string& key : a.keys) Press(login, keyboard, key);
-        EXPECT_EQ(kNormal, KeyColour(keyboard, "Caps"));
+        for (const std::string& key : a.keys) Press(login, keyboard, key, caps);
         if (a.logsIn) {
             xdrive::MoveTo(keyboard.GetTopLeft() + KeyRect("q").GetTopLeft() + wxPoint(12, 12));
             EXPECT_TRUE(WaitKeyColour(keyboard, "q", kHover));
@@ -169,7 +173,8 @@ TEST(LoginKeyboardRoad, DialogClosedWithTheKeyboardOpen) {
         unsigned long window = 0;
         xdrive::FindWindowRect(kLoginTitle, &window);
         // A key pressed first: the keyboard has been working when the dialog goes.
-        Press(login, keyboard, "5");
+        bool caps = false;
+        Press(login, keyboard, "5", caps);
         switch (c.how) {
         case CloseBox: xdrive::SendCloseRequest(window); break;
         case EscKey:

@@ -99,13 +99,13 @@ CMessageBoxDlg::CMessageBoxDlg(wxWindow* parent, const wxString& text, const wxS
     body->Add(label, 1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM | wxRIGHT, 16);
     if (m_icon == Icon::None) body->PrependSpacer(16);
 
-    struct Spec {
+    struct ButtonDef {
         long flag;
         int id;
         const char* key;
         const char* word;
     };
-    const Spec specs[] = {{wxYES, wxID_YES, "ID_BUTTON_YES", "\xE6\x98\xAF"},
+    const ButtonDef buttonDefs[] = {{wxYES, wxID_YES, "ID_BUTTON_YES", "\xE6\x98\xAF"},
                           {wxNO, wxID_NO, "ID_BUTTON_NO", "\xE5\x90\xA6"},
                           {wxOK, wxID_OK, "ID_BUTTON_OK", "\xE7\xA1\xAE\xE5\xAE\x9A"},
                           {wxCANCEL, wxID_CANCEL, "ID_BUTTON_CANCEL", "\xE5\x8F\x96\xE6\xB6\x88"}};
@@ -114,7 +114,7 @@ CMessageBoxDlg::CMessageBoxDlg(wxWindow* parent, const wxString& text, const wxS
     m_escapeId = (style & wxCANCEL) ? wxID_CANCEL : (style & wxYES_NO) ? wxID_NO : wxID_OK;
     wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    for (const Spec& s : specs) {
+    for (const ButtonDef& s : buttonDefs) {
         if (!(style & s.flag)) continue;
         wxButton* b = new wxButton(this, s.id, ButtonLabel(s.key, s.word));
         b->SetMinSize(wxSize(80, -1));
