@@ -135,6 +135,12 @@ void Click(const wxPoint& screen) {
     XSync(Dpy(), False);
 }
 
+void MoveTo(const wxPoint& screen) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    XSync(Dpy(), False);
+}
+
 void Type(const std::string& ascii) {
     wxUIActionSimulator sim;
     sim.Text(ascii.c_str());

@@ -25,6 +25,7 @@ bool SendCloseRequest(unsigned long window);
 // Gives the window the keyboard focus, as a window manager does on a click.
 void Focus(unsigned long window);
 void Click(const wxPoint& screen);
+void MoveTo(const wxPoint& screen);
 void Type(const std::string& ascii);
 void Key(int wxKeyCode);
 // A key with modifiers held (wxMOD_SHIFT, wxMOD_CONTROL, wxMOD_ALT, combined).
