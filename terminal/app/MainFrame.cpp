@@ -32,6 +32,7 @@
 #include "terminal/docking/ImportExport.h"
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/localorder/LocalOrderService.h"
+#include "terminal/positionops/MovePositionServiceThread.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/ServiceProxy.h"
@@ -148,6 +149,8 @@ MainFrame::~MainFrame() {
     m_hotKey.reset();
     qm::SetKeyInterceptor(nullptr);
     qm::RemoveInputActivityFilter();
+    // The move service lives with the main window.
+    CMovePositionServiceThread::DestroyInstance();
     if (g_mainFrame == this) {
         g_mainFrame = nullptr;
         SetMainCallbackTarget(nullptr);
@@ -316,7 +319,7 @@ void MainFrame::RebuildMenuBar(int reason) {
 }
 
 wxMenu* MainFrame::BuildLayoutMenu() {
-    if (!m_importExport) m_importExport = new CImportExport;
+    if (!m_importExport) m_importExport.reset(new CImportExport);
     return m_importExport->BuildLayoutMenu(nullptr);
 }
 
@@ -347,6 +350,7 @@ void MainFrame::RestoreGeometry() {
     if (w != 0 || h != 0) {
         Move(cfg->GetWindowPosX(), cfg->GetWindowPosY());
         SetSize(w, h);
+        if (ybAuiNotebook* host = GetNotebook()) host->SetSizeRestored(true);
         Maximize(cfg->GetWindowStatus() == 1);
     } else {
         SetSize(800, 600);
