@@ -68,7 +68,7 @@ wxWindow* CreateWebPage(wxWindow* parent, const wxPoint& pos, const wxSize& size
 
 bool NavigateWebPage(wxWindow* page, const std::string& url, const std::string& postBody,
                      const std::string& headers) {
-    wxWebView* view = wxDynamicCast(page, wxWebView);
+    wxWebView* view = dynamic_cast<wxWebView*>(page);
     if (!view || url.empty()) return false;
     // The loader page is placed at the address itself, so that its fetch is a same-origin one
     // and the answer's relative links resolve against the address.

@@ -73,7 +73,7 @@ void NotifyLoginStarted() {
 bool CloseReportWindow() {
     wxWindow* w = g_reportWindow;
     if (!w || w->IsBeingDeleted()) return false;
-    if (wxDialog* dlg = wxDynamicCast(w, wxDialog)) {
+    if (wxDialog* dlg = dynamic_cast<wxDialog*>(w)) {
         if (dlg->IsModal()) {
             dlg->EndModal(wxID_CANCEL);
             return true;

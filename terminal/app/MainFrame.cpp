@@ -47,6 +47,14 @@ using mainframe::PageWindows;
 
 namespace {
 MainFrame* g_mainFrame = nullptr;
+
+// The tray icon goes with the main window, whether it is closed or only destroyed.
+void DropTrayIcon(MainTaskBarIcon*& icon) {
+    if (!icon) return;
+    icon->RemoveIcon();
+    delete icon;
+    icon = nullptr;
+}
 } // namespace
 
 namespace mainframe {
@@ -140,6 +148,7 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
 
 MainFrame::~MainFrame() {
     m_timer.Stop();
+    DropTrayIcon(m_taskBarIcon);
     m_pendingLogs.clear();
     if (m_beepThread) {
         m_beepThread->Stop();
@@ -331,7 +340,7 @@ bool MainFrame::Layout() {
     if (parent == this) {
         host->SetSize(client);
         if (host->GetPosition() != wxPoint(0, 0)) host->Move(0, 0);
-    } else if (MySplitterWindow* splitter = wxDynamicCast(parent, MySplitterWindow)) {
+    } else if (MySplitterWindow* splitter = dynamic_cast<MySplitterWindow*>(parent)) {
         splitter->SetSize(client);
     } else if (parent) {
         parent->SetSize(client);
@@ -400,7 +409,7 @@ void MainFrame::OnClose(wxCloseEvent& event) {
     if (m_closingOnRequest || ConsoleStartMode) {
         // No question; modal dialogs of this window are asked to close first.
         for (wxWindow* w : wxTopLevelWindows) {
-            wxDialog* dlg = wxDynamicCast(w, wxDialog);
+            wxDialog* dlg = dynamic_cast<wxDialog*>(w);
             if (dlg && dlg->IsModal() && dlg->GetParent() == this) dlg->Close();
         }
     } else if (event.CanVeto()) {
@@ -426,11 +435,7 @@ void MainFrame::OnClose(wxCloseEvent& event) {
         svr->UnSubscribeBusinessData(BID_RtnInstrumentStatus, GID_MAIN_FRAME);
         svr->UnSubscribeBusinessData(BID_FrontDisconnected, GID_MAIN_FRAME);
     }
-    if (m_taskBarIcon) {
-        m_taskBarIcon->RemoveIcon();
-        delete m_taskBarIcon;
-        m_taskBarIcon = nullptr;
-    }
+    DropTrayIcon(m_taskBarIcon);
     if (m_hideHotKeyRegistered) {
         if (m_hotKey) m_hotKey->Unregister();
         m_hideHotKeyRegistered = false;

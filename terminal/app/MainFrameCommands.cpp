@@ -327,16 +327,16 @@ void MainFrame::OnFivePriceListToggled(wxCommandEvent& event) {
     if (!entry || !GetNotebook()) return;
     const int width = static_cast<int>(event.GetExtraLong()) + 30;
     const bool show = event.GetInt() == 1;
-    if (wxMiniFrame* mini = wxDynamicCast(wxGetTopLevelParent(entry), wxMiniFrame)) {
+    if (wxMiniFrame* mini = dynamic_cast<wxMiniFrame*>(wxGetTopLevelParent(entry))) {
         AdjustSplitterForPanel(mini, width, show);
         mini->SetSize(width, mini->GetSize().y);
         return;
     }
     wxWindow* notebook = entry;
-    while (notebook && !wxDynamicCast(notebook, wxAuiNotebook)) notebook = notebook->GetParent();
+    while (notebook && !dynamic_cast<wxAuiNotebook*>(notebook)) notebook = notebook->GetParent();
     wxSplitterWindow* splitter = nullptr;
     for (wxWindow* w = notebook ? notebook->GetParent() : nullptr; w && !splitter; w = w->GetParent())
-        splitter = wxDynamicCast(w, wxSplitterWindow);
+        splitter = dynamic_cast<wxSplitterWindow*>(w);
     if (!splitter || !splitter->IsSplit() || splitter->GetSplitMode() != wxSPLIT_VERTICAL) return;
     wxWindow* firstSide = notebook;
     while (firstSide && firstSide->GetParent() != splitter) firstSide = firstSide->GetParent();
@@ -433,7 +433,7 @@ void MainFrame::OnConfigLoad(wxCommandEvent& event) {
     if (!host) return;
     if (IsSidePageShown()) RestoreNormalView();
     if (wxWindow* entry = GetModuleWindow(GID_ORDER_INSERT_PANEL))
-        if (wxDynamicCast(wxGetTopLevelParent(entry), wxMiniFrame)) CloseFloatingFrame(entry);
+        if (dynamic_cast<wxMiniFrame*>(wxGetTopLevelParent(entry))) CloseFloatingFrame(entry);
     // Unsaved changes would be offered for saving under a name here; the name dialog is not
     // part of this build, so the question is not asked.
     const bool shown = IsShown();

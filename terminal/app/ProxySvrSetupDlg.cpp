@@ -165,7 +165,7 @@ std::vector<std::string>* CProxySvrSetupDlg::FrontList(int gridId) {
 }
 
 void CProxySvrSetupDlg::OnCellChanged(wxGridEvent& event) {
-    wxGrid* grid = wxDynamicCast(event.GetEventObject(), wxGrid);
+    wxGrid* grid = dynamic_cast<wxGrid*>(event.GetEventObject());
     const int row = event.GetRow();
     event.Skip();
     if (!grid || row < 0) return;

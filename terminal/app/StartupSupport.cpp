@@ -38,27 +38,11 @@ void PurgeOldLogs(const std::string& folder, std::time_t now) {
     for (auto it = names.rbegin(); it != names.rend(); ++it) ::unlink((folder + "/" + *it).c_str());
 }
 
-bool EnsureFileWritable(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        if ((st.st_mode & S_IWUSR) == 0 && ::chmod(path.c_str(), st.st_mode | S_IWUSR) != 0) return false;
-        return ::access(path.c_str(), W_OK) == 0;
-    }
-    FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
-
 bool CheckFlowFilesWritable() {
-    static const char* const kFiles[] = {"DialogRsp.con", "Private.con", "Public.con", "QueryRsp.con",
-                                         "TradingDay.con"};
-    for (const char* name : kFiles) {
-        std::string path = name;
-        PrependProgramDir(path);
-        if (!EnsureFileWritable(path)) return false;
-    }
-    return true;
+    // The CTP libraries keep their flow files below the private folder's "flow/", one folder per
+    // account and side, made at the login: the root of those folders must be ours to write into.
+    const std::string dir = MakePrivateSubDir("flow");
+    return !dir.empty() && ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
 std::string OptionExpiryText(const std::vector<ExpiringOption>& positions, int maxDays, std::time_t now) {

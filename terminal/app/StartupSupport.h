@@ -1,4 +1,4 @@
-// Plain routines of the start-up: old log files, the CTP flow files, the option-expiry text.
+// Plain routines of the start-up: old log files, the CTP flow folder, the option-expiry text.
 #pragma once
 #include <ctime>
 #include <string>
@@ -8,9 +8,9 @@
 void PurgeOldLogs(const std::string& folder, std::time_t now);
 // The hourly log names of the folder that PurgeOldLogs deletes.
 std::vector<std::string> OldLogFiles(const std::string& folder, std::time_t now);
-// The five flow files beside the program exist and are writable.
+// The private folder's "flow/", where the CTP libraries keep their flow files, exists (made
+// when missing) and is writable; nothing is written beside the program.
 bool CheckFlowFilesWritable();
-bool EnsureFileWritable(const std::string& path);
 
 struct ExpiringOption {
     std::string InstrumentID;

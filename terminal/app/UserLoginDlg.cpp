@@ -444,7 +444,7 @@ void UserLoginDlg::SetStatusTextDisplay(const wxString& text) {
 void UserLoginDlg::EnableInputs(bool enable) {
     for (wxWindow* child : GetChildren()) {
         if (child->GetId() == wxID_CANCEL || child->GetId() == ID_GAUGE) continue;
-        if (wxDynamicCast(child, ybStaticText)) continue;
+        if (dynamic_cast<ybStaticText*>(child)) continue;
         if (child == m_keyboard) continue;
         child->Enable(enable);
     }
@@ -670,6 +670,6 @@ SelSvrDlg::SelSvrDlg(UserLoginDlg* parent, const wxArrayString& groups, int sele
 }
 
 void SelSvrDlg::OnRadio(wxCommandEvent& event) {
-    if (wxChoice* choice = wxDynamicCast(m_login->FindWindow(UserLoginDlg::ID_SERVER), wxChoice))
+    if (wxChoice* choice = dynamic_cast<wxChoice*>(m_login->FindWindow(UserLoginDlg::ID_SERVER)))
         choice->SetSelection(event.GetSelection());
 }

@@ -113,7 +113,7 @@ bool ybAuiNotebook::FloatPage(wxWindow* page, int x, int y, int width, int heigh
 {
     // Every condition is checked before the page leaves its notebook.
     auto* nb = page ? dynamic_cast<wxAuiNotebook*>(page->GetParent()) : nullptr;
-    if (!nb || wxDynamicCast(nb->GetParent(), wxMiniFrame)) return false;
+    if (!nb || dynamic_cast<wxMiniFrame*>(nb->GetParent())) return false;
     auto* s = dynamic_cast<wxSplitterWindow*>(nb->GetParent());
     if (!s) return false;
     const int index = nb->GetPageIndex(page);
@@ -151,8 +151,8 @@ bool ybAuiNotebook::FloatPage(wxWindow* page, int x, int y, int width, int heigh
 bool CloseFloatingFrame(wxWindow* window)
 {
     if (!window) return false;
-    wxMiniFrame* frame = wxDynamicCast(window->GetParent(), wxMiniFrame);
-    if (!frame && window->GetParent()) frame = wxDynamicCast(window->GetParent()->GetParent(), wxMiniFrame);
+    wxMiniFrame* frame = dynamic_cast<wxMiniFrame*>(window->GetParent());
+    if (!frame && window->GetParent()) frame = dynamic_cast<wxMiniFrame*>(window->GetParent()->GetParent());
     if (!frame) return false;
     frame->Close(true);
     return true;

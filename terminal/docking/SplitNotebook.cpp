@@ -63,14 +63,14 @@ ybSplitNotebook::ybSplitNotebook(wxWindow* parent, long style)
 void ybSplitNotebook::OnTabBeginDrag(wxAuiNotebookEvent& event)
 {
     // A drop acts only on a hint shown during its own drag.
-    auto* source = wxDynamicCast(event.GetEventObject(), wxAuiTabCtrl);
+    auto* source = dynamic_cast<wxAuiTabCtrl*>(event.GetEventObject());
     if (source && source->GetParent() == this) m_hint.ForgetDirection();
     event.Skip();
 }
 
 void ybSplitNotebook::OnTabDragMotion(wxAuiNotebookEvent& event)
 {
-    auto* source = wxDynamicCast(event.GetEventObject(), wxAuiTabCtrl);
+    auto* source = dynamic_cast<wxAuiTabCtrl*>(event.GetEventObject());
     if (!source || source->GetParent() != this) {
         event.Skip();
         return;
@@ -82,7 +82,7 @@ void ybSplitNotebook::OnTabDragMotion(wxAuiNotebookEvent& event)
 
     wxWindow* w = ::wxFindWindowAtPoint(p);
     if (!w) return;
-    if (wxDynamicCast(w, wxFrame)) {
+    if (dynamic_cast<wxFrame*>(w)) {
         if (under) library();
         return;
     }
@@ -105,7 +105,7 @@ void ybSplitNotebook::OnTabDragMotion(wxAuiNotebookEvent& event)
 
 void ybSplitNotebook::OnTabEndDrag(wxAuiNotebookEvent& event)
 {
-    auto* source = wxDynamicCast(event.GetEventObject(), wxAuiTabCtrl);
+    auto* source = dynamic_cast<wxAuiTabCtrl*>(event.GetEventObject());
     if (!source || source->GetParent() != this) {
         event.Skip();
         return;
@@ -117,7 +117,7 @@ void ybSplitNotebook::OnTabEndDrag(wxAuiNotebookEvent& event)
 
     wxWindow* w = ::wxFindWindowAtPoint(p);
     wxAuiTabCtrl* bar = FindUp<wxAuiTabCtrl>(w);
-    if (bar && wxDynamicCast(bar->GetParent(), wxAuiNotebook) && bar->GetParent() != this) {
+    if (bar && dynamic_cast<wxAuiNotebook*>(bar->GetParent()) && bar->GetParent() != this) {
         // Onto another tab bar: the library's external move.
         m_hint.RunLibrary([&] { wxAuiNotebook::OnTabEndDrag(event); });
         return;
@@ -164,7 +164,7 @@ void ybSplitNotebook::SendDragDone(const wxAuiNotebookEvent& drag)
 
 wxAuiNotebook* ybSplitNotebook::SplitCell(wxAuiNotebook* target, wxWindow* page, const wxString& caption, int direction)
 {
-    auto* cell = wxDynamicCast(target->GetParent(), wxSplitterWindow);
+    auto* cell = dynamic_cast<wxSplitterWindow*>(target->GetParent());
     if (!cell || direction < kDirTop || direction > kDirLeft) {
         // Outside the tree's rule: the page becomes a tab of the target.
         target->AddPage(page, caption, true);

@@ -46,7 +46,7 @@ class OrderButtonMouse {
 public:
     static void Hook(wxWindow* wnd)
     {
-        auto* bar = wxDynamicCast(wnd, wxAuiTabCtrl);
+        auto* bar = dynamic_cast<wxAuiTabCtrl*>(wnd);
         if (!bar || !Hooked().insert(bar).second) return;
         bar->Bind(wxEVT_LEFT_DOWN, &OrderButtonMouse::OnDown);
         bar->Bind(wxEVT_LEFT_UP, &OrderButtonMouse::OnUp);
@@ -64,7 +64,7 @@ private:
         static std::set<wxWindow*> hooked;
         return hooked;
     }
-    static wxAuiTabCtrl* Bar(wxEvent& e) { return wxDynamicCast(e.GetEventObject(), wxAuiTabCtrl); }
+    static wxAuiTabCtrl* Bar(wxEvent& e) { return dynamic_cast<wxAuiTabCtrl*>(e.GetEventObject()); }
     static ybTabArt* Art(wxAuiTabCtrl* bar) { return bar ? dynamic_cast<ybTabArt*>(bar->GetArtProvider()) : nullptr; }
     static void SetState(wxAuiTabCtrl* bar, ybTabArt* art, int state)
     {
@@ -188,7 +188,7 @@ wxSize ybTabArt::GetTabSize(wxDC& dc, wxWindow* wnd, const wxString& caption, co
 {
     // Measured by caption only: the order entry page is found in the tab bar by its caption.
     if (closeButtonState == wxAUI_BUTTON_STATE_HIDDEN)
-        if (auto* bar = wxDynamicCast(wnd, wxAuiTabCtrl))
+        if (auto* bar = dynamic_cast<wxAuiTabCtrl*>(wnd))
             for (size_t i = 0; i < bar->GetPageCount(); ++i) {
                 const wxAuiNotebookPage& page = bar->GetPage(i);
                 if (page.caption == caption && HasOrderEntryButton(page.window)) {

@@ -405,7 +405,7 @@ void FundAccountPanel::SetFieldText(int columnId, const wxString& text)
         m_list->SetItem(row, vc, text);
         return;
     }
-    wxStaticText* cell = wxDynamicCast(FindWindow(ID_VALUE0 + pos), wxStaticText);
+    wxStaticText* cell = dynamic_cast<wxStaticText*>(FindWindow(ID_VALUE0 + pos));
     if (!cell) return;
     cell->SetLabel(text);
     if (m_panelFont.GetPointSize() < cell->GetFont().GetPointSize()

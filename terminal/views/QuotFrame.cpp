@@ -17,7 +17,7 @@
 void RaiseToForeground(wxWindow* window) {
     if (!window) return;
     window->Show();
-    if (wxTopLevelWindow* tlw = wxDynamicCast(wxGetTopLevelParent(window), wxTopLevelWindow)) {
+    if (wxTopLevelWindow* tlw = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window))) {
         tlw->Show();
         tlw->Raise();
     } else {

@@ -100,7 +100,7 @@ void ybRadioButton::Select() {
     if (wxWindow* parent = GetParent()) {
         for (wxWindow* child : parent->GetChildren()) {
             if (child == this) continue;
-            if (ybRadioButton* other = wxDynamicCast(child, ybRadioButton)) other->m_selected = false;
+            if (ybRadioButton* other = dynamic_cast<ybRadioButton*>(child)) other->m_selected = false;
         }
         parent->Refresh(true);
     }

@@ -1,5 +1,6 @@
 // The main road with the built program and ctpfront: login dialog, stages, settlement
 // confirmation, main window, close with Yes; a wrong password first.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,19 @@ bool ChineseRenders(const wxString& face) {
     const wxSize chinese = dc.GetTextExtent(wxString::FromUTF8("\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8"));  // 服务器
     const wxSize missing = dc.GetTextExtent(wxString::FromUTF8("\xF3\xB0\x80\x80\xF3\xB0\x80\x81\xF3\xB0\x80\x82"));
     return chinese.x > 0 && chinese.x != missing.x;
+}
+
+// The names of the ".con" files beside the program, one per line.
+std::string FlowFilesBeside(const ProgramRun& run) {
+    std::string names;
+    if (DIR* d = ::opendir(run.Dir().c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".con") == 0) names += name + "\n";
+        }
+        ::closedir(d);
+    }
+    return names;
 }
 
 const std::string kErrorBox = "MODALBOX\t\xE7\x99\xBB\xE5\xBD\x95\xE9\x94\x99\xE8\xAF\xAF\t";  // 登录错误
@@ -93,6 +107,8 @@ TEST(AppRoad, WrongPasswordThenLoginConfirmMainWindowAndClose) {
     struct stat st;
     ASSERT_EQ(0, ::stat((run.Dir() + "/ServerParam.xml").c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 0777);
+    // The flow files live in the private folder only.
+    EXPECT_EQ("", FlowFilesBeside(run));
 
     // Every dialog wrote its creation line; no password reached any file the program wrote.
     const std::string logs = run.ReadAll("log_quillmarsh"), everything = run.ReadAll("");
@@ -115,8 +131,13 @@ TEST(AppStart, FailuresShowTheirBoxAndEnd) {
     const Case cases[] = {
         {"no language table", [](ProgramRun& r) { r.Remove("language.csv"); }, "MODALBOX\tMessage\tlanguage.csv"},
         {"broken syscfg.xml", [](ProgramRun& r) { r.Edit("syscfg.xml", "<", "{"); }, "MODALBOX\tMessage\t"},
-        {"unwritable flow file",
-         [](ProgramRun& r) { ::symlink("/nonexistent/folder/DialogRsp.con", (r.Dir() + "/DialogRsp.con").c_str()); },
+        // The private folder's flow/ cannot be made (a folder at any mode is writable to root).
+        {"unwritable private flow folder",
+         [](ProgramRun& r) {
+             const std::string priv = r.Dir() + "/quillmarsh-" + std::to_string(::geteuid());
+             ::mkdir(priv.c_str(), 0700);
+             ::symlink("/nonexistent/folder", (priv + "/flow").c_str());
+         },
          "\xE5\xAE\x89\xE8\xA3\x85\xE7\x9B\xAE\xE5\xBD\x95"},  // 安装目录
         {"no ServerParam.xml", [](ProgramRun& r) { r.Remove("ServerParam.xml"); }, "ServerParam.xml"},
         {"ServerParam.xml without groups",
@@ -133,6 +154,7 @@ TEST(AppStart, FailuresShowTheirBoxAndEnd) {
         EXPECT_NE(-1, status) << "still running: " << run.Stderr();
         EXPECT_NE(std::string::npos, run.Stderr().find(c.box)) << run.Stderr();
         EXPECT_FALSE(run.Exists("usercfg.xml"));
+        EXPECT_EQ("", FlowFilesBeside(run));
     }
 }
 

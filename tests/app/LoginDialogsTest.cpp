@@ -44,7 +44,7 @@ struct Boxes {
 
 template <class T>
 T* Child(wxWindow* parent, int id) {
-    return wxDynamicCast(parent->FindWindow(id), T);
+    return dynamic_cast<T*>(parent->FindWindow(id));
 }
 
 void Press(wxWindow* dlg, int id) {

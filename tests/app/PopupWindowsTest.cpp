@@ -122,7 +122,7 @@ TEST(PopMsgWin, WindowLinesCloseAndResult) {
     second->ShowMsgEx(false, false, true, true, wxString(wxUniChar('y'), 45) + wxString(wxUniChar('z'), 45));
     second->ShowMsgEx(false, true, true, true, "12345");
     EXPECT_EQ(" " + wxString(wxUniChar('z'), 45) + "12345", second->GetTextBox()->GetValue());
-    wxButton* ok = wxDynamicCast(second->GetWindow()->FindWindow(CPopMsgWin::kOkId), wxButton);
+    wxButton* ok = dynamic_cast<wxButton*>(second->GetWindow()->FindWindow(CPopMsgWin::kOkId));
     ASSERT_NE(nullptr, ok);
     wxCommandEvent click(wxEVT_BUTTON, CPopMsgWin::kOkId);
     click.SetEventObject(ok);
@@ -250,7 +250,7 @@ TEST(WebPopup, WindowsInCallOrderWithTheirPages) {
     // The answer is shown as the page.
     wxWebView* view = nullptr;
     for (wxWindow* c : windows[1]->GetChildren())
-        if (wxWebView* v = wxDynamicCast(c, wxWebView)) view = v;
+        if (wxWebView* v = dynamic_cast<wxWebView*>(c)) view = v;
     ASSERT_NE(nullptr, view);
     EXPECT_TRUE(WaitFor([&] { return view->GetCurrentTitle() == "served"; }, 20000));
     windows[1]->Raise();
@@ -320,7 +320,7 @@ TEST(UpdateOnScreen, QuestionAndProgressThenTheLoginDialogClosesAsCancelled) {
 
     wxTopLevelWindow* popup = FindTopLevel(wxString::FromUTF8("升级Quillmarsh"));
     ASSERT_NE(nullptr, popup);
-    wxTextCtrl* text = wxDynamicCast(popup->FindWindow(CPopMsgWin::kTextId), wxTextCtrl);
+    wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(popup->FindWindow(CPopMsgWin::kTextId));
     ASSERT_NE(nullptr, text);
     ASSERT_TRUE(WaitFor([&] { return text->GetValue().Find(wxString::FromUTF8("下载完毕")) != wxNOT_FOUND; }));
     const wxString shown = text->GetValue();

@@ -1,6 +1,7 @@
 // The shell's logic without windows: command lines, the server list file, the post-login
 // stages driven tick by tick, gauge bands, the instrument-code map, old logs, the
 // option-expiry text, verification codes, the keyboard's blocks, the beep thread, crash dumps.
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 
@@ -26,6 +28,7 @@
 #include "terminal/app/StartupSupport.h"
 #include "terminal/app/VerifyCode.h"
 #include "terminal/app/VirtualKeyboard.h"
+#include "terminal/config/ProgramPaths.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/ServerParam.h"
 
@@ -614,17 +617,44 @@ TEST(OptionExpiry, LinesPerInstrumentAndCut) {
     EXPECT_TRUE(OptionExpiryText(positions, 0, now).empty());
 }
 
-TEST(FlowFiles, MissingCreatedReadOnlyMadeWritable) {
-    const std::string dir = TempDir();
-    EXPECT_TRUE(EnsureFileWritable(dir + "/DialogRsp.con"));
-    EXPECT_EQ(0, ::access((dir + "/DialogRsp.con").c_str(), F_OK));
-    WriteFile(dir + "/Public.con", "");
-    ::chmod((dir + "/Public.con").c_str(), 0444);
-    EXPECT_TRUE(EnsureFileWritable(dir + "/Public.con"));
-    struct stat st;
-    ::stat((dir + "/Public.con").c_str(), &st);
-    EXPECT_TRUE(st.st_mode & S_IWUSR);
-    EXPECT_FALSE(EnsureFileWritable(dir + "/no/such/folder.con"));
+// The flow check looks at the private folder's flow/ only: it is made when missing, a flow/
+// that cannot be a writable folder fails the check, and nothing appears beside the program.
+TEST(FlowFiles, CheckedInThePrivateFolderOnly) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& priv)> setup;
+        bool writable;
+    };
+    const Case cases[] = {
+        {"fresh folder", [](const std::string&) {}, true},
+        {"flow/ already there", [](const std::string& priv) { ::mkdir((priv + "/flow").c_str(), 0700); }, true},
+        {"flow is a file", [](const std::string& priv) { WriteFile(priv + "/flow", ""); }, false},
+        {"flow links nowhere",
+         [](const std::string& priv) { ::symlink("/nonexistent/folder", (priv + "/flow").c_str()); }, false},
+        // Root writes into any folder: the mode speaks only to other users.
+        {"private folder read-only", [](const std::string& priv) { ::chmod(priv.c_str(), 0500); }, ::geteuid() == 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = TempDir();
+        const std::string priv = dir + "/quillmarsh-" + std::to_string(::geteuid());
+        ASSERT_EQ(0, ::mkdir(priv.c_str(), 0700));
+        c.setup(priv);
+        {
+            qm::ScopedProgramDir program(dir);
+            EXPECT_EQ(c.writable, CheckFlowFilesWritable());
+        }
+        struct stat st;
+        if (c.writable) EXPECT_TRUE(::stat((priv + "/flow").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+        std::vector<std::string> beside;
+        if (DIR* d = ::opendir(dir.c_str())) {
+            while (dirent* e = ::readdir(d))
+                if (e->d_name[0] != '.') beside.push_back(e->d_name);
+            ::closedir(d);
+        }
+        EXPECT_EQ(std::vector<std::string>{"quillmarsh-" + std::to_string(::geteuid())}, beside);
+        ::chmod(priv.c_str(), 0700);
+    }
 }
 
 // --- verification code and keyboard

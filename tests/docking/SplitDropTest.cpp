@@ -92,7 +92,7 @@ protected:
     static wxPoint TabCentre(wxAuiNotebook* nb, int page)
     {
         for (wxWindow* child : nb->GetChildren())
-            if (auto* bar = wxDynamicCast(child, wxAuiTabCtrl)) {
+            if (auto* bar = dynamic_cast<wxAuiTabCtrl*>(child)) {
                 const int idx = bar->GetIdxFromWindow(nb->GetPage(page));
                 if (idx == wxNOT_FOUND) continue;
                 const wxRect r = bar->GetPage(idx).rect;
@@ -172,7 +172,7 @@ TEST_F(SplitDropTest, TheOnlyTabHintsOverAnotherNotebookAndEmptiesItsOwn)
     // The order entry tab keeps its button in the new notebook.
     wxAuiTabCtrl* bar = nullptr;
     for (wxWindow* child : added->GetChildren())
-        if (auto* b = wxDynamicCast(child, wxAuiTabCtrl)) bar = b;
+        if (auto* b = dynamic_cast<wxAuiTabCtrl*>(child)) bar = b;
     ASSERT_NE(bar, nullptr);
     bar->Refresh();
     bar->Update();

@@ -57,7 +57,7 @@ protected:
     static wxAuiTabCtrl* Bar(wxAuiNotebook* nb)
     {
         for (wxWindow* child : nb->GetChildren())
-            if (auto* bar = wxDynamicCast(child, wxAuiTabCtrl)) return bar;
+            if (auto* bar = dynamic_cast<wxAuiTabCtrl*>(child)) return bar;
         return nullptr;
     }
     static wxRect ButtonOf(wxAuiNotebook* nb)

@@ -82,7 +82,7 @@ TEST_F(ViewsRoad, FundsPanelFollowsTradesInBothLooks)
     EXPECT_EQ(panel->GetQueryDialog(), dlg);
     int dialogs = 0;
     for (wxWindow* w : wxTopLevelWindows)
-        if (wxDynamicCast(w, FundAccountQryDlg)) ++dialogs;
+        if (dynamic_cast<FundAccountQryDlg*>(w)) ++dialogs;
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(dlg->IsShown());
     // The statement follows the moving quotes: it is the service's text of the moment.
@@ -114,8 +114,8 @@ TEST_F(ViewsRoad, FundsPanelFollowsTradesInBothLooks)
     proxy->GetTradingAccount("", after, companion);
     wxStaticText* available = nullptr;
     for (int pos = 0; pos < panel->GetFieldCount(); ++pos) {
-        auto* label = wxDynamicCast(panel->FindWindow(600 + pos), wxStaticText);
-        if (label && label->GetLabel() == Label(13)) available = wxDynamicCast(panel->FindWindow(640 + pos), wxStaticText);
+        auto* label = dynamic_cast<wxStaticText*>(panel->FindWindow(600 + pos));
+        if (label && label->GetLabel() == Label(13)) available = dynamic_cast<wxStaticText*>(panel->FindWindow(640 + pos));
     }
     ASSERT_NE(available, nullptr);
     EXPECT_EQ(available->GetLabel(), FormatThousands(after.Available, 0));

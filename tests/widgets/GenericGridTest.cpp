@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(wxtest::HaveDisplay()) << "no display";
         frame = new wxFrame(nullptr, wxID_ANY, "grid", wxPoint(20, 20), wxSize(400, 300));
-        grid = wxDynamicCast(wxCreateDynamicObject("wxGenericGrid"), wxGenericGrid);
+        grid = dynamic_cast<wxGenericGrid*>(wxCreateDynamicObject("wxGenericGrid"));
         ASSERT_NE(nullptr, grid);
         grid->Create(frame, 55, wxDefaultPosition, wxSize(380, 260));
         grid->CreateGrid(3, 3);
