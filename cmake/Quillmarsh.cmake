@@ -56,7 +56,7 @@ function(qm_add_gtest target)
   set(_props TIMEOUT ${A_TIMEOUT})
   if(QM_ASAN)
     list(APPEND _props ENVIRONMENT
-         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitize/lsan.supp:print_suppressions=0")
   endif()
   if(A_EACH)
     # The test list is read from the built binary when ctest starts, through the same runner.
