@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include <wx/app.h>
@@ -15,13 +16,16 @@
 
 #include "platform/desktop/InputActivity.h"
 #include "platform/desktop/PeerWindows.h"
+#include "platform/desktop/ToolBarItems.h"
 #include "platform/win/Clock.h"
 #include "platform/win/ModulePath.h"
+#include "terminal/app/GroupButtonStrip.h"
 #include "terminal/shell/CurrentService.h"
 #include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/docking/ImportExport.h"
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/WriteLog.h"
@@ -31,6 +35,7 @@
 namespace {
 
 int g_fixedToolCount = 0;
+constexpr int kSpacerWidth = 4;
 
 // Watches the instance started by the restart and forgets it when it ends.
 class cProcess : public wxProcess {
@@ -82,21 +87,6 @@ int FrameBorder() {
 
 } // namespace
 
-GroupButtonLayout LayoutGroupButtons(int eventWidth, int frameBorder, int buttons, int spacerX) {
-    GroupButtonLayout out;
-    const int available = eventWidth - 2 * frameBorder - 80 * buttons;
-    int x;
-    if (available - spacerX < 80) {
-        out.spacerWidth = 80;
-        x = spacerX + 80;
-    } else {
-        out.spacerWidth = available - spacerX;
-        x = available;
-    }
-    for (int i = 0; i < buttons; ++i) out.buttonX.push_back(x + 80 * i);
-    return out;
-}
-
 int64_t ActivityTimeStamp() { return qm::LastInputTick(); }
 void SetActivityTimeStamp(int64_t tick) { qm::SetLastInputTick(static_cast<uint32_t>(tick)); }
 
@@ -117,7 +107,9 @@ FrameBase::~FrameBase() {
         tb->Destroy();
     }
     m_extraButtons.clear();
+    m_groupStrip = nullptr;
     m_spacer = nullptr;
+    m_importExport.reset();
     delete m_log;
     m_log = nullptr;
 }
@@ -167,7 +159,9 @@ void FrameBase::AddPluginMenu(wxMenuBar* bar, int position) {
 
 wxToolBar* FrameBase::CreateOrderToolBar() {
     if (wxToolBar* tb = GetToolBar()) {
-        for (wxButton* b : m_extraButtons) tb->DeleteTool(b->GetId());
+        for (int i = static_cast<int>(tb->GetToolsCount()) - 1; i >= g_fixedToolCount; --i)
+            tb->DeleteToolByPos(static_cast<size_t>(i));
+        if (m_groupStrip) m_groupStrip->Clear();
         m_extraButtons.clear();
         return tb;
     }
@@ -189,8 +183,12 @@ wxToolBar* FrameBase::CreateOrderToolBar() {
         b.control->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { OnCaptionCommand(e.GetId()); });
         tb->AddControl(b.control);
     }
-    m_spacer = new ybStaticText(tb, 5105, wxEmptyString, wxDefaultPosition, wxSize(100, -1), wxTRANSPARENT_WINDOW,
-                                "TransparentStaticTextControl");
+    // The group buttons' area, then the spacer ends the row (a control after the transparent
+    // spacer is not drawn on GTK). The strip's buttons come and go with the quote list's groups.
+    m_groupStrip = new GroupButtonStrip(tb);
+    tb->AddControl(m_groupStrip);
+    m_spacer = new ybStaticText(tb, 5105, wxEmptyString, wxDefaultPosition, wxSize(kSpacerWidth, -1),
+                                wxTRANSPARENT_WINDOW, "TransparentStaticTextControl");
     tb->AddControl(m_spacer);
     g_fixedToolCount = static_cast<int>(tb->GetToolsCount());
     m_extraButtons.clear();
@@ -200,8 +198,9 @@ wxToolBar* FrameBase::CreateOrderToolBar() {
 wxToolBar* FrameBase::RealizeOrderToolBar(wxToolBar* toolbar) {
     if (!toolbar) return nullptr;
     toolbar->Realize();
+    qm::CompactTextTools(toolbar);
     if (!GetToolBar()) SetToolBar(toolbar);
-    LayoutOrderToolBar(GetSize().GetWidth());
+    LayoutOrderToolBar();
     return toolbar;
 }
 
@@ -221,40 +220,56 @@ void FrameBase::RefreshOrderToolBar() {
     for (CaptionCheckButton& b : m_captionButtons)
         if (b.control) b.control->SetLabel(b.text);
     tb->Realize();
-    LayoutOrderToolBar(GetSize().GetWidth());
+    qm::CompactTextTools(tb);
+    LayoutOrderToolBar();
 }
 
-wxButton* FrameBase::AddToolButton(wxToolBar* toolbar, const wxString& label, const wxSize& size, const wxString& name) {
-    if (!toolbar) return nullptr;
-    wxButton* b = new wxButton(toolbar, wxID_ANY, label, wxDefaultPosition, size, 0, wxDefaultValidator, name);
+wxWindow* FrameBase::AddToolButton(wxToolBar* toolbar, const wxString& label, const wxSize& size, const wxString& name) {
+    if (!toolbar || !m_groupStrip || m_groupStrip->GetParent() != toolbar) return nullptr;
+    wxWindow* b = m_groupStrip->AddButton(label, size, name);
     m_extraButtons.push_back(b);
-    toolbar->AddControl(b);
-    LayoutOrderToolBar(GetSize().GetWidth());
+    LayoutOrderToolBar();
     return b;
 }
 
 void FrameBase::OnSize(wxSizeEvent& event) {
     event.Skip();
-    LayoutOrderToolBar(event.GetSize().GetWidth());
+    LayoutOrderToolBar();
 }
 
-void FrameBase::LayoutOrderToolBar(int width) {
+void FrameBase::LayoutOrderToolBar() {
+    if (m_groupLayoutPending || !m_groupStrip) return;
+    m_groupLayoutPending = true;
+    CallAfter([this]() {
+        m_groupLayoutPending = false;
+        ArrangeGroupButtons();
+    });
+}
+
+void FrameBase::ArrangeGroupButtons() {
     wxToolBar* tb = GetToolBar();
-    if (!tb || !m_spacer) return;
-    const GroupButtonLayout layout =
-        LayoutGroupButtons(width, FrameBorder(), static_cast<int>(m_extraButtons.size()), m_spacer->GetPosition().x);
-    if (m_spacer->GetSize().GetWidth() != layout.spacerWidth) {
-        m_spacer->SetMinSize(wxSize(layout.spacerWidth, -1));
-        m_spacer->SetSize(wxSize(layout.spacerWidth, m_spacer->GetSize().GetHeight()));
+    if (!tb || !m_spacer || !m_groupStrip) return;
+    // The strip starts where the tools before it end (the last caption control's right edge,
+    // which stays put while the strip itself may be pushed off a narrow row) and reaches the
+    // spacer at the row's right end, short of the frame border.
+    wxWindow* before = m_captionButtons.empty() ? nullptr : m_captionButtons.back().control;
+    const int start = before ? before->GetScreenPosition().x + before->GetSize().x - tb->GetScreenPosition().x
+                             : m_groupStrip->GetScreenPosition().x - tb->GetScreenPosition().x;
+    const int width =
+        std::max(kGroupMoreWidth, tb->GetClientSize().x - start - m_spacer->GetSize().x - 2 * FrameBorder());
+    const wxSize now = m_groupStrip->GetSize();
+    if (now.x != width) {
+        m_groupStrip->SetMinSize(wxSize(width, m_groupStrip->GetMinSize().y));
+        m_groupStrip->SetSize(width, now.y);
         tb->Realize();
+        qm::CompactTextTools(tb);
     }
-    for (size_t i = 0; i < m_extraButtons.size(); ++i)
-        m_extraButtons[i]->Move(layout.buttonX[i], m_extraButtons[i]->GetPosition().y);
+    m_groupStrip->Arrange();
     tb->Refresh();
 }
 
 void FrameBase::OnToolButton(wxCommandEvent& event) {
-    for (wxButton* b : m_extraButtons) {
+    for (wxWindow* b : m_extraButtons) {
         if (b->GetId() != event.GetId()) continue;
         if (wxWindow* quote = FindWindow(GID_QUOT_TABLE)) {
             wxCommandEvent ev(wxEVT_TOOLBAR_GROUP_BUTTON, GID_QUOT_TABLE);
@@ -285,7 +300,7 @@ void FrameBase::CreateLockTopMenu() {
         sum += it->width;
         it->rightOffset = sum;
     }
-    // The layout-file manager comes with the layout host.
+    if (!m_importExport) m_importExport.reset(new CImportExport);
     if (MainWindowCfg* mw = cfg->GetMainWindowCfg()) {
         m_captionButtons[0].ticked = mw->AutoLock.value;
         m_captionButtons[1].ticked = mw->Top.value;

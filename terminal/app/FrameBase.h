@@ -17,6 +17,7 @@
 #include "terminal/shell/OrderToolBarHost.h"
 
 class CImportExport;
+class GroupButtonStrip;
 class CWriteLog;
 class wxCheckBox;
 class wxMenu;
@@ -40,13 +41,6 @@ struct CaptionCheckButton {
     wxCheckBox* control = nullptr;
 };
 
-// Positions of the group buttons and the spacer width for a toolbar event width.
-struct GroupButtonLayout {
-    int spacerWidth = 0;
-    std::vector<int> buttonX;
-};
-GroupButtonLayout LayoutGroupButtons(int eventWidth, int frameBorder, int buttons, int spacerX);
-
 // The tick of the last user activity; the automatic lock counts from it.
 int64_t ActivityTimeStamp();
 void SetActivityTimeStamp(int64_t tick);
@@ -63,7 +57,7 @@ public:
     wxToolBar* CreateOrderToolBar() override;
     wxToolBar* RealizeOrderToolBar(wxToolBar* toolbar) override;
     void RefreshOrderToolBar();
-    wxButton* AddToolButton(wxToolBar* toolbar, const wxString& label, const wxSize& size,
+    wxWindow* AddToolButton(wxToolBar* toolbar, const wxString& label, const wxSize& size,
                             const wxString& name) override;
 
     void CreateLockTopMenu();
@@ -84,8 +78,9 @@ public:
     wxWindow* GetModuleWindow(int id);
     ModuleWindowCache& ModuleCache() { return m_moduleCache; }
     wxWindow* GetLayoutHost() const { return m_layoutHost; }
-    const std::vector<wxButton*>& ExtraToolButtons() const { return m_extraButtons; }
+    const std::vector<wxWindow*>& ExtraToolButtons() const { return m_extraButtons; }
     ybStaticText* ToolbarSpacer() const { return m_spacer; }
+    GroupButtonStrip* GroupButtons() const { return m_groupStrip; }
     static int FixedToolCount();
 
     // Builds a toolkit menu bar from the tables (layout submenu from the layout-file manager).
@@ -96,19 +91,23 @@ protected:
     virtual int64_t OnPeerCopyData(const qm::PeerMessage& msg);
     bool InstallMenuBar(const std::vector<MenuTable>& menus);
     void OnSize(wxSizeEvent& event);
-    // Spacer width and group-button positions for a frame width.
-    void LayoutOrderToolBar(int width);
+    // Gives the group buttons the rest of the toolbar row once the toolbar has laid out its
+    // tools (after the current events).
+    void LayoutOrderToolBar();
+    void ArrangeGroupButtons();
     void OnToolButton(wxCommandEvent& event);
 
     wxWindow* m_layoutHost = nullptr;
     int32_t m_restartedInstanceId = 0;
     bool m_closingOnRequest = false;
-    CImportExport* m_importExport = nullptr;
+    std::unique_ptr<CImportExport> m_importExport;  // the layout-file manager
     wxWindow* m_sidePanel = nullptr;
     wxString m_sidePanelName;
     CWriteLog* m_log = nullptr;
     ybStaticText* m_spacer = nullptr;
-    std::vector<wxButton*> m_extraButtons;
+    std::vector<wxWindow*> m_extraButtons;
+    GroupButtonStrip* m_groupStrip = nullptr;
+    bool m_groupLayoutPending = false;
     wxBitmap m_tickedBitmap, m_untickedBitmap;
     std::vector<CaptionCheckButton> m_captionButtons;
     ModuleWindowCache m_moduleCache;

@@ -32,6 +32,7 @@
 #include "terminal/docking/ImportExport.h"
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/localorder/LocalOrderService.h"
+#include "terminal/positionops/MovePositionServiceThread.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/ServiceProxy.h"
@@ -157,6 +158,8 @@ MainFrame::~MainFrame() {
     m_hotKey.reset();
     qm::SetKeyInterceptor(nullptr);
     qm::RemoveInputActivityFilter();
+    // The move service lives with the main window.
+    CMovePositionServiceThread::DestroyInstance();
     if (g_mainFrame == this) {
         g_mainFrame = nullptr;
         SetMainCallbackTarget(nullptr);
@@ -325,7 +328,7 @@ void MainFrame::RebuildMenuBar(int reason) {
 }
 
 wxMenu* MainFrame::BuildLayoutMenu() {
-    if (!m_importExport) m_importExport = new CImportExport;
+    if (!m_importExport) m_importExport.reset(new CImportExport);
     return m_importExport->BuildLayoutMenu(nullptr);
 }
 
@@ -356,6 +359,7 @@ void MainFrame::RestoreGeometry() {
     if (w != 0 || h != 0) {
         Move(cfg->GetWindowPosX(), cfg->GetWindowPosY());
         SetSize(w, h);
+        if (ybAuiNotebook* host = GetNotebook()) host->SetSizeRestored(true);
         Maximize(cfg->GetWindowStatus() == 1);
     } else {
         SetSize(800, 600);

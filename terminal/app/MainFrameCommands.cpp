@@ -438,7 +438,7 @@ void MainFrame::OnConfigLoad(wxCommandEvent& event) {
     // part of this build, so the question is not asked.
     const bool shown = IsShown();
     if (shown) Hide();
-    if (!m_importExport) m_importExport = new CImportExport;
+    if (!m_importExport) m_importExport.reset(new CImportExport);
     ApplyLayoutSelection(event.GetId());
     host->LoadLayout(LayoutFilePath());
     RebuildMenuBar(293);
@@ -470,7 +470,7 @@ void MainFrame::OnUpdateOrderModeMenu(wxUpdateUIEvent& event) {
 void MainFrame::OnUpdateLayoutMenu(wxUpdateUIEvent& event) {
     ybAuiNotebook* host = GetNotebook();
     if (!host) return;
-    if (!m_importExport) m_importExport = new CImportExport;
+    if (!m_importExport) m_importExport.reset(new CImportExport);
     std::vector<std::string> users;
     for (const wxString& name : m_importExport->GetCachedUserLayoutNames()) users.push_back(std::string(name.utf8_str()));
     for (const auto& check : LayoutMenuChecks(std::string(host->GetLayoutName().utf8_str()), users, host->GetLayoutStyle()))

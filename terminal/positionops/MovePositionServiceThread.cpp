@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 
 #include "platform/win/Clock.h"
@@ -35,6 +36,13 @@ const int64_t kMaxCatchUpMs = 5000;
 const int kSimulateMarketSwitch = 7;
 
 std::atomic<CMovePositionServiceThread*> g_Instance{nullptr};
+// The instance GetInstance made (owned; DestroyInstance deletes it). Posts to the instance and its
+// clearing take the lock, so a callback never posts to a service being destroyed.
+CMovePositionServiceThread* g_Service = nullptr;
+std::mutex g_PostLock;
+// The subscriptions, in the order they are made.
+const int kSubscribedBIDs[] = {BID_RtnTrade, BID_RspOrderInsert,  BID_ErrRtnOrderInsert,
+                               BID_RtnOrder, BID_RspOrderAction, BID_ErrRtnOrderAction};
 int g_LastTaskID = 0;
 int g_LastSwapID = 0;
 
@@ -98,6 +106,7 @@ IMovePositionPort& Port() { return *g_Port.load(); }
 
 // Copies the package and posts it to the service as a command event carrying the copy.
 int PostPackageCopy(const char* package, int32_t size, wxEventType type) {
+    std::lock_guard<std::mutex> guard(g_PostLock);
     CMovePositionServiceThread* svc = g_Instance.load();
     if (!svc)
         return 0;
@@ -118,30 +127,45 @@ CMovePositionServiceThread::CMovePositionServiceThread() : m_Timer(this, kTimerI
 }
 
 CMovePositionServiceThread::~CMovePositionServiceThread() {
+    m_Timer.Stop();
+    std::lock_guard<std::mutex> guard(g_PostLock);
     CMovePositionServiceThread* self = this;
     g_Instance.compare_exchange_strong(self, nullptr);
 }
 
 CMovePositionServiceThread* CMovePositionServiceThread::GetInstance() {
-    static CMovePositionServiceThread* s_Service = nullptr;
-    if (!s_Service) {
-        // Lives until exit: the timer and the subscriptions are never removed.
-        s_Service = new CMovePositionServiceThread;
-        s_Service->m_LastTickMs = qm::SteadyMs();
-        s_Service->m_Timer.Start(kTimerPollMs);
+    if (!g_Service) {
+        // Lives until DestroyInstance (the main window's end).
+        g_Service = new CMovePositionServiceThread;
+        g_Service->m_LastTickMs = qm::SteadyMs();
+        g_Service->m_Timer.Start(kTimerPollMs);
         SubscribeEvents();
-        g_Instance = s_Service;
+        g_Instance = g_Service;
     }
-    return s_Service;
+    return g_Service;
+}
+
+bool CMovePositionServiceThread::HasInstance() { return g_Service != nullptr; }
+
+void CMovePositionServiceThread::DestroyInstance() {
+    CMovePositionServiceThread* svc = g_Service;
+    if (!svc)
+        return;
+    g_Service = nullptr;
+    if (CServiceProxy* proxy = DefaultPort::Current())
+        for (int bid : kSubscribedBIDs)
+            proxy->UnSubscribeBusinessData(bid, kSubscriberId);
+    // The destructor stops the timer and clears the instance pointer under the post lock; copies
+    // still queued go with the handler.
+    delete svc;
 }
 
 void CMovePositionServiceThread::SubscribeEvents() {
     CServiceProxy* svr = DefaultPort::Current();
     if (!svr)
         return;
-    svr->SubscribeBusinessData(BID_RtnTrade, kSubscriberId, TradeCallBackFunc, false);
-    for (int bid : {BID_RspOrderInsert, BID_ErrRtnOrderInsert, BID_RtnOrder, BID_RspOrderAction, BID_ErrRtnOrderAction})
-        svr->SubscribeBusinessData(bid, kSubscriberId, OrderCallBackFunc, false);
+    for (int bid : kSubscribedBIDs)
+        svr->SubscribeBusinessData(bid, kSubscriberId, bid == BID_RtnTrade ? TradeCallBackFunc : OrderCallBackFunc, false);
 }
 
 void CMovePositionServiceThread::SetPort(IMovePositionPort* port) { g_Port = port ? port : &g_DefaultPort; }

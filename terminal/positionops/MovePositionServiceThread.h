@@ -129,6 +129,10 @@ class CMovePositionServiceThread : public wxEvtHandler {
 public:
     // The service; the first call starts the tick timer, subscribes and publishes the instance.
     static CMovePositionServiceThread* GetInstance();
+    // Unsubscribes from the current service, stops the timer and deletes the service made by
+    // GetInstance (nothing when there is none); called when the main window goes.
+    static void DestroyInstance();
+    static bool HasInstance();
     // Registers as subscriber 8127 with the current service: 9, then 4, 5, 8, 6, 7.
     static void SubscribeEvents();
     static int OrderCallBackFunc(int32_t gid, char* package);

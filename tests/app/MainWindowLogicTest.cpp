@@ -23,6 +23,7 @@
 #include "platform/desktop/PeerWindows.h"
 #include "platform/win/ModulePath.h"
 #include "terminal/app/FrameBase.h"
+#include "terminal/app/GroupButtonStrip.h"
 #include "terminal/app/MainCallbacks.h"
 #include "terminal/app/MainFrame.h"
 #include "terminal/app/MenuTables.h"
@@ -162,20 +163,41 @@ TEST(OrderToolbar, ToolsByRunModeAndOrderTypes) {
     EXPECT_EQ("\xE3\x80\x80", OrderTools(caps)[0].key);
 }
 
-TEST(OrderToolbar, GroupButtonsSitAtTheRightEndOrFollowAShortSpacer) {
+// Every group keeps a 72-pixel button 80 pixels from the next, in order: all of them at the
+// strip's right end when they fit, else the first that fit with the menu button after them.
+TEST(OrderToolbar, GroupButtonsFillTheStripInOrderAndTheRestGoToTheMenu) {
     struct Case {
-        int width, border, buttons, spacerX;
-        int spacerWidth;
+        const char* name;
+        int width, buttons;
         std::vector<int> xs;
+        int moreX;
     } cases[] = {
-        {1000, 4, 3, 300, 452, {752, 832, 912}},  // W - 2*4 - 240, -160, -80
-        {1000, 4, 3, 700, 80, {780, 860, 940}},   // short: spacer keeps 80, buttons follow it
-        {1000, 4, 0, 300, 692, {}},
+        {"all fit, right-aligned", 978, 6, {498, 578, 658, 738, 818, 898}, -1},
+        {"exactly fit", 480, 6, {0, 80, 160, 240, 320, 400}, -1},
+        {"one pixel short", 479, 6, {0, 80, 160, 240, 320, -1}, 400},
+        {"800-pixel window", 182, 6, {0, 80, -1, -1, -1, -1}, 160},
+        {"1024-pixel window", 406, 6, {0, 80, 160, 240, -1, -1}, 320},
+        {"only the menu", 60, 3, {-1, -1, -1}, 0},
+        {"not even the menu", 10, 2, {-1, -1}, -1},
+        {"no groups", 500, 0, {}, -1},
     };
     for (const Case& c : cases) {
-        const GroupButtonLayout l = LayoutGroupButtons(c.width, c.border, c.buttons, c.spacerX);
-        EXPECT_EQ(c.spacerWidth, l.spacerWidth);
+        SCOPED_TRACE(c.name);
+        const GroupStripLayout l = LayoutGroupStrip(c.width, c.buttons);
         EXPECT_EQ(c.xs, l.buttonX);
+        EXPECT_EQ(c.moreX, l.moreX);
+        // Shown buttons and the menu button stay inside the strip and never overlap.
+        int end = 0;
+        for (int x : l.buttonX) {
+            if (x < 0) continue;
+            EXPECT_GE(x, end);
+            end = x + kGroupButtonWidth;
+        }
+        if (l.moreX >= 0) {
+            EXPECT_GE(l.moreX, end);
+            end = l.moreX + kGroupMoreWidth;
+        }
+        EXPECT_LE(end, c.width);
     }
 }
 

@@ -19,18 +19,22 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
+#include <wx/display.h>
 #include <wx/uiaction.h>
 
 #include "platform/desktop/GlobalHotKey.h"
 #include "platform/desktop/PeerWindows.h"
 #include "terminal/shell/CurrentService.h"
 #include "terminal/app/FrameBase.h"
+#include "terminal/app/GroupButtonStrip.h"
 #include "terminal/app/MainFrame.h"
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/app/MyStatusBar.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/docking/LayoutHost.h"
+#include "terminal/positionops/MovePositionServiceThread.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/ServiceDataCenter.h"
@@ -38,6 +42,7 @@
 #include "terminal/refdata/PlatformDataMgr_Instruments.h"
 #include "platform/win/Clock.h"
 #include "terminal/widgets/StaticTexts.h"
+#include "tests/config/ConfigTestUtil.h"
 #include "tests/widgets/WxTestSupport.h"
 
 namespace {
@@ -197,10 +202,16 @@ TEST(OrderToolbar, GroupButtonsSecondBuildAndCaptionControls) {
     ASSERT_NE(nullptr, tb->FindById(104));
     for (int i = 0; i < 3; ++i) frame->AddToolButton(tb, wxString::Format("G%d", i), wxSize(80, -1), "button");
     tb->Realize();
-    EXPECT_EQ(fixed + 3, tb->GetToolsCount());
-    // Order tools, the caption controls, the spacer, then the group buttons.
-    EXPECT_EQ(104, tb->GetToolByPos(static_cast<int>(fixed) - 2)->GetId());
+    // Order tools, the caption controls, the group buttons' strip holding the buttons, the spacer.
+    EXPECT_EQ(fixed, tb->GetToolsCount());
+    EXPECT_EQ(104, tb->GetToolByPos(static_cast<int>(fixed) - 3)->GetId());
+    EXPECT_EQ(frame->GroupButtons(), tb->GetToolByPos(static_cast<int>(fixed) - 2)->GetControl());
     EXPECT_EQ(5105, tb->GetToolByPos(static_cast<int>(fixed) - 1)->GetId());
+    ASSERT_EQ(3u, frame->ExtraToolButtons().size());
+    for (wxWindow* b : frame->ExtraToolButtons()) {
+        EXPECT_EQ(frame->GroupButtons(), b->GetParent());
+        EXPECT_EQ(72, b->GetSize().x);
+    }
     frame->Show();
     ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
     wxtest::Settle(frame);
@@ -218,6 +229,7 @@ TEST(OrderToolbar, GroupButtonsSecondBuildAndCaptionControls) {
     EXPECT_EQ(tb, frame->CreateOrderToolBar());
     EXPECT_EQ(fixed, tb->GetToolsCount());
     EXPECT_TRUE(frame->ExtraToolButtons().empty());
+    EXPECT_TRUE(frame->GroupButtons()->Buttons().empty());
     EXPECT_NE(nullptr, tb->FindById(131));
 
     // TOPMOST and DELAYLOCKED toggle the window and mark their settings changed.
@@ -242,7 +254,7 @@ TEST(OrderToolbar, GroupButtonsSecondBuildAndCaptionControls) {
     wxTheApp->ProcessPendingEvents();
 }
 
-TEST(OrderToolbar, RunModeThreeHoldsTheBlankToolAndTheSpacer) {
+TEST(OrderToolbar, RunModeThreeHoldsTheBlankToolTheGroupStripAndTheSpacer) {
     ASSERT_TRUE(wxtest::HaveDisplay());
     IdleService service;
     const int32_t saved = PlatformCfg::RunMode;
@@ -250,8 +262,9 @@ TEST(OrderToolbar, RunModeThreeHoldsTheBlankToolAndTheSpacer) {
     TestFrameBase* frame = new TestFrameBase;
     wxToolBar* tb = frame->CreateOrderToolBar();
     ASSERT_NE(nullptr, tb);
-    EXPECT_EQ(2u, tb->GetToolsCount());
+    EXPECT_EQ(3u, tb->GetToolsCount());
     EXPECT_EQ(5105, tb->GetToolByPos(0)->GetId());
+    EXPECT_EQ(frame->GroupButtons(), tb->GetToolByPos(1)->GetControl());
     EXPECT_NE(nullptr, frame->ToolbarSpacer());
     PlatformCfg::RunMode = saved;
     frame->Destroy();
@@ -401,4 +414,50 @@ TEST(MainFrameRequery, AskedOnlyAboveTheListLimitAndNotTwice) {
     }
     SetModuleCreator(GID_THRADE_RECORD, trades);
     SetModuleCreator(GID_ALL_ORDER, orders);
+}
+
+// The saved geometry: none (the shipped 0 by 0) opens an 800 by 600 window in the middle of the
+// screen; a saved place and size are taken, and the layout host learns that its size was
+// restored. The move service goes with the main window.
+TEST(MainFrameGeometry, FirstStartCentredSavedSizeRestoredMoveServiceGoesWithTheWindow) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const wxRect centred((screen.width - 800) / 2, (screen.height - 600) / 2, 800, 600);
+    struct Case {
+        const char* name;
+        wxRect saved;
+        wxRect shown;
+        bool sizeRestored;
+    } cases[] = {
+        {"first start", wxRect(0, 0, 0, 0), centred, false},
+        {"saved geometry", wxRect(30, 40, 900, 500), wxRect(30, 40, 900, 500), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cfgtest::ProgramDirFixture dir;
+        dir.Write("syscfg.xml", cfgtest::ReadFile("syscfg.xml"));
+        dir.Write("language.csv", cfgtest::ReadFile("language.csv"));
+        ASSERT_EQ(1, CfgMgr::GetInstance()->Load());
+        CfgMgr* cfg = CfgMgr::GetInstance();
+        if (c.saved.width > 0) {
+            cfg->SetWindowPos(c.saved.x, c.saved.y);
+            cfg->SetWindowSize(c.saved.width, c.saved.height);
+            cfg->SetWindowStatus(0);
+        }
+        MainFrame* frame = new MainFrame;
+        ASSERT_TRUE(frame->Initialize(wxSize(20, 10), "frame"));
+        frame->SetMinSize(wxSize(20, 10));
+        frame->RestoreGeometry();
+        frame->Show();
+        wxtest::Settle(frame);
+        const wxRect shown = frame->GetScreenRect();
+        EXPECT_NEAR(c.shown.x, shown.x, 1);
+        EXPECT_NEAR(c.shown.y, shown.y, 1);
+        EXPECT_EQ(c.shown.GetSize(), shown.GetSize());
+        EXPECT_EQ(c.sizeRestored, frame->GetNotebook()->IsSizeRestored());
+        CMovePositionServiceThread::GetInstance();
+        delete frame;
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_FALSE(CMovePositionServiceThread::HasInstance());
+    }
 }

@@ -155,6 +155,9 @@ TEST(ShippedData, SystemConfigurationLoadsEveryListWithHeaders) {
     CancelOrderCfg cancel;
     EXPECT_STREQ("F8", cfg->GetCancelOrderCfg(&cancel)->CancelOrderBtnHotKey.value);
     EXPECT_EQ(1, cfg->GetWindowStatus());
+    // But no window size: the first start opens an 800 by 600 window in the middle of the screen.
+    EXPECT_EQ(0, cfg->GetWindowWidth());
+    EXPECT_EQ(0, cfg->GetWindowHeight());
     EXPECT_EQ(180, cfg->GetSystemParamCfg()->SoundPromptBeforeTradeEndSec.value);
     ReplacePositionCfg swap;
     cfg->GetReplacePositionCfg(swap);

@@ -1,0 +1,163 @@
+// The quotation window's group buttons on the order toolbar of the built program: the first
+// start opens the main window centred; at 800, 1024 and 1600 pixels every group has its 72-pixel
+// button or, when the row is short, an entry in the menu of the "»" button; a resize redraws the
+// row as the first show drew it, and a restart at 1600 × 1000 shows every button again.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kGroups = 6;        // visible groups of the shipped InstrumentGroup.xml
+constexpr int kGroupMoreRun = 20;  // the menu button's top edge
+
+// The group buttons found in the toolbar row by their dark top edges: 72 pixels for a group
+// button, 20 for the menu button.
+struct ToolbarButtons {
+    std::vector<int> buttons;  // screen x of each button's left border, left to right
+    int more = -1;             // screen x of the menu button's left border
+    int y = -1;                // screen row of the buttons' top edge
+    int redButtons = 0;        // buttons wearing the selected group's colour
+};
+
+bool Edge(const wxImage& img, int x, int y) {
+    return img.GetRed(x, y) == 128 && img.GetGreen(x, y) == 128 && img.GetBlue(x, y) == 128;
+}
+
+ToolbarButtons FindButtons(const wxRect& main) {
+    ToolbarButtons found;
+    const wxRect row(main.x, main.y + 20, main.width, 70);
+    const wxImage img = xdrive::GrabScreen(row);
+    if (!img.IsOk()) return found;
+    for (int y = 0; y < img.GetHeight(); ++y) {
+        ToolbarButtons at;
+        for (int x = main.width / 3; x < img.GetWidth();) {
+            int end = x;
+            while (end < img.GetWidth() && Edge(img, end, y)) ++end;
+            if (end - x == 72) at.buttons.push_back(main.x + x);
+            if (end - x == kGroupMoreRun) at.more = main.x + x;
+            x = end == x ? x + 1 : end;
+        }
+        if (at.buttons.size() > found.buttons.size() || (found.buttons.empty() && at.more >= 0 && found.more < 0)) {
+            at.y = row.y + y;
+            found = at;
+        }
+    }
+    // The selected group's button face: 214, 48, 18 in the middle of its left part.
+    for (int x : found.buttons) {
+        const int px = x - main.x + 6, py = found.y - row.y + 8;
+        if (py < img.GetHeight() && img.GetRed(px, py) > 190 && img.GetGreen(px, py) < 80) ++found.redButtons;
+    }
+    return found;
+}
+
+// Sizes the main window and waits until its toolbar row stops changing.
+wxRect SizeMainWindow(unsigned long window, int width, int height) {
+    xdrive::MoveResize(window, wxRect(0, 0, width, height));
+    xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == width; }, 10s);
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 90), 500ms, 10s);
+    return main;
+}
+
+// Checks the buttons at one width; answers how many show.
+size_t CheckRow(const wxRect& main, const std::string& shot) {
+    SCOPED_TRACE(shot);
+    xdrive::Screenshot(wxRect(main.x, main.y, main.width, 80), shot);
+    const ToolbarButtons b = FindButtons(main);
+    EXPECT_FALSE(b.buttons.empty()) << "no group button";
+    EXPECT_LE(b.buttons.size(), static_cast<size_t>(kGroups));
+    // 72 pixels wide, 80 apart, in the row, never overlapping.
+    for (size_t i = 1; i < b.buttons.size(); ++i) EXPECT_EQ(80, b.buttons[i] - b.buttons[i - 1]);
+    if (!b.buttons.empty()) {
+        EXPECT_LE(b.buttons.back() + 72, main.GetRight() + 1);
+    }
+    // Groups without a button are in the menu.
+    EXPECT_EQ(b.buttons.size() < static_cast<size_t>(kGroups), b.more >= 0);
+    return b.buttons.size();
+}
+
+} // namespace
+
+TEST(GroupButtonsRoad, CentredFirstStartEveryGroupAtEveryWidthAndAfterARestart) {
+    ProgramRun run;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxSize screen = xdrive::ScreenSize();
+    const int wide = std::min(1600, screen.x);
+    xdrive::MoveTo(wxPoint(screen.x - 1, screen.y - 1));  // the pointer away from the buttons
+
+    // The first start: 800 × 600 in the middle of the screen.
+    wxRect main = xdrive::FindWindowRect(kMainTitle);
+    ASSERT_EQ(wxSize(800, 600), main.GetSize());
+    EXPECT_NEAR((screen.x - 800) / 2, main.x, 1);
+    EXPECT_NEAR((screen.y - 600) / 2, main.y, 1);
+    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 90), 500ms, 10s);
+    const size_t at800 = CheckRow(main, "GroupButtonsRoad_800");
+    const wxImage first800 = xdrive::GrabScreen(wxRect(main.x, main.y + 20, main.width, 60));
+    ASSERT_GE(at800, 1u);
+    // The first group is selected: its button wears the selection colour.
+    EXPECT_EQ(1, FindButtons(main).redButtons);
+
+    // A group from the menu: the shown buttons lose the selection colour; the first button
+    // takes it back.
+    const ToolbarButtons b800 = FindButtons(main);
+    ASSERT_GE(b800.more, 0);
+    xdrive::Click(wxPoint(b800.more + 10, b800.y + 10));
+    xdrive::WaitScreenStable(wxRect(0, 0, screen.x, screen.y), 300ms, 5s);
+    xdrive::Screenshot(wxRect(main.x, main.y, std::min(main.width + 200, screen.x - main.x), 300),
+                       "GroupButtonsRoad_800Menu");
+    xdrive::Key(WXK_UP);  // the menu's last entry: the last group
+    xdrive::Key(WXK_RETURN);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return FindButtons(main).redButtons == 0; }, 10s)) << "menu entry not chosen";
+    xdrive::Click(wxPoint(b800.buttons[0] + 36, b800.y + 10));
+    xdrive::MoveTo(wxPoint(screen.x - 1, screen.y - 1));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return FindButtons(main).redButtons == 1; }, 10s));
+
+    main = SizeMainWindow(window, 1024, 700);
+    const size_t at1024 = CheckRow(main, "GroupButtonsRoad_1024");
+    EXPECT_GT(at1024, at800);
+
+    main = SizeMainWindow(window, wide, std::min(1000, screen.y));
+    const size_t atWide = CheckRow(main, "GroupButtonsRoad_" + std::to_string(wide));
+    if (wide >= 1200) {
+        EXPECT_EQ(static_cast<size_t>(kGroups), atWide);
+    }
+
+    // Back to 800: the row as the first show drew it.
+    main = SizeMainWindow(window, 800, 600);
+    CheckRow(main, "GroupButtonsRoad_800AfterResize");
+    const wxImage again800 = xdrive::GrabScreen(wxRect(main.x, main.y + 20, main.width, 60));
+    ASSERT_TRUE(first800.IsOk() && again800.IsOk());
+    int differing = 0;
+    for (int y = 0; y < first800.GetHeight(); ++y)
+        for (int x = 0; x < first800.GetWidth(); ++x)
+            if (first800.GetRed(x, y) != again800.GetRed(x, y) || first800.GetGreen(x, y) != again800.GetGreen(x, y) ||
+                first800.GetBlue(x, y) != again800.GetBlue(x, y))
+                ++differing;
+    EXPECT_EQ(0, differing) << "toolbar pixels differ after the resize";
+
+    // A restart at the wide size keeps every button.
+    main = SizeMainWindow(window, wide, std::min(1000, screen.y));
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    ASSERT_TRUE(run.StartTerminal());
+    unsigned long second = LogInToMainWindow(run);
+    ASSERT_NE(0u, second) << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == wide; }, 10s))
+        << xdrive::FindWindowRect(kMainTitle).width;
+    main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::MoveTo(wxPoint(screen.x - 1, screen.y - 1));
+    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 90), 500ms, 10s);
+    const size_t restarted = CheckRow(main, "GroupButtonsRoad_RestartWide");
+    EXPECT_EQ(atWide, restarted);
+}
