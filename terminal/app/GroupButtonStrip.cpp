@@ -27,7 +27,7 @@ GroupToolButton::GroupToolButton(wxWindow* parent, const wxString& label, const 
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     SetInitialSize(size);
     Bind(wxEVT_PAINT, &GroupToolButton::OnPaint, this);
-    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
+    for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK})
         Bind(type, &GroupToolButton::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &GroupToolButton::OnCaptureLost, this);
 }
@@ -40,8 +40,7 @@ wxSize GroupToolButton::DoGetBestSize() const {
 void GroupToolButton::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     const wxRect r(GetClientSize());
-    wxColour face = GetBackgroundColour();
-    if (m_hover && !m_pressed) face = face.ChangeLightness(108);
+    const wxColour face = GetBackgroundColour();
     // A raised face: light top and left edges, a dark frame; pressed, the edges swap.
     const wxColour dark(128, 128, 128), light(255, 255, 255);
     dc.SetBrush(wxBrush(face));
@@ -61,26 +60,20 @@ void GroupToolButton::OnPaint(wxPaintEvent&) {
 }
 
 void GroupToolButton::OnMouse(wxMouseEvent& event) {
-    const wxEventType type = event.GetEventType();
-    const bool inside = wxRect(GetClientSize()).Contains(event.GetPosition());
-    if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) {
+    if (event.GetEventType() != wxEVT_LEFT_UP) {
         m_pressed = true;
         if (!HasCapture()) CaptureMouse();
-    } else if (type == wxEVT_LEFT_UP) {
-        const bool click = m_pressed && inside;
-        m_pressed = false;
-        if (HasCapture()) ReleaseMouse();
         Refresh();
-        if (click) {
-            wxCommandEvent press(wxEVT_BUTTON, GetId());
-            press.SetEventObject(this);
-            ProcessWindowEvent(press);
-            return;
-        }
-    } else {
-        m_hover = type == wxEVT_ENTER_WINDOW;
+        return;
     }
+    const bool click = m_pressed && wxRect(GetClientSize()).Contains(event.GetPosition());
+    m_pressed = false;
+    if (HasCapture()) ReleaseMouse();
     Refresh();
+    if (!click) return;
+    wxCommandEvent press(wxEVT_BUTTON, GetId());
+    press.SetEventObject(this);
+    ProcessWindowEvent(press);
 }
 
 void GroupToolButton::OnCaptureLost(wxMouseCaptureLostEvent&) {

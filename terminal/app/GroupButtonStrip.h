@@ -34,7 +34,6 @@ private:
     void OnMouse(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     bool m_pressed = false;
-    bool m_hover = false;
 };
 
 class GroupButtonStrip : public wxControl {

@@ -56,7 +56,7 @@ TEST(QuotRoad, GroupButtonsQuotesInColourAndAGroupSwitchSeenAtTheFront) {
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
     run.SetModalAnswers("yes");  // the close question
     // A window wide enough for the order tools and the six group buttons.
-    run.Edit("syscfg.xml", "<size width=\"800\" height=\"600\"/>", "<size width=\"1260\" height=\"700\"/>");
+    run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
     // hc2510 in the second group too (the account holds rb2510, cu2508 and m2509: their quotes
     // stay subscribed for the positions whatever the quote list shows).
     run.Edit("InstrumentGroup.xml", "<Instrument id=\"y2509\"/>", "<Instrument id=\"y2509\"/><Instrument id=\"hc2510\"/>");
