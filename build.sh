@@ -2,6 +2,8 @@
 # ./build.sh test   install what is missing, build everything and run every test
 # ./build.sh run    install what is missing, build and start the terminal against the simulated front
 # ./build.sh build  install what is missing and build
+# SANITIZE=address (ASan and UBSan) or SANITIZE=thread (TSan) builds in build-asan/ or build-tsan/
+# and runs the tests with the suppressions of tests/sanitize/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -33,6 +35,16 @@ install_missing() {
   fi
 }
 
+case "${SANITIZE:-}" in
+  "") ;;
+  address) BUILD_DIR=${BUILD_DIR:-build-asan}; CMAKE_ARGS="-DQM_ASAN=ON ${CMAKE_ARGS:-}" ;;
+  thread) BUILD_DIR=${BUILD_DIR:-build-tsan}; CMAKE_ARGS="-DQM_TSAN=ON ${CMAKE_ARGS:-}" ;;
+  *) echo "SANITIZE is address or thread" >&2; exit 2 ;;
+esac
+if [ -n "${SANITIZE:-}" ]; then
+  . tests/sanitize/env.sh
+  qm_sanitizer_env "$SANITIZE"
+fi
 BUILD_DIR=${BUILD_DIR:-build}
 build() {
   # A configured folder is configured again by the build itself when a CMake file changed.

@@ -54,10 +54,6 @@ function(qm_add_gtest target)
     list(APPEND _run --display)
   endif()
   set(_props TIMEOUT ${A_TIMEOUT})
-  if(QM_ASAN)
-    list(APPEND _props ENVIRONMENT
-         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitize/lsan.supp:print_suppressions=0")
-  endif()
   if(A_EACH)
     # The test list is read from the built binary when ctest starts, through the same runner.
     set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${_run})

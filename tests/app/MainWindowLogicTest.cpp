@@ -245,7 +245,7 @@ struct CallbackFixture : public ::testing::Test {
     size_t Deliver(int (*cb)(int32_t, char*), std::vector<char> p) {
         const size_t before = sink.seen.size();
         EXPECT_EQ(0, cb(8130, p.data()));
-        wxTheApp->ProcessPendingEvents();
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
         return sink.seen.size() - before;
     }
     Sink sink;
@@ -275,7 +275,7 @@ TEST_F(CallbackFixture, ClearingTheTargetStopsPostsFromTheDataCenterThread) {
     dataCenter.join();
     EXPECT_GE(rounds.load(), after + 50);
     EXPECT_EQ(queued, sink.Queued());
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
 }
 
 TEST_F(CallbackFixture, OnlyExactIdsAndSizesPost) {

@@ -739,6 +739,13 @@ TEST(BeepThread, CollapsesRequestsAndStopsWithinAPass) {
 // --- crash handler
 
 namespace {
+// A real invalid write: the undefined-behaviour checker of the sanitizer build would end the
+// child before the fault.
+__attribute__((no_sanitize_undefined)) void WriteThroughNull() {
+    volatile int* p = nullptr;
+    *p = 1;
+}
+
 // The child crashes; with asUser it first becomes an unprivileged user (root writes anywhere).
 int CrashChild(const std::string& dir, bool asUser = false) {
     pid_t pid = ::fork();
@@ -746,8 +753,7 @@ int CrashChild(const std::string& dir, bool asUser = false) {
         if (asUser && ::geteuid() == 0 && ::setgid(65534) != 0) ::_exit(2);
         if (asUser && ::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(2);
         qm::InstallCrashHandler(dir);
-        volatile int* p = nullptr;
-        *p = 1;
+        WriteThroughNull();
         ::_exit(0);
     }
     int status = 0;

@@ -174,7 +174,7 @@ void UpdateServer::Serve(int fd) {
                 std::lock_guard<std::mutex> g(m_mutex);
                 m_requests.push_back(name);
             }
-            if (Answer) reply = Answer(name);
+            reply = Answer(name);
             if (reply.empty()) {
                 std::lock_guard<std::mutex> g(m_mutex);
                 auto it = m_files.find(name);

@@ -46,7 +46,29 @@ public:
     void StopListening();
 
     void SetFile(const std::string& name, const std::string& content);
-    std::function<std::string(const std::string& name)> Answer; // empty result: the default answer
+    // Set by the test while connections of an earlier case may still be served: the hook is
+    // swapped and copied under its own lock.
+    class AnswerHook {
+    public:
+        AnswerHook& operator=(std::function<std::string(const std::string& name)> answer) {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_answer = std::move(answer);
+            return *this;
+        }
+        std::string operator()(const std::string& name) const {
+            std::function<std::string(const std::string& name)> answer;
+            {
+                std::lock_guard<std::mutex> g(m_mutex);
+                answer = m_answer;
+            }
+            return answer ? answer(name) : std::string();
+        }
+
+    private:
+        mutable std::mutex m_mutex;
+        std::function<std::string(const std::string& name)> m_answer;
+    };
+    AnswerHook Answer; // empty result: the default answer
     std::vector<std::string> Requests();
     int Connections() const { return m_connections; }
 

@@ -1,0 +1,21 @@
+# Sourced by build.sh and the planted-fault check: `qm_sanitizer_env address|thread` exports the
+# run-time options of that mode, with the suppression files beside this one, for every test and
+# every program a test starts. Reports fail the program: UBSan halts at the first one, LSan and
+# TSan end it with a non-zero status.
+qm_sanitizer_env() {
+  local dir
+  dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  # No accessibility bridge: under Xvfb there is no bus for it, and it keeps its D-Bus buffers.
+  export NO_AT_BRIDGE=1
+  case "$1" in
+    address)
+      export ASAN_OPTIONS="detect_leaks=1"
+      export LSAN_OPTIONS="suppressions=$dir/lsan.supp:print_suppressions=0"
+      export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+      ;;
+    thread)
+      export TSAN_OPTIONS="suppressions=$dir/tsan.supp:print_suppressions=0:second_deadlock_stack=1"
+      ;;
+    *) echo "unknown sanitizer mode '$1' (address or thread)" >&2; return 2 ;;
+  esac
+}
