@@ -16,13 +16,13 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # Suppressions name whole libraries of the desktop stack (WebKit, JavaScriptCore, fontconfig,
-# Pango, GLib, GTK, X), or a function the toolkit exports, wxWidgets' included; never the
-# program's own code.
+# Pango, GLib, GTK, X), or a function the toolkit (wxWidgets included) or the C library's
+# threads export; never the program's own code.
 desktop='lib(webkit2gtk|javascriptcoregtk|fontconfig|pango|pangocairo|pangoft2|glib|gobject|gio|gtk|gdk|gdk_pixbuf|X11|xcb)(-[0-9.]+)?\.so'
 libdir=$(dirname "$(ldconfig -p | grep -m1 -o '/[^ ]*/libglib-2\.0\.so\.0$')")
 exported() {
   local lib
-  for lib in "$libdir"/lib{webkit2gtk,javascriptcoregtk,fontconfig,pango,glib,gobject,gio,gtk,gdk,X11,xcb,wx_}*.so.*; do
+  for lib in "$libdir"/lib{webkit2gtk,javascriptcoregtk,fontconfig,pango,glib,gobject,gio,gtk,gdk,X11,xcb,wx_}*.so.* "$libdir"/libc.so.6; do
     [ -f "$lib" ] || continue
     nm -DC --defined-only "$lib" 2>/dev/null | cut -d' ' -f3- |
       awk -v p="$1" 'index($0, p) == 1 && substr($0, length(p) + 1, 1) ~ /^([(@]|)$/ { found = 1 } END { exit !found }' &&
@@ -35,7 +35,7 @@ for supp in "$here"/*.supp; do
     case "$line" in ''|'#'*) continue ;; esac
     pattern=${line#*:}
     [[ "$pattern" =~ ^$desktop$ ]] && continue
-    exported "$pattern" || fail "$(basename "$supp"): '$line' names no desktop library nor a function the toolkit exports"
+    exported "$pattern" || fail "$(basename "$supp"): '$line' names no desktop library nor a function the toolkit or libc exports"
   done <"$supp"
 done
 
