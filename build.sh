@@ -3,7 +3,8 @@
 # ./build.sh run    install what is missing, build and start the terminal against the simulated front
 # ./build.sh build  install what is missing and build
 # SANITIZE=address (ASan and UBSan) or SANITIZE=thread (TSan) builds in build-asan/ or build-tsan/
-# and runs the tests with the suppressions of tests/sanitize/.
+# and runs the tests with the suppressions of tests/sanitize/. JOBS=<n> builds and tests n at a
+# time (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -46,12 +47,13 @@ if [ -n "${SANITIZE:-}" ]; then
   qm_sanitizer_env "$SANITIZE"
 fi
 BUILD_DIR=${BUILD_DIR:-build}
+JOBS=${JOBS:-$(nproc)}
 build() {
   # A configured folder is configured again by the build itself when a CMake file changed.
   if [ ! -f "$BUILD_DIR/build.ninja" ] || [ -n "${CMAKE_ARGS:-}" ]; then
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-}
   fi
-  cmake --build "$BUILD_DIR" -j"$(nproc)"
+  cmake --build "$BUILD_DIR" -j"$JOBS"
 }
 
 # Runs the terminal (its absolute path) and returns once it and every instance it started by a
@@ -78,7 +80,7 @@ case "${1:-test}" in
   test)
     install_missing; build
     cd "$BUILD_DIR"
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" ;;
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$JOBS" ;;
   run)
     install_missing; build
     bin="$BUILD_DIR/bin"
