@@ -62,6 +62,8 @@ const GuardedClock g_guarded;
 
 const IClock& Clock() { return g_guarded; }
 
+bool ClockReplaced() { return g_clock.load() != &g_system; }
+
 void SetClock(const IClock* clock) {
     std::lock_guard<std::mutex> lock(g_setMutex);
     g_clock.store(clock ? clock : &g_system);

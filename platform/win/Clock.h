@@ -22,6 +22,10 @@ const IClock& Clock();
 // destroyed at once.
 void SetClock(const IClock* clock);
 
+// Whether a clock other than the system's is installed: waits that must follow a clock moved by
+// hand look at it in short real-time steps, others sleep until their time is due.
+bool ClockReplaced();
+
 inline int64_t SteadyMs() { return Clock().SteadyMs(); }
 inline int64_t WallSeconds() { return Clock().WallMs() / 1000; }
 

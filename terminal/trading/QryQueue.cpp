@@ -29,7 +29,10 @@ constexpr int32_t kMainSizeMulti = 10485760;
 constexpr int32_t kSmallSize = 1048576;
 constexpr int64_t kReadyDelayMs = 1200;     // after the trade state became 6
 constexpr int64_t kMinQryIntervalMs = 1000;  // the front's query interval
-constexpr int64_t kPollMs = 50;
+constexpr int64_t kPollMs = 50;            // while an answer is outstanding
+// The longest sleep otherwise: the thread sees a new ready state, a last answer and the rates'
+// start within it, which is shorter than the delays that follow them (1200 ms, 1000 ms).
+constexpr int64_t kIdleWaitMs = 1000;
 
 } // namespace
 
@@ -94,15 +97,28 @@ void* CQryQueue::ThreadEntry(void* self) {
     return nullptr;
 }
 
-void CQryQueue::WaitMs(int64_t ms) {
+uint64_t CQryQueue::WakeCount() {
+    std::lock_guard<std::mutex> lk(m_WaitMutex);
+    return m_Wakes;
+}
+
+void CQryQueue::Wake() {
+    {
+        std::lock_guard<std::mutex> lk(m_WaitMutex);
+        ++m_Wakes;
+    }
+    m_WaitCv.notify_all();
+}
+
+void CQryQueue::WaitMs(int64_t ms, uint64_t seenWakes) {
     const int64_t until = qm::SteadyMs() + ms;
     std::unique_lock<std::mutex> lk(m_WaitMutex);
-    while (!m_bStop.load()) {
+    while (!m_bStop.load() && m_Wakes == seenWakes) {
         const int64_t left = until - qm::SteadyMs();
         m_Looks.fetch_add(1, std::memory_order_acq_rel);
         if (left <= 0) return;
-        // A short real-time bound: the clock may be moved by hand.
-        m_WaitCv.wait_for(lk, std::chrono::milliseconds(std::min<int64_t>(left, 5)));
+        // A clock moved by hand is looked at in short real-time steps.
+        m_WaitCv.wait_for(lk, std::chrono::milliseconds(qm::ClockReplaced() ? std::min<int64_t>(left, 5) : left));
     }
 }
 
@@ -110,17 +126,21 @@ void CQryQueue::ThreadProc() {
     if (PlatformCfg::LogThreadID)
         CFileOpr::GetInstance()->FormatLog("threadid", "TID:\t%8u\tCQryQueue::ThreadProc", qm::GetCurrentThreadId());
     while (!m_bStop.load()) {
+        // A query queued from here on ends the wait of this pass.
+        const uint64_t seen = WakeCount();
         int64_t stateTime = 0;
         const int32_t state = m_RefPlatFormService.GetTradeStatus(stateTime);
         const int64_t now = qm::SteadyMs();
         m_Looks.fetch_add(1, std::memory_order_acq_rel);
         if (state != 6 || now - stateTime <= kReadyDelayMs) {
-            // Ready: wake when the delay is over rather than at the next 200 ms step.
-            WaitMs(state == 6 ? std::clamp<int64_t>(stateTime + kReadyDelayMs + 1 - now, 1, 200) : 200);
+            // A ready state is seen within kIdleWaitMs of its change, before its delay is over;
+            // then the wait ends when the delay does.
+            WaitMs(state == 6 ? std::clamp<int64_t>(stateTime + kReadyDelayMs + 1 - now, 1, kIdleWaitMs) : kIdleWaitMs,
+                   seen);
             continue;
         }
         if (!IsQryTime()) {
-            WaitMs(m_PaceWaitMs);
+            WaitMs(m_PaceWaitMs, seen);
             continue;
         }
         QQ_ALWAYS("It's time to SendQryCmd, curtimems=%lld connecttime=%lld delta=%lld", static_cast<long long>(now),
@@ -128,9 +148,11 @@ void CQryQueue::ThreadProc() {
         int result = 0;
         if (SendQryCmd(result) || result == -2) {
             m_LastQryTime = qm::SteadyMs();
-            WaitMs(1000);
+            WaitMs(1000, seen);
         } else {
-            WaitMs(200);
+            // Nothing to send (or CTP refused it): until a query is queued, or the next look at
+            // the rates and the follow-ups.
+            WaitMs(kIdleWaitMs, seen);
         }
         if (m_bStop.load()) break;
         if (!m_Main || m_Main->IsEmpty()) m_RefPlatFormService.DoFollowUpQry();
@@ -152,7 +174,7 @@ bool CQryQueue::IsQryTime() {
         const int64_t since = std::max(m_LastQryTime, flags.m_QryAnswerMs.load(std::memory_order_acquire));
         const int64_t due = since + kMinQryIntervalMs + 1;
         if (now >= due) return true;
-        m_PaceWaitMs = std::min(due - now, kPollMs);
+        m_PaceWaitMs = std::min(due - now, kIdleWaitMs);
         return false;
     }
     if (flags.m_bOnRspError.load(std::memory_order_acquire) && flags.m_QryError.ErrorID == 90) {
@@ -498,6 +520,7 @@ int CQryQueue::Enqueue(CPackageCache* queue, int32_t kind, const void* rec, size
     std::memset(payload, 0, sizeof(payload));
     if (len > 0) std::memcpy(payload, rec, std::min<size_t>(recSize, static_cast<size_t>(len)));
     if (!queue->AddPackage(kind, 0, 0, nRequestID, len, payload)) return kQueueFull;
+    Wake();
     return kQueued;
 }
 

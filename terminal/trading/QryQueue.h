@@ -6,7 +6,8 @@
 //  - 20000 ms after the previous send while an answer is still outstanding;
 //  - a query answered with error 90 goes to the retry queue, which is served first;
 //  - rate queries only after the initial query succeeded and while nothing else waits.
-// Every time rule reads qm::SteadyMs().
+// Every time rule reads qm::SteadyMs(). Between looks the thread sleeps until a query is queued,
+// the stop is asked or its next time is due (at most a second).
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -97,8 +98,11 @@ public:
 private:
     static void* ThreadEntry(void* self);
     void ThreadProc();
-    // Sleeps ms on the steady clock; returns early when stopping.
-    void WaitMs(int64_t ms);
+    // Sleeps ms on the steady clock; returns early when stopping or when a query was queued since
+    // WakeCount() said seenWakes.
+    void WaitMs(int64_t ms, uint64_t seenWakes);
+    uint64_t WakeCount();
+    void Wake();
 
     int Enqueue(CPackageCache* queue, int32_t kind, const void* rec, size_t recSize, int nRequestID);
     // Drops unusable packages at the head of a queue.
@@ -146,5 +150,6 @@ private:
 
     std::mutex m_WaitMutex;
     std::condition_variable m_WaitCv;
+    uint64_t m_Wakes = 0;  // queries queued so far; under m_WaitMutex
     std::atomic<uint64_t> m_Looks{0};
 };

@@ -1,6 +1,9 @@
 // The queue thread's pacing, step by step on the test clock.
 #include "tests/trading/QryTestFixture.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using namespace qrytest;
@@ -215,6 +218,34 @@ TEST_F(QryQueueTimeline, StopThreadEndsPromptlyWhileWaiting) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(queue->StopThread(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+}
+
+// On the system clock the idle thread sleeps instead of polling, and a queued query ends the
+// sleep at once: it goes out well before the thread's next look of its own.
+TEST_F(QryQueueTimeline, IdleThreadSleepsUntilAQueryIsQueued) {
+    queue.reset();
+    qm::SetClock(nullptr);
+    bridge.state = 6;
+    bridge.stateTime = qm::SteadyMs() - 10000;
+    queue = std::make_unique<CQryQueue>(bridge);
+
+    // Found nothing to send and went to sleep just now.
+    uint64_t looks = queue->GetClockLooks();
+    ASSERT_TRUE(WaitUntil([&] { return queue->GetClockLooks() >= looks + 4; }));
+    looks = queue->GetClockLooks();
+    ASSERT_TRUE(WaitUntil([&] { return queue->GetClockLooks() > looks; }));
+    looks = queue->GetClockLooks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(queue->GetClockLooks(), looks + 2) << "the idle thread keeps looking at the clock";
+
+    // Queued right after a look: the thread's own next look is a second away.
+    looks = queue->GetClockLooks();
+    ASSERT_TRUE(WaitUntil([&] { return queue->GetClockLooks() > looks; }));
+    const auto queued = std::chrono::steady_clock::now();
+    CThostFtdcQryTradingAccountField account{};
+    ASSERT_EQ(queue->ReqQryTradingAccount(&account, 1), CQryQueue::kQueued);
+    ASSERT_TRUE(WaitUntil([&] { return bridge.api.SentCount() >= 1; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - queued, std::chrono::milliseconds(500));
 }
 
 } // namespace
