@@ -37,6 +37,7 @@
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/FileOpr.h"
+#include "terminal/util/gui/FontFaces.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 
@@ -47,6 +48,7 @@ using mainframe::PageWindows;
 
 namespace {
 MainFrame* g_mainFrame = nullptr;
+constexpr long kUpdateUiIntervalMs = 250;
 
 // The tray icon goes with the main window, whether it is closed or only destroyed.
 void DropTrayIcon(MainTaskBarIcon*& icon) {
@@ -133,6 +135,9 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateOrderModeMenu, this, 118);
     Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateOrderModeMenu, this, 131, 137);
     Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateLayoutMenu, this, 211, 311);
+    // Menus ask their states when they open; what windows and tools ask at idle time needs
+    // asking only a few times a second, not after every quote.
+    wxUpdateUIEvent::SetUpdateInterval(kUpdateUiIntervalMs);
     for (int id : {152, 153, 457, 458, 459, 460, 461}) Bind(wxEVT_MENU, &MainFrame::OnPostToWindow, this, id);
     Bind(wxEVT_MENU, &MainFrame::OnOptionColours, this, 205, 206);
     Bind(wxEVT_MENU, &MainFrame::OnExecOrderHint, this, 208);
@@ -184,6 +189,7 @@ bool MainFrame::Initialize(const wxSize& size, const wxString& name) {
     if (!Create(nullptr, wxID_ANY, BuildTitle(), wxDefaultPosition, size, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN,
                 name))
         return false;
+    KeepDefaultLook(this);
     OpenPeerChannel();
     qm::InstallInputActivityFilter();
     m_taskBarIcon = new MainTaskBarIcon(this);

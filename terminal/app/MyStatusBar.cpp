@@ -15,10 +15,18 @@
 #include "terminal/config/CfgMgr.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/gui/CarrierEvent.h"
+#include "terminal/util/gui/FontFaces.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 
 namespace {
+
+constexpr int kClockWidth = 96;  // a clock field's 100 pixels less the margins
+
+// A label set again only when its text changes: each SetLabel measures and sizes it anew.
+void SetChangedLabel(wxStaticText* ctrl, const wxString& text) {
+    if (ctrl->GetLabel() != text) ctrl->SetLabel(text);
+}
 
 const char* const kStateKeys[8] = {"STATUS_DISCONNECTED", "STATUS_CONNECTING", "STATUS_LOGINING",
                                    "STATUS_LOGINFAILURE", "STATUS_TRADESETTLEMENTINFOCONFIRMING",
@@ -95,15 +103,19 @@ MyStatusBar::MyStatusBar(wxWindow* mainWindow)
     SetFieldsCount(static_cast<int>(widths.size()), widths.data());
     wxFont bold = wxNORMAL_FONT->Bold();
     SetFont(bold);
+    KeepDefaultLook(this);
     m_linkState = new wxStaticText(this, 200, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, "staticText");
     m_linkState->SetFont(bold);
     m_linkState->Bind(wxEVT_LEFT_DOWN, &MyStatusBar::OnStateTextClick, this);
     CServiceProxy* svr = CurrentSvr();
     for (size_t i = 0; i < exchanges.size(); ++i) {
         Clock c;
-        c.ctrl = new wxStaticText(this, 201 + static_cast<int>(i), wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                                  "staticText");
+        // The width of its field and the height of a time: a new time each second is drawn in place
+        // without sizing the label again.
+        c.ctrl = new wxStaticText(this, 201 + static_cast<int>(i), wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                  wxST_NO_AUTORESIZE, "staticText");
         c.ctrl->SetFont(bold);
+        c.ctrl->SetSize(wxSize(kClockWidth, c.ctrl->GetTextExtent("00:00:00").GetHeight()));
         c.ctrl->SetForegroundColour(*wxRED);
         if (svr) {
             c.ctrl->SetToolTip(qm::GbkToWx(CServiceProxy::ExchangeChineseName(exchanges[i])));
@@ -147,7 +159,7 @@ void MyStatusBar::Tick() {
         localtime_r(&moment, &t);
         char text[64];
         std::strftime(text, sizeof(text), "%X", &t);
-        c.ctrl->SetLabel(wxString::FromUTF8(text));
+        SetChangedLabel(c.ctrl, wxString::FromUTF8(text));
     }
     int quote = 0, trade = 0;
     if (CServiceProxy* svr = CurrentSvr()) {
@@ -155,7 +167,7 @@ void MyStatusBar::Tick() {
         svr->GetServerConnectStatus(&a, &b);
         svr->GetTradeStatus(&quote, &trade);
     }
-    m_linkState->SetLabel(GetLinkStateText(quote, false) + " " + GetLinkStateText(trade, false));
+    SetChangedLabel(m_linkState, GetLinkStateText(quote, false) + " " + GetLinkStateText(trade, false));
     if (quote != g_lastQuote || trade != g_lastTrade) {
         CfgMgr* cfg = CfgMgr::GetInstance();
         wxString tip;

@@ -1,5 +1,7 @@
 #include "terminal/util/gui/FontFaces.h"
 
+#include <wx/window.h>
+
 namespace {
 
 struct FaceRow {
@@ -31,4 +33,10 @@ wxString MapFontFace(const wxString& face) {
 
 wxFont MakeMappedFont(int points, const wxString& face) {
     return wxFont(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, MapFontFace(face));
+}
+
+void KeepDefaultLook(wxWindow* window) {
+    window->SetOwnFont(window->GetFont());
+    window->SetOwnForegroundColour(window->GetForegroundColour());
+    window->SetOwnBackgroundColour(window->GetBackgroundColour());
 }
