@@ -1,0 +1,515 @@
+// The order entry view, its standard panel and the pipeline behind the send button, in
+// process with a service answered from tables: layouts, field rules, the risk prompts, the
+// split sending and the report of a refused item.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include "OrderEntryTestSupport.h"
+#include "WxTestSupport.h"
+#include "terminal/config/CfgMgr.h"
+#include "terminal/orderentry/OrderConfirmDlg.h"
+#include "terminal/orderentry/OrderEntryEvents.h"
+#include "terminal/orderentry/OrderInputPanel.h"
+#include "terminal/orderentry/OrderInsertCommandPanel.h"
+#include "terminal/orderentry/OrderInsertPanel.h"
+#include "terminal/config/ShareDataStore.h"
+#include "terminal/shell/ModalBox.h"
+#include "terminal/shell/ModuleWindows.h"
+#include "terminal/util/gui/GbkText.h"
+#include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/OrderTradeInfo.h"
+
+using namespace ordertest;
+
+namespace {
+
+struct RecordingTradeInfo : ITradeInfoDlg {
+    std::vector<std::pair<std::string, std::string>> messages;  // title, text
+    void AddMessage(const std::string& message, const std::string& title, bool popup) override
+    {
+        if (popup) messages.push_back({title, message});
+    }
+    void AddMessageWithKey(const std::string& message, const std::string& title, bool popup,
+                           const std::string&) override
+    {
+        AddMessage(message, title, popup);
+    }
+};
+
+// The top window: answers the input style and counts the log records posted to it.
+class Top : public wxFrame {
+public:
+    Top() : wxFrame(nullptr, wxID_ANY, "orderentry", wxDefaultPosition, wxSize(600, 400))
+    {
+        Bind(wxEVT_QUERY_INPUT_STYLE, [](wxCommandEvent& e) { e.SetInt(2); });
+        Bind(wxEVT_TRADE_INFO_LOG, [this](wxCommandEvent&) { ++logRecords; });
+    }
+    int logRecords = 0;
+};
+
+class OrderEntryPanelTest : public ::testing::Test {
+protected:
+    FakeOrderService svc;
+    Top* top = nullptr;
+    OrderInsertPanel* panel = nullptr;
+    RecordingTradeInfo info;
+    std::vector<std::string> questions;  // text keys of the boxes, as shown
+    int answer = wxYES;
+    int confirmations = 0;
+    bool confirmYes = true;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(wxtest::HaveDisplay());
+        ASSERT_EQ(1, CfgMgr::GetInstance()->Load());
+        OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+        o->VolumeLimit.value = 0;
+        o->DifferPrice.value = 0;
+        o->bOrderConfirm.value = false;
+        o->ActionAfterOrder.value = 1;
+        o->bBuy5Sell5.value = true;
+        svc.exchanges = {{"rb2510", "SHFE"}, {"SR509", "CZCE"}};
+        svc.quotes["rb2510"] = Quote("rb2510", 3500, 3600, 3400);
+        SetTradeInfoDlg(&info);
+        SetModalBoxHook([this](const wxString& text, const wxString&, long) {
+            questions.push_back(std::string(text.utf8_str()));
+            return answer;
+        });
+        SetConfirmHook([this](ConfirmRequest&) {
+            ++confirmations;
+            ConfirmAnswer a;
+            a.yes = confirmYes;
+            return a;
+        });
+        top = new Top;
+        wxTheApp->SetTopWindow(top);
+        panel = CreateOrderInsertPanel(top);
+        top->Show();
+        wxtest::Settle(top);
+    }
+
+    void TearDown() override
+    {
+        SetConfirmHook(nullptr);
+        SetModalBoxHook(nullptr);
+        SetTradeInfoDlg(nullptr);
+        if (top) top->Destroy();
+        wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 3000);
+        CfgMgr::DestroyInstance();
+    }
+
+    COrderInputPanel* input() { return panel->InputPanel(); }
+    wxTextCtrl* field(int id) { return static_cast<wxTextCtrl*>(input()->FindWindow(id)); }
+    std::string text(const char* key) { return std::string(qm::LanguageTextToWx(CfgMgr::GetInstance()->GetText(key)).utf8_str()); }
+
+    OrderInputRecord Limit(bool buy, int volume, double price)
+    {
+        OrderInputRecord r;
+        std::memset(&r, 0, sizeof r);
+        SetRecordContract(r, "rb2510");
+        SetRecordAccount(r, "880001");
+        r.buy = buy;
+        r.volume = volume;
+        r.price = price;
+        r.kind = 1;
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(OrderEntryPanelTest, LayoutsOfTheModesAndTheModeReader)
+{
+    EXPECT_EQ(2, panel->GetInputStyle());
+    EXPECT_EQ(GID_ORDER_INSERT_PANEL, panel->GetId());
+    // A view smaller than its layout, so that the virtual size is the layout's own.
+    top->SetClientSize(100, 100);
+    wxtest::Settle(top);
+    struct Case {
+        int mode;
+        bool fivePrice;
+        int width;
+    };
+    for (const Case& c : {Case{0, true, 345}, Case{0, false, 185}, Case{3, true, 565}, Case{3, false, 405}}) {
+        CfgMgr::GetInstance()->GetOrderCfg()->bBuy5Sell5.value = c.fivePrice;
+        panel->ChangeStyleAndMode(c.mode, 2);
+        panel->SetOrderMode(c.mode);
+        EXPECT_EQ(c.mode, panel->GetOrderMode());
+        EXPECT_EQ(wxSize(c.width, 256), panel->GetVirtualSize()) << c.mode << c.fivePrice;
+        // The standard panel sits right of the list, or 160 pixels further left without it.
+        EXPECT_EQ(wxPoint(c.fivePrice ? 166 : 6, 3), input()->GetPosition() + wxPoint(0, 0) -
+                                                     panel->CalcScrolledPosition(wxPoint(0, 0)));
+    }
+    // Mode 0 lays out the send row with send, cancel, parked and market shown; focus walks the fields only.
+    panel->ChangeStyleAndMode(0, 2);
+    EXPECT_TRUE(panel->FindWindow(ID_CMD_SEND)->IsShown());
+    EXPECT_TRUE(panel->FindWindow(ID_CMD_MARKET)->IsShown());
+    EXPECT_FALSE(panel->FindWindow(ID_CMD_BATCH)->IsShown());
+    EXPECT_EQ((std::vector<int>{ID_OIP_CONTRACT, ID_OIP_DIRECTION, ID_OIP_OPENCLOSE, ID_OIP_PRICE, ID_OIP_VOLUME}),
+              panel->FocusList());
+    panel->ChangeStyleAndMode(4, 2);
+    EXPECT_FALSE(field(ID_OIP_PRICE)->IsEnabled());
+    EXPECT_EQ(2, input()->GetOpenClose());
+    panel->ChangeStyleAndMode(0, 2);
+    EXPECT_TRUE(field(ID_OIP_PRICE)->IsEnabled());
+    top->SetClientSize(360, 280);
+    wxtest::Settle(top);
+    wxtest::SaveScreenshot(top, "OrderEntryPanel_Mode0");
+}
+
+TEST_F(OrderEntryPanelTest, FillModesWriteTheViewAndFocusTheirControl)
+{
+    const std::pair<int, int> cases[] = {{4, ID_OIP_CONTRACT}, {5, ID_OIP_DIRECTION}, {6, ID_OIP_OPENCLOSE},
+                                         {7, ID_OIP_VOLUME}, {8, ID_OIP_PRICE}, {9, ID_CMD_SEND}};
+    for (const auto& c : cases) {
+        OrderInputRecord r = Limit(false, 3, 3500);
+        r.openClose = 2;
+        int sent = 0;
+        panel->InsertOrder(r, sent, panel, c.first, ConfirmContext());
+        EXPECT_EQ(0, sent);
+        EXPECT_FALSE(panel->IsBuy());
+        EXPECT_EQ(3, panel->GetVolume());
+        EXPECT_EQ(2, panel->GetOpenClose());
+        wxtest::WaitFor([&] {
+            wxWindow* f = wxWindow::FindFocus();
+            return f && (f->GetId() == c.second || (f->GetParent() && f->GetParent()->GetId() == c.second));
+        }, 1000);
+        wxWindow* f = wxWindow::FindFocus();
+        ASSERT_NE(nullptr, f) << c.first;
+        EXPECT_TRUE(f->GetId() == c.second || f->GetParent()->GetId() == c.second) << c.first;
+    }
+    EXPECT_TRUE(svc.sent.empty());
+}
+
+TEST_F(OrderEntryPanelTest, PriceAndVolumeFieldRules)
+{
+    struct Step {
+        double tick;
+        const char* start;
+        bool up;
+        const char* result;
+    };
+    input()->m_upperLimit = input()->m_lowerLimit = 0;
+    for (const Step& s : {Step{5, "3500", true, "3505"}, Step{5, "3500", false, "3495"}, Step{5, "3502", true, "3505"},
+                          Step{5, "3502", false, "3500"}, Step{0, "3502", true, "3502"}, Step{0.2, "3800.3", true, "3800.4"},
+                          Step{0.2, "3800.3", false, "3800.2"}}) {
+        input()->m_priceTick = s.tick;
+        input()->SetPriceText(s.start);
+        input()->StepPrice(s.up);
+        EXPECT_EQ(s.result, field(ID_OIP_PRICE)->GetValue()) << s.start << " tick " << s.tick;
+    }
+    // The band clamps a step.
+    input()->m_priceTick = 5;
+    input()->m_upperLimit = 3600;
+    input()->m_lowerLimit = 3400;
+    input()->SetPriceText("3600");
+    input()->StepPrice(true);
+    EXPECT_EQ("3600", field(ID_OIP_PRICE)->GetValue());
+
+    input()->SetVolume(9999);
+    input()->StepVolume(true);
+    EXPECT_EQ(9999, input()->GetVolume());
+    input()->SetVolume(0);
+    input()->StepVolume(false);
+    EXPECT_EQ(0, input()->GetVolume());
+    field(ID_OIP_VOLUME)->SetValue("");
+    field(ID_OIP_VOLUME)->WriteText("1234");
+    field(ID_OIP_VOLUME)->WriteText("5");
+    EXPECT_EQ("1234", field(ID_OIP_VOLUME)->GetValue());
+
+    // The market label goes back to limit on a typed digit, not on SetPrice.
+    panel->SetMarketPrice(true);
+    input()->SetPrice(3500);
+    EXPECT_TRUE(panel->IsMarketPrice());
+    field(ID_OIP_PRICE)->WriteText("1");
+    EXPECT_FALSE(panel->IsMarketPrice());
+
+    // Open/close is not written while its choice is disabled.
+    input()->EnableItemsByMode(3);
+    input()->SetOpenClose(2);
+    EXPECT_EQ(0, input()->GetOpenClose());
+    input()->EnableItemsByMode(0);
+
+    // After an order: 3 empties price and volume, 5 nothing.
+    input()->SetInstrumentID("rb2510");
+    input()->SetPriceText("3500");
+    input()->SetVolume(2);
+    input()->ClearAfterOrder(5);
+    EXPECT_EQ("3500", input()->GetPriceText());
+    input()->ClearAfterOrder(3);
+    EXPECT_EQ("", input()->GetPriceText());
+    EXPECT_EQ("", field(ID_OIP_VOLUME)->GetValue());
+    EXPECT_EQ("rb2510", input()->GetInstrumentID());
+
+    // A stored hedge order loads as index 2 with its label.
+    PlatformStru_InputOrder stored;
+    std::memset(&stored, 0, sizeof stored);
+    std::strcpy(stored.InstrumentID, "rb2510");
+    stored.Direction = '1';
+    stored.CombOffsetFlag[0] = '3';
+    stored.CombHedgeFlag[0] = '3';
+    stored.OrderPriceType = '2';
+    stored.LimitPrice = 3510;
+    stored.VolumeTotalOriginal = 4;
+    input()->SetFromLocalOrder(stored);
+    EXPECT_EQ(2, input()->m_hedge);
+    EXPECT_EQ(text("OLS_HEDGE"), std::string(input()->FindWindow(ID_OIP_HEDGE_LABEL)->GetLabel().utf8_str()));
+    EXPECT_FALSE(input()->IsBuy());
+    EXPECT_EQ(1, input()->GetOpenClose());
+    EXPECT_EQ(4, input()->GetVolume());
+
+    // The log text: heading, then the configured rows in order.
+    const std::string log = std::string(qm::GbkToWx(input()->GetUserInputText()).utf8_str());
+    EXPECT_EQ(0u, log.find("标准下单数据：\n合约ID=[rb2510],\t 买卖方向=[")) << log;
+    EXPECT_NE(std::string::npos, log.find("价格=[3510],\t 手数=[4],\t \n")) << log;
+}
+
+TEST_F(OrderEntryPanelTest, ContractKeysAndTheChangeNotice)
+{
+    int notices = 0;
+    std::string named;
+    panel->Bind(wxEVT_INSTRUMENT_CHANGED, [&](wxCommandEvent& e) {
+        ++notices;
+        GetShareData(e.GetInt(), &named, nullptr, nullptr, 0, nullptr);
+        e.Skip();
+    });
+    svc.exchanges = {{"cu2506", "SHFE"}, {"cu2507", "SHFE"}, {"cu2508", "SHFE"}, {"rb2510", "SHFE"}};
+    panel->LoadAccountsAndContracts();
+    auto key = [&](int code) {
+        wxKeyEvent k(wxEVT_KEY_DOWN);
+        k.m_keyCode = code;
+        k.SetId(ID_OIP_CONTRACT);
+        input()->ProcessKeyDown(k);
+        return k.GetSkipped();
+    };
+    struct Case {
+        const char* typed;
+        int code;
+        bool skipped;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"cu", WXK_LEFT, false, "cu2506"},      // first item starting with the text
+        {"cu2506", WXK_LEFT, false, "cu2506"},  // exact at the first: stays
+        {"cu2507", WXK_LEFT, false, "cu2506"},  // exact: the one before
+        {"cu2507", WXK_RIGHT, false, "cu2508"},
+        {"rb2510", WXK_RIGHT, false, "rb2510"}, // last: stays
+        {"zz", WXK_RIGHT, true, "zz"},          // nothing starts with it: passed on
+    };
+    for (const Case& c : cases) {
+        field(ID_OIP_CONTRACT)->ChangeValue(c.typed);
+        notices = 0;
+        EXPECT_EQ(c.skipped, key(c.code)) << c.typed;
+        EXPECT_EQ(c.result, input()->GetInstrumentID()) << c.typed;
+        EXPECT_EQ(c.skipped ? 0 : 1, notices) << c.typed;
+        if (!c.skipped) {
+            EXPECT_EQ(c.result, named);
+        }
+    }
+    // '&' and '%' typed into the field stay text; a typed change sends one notice naming it.
+    notices = 0;
+    field(ID_OIP_CONTRACT)->ChangeValue("");
+    field(ID_OIP_CONTRACT)->WriteText("SP a&b%");
+    EXPECT_EQ("SP a&b%", input()->GetInstrumentID());
+    EXPECT_GE(notices, 1);
+    EXPECT_EQ("SP a&b%", named);
+    // Up and Down pass on.
+    EXPECT_TRUE(key(WXK_UP));
+    EXPECT_TRUE(key(WXK_DOWN));
+}
+
+TEST_F(OrderEntryPanelTest, RiskPrompts)
+{
+    OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+    struct Case {
+        const char* name;
+        int volumeLimit, differ, volume;
+        double price;
+        int market;
+        int answer;
+        std::vector<std::string> keys;  // questions asked, by text key
+        bool sent;
+    };
+    const Case cases[] = {
+        {"sum equal to the limit", 3, 0, 3, 3500, 0, wxYES, {}, true},
+        {"one over the limit, Yes", 3, 0, 4, 3500, 0, wxYES, {"OIP_OVERLIMITQTY"}, true},
+        {"one over the limit, No", 3, 0, 4, 3500, 0, wxNO, {"OIP_OVERLIMITQTY"}, false},
+        {"limit 0 never asks", 0, 0, 400, 3500, 0, wxYES, {}, true},
+        {"exactly N ticks", 0, 2, 1, 3502, 0, wxYES, {}, true},
+        {"one tick more", 0, 2, 1, 3503, 0, wxNO, {"OIP_OVERLIMITPRICE"}, false},
+        {"below by one tick more", 0, 2, 1, 3497, 0, wxYES, {"OIP_OVERLIMITPRICE"}, true},
+        {"band edge is equal", 0, 0, 1, 3600, 0, wxYES, {}, true},
+        {"over the band", 0, 0, 1, 3601, 0, wxNO, {"OIP_OVERLIMITPRICE_UL"}, false},
+        {"market asks nothing", 1, 2, 1, 0, 1, wxNO, {}, true},
+    };
+    panel->m_priceTick = 1;
+    svc.enabledTypes.erase(7);  // market stays market
+    for (const Case& c : cases) {
+        o->VolumeLimit.value = c.volumeLimit;
+        o->DifferPrice.value = c.differ;
+        answer = c.answer;
+        questions.clear();
+        svc.sent.clear();
+        OrderInputRecord r = Limit(true, c.volume, c.price);
+        r.market = c.market;
+        int sent = 0;
+        const int result = panel->InsertOrder(r, sent, panel, 2, ConfirmContext());
+        std::vector<std::string> expected;
+        for (const std::string& k : c.keys) expected.push_back(text(k.c_str()));
+        EXPECT_EQ(expected, questions) << c.name;
+        EXPECT_EQ(c.sent, !svc.sent.empty()) << c.name;
+        EXPECT_EQ(c.sent ? 1 : 0, sent) << c.name;
+        EXPECT_EQ(c.sent ? 1 : 0, result) << c.name;
+    }
+    EXPECT_EQ(0, confirmations);  // mode 2 never confirms
+}
+
+TEST_F(OrderEntryPanelTest, SplitSendingAndTheReportOfARefusedItem)
+{
+    OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+    // Automatic close of a long 5 (2 today), close mode 2, R = 4: close today 2 then close 2.
+    svc.positions[{"rb2510", '2'}] = {5, 2};
+    OrderInputRecord r = Limit(false, 4, 3500);
+    r.automatic = 1;
+    r.closeMode = 2;
+    r.requestedVolume = 4;
+    int sent = 0;
+    panel->InsertOrder(r, sent, panel, 2, ConfirmContext());
+    ASSERT_EQ(2u, svc.sent.size());
+    EXPECT_EQ('3', svc.sent[0].CombOffsetFlag[0]);
+    EXPECT_EQ(2, svc.sent[0].VolumeTotalOriginal);
+    EXPECT_EQ('1', svc.sent[1].CombOffsetFlag[0]);
+    EXPECT_EQ(2, svc.sent[1].VolumeTotalOriginal);
+
+    // Three items (close mode 3, R = 8): the second refused; the first went, the third did not;
+    // the refused item's text and index are reported and one log record is posted; the panel
+    // is cleared after the confirmed order anyway.
+    svc.sent.clear();
+    svc.answers = {0, -2, 0};
+    o->ActionAfterOrder.value = 3;
+    o->bOrderConfirm.value = true;
+    input()->SetPriceText("3500");
+    r.closeMode = 3;
+    r.requestedVolume = 8;
+    const int before = top->logRecords;
+    panel->InsertOrder(r, sent, panel, 0, ConfirmContext());
+    EXPECT_EQ(1, confirmations);
+    ASSERT_EQ(2u, svc.sent.size());
+    EXPECT_EQ(2, svc.sent[0].VolumeTotalOriginal);
+    EXPECT_EQ(3, svc.sent[1].VolumeTotalOriginal);
+    ASSERT_EQ(1u, info.messages.size());
+    EXPECT_EQ(CfgMgr::GetInstance()->GetText("OIP_SOF"), info.messages[0].first);
+    EXPECT_NE(std::string::npos, info.messages[0].second.find("rb2510")) << info.messages[0].second;
+    wxtest::WaitFor([&] { return top->logRecords > before; }, 1000);
+    EXPECT_EQ(before + 1, top->logRecords);
+    EXPECT_EQ("", input()->GetPriceText());
+
+    // A declined confirmation sends nothing and clears nothing.
+    svc.sent.clear();
+    svc.answers.clear();
+    confirmYes = false;
+    input()->SetPriceText("3500");
+    sent = 0;
+    EXPECT_EQ(1, panel->InsertOrder(r, sent, panel, 1, ConfirmContext()));
+    EXPECT_EQ(0, sent);
+    EXPECT_TRUE(svc.sent.empty());
+    EXPECT_EQ("3500", input()->GetPriceText());
+}
+
+TEST_F(OrderEntryPanelTest, SendButtonValidation)
+{
+    auto click = [&](int id) {
+        wxCommandEvent e(wxEVT_BUTTON, id);
+        panel->FindWindow(id)->GetEventHandler()->ProcessEvent(e);
+    };
+    struct Case {
+        const char* contract;
+        const char* volume;
+        const char* price;
+        double tick;
+        const char* messageKey;  // in the trade-information window
+        const char* boxKey;      // a modal box
+    };
+    const Case cases[] = {
+        {"xx9999", "1", "3500", 1, "OIP_CONTRERR", nullptr},
+        {"rb2510", "0", "3500", 1, "OIP_QTYBIGZERO", nullptr},
+        {"rb2510", "1", "3801.3", 0.2, nullptr, "CHECKSUM_PRICE_NORMAL"},
+    };
+    for (const Case& c : cases) {
+        info.messages.clear();
+        questions.clear();
+        svc.sent.clear();
+        field(ID_OIP_CONTRACT)->ChangeValue(c.contract);
+        field(ID_OIP_VOLUME)->ChangeValue(c.volume);
+        input()->SetPriceText(c.price);
+        panel->m_priceTick = c.tick;
+        click(ID_CMD_SEND);
+        EXPECT_TRUE(svc.sent.empty()) << c.contract;
+        if (c.messageKey) {
+            ASSERT_EQ(1u, info.messages.size()) << c.contract;
+            EXPECT_EQ(CfgMgr::GetInstance()->GetText(c.messageKey), info.messages[0].second);
+        }
+        if (c.boxKey) {
+            EXPECT_EQ(std::vector<std::string>{text(c.boxKey)}, questions);
+        }
+    }
+    // 3801.2 passes the tick check and goes out at that price.
+    field(ID_OIP_VOLUME)->ChangeValue("2");
+    input()->SetPriceText("3801.2");
+    click(ID_CMD_SEND);
+    ASSERT_EQ(1u, svc.sent.size());
+    EXPECT_DOUBLE_EQ(3801.2, svc.sent[0].LimitPrice);
+    EXPECT_EQ(2, svc.sent[0].VolumeTotalOriginal);
+    // The market button sends the market word as a market order (switch off: no conversion).
+    svc.enabledTypes.erase(7);
+    svc.sent.clear();
+    field(ID_OIP_VOLUME)->ChangeValue("1");
+    click(ID_CMD_MARKET);
+    ASSERT_EQ(1u, svc.sent.size());
+    EXPECT_EQ('1', svc.sent[0].OrderPriceType);
+    // Cancel sets the volume to 0 and keeps the contract.
+    click(ID_CMD_CANCEL);
+    EXPECT_EQ("0", field(ID_OIP_VOLUME)->GetValue());
+    EXPECT_EQ("rb2510", input()->GetInstrumentID());
+}
+
+TEST_F(OrderEntryPanelTest, ConfirmDialogRowsSaveTheirEdits)
+{
+    SetConfirmHook(nullptr);
+    OrderList list;
+    AddOrderItem(&list, "880001", "rb2510", 1, 0, 2, 0, 0, 0, 0, 2, 1, 0, 3500);  // FAK limit
+    AddOrderItem(&list, "880001", "rb2510", 0, 2, 1, 0, 1, 0, 0, 1, 1, 0, 0);     // market
+    svc.enabledTypes.erase(7);
+    COrderConfirmDlg dlg;
+    dlg.m_priceTick = 1;
+    dlg.m_count = 2;
+    dlg.m_items[0] = &list.items[0];
+    dlg.m_items[1] = &list.items[1];
+    dlg.SetTitle(qm::GbkToWx(CfgMgr::GetInstance()->GetText("OIP_ORDERCONF")));
+    dlg.Show();
+    wxtest::Settle(&dlg);
+    wxtest::SaveScreenshot(&dlg, "OrderEntryPanel_ConfirmDialog");
+    ASSERT_NE(nullptr, dlg.m_rows[1]);
+    EXPECT_EQ((std::vector<int>{2000, 2001, 2002, 2003, 5100, 5101}), dlg.m_focusOrder);
+    static_cast<wxTextCtrl*>(dlg.FindWindow(2000))->SetValue("3510");
+    static_cast<wxTextCtrl*>(dlg.FindWindow(2001))->SetValue("5");
+    static_cast<wxTextCtrl*>(dlg.FindWindow(2002))->SetValue("3490");
+    for (int i = 0; i < 2; ++i) {
+        if (dlg.m_items[i]->kind == 1) dlg.m_rows[i]->SaveParkedOrder(dlg.m_items[i]->order.parked);
+        else dlg.m_rows[i]->SaveOrder(dlg.m_items[i]->order.input);
+    }
+    // The FAK limit keeps its immediate time condition; the market item with a number becomes a day limit.
+    EXPECT_EQ('1', list.items[0].order.input.TimeCondition);
+    EXPECT_DOUBLE_EQ(3510, list.items[0].order.input.LimitPrice);
+    EXPECT_EQ(5, list.items[0].order.input.VolumeTotalOriginal);
+    EXPECT_EQ('2', list.items[1].order.input.OrderPriceType);
+    EXPECT_EQ('3', list.items[1].order.input.TimeCondition);
+    EXPECT_DOUBLE_EQ(3490, list.items[1].order.input.LimitPrice);
+    dlg.Hide();
+}
