@@ -1,5 +1,6 @@
 #include "terminal/orderentry/OrderInputPanel.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -159,8 +160,12 @@ void COrderInputPanel::CreateControls()
     m_openClose = new wxOwnerDrawnComboBox(this, ID_OIP_OPENCLOSE, offsets[0], wxPoint(5 + L, 49),
                                            wxSize(F / 2 + 12, 20), 3, offsets, wxCB_READONLY, wxDefaultValidator,
                                            "comboBox");
-    m_swap = new wxCheckBox(this, ID_OIP_SWAP, WxTxt("OLS_SWAP"), wxPoint(hx, 49), wxSize(L + F + 5 - hx, 20), 0,
-                            wxDefaultValidator, "check");
+    // The toolkit cannot draw a check box with its text in this width: the box alone, its text
+    // beside it.
+    m_swap = new wxCheckBox(this, ID_OIP_SWAP, wxEmptyString, wxPoint(hx, 49), wxSize(20, 20), 0, wxDefaultValidator,
+                            "check");
+    m_swapLabel = new wxStaticText(this, wxID_ANY, WxTxt("OLS_SWAP"), wxPoint(hx + 20, 51),
+                                   wxSize(std::max(L + F + 5 - hx - 20, 1), 18), wxST_NO_AUTORESIZE, "staticText");
     m_priceToggle = new ToggleStaticText(this, ID_OIP_PRICE_TOGGLE, WxTxt("STATIC_AUTOLIMITPRICE_TEXT"),
                                          WxTxt("STATIC_AUTOMARKETPRICE_TEXT"), "staticText");
     m_priceToggle->SetSize(5, 73, L, 20);
@@ -260,6 +265,7 @@ void COrderInputPanel::UpdateDirectionColour()
     m_panelColour = IsBuy() ? buy : sell;
     for (int id = ID_OIP_CONTRACT_LABEL; id <= ID_OIP_SWAP; ++id)
         if (wxWindow* w = FindWindow(id)) w->SetBackgroundColour(m_panelColour);
+    if (m_swapLabel) m_swapLabel->SetBackgroundColour(m_panelColour);
     Refresh();
 }
 
@@ -355,6 +361,7 @@ void COrderInputPanel::LayoutItems()
 {
     for (int id = ID_OIP_CONTRACT; id <= ID_OIP_SWAP; ++id)
         if (wxWindow* w = FindWindow(id)) w->Hide();
+    m_swapLabel->Hide();
     const std::vector<int> items = ConfiguredItems();
     const int n = (int)items.size();
     int y = 1, pitch = 22;
@@ -385,6 +392,10 @@ void COrderInputPanel::LayoutItems()
                     w->Move(w->GetPosition().x, y + dy);
                 }
                 w->Show();
+                if (id == ID_OIP_SWAP) {
+                    m_swapLabel->Move(m_swapLabel->GetPosition().x, y + 2);
+                    m_swapLabel->Show();
+                }
             }
         }
         y += pitch;
@@ -625,7 +636,7 @@ void COrderInputPanel::ReloadText()
     m_openClose->SetString(2, WxTxt("OLS_CLOSE"));
     if (m_direction->GetSelection() >= 0) m_direction->SetValue(m_direction->GetString(m_direction->GetSelection()));
     if (m_openClose->GetSelection() >= 0) m_openClose->SetValue(m_openClose->GetString(m_openClose->GetSelection()));
-    m_swap->SetLabel(WxTxt("OLS_SWAP"));
+    m_swapLabel->SetLabel(WxTxt("OLS_SWAP"));
 }
 
 std::string COrderInputPanel::GetUserInputText() const

@@ -127,6 +127,7 @@ private:
     ToggleStaticText* m_priceToggle = nullptr;
     wxWindow* m_hedgeLabel = nullptr;
     wxCheckBox* m_swap = nullptr;
+    wxWindow* m_swapLabel = nullptr;
     std::vector<int> m_shownItems;
     std::vector<std::string> m_contracts;  // the step list, ascending
 

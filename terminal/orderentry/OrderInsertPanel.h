@@ -50,6 +50,11 @@ private:
     void OnRelayout(wxCommandEvent& event);
     void OnReloadText(wxCommandEvent& event);
     void OnShareDataStub(wxCommandEvent& event);
+    void OnCMDMouseOrder(wxCommandEvent& event);
+    void OnPositionClickOrder(wxCommandEvent& event);
+    void OnKeyboardOrder(wxCommandEvent& event);
+    // Writes the contract into the view and takes its tick and limits when it changed.
+    void TakeContract(const std::string& contract);
     void OnTimer(wxTimerEvent& event);
     void ApplyFivePriceCheck();
     void ApplyContract(const std::string& contract, bool notifyMain);

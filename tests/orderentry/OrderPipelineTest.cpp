@@ -21,6 +21,7 @@
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
+#include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/OrderTradeInfo.h"
@@ -512,4 +513,121 @@ TEST_F(OrderEntryPanelTest, ConfirmDialogRowsSaveTheirEdits)
     EXPECT_EQ('3', list.items[1].order.input.TimeCondition);
     EXPECT_DOUBLE_EQ(3490, list.items[1].order.input.LimitPrice);
     dlg.Hide();
+}
+
+TEST_F(OrderEntryPanelTest, QuickOrdersFromTheQuotationPositionsAndKeys)
+{
+    OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+    o->ClickQuotTableAction.value = 2;
+    o->DoubleClickQuotTableAction.value = 0;
+    o->ClickPositionAction.value = 2;
+    o->MouseFastOrderDirection.value = 1;
+    o->PositionVolume.value = 2;
+    o->bAlwaysOpen.value = false;
+    o->bCtrlReverse.value = true;
+    auto mouse = [&](const char* contract, int value, char side) {
+        int32_t id = 0;
+        PutShareData(contract, nullptr, id, 0, value);
+        wxCommandEvent e(wxEVT_MOUSE_ORDER);
+        e.SetInt(id);
+        e.SetExtraLong(side);
+        panel->GetEventHandler()->ProcessEvent(e);
+        const bool left = GetShareData(id, nullptr, nullptr, nullptr, 0, nullptr);
+        RemoveShareData(id);
+        return left;
+    };
+    struct Case {
+        const char* name;
+        int value;
+        char side;
+        int shortPosition;
+        bool sent;
+        char direction;
+        double price;
+        int volume;
+        char offset;
+    };
+    // Bid 3499, ask 3501, tick 1 (the fake's instruments), PositionVolume 2.
+    const Case cases[] = {
+        {"bid side buys above the bid", 1, '0', 0, true, '0', 3501, 1, '0'},
+        {"ask side sells below the ask", 1, '1', 0, true, '1', 3499, 1, '0'},
+        {"an opposite position is closed whole", 1, '0', 4, true, '0', 3501, 4, '1'},
+        {"action 0 sends nothing", 2, '0', 0, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        svc.sent.clear();
+        svc.positions.clear();
+        if (c.shortPosition) svc.positions[{"rb2510", '3'}] = {c.shortPosition, 0};
+        EXPECT_FALSE(mouse("rb2510", c.value, c.side)) << c.name;  // the entry is taken
+        ASSERT_EQ(c.sent ? 1u : 0u, svc.sent.size()) << c.name;
+        if (!c.sent) continue;
+        EXPECT_EQ(c.direction, svc.sent[0].Direction) << c.name;
+        EXPECT_DOUBLE_EQ(c.price, svc.sent[0].LimitPrice) << c.name;
+        EXPECT_EQ(c.volume, svc.sent[0].VolumeTotalOriginal) << c.name;
+        EXPECT_EQ(c.offset, svc.sent[0].CombOffsetFlag[0]) << c.name;
+    }
+    // bAlwaysOpen opens the default volume even against a position.
+    o->bAlwaysOpen.value = true;
+    svc.sent.clear();
+    svc.positions[{"rb2510", '3'}] = {4, 0};
+    mouse("rb2510", 1, '0');
+    ASSERT_EQ(1u, svc.sent.size());
+    EXPECT_EQ(1, svc.sent[0].VolumeTotalOriginal);
+    EXPECT_EQ('0', svc.sent[0].CombOffsetFlag[0]);
+    // An empty book side is refused with a message, nothing sent.
+    svc.sent.clear();
+    info.messages.clear();
+    svc.quotes["rb2510"].BidPrice1 = 1.7976931348623157e308;
+    mouse("rb2510", 1, '0');
+    EXPECT_TRUE(svc.sent.empty());
+    EXPECT_EQ(1u, info.messages.size());
+    svc.quotes["rb2510"] = Quote("rb2510", 3500, 3600, 3400);
+
+    // A click on a long position that is all today's closes today below the bid, whole.
+    svc.sent.clear();
+    svc.positions.clear();
+    svc.positions[{"rb2510", '2'}] = {3, 3};
+    PlatformStru_Position p;
+    std::memset(&p, 0, sizeof p);
+    std::strcpy(p.InstrumentID, "rb2510");
+    std::strcpy(p.Account, "880001");
+    p.PosiDirection = '2';
+    p.HedgeFlag = '1';
+    CarrierEvent<PlatformStru_Position> pe(wxEVT_POSITION_TO_ORDER, 8104, p);
+    pe.SetInt(1);
+    panel->GetEventHandler()->ProcessEvent(pe);
+    ASSERT_EQ(1u, svc.sent.size());
+    EXPECT_EQ('1', svc.sent[0].Direction);
+    EXPECT_EQ('3', svc.sent[0].CombOffsetFlag[0]);
+    EXPECT_EQ(3, svc.sent[0].VolumeTotalOriginal);
+    EXPECT_DOUBLE_EQ(3497, svc.sent[0].LimitPrice);
+    // Another int: nothing.
+    svc.sent.clear();
+    pe.SetInt(7);
+    panel->GetEventHandler()->ProcessEvent(pe);
+    EXPECT_TRUE(svc.sent.empty());
+
+    // Key orders: only an entry of exactly 52 bytes counts; a sell at the ask less 2 ticks.
+    svc.positions.clear();
+    KeyOrderItem key;
+    std::memset(&key, 0, sizeof key);
+    std::strcpy(key.ShortKey, "F5");
+    key.BuySell = 1;
+    key.Price = 2;
+    key.OverPrice = 2;
+    key.Action = 2;
+    char bytes[60] = {};
+    std::memcpy(bytes, &key, sizeof key);
+    for (int length : {51, 53, 52}) {
+        svc.sent.clear();
+        int32_t id = 0;
+        PutShareData("rb2510", bytes, id, length, 0);
+        wxCommandEvent e(wxEVT_KEY_ORDER);
+        e.SetInt(id);
+        panel->GetEventHandler()->ProcessEvent(e);
+        RemoveShareData(id);
+        ASSERT_EQ(length == 52 ? 1u : 0u, svc.sent.size()) << length;
+    }
+    EXPECT_EQ('1', svc.sent[0].Direction);
+    EXPECT_DOUBLE_EQ(3499, svc.sent[0].LimitPrice);
 }
