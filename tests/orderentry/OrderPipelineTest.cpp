@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -21,6 +22,7 @@
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
+#include "terminal/trading/BusinessData.h"
 #include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
@@ -630,4 +632,107 @@ TEST_F(OrderEntryPanelTest, QuickOrdersFromTheQuotationPositionsAndKeys)
     }
     EXPECT_EQ('1', svc.sent[0].Direction);
     EXPECT_DOUBLE_EQ(3499, svc.sent[0].LimitPrice);
+}
+
+TEST_F(OrderEntryPanelTest, PackagesOfExactSizesReachTheGuiThread)
+{
+    struct Case {
+        int bid, size;
+        bool posted;
+    };
+    const Case cases[] = {{4, 384, true}, {5, 384, true}, {6, 320, true}, {7, 512, true}, {8, 936, true},
+                          {9, 416, true}, {8, 935, false}, {8, 937, false}, {10, 384, false}, {4, 320, false}};
+    for (const Case& c : cases) {
+        std::vector<char> package(1000, 0);
+        BusinessHead head{c.bid, 0, c.size};
+        std::memcpy(package.data(), &head, sizeof head);
+        const int before = panel->m_packagesHandled;
+        EXPECT_EQ(0, c.bid == 9 ? OrderInsertPanel::OnTradePackage(8101, package.data())
+                                : OrderInsertPanel::OnOrderPackage(8101, package.data()));
+        wxtest::WaitFor([&] { return panel->m_packagesHandled > before; }, c.posted ? 1000 : 100);
+        EXPECT_EQ(before + (c.posted ? 1 : 0), panel->m_packagesHandled) << c.bid << " " << c.size;
+    }
+}
+
+TEST_F(OrderEntryPanelTest, CommandRowPerMode)
+{
+    COrderInsertCommandPanel* row = panel->CommandPanel();
+    struct Case {
+        int mode, platformType;
+        bool parkedEnabled;
+        std::vector<int> shown, list;
+        wxSize cancel;
+    };
+    const Case cases[] = {
+        {0, 1, true, {31100, 31101, 31102, 31106}, {}, wxSize(85, 21)},
+        {1, 1, true, {31101, 31103}, {31103, 31101}, wxSize(85, 44)},
+        {3, 1, true, {31100, 31101, 31102, 31106}, {31100, 31101, 31106, 31102}, wxSize(85, 21)},
+        {4, 1, true, {31101, 31107}, {31107, 31101}, wxSize(85, 44)},
+        {5, 1, true, {31101, 31109}, {31109, 31101}, wxSize(85, 44)},
+        {7, 1, true, {}, {}, wxSize(85, 44)},
+        {2, 2, true, {31101, 31108}, {31108, 31101}, wxSize(85, 44)},
+        {0, 1, false, {31100, 31101, 31102}, {}, wxSize(85, 21)},
+    };
+    for (const Case& c : cases) {
+        svc.platformType = c.platformType;
+        if (c.parkedEnabled) svc.enabledTypes.insert(8);
+        else svc.enabledTypes.erase(8);
+        row->ShowButtonsForMode(c.mode);
+        std::vector<int> shown, list;
+        for (int id = 31100; id <= 31110; ++id)
+            if (row->FindWindow(id) && row->FindWindow(id)->IsShown()) shown.push_back(id);
+        row->GetButtonList(list);
+        EXPECT_EQ(c.shown, shown) << c.mode << " type " << c.platformType;
+        EXPECT_EQ(c.list, list) << c.mode << " type " << c.platformType;
+        EXPECT_EQ(c.cancel, row->FindWindow(31101)->GetSize()) << c.mode << " type " << c.platformType;
+        if (!c.parkedEnabled) {
+            EXPECT_EQ(wxPoint(88, 23), row->FindWindow(31102)->GetPosition());
+            EXPECT_EQ(wxSize(85, 21), row->FindWindow(31102)->GetSize());
+        }
+    }
+    svc.platformType = 1;
+    svc.enabledTypes.insert(8);
+    row->ShowButtonsForMode(0);
+    row->SetStopPLMode(true);
+    EXPECT_FALSE(row->FindWindow(31100)->IsShown());
+    EXPECT_TRUE(row->FindWindow(31105)->IsShown());
+    EXPECT_FALSE(row->FindWindow(31106)->IsEnabled());
+    row->SetStopPLMode(false);
+    EXPECT_TRUE(row->FindWindow(31100)->IsShown());
+    EXPECT_TRUE(row->FindWindow(31102)->IsEnabled());
+}
+
+TEST_F(OrderEntryPanelTest, ConfirmCheckBoxTurnsTheSourcesSettingOff)
+{
+    OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+    o->KeyOrderDataNum = 1;
+    std::strcpy(o->KeyOrderData[0].ShortKey, "F5");
+    o->KeyOrderData[0].Action = 1;
+    struct Case {
+        int source;
+        std::function<int()> read;
+    };
+    const Case cases[] = {
+        {1, [o] { return (int)o->bOrderConfirm.value; }},
+        {2, [o] { return o->ClickQuotTableAction.value; }},
+        {3, [o] { return o->DoubleClickQuotTableAction.value; }},
+        {4, [o] { return o->ClickPositionAction.value; }},
+        {5, [o] { return o->DoubleClickPositionAction.value; }},
+        {6, [o] { return o->KeyOrderData[0].Action; }},
+    };
+    for (const Case& c : cases) {
+        o->bOrderConfirm.value = true;
+        o->ClickQuotTableAction.value = o->DoubleClickQuotTableAction.value = 1;
+        o->ClickPositionAction.value = o->DoubleClickPositionAction.value = 1;
+        o->KeyOrderData[0].Action = 1;
+        ConfirmContext ctx;
+        ctx.source = c.source;
+        ctx.text = "F5";
+        UpdateOrderCfgFromDialog(ctx);
+        EXPECT_EQ(c.source == 1 ? 0 : 2, c.read()) << c.source;
+        // The others stay.
+        int changed = 0;
+        for (const Case& other : cases) changed += other.read() != 1;
+        EXPECT_EQ(1, changed) << c.source;
+    }
 }
