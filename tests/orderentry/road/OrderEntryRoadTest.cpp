@@ -110,6 +110,23 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "OrderEntryRoad_OrderListed");
 
+    // The market button on a DCE contract: an any-price order that the front takes.
+    xdrive::Click(wxPoint(panel.x + 100, panel.y + 13));
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 6; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type("m2509");
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Click(wxPoint(panel.x + 152, panel.y + 156));
+    ASSERT_FALSE(xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
+    xdrive::FindWindowRect(kConfirmOrderTitle, &dlgWindow);
+    xdrive::Focus(dlgWindow);
+    xdrive::Type("y");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of m2509 entered") != std::string::npos; },
+                                  20s))
+        << run.Read("front.err");
+    const std::string market = run.Read("front.err").substr(run.Read("front.err").find("of m2509 entered"));
+    EXPECT_NE(std::string::npos, market.substr(0, market.find('\n')).find("price 0.0000")) << market;
+
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
