@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <functional>
+#include <chrono>
+#include <thread>
 
 #include <wx/app.h>
+#include <wx/uiaction.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
@@ -735,4 +739,120 @@ TEST_F(OrderEntryPanelTest, ConfirmCheckBoxTurnsTheSourcesSettingOff)
         for (const Case& other : cases) changed += other.read() != 1;
         EXPECT_EQ(1, changed) << c.source;
     }
+}
+
+TEST_F(OrderEntryPanelTest, KeysWalkTheFocusOrder)
+{
+    auto carry = [&](int code, bool shift) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        key.m_shiftDown = shift;
+        KeyCarrierEvent carrier(wxEVT_KEY_CARRIER, 0, key);
+        panel->GetEventHandler()->ProcessEvent(carrier);
+        return carrier.GetSkipped();
+    };
+    auto focusedId = [] {
+        wxWindow* f = wxWindow::FindFocus();
+        if (!f) return 0;
+        return f->GetId() >= ID_OIP_CONTRACT ? f->GetId() : (f->GetParent() ? f->GetParent()->GetId() : 0);
+    };
+    const std::vector<int> order = panel->FocusList();
+    ASSERT_EQ(5u, order.size());
+    field(ID_OIP_CONTRACT)->SetFocus();
+    wxtest::WaitFor([&] { return focusedId() == ID_OIP_CONTRACT; });
+    // Shift+Tab on the first control goes to the last.
+    EXPECT_FALSE(carry(WXK_TAB, true));
+    EXPECT_TRUE(wxtest::WaitFor([&] { return focusedId() == order.back(); }));
+    // Enter on the last is handed back to the main window.
+    EXPECT_TRUE(carry(WXK_RETURN, false));
+    // Enter on the first moves to the second.
+    field(ID_OIP_CONTRACT)->SetFocus();
+    wxtest::WaitFor([&] { return focusedId() == ID_OIP_CONTRACT; });
+    EXPECT_FALSE(carry(WXK_RETURN, false));
+    EXPECT_TRUE(wxtest::WaitFor([&] { return focusedId() == order[1]; }));
+}
+
+TEST_F(OrderEntryPanelTest, ConfirmDialogAnswersByKey)
+{
+    SetConfirmHook(nullptr);
+    struct Case {
+        int code;
+        int modifiers;
+        bool sent;
+    };
+    const Case cases[] = {{'y', wxMOD_NONE, true}, {'Y', wxMOD_SHIFT, true}, {'y', wxMOD_CONTROL, true},
+                          {'n', wxMOD_NONE, false}, {'N', wxMOD_SHIFT, false}, {WXK_ESCAPE, wxMOD_NONE, false},
+                          {WXK_RETURN, wxMOD_NONE, true}};
+    for (const Case& c : cases) {
+        svc.sent.clear();
+        bool pressed = false;
+        int ticks = 0;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            COrderConfirmDlg* dlg = nullptr;
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<COrderConfirmDlg*>(w)) dlg = d;
+            if (!dlg || !dlg->IsShown()) return;
+            if (++ticks > 100) {  // never hang the run: give up after 5 s
+                dlg->EndModal(wxID_NO);
+                return;
+            }
+            wxWindow* yes = dlg->FindWindow(5100);
+            wxUIActionSimulator sim;
+            const wxPoint centre = dlg->GetScreenRect().GetPosition() + wxPoint(20, 20);
+            if (wxGetMousePosition() != centre) {
+                sim.MouseMove(centre);
+                return;
+            }
+            if (!yes || wxWindow::FindFocus() != yes) {
+                dlg->Raise();
+                if (yes) yes->SetFocus();
+                return;
+            }
+            if (pressed) return;
+            pressed = true;
+            if (c.code == 'Y' || c.code == 'N') sim.Char(c.code == 'Y' ? 'y' : 'n', wxMOD_SHIFT);
+            else sim.Char(c.code, c.modifiers);
+        });
+        timer.Start(50);
+        OrderInputRecord r = Limit(true, 1, 3500);
+        int sent = 0;
+        panel->InsertOrder(r, sent, panel, 1, ConfirmContext());
+        timer.Stop();
+        EXPECT_TRUE(pressed) << c.code;
+        EXPECT_EQ(c.sent, !svc.sent.empty()) << c.code << " " << c.modifiers;
+    }
+}
+
+TEST_F(OrderEntryPanelTest, DestroyedWhileAThreadPostsPackages)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<long> calls{0};
+    std::thread poster([&] {
+        std::vector<char> package(1000, 0);
+        BusinessHead head{8, 0, 936};
+        std::memcpy(package.data(), &head, sizeof head);
+        // Bursts with pauses, as the data center delivers them, so the GUI thread keeps up.
+        while (!stop) {
+            OrderInsertPanel::OnOrderPackage(8101, package.data());
+            if (++calls % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    wxtest::WaitFor([&] { return calls > 2000; }, 5000);
+    // Some posted copies wait in the queue when the panel goes.
+    panel->Destroy();
+    panel = nullptr;
+    const long atDestroy = calls;
+    wxtest::WaitFor([&] { return calls > atDestroy + 2000; }, 5000);
+    stop = true;
+    poster.join();
+    wxTheApp->ProcessPendingEvents();
+    wxtest::WaitFor([] { return false; }, 100);
+    // A new panel takes packages again.
+    panel = CreateOrderInsertPanel(top);
+    std::vector<char> package(1000, 0);
+    BusinessHead head{9, 0, 416};
+    std::memcpy(package.data(), &head, sizeof head);
+    OrderInsertPanel::OnTradePackage(8101, package.data());
+    EXPECT_TRUE(wxtest::WaitFor([&] { return panel->m_packagesHandled == 1; }, 1000));
 }
