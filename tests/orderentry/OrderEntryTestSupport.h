@@ -47,7 +47,9 @@ public:
     int GetPlatformType() override { return platformType; }
     int GetBrokerIDUserID(std::string& user, std::string& broker, int) override;
     int GetAccountList(std::vector<std::string>& out) override;
-    void SetSubscribeStatus(const std::string&, int, int) override {}
+    // (contract, action) of each quote subscription change.
+    std::vector<std::pair<std::string, int>> subscriptions;
+    void SetSubscribeStatus(const std::string& id, int, int action) override { subscriptions.push_back({id, action}); }
 };
 
 // A quote with the last price, limits and volume; other prices unset.

@@ -856,3 +856,68 @@ TEST_F(OrderEntryPanelTest, DestroyedWhileAThreadPostsPackages)
     OrderInsertPanel::OnTradePackage(8101, package.data());
     EXPECT_TRUE(wxtest::WaitFor([&] { return panel->m_packagesHandled == 1; }, 1000));
 }
+
+TEST_F(OrderEntryPanelTest, ContractChangeTakesTheIdOnceAndSubscribesOnce)
+{
+    svc.exchanges["cu2508"] = "SHFE";
+    svc.quotes["cu2508"] = Quote("cu2508", 78000, 80000, 76000);
+    int posted = 0;
+    top->Bind(wxEVT_ORDER_INSTRUMENT_CHANGED, [&](wxCommandEvent& e) {
+        ++posted;
+        RemoveShareData(e.GetInt());
+    });
+    svc.subscriptions.clear();
+    field(ID_OIP_CONTRACT)->ChangeValue("");
+    field(ID_OIP_CONTRACT)->WriteText("CU2508");
+    EXPECT_EQ("cu2508", input()->GetInstrumentID());
+    EXPECT_EQ("78000", std::string(input()->GetPriceText().utf8_str()));
+    EXPECT_EQ(1, input()->GetVolume());
+    // The contract's quotes are subscribed (the one before, of any earlier panel, withdrawn).
+    ASSERT_FALSE(svc.subscriptions.empty());
+    EXPECT_EQ(std::make_pair(std::string("cu2508"), 0), svc.subscriptions.back());
+    // Typed again: no second subscription.
+    svc.subscriptions.clear();
+    field(ID_OIP_CONTRACT)->ChangeValue("");
+    field(ID_OIP_CONTRACT)->WriteText("cu2508");
+    EXPECT_TRUE(svc.subscriptions.empty());
+    // Another contract: the old one goes, the new one comes.
+    field(ID_OIP_CONTRACT)->ChangeValue("");
+    field(ID_OIP_CONTRACT)->WriteText("rb2510");
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"cu2508", 1}, {"rb2510", 0}}), svc.subscriptions);
+    wxtest::WaitFor([&] { return posted >= 3; }, 1000);
+    EXPECT_EQ(3, posted);  // each change reaches the main window
+}
+
+TEST_F(OrderEntryPanelTest, ToggleLabelsPostTheirEventOnce)
+{
+    int autoEvents = 0, priceEvents = 0, lastAuto = -1, lastPrice = -1;
+    panel->Bind(wxEVT_AUTO_OPENCLOSE_CHANGED, [&](wxCommandEvent& e) {
+        ++autoEvents;
+        lastAuto = e.GetInt();
+        e.Skip();
+    });
+    panel->Bind(wxEVT_PRICE_FOLLOW_CHANGED, [&](wxCommandEvent& e) {
+        ++priceEvents;
+        lastPrice = e.GetInt();
+    });
+    panel->SetAutoOpenClose(false);
+    panel->SetMarketPrice(false);
+    wxtest::Settle(top);
+    for (int id : {ID_OIP_OPENCLOSE_TOGGLE, ID_OIP_PRICE_TOGGLE}) {
+        wxWindow* label = input()->FindWindow(id);
+        wxUIActionSimulator sim;
+        const wxRect r = label->GetScreenRect();
+        const wxPoint at(r.x + r.width / 2, r.y + r.height / 2);
+        sim.MouseMove(at);
+        wxtest::WaitFor([&] { return wxGetMousePosition() == at; }, 2000);
+        sim.MouseClick();
+    }
+    wxtest::WaitFor([&] { return autoEvents >= 1 && priceEvents >= 1; }, 2000);
+    wxtest::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(1, autoEvents);
+    EXPECT_EQ(1, priceEvents);
+    EXPECT_EQ(1, lastAuto);   // now automatic
+    EXPECT_EQ(1, lastPrice);  // now market price
+    EXPECT_TRUE(panel->IsAutoOpenClose());
+    EXPECT_TRUE(panel->IsMarketPrice());
+}
