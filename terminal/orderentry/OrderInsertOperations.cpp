@@ -157,10 +157,14 @@ int COrderInsertOperations::InsertOrder(OrderInputRecord& record, int& sent, COr
     }
     if (mode < 0 || mode > 2) return 1;
 
-    // 1. Split and build; the cancel part of automatic closing is filled by the cancel-then-send
-    // lists, which this build does not have yet.
+    // 1. Split and build; automatic closing cancels the working close orders first.
     OrderList* list = BuildOrderList(record);
     std::string cancelText;
+    if (record.automatic) {
+        BuildCloseCancelList(cancelText, list, record.contract, record.buy);
+        if (list->cancelCount > 0) cancelText += FormatOrderListText(list);
+        else cancelText.clear();
+    }
     // A market order turned into a limit without a quote would go out at price 0.
     for (int i = 0; i < list->itemCount; ++i) {
         const OrderItemView v = ViewOfItem(list->items[i]);
@@ -233,8 +237,22 @@ int COrderInsertOperations::InsertOrder(OrderInputRecord& record, int& sent, COr
     std::string resultText;
     bool pending = false;
     if (record.automatic && list->cancelCount > 0) {
-        m_pendingLists[list] = 3;
-        pending = true;
+        if (CancelOrderList(list, failIndex, resultText)) {
+            m_pendingLists[list] = 3;
+            pending = true;
+        } else {
+            // The earlier cancels stay sent; the list is dropped and the refusal shown.
+            ITradeInfoDlg* dlg = GetTradeInfoDlg();
+            if (dlg && m_showMessages) {
+                dlg->AddMessage(resultText, Txt("OIP_SOF"), true);
+                LogMessage log;
+                log.Title = Txt("OIP_SOF");
+                log.FormatKey = "ORDER_IE_REVOKEMSG";
+                log.Params = {MakeNumberItem(failIndex), MakeTextItem(list->cancels[failIndex].error)};
+                PostTradeInfo(log);
+            }
+            failIndex = -1;
+        }
     } else {
         SendOrderList(list, failIndex, resultText);
     }

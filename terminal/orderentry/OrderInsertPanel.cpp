@@ -11,6 +11,7 @@
 #include <wx/toplevel.h>
 
 #include "terminal/config/CfgMgr.h"
+#include "terminal/config/OwnSession.h"
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/orderentry/OrderEntryEvents.h"
@@ -29,7 +30,10 @@
 #include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/OrderTradeInfo.h"
 #include "terminal/views/ViewSupport.h"
+#include "terminal/shell/AuxDialogs.h"
+#include "terminal/trading/OrderHelpers.h"
 
 namespace {
 
@@ -260,10 +264,60 @@ void OrderInsertPanel::OnSubscribeEvents(wxCommandEvent& event)
     event.Skip();
 }
 
-void OrderInsertPanel::OnOrderPackageEvent(wxCommandEvent&)
+void OrderInsertPanel::SendReleasedList(OrderList* list, const char* titleKey)
 {
-    // The cancel-then-send lists read these; the copy goes with the event.
+    int failIndex = -1;
+    std::string text;
+    SendOrderList(list, failIndex, text);
+    if (failIndex >= 0) {
+        const OrderCfg* o = LoadedOrderCfg();
+        ShowOrderFailMessage(this, list->items[failIndex], titleKey, o ? o->bOrderFailDlg.value : true);
+    }
+    DeleteOrderList(list);
+}
+
+void OrderInsertPanel::OnOrderPackageEvent(wxCommandEvent& event)
+{
     ++m_packagesHandled;
+    // The copy goes with the event on every path.
+    const std::string* copy = CarriedCopy<std::string>(event);
+    if (!copy || copy->size() < sizeof(BusinessHead)) return;
+    const BusinessHead* head = reinterpret_cast<const BusinessHead*>(copy->data());
+    const BusinessPackageInfo* info = GetBusinessPackageInfo(head->BID);
+    if (!info || info->RecordOffset <= 0) return;
+    const char* record = copy->data() + info->RecordOffset;
+    std::vector<OrderList*> released;
+    if (head->BID == BID_ErrRtnOrderAction && copy->size() >= (size_t)info->RecordOffset + sizeof(CThostFtdcOrderActionField)) {
+        CThostFtdcOrderActionField a;
+        std::memcpy(&a, record, sizeof a);
+        CThostFtdcInputOrderActionField match{};
+        std::memcpy(match.OrderSysID, a.OrderSysID, sizeof match.OrderSysID);
+        for (auto& entry : m_pendingLists)
+            if (MatchCancelSlotError(match, entry.first)) released.push_back(entry.first);
+        for (OrderList* list : released) {
+            m_pendingLists.erase(list);
+            SendReleasedList(list, "OLS_CANCEL_ORDER_FAIL");
+        }
+    } else if (head->BID == BID_RtnOrder && copy->size() >= (size_t)info->RecordOffset + sizeof(PlatformStru_OrderInfo)) {
+        PlatformStru_OrderInfo o;
+        std::memcpy(&o, record, sizeof o);
+        if (!IsOwnSession(o.FrontID, o.SessionID)) return;
+        for (auto& entry : m_pendingLists) {
+            if (o.OrderStatus == '5') MarkCancelSlotDone(o, entry.first);
+            if (AreAllCancelsDone(entry.first)) released.push_back(entry.first);
+        }
+        for (OrderList* list : released) {
+            m_pendingLists.erase(list);
+            SendReleasedList(list, "OLS_SEND_ORDER_FAIL");
+        }
+    } else if (head->BID == BID_RtnTrade && copy->size() >= (size_t)info->RecordOffset + sizeof(PlatformStru_TradeInfo)) {
+        PlatformStru_TradeInfo t;
+        std::memcpy(&t, record, sizeof t);
+        if (!IsOwnOrder(t)) return;
+        const std::string id(t.InstrumentID, strnlen(t.InstrumentID, sizeof t.InstrumentID));
+        if (IsAutoOpenClose() && id == GetInstrumentID() && (t.Direction == '0') != IsBuy()) SetOpenClose(1);
+        if (wxString(id).CmpNoCase(wxString(GetInstrumentID())) == 0) m_refreshRealMsg = 1;
+    }
 }
 
 void OrderInsertPanel::RefreshLimits()
@@ -533,6 +587,22 @@ void OrderInsertPanel::OnSelectOrderMode(wxCommandEvent& event)
 
 void OrderInsertPanel::OnTimer(wxTimerEvent&)
 {
+    // Pending lists whose cancels were not all confirmed within three ticks are given up.
+    std::vector<OrderList*> expired;
+    for (auto& entry : m_pendingLists)
+        if (entry.second > 0 && --entry.second <= 0) expired.push_back(entry.first);
+    for (OrderList* list : expired) {
+        m_pendingLists.erase(list);
+        const std::string detail = list->cancelText + FormatOrderListText(list);
+        if (ITradeInfoDlg* dlg = GetTradeInfoDlg()) {
+            dlg->AddMessage(detail, Txt("CANCEL_OVER_TIME"), true);
+            LogMessage log;
+            log.Title = Txt("CANCEL_OVER_TIME");
+            log.FormatKey = "CANCEL_OVER_TIME";
+            PostTradeInfo(log);
+        }
+        DeleteOrderList(list);
+    }
     RefreshLimits();
     IPlatformSingleSvr* svr = OrderEntrySvr();
     if (!m_priceRefresh || !svr || GetInstrumentID().empty()) return;

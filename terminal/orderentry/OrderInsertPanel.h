@@ -34,6 +34,8 @@ public:
 private:
     void OnSubscribeEvents(wxCommandEvent& event);
     void OnOrderPackageEvent(wxCommandEvent& event);
+    // Sends a released pending list and reports a refused item under the title.
+    void SendReleasedList(OrderList* list, const char* titleKey);
     void OnInstrumentChanged(wxCommandEvent& event);
     void OnSendOrder(wxCommandEvent& event);
     void OnMarketOrder(wxCommandEvent& event);

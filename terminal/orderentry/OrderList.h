@@ -87,6 +87,14 @@ void DeleteOrderList(OrderList* list);
 int MarkCancelSlotDone(const PlatformStru_OrderInfo& order, OrderList* list);
 int MatchCancelSlotError(const CThostFtdcInputOrderActionField& action, OrderList* list);
 
+// Fills the cancel part with the working close orders of the contract and direction (at most
+// 1000) and appends a line per order to the text, which also becomes the list's text.
+int BuildCloseCancelList(std::string& text, OrderList* list, const std::string& contract, int buy);
+// Sends the cancel part: 1 when every request was taken; 0 at the first refused one.
+int CancelOrderList(OrderList* list, int& failIndex, std::string& resultText);
+// True when the list has no cancel slot or every slot is confirmed.
+bool AreAllCancelsDone(const OrderList* list);
+
 // The fields every reader of an item takes from the record of its kind.
 struct OrderItemView {
     char priceType;

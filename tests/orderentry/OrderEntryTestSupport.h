@@ -36,6 +36,22 @@ public:
     std::vector<PlatformStru_InputOrder> sent;
     std::vector<int> answers;
 
+    std::vector<PlatformStru_OrderInfo> orders;
+    std::vector<std::string> cancelled;  // OrderSysIDs of the order actions, in order
+    std::vector<int> actionAnswers;      // answers of the order actions in turn (0 when they run out)
+    int GetAllOrders(std::vector<PlatformStru_OrderInfo>& out) override
+    {
+        out = orders;
+        return (int)out.size();
+    }
+    int ReqOrderAction(CThostFtdcInputOrderActionField& action, int) override
+    {
+        cancelled.push_back(action.OrderSysID);
+        return actionAnswers.size() >= cancelled.size() ? actionAnswers[cancelled.size() - 1] : 0;
+    }
+    int GetNextRequestID() override { return ++requestId; }
+    int requestId = 0;
+
     int GetPositionData(const std::string& account, const std::string& id, char dir, char hedge,
                         PlatformStru_Position& out) override;
     int GetCloseOrderVolume(const std::string& account, const std::string& id, const char* dir, int& close,

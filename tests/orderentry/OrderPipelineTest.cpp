@@ -18,6 +18,7 @@
 #include "OrderEntryTestSupport.h"
 #include "WxTestSupport.h"
 #include "terminal/config/CfgMgr.h"
+#include "terminal/config/OwnSession.h"
 #include "terminal/orderentry/OrderConfirmDlg.h"
 #include "terminal/orderentry/OrderEntryEvents.h"
 #include "terminal/orderentry/OrderInputPanel.h"
@@ -920,4 +921,124 @@ TEST_F(OrderEntryPanelTest, ToggleLabelsPostTheirEventOnce)
     EXPECT_EQ(1, lastPrice);  // now market price
     EXPECT_TRUE(panel->IsAutoOpenClose());
     EXPECT_TRUE(panel->IsMarketPrice());
+}
+
+namespace {
+
+PlatformStru_OrderInfo Working(const char* sysId, const char* contract, char direction, char offset, char status,
+                               char condition = '1', int front = 1, int session = 100)
+{
+    PlatformStru_OrderInfo o;
+    std::memset(&o, 0, sizeof o);
+    std::strcpy(o.OrderSysID, sysId);
+    std::strcpy(o.InstrumentID, contract);
+    o.Direction = direction;
+    o.CombOffsetFlag[0] = offset;
+    o.CombHedgeFlag[0] = '1';
+    o.OrderStatus = status;
+    o.ContingentCondition = condition;
+    o.OrderPriceType = '2';
+    o.LimitPrice = 3510;
+    o.VolumeTotalOriginal = 1;
+    o.FrontID = front;
+    o.SessionID = session;
+    return o;
+}
+
+template <class Record>
+void PostPackage(int bid, const Record& record)
+{
+    std::vector<char> package((size_t)GetBusinessPackageSize(bid), 0);
+    BusinessHead head{bid, 0, GetBusinessPackageSize(bid)};
+    std::memcpy(package.data(), &head, sizeof head);
+    std::memcpy(package.data() + 16, &record, sizeof record);
+    OrderInsertPanel::OnOrderPackage(8101, package.data());
+}
+
+} // namespace
+
+TEST_F(OrderEntryPanelTest, CancelThenSendWaitsForEveryCancel)
+{
+    SetOwnSessionUser("880001", "20250611");
+    AddOwnSession(1, 100);
+    svc.positions[{"rb2510", '2'}] = {3, 0};
+    auto sellAll = [&] {
+        OrderInputRecord r = Limit(false, 3, 3500);
+        r.automatic = 1;
+        r.closeMode = 2;
+        r.requestedVolume = 3;
+        int sent = 0;
+        panel->InsertOrder(r, sent, panel, 2, ConfirmContext());
+    };
+    auto tick = [&] {
+        wxTimer t(panel, 31207);
+        wxTimerEvent e(t);
+        panel->GetEventHandler()->ProcessEvent(e);
+    };
+    auto pump = [&](int handled) { wxtest::WaitFor([&] { return panel->m_packagesHandled >= handled; }, 1000); };
+
+    // No working close order: sent at once.
+    sellAll();
+    EXPECT_TRUE(svc.cancelled.empty());
+    EXPECT_EQ(1u, svc.sent.size());
+
+    // Only the working closes of the contract and direction are cancelled.
+    svc.sent.clear();
+    svc.orders = {Working("  11", "rb2510", '1', '1', '3'), Working("12", "rb2510", '0', '1', '3'),
+                  Working("13", "rb2510", '1', '0', '3'), Working("14", "rb2510", '1', '1', '3', '2'),
+                  Working("15", "rb2510", '1', '1', '0'), Working("16", "rb2510", '1', '1', '5'),
+                  Working("17", "cu2508", '1', '1', '3'), Working("18", "rb2510", '1', '3', 'a')};
+    sellAll();
+    EXPECT_EQ((std::vector<std::string>{"  11", "18"}), svc.cancelled);
+    EXPECT_TRUE(svc.sent.empty());
+    int handled = panel->m_packagesHandled;
+    // The first confirmation does not send, another session's changes nothing, the second sends.
+    PostPackage(8, Working("11", "rb2510", '1', '1', '5'));
+    PostPackage(8, Working("18", "rb2510", '1', '3', '5', '1', 9, 9));
+    pump(handled += 2);
+    EXPECT_TRUE(svc.sent.empty());
+    PostPackage(8, Working(" 18", "rb2510", '1', '3', '5'));
+    pump(handled += 1);
+    ASSERT_EQ(1u, svc.sent.size());
+    EXPECT_EQ(3, svc.sent[0].VolumeTotalOriginal);
+    EXPECT_EQ('1', svc.sent[0].CombOffsetFlag[0]);
+
+    // A rejected cancel releases the list at once.
+    svc.sent.clear();
+    svc.cancelled.clear();
+    sellAll();
+    CThostFtdcOrderActionField rejected{};
+    std::strcpy(rejected.OrderSysID, "11");
+    PostPackage(7, rejected);
+    pump(handled += 1);
+    EXPECT_EQ(1u, svc.sent.size());
+
+    // Unconfirmed: given up on the third tick with the message; a late confirmation is ignored.
+    svc.sent.clear();
+    info.messages.clear();
+    sellAll();
+    tick();
+    tick();
+    EXPECT_TRUE(info.messages.empty());
+    tick();
+    ASSERT_EQ(1u, info.messages.size());
+    EXPECT_EQ(CfgMgr::GetInstance()->GetText("CANCEL_OVER_TIME"), info.messages[0].first);
+    PostPackage(8, Working("11", "rb2510", '1', '1', '5'));
+    PostPackage(8, Working("18", "rb2510", '1', '3', '5'));
+    pump(handled += 2);
+    EXPECT_TRUE(svc.sent.empty());
+
+    // A refused cancel request: the earlier stays sent, the list is dropped and the refusal shown.
+    info.messages.clear();
+    svc.cancelled.clear();
+    svc.actionAnswers = {0, -1};
+    sellAll();
+    EXPECT_EQ(2u, svc.cancelled.size());
+    ASSERT_EQ(1u, info.messages.size());
+    EXPECT_EQ(CfgMgr::GetInstance()->GetText("OIP_SOF"), info.messages[0].first);
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(1u, info.messages.size());  // nothing pending
+    EXPECT_TRUE(svc.sent.empty());
 }
