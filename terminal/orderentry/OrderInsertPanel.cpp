@@ -16,6 +16,7 @@
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/orderentry/OrderEntryEvents.h"
 #include "terminal/orderentry/OrderEntryText.h"
+#include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
 #include "terminal/shell/ModalBox.h"
@@ -99,7 +100,7 @@ wxBEGIN_EVENT_TABLE(OrderInsertPanel, COrderInsertOperations)
     EVT_BUTTON(ID_CMD_PARKED, OrderInsertPanel::OnLaterButton)
     EVT_BUTTON(ID_CMD_STOP, OrderInsertPanel::OnLaterButton)
     EVT_BUTTON(ID_CMD_NORV, OrderInsertPanel::OnLaterButton)
-    EVT_BUTTON(ID_CMD_FAKFOK, OrderInsertPanel::OnLaterButton)
+    EVT_BUTTON(ID_CMD_FAKFOK, OrderInsertPanel::OnFakFokOrder)
     EVT_CHECKBOX(ID_CHECK_FIVE_PRICE, OrderInsertPanel::OnFivePriceListCheck)
     EVT_CHECKBOX(ID_CHECK_TOP_MOST, OrderInsertPanel::OnTopMostCheck)
     EVT_COMMAND(wxID_ANY, wxEVT_KEY_CARRIER, OrderInsertPanel::OnFrameKeyDown)
@@ -496,6 +497,17 @@ void OrderInsertPanel::OnMarketOrder(wxCommandEvent&)
     views::LogUserOperation(qm::WxToGbk(wxString::FromUTF8("用户单击下单板[市价单按钮]\n")) +
                             (InputPanel() ? InputPanel()->GetUserInputText() : std::string()));
     SendStandardOrder(1, 1);
+}
+
+void OrderInsertPanel::OnFakFokOrder(wxCommandEvent&)
+{
+    COrderFAKFOKPanel* fak = FakFokPanel();
+    if (!fak) return;
+    views::LogUserOperation(qm::WxToGbk(wxString::FromUTF8("用户单击下单板[FAK/FOK下单按钮]\n")) +
+                            (InputPanel() ? InputPanel()->GetUserInputText() : std::string()) + "\n" +
+                            fak->GetUserInputText());
+    const int kind = fak->GetFakFokType() == 0 ? 2 : 3;
+    SendStandardOrder(kind, fak->GetMinVolume());
 }
 
 void OrderInsertPanel::OnCancelButton(wxCommandEvent&)

@@ -40,6 +40,7 @@ private:
     void OnSendOrder(wxCommandEvent& event);
     void OnMarketOrder(wxCommandEvent& event);
     void OnCancelButton(wxCommandEvent& event);
+    void OnFakFokOrder(wxCommandEvent& event);
     void OnLaterButton(wxCommandEvent& event);
     void OnFivePriceListCheck(wxCommandEvent& event);
     void OnTopMostCheck(wxCommandEvent& event);

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 
+#include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
 #include "terminal/orderentry/OrderList.h"
@@ -58,6 +59,8 @@ COrderInsertView::COrderInsertView(wxWindow* parent, const wxString& name)
     m_layoutWindows[kEntryCommandRow] = m_commandPanel;
     m_inputPanel = new COrderInputPanel(this, "panel");
     m_layoutWindows[kEntryInputPanel] = m_inputPanel;
+    m_fakFokPanel = new COrderFAKFOKPanel(this, "panel");
+    m_layoutWindows[kEntryFakFok] = m_fakFokPanel;
     SetScrollRate(10, 10);
     m_inputStyle = AskInputStyle();
     m_inputPanel->m_inputStyle = m_inputStyle;
@@ -114,6 +117,8 @@ void COrderInsertView::LayoutForMode(int, int mode)
         }
     m_focusList.clear();
     if (typeOne && m_inputPanel) m_inputPanel->GetShownItems(m_focusList);
+    if (typeOne && mode == 5 && m_fakFokPanel)
+        m_focusList.insert(m_focusList.end(), m_fakFokPanel->FocusList().begin(), m_fakFokPanel->FocusList().end());
     if (m_commandPanel) m_commandPanel->GetButtonList(m_focusList);
 }
 

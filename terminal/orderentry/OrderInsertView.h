@@ -9,6 +9,7 @@
 
 class COrderInputPanel;
 class COrderInsertCommandPanel;
+class COrderFAKFOKPanel;
 class wxCheckBox;
 
 enum {
@@ -61,6 +62,7 @@ public:
 
     COrderInputPanel* InputPanel() const { return m_inputPanel; }
     COrderInsertCommandPanel* CommandPanel() const { return m_commandPanel; }
+    COrderFAKFOKPanel* FakFokPanel() const { return m_fakFokPanel; }
 
 protected:
     // The panel the accessors use: the standard panel with platform type 1, else none (the
@@ -71,6 +73,7 @@ protected:
     int m_orderMode = -1;
     COrderInputPanel* m_inputPanel = nullptr;
     COrderInsertCommandPanel* m_commandPanel = nullptr;
+    COrderFAKFOKPanel* m_fakFokPanel = nullptr;
     wxWindow* m_layoutWindows[15] = {};
     std::vector<int> m_focusList;
 };

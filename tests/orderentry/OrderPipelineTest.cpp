@@ -12,6 +12,7 @@
 #include <wx/app.h>
 #include <wx/uiaction.h>
 #include <wx/checkbox.h>
+#include <wx/radiobut.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
@@ -21,6 +22,7 @@
 #include "terminal/config/OwnSession.h"
 #include "terminal/orderentry/OrderConfirmDlg.h"
 #include "terminal/orderentry/OrderEntryEvents.h"
+#include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
@@ -1041,4 +1043,57 @@ TEST_F(OrderEntryPanelTest, CancelThenSendWaitsForEveryCancel)
     tick();
     EXPECT_EQ(1u, info.messages.size());  // nothing pending
     EXPECT_TRUE(svc.sent.empty());
+}
+
+TEST_F(OrderEntryPanelTest, FakFokButtonSendsItsKind)
+{
+    panel->ChangeStyleAndMode(5, 2);
+    COrderFAKFOKPanel* fak = panel->FakFokPanel();
+    ASSERT_NE(nullptr, fak);
+    EXPECT_TRUE(fak->IsShown());
+    EXPECT_TRUE(panel->FindWindow(ID_CMD_FAKFOK)->IsShown());
+    field(ID_OIP_CONTRACT)->ChangeValue("rb2510");
+    input()->SetPriceText("3500");
+    panel->m_priceTick = 1;
+    auto click = [&] {
+        wxCommandEvent e(wxEVT_BUTTON, ID_CMD_FAKFOK);
+        panel->FindWindow(ID_CMD_FAKFOK)->GetEventHandler()->ProcessEvent(e);
+    };
+    auto choose = [&](int id) {
+        static_cast<wxRadioButton*>(fak->FindWindow(id))->SetValue(true);
+        wxCommandEvent e(wxEVT_RADIOBUTTON, id);
+        fak->GetEventHandler()->ProcessEvent(e);
+    };
+    struct Case {
+        int radio, minVolume, volume, answer;
+        bool asked, sent;
+        char volumeCondition, timeCondition;
+        int min;
+    };
+    const Case cases[] = {
+        {ID_FAK_RADIO, 2, 3, wxYES, false, true, '2', '1', 2},
+        {ID_FAK_RADIO, 3, 3, wxYES, false, true, '2', '1', 3},
+        {ID_FAK_RADIO, 5, 3, wxNO, true, false, 0, 0, 0},
+        {ID_FOK_RADIO, 9, 3, wxNO, false, true, '3', '1', 1},
+    };
+    for (const Case& c : cases) {
+        svc.sent.clear();
+        questions.clear();
+        answer = c.answer;
+        choose(c.radio);
+        fak->SetMinVolume(c.minVolume);
+        input()->SetVolume(c.volume);
+        click();
+        EXPECT_EQ(c.asked ? 1u : 0u, questions.size()) << c.minVolume;
+        ASSERT_EQ(c.sent ? 1u : 0u, svc.sent.size()) << c.minVolume;
+        if (!c.sent) continue;
+        EXPECT_EQ(c.volumeCondition, svc.sent[0].VolumeCondition);
+        EXPECT_EQ(c.timeCondition, svc.sent[0].TimeCondition);
+        EXPECT_EQ(c.min, svc.sent[0].MinVolume);
+    }
+    // FOK disables the minimum volume; FAK enables it again.
+    choose(ID_FOK_RADIO);
+    EXPECT_FALSE(fak->FindWindow(ID_FAK_MIN_VOLUME)->IsEnabled());
+    choose(ID_FAK_RADIO);
+    EXPECT_TRUE(fak->FindWindow(ID_FAK_MIN_VOLUME)->IsEnabled());
 }
