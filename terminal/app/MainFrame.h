@@ -148,6 +148,7 @@ private:
     void OnHelp(wxCommandEvent& event);
     void OnConfigLoad(wxCommandEvent& event);
     void OnQuerySidePane(wxCommandEvent& event);
+    void OnQueryInputStyle(wxCommandEvent& event);
     void OnOpenConfigPage(wxCommandEvent& event);
     void OnFocusQuote(wxCommandEvent& event);
     void OnUpdateOrderModeMenu(wxUpdateUIEvent& event);

@@ -337,7 +337,8 @@ void MainFrame::OnQueryLayoutInfo(wxCommandEvent& event) {
 }
 
 void MainFrame::ForwardTo(int moduleId, wxCommandEvent& event) {
-    wxWindow* target = FindWindow(moduleId);
+    // The order entry may float in a frame of its own, which FindWindow does not search.
+    wxWindow* target = moduleId == GID_ORDER_INSERT_PANEL ? OrderEntryWindow() : FindWindow(moduleId);
     if (!target || target == this || target == event.GetEventObject()) return;
     // A clone (with its carried copy) that does not climb back up to this window when the target
     // leaves it.

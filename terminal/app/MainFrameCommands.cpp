@@ -445,6 +445,10 @@ void MainFrame::OnConfigLoad(wxCommandEvent& event) {
     if (!IsShown()) Show();
 }
 
+void MainFrame::OnQueryInputStyle(wxCommandEvent& event) {
+    if (ybAuiNotebook* host = GetNotebook()) event.SetInt(host->GetLayoutStyle());
+}
+
 void MainFrame::OnQuerySidePane(wxCommandEvent& event) {
     if (GetNotebook()) event.SetInt(IsSidePageShown() ? 1 : 0);
 }
@@ -465,6 +469,9 @@ void MainFrame::OnFocusQuote(wxCommandEvent&) {
 void MainFrame::OnUpdateOrderModeMenu(wxUpdateUIEvent& event) {
     if (!GetNotebook()) return;
     event.Enable(!IsSidePageShown());
+    static const std::map<int, int> kModes = {{131, 0}, {133, 1}, {134, 2}, {135, 3}, {136, 4}, {137, 5}};
+    const auto mode = kModes.find(event.GetId());
+    if (mode != kModes.end()) event.Check(OrderModeOf(OrderEntryWindow()) == mode->second);
 }
 
 void MainFrame::OnUpdateLayoutMenu(wxUpdateUIEvent& event) {

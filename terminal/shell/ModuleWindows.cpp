@@ -161,6 +161,19 @@ SelectedInstrumentReader& Reader() {
 
 void SetSelectedInstrumentReader(SelectedInstrumentReader reader) { Reader() = std::move(reader); }
 
+namespace {
+OrderModeReader& ModeReader() {
+    static OrderModeReader reader;
+    return reader;
+}
+} // namespace
+
+void SetOrderModeReader(OrderModeReader reader) { ModeReader() = std::move(reader); }
+
+int OrderModeOf(wxWindow* orderEntry) {
+    return orderEntry && ModeReader() ? ModeReader()(orderEntry) : -1;
+}
+
 std::string SelectedInstrumentOf(wxWindow* quoteWindow) {
     return quoteWindow && Reader() ? Reader()(quoteWindow) : std::string();
 }

@@ -63,6 +63,11 @@ ModuleCreator GetModuleCreator(int id);
 using SelectedInstrumentReader = std::function<std::string(wxWindow* quoteWindow)>;
 void SetSelectedInstrumentReader(SelectedInstrumentReader reader);
 std::string SelectedInstrumentOf(wxWindow* quoteWindow);
+// The order mode (0 to 5) of the order entry window, -1 when it has none; the order entry
+// library registers the reader.
+using OrderModeReader = std::function<int(wxWindow* orderEntry)>;
+void SetOrderModeReader(OrderModeReader reader);
+int OrderModeOf(wxWindow* orderEntry);
 // The pages of the local-order container that it builds when the service supports them.
 extern const int kLocalOrderPages[5];
 // Whether the service supports a module (replaceable for tests; default: the current service).

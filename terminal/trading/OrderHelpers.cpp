@@ -191,7 +191,11 @@ CServiceProxy* GetServiceOfInvestor(const char* investorId) {
 }
 
 int InsertOrderByAccount(PlatformStru_InputOrder& order) {
-    CServiceProxy* svr = GetServiceOfInvestor(TextOf(order.InvestorID).c_str());
+    // The order builders fill the account text, not the InvestorID.
+    std::string investor = TextOf(order.InvestorID);
+    if (investor.empty())
+        investor.assign(InputOrderAccount(order), strnlen(InputOrderAccount(order), kInputOrderAccountSize));
+    CServiceProxy* svr = GetServiceOfInvestor(investor.c_str());
     if (!svr)
         return kInsertOrderNoService;
     CServiceProxy* current = CPlatformSvrMgr::GetInstance()->GetCurrentSvr();

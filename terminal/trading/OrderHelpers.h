@@ -94,7 +94,8 @@ std::string GetOrderDescription(const PlatformStru_InputOrder& order, const Orde
 CServiceProxy* GetServiceOfInvestor(const char* investorId);
 // Returned by InsertOrderByAccount when no service can take the order; nothing is sent.
 const int kInsertOrderNoService = -999;
-// Sends the order through the service of its InvestorID with the current service's next request
+// Sends the order through the service of its InvestorID (of its account text while the
+// InvestorID is empty) with the current service's next request
 // id. 0 sent; -999 when no service can take it or that service is not logged in; else the
 // library's code.
 int InsertOrderByAccount(PlatformStru_InputOrder& order);

@@ -80,6 +80,12 @@ void ToggleStaticText::SetToggle(bool on) {
     Refresh(true);
 }
 
+void ToggleStaticText::SetTexts(const wxString& onText, const wxString& offText) {
+    m_onText = onText;
+    m_offText = offText;
+    SetLabel(m_state ? m_onText : m_offText);
+}
+
 void ToggleStaticText::OnLeftUp(wxMouseEvent&) {
     SetToggle(!m_state);
     wxCommandEvent ev(wxEVT_TOGGLE_STATIC_TEXT, GetId());

@@ -46,6 +46,8 @@ public:
 
     void SetToggle(bool on);
     bool GetToggle() const { return m_state; }
+    // New texts for both states; the state stays and its new text shows.
+    void SetTexts(const wxString& onText, const wxString& offText);
 
 private:
     void OnLeftUp(wxMouseEvent& event);

@@ -299,6 +299,15 @@ TEST_F(OrderRouting, NothingToSendThroughIsAFailure) {
     // The service of the investor answers; not logged in, it refuses.
     o = OrderOf("a");
     EXPECT_EQ(CServiceProxy::kNotLoggedIn, InsertOrderByAccount(o));
+
+    // The builders fill only the account text: it finds the service while InvestorID is empty.
+    for (const char* account : {"a", "zz"}) {
+        o = OrderOf("");
+        std::memset(InputOrderAccount(o), 0, kInputOrderAccountSize);
+        std::memcpy(InputOrderAccount(o), account, std::strlen(account));
+        EXPECT_EQ(std::string(account) == "a" ? CServiceProxy::kNotLoggedIn : kInsertOrderNoService,
+                  InsertOrderByAccount(o)) << account;
+    }
 }
 
 TEST_F(OrderRouting, MultiAccountModesChooseTheInvestorsService) {

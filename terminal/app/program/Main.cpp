@@ -18,6 +18,11 @@ extern int qm_FundViewsLinked;
 extern int* const qm_keepFundViews;
 int* const qm_keepFundViews = &qm_FundViewsLinked;
 
+// Keeps the order entry window's registration as module 8101.
+extern int qm_OrderEntryLinked;
+extern int* const qm_keepOrderEntry;
+int* const qm_keepOrderEntry = &qm_OrderEntryLinked;
+
 extern int qm_QuotModuleLinked;
 // Keeps the quotation window's registration as module 8100 in the program (a variable of
 // external linkage, so that the reference stays and the linker takes the registration in).

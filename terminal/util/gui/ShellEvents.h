@@ -33,6 +33,8 @@ wxDECLARE_EVENT(wxEVT_CONDITION_ORDER_ADDED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_PL_ORDER_ADDED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_OPEN_CONFIG_PAGE, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_FOCUS_QUOTE, wxCommandEvent);
+// Asked synchronously of the top window: it writes its input style (0 to 3) into the int.
+wxDECLARE_EVENT(wxEVT_QUERY_INPUT_STYLE, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_SET_ORDER_MODE, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_KEY_ORDER, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_FIVE_PRICE_LIST_TOGGLED, wxCommandEvent);

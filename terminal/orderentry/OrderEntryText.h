@@ -1,0 +1,18 @@
+// Texts and settings as the order entry windows read them: language texts by key (GBK, or for
+// display), formats checked against their defaults, and the order settings of a loaded
+// configuration.
+#pragma once
+#include <string>
+
+#include <wx/string.h>
+
+struct OrderCfg;
+
+// The language text of the key (GBK); the key itself without a language table.
+std::string Txt(const char* key);
+// The same as a display string.
+wxString WxTxt(const char* key);
+// The text of the key used as a printf format, or the default when its conversions differ.
+std::string FormatText(const char* key, const char* defaultFormat, ...);
+// The order settings; null while no configuration is loaded.
+OrderCfg* LoadedOrderCfg();

@@ -1,0 +1,626 @@
+#include "terminal/orderentry/OrderInsertPanel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/msgdlg.h>
+#include <wx/toplevel.h>
+
+#include "terminal/config/CfgMgr.h"
+#include "terminal/config/OwnSession.h"
+#include "terminal/config/PriceHelpers.h"
+#include "terminal/config/ShareDataStore.h"
+#include "terminal/orderentry/OrderEntryEvents.h"
+#include "terminal/orderentry/OrderEntryText.h"
+#include "terminal/orderentry/OrderFAKFOKPanel.h"
+#include "terminal/orderentry/OrderInputPanel.h"
+#include "terminal/orderentry/OrderInsertCommandPanel.h"
+#include "terminal/shell/ModalBox.h"
+#include "terminal/shell/ModuleWindows.h"
+#include "terminal/trading/BusinessData.h"
+#include "terminal/trading/IPlatformSingleSvr.h"
+#include "terminal/trading/PlatformStru.h"
+#include "terminal/trading/PlatformSvrMgr.h"
+#include "terminal/trading/ServiceProxy.h"
+#include "terminal/util/LockedPointer.h"
+#include "terminal/util/Tools.h"
+#include "terminal/util/gui/CarrierEvent.h"
+#include "terminal/util/gui/GbkText.h"
+#include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/OrderTradeInfo.h"
+#include "terminal/views/ViewSupport.h"
+#include "terminal/shell/AuxDialogs.h"
+#include "terminal/trading/OrderHelpers.h"
+
+namespace {
+
+const int kModuleId = 8101;
+const int kTimerId = 31207;
+
+LockedPointer<OrderInsertPanel> g_panel;
+std::mutex g_subscribedMutex;
+std::string g_subscribedContract;
+
+using PackageEvent = CarrierEvent<std::string>;
+
+// Exact package sizes the panel takes, by business id.
+int ExpectedSize(int bid)
+{
+    switch (bid) {
+    case 4:
+    case 5: return 384;
+    case 6: return 320;
+    case 7: return 512;
+    case 8: return 936;
+    case 9: return 416;
+    case 61:
+    case 62: return 132;
+    case 63: return 0;
+    default: return -1;
+    }
+}
+
+int PostPackage(char* package, wxEventType type)
+{
+    if (!package) return 0;
+    const BusinessHead* head = reinterpret_cast<const BusinessHead*>(package);
+    const int expected = head->BID == 63 ? GetBusinessPackageSize(63) : ExpectedSize(head->BID);
+    if (expected <= 0 || head->Size != expected) return 0;
+    g_panel.With([&](OrderInsertPanel& panel) {
+        wxQueueEvent(&panel, new PackageEvent(type, 0, std::string(package, (size_t)expected)));
+    });
+    return 0;
+}
+
+std::vector<CServiceProxy*> AllServices()
+{
+    CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance();
+    return mgr ? mgr->GetAllSvr() : std::vector<CServiceProxy*>();
+}
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(OrderInsertPanel, COrderInsertOperations)
+    EVT_COMMAND(wxID_ANY, wxEVT_SUBSCRIBE_EVENTS, OrderInsertPanel::OnSubscribeEvents)
+    EVT_COMMAND(wxID_ANY, wxEVT_ORDER_PACKAGE, OrderInsertPanel::OnOrderPackageEvent)
+    EVT_COMMAND(wxID_ANY, wxEVT_RSP_SUBFORQUOTE, OrderInsertPanel::OnOrderPackageEvent)
+    EVT_COMMAND(wxID_ANY, wxEVT_RSP_UNSUBFORQUOTE, OrderInsertPanel::OnOrderPackageEvent)
+    EVT_COMMAND(wxID_ANY, wxEVT_RTN_FORQUOTE, OrderInsertPanel::OnOrderPackageEvent)
+    EVT_COMMAND(wxID_ANY, wxEVT_INSTRUMENT_CHANGED, OrderInsertPanel::OnInstrumentChanged)
+    EVT_BUTTON(ID_CMD_SEND, OrderInsertPanel::OnSendOrder)
+    EVT_BUTTON(ID_CMD_MARKET, OrderInsertPanel::OnMarketOrder)
+    EVT_BUTTON(ID_CMD_CANCEL, OrderInsertPanel::OnCancelButton)
+    EVT_BUTTON(ID_CMD_BATCH, OrderInsertPanel::OnLaterButton)
+    EVT_BUTTON(ID_CMD_CONDITION, OrderInsertPanel::OnLaterButton)
+    EVT_BUTTON(ID_CMD_PROFIT, OrderInsertPanel::OnLaterButton)
+    EVT_BUTTON(ID_CMD_PARKED, OrderInsertPanel::OnLaterButton)
+    EVT_BUTTON(ID_CMD_STOP, OrderInsertPanel::OnLaterButton)
+    EVT_BUTTON(ID_CMD_NORV, OrderInsertPanel::OnLaterButton)
+    EVT_BUTTON(ID_CMD_FAKFOK, OrderInsertPanel::OnFakFokOrder)
+    EVT_CHECKBOX(ID_CHECK_FIVE_PRICE, OrderInsertPanel::OnFivePriceListCheck)
+    EVT_CHECKBOX(ID_CHECK_TOP_MOST, OrderInsertPanel::OnTopMostCheck)
+    EVT_COMMAND(wxID_ANY, wxEVT_KEY_CARRIER, OrderInsertPanel::OnFrameKeyDown)
+    EVT_COMMAND(wxID_ANY, wxEVT_PANEL_SHORTCUT, OrderInsertPanel::OnFocusDefault)
+    EVT_COMMAND(wxID_ANY, wxEVT_CFG_CHANGED, OrderInsertPanel::OnFrameConfigChanged)
+    EVT_COMMAND(wxID_ANY, wxEVT_MAINFRAME_RELAYOUT, OrderInsertPanel::OnRelayout)
+    EVT_COMMAND(wxID_ANY, wxEVT_SET_ORDER_MODE, OrderInsertPanel::OnSelectOrderMode)
+    EVT_COMMAND(wxID_ANY, wxEVT_INSTRUMENT_SELECTED, OrderInsertPanel::OnGridInstrumentChanged)
+    EVT_COMMAND(wxID_ANY, wxEVT_AUTO_OPENCLOSE_CHANGED, OrderInsertPanel::OnAutoOpenCloseToggle)
+    EVT_COMMAND(wxID_ANY, wxEVT_REFRESH_TEXTS, OrderInsertPanel::OnReloadText)
+    EVT_COMMAND(wxID_ANY, wxEVT_MODIFY_ORDER, OrderInsertPanel::OnShareDataStub)
+    EVT_COMMAND(wxID_ANY, wxEVT_REPLACE_ORDER, OrderInsertPanel::OnShareDataStub)
+    EVT_COMMAND(wxID_ANY, wxEVT_MOUSE_ORDER, OrderInsertPanel::OnCMDMouseOrder)
+    EVT_COMMAND(wxID_ANY, wxEVT_KEY_ORDER, OrderInsertPanel::OnKeyboardOrder)
+    EVT_COMMAND(wxID_ANY, wxEVT_POSITION_TO_ORDER, OrderInsertPanel::OnPositionClickOrder)
+    EVT_TIMER(kTimerId, OrderInsertPanel::OnTimer)
+wxEND_EVENT_TABLE()
+
+OrderInsertPanel* CreateOrderInsertPanel(wxWindow* parent) { return new OrderInsertPanel(parent, "panel"); }
+
+std::string OrderInsertPanel::SubscribedContract()
+{
+    std::lock_guard<std::mutex> lock(g_subscribedMutex);
+    return g_subscribedContract;
+}
+
+OrderInsertPanel::OrderInsertPanel(wxWindow* parent, const wxString& name)
+    : COrderInsertOperations(parent, name), m_timer(this, kTimerId)
+{
+    m_timer.Start(1000);
+    m_refreshRealMsg = 1;
+    g_panel.Set(this);
+    ReloadText();
+    LoadAccountsAndContracts();
+    ApplyFivePriceCheck();
+}
+
+OrderInsertPanel::~OrderInsertPanel()
+{
+    m_timer.Stop();
+    for (CServiceProxy* svr : AllServices())
+        for (int bid : {4, 5, 8, 6, 7, 9, 61, 62, 63}) svr->UnSubscribeBusinessData(bid, kModuleId);
+    g_panel.Clear(this);
+}
+
+void OrderInsertPanel::SetStyleAndMode(int style, int mode)
+{
+    m_orderMode = mode;
+    m_inputStyle = style;
+    if (InputPanel()) InputPanel()->m_inputStyle = style;
+    ApplyFivePriceCheck();
+}
+
+void OrderInsertPanel::SetOrderMode(int mode)
+{
+    m_orderMode = mode;
+    ApplyFivePriceCheck();
+}
+
+void OrderInsertPanel::ChangeStyleAndMode(int mode, int style)
+{
+    if (InputPanel()) InputPanel()->m_inputStyle = style;
+    if (style == m_inputStyle && mode == m_orderMode) return;
+    LayoutForMode(style, mode);
+    SetStyleAndMode(style, mode);
+}
+
+void OrderInsertPanel::ApplyFivePriceCheck()
+{
+    const OrderCfg* o = LoadedOrderCfg();
+    const bool shown = o ? o->bBuy5Sell5.value : true;
+    auto* box = static_cast<wxCheckBox*>(FindWindow(ID_CHECK_FIVE_PRICE));
+    if (!box) return;
+    box->SetValue(shown);
+    wxCommandEvent e(wxEVT_CHECKBOX, ID_CHECK_FIVE_PRICE);
+    e.SetInt(shown ? 1 : 0);
+    OnFivePriceListCheck(e);
+}
+
+void OrderInsertPanel::OnFivePriceListCheck(wxCommandEvent& event)
+{
+    LayoutForMode(m_inputStyle, m_orderMode);
+    // The five-level list is not part of this build: its width is reported as hidden.
+    if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
+        auto* e = new wxCommandEvent(wxEVT_FIVE_PRICE_LIST_TOGGLED, GetId());
+        e->SetInt(event.GetInt() ? 1 : 0);
+        e->SetExtraLong(GetVirtualSize().x);
+        wxQueueEvent(top, e);
+    }
+}
+
+void OrderInsertPanel::OnTopMostCheck(wxCommandEvent& event)
+{
+    wxWindow* top = wxGetTopLevelParent(this);
+    if (!top) return;
+    long style = top->GetWindowStyleFlag();
+    style = event.GetInt() ? (style | wxSTAY_ON_TOP) : (style & ~wxSTAY_ON_TOP);
+    top->SetWindowStyleFlag(style);
+}
+
+void OrderInsertPanel::LoadAccountsAndContracts()
+{
+    IPlatformSingleSvr* svr = OrderEntrySvr();
+    if (svr && InputPanel()) {
+        std::vector<std::string> accounts;
+        if (svr->GetAccountList(accounts) > 0 && !accounts.empty()) InputPanel()->SetAccountList(accounts);
+        else {
+            std::string user, broker;
+            svr->GetBrokerIDUserID(user, broker, 0);
+            if (!user.empty()) InputPanel()->SetAccountList({user});
+        }
+    }
+    if (InputPanel()) InputPanel()->FillContractList();
+}
+
+void OrderInsertPanel::ReloadText()
+{
+    static const std::pair<int, const char*> kChecks[] = {
+        {ID_CHECK_FIVE_PRICE, "OLS_FIVE_PRICE_LIST"}, {ID_CHECK_TOP_MOST, "OLS_MOST_TOP_WINDOW"},
+        {ID_CHECK_STOP_PL, "OLS_STOP_P_L"}, {ID_CHECK_DYNAMIC_STOP, "OLS_STOP_DSTOPLOSS"},
+        {ID_CHECK_CONDITION, "OLS_CONDITION_SEND_ORDER"}};
+    for (const auto& c : kChecks)
+        if (wxWindow* w = FindWindow(c.first)) w->SetLabel(WxTxt(c.second));
+    if (InputPanel()) InputPanel()->ReloadText();
+    if (CommandPanel()) CommandPanel()->ReloadText();
+}
+
+void OrderInsertPanel::OnReloadText(wxCommandEvent& event)
+{
+    ReloadText();
+    event.Skip();
+}
+
+int OrderInsertPanel::OnOrderPackage(int, char* package) { return PostPackage(package, wxEVT_ORDER_PACKAGE); }
+int OrderInsertPanel::OnTradePackage(int, char* package) { return PostPackage(package, wxEVT_ORDER_PACKAGE); }
+int OrderInsertPanel::OnForQuotePackage(int, char* package)
+{
+    const BusinessHead* head = reinterpret_cast<const BusinessHead*>(package);
+    if (!package) return 0;
+    const wxEventType type = head->BID == 61 ? wxEVT_RSP_SUBFORQUOTE
+                             : head->BID == 62 ? wxEVT_RSP_UNSUBFORQUOTE
+                                               : wxEVT_RTN_FORQUOTE;
+    return PostPackage(package, type);
+}
+
+void OrderInsertPanel::OnSubscribeEvents(wxCommandEvent& event)
+{
+    const bool on = event.GetInt() != 0;
+    for (CServiceProxy* svr : AllServices()) {
+        static const std::pair<int, GuiCallBackFunc> kSubs[] = {
+            {4, &OrderInsertPanel::OnOrderPackage},    {5, &OrderInsertPanel::OnOrderPackage},
+            {8, &OrderInsertPanel::OnOrderPackage},    {6, &OrderInsertPanel::OnOrderPackage},
+            {7, &OrderInsertPanel::OnOrderPackage},    {9, &OrderInsertPanel::OnTradePackage},
+            {61, &OrderInsertPanel::OnForQuotePackage}, {62, &OrderInsertPanel::OnForQuotePackage},
+            {63, &OrderInsertPanel::OnForQuotePackage}};
+        for (const auto& s : kSubs) {
+            if (on) svr->SubscribeBusinessData(s.first, kModuleId, s.second, false);
+            else svr->UnSubscribeBusinessData(s.first, kModuleId);
+        }
+    }
+    if (on) LoadAccountsAndContracts();
+    event.Skip();
+}
+
+void OrderInsertPanel::SendReleasedList(OrderList* list, const char* titleKey)
+{
+    int failIndex = -1;
+    std::string text;
+    SendOrderList(list, failIndex, text);
+    if (failIndex >= 0) {
+        const OrderCfg* o = LoadedOrderCfg();
+        ShowOrderFailMessage(this, list->items[failIndex], titleKey, o ? o->bOrderFailDlg.value : true);
+    }
+    DeleteOrderList(list);
+}
+
+void OrderInsertPanel::OnOrderPackageEvent(wxCommandEvent& event)
+{
+    ++m_packagesHandled;
+    // The copy goes with the event on every path.
+    const std::string* copy = CarriedCopy<std::string>(event);
+    if (!copy || copy->size() < sizeof(BusinessHead)) return;
+    const BusinessHead* head = reinterpret_cast<const BusinessHead*>(copy->data());
+    const BusinessPackageInfo* info = GetBusinessPackageInfo(head->BID);
+    if (!info || info->RecordOffset <= 0) return;
+    const char* record = copy->data() + info->RecordOffset;
+    std::vector<OrderList*> released;
+    if (head->BID == BID_ErrRtnOrderAction && copy->size() >= (size_t)info->RecordOffset + sizeof(CThostFtdcOrderActionField)) {
+        CThostFtdcOrderActionField a;
+        std::memcpy(&a, record, sizeof a);
+        CThostFtdcInputOrderActionField match{};
+        std::memcpy(match.OrderSysID, a.OrderSysID, sizeof match.OrderSysID);
+        for (auto& entry : m_pendingLists)
+            if (MatchCancelSlotError(match, entry.first)) released.push_back(entry.first);
+        for (OrderList* list : released) {
+            m_pendingLists.erase(list);
+            SendReleasedList(list, "OLS_CANCEL_ORDER_FAIL");
+        }
+    } else if (head->BID == BID_RtnOrder && copy->size() >= (size_t)info->RecordOffset + sizeof(PlatformStru_OrderInfo)) {
+        PlatformStru_OrderInfo o;
+        std::memcpy(&o, record, sizeof o);
+        if (!IsOwnSession(o.FrontID, o.SessionID)) return;
+        for (auto& entry : m_pendingLists) {
+            if (o.OrderStatus == '5') MarkCancelSlotDone(o, entry.first);
+            if (AreAllCancelsDone(entry.first)) released.push_back(entry.first);
+        }
+        for (OrderList* list : released) {
+            m_pendingLists.erase(list);
+            SendReleasedList(list, "OLS_SEND_ORDER_FAIL");
+        }
+    } else if (head->BID == BID_RtnTrade && copy->size() >= (size_t)info->RecordOffset + sizeof(PlatformStru_TradeInfo)) {
+        PlatformStru_TradeInfo t;
+        std::memcpy(&t, record, sizeof t);
+        if (!IsOwnOrder(t)) return;
+        const std::string id(t.InstrumentID, strnlen(t.InstrumentID, sizeof t.InstrumentID));
+        if (IsAutoOpenClose() && id == GetInstrumentID() && (t.Direction == '0') != IsBuy()) SetOpenClose(1);
+        if (wxString(id).CmpNoCase(wxString(GetInstrumentID())) == 0) m_refreshRealMsg = 1;
+    }
+}
+
+void OrderInsertPanel::RefreshLimits()
+{
+    IPlatformSingleSvr* svr = OrderEntrySvr();
+    const std::string contract = GetInstrumentID();
+    if (!svr || contract.empty()) return;
+    PlatformStru_DepthMarketData quote;
+    if (svr->GetQuotInfo(contract, quote) != 0) return;
+    if (IsInvalidDouble(quote.UpperLimitPrice) || IsInvalidDouble(quote.LowerLimitPrice)) return;
+    m_upperLimit = quote.UpperLimitPrice;
+    m_lowerLimit = quote.LowerLimitPrice;
+    if (InputPanel()) {
+        InputPanel()->m_upperLimit = m_upperLimit;
+        InputPanel()->m_lowerLimit = m_lowerLimit;
+    }
+}
+
+void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
+{
+    IPlatformSingleSvr* svr = OrderEntrySvr();
+    if (!svr) return;
+    std::set<std::string> all;
+    svr->GetInstrumentList(all, "");
+    std::string contract = typed;
+    if (!all.count(contract)) {
+        // Upper-case text of a known contract becomes its id.
+        std::string lower = typed;
+        for (char& c : lower) c = (char)tolower((unsigned char)c);
+        if (lower == typed || !all.count(lower)) return;
+        contract = lower;
+        WriteContract(this, contract);
+    }
+    PlatformStru_InstrumentInfo info;
+    if (svr->GetInstrumentInfo(contract, info) != 0) return;
+    {
+        std::lock_guard<std::mutex> lock(g_subscribedMutex);
+        if (g_subscribedContract != contract) {
+            if (!g_subscribedContract.empty()) svr->SetSubscribeStatus(g_subscribedContract, kModuleId, 1);
+            svr->SetSubscribeStatus(contract, kModuleId, 0);
+            g_subscribedContract = contract;
+        }
+    }
+    m_priceTick = IsInvalidDouble(info.PriceTick) ? 0 : info.PriceTick;
+    if (InputPanel()) InputPanel()->m_priceTick = m_priceTick;
+    RefreshLimits();
+    PlatformStru_DepthMarketData quote;
+    // Without a quote yet the price comes with the first one (the timer).
+    m_priceRefresh = 1;
+    if (svr->GetQuotInfo(contract, quote) == 0 && !IsInvalidDouble(quote.LastPrice)) {
+        SetPrice(quote.LastPrice);
+        m_priceRefresh = 0;
+    } else {
+        SetPriceText(wxEmptyString);
+    }
+    int multiplier = 1, base = 1;
+    SetVolume(GetDefaultOrderVolume(multiplier, contract, this, base));
+    if (notifyMain) {
+        if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
+            int32_t id = 0;
+            PutShareData(contract.c_str(), nullptr, id, 0, 0);
+            auto* e = new wxCommandEvent(wxEVT_ORDER_INSTRUMENT_CHANGED, GetId());
+            e->SetInt(id);
+            wxQueueEvent(top, e);
+        }
+    }
+}
+
+void OrderInsertPanel::OnInstrumentChanged(wxCommandEvent& event)
+{
+    std::string name;
+    if (!GetShareData(event.GetInt(), &name, nullptr, nullptr, 0, nullptr)) return;
+    RemoveShareData(event.GetInt());
+    if (!m_reactToInput || m_filling) return;
+    ApplyContract(name, true);
+}
+
+void OrderInsertPanel::OnGridInstrumentChanged(wxCommandEvent& event)
+{
+    std::string name;
+    if (!GetShareData(event.GetInt(), &name, nullptr, nullptr, 0, nullptr)) return;
+    RemoveShareData(event.GetInt());
+    const long sender = event.GetExtraLong();
+    if (sender != 8100 && sender != 8138 && sender != 0) return;
+    WriteContract(this, name);
+    ApplyContract(name, false);
+}
+
+void OrderInsertPanel::OnShareDataStub(wxCommandEvent& event)
+{
+    // Quick orders and order changes come with their own issues: the entry goes, nothing else.
+    std::string name;
+    if (GetShareData(event.GetInt(), &name, nullptr, nullptr, 0, nullptr)) RemoveShareData(event.GetInt());
+}
+
+void OrderInsertPanel::OnLaterButton(wxCommandEvent&) {}
+
+void OrderInsertPanel::OnAutoOpenCloseToggle(wxCommandEvent& event)
+{
+    if (event.GetInt() != 1 || !InputPanel()) return;
+    int total = 0, today = 0;
+    GetCanCloseVolumes(GetInstrumentID(), IsBuy() ? 0 : 1, GetHedge(), total, GetAccount(), today);
+    SetOpenClose(today >= 1 ? 1 : total >= 1 ? 2 : 0);
+}
+
+void OrderInsertPanel::SendStandardOrder(int kind, int minVolume)
+{
+    IPlatformSingleSvr* svr = OrderEntrySvr();
+    std::set<std::string> all;
+    if (svr) svr->GetInstrumentList(all, "");
+    const std::string contract = GetInstrumentID();
+    if (!all.count(contract)) {
+        if (m_showMessages) ShowOrderMessage("OIP_ERROR", "OIP_CONTRERR", true);
+        return;
+    }
+    const std::string account = GetAccount();
+    if (GetVolume() < 1) {
+        if (m_showMessages) ShowOrderMessage("OIP_ERROR", "OIP_QTYBIGZERO", true);
+        return;
+    }
+    double rounded = GetPrice();
+    if (RoundPriceToTick(m_priceTick, rounded)) {
+        ShowModalBox(WxTxt("CHECKSUM_PRICE_NORMAL"), WxTxt("OIP_ERROR"), wxOK | wxNO_DEFAULT | wxICON_ERROR);
+        return;
+    }
+    OrderInputRecord r;
+    std::memset(&r, 0, sizeof r);
+    const wxString priceText = GetPriceText();
+    if (priceText == WxTxt("OLS_MARKET")) {
+        r.market = 1;
+        r.price = 0;
+    } else {
+        r.price = LeadingNumber(priceText);
+    }
+    const int volume = GetVolume();
+    if (kind == 2 && (minVolume < 0 || minVolume > volume) &&
+        ShowModalBox(WxTxt("FAK_ERROR_MSG"), WxTxt("OIP_ERROR"), wxYES_NO | wxNO_DEFAULT | wxICON_ERROR) != wxYES)
+        return;
+    r.kind = kind;
+    SetRecordContract(r, contract);
+    SetRecordAccount(r, account);
+    r.buy = IsBuy() ? 1 : 0;
+    r.openClose = GetOpenClose();
+    r.volume = volume;
+    r.hedge = GetHedge();
+    r.swap = IsSwap() ? 1 : 0;
+    r.simulateMarket = IsSimulateMarketSet();
+    r.automatic = IsAutoOpenClose() ? 1 : 0;
+    int closeMode = 1;
+    GetAutoOpenCloseSetting(closeMode);
+    r.closeMode = closeMode;
+    r.requestedVolume = volume;
+    r.minVolume = minVolume;
+    int sent = 0;
+    InsertOrder(r, sent, this, 0, ConfirmContext());
+    m_refreshRealMsg = 1;
+}
+
+void OrderInsertPanel::OnSendOrder(wxCommandEvent&)
+{
+    wxWindow* button = FindWindow(ID_CMD_SEND);
+    if (button && (!button->IsShown() || !button->IsEnabled())) return;
+    const int choice = GetOpenClose();
+    if (choice < 0 || choice > 2) {
+        ShowModalBox(WxTxt("MSG_PleaseSelectOpenCloseMode"), "Message", wxOK | wxCENTRE);
+        return;
+    }
+    views::LogUserOperation(qm::WxToGbk(wxString::FromUTF8("用户单击下单板[下单按钮]\n")) +
+                            (InputPanel() ? InputPanel()->GetUserInputText() : std::string()));
+    SendStandardOrder(1, 1);
+}
+
+void OrderInsertPanel::OnMarketOrder(wxCommandEvent&)
+{
+    if (InputPanel()) InputPanel()->SetPriceText(WxTxt("OLS_MARKET"));
+    views::LogUserOperation(qm::WxToGbk(wxString::FromUTF8("用户单击下单板[市价单按钮]\n")) +
+                            (InputPanel() ? InputPanel()->GetUserInputText() : std::string()));
+    SendStandardOrder(1, 1);
+}
+
+void OrderInsertPanel::OnFakFokOrder(wxCommandEvent&)
+{
+    COrderFAKFOKPanel* fak = FakFokPanel();
+    if (!fak) return;
+    views::LogUserOperation(qm::WxToGbk(wxString::FromUTF8("用户单击下单板[FAK/FOK下单按钮]\n")) +
+                            (InputPanel() ? InputPanel()->GetUserInputText() : std::string()) + "\n" +
+                            fak->GetUserInputText());
+    const int kind = fak->GetFakFokType() == 0 ? 2 : 3;
+    SendStandardOrder(kind, fak->GetMinVolume());
+}
+
+void OrderInsertPanel::OnCancelButton(wxCommandEvent&)
+{
+    views::LogUserOperation(qm::WxToGbk(wxString::FromUTF8("用户单击下单板[取消按钮]\n")));
+    SetVolume(0);
+}
+
+void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
+{
+    wxKeyEvent* key = CarriedCopy<wxKeyEvent>(event);
+    if (!key || !InputPanel()) {
+        event.Skip();
+        return;
+    }
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || (focus != this && !IsDescendant(focus))) {
+        event.Skip();
+        return;
+    }
+    // A field inside a combo box reports the combo's id.
+    int id = focus->GetId();
+    if (focus->GetParent() && focus->GetParent()->GetParent() == InputPanel() && id < ID_OIP_CONTRACT)
+        id = focus->GetParent()->GetId();
+    const int code = key->GetKeyCode();
+    const std::vector<int>& order = FocusList();
+    auto at = std::find(order.begin(), order.end(), id);
+    if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER || code == WXK_TAB) {
+        if (at == order.end()) {
+            event.Skip();
+            return;
+        }
+        const bool back = code == WXK_TAB && key->ShiftDown();
+        if (back) {
+            const int prev = at == order.begin() ? order.back() : *(at - 1);
+            if (wxWindow* w = FindWindow(prev)) w->SetFocus();
+            return;
+        }
+        if (at + 1 == order.end()) {
+            if (code == WXK_TAB) {
+                if (wxWindow* w = FindWindow(order.front())) w->SetFocus();
+                return;
+            }
+            // Enter on the last control: the main window goes on with it.
+            event.Skip();
+            return;
+        }
+        if (wxWindow* w = FindWindow(*(at + 1))) w->SetFocus();
+        return;
+    }
+    wxKeyEvent copy(*key);
+    copy.SetId(id);
+    copy.Skip(false);
+    InputPanel()->ProcessKeyDown(copy);
+    if (copy.GetSkipped()) event.Skip();
+}
+
+void OrderInsertPanel::OnFocusDefault(wxCommandEvent&)
+{
+    if (wxWindow* w = FindWindow(ID_OIP_CONTRACT)) w->SetFocus();
+}
+
+void OrderInsertPanel::OnFrameConfigChanged(wxCommandEvent& event)
+{
+    if (InputPanel()) {
+        wxCommandEvent copy(wxEVT_CFG_CHANGED, 0);
+        InputPanel()->GetEventHandler()->ProcessEvent(copy);
+        InputPanel()->LayoutItems();
+    }
+    ApplyFivePriceCheck();
+    event.Skip();
+}
+
+void OrderInsertPanel::OnRelayout(wxCommandEvent& event)
+{
+    if (event.GetInt() == 291 || event.GetInt() == 292 || event.GetInt() == 293) {
+        LoadAccountsAndContracts();
+        ApplyFivePriceCheck();
+    }
+    event.Skip();
+}
+
+void OrderInsertPanel::OnSelectOrderMode(wxCommandEvent& event)
+{
+    const int style = event.GetInt() / 256;
+    const int mode = event.GetInt() % 256;
+    ChangeStyleAndMode(mode, style);
+}
+
+void OrderInsertPanel::OnTimer(wxTimerEvent&)
+{
+    // Pending lists whose cancels were not all confirmed within three ticks are given up.
+    std::vector<OrderList*> expired;
+    for (auto& entry : m_pendingLists)
+        if (entry.second > 0 && --entry.second <= 0) expired.push_back(entry.first);
+    for (OrderList* list : expired) {
+        m_pendingLists.erase(list);
+        const std::string detail = list->cancelText + FormatOrderListText(list);
+        if (ITradeInfoDlg* dlg = GetTradeInfoDlg()) {
+            dlg->AddMessage(detail, Txt("CANCEL_OVER_TIME"), true);
+            LogMessage log;
+            log.Title = Txt("CANCEL_OVER_TIME");
+            log.FormatKey = "CANCEL_OVER_TIME";
+            PostTradeInfo(log);
+        }
+        DeleteOrderList(list);
+    }
+    RefreshLimits();
+    IPlatformSingleSvr* svr = OrderEntrySvr();
+    if (!m_priceRefresh || !svr || GetInstrumentID().empty()) return;
+    PlatformStru_DepthMarketData quote;
+    if (svr->GetQuotInfo(GetInstrumentID(), quote) != 0 || IsInvalidDouble(quote.LastPrice)) return;
+    // The price the user has not typed yet follows the first quote.
+    if (GetPriceText().empty()) SetPrice(quote.LastPrice);
+    m_priceRefresh = 0;
+}

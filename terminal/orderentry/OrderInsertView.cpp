@@ -1,0 +1,227 @@
+#include "terminal/orderentry/OrderInsertView.h"
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+
+#include "terminal/orderentry/OrderFAKFOKPanel.h"
+#include "terminal/orderentry/OrderInputPanel.h"
+#include "terminal/orderentry/OrderInsertCommandPanel.h"
+#include "terminal/orderentry/OrderList.h"
+#include "terminal/orderentry/OrderViewLayouts.h"
+#include "terminal/trading/IPlatformSingleSvr.h"
+#include "terminal/util/gui/ShellEvents.h"
+#include "terminal/widgets/StaticTexts.h"
+
+namespace {
+
+int AskInputStyle()
+{
+    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (!top) return 0;
+    wxCommandEvent ask(wxEVT_QUERY_INPUT_STYLE, 0);
+    ask.SetInt(0);
+    top->GetEventHandler()->ProcessEvent(ask);
+    // Client data the answer may carry is the asker's to free.
+    delete ask.GetClientObject();
+    ask.SetClientObject(nullptr);
+    return ask.GetInt();
+}
+
+ToggleStaticText* Toggle(const wxWindow* panel, int id)
+{
+    return panel ? dynamic_cast<ToggleStaticText*>(panel->FindWindow(id)) : nullptr;
+}
+
+} // namespace
+
+bool COrderInsertView::IsPlatformTypeOne()
+{
+    IPlatformSingleSvr* svr = OrderEntrySvr();
+    return svr && svr->GetPlatformType() == 1;
+}
+
+COrderInsertView::COrderInsertView(wxWindow* parent, const wxString& name)
+    : wxScrolledWindow(parent, 8101, wxDefaultPosition, wxDefaultSize,
+                       wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL | wxNO_BORDER, name)
+{
+    SetBackgroundColour(wxColour(255, 255, 240));
+    wxFont font = GetFont();
+    font.SetPointSize(9);
+    SetFont(font);
+    // The five-level list (entry 0) comes with its own window later.
+    for (int id = ID_CHECK_FIVE_PRICE; id <= ID_CHECK_CONDITION; ++id) {
+        auto* box = new wxCheckBox(this, id, wxEmptyString, id == ID_CHECK_FIVE_PRICE ? wxPoint(0, 0) : wxDefaultPosition,
+                                   wxDefaultSize, 0, wxDefaultValidator, "check");
+        if (id == ID_CHECK_FIVE_PRICE) box->SetValue(true);
+        m_layoutWindows[kEntryCheckFivePrice + (id - ID_CHECK_FIVE_PRICE)] = box;
+    }
+    m_commandPanel = new COrderInsertCommandPanel(this, wxEmptyString);
+    m_layoutWindows[kEntryCommandRow] = m_commandPanel;
+    m_inputPanel = new COrderInputPanel(this, "panel");
+    m_layoutWindows[kEntryInputPanel] = m_inputPanel;
+    m_fakFokPanel = new COrderFAKFOKPanel(this, "panel");
+    m_layoutWindows[kEntryFakFok] = m_fakFokPanel;
+    SetScrollRate(10, 10);
+    m_inputStyle = AskInputStyle();
+    m_inputPanel->m_inputStyle = m_inputStyle;
+    COrderInsertView::LayoutForMode(m_inputStyle, 0);
+    m_orderMode = 0;
+}
+
+COrderInsertView::~COrderInsertView() = default;
+
+void COrderInsertView::SetStyleAndMode(int style, int mode)
+{
+    m_inputStyle = style;
+    m_orderMode = mode;
+    if (m_inputPanel) m_inputPanel->m_inputStyle = style;
+}
+
+void COrderInsertView::SetOrderMode(int mode) { m_orderMode = mode; }
+
+void COrderInsertView::LayoutForMode(int, int mode)
+{
+    Scroll(0, 0);
+    if (m_inputPanel)
+        for (int id = ID_OIP_CONTRACT; id <= ID_OIP_SWAP; ++id)
+            if (wxWindow* w = m_inputPanel->FindWindow(id)) w->Enable(true);
+    const bool typeOne = IsPlatformTypeOne();
+    int table = kOtherPlatformTable;
+    if (typeOne) {
+        if (mode < 0 || mode > 5) return;
+        table = mode;
+        if (mode == 4 && m_inputPanel) m_inputPanel->EnableItemsByMode(4);
+    }
+    const ViewLayoutCell* cells = kViewLayouts[table];
+    auto* five = static_cast<wxCheckBox*>(FindWindow(ID_CHECK_FIVE_PRICE));
+    const int dx = (five && !five->GetValue()) ? -cells[kEntryFivePrice].width : 0;
+    for (int e = 0; e < kLayoutEntries; ++e) {
+        wxWindow* w = m_layoutWindows[e];
+        if (!w) continue;
+        const ViewLayoutCell& c = cells[e];
+        w->Move(c.x + dx, c.y);
+        w->SetSize(c.width, c.height);
+        w->Show(c.shown);
+        w->Enable(true);
+    }
+    if (typeOne) {
+        int width = cells[kEntryInputPanel].width + cells[kEntryFivePrice].width + dx + 5;
+        if (mode == 3) width += cells[kEntryStopPL].width;
+        SetVirtualSize(width, cells[kEntryFivePrice].height);
+    }
+    if (m_commandPanel) m_commandPanel->ShowButtonsForMode(mode);
+    for (int id : {ID_CHECK_CONDITION, ID_CHECK_STOP_PL})
+        if (auto* box = static_cast<wxCheckBox*>(FindWindow(id))) {
+            box->Enable(true);
+            box->SetValue(false);
+        }
+    m_focusList.clear();
+    if (typeOne && m_inputPanel) m_inputPanel->GetShownItems(m_focusList);
+    if (typeOne && mode == 5 && m_fakFokPanel)
+        m_focusList.insert(m_focusList.end(), m_fakFokPanel->FocusList().begin(), m_fakFokPanel->FocusList().end());
+    if (m_commandPanel) m_commandPanel->GetButtonList(m_focusList);
+}
+
+COrderInputPanel* COrderInsertView::ActivePanel() const { return IsPlatformTypeOne() ? m_inputPanel : nullptr; }
+
+void COrderInsertView::SetInstrumentID(const std::string& id)
+{
+    if (COrderInputPanel* p = ActivePanel()) p->SetInstrumentID(id);
+}
+std::string COrderInsertView::GetInstrumentID() const
+{
+    COrderInputPanel* p = ActivePanel();
+    return p ? p->GetInstrumentID() : std::string();
+}
+void COrderInsertView::SetAccount(const std::string& account)
+{
+    if (COrderInputPanel* p = ActivePanel()) p->SetAccountText(account);
+}
+std::string COrderInsertView::GetAccount() const
+{
+    COrderInputPanel* p = ActivePanel();
+    return p ? p->GetAccount() : std::string();
+}
+void COrderInsertView::SetOrderType(int) {}
+int COrderInsertView::GetOrderType() const { return -1; }
+void COrderInsertView::SetPrice(double price)
+{
+    if (COrderInputPanel* p = ActivePanel()) p->SetPrice(price);
+}
+double COrderInsertView::GetPrice() const
+{
+    COrderInputPanel* p = ActivePanel();
+    return p ? p->GetPrice() : 0;
+}
+void COrderInsertView::SetPriceText(const wxString& text)
+{
+    if (COrderInputPanel* p = ActivePanel()) p->SetPriceText(text);
+}
+wxString COrderInsertView::GetPriceText() const
+{
+    COrderInputPanel* p = ActivePanel();
+    return p ? p->GetPriceText() : wxString();
+}
+wxString COrderInsertView::GetLimitPriceText() const { return wxString(); }
+void COrderInsertView::SetVolume(int volume)
+{
+    if (COrderInputPanel* p = ActivePanel()) p->SetVolume(volume);
+}
+int COrderInsertView::GetVolume() const
+{
+    COrderInputPanel* p = ActivePanel();
+    return p ? p->GetVolume() : 0;
+}
+bool COrderInsertView::IsBuy() const
+{
+    COrderInputPanel* p = ActivePanel();
+    return p ? p->IsBuy() : false;
+}
+void COrderInsertView::SetDirection(bool buy)
+{
+    if (COrderInputPanel* p = ActivePanel()) p->SetDirection(buy);
+}
+int COrderInsertView::GetOpenClose() const
+{
+    COrderInputPanel* p = ActivePanel();
+    return p ? p->GetOpenClose() : -1;
+}
+void COrderInsertView::SetOpenClose(int choice)
+{
+    if (COrderInputPanel* p = ActivePanel()) p->SetOpenClose(choice);
+}
+int COrderInsertView::GetHedge() const
+{
+    COrderInputPanel* p = ActivePanel();
+    return p ? p->m_hedge : 0;
+}
+bool COrderInsertView::IsSwap() const
+{
+    COrderInputPanel* p = ActivePanel();
+    return p ? p->IsSwap() : false;
+}
+bool COrderInsertView::IsAutoOpenClose() const
+{
+    ToggleStaticText* t = Toggle(ActivePanel(), ID_OIP_OPENCLOSE_TOGGLE);
+    return t && !t->GetToggle();
+}
+void COrderInsertView::SetAutoOpenClose(bool automatic)
+{
+    if (ToggleStaticText* t = Toggle(ActivePanel(), ID_OIP_OPENCLOSE_TOGGLE)) t->SetToggle(!automatic);
+}
+bool COrderInsertView::IsMarketPrice() const
+{
+    ToggleStaticText* t = Toggle(ActivePanel(), ID_OIP_PRICE_TOGGLE);
+    return t && !t->GetToggle();
+}
+void COrderInsertView::SetMarketPrice(bool market)
+{
+    if (ToggleStaticText* t = Toggle(ActivePanel(), ID_OIP_PRICE_TOGGLE)) t->SetToggle(!market);
+}
+void COrderInsertView::ResetStopPLCheck()
+{
+    if (auto* box = static_cast<wxCheckBox*>(FindWindow(ID_CHECK_STOP_PL))) {
+        box->Enable(true);
+        box->SetValue(false);
+    }
+}

@@ -1,0 +1,79 @@
+// The order entry view: a scrolled window holding the input panels, the command row and the
+// check boxes, placed by order mode; its accessors read and write the inputs of the panel in
+// use (the standard panel while the service's platform type is 1).
+#pragma once
+#include <string>
+#include <vector>
+
+#include <wx/scrolwin.h>
+
+class COrderInputPanel;
+class COrderInsertCommandPanel;
+class COrderFAKFOKPanel;
+class wxCheckBox;
+
+enum {
+    ID_CHECK_FIVE_PRICE = 31202,
+    ID_CHECK_TOP_MOST = 31203,
+    ID_CHECK_STOP_PL = 31204,
+    ID_CHECK_DYNAMIC_STOP = 31205,
+    ID_CHECK_CONDITION = 31206,
+};
+
+class COrderInsertView : public wxScrolledWindow {
+public:
+    COrderInsertView(wxWindow* parent, const wxString& name);
+    ~COrderInsertView() override;
+
+    virtual void SetStyleAndMode(int style, int mode);
+    virtual void SetOrderMode(int mode);
+    virtual void LayoutForMode(int style, int mode);
+
+    int GetOrderMode() const { return m_orderMode; }
+    int GetInputStyle() const { return m_inputStyle; }
+    const std::vector<int>& FocusList() const { return m_focusList; }
+    // True when a current service exists and answers platform type 1.
+    static bool IsPlatformTypeOne();
+
+    void SetInstrumentID(const std::string& id);
+    std::string GetInstrumentID() const;
+    void SetAccount(const std::string& account);
+    std::string GetAccount() const;
+    void SetOrderType(int type);
+    int GetOrderType() const;
+    void SetPrice(double price);
+    double GetPrice() const;
+    void SetPriceText(const wxString& text);
+    wxString GetPriceText() const;
+    wxString GetLimitPriceText() const;
+    void SetVolume(int volume);
+    int GetVolume() const;
+    bool IsBuy() const;
+    void SetDirection(bool buy);
+    int GetOpenClose() const;
+    void SetOpenClose(int choice);
+    int GetHedge() const;
+    bool IsSwap() const;
+    bool IsAutoOpenClose() const;
+    void SetAutoOpenClose(bool automatic);
+    bool IsMarketPrice() const;
+    void SetMarketPrice(bool market);
+    void ResetStopPLCheck();
+
+    COrderInputPanel* InputPanel() const { return m_inputPanel; }
+    COrderInsertCommandPanel* CommandPanel() const { return m_commandPanel; }
+    COrderFAKFOKPanel* FakFokPanel() const { return m_fakFokPanel; }
+
+protected:
+    // The panel the accessors use: the standard panel with platform type 1, else none (the
+    // order-type panel is not part of this build).
+    COrderInputPanel* ActivePanel() const;
+
+    int m_inputStyle = -1;
+    int m_orderMode = -1;
+    COrderInputPanel* m_inputPanel = nullptr;
+    COrderInsertCommandPanel* m_commandPanel = nullptr;
+    COrderFAKFOKPanel* m_fakFokPanel = nullptr;
+    wxWindow* m_layoutWindows[15] = {};
+    std::vector<int> m_focusList;
+};

@@ -1,0 +1,97 @@
+#include "OrderEntryTestSupport.h"
+
+#include <cstring>
+
+namespace ordertest {
+
+FakeOrderService::FakeOrderService() : CServiceProxy("880001", 0, 1, 0)
+{
+    SetOrderEntrySvrOverride(this);
+    SetOrderSender([this](PlatformStru_InputOrder& o) {
+        sent.push_back(o);
+        if (answers.size() >= sent.size()) return answers[sent.size() - 1];
+        return 0;
+    });
+}
+
+FakeOrderService::~FakeOrderService()
+{
+    SetOrderEntrySvrOverride(nullptr);
+    SetOrderSender(nullptr);
+}
+
+int FakeOrderService::GetPositionData(const std::string&, const std::string& id, char dir, char,
+                                      PlatformStru_Position& out)
+{
+    const auto it = positions.find({id, dir});
+    if (it == positions.end()) return -1;
+    std::memset(&out, 0, sizeof out);
+    out.Position = it->second.total;
+    out.TodayPosition = it->second.today;
+    return 0;
+}
+
+int FakeOrderService::GetCloseOrderVolume(const std::string&, const std::string& id, const char* dir, int& close,
+                                          int& closeToday, int& closeYesterday, char)
+{
+    const auto it = closes.find({id, *dir});
+    close = it == closes.end() ? 0 : it->second.close;
+    closeToday = it == closes.end() ? 0 : it->second.closeToday;
+    closeYesterday = 0;
+    return 0;
+}
+
+int FakeOrderService::GetInstrumentInfo(const std::string& id, PlatformStru_InstrumentInfo& out)
+{
+    const auto it = exchanges.find(id);
+    if (it == exchanges.end()) return -1;
+    std::memset(&out, 0, sizeof out);
+    std::strncpy(out.InstrumentID, id.c_str(), sizeof out.InstrumentID - 1);
+    std::strncpy(out.ExchangeID, it->second.c_str(), sizeof out.ExchangeID - 1);
+    out.PriceTick = 1;
+    out.VolumeMultiple = 10;
+    return 0;
+}
+
+int FakeOrderService::GetInstrumentList(std::set<std::string>& out, std::string)
+{
+    for (const auto& e : exchanges) out.insert(e.first);
+    return (int)out.size();
+}
+
+int FakeOrderService::GetQuotInfo(const std::string& id, PlatformStru_DepthMarketData& out)
+{
+    const auto it = quotes.find(id);
+    if (it == quotes.end()) return -1;
+    out = it->second;
+    return 0;
+}
+
+int FakeOrderService::GetBrokerIDUserID(std::string& user, std::string& broker, int)
+{
+    user = "880001";
+    broker = "9999";
+    return 0;
+}
+
+int FakeOrderService::GetAccountList(std::vector<std::string>& out)
+{
+    out = {"880001"};
+    return 1;
+}
+
+PlatformStru_DepthMarketData Quote(const std::string& id, double last, double upper, double lower, int volume)
+{
+    PlatformStru_DepthMarketData q;
+    std::strncpy(q.InstrumentID, id.c_str(), sizeof q.InstrumentID - 1);
+    q.LastPrice = last;
+    q.PreSettlementPrice = last;
+    q.UpperLimitPrice = upper;
+    q.LowerLimitPrice = lower;
+    q.BidPrice1 = last - 1;
+    q.AskPrice1 = last + 1;
+    q.Volume = volume;
+    return q;
+}
+
+} // namespace ordertest

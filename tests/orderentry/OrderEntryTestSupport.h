@@ -1,0 +1,74 @@
+// A trading service answered from tables for the order entry's logic and windows, installed
+// as the order entry's service and order sender while it lives.
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "terminal/orderentry/OrderList.h"
+#include "terminal/trading/PlatformStru.h"
+#include "terminal/trading/ServiceProxy.h"
+
+namespace ordertest {
+
+struct PositionRow {
+    int total = 0, today = 0;
+};
+struct CloseRow {
+    int close = 0, closeToday = 0;
+};
+
+class FakeOrderService : public CServiceProxy {
+public:
+    FakeOrderService();
+    ~FakeOrderService() override;
+
+    // (contract, direction '2'/'3') -> position; (contract, order direction '0'/'1') -> working closes.
+    std::map<std::pair<std::string, char>, PositionRow> positions;
+    std::map<std::pair<std::string, char>, CloseRow> closes;
+    std::map<std::string, std::string> exchanges;      // contract -> exchange
+    std::map<std::string, PlatformStru_DepthMarketData> quotes;
+    std::set<int> enabledTypes = {7, 8, 9, 10};
+    int platformType = 1;
+    // What the sender received, and the answers it gives in turn (0 when they run out).
+    std::vector<PlatformStru_InputOrder> sent;
+    std::vector<int> answers;
+
+    std::vector<PlatformStru_OrderInfo> orders;
+    std::vector<std::string> cancelled;  // OrderSysIDs of the order actions, in order
+    std::vector<int> actionAnswers;      // answers of the order actions in turn (0 when they run out)
+    int GetAllOrders(std::vector<PlatformStru_OrderInfo>& out) override
+    {
+        out = orders;
+        return (int)out.size();
+    }
+    int ReqOrderAction(CThostFtdcInputOrderActionField& action, int) override
+    {
+        cancelled.push_back(action.OrderSysID);
+        return actionAnswers.size() >= cancelled.size() ? actionAnswers[cancelled.size() - 1] : 0;
+    }
+    int GetNextRequestID() override { return ++requestId; }
+    int requestId = 0;
+
+    int GetPositionData(const std::string& account, const std::string& id, char dir, char hedge,
+                        PlatformStru_Position& out) override;
+    int GetCloseOrderVolume(const std::string& account, const std::string& id, const char* dir, int& close,
+                            int& closeToday, int& closeYesterday, char hedge) override;
+    int GetInstrumentInfo(const std::string& id, PlatformStru_InstrumentInfo& out) override;
+    int GetInstrumentList(std::set<std::string>& out, std::string exchange) override;
+    int GetQuotInfo(const std::string& id, PlatformStru_DepthMarketData& out) override;
+    bool IsOrderTypeEnabled(int index) override { return enabledTypes.count(index) > 0; }
+    int GetPlatformType() override { return platformType; }
+    int GetBrokerIDUserID(std::string& user, std::string& broker, int) override;
+    int GetAccountList(std::vector<std::string>& out) override;
+    // (contract, action) of each quote subscription change.
+    std::vector<std::pair<std::string, int>> subscriptions;
+    void SetSubscribeStatus(const std::string& id, int, int action) override { subscriptions.push_back({id, action}); }
+};
+
+// A quote with the last price, limits and volume; other prices unset.
+PlatformStru_DepthMarketData Quote(const std::string& id, double last, double upper, double lower, int volume = 10);
+
+} // namespace ordertest

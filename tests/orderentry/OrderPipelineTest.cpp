@@ -1,0 +1,1099 @@
+// The order entry view, its standard panel and the pipeline behind the send button, in
+// process with a service answered from tables: layouts, field rules, the risk prompts, the
+// split sending and the report of a refused item.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <atomic>
+#include <functional>
+#include <chrono>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/uiaction.h>
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include "OrderEntryTestSupport.h"
+#include "WxTestSupport.h"
+#include "terminal/config/CfgMgr.h"
+#include "terminal/config/OwnSession.h"
+#include "terminal/orderentry/OrderConfirmDlg.h"
+#include "terminal/orderentry/OrderEntryEvents.h"
+#include "terminal/orderentry/OrderFAKFOKPanel.h"
+#include "terminal/orderentry/OrderInputPanel.h"
+#include "terminal/orderentry/OrderInsertCommandPanel.h"
+#include "terminal/orderentry/OrderInsertPanel.h"
+#include "terminal/config/ShareDataStore.h"
+#include "terminal/shell/ModalBox.h"
+#include "terminal/shell/ModuleWindows.h"
+#include "terminal/trading/BusinessData.h"
+#include "terminal/util/gui/CarrierEvent.h"
+#include "terminal/util/gui/GbkText.h"
+#include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/OrderTradeInfo.h"
+
+using namespace ordertest;
+
+namespace {
+
+struct RecordingTradeInfo : ITradeInfoDlg {
+    std::vector<std::pair<std::string, std::string>> messages;  // title, text
+    void AddMessage(const std::string& message, const std::string& title, bool popup) override
+    {
+        if (popup) messages.push_back({title, message});
+    }
+    void AddMessageWithKey(const std::string& message, const std::string& title, bool popup,
+                           const std::string&) override
+    {
+        AddMessage(message, title, popup);
+    }
+};
+
+// The top window: answers the input style and counts the log records posted to it.
+class Top : public wxFrame {
+public:
+    Top() : wxFrame(nullptr, wxID_ANY, "orderentry", wxDefaultPosition, wxSize(600, 400))
+    {
+        Bind(wxEVT_QUERY_INPUT_STYLE, [](wxCommandEvent& e) { e.SetInt(2); });
+        Bind(wxEVT_TRADE_INFO_LOG, [this](wxCommandEvent&) { ++logRecords; });
+    }
+    int logRecords = 0;
+};
+
+class OrderEntryPanelTest : public ::testing::Test {
+protected:
+    FakeOrderService svc;
+    Top* top = nullptr;
+    OrderInsertPanel* panel = nullptr;
+    RecordingTradeInfo info;
+    std::vector<std::string> questions;  // text keys of the boxes, as shown
+    int answer = wxYES;
+    int confirmations = 0;
+    bool confirmYes = true;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(wxtest::HaveDisplay());
+        ASSERT_EQ(1, CfgMgr::GetInstance()->Load());
+        OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+        o->VolumeLimit.value = 0;
+        o->DifferPrice.value = 0;
+        o->bOrderConfirm.value = false;
+        o->ActionAfterOrder.value = 1;
+        o->bBuy5Sell5.value = true;
+        svc.exchanges = {{"rb2510", "SHFE"}, {"SR509", "CZCE"}};
+        svc.quotes["rb2510"] = Quote("rb2510", 3500, 3600, 3400);
+        SetTradeInfoDlg(&info);
+        SetModalBoxHook([this](const wxString& text, const wxString&, long) {
+            questions.push_back(std::string(text.utf8_str()));
+            return answer;
+        });
+        SetConfirmHook([this](ConfirmRequest&) {
+            ++confirmations;
+            ConfirmAnswer a;
+            a.yes = confirmYes;
+            return a;
+        });
+        top = new Top;
+        wxTheApp->SetTopWindow(top);
+        panel = CreateOrderInsertPanel(top);
+        top->Show();
+        wxtest::Settle(top);
+    }
+
+    void TearDown() override
+    {
+        SetConfirmHook(nullptr);
+        SetModalBoxHook(nullptr);
+        SetTradeInfoDlg(nullptr);
+        if (top) top->Destroy();
+        wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 3000);
+        CfgMgr::DestroyInstance();
+    }
+
+    COrderInputPanel* input() { return panel->InputPanel(); }
+    wxTextCtrl* field(int id) { return static_cast<wxTextCtrl*>(input()->FindWindow(id)); }
+    std::string text(const char* key) { return std::string(qm::LanguageTextToWx(CfgMgr::GetInstance()->GetText(key)).utf8_str()); }
+
+    OrderInputRecord Limit(bool buy, int volume, double price)
+    {
+        OrderInputRecord r;
+        std::memset(&r, 0, sizeof r);
+        SetRecordContract(r, "rb2510");
+        SetRecordAccount(r, "880001");
+        r.buy = buy;
+        r.volume = volume;
+        r.price = price;
+        r.kind = 1;
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(OrderEntryPanelTest, LayoutsOfTheModesAndTheModeReader)
+{
+    EXPECT_EQ(2, panel->GetInputStyle());
+    EXPECT_EQ(GID_ORDER_INSERT_PANEL, panel->GetId());
+    // A view smaller than its layout, so that the virtual size is the layout's own.
+    top->SetClientSize(100, 100);
+    wxtest::Settle(top);
+    struct Case {
+        int mode;
+        bool fivePrice;
+        int width;
+    };
+    for (const Case& c : {Case{0, true, 345}, Case{0, false, 185}, Case{3, true, 565}, Case{3, false, 405}}) {
+        CfgMgr::GetInstance()->GetOrderCfg()->bBuy5Sell5.value = c.fivePrice;
+        panel->ChangeStyleAndMode(c.mode, 2);
+        panel->SetOrderMode(c.mode);
+        EXPECT_EQ(c.mode, panel->GetOrderMode());
+        EXPECT_EQ(wxSize(c.width, 256), panel->GetVirtualSize()) << c.mode << c.fivePrice;
+        // The standard panel sits right of the list, or 160 pixels further left without it.
+        EXPECT_EQ(wxPoint(c.fivePrice ? 166 : 6, 3), input()->GetPosition() + wxPoint(0, 0) -
+                                                     panel->CalcScrolledPosition(wxPoint(0, 0)));
+    }
+    // Mode 0 lays out the send row with send, cancel, parked and market shown; focus walks the fields only.
+    panel->ChangeStyleAndMode(0, 2);
+    EXPECT_TRUE(panel->FindWindow(ID_CMD_SEND)->IsShown());
+    EXPECT_TRUE(panel->FindWindow(ID_CMD_MARKET)->IsShown());
+    EXPECT_FALSE(panel->FindWindow(ID_CMD_BATCH)->IsShown());
+    EXPECT_EQ((std::vector<int>{ID_OIP_CONTRACT, ID_OIP_DIRECTION, ID_OIP_OPENCLOSE, ID_OIP_PRICE, ID_OIP_VOLUME}),
+              panel->FocusList());
+    panel->ChangeStyleAndMode(4, 2);
+    EXPECT_FALSE(field(ID_OIP_PRICE)->IsEnabled());
+    EXPECT_EQ(2, input()->GetOpenClose());
+    panel->ChangeStyleAndMode(0, 2);
+    EXPECT_TRUE(field(ID_OIP_PRICE)->IsEnabled());
+    top->SetClientSize(360, 280);
+    wxtest::Settle(top);
+    wxtest::SaveScreenshot(top, "OrderEntryPanel_Mode0");
+}
+
+TEST_F(OrderEntryPanelTest, FillModesWriteTheViewAndFocusTheirControl)
+{
+    const std::pair<int, int> cases[] = {{4, ID_OIP_CONTRACT}, {5, ID_OIP_DIRECTION}, {6, ID_OIP_OPENCLOSE},
+                                         {7, ID_OIP_VOLUME}, {8, ID_OIP_PRICE}, {9, ID_CMD_SEND}};
+    for (const auto& c : cases) {
+        OrderInputRecord r = Limit(false, 3, 3500);
+        r.openClose = 2;
+        int sent = 0;
+        panel->InsertOrder(r, sent, panel, c.first, ConfirmContext());
+        EXPECT_EQ(0, sent);
+        EXPECT_FALSE(panel->IsBuy());
+        EXPECT_EQ(3, panel->GetVolume());
+        EXPECT_EQ(2, panel->GetOpenClose());
+        wxtest::WaitFor([&] {
+            wxWindow* f = wxWindow::FindFocus();
+            return f && (f->GetId() == c.second || (f->GetParent() && f->GetParent()->GetId() == c.second));
+        }, 1000);
+        wxWindow* f = wxWindow::FindFocus();
+        ASSERT_NE(nullptr, f) << c.first;
+        EXPECT_TRUE(f->GetId() == c.second || f->GetParent()->GetId() == c.second) << c.first;
+    }
+    EXPECT_TRUE(svc.sent.empty());
+}
+
+TEST_F(OrderEntryPanelTest, PriceAndVolumeFieldRules)
+{
+    struct Step {
+        double tick;
+        const char* start;
+        bool up;
+        const char* result;
+    };
+    input()->m_upperLimit = input()->m_lowerLimit = 0;
+    for (const Step& s : {Step{5, "3500", true, "3505"}, Step{5, "3500", false, "3495"}, Step{5, "3502", true, "3505"},
+                          Step{5, "3502", false, "3500"}, Step{0, "3502", true, "3502"}, Step{0.2, "3800.3", true, "3800.4"},
+                          Step{0.2, "3800.3", false, "3800.2"}}) {
+        input()->m_priceTick = s.tick;
+        input()->SetPriceText(s.start);
+        input()->StepPrice(s.up);
+        EXPECT_EQ(s.result, field(ID_OIP_PRICE)->GetValue()) << s.start << " tick " << s.tick;
+    }
+    // The band clamps a step.
+    input()->m_priceTick = 5;
+    input()->m_upperLimit = 3600;
+    input()->m_lowerLimit = 3400;
+    input()->SetPriceText("3600");
+    input()->StepPrice(true);
+    EXPECT_EQ("3600", field(ID_OIP_PRICE)->GetValue());
+
+    input()->SetVolume(9999);
+    input()->StepVolume(true);
+    EXPECT_EQ(9999, input()->GetVolume());
+    input()->SetVolume(0);
+    input()->StepVolume(false);
+    EXPECT_EQ(0, input()->GetVolume());
+    field(ID_OIP_VOLUME)->SetValue("");
+    field(ID_OIP_VOLUME)->WriteText("1234");
+    field(ID_OIP_VOLUME)->WriteText("5");
+    EXPECT_EQ("1234", field(ID_OIP_VOLUME)->GetValue());
+
+    // The market label goes back to limit on a typed digit, not on SetPrice.
+    panel->SetMarketPrice(true);
+    input()->SetPrice(3500);
+    EXPECT_TRUE(panel->IsMarketPrice());
+    field(ID_OIP_PRICE)->WriteText("1");
+    EXPECT_FALSE(panel->IsMarketPrice());
+
+    // Open/close is not written while its choice is disabled.
+    input()->EnableItemsByMode(3);
+    input()->SetOpenClose(2);
+    EXPECT_EQ(0, input()->GetOpenClose());
+    input()->EnableItemsByMode(0);
+
+    // After an order: 3 empties price and volume, 5 nothing.
+    input()->SetInstrumentID("rb2510");
+    input()->SetPriceText("3500");
+    input()->SetVolume(2);
+    input()->ClearAfterOrder(5);
+    EXPECT_EQ("3500", input()->GetPriceText());
+    input()->ClearAfterOrder(3);
+    EXPECT_EQ("", input()->GetPriceText());
+    EXPECT_EQ("", field(ID_OIP_VOLUME)->GetValue());
+    EXPECT_EQ("rb2510", input()->GetInstrumentID());
+
+    // A stored hedge order loads as index 2 with its label.
+    PlatformStru_InputOrder stored;
+    std::memset(&stored, 0, sizeof stored);
+    std::strcpy(stored.InstrumentID, "rb2510");
+    stored.Direction = '1';
+    stored.CombOffsetFlag[0] = '3';
+    stored.CombHedgeFlag[0] = '3';
+    stored.OrderPriceType = '2';
+    stored.LimitPrice = 3510;
+    stored.VolumeTotalOriginal = 4;
+    input()->SetFromLocalOrder(stored);
+    EXPECT_EQ(2, input()->m_hedge);
+    EXPECT_EQ(text("OLS_HEDGE"), std::string(input()->FindWindow(ID_OIP_HEDGE_LABEL)->GetLabel().utf8_str()));
+    EXPECT_FALSE(input()->IsBuy());
+    EXPECT_EQ(1, input()->GetOpenClose());
+    EXPECT_EQ(4, input()->GetVolume());
+
+    // The log text: heading, then the configured rows in order.
+    const std::string log = std::string(qm::GbkToWx(input()->GetUserInputText()).utf8_str());
+    EXPECT_EQ(0u, log.find("标准下单数据：\n合约ID=[rb2510],\t 买卖方向=[")) << log;
+    EXPECT_NE(std::string::npos, log.find("价格=[3510],\t 手数=[4],\t \n")) << log;
+}
+
+TEST_F(OrderEntryPanelTest, ContractKeysAndTheChangeNotice)
+{
+    int notices = 0;
+    std::string named;
+    panel->Bind(wxEVT_INSTRUMENT_CHANGED, [&](wxCommandEvent& e) {
+        ++notices;
+        GetShareData(e.GetInt(), &named, nullptr, nullptr, 0, nullptr);
+        e.Skip();
+    });
+    svc.exchanges = {{"cu2506", "SHFE"}, {"cu2507", "SHFE"}, {"cu2508", "SHFE"}, {"rb2510", "SHFE"}};
+    panel->LoadAccountsAndContracts();
+    auto key = [&](int code) {
+        wxKeyEvent k(wxEVT_KEY_DOWN);
+        k.m_keyCode = code;
+        k.SetId(ID_OIP_CONTRACT);
+        input()->ProcessKeyDown(k);
+        return k.GetSkipped();
+    };
+    struct Case {
+        const char* typed;
+        int code;
+        bool skipped;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"cu", WXK_LEFT, false, "cu2506"},      // first item starting with the text
+        {"cu2506", WXK_LEFT, false, "cu2506"},  // exact at the first: stays
+        {"cu2507", WXK_LEFT, false, "cu2506"},  // exact: the one before
+        {"cu2507", WXK_RIGHT, false, "cu2508"},
+        {"rb2510", WXK_RIGHT, false, "rb2510"}, // last: stays
+        {"zz", WXK_RIGHT, true, "zz"},          // nothing starts with it: passed on
+    };
+    for (const Case& c : cases) {
+        field(ID_OIP_CONTRACT)->ChangeValue(c.typed);
+        notices = 0;
+        EXPECT_EQ(c.skipped, key(c.code)) << c.typed;
+        EXPECT_EQ(c.result, input()->GetInstrumentID()) << c.typed;
+        EXPECT_EQ(c.skipped ? 0 : 1, notices) << c.typed;
+        if (!c.skipped) {
+            EXPECT_EQ(c.result, named);
+        }
+    }
+    // '&' and '%' typed into the field stay text; a typed change sends one notice naming it.
+    notices = 0;
+    field(ID_OIP_CONTRACT)->ChangeValue("");
+    field(ID_OIP_CONTRACT)->WriteText("SP a&b%");
+    EXPECT_EQ("SP a&b%", input()->GetInstrumentID());
+    EXPECT_GE(notices, 1);
+    EXPECT_EQ("SP a&b%", named);
+    // Up and Down pass on.
+    EXPECT_TRUE(key(WXK_UP));
+    EXPECT_TRUE(key(WXK_DOWN));
+}
+
+TEST_F(OrderEntryPanelTest, RiskPrompts)
+{
+    OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+    struct Case {
+        const char* name;
+        int volumeLimit, differ, volume;
+        double price;
+        int market;
+        int answer;
+        std::vector<std::string> keys;  // questions asked, by text key
+        bool sent;
+    };
+    const Case cases[] = {
+        {"sum equal to the limit", 3, 0, 3, 3500, 0, wxYES, {}, true},
+        {"one over the limit, Yes", 3, 0, 4, 3500, 0, wxYES, {"OIP_OVERLIMITQTY"}, true},
+        {"one over the limit, No", 3, 0, 4, 3500, 0, wxNO, {"OIP_OVERLIMITQTY"}, false},
+        {"limit 0 never asks", 0, 0, 400, 3500, 0, wxYES, {}, true},
+        {"exactly N ticks", 0, 2, 1, 3502, 0, wxYES, {}, true},
+        {"one tick more", 0, 2, 1, 3503, 0, wxNO, {"OIP_OVERLIMITPRICE"}, false},
+        {"below by one tick more", 0, 2, 1, 3497, 0, wxYES, {"OIP_OVERLIMITPRICE"}, true},
+        {"band edge is equal", 0, 0, 1, 3600, 0, wxYES, {}, true},
+        {"over the band", 0, 0, 1, 3601, 0, wxNO, {"OIP_OVERLIMITPRICE_UL"}, false},
+        {"market asks nothing", 1, 2, 1, 0, 1, wxNO, {}, true},
+    };
+    panel->m_priceTick = 1;
+    svc.enabledTypes.erase(7);  // market stays market
+    for (const Case& c : cases) {
+        o->VolumeLimit.value = c.volumeLimit;
+        o->DifferPrice.value = c.differ;
+        answer = c.answer;
+        questions.clear();
+        svc.sent.clear();
+        OrderInputRecord r = Limit(true, c.volume, c.price);
+        r.market = c.market;
+        int sent = 0;
+        const int result = panel->InsertOrder(r, sent, panel, 2, ConfirmContext());
+        std::vector<std::string> expected;
+        for (const std::string& k : c.keys) expected.push_back(text(k.c_str()));
+        EXPECT_EQ(expected, questions) << c.name;
+        EXPECT_EQ(c.sent, !svc.sent.empty()) << c.name;
+        EXPECT_EQ(c.sent ? 1 : 0, sent) << c.name;
+        EXPECT_EQ(c.sent ? 1 : 0, result) << c.name;
+    }
+    EXPECT_EQ(0, confirmations);  // mode 2 never confirms
+}
+
+TEST_F(OrderEntryPanelTest, SplitSendingAndTheReportOfARefusedItem)
+{
+    OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+    // Automatic close of a long 5 (2 today), close mode 2, R = 4: close today 2 then close 2.
+    svc.positions[{"rb2510", '2'}] = {5, 2};
+    OrderInputRecord r = Limit(false, 4, 3500);
+    r.automatic = 1;
+    r.closeMode = 2;
+    r.requestedVolume = 4;
+    int sent = 0;
+    panel->InsertOrder(r, sent, panel, 2, ConfirmContext());
+    ASSERT_EQ(2u, svc.sent.size());
+    EXPECT_EQ('3', svc.sent[0].CombOffsetFlag[0]);
+    EXPECT_EQ(2, svc.sent[0].VolumeTotalOriginal);
+    EXPECT_EQ('1', svc.sent[1].CombOffsetFlag[0]);
+    EXPECT_EQ(2, svc.sent[1].VolumeTotalOriginal);
+
+    // Three items (close mode 3, R = 8): the second refused; the first went, the third did not;
+    // the refused item's text and index are reported and one log record is posted; the panel
+    // is cleared after the confirmed order anyway.
+    svc.sent.clear();
+    svc.answers = {0, -2, 0};
+    o->ActionAfterOrder.value = 3;
+    o->bOrderConfirm.value = true;
+    input()->SetPriceText("3500");
+    r.closeMode = 3;
+    r.requestedVolume = 8;
+    const int before = top->logRecords;
+    panel->InsertOrder(r, sent, panel, 0, ConfirmContext());
+    EXPECT_EQ(1, confirmations);
+    ASSERT_EQ(2u, svc.sent.size());
+    EXPECT_EQ(2, svc.sent[0].VolumeTotalOriginal);
+    EXPECT_EQ(3, svc.sent[1].VolumeTotalOriginal);
+    ASSERT_EQ(1u, info.messages.size());
+    EXPECT_EQ(CfgMgr::GetInstance()->GetText("OIP_SOF"), info.messages[0].first);
+    EXPECT_NE(std::string::npos, info.messages[0].second.find("rb2510")) << info.messages[0].second;
+    wxtest::WaitFor([&] { return top->logRecords > before; }, 1000);
+    EXPECT_EQ(before + 1, top->logRecords);
+    EXPECT_EQ("", input()->GetPriceText());
+
+    // A declined confirmation sends nothing and clears nothing.
+    svc.sent.clear();
+    svc.answers.clear();
+    confirmYes = false;
+    input()->SetPriceText("3500");
+    sent = 0;
+    EXPECT_EQ(1, panel->InsertOrder(r, sent, panel, 1, ConfirmContext()));
+    EXPECT_EQ(0, sent);
+    EXPECT_TRUE(svc.sent.empty());
+    EXPECT_EQ("3500", input()->GetPriceText());
+}
+
+TEST_F(OrderEntryPanelTest, SendButtonValidation)
+{
+    auto click = [&](int id) {
+        wxCommandEvent e(wxEVT_BUTTON, id);
+        panel->FindWindow(id)->GetEventHandler()->ProcessEvent(e);
+    };
+    struct Case {
+        const char* contract;
+        const char* volume;
+        const char* price;
+        double tick;
+        const char* messageKey;  // in the trade-information window
+        const char* boxKey;      // a modal box
+    };
+    const Case cases[] = {
+        {"xx9999", "1", "3500", 1, "OIP_CONTRERR", nullptr},
+        {"rb2510", "0", "3500", 1, "OIP_QTYBIGZERO", nullptr},
+        {"rb2510", "1", "3801.3", 0.2, nullptr, "CHECKSUM_PRICE_NORMAL"},
+    };
+    for (const Case& c : cases) {
+        info.messages.clear();
+        questions.clear();
+        svc.sent.clear();
+        field(ID_OIP_CONTRACT)->ChangeValue(c.contract);
+        field(ID_OIP_VOLUME)->ChangeValue(c.volume);
+        input()->SetPriceText(c.price);
+        panel->m_priceTick = c.tick;
+        click(ID_CMD_SEND);
+        EXPECT_TRUE(svc.sent.empty()) << c.contract;
+        if (c.messageKey) {
+            ASSERT_EQ(1u, info.messages.size()) << c.contract;
+            EXPECT_EQ(CfgMgr::GetInstance()->GetText(c.messageKey), info.messages[0].second);
+        }
+        if (c.boxKey) {
+            EXPECT_EQ(std::vector<std::string>{text(c.boxKey)}, questions);
+        }
+    }
+    // 3801.2 passes the tick check and goes out at that price.
+    field(ID_OIP_VOLUME)->ChangeValue("2");
+    input()->SetPriceText("3801.2");
+    click(ID_CMD_SEND);
+    ASSERT_EQ(1u, svc.sent.size());
+    EXPECT_DOUBLE_EQ(3801.2, svc.sent[0].LimitPrice);
+    EXPECT_EQ(2, svc.sent[0].VolumeTotalOriginal);
+    // The market button sends the market word as a market order (switch off: no conversion).
+    svc.enabledTypes.erase(7);
+    svc.sent.clear();
+    field(ID_OIP_VOLUME)->ChangeValue("1");
+    click(ID_CMD_MARKET);
+    ASSERT_EQ(1u, svc.sent.size());
+    EXPECT_EQ('1', svc.sent[0].OrderPriceType);
+    // Cancel sets the volume to 0 and keeps the contract.
+    click(ID_CMD_CANCEL);
+    EXPECT_EQ("0", field(ID_OIP_VOLUME)->GetValue());
+    EXPECT_EQ("rb2510", input()->GetInstrumentID());
+}
+
+TEST_F(OrderEntryPanelTest, ConfirmDialogRowsSaveTheirEdits)
+{
+    SetConfirmHook(nullptr);
+    OrderList list;
+    AddOrderItem(&list, "880001", "rb2510", 1, 0, 2, 0, 0, 0, 0, 2, 1, 0, 3500);  // FAK limit
+    AddOrderItem(&list, "880001", "rb2510", 0, 2, 1, 0, 1, 0, 0, 1, 1, 0, 0);     // market
+    svc.enabledTypes.erase(7);
+    COrderConfirmDlg dlg;
+    dlg.m_priceTick = 1;
+    dlg.m_count = 2;
+    dlg.m_items[0] = &list.items[0];
+    dlg.m_items[1] = &list.items[1];
+    dlg.SetTitle(qm::GbkToWx(CfgMgr::GetInstance()->GetText("OIP_ORDERCONF")));
+    dlg.Show();
+    wxtest::Settle(&dlg);
+    wxtest::SaveScreenshot(&dlg, "OrderEntryPanel_ConfirmDialog");
+    ASSERT_NE(nullptr, dlg.m_rows[1]);
+    EXPECT_EQ((std::vector<int>{2000, 2001, 2002, 2003, 5100, 5101}), dlg.m_focusOrder);
+    static_cast<wxTextCtrl*>(dlg.FindWindow(2000))->SetValue("3510");
+    static_cast<wxTextCtrl*>(dlg.FindWindow(2001))->SetValue("5");
+    static_cast<wxTextCtrl*>(dlg.FindWindow(2002))->SetValue("3490");
+    for (int i = 0; i < 2; ++i) {
+        if (dlg.m_items[i]->kind == 1) dlg.m_rows[i]->SaveParkedOrder(dlg.m_items[i]->order.parked);
+        else dlg.m_rows[i]->SaveOrder(dlg.m_items[i]->order.input);
+    }
+    // The FAK limit keeps its immediate time condition; the market item with a number becomes a day limit.
+    EXPECT_EQ('1', list.items[0].order.input.TimeCondition);
+    EXPECT_DOUBLE_EQ(3510, list.items[0].order.input.LimitPrice);
+    EXPECT_EQ(5, list.items[0].order.input.VolumeTotalOriginal);
+    EXPECT_EQ('2', list.items[1].order.input.OrderPriceType);
+    EXPECT_EQ('3', list.items[1].order.input.TimeCondition);
+    EXPECT_DOUBLE_EQ(3490, list.items[1].order.input.LimitPrice);
+    dlg.Hide();
+}
+
+TEST_F(OrderEntryPanelTest, QuickOrdersFromTheQuotationPositionsAndKeys)
+{
+    OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+    o->ClickQuotTableAction.value = 2;
+    o->DoubleClickQuotTableAction.value = 0;
+    o->ClickPositionAction.value = 2;
+    o->MouseFastOrderDirection.value = 1;
+    o->PositionVolume.value = 2;
+    o->bAlwaysOpen.value = false;
+    o->bCtrlReverse.value = true;
+    auto mouse = [&](const char* contract, int value, char side) {
+        int32_t id = 0;
+        PutShareData(contract, nullptr, id, 0, value);
+        wxCommandEvent e(wxEVT_MOUSE_ORDER);
+        e.SetInt(id);
+        e.SetExtraLong(side);
+        panel->GetEventHandler()->ProcessEvent(e);
+        const bool left = GetShareData(id, nullptr, nullptr, nullptr, 0, nullptr);
+        RemoveShareData(id);
+        return left;
+    };
+    struct Case {
+        const char* name;
+        int value;
+        char side;
+        int shortPosition;
+        bool sent;
+        char direction;
+        double price;
+        int volume;
+        char offset;
+    };
+    // Bid 3499, ask 3501, tick 1 (the fake's instruments), PositionVolume 2.
+    const Case cases[] = {
+        {"bid side buys above the bid", 1, '0', 0, true, '0', 3501, 1, '0'},
+        {"ask side sells below the ask", 1, '1', 0, true, '1', 3499, 1, '0'},
+        {"an opposite position is closed whole", 1, '0', 4, true, '0', 3501, 4, '1'},
+        {"action 0 sends nothing", 2, '0', 0, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        svc.sent.clear();
+        svc.positions.clear();
+        if (c.shortPosition) svc.positions[{"rb2510", '3'}] = {c.shortPosition, 0};
+        EXPECT_FALSE(mouse("rb2510", c.value, c.side)) << c.name;  // the entry is taken
+        ASSERT_EQ(c.sent ? 1u : 0u, svc.sent.size()) << c.name;
+        if (!c.sent) continue;
+        EXPECT_EQ(c.direction, svc.sent[0].Direction) << c.name;
+        EXPECT_DOUBLE_EQ(c.price, svc.sent[0].LimitPrice) << c.name;
+        EXPECT_EQ(c.volume, svc.sent[0].VolumeTotalOriginal) << c.name;
+        EXPECT_EQ(c.offset, svc.sent[0].CombOffsetFlag[0]) << c.name;
+    }
+    // bAlwaysOpen opens the default volume even against a position.
+    o->bAlwaysOpen.value = true;
+    svc.sent.clear();
+    svc.positions[{"rb2510", '3'}] = {4, 0};
+    mouse("rb2510", 1, '0');
+    ASSERT_EQ(1u, svc.sent.size());
+    EXPECT_EQ(1, svc.sent[0].VolumeTotalOriginal);
+    EXPECT_EQ('0', svc.sent[0].CombOffsetFlag[0]);
+    // An empty book side is refused with a message, nothing sent.
+    svc.sent.clear();
+    info.messages.clear();
+    svc.quotes["rb2510"].BidPrice1 = 1.7976931348623157e308;
+    mouse("rb2510", 1, '0');
+    EXPECT_TRUE(svc.sent.empty());
+    EXPECT_EQ(1u, info.messages.size());
+    svc.quotes["rb2510"] = Quote("rb2510", 3500, 3600, 3400);
+
+    // A click on a long position that is all today's closes today below the bid, whole.
+    svc.sent.clear();
+    svc.positions.clear();
+    svc.positions[{"rb2510", '2'}] = {3, 3};
+    PlatformStru_Position p;
+    std::memset(&p, 0, sizeof p);
+    std::strcpy(p.InstrumentID, "rb2510");
+    std::strcpy(p.Account, "880001");
+    p.PosiDirection = '2';
+    p.HedgeFlag = '1';
+    CarrierEvent<PlatformStru_Position> pe(wxEVT_POSITION_TO_ORDER, 8104, p);
+    pe.SetInt(1);
+    panel->GetEventHandler()->ProcessEvent(pe);
+    ASSERT_EQ(1u, svc.sent.size());
+    EXPECT_EQ('1', svc.sent[0].Direction);
+    EXPECT_EQ('3', svc.sent[0].CombOffsetFlag[0]);
+    EXPECT_EQ(3, svc.sent[0].VolumeTotalOriginal);
+    EXPECT_DOUBLE_EQ(3497, svc.sent[0].LimitPrice);
+    // Another int: nothing.
+    svc.sent.clear();
+    pe.SetInt(7);
+    panel->GetEventHandler()->ProcessEvent(pe);
+    EXPECT_TRUE(svc.sent.empty());
+
+    // Key orders: only an entry of exactly 52 bytes counts; a sell at the ask less 2 ticks.
+    svc.positions.clear();
+    KeyOrderItem key;
+    std::memset(&key, 0, sizeof key);
+    std::strcpy(key.ShortKey, "F5");
+    key.BuySell = 1;
+    key.Price = 2;
+    key.OverPrice = 2;
+    key.Action = 2;
+    char bytes[60] = {};
+    std::memcpy(bytes, &key, sizeof key);
+    for (int length : {51, 53, 52}) {
+        svc.sent.clear();
+        int32_t id = 0;
+        PutShareData("rb2510", bytes, id, length, 0);
+        wxCommandEvent e(wxEVT_KEY_ORDER);
+        e.SetInt(id);
+        panel->GetEventHandler()->ProcessEvent(e);
+        RemoveShareData(id);
+        ASSERT_EQ(length == 52 ? 1u : 0u, svc.sent.size()) << length;
+    }
+    EXPECT_EQ('1', svc.sent[0].Direction);
+    EXPECT_DOUBLE_EQ(3499, svc.sent[0].LimitPrice);
+}
+
+TEST_F(OrderEntryPanelTest, PackagesOfExactSizesReachTheGuiThread)
+{
+    struct Case {
+        int bid, size;
+        bool posted;
+    };
+    const Case cases[] = {{4, 384, true}, {5, 384, true}, {6, 320, true}, {7, 512, true}, {8, 936, true},
+                          {9, 416, true}, {8, 935, false}, {8, 937, false}, {10, 384, false}, {4, 320, false}};
+    for (const Case& c : cases) {
+        std::vector<char> package(1000, 0);
+        BusinessHead head{c.bid, 0, c.size};
+        std::memcpy(package.data(), &head, sizeof head);
+        const int before = panel->m_packagesHandled;
+        EXPECT_EQ(0, c.bid == 9 ? OrderInsertPanel::OnTradePackage(8101, package.data())
+                                : OrderInsertPanel::OnOrderPackage(8101, package.data()));
+        wxtest::WaitFor([&] { return panel->m_packagesHandled > before; }, c.posted ? 1000 : 100);
+        EXPECT_EQ(before + (c.posted ? 1 : 0), panel->m_packagesHandled) << c.bid << " " << c.size;
+    }
+}
+
+TEST_F(OrderEntryPanelTest, CommandRowPerMode)
+{
+    COrderInsertCommandPanel* row = panel->CommandPanel();
+    struct Case {
+        int mode, platformType;
+        bool parkedEnabled;
+        std::vector<int> shown, list;
+        wxSize cancel;
+    };
+    const Case cases[] = {
+        {0, 1, true, {31100, 31101, 31102, 31106}, {}, wxSize(85, 21)},
+        {1, 1, true, {31101, 31103}, {31103, 31101}, wxSize(85, 44)},
+        {3, 1, true, {31100, 31101, 31102, 31106}, {31100, 31101, 31106, 31102}, wxSize(85, 21)},
+        {4, 1, true, {31101, 31107}, {31107, 31101}, wxSize(85, 44)},
+        {5, 1, true, {31101, 31109}, {31109, 31101}, wxSize(85, 44)},
+        {7, 1, true, {}, {}, wxSize(85, 44)},
+        {2, 2, true, {31101, 31108}, {31108, 31101}, wxSize(85, 44)},
+        {0, 1, false, {31100, 31101, 31102}, {}, wxSize(85, 21)},
+    };
+    for (const Case& c : cases) {
+        svc.platformType = c.platformType;
+        if (c.parkedEnabled) svc.enabledTypes.insert(8);
+        else svc.enabledTypes.erase(8);
+        row->ShowButtonsForMode(c.mode);
+        std::vector<int> shown, list;
+        for (int id = 31100; id <= 31110; ++id)
+            if (row->FindWindow(id) && row->FindWindow(id)->IsShown()) shown.push_back(id);
+        row->GetButtonList(list);
+        EXPECT_EQ(c.shown, shown) << c.mode << " type " << c.platformType;
+        EXPECT_EQ(c.list, list) << c.mode << " type " << c.platformType;
+        EXPECT_EQ(c.cancel, row->FindWindow(31101)->GetSize()) << c.mode << " type " << c.platformType;
+        if (!c.parkedEnabled) {
+            EXPECT_EQ(wxPoint(88, 23), row->FindWindow(31102)->GetPosition());
+            EXPECT_EQ(wxSize(85, 21), row->FindWindow(31102)->GetSize());
+        }
+    }
+    svc.platformType = 1;
+    svc.enabledTypes.insert(8);
+    row->ShowButtonsForMode(0);
+    row->SetStopPLMode(true);
+    EXPECT_FALSE(row->FindWindow(31100)->IsShown());
+    EXPECT_TRUE(row->FindWindow(31105)->IsShown());
+    EXPECT_FALSE(row->FindWindow(31106)->IsEnabled());
+    row->SetStopPLMode(false);
+    EXPECT_TRUE(row->FindWindow(31100)->IsShown());
+    EXPECT_TRUE(row->FindWindow(31102)->IsEnabled());
+}
+
+TEST_F(OrderEntryPanelTest, ConfirmCheckBoxTurnsTheSourcesSettingOff)
+{
+    OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+    o->KeyOrderDataNum = 1;
+    std::strcpy(o->KeyOrderData[0].ShortKey, "F5");
+    o->KeyOrderData[0].Action = 1;
+    struct Case {
+        int source;
+        std::function<int()> read;
+    };
+    const Case cases[] = {
+        {1, [o] { return (int)o->bOrderConfirm.value; }},
+        {2, [o] { return o->ClickQuotTableAction.value; }},
+        {3, [o] { return o->DoubleClickQuotTableAction.value; }},
+        {4, [o] { return o->ClickPositionAction.value; }},
+        {5, [o] { return o->DoubleClickPositionAction.value; }},
+        {6, [o] { return o->KeyOrderData[0].Action; }},
+    };
+    for (const Case& c : cases) {
+        o->bOrderConfirm.value = true;
+        o->ClickQuotTableAction.value = o->DoubleClickQuotTableAction.value = 1;
+        o->ClickPositionAction.value = o->DoubleClickPositionAction.value = 1;
+        o->KeyOrderData[0].Action = 1;
+        ConfirmContext ctx;
+        ctx.source = c.source;
+        ctx.text = "F5";
+        UpdateOrderCfgFromDialog(ctx);
+        EXPECT_EQ(c.source == 1 ? 0 : 2, c.read()) << c.source;
+        // The others stay.
+        int changed = 0;
+        for (const Case& other : cases) changed += other.read() != 1;
+        EXPECT_EQ(1, changed) << c.source;
+    }
+}
+
+TEST_F(OrderEntryPanelTest, KeysWalkTheFocusOrder)
+{
+    auto carry = [&](int code, bool shift) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        key.m_shiftDown = shift;
+        KeyCarrierEvent carrier(wxEVT_KEY_CARRIER, 0, key);
+        panel->GetEventHandler()->ProcessEvent(carrier);
+        return carrier.GetSkipped();
+    };
+    auto focusedId = [] {
+        wxWindow* f = wxWindow::FindFocus();
+        if (!f) return 0;
+        return f->GetId() >= ID_OIP_CONTRACT ? f->GetId() : (f->GetParent() ? f->GetParent()->GetId() : 0);
+    };
+    const std::vector<int> order = panel->FocusList();
+    ASSERT_EQ(5u, order.size());
+    field(ID_OIP_CONTRACT)->SetFocus();
+    wxtest::WaitFor([&] { return focusedId() == ID_OIP_CONTRACT; });
+    // Shift+Tab on the first control goes to the last.
+    EXPECT_FALSE(carry(WXK_TAB, true));
+    EXPECT_TRUE(wxtest::WaitFor([&] { return focusedId() == order.back(); }));
+    // Enter on the last is handed back to the main window.
+    EXPECT_TRUE(carry(WXK_RETURN, false));
+    // Enter on the first moves to the second.
+    field(ID_OIP_CONTRACT)->SetFocus();
+    wxtest::WaitFor([&] { return focusedId() == ID_OIP_CONTRACT; });
+    EXPECT_FALSE(carry(WXK_RETURN, false));
+    EXPECT_TRUE(wxtest::WaitFor([&] { return focusedId() == order[1]; }));
+}
+
+TEST_F(OrderEntryPanelTest, ConfirmDialogAnswersByKey)
+{
+    SetConfirmHook(nullptr);
+    struct Case {
+        int code;
+        int modifiers;
+        bool sent;
+    };
+    const Case cases[] = {{'y', wxMOD_NONE, true}, {'Y', wxMOD_SHIFT, true}, {'y', wxMOD_CONTROL, true},
+                          {'n', wxMOD_NONE, false}, {'N', wxMOD_SHIFT, false}, {WXK_ESCAPE, wxMOD_NONE, false},
+                          {WXK_RETURN, wxMOD_NONE, true}};
+    for (const Case& c : cases) {
+        svc.sent.clear();
+        bool pressed = false;
+        int ticks = 0;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            COrderConfirmDlg* dlg = nullptr;
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<COrderConfirmDlg*>(w)) dlg = d;
+            if (!dlg || !dlg->IsShown()) return;
+            if (++ticks > 100) {  // never hang the run: give up after 5 s
+                dlg->EndModal(wxID_NO);
+                return;
+            }
+            wxWindow* yes = dlg->FindWindow(5100);
+            wxUIActionSimulator sim;
+            const wxPoint centre = dlg->GetScreenRect().GetPosition() + wxPoint(20, 20);
+            if (wxGetMousePosition() != centre) {
+                sim.MouseMove(centre);
+                return;
+            }
+            if (!yes || wxWindow::FindFocus() != yes) {
+                dlg->Raise();
+                if (yes) yes->SetFocus();
+                return;
+            }
+            if (pressed) return;
+            pressed = true;
+            if (c.code == 'Y' || c.code == 'N') sim.Char(c.code == 'Y' ? 'y' : 'n', wxMOD_SHIFT);
+            else sim.Char(c.code, c.modifiers);
+        });
+        timer.Start(50);
+        OrderInputRecord r = Limit(true, 1, 3500);
+        int sent = 0;
+        panel->InsertOrder(r, sent, panel, 1, ConfirmContext());
+        timer.Stop();
+        EXPECT_TRUE(pressed) << c.code;
+        EXPECT_EQ(c.sent, !svc.sent.empty()) << c.code << " " << c.modifiers;
+    }
+}
+
+TEST_F(OrderEntryPanelTest, DestroyedWhileAThreadPostsPackages)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<long> calls{0};
+    std::thread poster([&] {
+        std::vector<char> package(1000, 0);
+        BusinessHead head{8, 0, 936};
+        std::memcpy(package.data(), &head, sizeof head);
+        // Bursts with pauses, as the data center delivers them, so the GUI thread keeps up.
+        while (!stop) {
+            OrderInsertPanel::OnOrderPackage(8101, package.data());
+            if (++calls % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    wxtest::WaitFor([&] { return calls > 2000; }, 5000);
+    // Some posted copies wait in the queue when the panel goes.
+    panel->Destroy();
+    panel = nullptr;
+    const long atDestroy = calls;
+    wxtest::WaitFor([&] { return calls > atDestroy + 2000; }, 5000);
+    stop = true;
+    poster.join();
+    wxTheApp->ProcessPendingEvents();
+    wxtest::WaitFor([] { return false; }, 100);
+    // A new panel takes packages again.
+    panel = CreateOrderInsertPanel(top);
+    std::vector<char> package(1000, 0);
+    BusinessHead head{9, 0, 416};
+    std::memcpy(package.data(), &head, sizeof head);
+    OrderInsertPanel::OnTradePackage(8101, package.data());
+    EXPECT_TRUE(wxtest::WaitFor([&] { return panel->m_packagesHandled == 1; }, 1000));
+}
+
+TEST_F(OrderEntryPanelTest, ContractChangeTakesTheIdOnceAndSubscribesOnce)
+{
+    svc.exchanges["cu2508"] = "SHFE";
+    svc.quotes["cu2508"] = Quote("cu2508", 78000, 80000, 76000);
+    int posted = 0;
+    top->Bind(wxEVT_ORDER_INSTRUMENT_CHANGED, [&](wxCommandEvent& e) {
+        ++posted;
+        RemoveShareData(e.GetInt());
+    });
+    svc.subscriptions.clear();
+    field(ID_OIP_CONTRACT)->ChangeValue("");
+    field(ID_OIP_CONTRACT)->WriteText("CU2508");
+    EXPECT_EQ("cu2508", input()->GetInstrumentID());
+    EXPECT_EQ("78000", std::string(input()->GetPriceText().utf8_str()));
+    EXPECT_EQ(1, input()->GetVolume());
+    // The contract's quotes are subscribed (the one before, of any earlier panel, withdrawn).
+    ASSERT_FALSE(svc.subscriptions.empty());
+    EXPECT_EQ(std::make_pair(std::string("cu2508"), 0), svc.subscriptions.back());
+    // Typed again: no second subscription.
+    svc.subscriptions.clear();
+    field(ID_OIP_CONTRACT)->ChangeValue("");
+    field(ID_OIP_CONTRACT)->WriteText("cu2508");
+    EXPECT_TRUE(svc.subscriptions.empty());
+    // Another contract: the old one goes, the new one comes.
+    field(ID_OIP_CONTRACT)->ChangeValue("");
+    field(ID_OIP_CONTRACT)->WriteText("rb2510");
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"cu2508", 1}, {"rb2510", 0}}), svc.subscriptions);
+    wxtest::WaitFor([&] { return posted >= 3; }, 1000);
+    EXPECT_EQ(3, posted);  // each change reaches the main window
+}
+
+TEST_F(OrderEntryPanelTest, ToggleLabelsPostTheirEventOnce)
+{
+    int autoEvents = 0, priceEvents = 0, lastAuto = -1, lastPrice = -1;
+    panel->Bind(wxEVT_AUTO_OPENCLOSE_CHANGED, [&](wxCommandEvent& e) {
+        ++autoEvents;
+        lastAuto = e.GetInt();
+        e.Skip();
+    });
+    panel->Bind(wxEVT_PRICE_FOLLOW_CHANGED, [&](wxCommandEvent& e) {
+        ++priceEvents;
+        lastPrice = e.GetInt();
+    });
+    panel->SetAutoOpenClose(false);
+    panel->SetMarketPrice(false);
+    wxtest::Settle(top);
+    for (int id : {ID_OIP_OPENCLOSE_TOGGLE, ID_OIP_PRICE_TOGGLE}) {
+        wxWindow* label = input()->FindWindow(id);
+        wxUIActionSimulator sim;
+        const wxRect r = label->GetScreenRect();
+        const wxPoint at(r.x + r.width / 2, r.y + r.height / 2);
+        sim.MouseMove(at);
+        wxtest::WaitFor([&] { return wxGetMousePosition() == at; }, 2000);
+        sim.MouseClick();
+    }
+    wxtest::WaitFor([&] { return autoEvents >= 1 && priceEvents >= 1; }, 2000);
+    wxtest::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(1, autoEvents);
+    EXPECT_EQ(1, priceEvents);
+    EXPECT_EQ(1, lastAuto);   // now automatic
+    EXPECT_EQ(1, lastPrice);  // now market price
+    EXPECT_TRUE(panel->IsAutoOpenClose());
+    EXPECT_TRUE(panel->IsMarketPrice());
+}
+
+namespace {
+
+PlatformStru_OrderInfo Working(const char* sysId, const char* contract, char direction, char offset, char status,
+                               char condition = '1', int front = 1, int session = 100)
+{
+    PlatformStru_OrderInfo o;
+    std::memset(&o, 0, sizeof o);
+    std::strcpy(o.OrderSysID, sysId);
+    std::strcpy(o.InstrumentID, contract);
+    o.Direction = direction;
+    o.CombOffsetFlag[0] = offset;
+    o.CombHedgeFlag[0] = '1';
+    o.OrderStatus = status;
+    o.ContingentCondition = condition;
+    o.OrderPriceType = '2';
+    o.LimitPrice = 3510;
+    o.VolumeTotalOriginal = 1;
+    o.FrontID = front;
+    o.SessionID = session;
+    return o;
+}
+
+template <class Record>
+void PostPackage(int bid, const Record& record)
+{
+    std::vector<char> package((size_t)GetBusinessPackageSize(bid), 0);
+    BusinessHead head{bid, 0, GetBusinessPackageSize(bid)};
+    std::memcpy(package.data(), &head, sizeof head);
+    std::memcpy(package.data() + 16, &record, sizeof record);
+    OrderInsertPanel::OnOrderPackage(8101, package.data());
+}
+
+} // namespace
+
+TEST_F(OrderEntryPanelTest, CancelThenSendWaitsForEveryCancel)
+{
+    SetOwnSessionUser("880001", "20250611");
+    AddOwnSession(1, 100);
+    svc.positions[{"rb2510", '2'}] = {3, 0};
+    auto sellAll = [&] {
+        OrderInputRecord r = Limit(false, 3, 3500);
+        r.automatic = 1;
+        r.closeMode = 2;
+        r.requestedVolume = 3;
+        int sent = 0;
+        panel->InsertOrder(r, sent, panel, 2, ConfirmContext());
+    };
+    auto tick = [&] {
+        wxTimer t(panel, 31207);
+        wxTimerEvent e(t);
+        panel->GetEventHandler()->ProcessEvent(e);
+    };
+    auto pump = [&](int handled) { wxtest::WaitFor([&] { return panel->m_packagesHandled >= handled; }, 1000); };
+
+    // No working close order: sent at once.
+    sellAll();
+    EXPECT_TRUE(svc.cancelled.empty());
+    EXPECT_EQ(1u, svc.sent.size());
+
+    // Only the working closes of the contract and direction are cancelled.
+    svc.sent.clear();
+    svc.orders = {Working("  11", "rb2510", '1', '1', '3'), Working("12", "rb2510", '0', '1', '3'),
+                  Working("13", "rb2510", '1', '0', '3'), Working("14", "rb2510", '1', '1', '3', '2'),
+                  Working("15", "rb2510", '1', '1', '0'), Working("16", "rb2510", '1', '1', '5'),
+                  Working("17", "cu2508", '1', '1', '3'), Working("18", "rb2510", '1', '3', 'a')};
+    sellAll();
+    EXPECT_EQ((std::vector<std::string>{"  11", "18"}), svc.cancelled);
+    EXPECT_TRUE(svc.sent.empty());
+    int handled = panel->m_packagesHandled;
+    // The first confirmation does not send, another session's changes nothing, the second sends.
+    PostPackage(8, Working("11", "rb2510", '1', '1', '5'));
+    PostPackage(8, Working("18", "rb2510", '1', '3', '5', '1', 9, 9));
+    pump(handled += 2);
+    EXPECT_TRUE(svc.sent.empty());
+    PostPackage(8, Working(" 18", "rb2510", '1', '3', '5'));
+    pump(handled += 1);
+    ASSERT_EQ(1u, svc.sent.size());
+    EXPECT_EQ(3, svc.sent[0].VolumeTotalOriginal);
+    EXPECT_EQ('1', svc.sent[0].CombOffsetFlag[0]);
+
+    // A rejected cancel releases the list at once.
+    svc.sent.clear();
+    svc.cancelled.clear();
+    sellAll();
+    CThostFtdcOrderActionField rejected{};
+    std::strcpy(rejected.OrderSysID, "11");
+    PostPackage(7, rejected);
+    pump(handled += 1);
+    EXPECT_EQ(1u, svc.sent.size());
+
+    // Unconfirmed: given up on the third tick with the message; a late confirmation is ignored.
+    svc.sent.clear();
+    info.messages.clear();
+    sellAll();
+    tick();
+    tick();
+    EXPECT_TRUE(info.messages.empty());
+    tick();
+    ASSERT_EQ(1u, info.messages.size());
+    EXPECT_EQ(CfgMgr::GetInstance()->GetText("CANCEL_OVER_TIME"), info.messages[0].first);
+    PostPackage(8, Working("11", "rb2510", '1', '1', '5'));
+    PostPackage(8, Working("18", "rb2510", '1', '3', '5'));
+    pump(handled += 2);
+    EXPECT_TRUE(svc.sent.empty());
+
+    // A refused cancel request: the earlier stays sent, the list is dropped and the refusal shown.
+    info.messages.clear();
+    svc.cancelled.clear();
+    svc.actionAnswers = {0, -1};
+    sellAll();
+    EXPECT_EQ(2u, svc.cancelled.size());
+    ASSERT_EQ(1u, info.messages.size());
+    EXPECT_EQ(CfgMgr::GetInstance()->GetText("OIP_SOF"), info.messages[0].first);
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(1u, info.messages.size());  // nothing pending
+    EXPECT_TRUE(svc.sent.empty());
+}
+
+TEST_F(OrderEntryPanelTest, FakFokButtonSendsItsKind)
+{
+    panel->ChangeStyleAndMode(5, 2);
+    COrderFAKFOKPanel* fak = panel->FakFokPanel();
+    ASSERT_NE(nullptr, fak);
+    EXPECT_TRUE(fak->IsShown());
+    EXPECT_TRUE(panel->FindWindow(ID_CMD_FAKFOK)->IsShown());
+    field(ID_OIP_CONTRACT)->ChangeValue("rb2510");
+    input()->SetPriceText("3500");
+    panel->m_priceTick = 1;
+    auto click = [&] {
+        wxCommandEvent e(wxEVT_BUTTON, ID_CMD_FAKFOK);
+        panel->FindWindow(ID_CMD_FAKFOK)->GetEventHandler()->ProcessEvent(e);
+    };
+    auto choose = [&](int id) {
+        static_cast<wxRadioButton*>(fak->FindWindow(id))->SetValue(true);
+        wxCommandEvent e(wxEVT_RADIOBUTTON, id);
+        fak->GetEventHandler()->ProcessEvent(e);
+    };
+    struct Case {
+        int radio, minVolume, volume, answer;
+        bool asked, sent;
+        char volumeCondition, timeCondition;
+        int min;
+    };
+    const Case cases[] = {
+        {ID_FAK_RADIO, 2, 3, wxYES, false, true, '2', '1', 2},
+        {ID_FAK_RADIO, 3, 3, wxYES, false, true, '2', '1', 3},
+        {ID_FAK_RADIO, 5, 3, wxNO, true, false, 0, 0, 0},
+        {ID_FOK_RADIO, 9, 3, wxNO, false, true, '3', '1', 1},
+    };
+    for (const Case& c : cases) {
+        svc.sent.clear();
+        questions.clear();
+        answer = c.answer;
+        choose(c.radio);
+        fak->SetMinVolume(c.minVolume);
+        input()->SetVolume(c.volume);
+        click();
+        EXPECT_EQ(c.asked ? 1u : 0u, questions.size()) << c.minVolume;
+        ASSERT_EQ(c.sent ? 1u : 0u, svc.sent.size()) << c.minVolume;
+        if (!c.sent) continue;
+        EXPECT_EQ(c.volumeCondition, svc.sent[0].VolumeCondition);
+        EXPECT_EQ(c.timeCondition, svc.sent[0].TimeCondition);
+        EXPECT_EQ(c.min, svc.sent[0].MinVolume);
+    }
+    // FOK disables the minimum volume; FAK enables it again.
+    choose(ID_FOK_RADIO);
+    EXPECT_FALSE(fak->FindWindow(ID_FAK_MIN_VOLUME)->IsEnabled());
+    choose(ID_FAK_RADIO);
+    EXPECT_TRUE(fak->FindWindow(ID_FAK_MIN_VOLUME)->IsEnabled());
+}

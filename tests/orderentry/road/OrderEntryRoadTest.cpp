@@ -1,0 +1,132 @@
+// The order entry window in the built program against ctpfront: the standard panel in the
+// default layout, a contract typed and stepped with Left, an order sent through the confirm
+// dialog and seen at the front and in the order list.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include <wx/defs.h>
+#include <wx/image.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kConfirmOrderTitle = "\xE4\xB8\x8B\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";  // 下单确认
+
+// The input panel's rectangle on the screen: the pixels of the buy colour (255, 208, 255).
+wxRect BuyColourRect(const wxRect& area)
+{
+    const wxImage img = xdrive::GrabScreen(area);
+    int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+    for (int y = 0; img.IsOk() && y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 208 && img.GetBlue(x, y) == 255) {
+                if (x0 < 0 || x < x0) x0 = x;
+                if (y0 < 0) y0 = y;
+                x1 = std::max(x1, x);
+                y1 = y;
+            }
+    if (x0 < 0) return wxRect();
+    return wxRect(area.x + x0, area.y + y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+// Rows of the picture that hold dark (text) pixels.
+int DarkRows(const wxImage& img)
+{
+    int rows = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (img.GetRed(x, y) < 80 && img.GetGreen(x, y) < 80 && img.GetBlue(x, y) < 80) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+} // namespace
+
+TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    run.SetModalAnswers("yes");
+    run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
+    ASSERT_TRUE(run.StartFront());
+    ASSERT_TRUE(run.StartTerminal());
+    const unsigned long window = LogInToMainWindow(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "OrderEntryRoad_MainWindow");
+
+    // The standard panel in the buy colour in the lower right part of the window.
+    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
+    wxRect panel;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 20s));
+    EXPECT_GE(panel.width, 170);
+    EXPECT_GE(panel.height, 110);
+    // The order list before the order (left lower half, below its header).
+    const wxRect list(main.x + 4, main.y + main.height / 2 + 75, main.width / 2 - 20, main.height / 2 - 130);
+    const int rowsBefore = DarkRows(xdrive::GrabScreen(list));
+
+    // "cu" typed into the contract field: Left takes the first cu contract; with "cu2508"
+    // typed, Left steps to the contract before it and Right back.
+    xdrive::Click(wxPoint(panel.x + 100, panel.y + 13));
+    xdrive::Type("cu");
+    xdrive::Key(WXK_LEFT);
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(wxRect(panel.x - 8, panel.y - 8, panel.width + 16, panel.height + 90), "OrderEntryRoad_FirstCu");
+    for (int i = 0; i < 6; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type("cu2508");
+    xdrive::Key(WXK_LEFT);
+    xdrive::Key(WXK_RIGHT);
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(wxRect(panel.x - 8, panel.y - 8, panel.width + 16, panel.height + 90), "OrderEntryRoad_Panel");
+
+    // The send button below the panel.
+    xdrive::Click(wxPoint(panel.x + 42, panel.y + 145));
+    const wxRect dlg = xdrive::WaitForWindow(kConfirmOrderTitle, 10s);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::Screenshot(dlg, "OrderEntryRoad_ConfirmDialog");
+    unsigned long dlgWindow = 0;
+    xdrive::FindWindowRect(kConfirmOrderTitle, &dlgWindow);
+    xdrive::Focus(dlgWindow);
+    xdrive::Type("y");
+
+    // The front enters the order and the order list shows it.
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of cu2508 entered") != std::string::npos; },
+                                  20s))
+        << run.Read("front.err");
+    // At the quote's price, not at 0.
+    const std::string log = run.Read("front.err");
+    const std::string line = log.substr(log.find("of cu2508 entered"));
+    EXPECT_EQ(std::string::npos, line.substr(0, line.find('\n')).find("price 0.0000")) << line;
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return DarkRows(xdrive::GrabScreen(list)) > rowsBefore; }, 20s));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "OrderEntryRoad_OrderListed");
+
+    // The market button on a DCE contract: an any-price order that the front takes.
+    xdrive::Click(wxPoint(panel.x + 100, panel.y + 13));
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 6; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type("m2509");
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Click(wxPoint(panel.x + 152, panel.y + 156));
+    ASSERT_FALSE(xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
+    xdrive::FindWindowRect(kConfirmOrderTitle, &dlgWindow);
+    xdrive::Focus(dlgWindow);
+    xdrive::Type("y");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of m2509 entered") != std::string::npos; },
+                                  20s))
+        << run.Read("front.err");
+    const std::string market = run.Read("front.err").substr(run.Read("front.err").find("of m2509 entered"));
+    EXPECT_NE(std::string::npos, market.substr(0, market.find('\n')).find("price 0.0000")) << market;
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
