@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "terminal/config/CfgMgr.h"
+#include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
 
 namespace {
@@ -50,6 +51,8 @@ CMouseOpenOrderSetPanel::CMouseOpenOrderSetPanel(wxWindow* parent, const wxPoint
                                    wxSize(200, 17));
     m_alwaysOpen = new wxCheckBox(this, wxID_ANY, LangText("MOUSE_CLICK_QUOTE_ALWAYS_OPEN_ORDER"), wxPoint(24, 220),
                                   wxSize(200, 17));
+    TakeNaturalHeight(m_ctrlReverse);
+    TakeNaturalHeight(m_alwaysOpen);
     text("CLICK_QUOTE_OR_POSITION_PRICE_CHANGE", 261, 157);
     m_ticks = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxPoint(261, 176), wxSize(31, 19));
     text("TICKER_SIZE", 295, 176);

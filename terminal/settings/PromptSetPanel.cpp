@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "terminal/config/CfgMgr.h"
+#include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
 
 namespace {
@@ -73,6 +74,7 @@ CPromptSetPanel::CPromptSetPanel(wxWindow* parent, const wxPoint& pos, const wxS
             if (row != ROW_TRADE_TIME)
                 m_popUp[row] = new wxCheckBox(this, wxID_ANY, LangText("POP_UP_PROMPT_DIALOG"), wxPoint(110, y),
                                               wxSize(97, 20));
+            if (m_popUp[row]) TakeNaturalHeight(m_popUp[row]);
             if (row < ROW_EVENTS) new wxStaticText(this, wxID_ANY, LangText("SOUND_PROMPT"), wxPoint(230, y));
             if (row != ROW_DELETE_INSTRUMENT) m_sound[row] = MakeEntryList(this, wxPoint(300, y), wxSize(100, 20), sounds);
         }

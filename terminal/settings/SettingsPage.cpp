@@ -3,13 +3,20 @@
 #include <wx/odcombo.h>
 #include <wx/radiobut.h>
 
+#include "terminal/shell/DialogSupport.h"
+
 CSettingsPage::CSettingsPage(wxWindow* parent, const wxPoint& pos, const wxSize& size)
     : wxPanel(parent, wxID_ANY, pos, size, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {}
 
 int32_t LeadingInt(const wxString& text) { return ParseIntText(text.utf8_str()); }
 
+void RadioChoice::Add(wxRadioButton* button) {
+    TakeNaturalHeight(button);
+    m_buttons[m_count++] = button;
+}
+
 void RadioChoice::Finish(wxWindow* parent) {
-    m_none = new wxRadioButton(parent, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxSize(1, 1), 0, wxDefaultValidator,
+    m_none = new wxRadioButton(parent, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxDefaultSize, 0, wxDefaultValidator,
                                "radioButton");
     m_none->Hide();
 }

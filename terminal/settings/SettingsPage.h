@@ -48,7 +48,8 @@ class RadioChoice {
 public:
     // The visible buttons, the first of them starting the group; the hidden one is made here.
     void Finish(wxWindow* parent);
-    void Add(wxRadioButton* button) { m_buttons[m_count++] = button; }
+    // Takes the button's natural height, centred on the place it was given.
+    void Add(wxRadioButton* button);
     // 0-based index of the button on, -1 when none.
     int Selected() const;
     // Turns button i on; any index outside the buttons turns all off.
