@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include "terminal/config/CfgMgr.h"
+#include "terminal/settings/KeyFields.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
@@ -43,8 +44,7 @@ CAdvancedSetPanel::CAdvancedSetPanel(wxWindow* parent, const wxPoint& pos, const
 void CAdvancedSetPanel::LoadConfig() {
     CfgMgr* cfg = CfgMgr::GetInstance();
     if (!cfg) return;
-    m_keyChoice->Append(wxEmptyString);
-    for (const auto& key : cfg->GetKeyNameMap()) m_keyChoice->Append(GbkToWx(key.second));
+    FillKeyChoice(m_keyChoice, true);
     OrderCfg* order = cfg->GetOrderCfg();
     const int n = order->OrderMultiCount();
     for (int i = 0; i < n; ++i) {
@@ -53,8 +53,6 @@ void CAdvancedSetPanel::LoadConfig() {
         m_list->SetItem(i, 1, wxString::Format("%d", e.Volume));
     }
 }
-
-long CAdvancedSetPanel::SelectedRow() const { return m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); }
 
 void CAdvancedSetPanel::SelectRow(long row) {
     m_list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
@@ -65,17 +63,13 @@ void CAdvancedSetPanel::SelectRow(long row) {
 void CAdvancedSetPanel::OnKeySelected(wxCommandEvent&) {
     CfgMgr* cfg = CfgMgr::GetInstance();
     if (!cfg) return;
-    const std::string key = WxToGbk(m_keyChoice->GetValue());
+    const std::string key = ChoiceKey(m_keyChoice);
     if (cfg->IsShortcutKeyFree(key)) {
-        const long row = SelectedRow();
-        if (row < 0) return;
-        const std::string old = WxToGbk(m_list->GetItemText(row, 0));
-        m_list->SetItem(row, 0, GbkToWx(key));
-        if (!old.empty()) cfg->ReleaseShortcutKey(old);
-        cfg->OccupyShortcutKey(key);
+        const long row = FirstSelectedRow(m_list);
+        if (row >= 0) AssignRowKey(m_list, row, 0, key);
         return;
     }
-    ShowModalBoxByKey("DUPLICATE_SHORTCUTKEY_PLEASE_CHOOSE_AGAIN", "OIP_ERROR", wxOK | wxICON_QUESTION);
+    ShowDuplicateKeyMessage();
     m_keyChoice->SetSelection(wxNOT_FOUND);
     m_keyChoice->SetValue(wxEmptyString);
 }
@@ -83,7 +77,7 @@ void CAdvancedSetPanel::OnKeySelected(wxCommandEvent&) {
 void CAdvancedSetPanel::OnAdd(wxCommandEvent&) {
     CfgMgr* cfg = CfgMgr::GetInstance();
     if (!cfg) return;
-    const std::string key = WxToGbk(m_keyChoice->GetValue());
+    const std::string key = ChoiceKey(m_keyChoice);
     const long n = m_list->GetItemCount();
     if (n == 0) {
         m_list->InsertItem(0, GbkToWx(key));
@@ -106,19 +100,7 @@ void CAdvancedSetPanel::OnAdd(wxCommandEvent&) {
     SelectRow(n);
 }
 
-void CAdvancedSetPanel::OnDelete(wxCommandEvent&) {
-    CfgMgr* cfg = CfgMgr::GetInstance();
-    if (!cfg) return;
-    for (long row = 0; row < m_list->GetItemCount();) {
-        if (!m_list->IsSelected(row)) {
-            ++row;
-            continue;
-        }
-        const std::string key = WxToGbk(m_list->GetItemText(row, 0));
-        if (!key.empty()) cfg->ReleaseShortcutKey(key);
-        m_list->DeleteItem(row);
-    }
-}
+void CAdvancedSetPanel::OnDelete(wxCommandEvent&) { DeleteSelectedKeyRows(m_list, 0); }
 
 bool CAdvancedSetPanel::SaveConfig() {
     CfgMgr* cfg = CfgMgr::GetInstance();

@@ -19,7 +19,6 @@ public:
 
 private:
     void LoadConfig();
-    long SelectedRow() const;
     void SelectRow(long row);
 
     wxExtListCtrl* m_list = nullptr;

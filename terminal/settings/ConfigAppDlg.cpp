@@ -8,12 +8,16 @@
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/settings/AdvancedSetPanel.h"
 #include "terminal/settings/AutoOpenCloseSetPanel.h"
+#include "terminal/settings/CancelOrderSetPanel.h"
+#include "terminal/settings/GeneralSetPanel.h"
+#include "terminal/settings/KeyboardOrderSetPanel.h"
 #include "terminal/settings/MouseOpenOrderSetPanel.h"
 #include "terminal/settings/PageTree.h"
 #include "terminal/settings/PromptSetPanel.h"
 #include "terminal/settings/RiskManagerSetPanel.h"
 #include "terminal/settings/SettingsEvents.h"
 #include "terminal/settings/SettingsPage.h"
+#include "terminal/settings/ShowSetPanel.h"
 #include "terminal/settings/WorkingGroups.h"
 #include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
@@ -41,9 +45,13 @@ CSettingsPage* MakeSettingsPage(int id, wxWindow* parent, const wxPoint& pos, co
     const SettingsPageEntry* entry = FindSettingsPage(id);
     if (!entry || entry->group) return nullptr;
     switch (id) {
+    case 56: return new CShowSetPanel(parent, pos, size);
+    case 59: return new CGeneralSetPanel(parent, pos, size);
     case 60: return new CAutoOpenCloseSetPanel(parent, pos, size);
+    case 62: return new CKeyboardOpenOrderSetPanel(parent, pos, size);
     case 63: return new CMouseOpenOrderSetPanel(parent, pos, size);
     case 64: return new CAdvancedSetPanel(parent, pos, size);
+    case 72: return new CGeneralCancelOrderSetPanel(parent, pos, size);
     case 73: return new CRiskManagerSetPanel(parent, pos, size);
     case 74: return new CPromptSetPanel(parent, pos, size);
     default: return new CEmptySettingsPage(parent, pos, size);
