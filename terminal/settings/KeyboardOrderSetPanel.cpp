@@ -21,15 +21,6 @@ namespace {
 
 const char* const kDirections[] = {"OLS_BUY", "OLS_SELL"};
 const char* const kPrices[] = {"OIP_LASTPRICE", "OIP_BIDPRICE", "OIP_ASKPRICE"};
-const char* const kActions[] = {"SEND_ORDER_WITH__CONFIRM",
-                                "SEND_ORDER_NOT_WITH__CONFIRM",
-                                "DO_NOT_MOVE_FOCUS_AFTER_ORDER_SEND",
-                                "FOCUS_MOVE_TO_CONTRACTID_FIELD_AFTER_ORDER_SEND",
-                                "FOCUS_MOVE_TO_BUYSELL_FIELD_AFTER_ORDER_SEND",
-                                "FOCUS_MOVE_TO_OPENCLOSE_FIELD_AFTER_ORDER_SEND",
-                                "FOCUS_MOVE_TO_VOLUMN_FIELD_AFTER_ORDER_SEND",
-                                "FOCUS_MOVE_TO_PRICE_FIELD_AFTER_ORDER_SEND",
-                                "FOCUS_MOVE_TO_OPEN_ORDER_BUTTON_AFTER_ORDER_SEND"};
 const char* const kZones[] = {"GLOBAL", "IDT_QUOTETABLE"};
 
 // The list column of each list of choices (the key choice sets column 0).
@@ -120,14 +111,14 @@ void CKeyboardOpenOrderSetPanel::LoadConfig() {
         m_list->SetItem(i, 1, LangText(e.BuySell != 0 ? "OLS_SELL" : "OLS_BUY"));
         m_list->SetItem(i, 2, TextOf(kPrices, e.Price));
         m_list->SetItem(i, 3, ValueToString<int>(e.OverPrice));
-        m_list->SetItem(i, 4, TextOf(kActions, e.Action - 1));
+        m_list->SetItem(i, 4, TextOf(kOrderActionKeys, e.Action - 1));
         m_list->SetItem(i, 5, TextOf(kZones, e.ActionArea));
     }
     FillKeyChoice(m_choices[CHOICE_KEY], true);
     for (const char* key : kDirections) m_choices[CHOICE_DIRECTION]->Append(LangText(key));
     for (const char* key : kPrices) m_choices[CHOICE_PRICE]->Append(LangText(key));
     m_choices[CHOICE_ACTION]->Append(wxEmptyString);
-    for (const char* key : kActions) m_choices[CHOICE_ACTION]->Append(LangText(key));
+    for (const char* key : kOrderActionKeys) m_choices[CHOICE_ACTION]->Append(LangText(key));
     for (const char* key : kZones) m_choices[CHOICE_ZONE]->Append(LangText(key));
     m_choices[CHOICE_KEY]->SetSelection(0);
     m_choices[CHOICE_DIRECTION]->SetSelection(0);
@@ -209,7 +200,7 @@ bool CKeyboardOpenOrderSetPanel::SaveConfig() {
         e.Price = CodeOf(kPrices, m_list->GetItemText(r, 2));
         e.OverPrice = LeadingInt(m_list->GetItemText(r, 3));
         const wxString action = m_list->GetItemText(r, 4);
-        e.Action = action.empty() ? 0 : CodeOf(kActions, action) + 1;
+        e.Action = action.empty() ? 0 : CodeOf(kOrderActionKeys, action) + 1;
         e.ActionArea = m_list->GetItemText(r, 5) == LangText("GLOBAL") ? 0 : 1;
         KeyOrderItem& stored = o->KeyOrderData[o->KeyOrderDataNum];
         if (std::strncmp(stored.ShortKey, e.ShortKey, sizeof e.ShortKey) != 0 || stored.BuySell != e.BuySell ||

@@ -13,16 +13,6 @@
 
 namespace {
 
-const char* const kActionKeys[] = {"SEND_ORDER_WITH__CONFIRM",
-                                   "SEND_ORDER_NOT_WITH__CONFIRM",
-                                   "DO_NOT_MOVE_FOCUS_AFTER_ORDER_SEND",
-                                   "FOCUS_MOVE_TO_CONTRACTID_FIELD_AFTER_ORDER_SEND",
-                                   "FOCUS_MOVE_TO_BUYSELL_FIELD_AFTER_ORDER_SEND",
-                                   "FOCUS_MOVE_TO_OPENCLOSE_FIELD_AFTER_ORDER_SEND",
-                                   "FOCUS_MOVE_TO_VOLUMN_FIELD_AFTER_ORDER_SEND",
-                                   "FOCUS_MOVE_TO_PRICE_FIELD_AFTER_ORDER_SEND",
-                                   "FOCUS_MOVE_TO_OPEN_ORDER_BUTTON_AFTER_ORDER_SEND"};
-
 // Action code 10 stands for a list without a chosen entry.
 const int kNoAction = 10;
 
@@ -32,7 +22,7 @@ CMouseOpenOrderSetPanel::CMouseOpenOrderSetPanel(wxWindow* parent, const wxPoint
     : CSettingsPage(parent, pos, size) {
     wxArrayString entries;
     entries.Add(wxEmptyString);
-    for (const char* key : kActionKeys) entries.Add(LangText(key));
+    for (const char* key : kOrderActionKeys) entries.Add(LangText(key));
     auto text = [this](const char* key, int x, int y) { new wxStaticText(this, wxID_ANY, LangText(key), wxPoint(x, y)); };
     new wxStaticBox(this, wxID_ANY, LangText("MOUSE_CLICK_QUOTE"), wxPoint(11, 0), wxSize(234, 270));
     new wxStaticBox(this, wxID_ANY, LangText("MOUSE_CLICK_POSITION"), wxPoint(253, 1), wxSize(232, 105));

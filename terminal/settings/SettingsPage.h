@@ -68,3 +68,7 @@ wxOwnerDrawnComboBox* MakeEntryList(wxWindow* parent, const wxPoint& pos, const 
                                     const wxArrayString& entries);
 // Selects entry i, or none when i is not an entry's index.
 void SelectEntry(wxOwnerDrawnComboBox* list, int i);
+
+// The language keys of the actions after a quick order, codes 1 to 9 (the mouse and keyboard
+// quick-order pages).
+extern const char* const kOrderActionKeys[9];

@@ -8,13 +8,19 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/odcombo.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "terminal/app/MainFrame.h"
 #include "terminal/config/CfgMgr.h"
+#include "terminal/config/ShareDataStore.h"
+#include "terminal/docking/LayoutHost.h"
 #include "terminal/settings/AdvancedSetPanel.h"
+#include "terminal/settings/KeyboardOrderSetPanel.h"
+#include "terminal/settings/ShowSetPanel.h"
 #include "terminal/settings/ConfigAppDlg.h"
 #include "terminal/settings/RiskManagerSetPanel.h"
 #include "terminal/settings/SettingsPage.h"
@@ -22,6 +28,7 @@
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
+#include "terminal/widgets/list/ExtListItem.h"
 #include "tests/config/ConfigTestUtil.h"
 #include "tests/widgets/WxTestSupport.h"
 
@@ -74,6 +81,11 @@ void RunWithDialog(MainFrame* frame, const std::function<void(wxCommandEvent&)>&
     command(event);
 }
 
+void Menu118(MainFrame* frame) {
+    wxCommandEvent menu(wxEVT_MENU, 118);
+    frame->ProcessWindowEvent(menu);
+}
+
 struct Env {
     cfgtest::ProgramDirFixture dir;
     Env() {
@@ -107,10 +119,7 @@ TEST(MainFrameSettings, MenuRunsTheDialogAndOkRefreshesTheOrderWindows) {
     bool driven = false;
     RunWithDialog(
         frame,
-        [&](wxCommandEvent&) {
-            wxCommandEvent menu(wxEVT_MENU, 118);
-            frame->ProcessWindowEvent(menu);
-        },
+        [&](wxCommandEvent&) { Menu118(frame); },
         [&](CConfigAppDlg* dlg) {
             EXPECT_EQ(frame, dlg->GetParent());
             dlg->SelectPage(64);
@@ -233,4 +242,94 @@ TEST(MainFrameSettings, RestoreDefaults) {
         delete frame;
         wxTheApp->ProcessPendingEvents();
     }
+}
+
+// After OK the panel page's key and alias show on the tab caption at once (code 2), and the
+// keyboard page's new quick order goes the key-order route to the order entry.
+TEST(MainFrameSettings, PanelCaptionAndKeyOrderAfterOk) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    Env env;
+    std::vector<std::string> keyOrders;
+    wxTextCtrl* quoteEditor = nullptr;
+    const int ids[] = {GID_QUOT_TABLE, GID_ORDER_INSERT_PANEL, GID_THRADE_RECORD};
+    std::map<int, ModuleCreator> saved;
+    for (int id : ids) {
+        saved[id] = GetModuleCreator(id);
+        SetModuleCreator(id, [id, &keyOrders, &quoteEditor](wxWindow* host) -> wxWindow* {
+            wxPanel* page = new wxPanel(host, id);
+            wxTextCtrl* text = new wxTextCtrl(page, wxID_ANY, "", wxPoint(4, 4), wxSize(120, 24));
+            if (id == GID_QUOT_TABLE) quoteEditor = text;
+            page->Bind(wxEVT_KEY_ORDER, [&keyOrders](wxCommandEvent& e) {
+                std::string name;
+                KeyOrderItem item{};
+                int32_t length = 0;
+                ASSERT_TRUE(GetShareData(e.GetInt(), &name, &item, &length, sizeof(item), nullptr));
+                RemoveShareData(e.GetInt());
+                keyOrders.push_back(name + ":" + item.ShortKey + ":" + std::to_string(item.OverPrice));
+            });
+            return page;
+        });
+    }
+    SetSelectedInstrumentReader([](wxWindow*) { return std::string("rb2510"); });
+    CfgMgr::GetInstance()->GetOrderCfg()->bOpenQuotKeyBoardOrder.value = true;
+    SettingsFrame* frame = new SettingsFrame;
+    ASSERT_TRUE(frame->Initialize(wxSize(900, 600), "frame"));
+    for (int id : ids) ASSERT_NE(nullptr, frame->GetModuleWindow(id)) << id;
+    frame->Show();
+    frame->Raise();
+    wxtest::Settle(frame);
+    ybAuiNotebook* host = frame->GetNotebook();
+    const int tradePage = host->FindPageIndex(frame->GetModuleWindow(GID_THRADE_RECORD));
+    ASSERT_GE(tradePage, 0);
+    EXPECT_FALSE(host->GetPageCaption(tradePage).EndsWith("(F3)"));
+
+    bool driven = false;
+    RunWithDialog(
+        frame,
+        [&](wxCommandEvent&) { Menu118(frame); },
+        [&](CConfigAppDlg* dlg) {
+            dlg->SelectPage(56);
+            auto* panels = dynamic_cast<CShowSetPanel*>(dlg->GetPage(56));
+            ASSERT_TRUE(panels);
+            const std::vector<PanelSetItem>& items = *CfgMgr::GetInstance()->GetPanelSetList();
+            long row = -1;
+            for (size_t i = 0; i < items.size(); ++i)
+                if (items[i].id == GID_THRADE_RECORD) row = static_cast<long>(i);
+            ASSERT_GE(row, 0);
+            panels->PanelList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            panels->KeyChoice()->SetSelection(panels->KeyChoice()->FindString("F3"));
+            wxCommandEvent chosen(wxEVT_COMBOBOX, 101);
+            panels->OnKeyChoiceSelected(chosen);
+            panels->PanelList()->SetItem(row, 2, wxString::FromUTF8("\xE6\x88\x90\xE4\xBA\xA4"));  // 成交
+            panels->CheckBox(105)->SetValue(true);
+            dlg->SelectPage(62);
+            auto* keyboard = dynamic_cast<CKeyboardOpenOrderSetPanel*>(dlg->GetPage(62));
+            ASSERT_TRUE(keyboard);
+            wxOwnerDrawnComboBox* key = keyboard->Choice(CKeyboardOpenOrderSetPanel::CHOICE_KEY);
+            key->SetSelection(key->FindString("F2"));
+            wxCommandEvent none;
+            keyboard->OnAdd(none);
+            const long added = keyboard->KeyList()->GetItemCount() - 1;
+            keyboard->KeyList()->SetItem(added, 3, "2");
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            ok.SetEventObject(dlg->FindWindow(wxID_OK));
+            dlg->ProcessWindowEvent(ok);
+        },
+        driven);
+    ASSERT_TRUE(driven);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return host->GetPageCaption(tradePage).EndsWith("(F3)"); }))
+        << host->GetPageCaption(tradePage);
+    EXPECT_TRUE(host->GetPageCaption(tradePage).StartsWith(wxString::FromUTF8("\xE6\x88\x90\xE4\xBA\xA4")));
+    ASSERT_EQ(1u, frame->KeyOrders().count("F2"));
+    // F2 in the quotes: the order entry gets the key order with the selected instrument.
+    quoteEditor->SetFocus();
+    wxtest::WaitFor([&] { return wxWindow::FindFocus() == quoteEditor; }, 3000);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_F2);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return !keyOrders.empty(); }, 5000));
+    EXPECT_EQ(std::vector<std::string>{"rb2510:F2:2"}, keyOrders);
+    delete frame;
+    wxTheApp->ProcessPendingEvents();
+    for (int id : ids) SetModuleCreator(id, saved[id]);
+    SetSelectedInstrumentReader(nullptr);
 }
