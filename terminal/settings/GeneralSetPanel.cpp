@@ -66,9 +66,10 @@ CGeneralSetPanel::CGeneralSetPanel(wxWindow* parent, const wxPoint& pos, const w
     check(CHECK_MOUSE_PRICE, "ENABLE_MOUSE_INPUT_PRICE", 22, 110);
     check(CHECK_MOUSE_VOLUME, "ENABLE_MOUSE_INPUT_FREQUENTLY", 22, 163);
     for (int i = 0; i < 9; ++i) {
-        m_volumes[i] = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxPoint(22 + 33 * (i % 3), 186 + 21 * (i / 3)),
-                                      wxSize(31, 19));
-        // 31 wide where 23 was asked: a GTK entry's padding leaves no room for two digits in 23.
+        // 33 wide, 35 apart, where 23 wide and 33 apart were asked: a GTK entry's padding leaves
+        // no room for two digits in less.
+        m_volumes[i] = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxPoint(20 + 35 * (i % 3), 186 + 21 * (i / 3)),
+                                      wxSize(33, 19));
         m_volumes[i]->SetMaxLength(2);
     }
     const char* cursorKeys[] = {"CURSORPOS_DEFAULT", "Printf_InstrumentIDTitle", "CURSORPOS_BUYSEL",

@@ -38,11 +38,23 @@ wxPoint PageAt(const wxRect& dlg, int x, int y) { return dlg.GetTopLeft() + wxPo
 } // namespace
 
 // Rows of the tree with the front's service: the group and order nodes open.
-constexpr int kAdvancedRow = 11, kRiskRow = 13;
+constexpr int kGeneralRow = 7, kAdvancedRow = 11, kRiskRow = 13;
 // The options menu of the front's menu bar (system, account, order, query, transfer, options).
 constexpr int kOptionsMenu = 5;
 // F5 in the key choice: the empty entry, then the key names by key code (57 before F1).
 constexpr int kF5Entry = 62;
+// F6 and F8 in the button-key choices of the general page (no empty entry).
+constexpr int kF6Key = 62, kF8Key = 64;
+
+// Chooses entry n of the open list of choices.
+void ChooseOpenEntry(int n) {
+    xdrive::Key(WXK_HOME);
+    for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}
+
+const std::string kDuplicateBox =
+    "\xE8\xAF\xA5\xE5\xBF\xAB\xE6\x8D\xB7\xE9\x94\xAE\xE5\xB7\xB2\xE8\xA2\xAB\xE5\x8D\xA0\xE7\x94\xA8";  // 该快捷键已被占用
 
 TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
     ProgramRun run;
@@ -65,9 +77,7 @@ TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
     xdrive::Click(PageAt(dlg, 132, 294));
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
-    xdrive::Key(WXK_HOME);
-    for (int i = 0; i < kF5Entry; ++i) xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
+    ChooseOpenEntry(kF5Entry);
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
     xdrive::Click(PageAt(dlg, 309, 296));
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
@@ -86,6 +96,21 @@ TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
     xdrive::Type("50");
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
     xdrive::Screenshot(dlg, "SettingsRoad_Risk");
+    // General page: the order button cannot take the cancel button's F8; F6 is free.
+    xdrive::Click(TreeRow(dlg, kGeneralRow));
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Screenshot(dlg, "SettingsRoad_General");
+    xdrive::Click(PageAt(dlg, 137, 325));
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    ChooseOpenEntry(kF8Key);
+    EXPECT_TRUE(run.WaitStderr("MODALBOX\t", 10s));
+    EXPECT_NE(std::string::npos, run.Stderr().find(kDuplicateBox)) << run.Stderr();
+    xdrive::WaitScreenStable(dlg, 500ms, 5s);
+    xdrive::Click(PageAt(dlg, 137, 325));
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    ChooseOpenEntry(kF6Key);
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::Screenshot(dlg, "SettingsRoad_GeneralF6");
     // OK closes the dialog.
     xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
@@ -96,6 +121,7 @@ TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
     const std::string saved = run.Read("usercfg.xml");
     EXPECT_NE(std::string::npos, saved.find("<VolumeLimit>50</VolumeLimit>")) << saved;
     EXPECT_NE(std::string::npos, saved.find("ShortKey=\"F5\" Volume=\"3\"")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("<OpenOrderBtnHotKey>F6</OpenOrderBtnHotKey>")) << saved;
     for (const char* file : {"usercfg.xml", "InstrumentGroup.xml"}) {
         struct stat st;
         ASSERT_EQ(0, stat((run.Dir() + "/" + file).c_str(), &st)) << file;
@@ -116,6 +142,9 @@ TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
     xdrive::Click(TreeRow(dlg, kRiskRow));
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
     xdrive::Screenshot(dlg, "SettingsRoad_RiskAgain");
+    xdrive::Click(TreeRow(dlg, kGeneralRow));
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Screenshot(dlg, "SettingsRoad_GeneralAgain");
     // Cancel, then the exit.
     xdrive::Click(dlg.GetTopLeft() + wxPoint(618, 390));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));

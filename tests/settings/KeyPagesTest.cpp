@@ -145,10 +145,14 @@ TEST(GeneralPage, OneCharacterPartnerFields) {
     auto* page = dynamic_cast<G*>(f.Dialog()->GetPage(59));
     ASSERT_TRUE(page);
     page->HotKeyField(G::KEY_BUY).Field()->ChangeValue("");
+    // A pasted character outside ASCII is not a key: the stored one stays.
+    page->HotKeyField(G::KEY_OPEN).Field()->ChangeValue(wxString::FromUTF8("\xE4\xB8\xAD"));
     TypeChar(page->HotKeyField(G::KEY_SELL).Field(), '9');
     EXPECT_TRUE(page->SaveConfig());
     EXPECT_EQ('1', Order()->BuyHotKey.value);
     EXPECT_FALSE(Order()->BuyHotKey.modified);
+    EXPECT_EQ('1', Order()->OpenOrderHotKey.value);
+    EXPECT_FALSE(Order()->OpenOrderHotKey.modified);
     EXPECT_EQ('9', Order()->SellHotKey.value);
 }
 
