@@ -9,6 +9,7 @@
 #include "terminal/settings/AdvancedSetPanel.h"
 #include "terminal/settings/AutoOpenCloseSetPanel.h"
 #include "terminal/settings/CancelOrderSetPanel.h"
+#include "terminal/settings/FontAndColorSetPanel.h"
 #include "terminal/settings/GeneralSetPanel.h"
 #include "terminal/settings/KeyboardOrderSetPanel.h"
 #include "terminal/settings/MouseOpenOrderSetPanel.h"
@@ -18,6 +19,7 @@
 #include "terminal/settings/SettingsEvents.h"
 #include "terminal/settings/SettingsPage.h"
 #include "terminal/settings/ShowSetPanel.h"
+#include "terminal/settings/TableSetPanel.h"
 #include "terminal/settings/WorkingGroups.h"
 #include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
@@ -44,8 +46,10 @@ CSettingsPage* MakeSettingsPage(int id, wxWindow* parent, const wxPoint& pos, co
     if (PageMaker()) return PageMaker()(id, parent, pos, size);
     const SettingsPageEntry* entry = FindSettingsPage(id);
     if (!entry || entry->group) return nullptr;
+    if (entry->module) return new CTableSetPanel(parent, entry->module, true, pos, size);
     switch (id) {
     case 56: return new CShowSetPanel(parent, pos, size);
+    case 57: return new CFontAndColorSetPanel(parent, pos, size);
     case 59: return new CGeneralSetPanel(parent, pos, size);
     case 60: return new CAutoOpenCloseSetPanel(parent, pos, size);
     case 62: return new CKeyboardOpenOrderSetPanel(parent, pos, size);

@@ -34,6 +34,7 @@ Fixture::Fixture(int platformType, const std::string& userCfg) : m_messages(std:
     });
     parent = new wxFrame(nullptr, wxID_ANY, "settings parent", wxPoint(0, 0), wxSize(200, 100));
     parent->Bind(wxEVT_CONFIG_ITEMS_CHANGED, [this](wxCommandEvent& e) { m_entries.push_back(e.GetInt()); });
+    parent->Bind(wxEVT_COLOR_PLAN_CHANGED, [this](wxCommandEvent& e) { planEvents.push_back(e.GetInt()); });
 }
 
 Fixture::~Fixture() {

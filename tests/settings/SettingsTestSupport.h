@@ -39,6 +39,8 @@ public:
 
     cfgtest::ProgramDirFixture dir;
     wxFrame* parent = nullptr;
+    // The ints of the colour-plan announcements the parent received.
+    std::vector<int> planEvents;
 
 private:
     CConfigAppDlg* m_dlg = nullptr;
