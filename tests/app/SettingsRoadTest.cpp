@@ -151,3 +151,74 @@ TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
+
+namespace {
+
+constexpr int kFontRow = 5;
+
+// Pixels of exactly the colour in the rectangle of the screen.
+int ColourPixels(const wxRect& rect, int r, int g, int b) {
+    const wxImage img = xdrive::GrabScreen(rect);
+    int n = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (img.GetRed(x, y) == r && img.GetGreen(x, y) == g && img.GetBlue(x, y) == b) ++n;
+    return n;
+}
+
+// Chooses plan n of the font page's plan list from the first entry.
+void ChoosePlan(const wxRect& dlg, int n) {
+    xdrive::Click(PageAt(dlg, 250, 9));
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::Key(WXK_HOME);
+    for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}
+
+} // namespace
+
+// A colour plan repaints the quotation table and the other lists while the dialog is open; OK
+// keeps it, Cancel after another plan puts the colours back.
+TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
+    ProgramRun run;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    // The shipped look: list titles on (240, 243, 245). The white plan: the quotation titles
+    // on (128, 128, 128), the other titles on white.
+    const int otherTitlesBefore = ColourPixels(main, 240, 243, 245);
+    const int quoteTitlesBefore = ColourPixels(main, 128, 128, 128);
+    xdrive::Screenshot(main, "SettingsRoad_PlanBefore");
+
+    wxRect dlg = OpenSettings(window, kOptionsMenu);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::Click(TreeRow(dlg, kFontRow));
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    ChoosePlan(dlg, 4);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "SettingsRoad_PlanLive");
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "SettingsRoad_PlanAfterOk");
+    EXPECT_LT(ColourPixels(main, 240, 243, 245), otherTitlesBefore - 200);
+    EXPECT_GT(ColourPixels(main, 128, 128, 128), quoteTitlesBefore + 200);
+
+    // A dark plan, then Cancel: the white plan's colours are back.
+    dlg = OpenSettings(window, kOptionsMenu);
+    ASSERT_FALSE(dlg.IsEmpty());
+    xdrive::Click(TreeRow(dlg, kFontRow));
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    ChoosePlan(dlg, 2);
+    xdrive::WaitScreenStable(dlg, 500ms, 10s);
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(618, 390));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "SettingsRoad_PlanAfterCancel");
+    EXPECT_GT(ColourPixels(main, 128, 128, 128), quoteTitlesBefore + 200);
+    EXPECT_LT(ColourPixels(main, 240, 243, 245), otherTitlesBefore - 200);
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
