@@ -132,6 +132,8 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     Bind(wxEVT_QUERY_SIDE_PANE, &MainFrame::OnQuerySidePane, this);
     Bind(wxEVT_QUERY_INPUT_STYLE, &MainFrame::OnQueryInputStyle, this);
     Bind(wxEVT_OPEN_CONFIG_PAGE, &MainFrame::OnOpenConfigPage, this);
+    Bind(wxEVT_MENU, &MainFrame::OnMenuConfigOption, this, 118);
+    Bind(wxEVT_MENU, &MainFrame::OnApplyDefaultConfig, this, 119);
     Bind(wxEVT_FOCUS_QUOTE, &MainFrame::OnFocusQuote, this);
     Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateOrderModeMenu, this, 118);
     Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateOrderModeMenu, this, 131, 137);

@@ -108,6 +108,10 @@ public:
     void RestoreNormalView();
     // Copies the chosen layout over "layout.xml" and sizes the window for it.
     void ApplyLayoutSelection(int menuId);
+    // The settings dialog, modal, on the page (-1: none chosen).
+    void OnConfigOption(int page);
+    // Menu bar of the UI style, and every page window rereads its settings.
+    void RebuildMenuBarAfterDefault();
     bool IsSidePageShown() const;
     // The order entry view below this window or floating; null when there is none.
     wxWindow* OrderEntryWindow();
@@ -150,6 +154,8 @@ private:
     void OnQuerySidePane(wxCommandEvent& event);
     void OnQueryInputStyle(wxCommandEvent& event);
     void OnOpenConfigPage(wxCommandEvent& event);
+    void OnMenuConfigOption(wxCommandEvent& event);
+    void OnApplyDefaultConfig(wxCommandEvent& event);
     void OnFocusQuote(wxCommandEvent& event);
     void OnUpdateOrderModeMenu(wxUpdateUIEvent& event);
     void OnUpdateLayoutMenu(wxUpdateUIEvent& event);

@@ -453,13 +453,13 @@ void MainFrame::OnQuerySidePane(wxCommandEvent& event) {
     if (GetNotebook()) event.SetInt(IsSidePageShown() ? 1 : 0);
 }
 
-void MainFrame::OnOpenConfigPage(wxCommandEvent&) {
+void MainFrame::OnOpenConfigPage(wxCommandEvent& event) {
     if (!GetNotebook()) return;
     if (IsSidePageShown()) {
         ShowModalBoxByKey("GUI_LOADCONFIGAPP", "OIP_ERROR", wxOK | wxICON_QUESTION, this);
         return;
     }
-    // The settings dialog opens here once it is part of the build.
+    OnConfigOption(event.GetInt());
 }
 
 void MainFrame::OnFocusQuote(wxCommandEvent&) {

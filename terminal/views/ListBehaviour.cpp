@@ -1,10 +1,13 @@
 #include "terminal/views/ListBehaviour.h"
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <wx/datetime.h>
 #include <wx/filedlg.h>
+#include <wx/fontenum.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/toplevel.h>
@@ -30,13 +33,37 @@ wxColour ColourFromCfg(int32_t value)
     return wxColour(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
+int32_t ColourToCfg(const wxColour& colour)
+{
+    return static_cast<int32_t>(colour.Red() | (colour.Green() << 8) | (colour.Blue() << 16));
+}
+
+bool FontToCfg(const wxFont& font, char (&out)[32])
+{
+    if (!font.IsOk()) return false;
+    const std::string text = qm::WxToGbk(font.GetNativeFontInfoUserDesc());
+    if (text.empty() || text.size() > sizeof(out) - 1) return false;
+    std::memset(out, 0, sizeof(out));
+    std::memcpy(out, text.data(), text.size());
+    return true;
+}
+
 wxFont FontFromCfg(const char* description)
 {
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     if (!description || !*description) return font;
     wxFont read;
     if (!read.SetNativeFontInfoUserDesc(qm::GbkToWx(description)) || !read.IsOk()) return font;
-    read.SetFaceName(MapFontFace(read.GetFaceName()));
+    const wxString face = MapFontFace(read.GetFaceName());
+    // The generic families are always there; another face must be installed, else the
+    // default font of that size stands in.
+    const bool generic = face.IsSameAs("Sans", false) || face.IsSameAs("Serif", false) ||
+                         face.IsSameAs("Monospace", false) || face.empty();
+    if (!generic && !wxFontEnumerator::IsValidFacename(face)) {
+        if (read.GetPointSize() > 0) font.SetPointSize(read.GetPointSize());
+        return font;
+    }
+    read.SetFaceName(face);
     return read;
 }
 

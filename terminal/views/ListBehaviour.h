@@ -97,9 +97,13 @@ private:
     std::map<int, ListColumnCfg> m_columnRecords;
 };
 
-// A colour of the settings (0x00BBGGRR).
+// A colour of the settings (0x00BBGGRR; the top byte is ignored) and back (top byte 0).
 wxColour ColourFromCfg(int32_t value);
+int32_t ColourToCfg(const wxColour& colour);
 // The font of a settings description ("Sans 9"); the default GUI font when it cannot be read.
 wxFont FontFromCfg(const char* description);
+// The description of the font for a settings record of 32 bytes; false (out untouched) when it
+// is longer than 31 bytes and would be cut into another font.
+bool FontToCfg(const wxFont& font, char (&out)[32]);
 // The language text of a key for display.
 wxString ListText(const char* key);

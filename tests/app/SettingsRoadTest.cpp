@@ -1,0 +1,224 @@
+// The settings dialog in the built program against ctpfront: opened from its menu entry, a
+// volume multiple and a volume limit set with clicks and keys, OK, and after the exit the user
+// file holds them (readable by the user only); the next start shows them again.
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kSettingsTitle = "\xE7\xB3\xBB\xE7\xBB\x9F\xE8\xAE\xBE\xE7\xBD\xAE";  // 系统设置
+
+// Opens the settings entry of the options menu with the keys: F10 opens the first menu, Right
+// walks to the options menu, Up twice from its top picks the entry above the last one.
+wxRect OpenSettings(unsigned long window, int optionsMenu) {
+    xdrive::Focus(window);
+    xdrive::Key(WXK_F10);
+    for (int i = 0; i < optionsMenu; ++i) xdrive::Key(WXK_RIGHT);
+    xdrive::Key(WXK_UP);
+    xdrive::Key(WXK_UP);
+    xdrive::Key(WXK_RETURN);
+    return xdrive::WaitForWindow(kSettingsTitle, 20s);
+}
+
+// Row i of the page tree (client coordinates of the dialog), all nodes open.
+wxPoint TreeRow(const wxRect& dlg, int row) { return dlg.GetTopLeft() + wxPoint(80, 21 + 24 * row); }
+// A point of the page area (page coordinates).
+wxPoint PageAt(const wxRect& dlg, int x, int y) { return dlg.GetTopLeft() + wxPoint(172 + x, 8 + y); }
+
+} // namespace
+
+// Rows of the tree with the front's service: the group and order nodes open.
+constexpr int kGeneralRow = 7, kAdvancedRow = 11, kRiskRow = 13;
+// The options menu of the front's menu bar (system, account, order, query, transfer, options).
+constexpr int kOptionsMenu = 5;
+// F5 in the key choice: the empty entry, then the key names by key code (57 before F1).
+constexpr int kF5Entry = 62;
+// F6 and F8 in the button-key choices of the general page (no empty entry).
+constexpr int kF6Key = 62, kF8Key = 64;
+
+// Chooses entry n of the open list of choices.
+void ChooseOpenEntry(int n) {
+    xdrive::Key(WXK_HOME);
+    for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}
+
+const std::string kDuplicateBox =
+    "\xE8\xAF\xA5\xE5\xBF\xAB\xE6\x8D\xB7\xE9\x94\xAE\xE5\xB7\xB2\xE8\xA2\xAB\xE5\x8D\xA0\xE7\x94\xA8";  // 该快捷键已被占用
+
+TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
+    ProgramRun run;
+    // A user file of another mode before the start: the saved one is for the user only.
+    {
+        std::ofstream old(run.Dir() + "/usercfg.xml");
+        old << "<GuiCfgInfo/>";
+    }
+    chmod((run.Dir() + "/usercfg.xml").c_str(), 0644);
+    unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+
+    wxRect dlg = OpenSettings(window, kOptionsMenu);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    // Advanced page: F5 chosen in the key list, a row added, its multiple typed as 3.
+    xdrive::Click(TreeRow(dlg, kAdvancedRow));
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Click(PageAt(dlg, 132, 294));
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    ChooseOpenEntry(kF5Entry);
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::Click(PageAt(dlg, 309, 296));
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::Click(PageAt(dlg, 130, 100));
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::KeyWith('A', wxMOD_CONTROL);
+    xdrive::Type("3");
+    xdrive::Key(WXK_RETURN);
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::Screenshot(dlg, "SettingsRoad_Advanced");
+    // Risk page: a volume limit of 50.
+    xdrive::Click(TreeRow(dlg, kRiskRow));
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Click(PageAt(dlg, 65, 48));
+    xdrive::KeyWith('A', wxMOD_CONTROL);
+    xdrive::Type("50");
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::Screenshot(dlg, "SettingsRoad_Risk");
+    // General page: the order button cannot take the cancel button's F8; F6 is free.
+    xdrive::Click(TreeRow(dlg, kGeneralRow));
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Screenshot(dlg, "SettingsRoad_General");
+    xdrive::Click(PageAt(dlg, 137, 325));
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    ChooseOpenEntry(kF8Key);
+    EXPECT_TRUE(run.WaitStderr("MODALBOX\t", 10s));
+    EXPECT_NE(std::string::npos, run.Stderr().find(kDuplicateBox)) << run.Stderr();
+    xdrive::WaitScreenStable(dlg, 500ms, 5s);
+    xdrive::Click(PageAt(dlg, 137, 325));
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    ChooseOpenEntry(kF6Key);
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::Screenshot(dlg, "SettingsRoad_GeneralF6");
+    // OK closes the dialog.
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
+
+    // The normal exit writes the user file.
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    const std::string saved = run.Read("usercfg.xml");
+    EXPECT_NE(std::string::npos, saved.find("<VolumeLimit>50</VolumeLimit>")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("ShortKey=\"F5\" Volume=\"3\"")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("<OpenOrderBtnHotKey>F6</OpenOrderBtnHotKey>")) << saved;
+    for (const char* file : {"usercfg.xml", "InstrumentGroup.xml"}) {
+        struct stat st;
+        ASSERT_EQ(0, stat((run.Dir() + "/" + file).c_str(), &st)) << file;
+        EXPECT_EQ(0600u, st.st_mode & 0777) << file;
+    }
+
+    // The next start shows both again.
+    ASSERT_TRUE(run.StartTerminal());
+    window = LogInToMainWindow(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    dlg = OpenSettings(window, kOptionsMenu);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::Click(TreeRow(dlg, kAdvancedRow));
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Screenshot(dlg, "SettingsRoad_AdvancedAgain");
+    xdrive::Click(TreeRow(dlg, kRiskRow));
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Screenshot(dlg, "SettingsRoad_RiskAgain");
+    xdrive::Click(TreeRow(dlg, kGeneralRow));
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Screenshot(dlg, "SettingsRoad_GeneralAgain");
+    // Cancel, then the exit.
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(618, 390));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+constexpr int kFontRow = 5;
+
+// Pixels of exactly the colour in the rectangle of the screen.
+int ColourPixels(const wxRect& rect, int r, int g, int b) {
+    const wxImage img = xdrive::GrabScreen(rect);
+    int n = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (img.GetRed(x, y) == r && img.GetGreen(x, y) == g && img.GetBlue(x, y) == b) ++n;
+    return n;
+}
+
+// Chooses plan n of the font page's plan list from the first entry.
+void ChoosePlan(const wxRect& dlg, int n) {
+    xdrive::Click(PageAt(dlg, 250, 9));
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::Key(WXK_HOME);
+    for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}
+
+} // namespace
+
+// A colour plan repaints the quotation table and the other lists while the dialog is open; OK
+// keeps it, Cancel after another plan puts the colours back.
+TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
+    ProgramRun run;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    // The shipped look: list titles on (240, 243, 245). The white plan: the quotation titles
+    // on (128, 128, 128), the other titles on white.
+    const int otherTitlesBefore = ColourPixels(main, 240, 243, 245);
+    const int quoteTitlesBefore = ColourPixels(main, 128, 128, 128);
+    xdrive::Screenshot(main, "SettingsRoad_PlanBefore");
+
+    wxRect dlg = OpenSettings(window, kOptionsMenu);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::Click(TreeRow(dlg, kFontRow));
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    ChoosePlan(dlg, 4);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "SettingsRoad_PlanLive");
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "SettingsRoad_PlanAfterOk");
+    EXPECT_LT(ColourPixels(main, 240, 243, 245), otherTitlesBefore - 200);
+    EXPECT_GT(ColourPixels(main, 128, 128, 128), quoteTitlesBefore + 200);
+
+    // A dark plan, then Cancel: the white plan's colours are back.
+    dlg = OpenSettings(window, kOptionsMenu);
+    ASSERT_FALSE(dlg.IsEmpty());
+    xdrive::Click(TreeRow(dlg, kFontRow));
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    ChoosePlan(dlg, 2);
+    xdrive::WaitScreenStable(dlg, 500ms, 10s);
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(618, 390));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "SettingsRoad_PlanAfterCancel");
+    EXPECT_GT(ColourPixels(main, 128, 128, 128), quoteTitlesBefore + 200);
+    EXPECT_LT(ColourPixels(main, 240, 243, 245), otherTitlesBefore - 200);
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
