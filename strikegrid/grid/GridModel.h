@@ -1,0 +1,324 @@
+// The grid without its window: counts, cells, sizes, the default cells, selection and focus,
+// geometry, scrolling, keyboard navigation, sizing and owner notifications. The window
+// (CGridCtrl) supplies what needs the screen through the Host* hooks; without a window they
+// do nothing, so the whole model runs headless in tests.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "strikegrid/grid/GridCell.h"
+
+class CGridModel {
+public:
+    CGridModel(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0,
+               GridTextMeasurer* measurer = nullptr);
+    virtual ~CGridModel();
+    CGridModel(const CGridModel&) = delete;
+    CGridModel& operator=(const CGridModel&) = delete;
+
+    // Counts.
+    int GetRowCount() const { return m_rowCount; }
+    int GetColumnCount() const { return m_colCount; }
+    int GetFixedRows() const { return m_fixedRows; }
+    int GetFixedColumns() const { return m_fixedCols; }
+    bool SetRowCount(int n);
+    bool SetColumnCount(int n);
+    bool SetFixedRows(int n);
+    bool SetFixedColumns(int n);
+    bool DeleteAllCells();
+
+    // Cells.
+    CGridCellBase* GetCell(int row, int col) const;
+    bool SetCell(int row, int col, CGridCellBase* cell);
+    virtual CGridCellBase* CreateCell(int row, int col);
+    virtual void DestroyCell(int row, int col);
+    // What CreateCell makes (CGridCell by default).
+    void SetCellFactory(std::function<CGridCellBase*()> factory) { m_cellFactory = std::move(factory); }
+    bool IsValid(int row, int col) const { return row >= 0 && row < m_rowCount && col >= 0 && col < m_colCount; }
+    bool IsValid(const CCellID& cell) const { return IsValid(cell.row, cell.col); }
+    bool IsValid(const CCellBlock& block) const
+    {
+        return block.IsValid() && block.maxRow < m_rowCount && block.maxCol < m_colCount;
+    }
+    bool SetCellInfo(const GridCellInfo* info);
+    bool SetCellText(int row, int col, const wxString& text);
+    wxString GetCellText(int row, int col) const;
+    bool SetCellData(int row, int col, intptr_t data);
+    intptr_t GetCellData(int row, int col) const;
+    bool SetCellState(int row, int col, uint32_t state);
+    uint32_t GetCellState(int row, int col) const;
+    bool SetCellBackColor(int row, int col, COLORREF clr);
+    bool SetCellTextColor(int row, int col, COLORREF clr);
+    bool IsCellEditing(int row, int col) const;
+    int GetRowHeight(int row) const;
+    int GetColumnWidth(int col) const;
+    long GetTotalWidth() const;
+    long GetTotalHeight() const;
+
+    // Properties.
+    void SetBackgroundColor(COLORREF clr) { m_crBackground = clr; }
+    COLORREF GetBackgroundColor() const { return m_crBackground; }
+    void SetWindowBackColor(COLORREF clr) { SetBackgroundColor(clr); }
+    void SetGridLineColor(COLORREF clr) { m_crGridLines = clr; }
+    COLORREF GetGridLineColor() const { return m_crGridLines; }
+    void SetHeaderTextColor(COLORREF clr);
+    void SetHeaderBackColor(COLORREF clr);
+    void SetDefaultMargin(int margin);
+    void SetDefaultHeight(int height);
+    void SetDefaultFont(const GridFont& font);
+    void SetLineMode(int mode) { m_lineMode = mode; }
+    int GetLineMode() const { return m_lineMode; }
+    void AllowEditing(bool on) { m_editable = on; }
+    bool IsEditingAllowed() const { return m_editable; }
+    void SetSingleRow(bool on) { m_singleRow = on; }
+    bool IsSingleRow() const { return m_singleRow && m_rowSelect; }
+    void SetSingleColumn(bool on) { m_singleColumn = on; }
+    bool IsSingleColumn() const { return m_singleColumn; }
+    bool IsRowSelect() const { return m_rowSelect; }
+    bool IsSelectable() const { return m_selectable; }
+    void AllowSelection(bool on);
+    void SetHeaderColumnSelects(bool on) { m_headerColumnSelects = on; }
+    bool GetHeaderColumnSelects() const { return m_headerColumnSelects; }
+    void SetHeaderRowSelects(bool on) { m_headerRowSelects = on; }
+    bool GetHeaderRowSelects() const { return m_headerRowSelects; }
+    void AllowDragDrop(bool on) { m_dragDrop = on; }
+    void AllowColumnResize(bool on) { m_columnResize = on; }
+    void AllowRowResize(bool on) { m_rowResize = on; }
+    void SetSortOnHeaderClick(bool on) { m_sortOnHeaderClick = on; }
+    bool GetSortOnHeaderClick() const { return m_sortOnHeaderClick; }
+    void SetMarkHeaders(bool on) { m_markHeaders = on; }
+    bool GetMarkHeaders() const { return m_markHeaders; }
+    void SetFocusFrame(bool on) { m_focusFrame = on; }
+    bool GetFocusFrame() const { return m_focusFrame; }
+    void SetTabKey(bool on) { m_tabKey = on; }
+    bool GetTabKey() const { return m_tabKey; }
+    void SetTitleTips(bool on) { m_titleTips = on; }
+    bool GetTitleTips() const { return m_titleTips; }
+    void SetTipBackColor(COLORREF clr) { m_crTipBack = clr; }
+    COLORREF GetTipBackColor() const { return m_crTipBack; }
+    void SetTipTextColor(COLORREF clr) { m_crTipText = clr; }
+    COLORREF GetTipTextColor() const { return m_crTipText; }
+    void SetRedraw(bool on);
+    bool GetRedraw() const { return m_redraw; }
+    int GetSortColumn() const { return m_sortColumn; }
+    bool IsAscending() const { return m_ascending; }
+    void SetAscending(bool on) { m_ascending = on; }
+    bool GetPrintColours() const { return m_printColours; }
+    bool GetShadedPrint() const { return m_shadedPrint; }
+    void SetShadedPrint(bool on) { m_shadedPrint = on; }
+    int GetAutoSizeMode() const { return m_autoSizeMode; }
+    void SetAutoSizeMode(int mode) { m_autoSizeMode = mode; }
+    CCellID GetFocusCell() const { return m_focusCell; }
+    CCellID GetAnchorCell() const { return m_anchorCell; }
+    int GetSelectedCount() const { return int(m_selected.size()); }
+    CGridDefaultCell* GetDefaultCell(bool fixedRow, bool fixedCol) const;
+    bool HasHorzBar() const { return m_scrollBars & 1; }
+    bool HasVertBar() const { return m_scrollBars & 2; }
+    int GetMouseMode() const { return m_mouseMode; }
+    void SetMouseMode(int mode) { m_mouseMode = mode; }
+    int GetWheelLines() const { return m_wheelLines; }
+    bool GetModified() const { return m_modified; }
+    // Images of the cells: count and size of each (the window draws them).
+    void SetImageSize(int count, GridSize size)
+    {
+        m_imageCount = count;
+        m_imageSize = size;
+    }
+    bool ImageKnown(int image) const { return image >= 0 && image < m_imageCount; }
+    GridSize ImageSize() const { return m_imageSize; }
+    GridTextMeasurer* Measurer() const { return m_measurer; }
+    // Reads the system colours again; default cells and background that used them follow.
+    void OnSysColorChange();
+    COLORREF SysText() const { return m_crSysText; }
+    COLORREF SysWindow() const { return m_crSysWindow; }
+    COLORREF SysFace() const { return m_crSysFace; }
+    COLORREF SysShadow() const { return m_crSysShadow; }
+
+    // Geometry and scrolling.
+    CCellID GetTopLeftScrollableCell(bool recalc = false);
+    CCellBlock GetVisibleScrollableRange(GridRect* rect = nullptr, bool recalc = false);
+    CCellBlock GetVisibleFixedRange(GridRect* rect = nullptr, bool recalc = false);
+    CCellBlock GetSelectedRange() const;
+    bool GetCellOrigin(int row, int col, GridPoint* p);
+    bool GetCellOrigin(const CCellID& cell, GridPoint* p) { return GetCellOrigin(cell.row, cell.col, p); }
+    bool GetCellRect(int row, int col, GridRect* rect);
+    bool GetCellRect(const CCellID& cell, GridRect* rect) { return GetCellRect(cell.row, cell.col, rect); }
+    CCellID GetCellFromPoint(GridPoint point, bool allowFixed = true);
+    bool IsOverRowDivider(GridPoint point);
+    bool IsOverColumnDivider(GridPoint point);
+    int GetScrollPosition(int bar, bool tracking = false) const;
+    void SetScrollPosition(int bar, int pos, bool redraw = true);
+    void ShowScrollBars(int which, bool show);
+    void UpdateScrollBars();
+    int GetScrollBarRange(int bar) const { return bar == SB_HORZ ? m_hScrollRange : m_vScrollRange; }
+    // A scroll-bar message: code SB_*, trackPos the thumb's position for the thumb codes.
+    void OnHScroll(int code, int trackPos = 0);
+    void OnVScroll(int code, int trackPos = 0);
+    // One tick of the selection auto-scroll with the pointer at cursor (client pixels).
+    void OnAutoScrollTick(GridPoint cursor);
+    bool RedrawCell(int row, int col);
+    bool RedrawCell(const CCellID& cell) { return RedrawCell(cell.row, cell.col); }
+
+    // Focus, selection, keyboard and notifications.
+    CCellID SetFocusCell(int row, int col) { return SetFocusCell(CCellID(row, col)); }
+    CCellID SetFocusCell(CCellID cell);
+    void SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol, bool forceRepaint = false,
+                          bool selectCells = true);
+    void SetSelectedRange(const CCellBlock& block, bool forceRepaint = false, bool selectCells = true)
+    {
+        SetSelectedRange(block.minRow, block.minCol, block.maxRow, block.maxCol, forceRepaint, selectCells);
+    }
+    void ClearSelection();
+    void SelectAllCells();
+    void SelectColumns(CCellID cell, bool forceRepaint = false, bool selectCells = true);
+    void SelectRows(CCellID cell, bool forceRepaint = false, bool selectCells = true);
+    void SelectCells(CCellID cell, bool forceRepaint = false, bool selectCells = true);
+    void ExtendSelection(CCellID cell);
+    void SetAnchorCell(CCellID cell) { m_anchorCell = cell; }
+    // The owner's answer (0 without a window or owner).
+    long NotifyOwner(int row, int col, int code);
+    void ApplyCellText(int row, int col, const wxString& text);
+    bool IsInSelectionMap(int row, int col) const { return m_selected.count({row, col}) != 0; }
+    std::vector<CCellID> SelectedCells() const;
+
+    // What the window does with a key after the grid: done, the default handling, or (Tab
+    // not wanted) the dialog's navigation.
+    enum KeyResult { KeyHandled, KeyDefault, KeyNotWanted };
+    // key: a wx key code (WXK_*, or an upper-case letter); mods: GridShift | GridCtrl.
+    KeyResult OnKeyDown(int key, int mods);
+    // A typed character (not a key): opens editing when the grid is idle.
+    void OnChar(int ch, int mods);
+    // The keys the grid wants: Tab only while m_tabKey is set and Ctrl is up.
+    bool WantsTab(bool ctrlDown) const { return m_tabKey && !ctrlDown; }
+    // The cursor for the mouse mode: 0 arrow, 1 north-south, 2 west-east, -1 leave it.
+    int CursorForMode(GridPoint point);
+    // Another window took the mouse capture: the auto-scroll timer stops, a drag ends.
+    void OnCaptureLost();
+
+    // Sizing and visibility.
+    bool SetRowHeight(int row, int height);
+    bool SetColumnWidth(int col, int width);
+    int GetFixedRowsHeight() const;
+    int GetFixedColumnsWidth() const;
+    bool FitColumnWidth(int col, int style = 0, bool updateScrollBars = true);
+    bool FitRowHeight(int row, bool updateScrollBars = true);
+    void FitAllColumnWidths(int style = 0);
+    void StretchColumnsToFit(bool includeFixed = false);
+    void EnableListMode(bool on);
+    void SetSortedColumn(int col);
+    virtual void Refresh();
+    bool InvalidateCell(int row, int col);
+    void EnsureCellVisible(int row, int col);
+    bool IsCellOnScreen(int row, int col);
+    bool CanEditCell(int row, int col) const;
+    bool IsSelectedCell(int row, int col) const;
+    bool IsCellVisible(int row, int col) { return IsCellOnScreen(row, col); }
+
+    // Editing, clipboard and title tips (filled by the window; the model's forms do nothing).
+    virtual bool BeginCellEdit(int row, int col, GridPoint point, int ch) { return false; }
+    virtual void StopCellEdit() {}
+    virtual bool ValidateCellEdit(int row, int col, const wxString& text);
+    void MarkModified(bool modified, int row = -1, int col = -1);
+    virtual void CutSelectedCells() {}
+    virtual void EditCut() {}
+    virtual void EditCopy() {}
+    virtual void EditPaste() {}
+    virtual void EditSelectAll() { SelectAllCells(); }
+    virtual void HideTitleTip() {}
+    // The in-place editor a cell opens (none without a window) and its closing.
+    virtual wxWindow* CreateInPlaceEditor(int row, int col, GridRect rect, uint32_t format, const wxString& text,
+                                          int ch)
+    {
+        return nullptr;
+    }
+    virtual void CloseInPlaceEditor(wxWindow* editor) {}
+    // Draws picture `image` of the grid's image list at (x, y).
+    virtual void DrawCellImage(wxDC* dc, int image, int x, int y) {}
+
+    // The printing margins (header, footer, left, right, top, bottom, gap) kept for printing.
+    int m_printMargins[7] = {2, 2, 4, 4, 1, 1, 1};
+
+protected:
+    // What the window supplies. Without a window: no client area, nothing drawn or sent.
+    virtual bool HostExists() const { return false; }
+    virtual GridSize HostClientSize() const { return {}; }
+    virtual int HostScrollBarExtent(int bar) const { return 16; }
+    // Shows or hides a bar and gives it range, page and position.
+    virtual void HostApplyScrollBar(int bar) {}
+    // Invalidates a client rectangle (null: all of it).
+    virtual void HostInvalidate(const GridRect* rect) {}
+    virtual long HostNotify(const GridNotifyInfo& info) { return 0; }
+    virtual void HostSysColors(COLORREF* text, COLORREF* window, COLORREF* face, COLORREF* shadow) const;
+    virtual void HostStopTimer() {}
+    virtual int HostId() const { return 0; }
+    bool HasGridWindow() const { return HostExists(); }
+    void Scroll(int bar, int code, int trackPos);
+    GridRect ClientRect() const;
+    void ResetSelectedCells(bool forceRepaint);
+
+    friend class CGridCellBase;
+    friend class CGridCell;
+
+    using Row = std::vector<CGridCellBase*>;
+    using SelectionMap = std::map<std::pair<int, int>, CCellID>;
+
+    GridTextMeasurer* m_measurer;
+    std::function<CGridCellBase*()> m_cellFactory;
+    COLORREF m_crBackground = 0;
+    COLORREF m_crGridLines = 0xC0C0C0;
+    COLORREF m_crSysText = 0, m_crSysWindow = 0, m_crSysFace = 0, m_crSysShadow = 0;
+    COLORREF m_crTipBack = CLR_DEFAULT, m_crTipText = CLR_DEFAULT;
+    int m_lineMode = 3;
+    bool m_editable = true;
+    bool m_modified = false;
+    bool m_dragDrop = false;
+    bool m_rowSelect = false;
+    bool m_singleRow = false;
+    bool m_singleColumn = false;
+    bool m_redraw = true;
+    bool m_selectable = true;
+    bool m_headerRowSelects = true;
+    bool m_headerColumnSelects = true;
+    bool m_sortOnHeaderClick = false;
+    bool m_tabKey = true;
+    bool m_buffered = true;
+    bool m_titleTips = true;
+    int m_scrollBars = 0;
+    bool m_printAsShown = false;
+    bool m_unhideColumns = true, m_unhideRows = true, m_hideColumns = true, m_hideRows = true;
+    bool m_markHeaders = true;
+    bool m_focusFrame = true;
+    int m_autoSizeMode = 3;
+    int m_rowCount = 0, m_fixedRows = 0, m_colCount = 0, m_fixedCols = 0;
+    std::vector<int> m_rowHeights;
+    std::vector<int> m_colWidths;  // by storage index
+    int m_vScrollRange = 0, m_hScrollRange = 0;
+    int m_gridScrollPos[2] = {0, 0};
+    int m_gridScrollPage[2] = {0, 0};
+    std::unique_ptr<CGridDefaultCell> m_defaultCell, m_fixedColumnCell, m_fixedRowCell, m_cornerCell;
+    int m_imageCount = 0;
+    GridSize m_imageSize;
+    std::vector<Row> m_rows;
+    int m_mouseMode = MouseIdle;
+    bool m_leftDown = false, m_rightDown = false;
+    GridPoint m_leftDownPoint, m_lastMousePoint;
+    CCellID m_leftDownCell, m_anchorCell, m_focusCell, m_topLeftCell;
+    bool m_timer = false;
+    int m_timerPeriod = 25;
+    int m_dividerZone = 3;
+    bool m_rowResize = true, m_columnResize = true;
+    int m_wheelLines = 3;
+    // Keyed by the whole (row, column) pair.
+    SelectionMap m_selected, m_keptSelection;
+    CCellID m_dragOverCell;
+    bool m_ascending = true;
+    int m_sortColumn = -1;
+    bool m_printColours = true;
+    bool m_shadedPrint = true;
+    int m_dragColumn = -1;
+    std::vector<int> m_colOrder;  // display column -> storage index
+    int m_dragRow = -1;
+};
