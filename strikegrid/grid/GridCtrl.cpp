@@ -125,21 +125,18 @@ void CGridCtrl::DrawCellImage(wxDC* dc, int image, int x, int y)
 
 GridSize CGridCtrl::HostClientSize() const
 {
-    // The whole window less the bars the grid shows: the same whether or not the toolkit has
-    // laid the bars out yet.
-    const wxSize size = GetSize();
-    GridSize client{size.x, size.y};
-    if (HasVertBar()) client.cx -= HostScrollBarExtent(SB_VERT);
-    if (HasHorzBar()) client.cy -= HostScrollBarExtent(SB_HORZ);
-    client.cx = std::max(0, client.cx);
-    client.cy = std::max(0, client.cy);
-    return client;
+    const wxSize size = GetClientSize();
+    return GridSize{std::max(0, size.x), std::max(0, size.y)};
 }
 
+// What a shown bar takes from the client area: nothing where the toolkit lays its bars over
+// the content, as GTK 3 does by default.
 int CGridCtrl::HostScrollBarExtent(int bar) const
 {
-    const int metric = wxSystemSettings::GetMetric(bar == SB_VERT ? wxSYS_VSCROLL_X : wxSYS_HSCROLL_Y, this);
-    return metric > 0 ? metric : 16;
+    const wxSize size = GetSize(), client = GetClientSize();
+    const bool shown = bar == SB_VERT ? HasVertBar() : HasHorzBar();
+    if (shown) m_barExtent[bar] = std::max(0, bar == SB_VERT ? size.x - client.x : size.y - client.y);
+    return m_barExtent[bar];
 }
 
 void CGridCtrl::HostApplyScrollBar(int bar)

@@ -75,4 +75,5 @@ protected:
     wxImageList* m_images = nullptr;
     wxTimer m_autoScroll;
     int m_wheelRest = 0;
+    mutable int m_barExtent[2] = {0, 0};
 };

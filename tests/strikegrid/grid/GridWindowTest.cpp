@@ -1,0 +1,191 @@
+// The grid's window in process: XTest keys scroll it by rows and columns with the fixed cells
+// in place, the focus cell and its headers are marked, the owner hears -100 then -101, the
+// scroll bar and the wheel scroll, Tab leaves the grid when it does not want it, Chinese
+// titles draw with a real face.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/uiaction.h>
+
+#include "GridDemo.h"
+#include "tests/widgets/WxTestSupport.h"
+#include "strikegrid/grid/GridDraw.h"
+
+namespace {
+
+class GridWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(wxtest::HaveDisplay()) << "no display";
+        frame = new GridDemoFrame();
+        frame->Show();
+        frame->Raise();
+        grid = frame->Grid();
+        wxtest::Settle(frame);
+        grid->SetFocus();
+        ASSERT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() == grid; }));
+        grid->SetFocusCell(2, 1);
+        grid->SetSelectedRange(2, 1, 2, 1);
+        grid->SetAnchorCell(CCellID(2, 1));
+        frame->notes.clear();
+    }
+    void TearDown() override
+    {
+        if (frame) frame->Destroy();
+        wxtest::WaitFor([] { return false; }, 50);
+    }
+    // Sends a key and waits until the grid has handled it.
+    void Key(int key, int mods = wxMOD_NONE)
+    {
+        const size_t before = frame->notes.size();
+        const CCellID focus = grid->GetFocusCell();
+        sim.Char(key, mods);
+        wxtest::WaitFor([&] { return grid->GetFocusCell() != focus || frame->notes.size() != before; }, 1000);
+    }
+    wxColour Pixel(const wxImage& image, int x, int y) const
+    {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    }
+
+    wxUIActionSimulator sim;
+    GridDemoFrame* frame = nullptr;
+    CGridCtrl* grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(GridWindow, KeysScrollRowsAndColumnsWithFixedCellsInPlace)
+{
+    wxtest::SaveScreenshot(frame, "grid_demo_top");
+    EXPECT_TRUE(grid->HasVertBar());
+    EXPECT_TRUE(grid->HasHorzBar());
+    // Down: the owner hears -100 then -101, both with the new row.
+    Key(WXK_DOWN);
+    ASSERT_EQ(CCellID(3, 1), grid->GetFocusCell());
+    ASSERT_EQ(2u, frame->notes.size());
+    EXPECT_EQ(LVN_ITEMCHANGING, frame->notes[0].code);
+    EXPECT_EQ(LVN_ITEMCHANGED, frame->notes[1].code);
+    for (const GridNotifyInfo& n : frame->notes) {
+        EXPECT_EQ(3, n.row);
+        EXPECT_EQ(1, n.column);
+        EXPECT_EQ(4003, n.id);
+    }
+    // Down past the bottom scrolls by rows; Right past the edge by columns.
+    const CCellBlock shown = grid->GetVisibleScrollableRange();
+    for (int i = 0; i < shown.maxRow - shown.minRow + 3; ++i) Key(WXK_DOWN);
+    EXPECT_GT(grid->GetScrollPosition(SB_VERT), 0);
+    EXPECT_GT(grid->GetTopLeftScrollableCell().row, 2);
+    EXPECT_TRUE(grid->IsCellOnScreen(grid->GetFocusCell().row, 1));
+    for (int i = 0; i < shown.maxCol - shown.minCol + 3; ++i) Key(WXK_RIGHT);
+    EXPECT_GT(grid->GetScrollPosition(SB_HORZ), 0);
+    EXPECT_GT(grid->GetTopLeftScrollableCell().col, 1);
+    // Ctrl+End: the last row and column, on screen; the fixed cells stay at the top left.
+    Key(WXK_END, wxMOD_CONTROL);
+    EXPECT_EQ(CCellID(199, 19), grid->GetFocusCell());
+    EXPECT_TRUE(grid->IsCellOnScreen(199, 19));
+    GridRect r;
+    ASSERT_TRUE(grid->GetCellRect(0, 0, &r));
+    EXPECT_EQ(0, r.left);
+    EXPECT_EQ(0, r.top);
+    ASSERT_TRUE(grid->GetCellRect(0, 19, &r));
+    EXPECT_EQ(0, r.top);
+    wxtest::Settle(frame);
+    const wxImage image = wxtest::Grab(grid);
+    wxtest::SaveScreenshot(frame, "grid_demo_end");
+    // The headers of the focus cell's column and row are drawn sunken (shadow on their left),
+    // the others raised (highlight on their left).
+    GridRect colHead, otherHead, rowHead;
+    ASSERT_TRUE(grid->GetCellRect(0, 19, &colHead));
+    ASSERT_TRUE(grid->GetCellRect(0, 18, &otherHead));
+    ASSERT_TRUE(grid->GetCellRect(199, 0, &rowHead));
+    const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW);
+    const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_3DHIGHLIGHT);
+    EXPECT_EQ(shadow, Pixel(image, colHead.left, (colHead.top + colHead.bottom) / 2));
+    EXPECT_EQ(light, Pixel(image, otherHead.left, (otherHead.top + otherHead.bottom) / 2));
+    EXPECT_EQ(shadow, Pixel(image, rowHead.left + 4, rowHead.top));
+    // The focus cell is selected: painted on 0xFFC0C0.
+    GridRect focus;
+    ASSERT_TRUE(grid->GetCellRect(199, 19, &focus));
+    EXPECT_EQ(GridColour(0xFFC0C0), Pixel(image, focus.left + 3, focus.top + 3));
+    // Ctrl+Home back to the top.
+    Key(WXK_HOME, wxMOD_CONTROL);
+    EXPECT_EQ(CCellID(2, 1), grid->GetFocusCell());
+    EXPECT_EQ(0, grid->GetScrollPosition(SB_VERT));
+    EXPECT_EQ(0, grid->GetScrollPosition(SB_HORZ));
+}
+
+TEST_F(GridWindow, ScrollBarAndWheelScroll)
+{
+    // A click low in the vertical bar's trough moves it down.
+    const wxPoint corner = grid->ClientToScreen(wxPoint(grid->GetSize().x - 6, grid->GetSize().y - 40));
+    // The toolkit's bars widen under the pointer before they take clicks.
+    sim.MouseMove(corner - wxPoint(30, 0));
+    wxtest::WaitFor([] { return false; }, 200);
+    sim.MouseMove(corner);
+    wxtest::WaitFor([] { return false; }, 500);
+    sim.MouseClick();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->GetScrollPosition(SB_VERT) > 0; }))
+        << "scroll bars: " << grid->HasVertBar() << " size " << grid->GetSize().x << "x" << grid->GetSize().y
+        << " client " << grid->GetClientSize().x << "x" << grid->GetClientSize().y;
+    const int top = grid->GetTopLeftScrollableCell().row;
+    EXPECT_GT(top, 2);
+    wxtest::SaveScreenshot(frame, "grid_demo_scrollbar");
+    // A wheel notch up scrolls 3 rows.
+    sim.MouseMove(grid->ClientToScreen(wxPoint(200, 200)));
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    grid->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(top - 3, grid->GetTopLeftScrollableCell().row);
+}
+
+TEST_F(GridWindow, TabLeavesTheGridWhenNotWanted)
+{
+    frame->Destroy();
+    frame = nullptr;
+    auto* dlg = new wxFrame(nullptr, wxID_ANY, "tab", wxPoint(10, 10), wxSize(400, 300));
+    auto* panel = new wxPanel(dlg);
+    auto* g = new CGridCtrl(panel, 10, wxDefaultPosition, wxSize(380, 200), 10, 4, 1, 1);
+    auto* button = new wxButton(panel, wxID_OK, "OK");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(g, 1, wxEXPAND);
+    sizer->Add(button);
+    panel->SetSizer(sizer);
+    dlg->Show();
+    dlg->Raise();
+    wxtest::Settle(dlg);
+    g->SetFocus();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() == g; }));
+    g->SetFocusCell(1, 1);
+    // Wanted: Tab moves the focus cell.
+    sim.Char(WXK_TAB);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return g->GetFocusCell() == CCellID(1, 2); }));
+    g->SetTabKey(false);
+    sim.Char(WXK_TAB);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() == button; }));
+    EXPECT_EQ(CCellID(1, 2), g->GetFocusCell());
+    dlg->Destroy();
+}
+
+TEST(GridText, ChineseTitlesUseAFaceThatCoversThem)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    GridDemoFrame* frame = new GridDemoFrame({"rb2510"});
+    const GridFont* font = frame->Grid()->GetDefaultCell(true, false)->GetFont();
+    ASSERT_NE(nullptr, font);
+    wxBitmap bitmap(10, 10);
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(GridWxFont(*font));
+    const wxString chinese = frame->Grid()->GetCellText(0, 1);
+    EXPECT_EQ(wxString::FromUTF8("最新价"), chinese);
+    const wxString missing = wxString::FromUTF8("\xEE\x80\x80\xEE\x80\x81\xEE\x80\x82");  // private-use glyphs
+    EXPECT_NE(dc.GetTextExtent(missing).x, dc.GetTextExtent(chinese).x) << "drawn with fallback boxes";
+    EXPECT_TRUE(GridWxFont(*font).GetFaceName().Contains("CJK")) << GridWxFont(*font).GetFaceName();
+    frame->Destroy();
+}
