@@ -4,7 +4,10 @@
 
 #include <wx/tokenzr.h>
 
+#include "strikegrid/grid/GridDraw.h"
 #include "strikegrid/grid/GridModel.h"
+
+CGridCellBase::~CGridCellBase() = default;
 
 CGridDefaultCell* CGridCellBase::GetDefaultCell() const
 {

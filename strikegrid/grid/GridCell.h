@@ -9,10 +9,17 @@ class wxDC;
 class wxWindow;
 class CGridModel;
 class CGridDefaultCell;
+class wxFont;
+
+// The width of the last single line a cell drew, kept while its text and font stay.
+struct GridTextWidthCache {
+    wxString text;
+    const wxFont* font = nullptr;
+    int width = -1;
+};
 
 class CGridCellBase {
 public:
-    virtual ~CGridCellBase() = default;
 
     virtual void SetText(const wxString& text) = 0;
     virtual void SetImage(int image) = 0;
@@ -81,8 +88,11 @@ public:
         return true;
     }
 
+    virtual ~CGridCellBase();
+
 protected:
     uint32_t m_state = 0;
+    std::unique_ptr<GridTextWidthCache> m_widthCache;  // what Draw measured last
 };
 
 class CGridCell : public CGridCellBase {

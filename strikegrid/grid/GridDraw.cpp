@@ -56,19 +56,31 @@ const wxFont& GridWxFont(const GridFont& font)
 {
     static std::mutex lock;
     static std::map<FontKey, wxFont> cache;
+    static const GridFont* lastDesc = nullptr;
+    static GridFont lastValue;
+    static const wxFont* lastFont = nullptr;
     std::lock_guard<std::mutex> guard(lock);
+    if (lastFont && &font == lastDesc && font == lastValue) return *lastFont;
     auto it = cache.find(FontKey{font});
+    if (it != cache.end()) {
+        lastDesc = &font;
+        lastValue = font;
+        lastFont = &it->second;
+    }
     if (it != cache.end()) return it->second;
     const int points = std::max(1, std::min(font.pointSize, 200));
     wxFont made(points, wxFONTFAMILY_DEFAULT, font.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL,
                 font.weight >= 600 ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, font.underline,
                 MapFontFace(font.face));
     if (!made.IsOk()) made = wxFont(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-    if (cache.size() > 256) cache.clear();
+    if (cache.size() > 256) {
+        cache.clear();
+        lastFont = nullptr;
+    }
     return cache.emplace(FontKey{font}, made).first->second;
 }
 
-void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t format)
+void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t format, GridTextWidthCache* cache)
 {
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0 || text.empty()) return;
@@ -91,16 +103,31 @@ void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t
         else if (format & DT_BOTTOM)
             y = rect.bottom - total;
     }
-    wxDCClipper clip(dc, ToWxRect(rect));
-    for (wxString line : lines) {
-        if (format & DT_END_ELLIPSIS) line = wxControl::Ellipsize(line, dc, wxELLIPSIZE_END, width);
-        const int w = dc.GetTextExtent(line).x;
+    const wxFont* font = &dc.GetFont();
+    for (wxString& line : lines) {
+        int w;
+        if (cache && lines.size() == 1 && cache->width >= 0 && cache->font == font && cache->text == line) {
+            w = cache->width;
+        } else {
+            w = dc.GetTextExtent(line).x;
+            if (cache && lines.size() == 1) *cache = GridTextWidthCache{line, font, w};
+        }
+        if ((format & DT_END_ELLIPSIS) && w > width) {
+            line = wxControl::Ellipsize(line, dc, wxELLIPSIZE_END, width);
+            w = dc.GetTextExtent(line).x;
+        }
         int x = rect.left;
         if (format & DT_RIGHT)
             x = rect.right - w;
         else if (format & DT_CENTER)
             x = rect.left + (width - w) / 2;
-        dc.DrawText(line, x, y);
+        // Clipped only where the text would cross the cell's edges.
+        if (x < rect.left || x + w > rect.right || y < rect.top || y + lineHeight > rect.bottom) {
+            wxDCClipper clip(dc, ToWxRect(rect));
+            dc.DrawText(line, x, y);
+        } else {
+            dc.DrawText(line, x, y);
+        }
         y += lineHeight;
         if (y >= rect.bottom) break;
     }
@@ -213,8 +240,9 @@ bool CGridCellBase::Draw(wxDC* dc, int row, int col, GridRect rect, bool erase)
         }
     }
     GetTextArea(&rect);
+    if (!m_widthCache) m_widthCache = std::make_unique<GridTextWidthCache>();
     DrawGridText(*dc, GetText(), GridRect{rect.left, rect.top, rect.right + 1, rect.bottom + 1},
-                 GetFormat() | DT_NOPREFIX);
+                 GetFormat() | DT_NOPREFIX, m_widthCache.get());
     return true;
 }
 

@@ -4,7 +4,7 @@
 #include <wx/dc.h>
 #include <wx/font.h>
 
-#include "strikegrid/grid/GridTypes.h"
+#include "strikegrid/grid/GridCell.h"
 
 inline wxColour GridColour(COLORREF clr)
 {
@@ -25,4 +25,6 @@ const wxFont& GridWxFont(const GridFont& font);
 
 // Draws text inside rect (right and bottom exclusive) as the format says: alignment,
 // single line or lines, end ellipsis; clipped to rect.
-void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t format);
+// cache: the width of the last single line drawn by one cell, kept while text and font stay.
+void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t format,
+                  GridTextWidthCache* cache = nullptr);
