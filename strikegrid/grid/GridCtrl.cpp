@@ -43,6 +43,13 @@ GridRect FromWx(const wxRect& r) { return GridRect{r.x, r.y, r.x + r.width, r.y 
 
 } // namespace
 
+static GridPoint At(const wxMouseEvent& event) { return GridPoint{event.GetX(), event.GetY()}; }
+
+static int MouseMods(const wxMouseEvent& event)
+{
+    return (event.ShiftDown() ? GridShift : 0) | (event.ControlDown() ? GridCtrl : 0);
+}
+
 GridTextMeasurer* ScreenTextMeasurer()
 {
     static ScreenMeasurer measurer;
@@ -77,6 +84,13 @@ CGridCtrl::CGridCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     Bind(wxEVT_CHAR, &CGridCtrl::OnCharEvent, this);
     Bind(wxEVT_MOUSEWHEEL, &CGridCtrl::OnWheel, this);
     Bind(wxEVT_LEFT_DOWN, &CGridCtrl::OnLeftDownEvent, this);
+    Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+        if (HasCapture()) ReleaseMouse();
+        OnLButtonUp(At(e));
+    });
+    Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { OnMouseMove(At(e)); });
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) { OnLButtonDblClk(At(e)); });
+    Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) { OnRButtonUp(At(e)); });
     Bind(wxEVT_SET_CURSOR, &CGridCtrl::OnSetCursorEvent, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &CGridCtrl::OnCaptureLostEvent, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CGridCtrl::OnSysColour, this);
@@ -370,7 +384,8 @@ void CGridCtrl::OnWheel(wxMouseEvent& event)
 void CGridCtrl::OnLeftDownEvent(wxMouseEvent& event)
 {
     SetFocus();
-    event.Skip();
+    CaptureMouse();
+    OnLButtonDown(At(event), MouseMods(event));
 }
 
 void CGridCtrl::OnSetCursorEvent(wxSetCursorEvent& event)

@@ -17,6 +17,9 @@ constexpr int kMaxCount = 1 << 24;
 CGridModel::CGridModel(int rows, int cols, int fixedRows, int fixedCols, GridTextMeasurer* measurer)
     : m_measurer(measurer)
 {
+#ifdef QM_GRID_LOCK
+    m_lock = std::make_unique<std::recursive_mutex>();
+#endif
     m_defaultCell = std::make_unique<CGridDefaultCell>(measurer);
     m_fixedColumnCell = std::make_unique<CGridDefaultCell>(measurer);
     m_fixedRowCell = std::make_unique<CGridDefaultCell>(measurer);

@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -238,6 +239,44 @@ public:
     // Draws picture `image` of the grid's image list at (x, y).
     virtual void DrawCellImage(wxDC* dc, int image, int x, int y) {}
 
+    // The mouse (client pixels; mods GridShift | GridCtrl).
+    void OnLButtonDown(GridPoint point, int mods);
+    void OnMouseMove(GridPoint point);
+    void OnLButtonUp(GridPoint point);
+    void OnLButtonDblClk(GridPoint point);
+    void OnRButtonUp(GridPoint point);
+
+    // Sorting. A comparison takes two cells (either may be missing) and the caller's value.
+    using CompareFn = int (*)(const CGridCellBase*, const CGridCellBase*, intptr_t);
+    static int CompareCellText(const CGridCellBase* a, const CGridCellBase* b, intptr_t data);
+    void SetCompareFunction(CompareFn compare) { m_compare = compare; }
+    bool SortByColumn(int col, bool ascending = true, intptr_t data = 0);
+    bool SortWithComparer(CompareFn compare, int col, bool ascending, intptr_t data = 0);
+    bool SortRange(CompareFn compare, int col, bool ascending, intptr_t data, int low, int high);
+    // A header click on a column: ascending first, each further click on it reverses.
+    void SortOnHeaderClick(int col);
+
+    // The grid lock: a recursive mutex in the option board's build, nothing in Tapdeal's.
+    // A thread that changes rows holds it and leaves the repaint to the GUI thread.
+    class CLockObject {
+    public:
+        explicit CLockObject(std::recursive_mutex* lock) : m_lock(lock)
+        {
+            if (m_lock) m_lock->lock();
+        }
+        explicit CLockObject(CGridModel& grid) : CLockObject(grid.GetLock()) {}
+        virtual ~CLockObject()
+        {
+            if (m_lock) m_lock->unlock();
+        }
+        CLockObject(const CLockObject&) = delete;
+        CLockObject& operator=(const CLockObject&) = delete;
+
+    private:
+        std::recursive_mutex* m_lock;
+    };
+    std::recursive_mutex* GetLock() { return m_lock.get(); }
+
     // The printing margins (header, footer, left, right, top, bottom, gap) kept for printing.
     int m_printMargins[7] = {2, 2, 4, 4, 1, 1, 1};
 
@@ -321,4 +360,6 @@ protected:
     int m_dragColumn = -1;
     std::vector<int> m_colOrder;  // display column -> storage index
     int m_dragRow = -1;
+    CompareFn m_compare = nullptr;
+    std::unique_ptr<std::recursive_mutex> m_lock;
 };
