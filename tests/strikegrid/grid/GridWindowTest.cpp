@@ -145,6 +145,31 @@ TEST_F(GridWindow, ScrollBarAndWheelScroll)
     EXPECT_EQ(top - 3, grid->GetTopLeftScrollableCell().row);
 }
 
+TEST_F(GridWindow, ClicksReachTheOwner)
+{
+    GridRect r;
+    ASSERT_TRUE(grid->GetCellRect(4, 3, &r));
+    const wxPoint at = grid->ClientToScreen(wxPoint(r.left + 10, r.top + 5));
+    sim.MouseMove(at);
+    sim.MouseClick();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return !frame->notes.empty() && frame->notes.back().code == NM_CLICK; }));
+    EXPECT_EQ(4, frame->notes.back().row);
+    EXPECT_EQ(3, frame->notes.back().column);
+    EXPECT_EQ(CCellID(4, 3), grid->GetFocusCell());
+    frame->notes.clear();
+    sim.MouseDblClick();
+    ASSERT_TRUE(wxtest::WaitFor([&] {
+        for (const GridNotifyInfo& n : frame->notes)
+            if (n.code == NM_DBLCLK) return true;
+        return false;
+    }));
+    frame->notes.clear();
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return !frame->notes.empty() && frame->notes.back().code == NM_RCLICK; }));
+    EXPECT_EQ(4, frame->notes.back().row);
+    wxtest::SaveScreenshot(frame, "grid_demo_clicked");
+}
+
 TEST_F(GridWindow, TabLeavesTheGridWhenNotWanted)
 {
     frame->Destroy();
