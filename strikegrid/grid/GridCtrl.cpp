@@ -10,6 +10,7 @@
 #include <wx/settings.h>
 
 #include "strikegrid/grid/GridDraw.h"
+#include <wx/dcclient.h>
 
 wxDEFINE_EVENT(wxEVT_GRID_NOTIFY, GridNotifyEvent);
 
@@ -84,11 +85,16 @@ CGridCtrl::CGridCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     Bind(wxEVT_CHAR, &CGridCtrl::OnCharEvent, this);
     Bind(wxEVT_MOUSEWHEEL, &CGridCtrl::OnWheel, this);
     Bind(wxEVT_LEFT_DOWN, &CGridCtrl::OnLeftDownEvent, this);
-    Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
-        if (HasCapture()) ReleaseMouse();
-        OnLButtonUp(At(e));
+    Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) { OnLButtonUp(At(e)); });
+    Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
+        if (m_titleTip && m_titleTip->IsShown() && !m_titleTip->InHover(At(e))) m_titleTip->HideTip();
+        OnMouseMove(At(e));
     });
-    Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { OnMouseMove(At(e)); });
+    Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
+        if (m_titleTip && m_titleTip->IsShown() &&
+            !m_titleTip->GetScreenRect().Contains(ClientToScreen(e.GetPosition())))
+            m_titleTip->HideTip();
+    });
     Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) { OnLButtonDblClk(At(e)); });
     Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) { OnRButtonUp(At(e)); });
     Bind(wxEVT_SET_CURSOR, &CGridCtrl::OnSetCursorEvent, this);
@@ -102,6 +108,53 @@ CGridCtrl::~CGridCtrl()
 {
     m_autoScroll.Stop();
     if (HasCapture()) ReleaseMouse();
+}
+
+CTitleTip& CGridCtrl::TitleTip()
+{
+    if (!m_titleTip) m_titleTip = new CTitleTip(this);
+    return *m_titleTip;
+}
+
+void CGridCtrl::HostSetCursor(int cursor)
+{
+    SetCursor(wxCursor(cursor == 1 ? wxCURSOR_SIZENS : cursor == 2 ? wxCURSOR_SIZEWE : wxCURSOR_ARROW));
+}
+
+void CGridCtrl::HostCapture(bool take)
+{
+    if (take && !HasCapture()) CaptureMouse();
+    if (!take && HasCapture()) ReleaseMouse();
+}
+
+void CGridCtrl::HostTrackingLine(bool vertical, int pos)
+{
+    // GTK 3 draws no inverted lines: the line is an overlay over the grid's picture.
+    wxClientDC dc(this);
+    {
+        wxDCOverlay overlay(m_overlay, &dc);
+        overlay.Clear();
+        if (pos >= 0) {
+            dc.SetPen(wxPen(*wxBLACK, 2));
+            const wxSize size = GetClientSize();
+            if (vertical)
+                dc.DrawLine(pos, 0, pos, size.y);
+            else
+                dc.DrawLine(0, pos, size.x, pos);
+        }
+    }
+    if (pos < 0) {
+        m_overlay.Reset();
+        wxWindow::Refresh(false);
+    }
+    m_trackPos = pos;
+    m_trackVertical = vertical;
+}
+
+void CGridCtrl::HostShowTitleTip(const GridRect& rect, const wxString& text, const GridRect& hover,
+                                 const GridFont* font)
+{
+    TitleTip().ShowTip(rect, text, 0, &hover, font, m_crTipText, m_crTipBack);
 }
 
 void CGridCtrl::Refresh(bool eraseBackground, const wxRect* rect)
@@ -348,6 +401,7 @@ static int GridMods(const wxKeyEvent& event)
 
 void CGridCtrl::OnKeyDownEvent(wxKeyEvent& event)
 {
+    HideTitleTip();
     int key = event.GetKeyCode();
     if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
     switch (OnKeyDown(key, GridMods(event))) {
@@ -368,23 +422,15 @@ void CGridCtrl::OnCharEvent(wxKeyEvent& event)
 
 void CGridCtrl::OnWheel(wxMouseEvent& event)
 {
-    const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
-    m_wheelRest += event.GetWheelRotation();
-    const int notches = m_wheelRest / delta;
-    m_wheelRest -= notches * delta;
+    // The steps are posted: they run after the wheel event.
+    const std::vector<int> codes = OnMouseWheel(event.GetWheelRotation() * 120 / std::max(1, event.GetWheelDelta()));
     const bool horizontal = event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL;
-    for (int i = 0; i < std::abs(notches) * m_wheelLines; ++i) {
-        if (horizontal)
-            OnHScroll(notches > 0 ? SB_LINERIGHT : SB_LINELEFT);
-        else
-            OnVScroll(notches > 0 ? SB_LINEUP : SB_LINEDOWN);
-    }
+    for (int code : codes)
+        CallAfter([this, code, horizontal] { horizontal ? OnHScroll(code) : OnVScroll(code); });
 }
 
 void CGridCtrl::OnLeftDownEvent(wxMouseEvent& event)
 {
-    SetFocus();
-    CaptureMouse();
     OnLButtonDown(At(event), MouseMods(event));
 }
 

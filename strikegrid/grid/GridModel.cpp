@@ -997,9 +997,15 @@ long CGridModel::NotifyOwner(int row, int col, int code)
 void CGridModel::ApplyCellText(int row, int col, const wxString& text)
 {
     if (!CanEditCell(row, col) || NotifyOwner(row, col, LVN_BEGINLABELEDITA) < 0) return;
+    StoreEditedText(row, col, text);
+}
+
+void CGridModel::StoreEditedText(int row, int col, const wxString& text)
+{
     const wxString old = GetCellText(row, col);
     if (old == text) return;
     SetCellText(row, col, text);
+    // Kept when the cell takes it and the owner does not undo it (-106); else the old text is back.
     if (ValidateCellEdit(row, col, text) && NotifyOwner(row, col, LVN_ENDLABELEDITA) >= 0) {
         MarkModified(true, row, col);
         RedrawCell(row, col);

@@ -10,7 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include <wx/font.h>
+
 #include "strikegrid/grid/GridCell.h"
+
+// A print job as the grid's printing sees it: page range, current page, drawing rectangle.
+struct GridPrintJob {
+    int minPage = 1, maxPage = 0;
+    int fromPage = 1, toPage = 0;
+    int currentPage = 1;
+    GridRect drawRect;
+};
 
 class CGridModel {
 public:
@@ -219,15 +229,13 @@ public:
     bool IsCellVisible(int row, int col) { return IsCellOnScreen(row, col); }
 
     // Editing, clipboard and title tips (filled by the window; the model's forms do nothing).
-    virtual bool BeginCellEdit(int row, int col, GridPoint point, int ch) { return false; }
-    virtual void StopCellEdit() {}
     virtual bool ValidateCellEdit(int row, int col, const wxString& text);
     void MarkModified(bool modified, int row = -1, int col = -1);
-    virtual void CutSelectedCells() {}
+    virtual void CutSelectedCells();
     virtual void EditCut() {}
     virtual void EditCopy() {}
     virtual void EditPaste() {}
-    virtual void EditSelectAll() { SelectAllCells(); }
+    virtual void EditSelectAll();
     virtual void HideTitleTip() {}
     // The in-place editor a cell opens (none without a window) and its closing.
     virtual wxWindow* CreateInPlaceEditor(int row, int col, GridRect rect, uint32_t format, const wxString& text,
@@ -245,6 +253,35 @@ public:
     void OnLButtonUp(GridPoint point);
     void OnLButtonDblClk(GridPoint point);
     void OnRButtonUp(GridPoint point);
+    // The scroll codes a wheel turn of delta (120 a notch) asks for, in order.
+    std::vector<int> OnMouseWheel(int delta);
+    virtual void OnHeaderRowClick(CCellID cell);
+    virtual void OnHeaderColumnClick(CCellID cell);
+    GridPoint GetPointInCell(int row, int col, GridPoint point);
+    void SetWheelLines(int lines) { m_wheelLines = lines; }
+    void SetHideColumns(bool on) { m_hideColumns = on; }
+    void SetUnhideColumns(bool on) { m_unhideColumns = on; }
+    void SetHideRows(bool on) { m_hideRows = on; }
+    void SetUnhideRows(bool on) { m_unhideRows = on; }
+    bool IsLeftDown() const { return m_leftDown; }
+
+    // Editing: opens an editor on an editable cell (after the owner's -105), stores what it
+    // ended with, and follows Tab and arrow keys to the next cell.
+    bool BeginCellEdit(int row, int col, GridPoint point, int firstChar);
+    virtual void CommitCellEdit(int row, int col, const wxString& text);
+    void StopCellEdit();
+    // What the editor reports when it ends (endKey: the key that ended it, 0 for none).
+    void OnEditEnd(int row, int col, const wxString& text, int endKey);
+
+    // The clipboard's text of the selection: tab-separated fields, CR LF between rows, hidden
+    // rows and columns left out ("" without a selection).
+    wxString CopySelectionText() const;
+    // Pastes tab- or comma-separated lines from cell on; false when the cell is not editable.
+    bool PasteTextAt(CCellID cell, const wxString& text, bool selectPasted);
+    // Where EditPaste pastes: the selection's top left, the focus cell, or the top-left cell.
+    CCellID PasteCell();
+    // Starts dragging the selection out (the window runs the toolkit's drag).
+    virtual void BeginDragDrop() {}
 
     // Sorting. A comparison takes two cells (either may be missing) and the caller's value.
     using CompareFn = int (*)(const CGridCellBase*, const CGridCellBase*, intptr_t);
@@ -277,8 +314,29 @@ public:
     };
     std::recursive_mutex* GetLock() { return m_lock.get(); }
 
-    // The printing margins (header, footer, left, right, top, bottom, gap) kept for printing.
-    int m_printMargins[7] = {2, 2, 4, 4, 1, 1, 1};
+    // Printing. Margins in characters; a negative value keeps the old one.
+    enum { kHeaderLines, kFooterLines, kLeftMargin, kRightMargin, kTopMargin, kBottomMargin, kGap };
+    void SetPrintMargins(int header, int footer, int left, int right, int top, int bottom, int gap);
+    int GetPrintMargin(int which) const { return m_printMargins[which]; }
+    void SetPrintAsShown(bool on) { m_printAsShown = on; }
+    // The page layout for a character size, a paper size in device pixels and the printer's and
+    // the screen's pixels per inch; the page count.
+    int PrintLayout(GridSize charSize, GridSize paper, GridSize printerPpi, GridSize screenPpi);
+    // The first row and column of a page (1-based), after PrintLayout.
+    void PageStart(int page);
+    int PrintRow() const { return m_printRow; }
+    int PrintColumn() const { return m_printColumn; }
+    int PrintPagesAcross() const { return m_printPagesAcross; }
+    virtual bool BeginPrinting(wxDC* dc, GridPrintJob* job);
+    virtual bool PrintPage(wxDC* dc, GridPrintJob* job);
+    virtual void EndPrinting(wxDC* dc, GridPrintJob* job);
+    virtual void PrintCellSpan(int firstCol, int endCol, int row, GridRect& rect, wxDC* dc, bool& firstColumn);
+    virtual void PrintHeadingRows(wxDC* dc, GridPrintJob* job);
+    virtual void PrintPageHeader(wxDC* dc, GridPrintJob* job);
+    virtual void PrintPageFooter(wxDC* dc, GridPrintJob* job);
+    virtual void PrintRowHeaders(wxDC* dc, GridPrintJob* job);
+    // The header's centre text: the nearest titled window above the grid.
+    virtual wxString PrintTitle() const;
 
 protected:
     // What the window supplies. Without a window: no client area, nothing drawn or sent.
@@ -293,6 +351,18 @@ protected:
     virtual void HostSysColors(COLORREF* text, COLORREF* window, COLORREF* face, COLORREF* shadow) const;
     virtual void HostStopTimer() {}
     virtual int HostId() const { return 0; }
+    virtual void HostSetFocus() {}
+    // 0 arrow, 1 north-south, 2 west-east.
+    virtual void HostSetCursor(int cursor) {}
+    virtual void HostCapture(bool take) {}
+    // The resize tracking line at pos (client x for a column, y for a row); -1 removes it.
+    virtual void HostTrackingLine(bool vertical, int pos) {}
+    virtual void HostStartTimer() {}
+    virtual void HostShowTitleTip(const GridRect& rect, const wxString& text, const GridRect& hover,
+                                  const GridFont* font) {}
+    bool InTextArea(const CCellID& cell, GridPoint point);
+    void StoreEditedText(int row, int col, const wxString& text);
+    GridPoint ClampTrack(GridPoint point) const;
     bool HasGridWindow() const { return HostExists(); }
     void Scroll(int bar, int code, int trackPos);
     GridRect ClientRect() const;
@@ -361,5 +431,12 @@ protected:
     std::vector<int> m_colOrder;  // display column -> storage index
     int m_dragRow = -1;
     CompareFn m_compare = nullptr;
+    GridPoint m_trackMin, m_trackMax;  // where a resize's pointer is held
+    int m_printMargins[7] = {2, 2, 4, 4, 1, 1, 1};
+    wxFont m_printerFont;
+    GridSize m_printCharSize, m_printPaperSize, m_printLogicalPage;
+    int m_printPageHeight = 0, m_printPageWidth = 0;
+    int m_printRow = 0, m_printColumn = 0;
+    int m_printPageCount = 0, m_printPagesAcross = 1;
     std::unique_ptr<std::recursive_mutex> m_lock;
 };

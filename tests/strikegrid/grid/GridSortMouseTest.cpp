@@ -116,16 +116,15 @@ TEST(GridMouse, ClicksToTheOwner)
     g.OnLButtonDblClk(in);
     g.OnRButtonUp(in);
     g.OnRButtonUp(GridPoint{5000, 5000});  // outside every cell
-    ASSERT_EQ(3u, g.notes.size());
-    EXPECT_EQ(NM_DBLCLK, g.notes[0].code);
-    EXPECT_EQ(NM_RCLICK, g.notes[1].code);
-    EXPECT_EQ(3, g.notes[1].row);
-    EXPECT_EQ(NM_RCLICK, g.notes[2].code);
-    EXPECT_EQ(-1, g.notes[2].row);
-    EXPECT_EQ(-1, g.notes[2].column);
-    // A drag extends the block from the press.
+    // The double click on the editable focus cell asks to edit (-105) before it tells -3.
+    EXPECT_EQ((std::vector<int>{LVN_BEGINLABELEDITA, NM_DBLCLK, NM_RCLICK, NM_RCLICK}), g.Codes());
+    EXPECT_EQ(3, g.notes[2].row);
+    EXPECT_EQ(-1, g.notes[3].row);
+    EXPECT_EQ(-1, g.notes[3].column);
+    // A drag from a cell that is not the focus extends the block from the press.
     GridRect to;
     ASSERT_TRUE(g.GetCellRect(5, 4, &to));
+    g.SetFocusCell(1, 1);
     g.OnLButtonDown(in, 0);
     g.OnMouseMove(GridPoint{to.left + 3, to.top + 3});
     g.OnLButtonUp(GridPoint{to.left + 3, to.top + 3});

@@ -142,7 +142,8 @@ TEST_F(GridWindow, ScrollBarAndWheelScroll)
     wheel.m_wheelDelta = 120;
     wheel.m_linesPerAction = 3;
     grid->GetEventHandler()->ProcessEvent(wheel);
-    EXPECT_EQ(top - 3, grid->GetTopLeftScrollableCell().row);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return grid->GetTopLeftScrollableCell().row == top - 3; }))
+        << grid->GetTopLeftScrollableCell().row;
 }
 
 TEST_F(GridWindow, ClicksReachTheOwner)
@@ -163,6 +164,10 @@ TEST_F(GridWindow, ClicksReachTheOwner)
             if (n.code == NM_DBLCLK) return true;
         return false;
     }));
+    // The double click opened the editor on the cell: Esc closes it.
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() != nullptr; }));
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() == nullptr; }));
     frame->notes.clear();
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
     ASSERT_TRUE(wxtest::WaitFor([&] { return !frame->notes.empty() && frame->notes.back().code == NM_RCLICK; }));
