@@ -2,6 +2,7 @@
 // character), a client area of a chosen size and an owner that records notifications and
 // answers them from a table.
 #pragma once
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
     GridSize client;
     std::vector<GridNotifyInfo> notes;
     std::map<int, long> answers;
+    // Answers by notification when set (else the table above).
+    std::function<long(const GridNotifyInfo&)> answer;
+    int editorsOpened = 0, editorsClosed = 0;
+    CCellID editorCell;
     std::vector<int> Codes() const
     {
         std::vector<int> codes;
@@ -41,6 +46,15 @@ public:
     }
     // The column order, for tests that move columns.
     std::vector<int>& ColumnOrder() { return m_colOrder; }
+
+    // An editor stand-in: the model only keeps the pointer and hands it back to close it.
+    wxWindow* CreateInPlaceEditor(int row, int col, GridRect, uint32_t, const wxString&, int) override
+    {
+        ++editorsOpened;
+        editorCell = CCellID(row, col);
+        return reinterpret_cast<wxWindow*>(&editorsOpened);
+    }
+    void CloseInPlaceEditor(wxWindow*) override { ++editorsClosed; }
 
 protected:
     bool HostExists() const override { return true; }
@@ -54,6 +68,7 @@ protected:
     long HostNotify(const GridNotifyInfo& info) override
     {
         notes.push_back(info);
+        if (answer) return answer(info);
         auto it = answers.find(info.code);
         return it == answers.end() ? 0 : it->second;
     }
