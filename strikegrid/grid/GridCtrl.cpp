@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <wx/thread.h>
+
 #include <wx/bitmap.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
@@ -129,26 +131,17 @@ void CGridCtrl::HostCapture(bool take)
 
 void CGridCtrl::HostTrackingLine(bool vertical, int pos)
 {
-    // GTK 3 draws no inverted lines: the line is an overlay over the grid's picture.
-    wxClientDC dc(this);
-    {
-        wxDCOverlay overlay(m_overlay, &dc);
-        overlay.Clear();
-        if (pos >= 0) {
-            dc.SetPen(wxPen(*wxBLACK, 2));
-            const wxSize size = GetClientSize();
-            if (vertical)
-                dc.DrawLine(pos, 0, pos, size.y);
-            else
-                dc.DrawLine(0, pos, size.x, pos);
-        }
-    }
-    if (pos < 0) {
-        m_overlay.Reset();
-        wxWindow::Refresh(false);
-    }
+    // GTK 3 draws no inverted lines: the line is painted over the cells with the rest of the
+    // picture, and the strips it leaves and enters are repainted.
+    const wxSize size = GetClientSize();
+    auto strip = [&](bool v, int at) {
+        if (at < 0) return;
+        RefreshRect(v ? wxRect(at - 2, 0, 5, size.y) : wxRect(0, at - 2, size.x, 5), false);
+    };
+    strip(m_trackVertical, m_trackPos);
     m_trackPos = pos;
     m_trackVertical = vertical;
+    strip(vertical, pos);
 }
 
 void CGridCtrl::HostShowTitleTip(const GridRect& rect, const wxString& text, const GridRect& hover,
@@ -216,8 +209,19 @@ void CGridCtrl::HostApplyScrollBar(int bar)
         SetScrollbar(orient, 0, 0, 0);
 }
 
+bool CGridCtrl::HostOnGuiThread() const { return wxIsMainThread(); }
+
 void CGridCtrl::HostInvalidate(const GridRect* rect)
 {
+    if (!wxIsMainThread()) {
+        // Cells changed on another thread (under the grid lock): the GUI thread repaints.
+        if (!m_repaintQueued.exchange(true))
+            CallAfter([this] {
+                m_repaintQueued = false;
+                wxWindow::Refresh(false);
+            });
+        return;
+    }
     if (rect)
         RefreshRect(ToWxRect(*rect), false);
     else
@@ -261,6 +265,8 @@ void CGridCtrl::OnTimerEvent(wxTimerEvent&)
 
 void CGridCtrl::OnPaint(wxPaintEvent&)
 {
+    // Held while painting too, so that cells another thread writes under it are read whole.
+    CLockObject lock(GetLock());
     const wxRect clip = GetUpdateRegion().GetBox();
     if (m_buffered) {
         wxBufferedPaintDC dc(this);
@@ -362,6 +368,15 @@ void CGridCtrl::OnDraw(wxDC& dc, const wxRect& clipBox)
     }
     dc.SetPen(wxNullPen);
     PaintBorder(dc);
+    if (m_trackPos >= 0) {
+        const wxSize size = GetClientSize();
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(wxColour(64, 64, 64)));
+        if (m_trackVertical)
+            dc.DrawRectangle(m_trackPos - 1, 0, 2, size.y);
+        else
+            dc.DrawRectangle(0, m_trackPos - 1, size.x, 2);
+    }
 }
 
 void CGridCtrl::PaintBorder(wxDC& dc)

@@ -3,9 +3,10 @@
 // notifications go to the parent as GridNotifyEvent, processed at once; the handler's
 // SetResult is the grid's answer.
 #pragma once
+#include <atomic>
+
 #include <wx/dnd.h>
 #include <wx/event.h>
-#include <wx/overlay.h>
 #include <wx/popupwin.h>
 #include <wx/print.h>
 #include <wx/textctrl.h>
@@ -157,6 +158,7 @@ protected:
     int HostId() const override { return GetId(); }
     void DrawCellImage(wxDC* dc, int image, int x, int y) override;
     void HostSetFocus() override { SetFocus(); }
+    bool HostOnGuiThread() const override;
     void HostSetCursor(int cursor) override;
     void HostCapture(bool take) override;
     void HostTrackingLine(bool vertical, int pos) override;
@@ -177,7 +179,7 @@ protected:
 
     CTitleTip* m_titleTip = nullptr;
     CGridDropTarget m_dropTarget{this};
-    wxOverlay m_overlay;
+    std::atomic<bool> m_repaintQueued{false};
     int m_trackPos = -1;
     bool m_trackVertical = true;
     wxImageList* m_images = nullptr;

@@ -834,6 +834,10 @@ void CGridModel::OnAutoScrollTick(GridPoint cursor)
 
 bool CGridModel::RedrawCell(int row, int col)
 {
+    if (!HostOnGuiThread()) {
+        HostInvalidate(nullptr);
+        return false;
+    }
     if (!m_redraw || !IsCellOnScreen(row, col)) return false;
     GridRect rect;
     if (!GetCellRect(row, col, &rect)) return false;
@@ -1393,6 +1397,10 @@ void CGridModel::Refresh()
 
 bool CGridModel::InvalidateCell(int row, int col)
 {
+    if (!HostOnGuiThread()) {
+        HostInvalidate(nullptr);
+        return false;
+    }
     if (!HostExists() || !m_redraw || !IsValid(row, col) || !IsCellOnScreen(row, col)) return false;
     GridRect rect;
     if (!GetCellRect(row, col, &rect)) return false;

@@ -327,7 +327,9 @@ public:
     int PrintRow() const { return m_printRow; }
     int PrintColumn() const { return m_printColumn; }
     int PrintPagesAcross() const { return m_printPagesAcross; }
-    virtual bool BeginPrinting(wxDC* dc, GridPrintJob* job);
+    // paper, printerPpi: the page in device pixels and its resolution when dc is not the
+    // printer's (a preview measures on a memory DC).
+    virtual bool BeginPrinting(wxDC* dc, GridPrintJob* job, GridSize paper = {}, GridSize printerPpi = {});
     virtual bool PrintPage(wxDC* dc, GridPrintJob* job);
     virtual void EndPrinting(wxDC* dc, GridPrintJob* job);
     virtual void PrintCellSpan(int firstCol, int endCol, int row, GridRect& rect, wxDC* dc, bool& firstColumn);
@@ -352,6 +354,9 @@ protected:
     virtual void HostStopTimer() {}
     virtual int HostId() const { return 0; }
     virtual void HostSetFocus() {}
+    // False on a thread other than the window's: cells may change there (under the lock), the
+    // window is repainted as a whole by its own thread.
+    virtual bool HostOnGuiThread() const { return true; }
     // 0 arrow, 1 north-south, 2 west-east.
     virtual void HostSetCursor(int cursor) {}
     virtual void HostCapture(bool take) {}

@@ -105,7 +105,7 @@ void CGridModel::PageStart(int page)
     }
 }
 
-bool CGridModel::BeginPrinting(wxDC* dc, GridPrintJob* job)
+bool CGridModel::BeginPrinting(wxDC* dc, GridPrintJob* job, GridSize paperSize, GridSize ppiSize)
 {
     if (!dc || !job || !dc->IsOk()) return false;
     m_printerFont = PrinterFont(false);
@@ -113,8 +113,8 @@ bool CGridModel::BeginPrinting(wxDC* dc, GridPrintJob* job)
     // The first 52 letters of a-z, A-S, A, T-Z.
     const wxSize extent = dc->GetTextExtent(wxString::FromAscii("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSATUVWXY"));
     const GridSize charSize{std::max(1, extent.x / 52), std::max(1, extent.y)};
-    const wxSize paper = dc->GetSize();
-    const wxSize printerPpi = dc->GetPPI();
+    const wxSize paper = paperSize.cx > 0 ? wxSize(paperSize.cx, paperSize.cy) : dc->GetSize();
+    const wxSize printerPpi = ppiSize.cx > 0 ? wxSize(ppiSize.cx, ppiSize.cy) : dc->GetPPI();
     const GridSize screenPpi{96, 96};
     PrintLayout(charSize, GridSize{paper.x, paper.y}, GridSize{printerPpi.x, printerPpi.y}, screenPpi);
     job->minPage = job->fromPage = 1;
@@ -127,8 +127,10 @@ bool CGridModel::PrintPage(wxDC* dc, GridPrintJob* job)
 {
     if (!dc || !job || !dc->IsOk() || m_printLogicalPage.cx <= 0 || m_printLogicalPage.cy <= 0) return false;
     dc->SetFont(m_printerFont.IsOk() ? m_printerFont : PrinterFont(false));
-    dc->SetUserScale(double(m_printPaperSize.cx) / m_printLogicalPage.cx,
-                     double(m_printPaperSize.cy) / m_printLogicalPage.cy);
+    // The page's logical units over whatever the DC's pixels are (printer, file or preview).
+    const wxSize device = dc->GetSize();
+    const GridSize paper = device.x > 0 && device.y > 0 ? GridSize{device.x, device.y} : m_printPaperSize;
+    dc->SetUserScale(double(paper.cx) / m_printLogicalPage.cx, double(paper.cy) / m_printLogicalPage.cy);
     const GridSize ch = m_printCharSize;
     const int leftMargin = m_printMargins[kLeftMargin] * ch.cx;
     int ox = leftMargin, oy = 0;

@@ -4,6 +4,7 @@
 #include <wx/dcps.h>
 #include <wx/dataobj.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/settings.h>
 #include <wx/time.h>
 
@@ -310,7 +311,17 @@ wxString CGridCtrl::PrintTitle() const
 void GridPrintout::OnPreparePrinting()
 {
     m_job = GridPrintJob();
-    if (wxDC* dc = GetDC()) m_grid->BeginPrinting(dc, &m_job);
+    int pw = 0, ph = 0, px = 0, py = 0;
+    GetPageSizePixels(&pw, &ph);
+    GetPPIPrinter(&px, &py);
+    if (wxDC* dc = GetDC()) {
+        m_grid->BeginPrinting(dc, &m_job, GridSize{pw, ph}, GridSize{px, py});
+    } else {
+        // Not yet given a DC (a preview asks for the pages first): measure on a memory DC.
+        wxBitmap bitmap(8, 8);
+        wxMemoryDC memory(bitmap);
+        m_grid->BeginPrinting(&memory, &m_job, GridSize{pw, ph}, GridSize{px, py});
+    }
 }
 
 void GridPrintout::GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo)

@@ -63,10 +63,8 @@ public:
     void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* quote) override
     {
         if (!quote) return;
-        const CThostFtdcDepthMarketDataField copy = *quote;
-        wxWindow* frame = m_frame;
-        // The quote is copied and shown on the GUI thread.
-        m_frame->CallAfter([frame, copy] { static_cast<GridDemoFrame*>(frame)->ShowQuote(copy); });
+        // The quote thread writes the cells under the grid lock; the GUI thread repaints.
+        m_frame->WriteQuote(*quote);
     }
 
 private:
@@ -103,6 +101,8 @@ GridDemoFrame::GridDemoFrame(const std::vector<std::string>& instruments)
             if (CGridCellBase* cell = m_grid->GetCell(row, col)) cell->SetFormat(DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     }
     m_grid->SetColumnWidth(0, 90);
+    // Header clicks sort (live quotes keep going into each instrument's own row).
+    if (live) m_grid->SetSortOnHeaderClick(true);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_grid, 1, wxEXPAND);
     SetSizer(sizer);
@@ -140,15 +140,28 @@ bool GridDemoFrame::StartFeed(const std::string& front, const std::string& flowD
 
 int GridDemoFrame::RowOf(const std::string& instrument) const
 {
-    for (size_t i = 0; i < m_instruments.size(); ++i)
-        if (m_instruments[i] == instrument) return int(i) + 2;
+    const wxString id = wxString::FromUTF8(instrument);
+    for (int row = m_grid->GetFixedRows(); row < m_grid->GetRowCount(); ++row)
+        if (m_grid->GetCellText(row, 0) == id) return row;
     return -1;
 }
 
-void GridDemoFrame::ShowQuote(const CThostFtdcDepthMarketDataField& q)
+std::string GridDemoFrame::RowOrder() const
 {
-    const int row = RowOf(Field(q.InstrumentID, sizeof q.InstrumentID));
-    if (row < 0) return;
+    CGridModel::CLockObject lock(*m_grid);
+    std::string order;
+    for (int row = m_grid->GetFixedRows(); row < m_grid->GetRowCount(); ++row)
+        order += (order.empty() ? "" : " ") + m_grid->GetCellText(row, 0).utf8_string() + "=" +
+                 m_grid->GetCellText(row, 1).utf8_string();
+    return order;
+}
+
+int GridDemoFrame::WriteQuote(const CThostFtdcDepthMarketDataField& q)
+{
+    const std::string id = Field(q.InstrumentID, sizeof q.InstrumentID);
+    CGridModel::CLockObject lock(*m_grid);
+    const int row = RowOf(id);
+    if (row < 0) return -1;
     const bool hasChange = std::isfinite(q.LastPrice) && q.LastPrice < DBL_MAX / 2 && q.PreSettlementPrice < DBL_MAX / 2;
     const wxString texts[kDemoCols] = {
         Field(q.InstrumentID, sizeof q.InstrumentID),
@@ -177,16 +190,27 @@ void GridDemoFrame::ShowQuote(const CThostFtdcDepthMarketDataField& q)
         if (m_grid->GetCellText(row, col) == texts[col]) continue;
         m_grid->SetCellText(row, col, texts[col]);
         if (col <= 2 && hasChange) m_grid->SetCellTextColor(row, col, q.LastPrice >= q.PreSettlementPrice ? up : down);
-        m_grid->RedrawCell(row, col);
     }
+    const wxString last = texts[1];
+    CallAfter([this, id, last] { QuoteShown(id, last); });
+    return row;
+}
+
+void GridDemoFrame::QuoteShown(const std::string& id, const wxString& last)
+{
+    const int row = RowOf(id);
+    for (int col = 0; col < kDemoCols && row >= 0; ++col) m_grid->RedrawCell(row, col);
     ++m_quotesShown;
-    std::fprintf(stderr, "griddemo: quote %d %s %s\n", m_quotesShown, texts[0].utf8_str().data(),
-                 texts[1].utf8_str().data());
+    std::fprintf(stderr, "griddemo: quote %d %s %s row %d\n", m_quotesShown, id.c_str(), last.utf8_str().data(), row);
 }
 
 void GridDemoFrame::OnGridNotify(GridNotifyEvent& event)
 {
     notes.push_back(event.Info());
+    const GridNotifyInfo& info = event.Info();
+    if (info.code == NM_CLICK && info.row >= 0 && info.row < m_grid->GetFixedRows())
+        std::fprintf(stderr, "griddemo: header %d sorted %d: %s\n", info.column, m_grid->GetSortColumn(),
+                     RowOrder().c_str());
     event.SetResult(0);
 }
 

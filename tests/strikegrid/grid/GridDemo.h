@@ -21,10 +21,16 @@ public:
     CGridCtrl* Grid() const { return m_grid; }
     // Subscribes the instruments at a front ("tcp://host:port"); flow files go to flowDir.
     bool StartFeed(const std::string& front, const std::string& flowDir);
-    // Writes a quote into its instrument's row (GUI thread).
-    void ShowQuote(const CThostFtdcDepthMarketDataField& quote);
+    // Writes a quote into its instrument's row under the grid lock (any thread); the row is
+    // repainted on the GUI thread. The row the quote went to, -1 for none.
+    int WriteQuote(const CThostFtdcDepthMarketDataField& quote);
+    // The repaint and the log line of a written quote (GUI thread).
+    void QuoteShown(const std::string& instrument, const wxString& last);
     int QuotesShown() const { return m_quotesShown; }
+    // The row showing the instrument now (rows move when sorted).
     int RowOf(const std::string& instrument) const;
+    // "id=last ..." of the rows in their shown order.
+    std::string RowOrder() const;
     // What the owner heard, in order.
     std::vector<GridNotifyInfo> notes;
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -102,4 +103,73 @@ TEST(GridDemoRoad, LiveQuotesChangeWhileKeysScroll)
     const wxRect corner(3, 3, 80, 28), body(200, 4, 300, 30);
     EXPECT_EQ(0, Differ(scrolled.GetSubImage(corner), home.GetSubImage(corner)));
     EXPECT_GT(Differ(scrolled.GetSubImage(body), home.GetSubImage(body)), 50);
+}
+
+// A header click sorts the rows by last price while quotes keep arriving; each quote still
+// goes into its own instrument's row.
+TEST(GridDemoRoad, HeaderClickSortsWhileQuotesArrive)
+{
+    ProgramRun run;
+    ASSERT_TRUE(run.StartFront()) << run.Read("front.err");
+    const std::string err = run.Dir() + "/griddemo.err";
+    const pid_t demo = fork();
+    ASSERT_GE(demo, 0);
+    if (demo == 0) {
+        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::setenv("GDK_BACKEND", "x11", 1);
+        ::setenv("NO_AT_BRIDGE", "1", 1);
+        const std::string bin = std::string(QM_BIN_DIR) + "/griddemo";
+        const std::string front = "tcp://127.0.0.1:" + std::to_string(run.FrontPort());
+        ::execl(bin.c_str(), bin.c_str(), "--front", front.c_str(), "--flow", run.Dir().c_str(), (char*)nullptr);
+        ::_exit(127);
+    }
+    struct Reap {
+        pid_t pid;
+        ~Reap()
+        {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reap{demo};
+    const wxRect rect = xdrive::WaitForWindow("Grid demo", std::chrono::seconds(20));
+    ASSERT_FALSE(rect.IsEmpty()) << xdrive::MappedTitles();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(Slurp(err), "griddemo: quote") >= 14; }, std::chrono::seconds(30)));
+    // The 最新价 header: column 1, right of the 90-pixel instrument column, in the first row.
+    xdrive::Click(wxPoint(rect.x + 90 + 40, rect.y + 8));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Slurp(err).find("griddemo: header 1") != std::string::npos; },
+                                  std::chrono::seconds(10)))
+        << Slurp(err);
+    std::string log = Slurp(err);
+    const size_t at = log.find("griddemo: header 1");
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    // The rows in byte order of their last prices: "10..." before "9...".
+    std::vector<std::string> ids, prices;
+    std::istringstream fields(line.substr(line.find(": ", 10) + 2));
+    for (std::string f; fields >> f;) {
+        ids.push_back(f.substr(0, f.find('=')));
+        prices.push_back(f.substr(f.find('=') + 1));
+    }
+    ASSERT_EQ(7u, ids.size()) << line;
+    EXPECT_TRUE(std::is_sorted(prices.begin(), prices.end())) << line;
+    // Later quotes go to the row where the sort put their instrument.
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(Slurp(err).substr(at), "griddemo: quote") >= 10; },
+                                  std::chrono::seconds(20)));
+    xdrive::WaitScreenStable(rect, std::chrono::milliseconds(100), std::chrono::seconds(3));
+    xdrive::Screenshot(rect, "grid_demo_live_sorted");
+    log = Slurp(err).substr(at);
+    std::istringstream lines(log);
+    int checked = 0;
+    for (std::string l; std::getline(lines, l);) {
+        if (l.rfind("griddemo: quote", 0) != 0) continue;
+        std::istringstream q(l.substr(16));
+        int n = 0, row = -1;
+        std::string id, price, word;
+        q >> n >> id >> price >> word >> row;
+        const auto it = std::find(ids.begin(), ids.end(), id);
+        ASSERT_NE(ids.end(), it) << l;
+        EXPECT_EQ(2 + int(it - ids.begin()), row) << l;
+        ++checked;
+    }
+    EXPECT_GE(checked, 10);
 }

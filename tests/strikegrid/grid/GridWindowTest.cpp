@@ -7,6 +7,9 @@
 #include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/panel.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/print.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
@@ -218,4 +221,127 @@ TEST(GridText, ChineseTitlesUseAFaceThatCoversThem)
     EXPECT_NE(dc.GetTextExtent(missing).x, dc.GetTextExtent(chinese).x) << "drawn with fallback boxes";
     EXPECT_TRUE(GridWxFont(*font).GetFaceName().Contains("CJK")) << GridWxFont(*font).GetFaceName();
     frame->Destroy();
+}
+
+TEST_F(GridWindow, TypingEditsEscRestoresEnterCommits)
+{
+    const wxString old = grid->GetCellText(2, 1);
+    sim.Char('7');
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() != nullptr; }));
+    EXPECT_EQ("7", grid->Editor()->GetValue());
+    wxtest::SaveScreenshot(frame, "grid_demo_editing");
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() == nullptr; }));
+    EXPECT_EQ(old, grid->GetCellText(2, 1));
+    auto codes = [&] {
+        std::vector<int> c;
+        for (const GridNotifyInfo& n : frame->notes) c.push_back(n.code);
+        return c;
+    };
+    EXPECT_EQ((std::vector<int>{LVN_BEGINLABELEDITA}), codes());
+    frame->notes.clear();
+    sim.Char('7');
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() != nullptr; }));
+    sim.Char('5');
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() == nullptr; }));
+    EXPECT_EQ("75", grid->GetCellText(2, 1));
+    EXPECT_EQ((std::vector<int>{LVN_BEGINLABELEDITA, LVN_ENDLABELEDITA}), codes());
+    EXPECT_EQ(grid, wxWindow::FindFocus());
+    // A focus loss during an edit commits once.
+    frame->notes.clear();
+    sim.Char('9');
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() != nullptr; }));
+    grid->SetFocus();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() == nullptr; }));
+    EXPECT_EQ("9", grid->GetCellText(2, 1));
+    EXPECT_EQ((std::vector<int>{LVN_BEGINLABELEDITA, LVN_ENDLABELEDITA}), codes());
+}
+
+TEST_F(GridWindow, DividerDragResizesWithATrackingLine)
+{
+    GridRect header;
+    ASSERT_TRUE(grid->GetCellRect(0, 2, &header));
+    const int before = grid->GetColumnWidth(1);
+    const wxPoint press = grid->ClientToScreen(wxPoint(header.left + 1, header.top + 6));
+    sim.MouseMove(press);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->GetMouseMode() == MouseOverColumnDivider; }));
+    sim.MouseDown();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->GetMouseMode() == MouseSizingColumn; }));
+    sim.MouseMove(press + wxPoint(40, 30));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->TrackingLine() == header.left + 1 + 40; }));
+    wxtest::Settle(frame);
+    wxtest::SaveScreenshot(frame, "grid_demo_resize_tracking");
+    sim.MouseUp();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->GetMouseMode() == MouseIdle; }));
+    EXPECT_EQ(before + 40 + 1, grid->GetColumnWidth(1));
+    EXPECT_EQ(-1, grid->TrackingLine());
+}
+
+TEST_F(GridWindow, TitleTipShowsLongTextAndAClickOnItSelectsTheCell)
+{
+    grid->SetCellText(4, 3, "a text far too long for its narrow cell");
+    grid->RedrawCell(4, 3);
+    GridRect r;
+    ASSERT_TRUE(grid->GetCellRect(4, 3, &r));
+    sim.MouseMove(grid->ClientToScreen(wxPoint(r.left + 20, r.top + 4)));
+    sim.MouseMove(grid->ClientToScreen(wxPoint(r.left + 22, r.top + 5)));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->TitleTip().IsShown(); }));
+    EXPECT_EQ(" a text far too long for its narrow cell ", grid->TitleTip().Text());
+    wxtest::WaitFor([] { return false; }, 200);
+    wxtest::SaveScreenshot(frame, "grid_demo_title_tip");
+    // The click lands on the tip, which hands it to the cell beneath.
+    frame->notes.clear();
+    sim.MouseClick();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return !frame->notes.empty() && frame->notes.back().code == NM_CLICK; }));
+    EXPECT_FALSE(grid->TitleTip().IsShown());
+    EXPECT_EQ(CCellID(4, 3), grid->GetFocusCell());
+    EXPECT_TRUE(grid->IsSelectedCell(4, 3));
+}
+
+TEST_F(GridWindow, CopyAndPasteThroughTheClipboard)
+{
+    sim.Char('C', wxMOD_CONTROL);
+    wxtest::WaitFor([] { return false; }, 200);
+    grid->SetFocusCell(6, 4);
+    grid->SetSelectedRange(6, 4, 6, 4);
+    sim.Char('V', wxMOD_CONTROL);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->GetCellText(6, 4) == grid->GetCellText(2, 1); }))
+        << grid->GetCellText(6, 4);
+}
+
+TEST(GridPrint, PostScriptFileAndPreview)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Print test", wxPoint(10, 10), wxSize(500, 400));
+    auto* grid = new CGridCtrl(frame, 4003, wxDefaultPosition, wxSize(480, 360), 150, 6, 1, 1);
+    for (int r = 0; r < 150; ++r)
+        for (int c = 0; c < 6; ++c) grid->SetCellText(r, c, wxString::Format("%d-%d", r, c));
+    frame->Show();
+    const wxString path = wxFileName::CreateTempFileName("gridprint") + ".ps";
+    const int pages = PrintGridToPostScript(grid, path);
+    ASSERT_GT(pages, 1);
+    wxFile file(path);
+    wxString text;
+    ASSERT_TRUE(file.ReadAll(&text));
+    size_t count = 0;
+    for (size_t at = text.find("%%Page:"); at != wxString::npos; at = text.find("%%Page:", at + 1)) ++count;
+    EXPECT_EQ(size_t(pages), count);
+    for (int p = 1; p <= pages; ++p)
+        EXPECT_NE(wxString::npos, text.find(wxString::Format("(Page %d of %d)", p, pages))) << p;
+    wxRemoveFile(path);
+    // The same pages in the toolkit's preview.
+    auto* preview = new wxPrintPreview(new GridPrintout(grid), new GridPrintout(grid));
+    ASSERT_TRUE(preview->IsOk());
+    auto* previewFrame = new wxPreviewFrame(preview, nullptr, "Grid preview", wxPoint(0, 0), wxSize(700, 800));
+    previewFrame->Initialize();
+    previewFrame->Show();
+    wxtest::Settle(previewFrame);
+    // The preview asks for the pages when it draws the first one.
+    EXPECT_GT(preview->GetMaxPage(), 1);
+    EXPECT_NEAR(pages, preview->GetMaxPage(), 1);  // its page and font sizes are the screen's
+    wxtest::SaveScreenshot(previewFrame, "grid_print_preview");
+    previewFrame->Destroy();
+    frame->Destroy();
+    wxtest::WaitFor([] { return false; }, 50);
 }
