@@ -45,6 +45,32 @@ long Differ(const wxImage& a, const wxImage& b)
     return n;
 }
 
+// The demo in its live mode against the run's front, its standard error in err; ended with
+// the test.
+struct LiveDemo {
+    pid_t pid = -1;
+    LiveDemo(ProgramRun& run, const std::string& err)
+    {
+        pid = fork();
+        if (pid == 0) {
+            const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 2);
+            ::setenv("GDK_BACKEND", "x11", 1);
+            ::setenv("NO_AT_BRIDGE", "1", 1);
+            const std::string bin = std::string(QM_BIN_DIR) + "/griddemo";
+            const std::string front = "tcp://127.0.0.1:" + std::to_string(run.FrontPort());
+            ::execl(bin.c_str(), bin.c_str(), "--front", front.c_str(), "--flow", run.Dir().c_str(), (char*)nullptr);
+            ::_exit(127);
+        }
+    }
+    ~LiveDemo()
+    {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
 } // namespace
 
 TEST(GridDemoRoad, LiveQuotesChangeWhileKeysScroll)
@@ -52,26 +78,8 @@ TEST(GridDemoRoad, LiveQuotesChangeWhileKeysScroll)
     ProgramRun run;
     ASSERT_TRUE(run.StartFront()) << run.Read("front.err");
     const std::string err = run.Dir() + "/griddemo.err";
-    const pid_t demo = fork();
-    ASSERT_GE(demo, 0);
-    if (demo == 0) {
-        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 2);
-        ::setenv("GDK_BACKEND", "x11", 1);
-        ::setenv("NO_AT_BRIDGE", "1", 1);
-        const std::string bin = std::string(QM_BIN_DIR) + "/griddemo";
-        const std::string front = "tcp://127.0.0.1:" + std::to_string(run.FrontPort());
-        ::execl(bin.c_str(), bin.c_str(), "--front", front.c_str(), "--flow", run.Dir().c_str(), (char*)nullptr);
-        ::_exit(127);
-    }
-    struct Reap {
-        pid_t pid;
-        ~Reap()
-        {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    } reap{demo};
+    const LiveDemo demo(run, err);
+    ASSERT_GT(demo.pid, 0);
     unsigned long window = 0;
     const wxRect rect = xdrive::WaitForWindow("Grid demo", std::chrono::seconds(20));
     ASSERT_FALSE(rect.IsEmpty()) << xdrive::MappedTitles() << Slurp(err);
@@ -112,26 +120,8 @@ TEST(GridDemoRoad, HeaderClickSortsWhileQuotesArrive)
     ProgramRun run;
     ASSERT_TRUE(run.StartFront()) << run.Read("front.err");
     const std::string err = run.Dir() + "/griddemo.err";
-    const pid_t demo = fork();
-    ASSERT_GE(demo, 0);
-    if (demo == 0) {
-        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 2);
-        ::setenv("GDK_BACKEND", "x11", 1);
-        ::setenv("NO_AT_BRIDGE", "1", 1);
-        const std::string bin = std::string(QM_BIN_DIR) + "/griddemo";
-        const std::string front = "tcp://127.0.0.1:" + std::to_string(run.FrontPort());
-        ::execl(bin.c_str(), bin.c_str(), "--front", front.c_str(), "--flow", run.Dir().c_str(), (char*)nullptr);
-        ::_exit(127);
-    }
-    struct Reap {
-        pid_t pid;
-        ~Reap()
-        {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    } reap{demo};
+    const LiveDemo demo(run, err);
+    ASSERT_GT(demo.pid, 0);
     const wxRect rect = xdrive::WaitForWindow("Grid demo", std::chrono::seconds(20));
     ASSERT_FALSE(rect.IsEmpty()) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(Slurp(err), "griddemo: quote") >= 14; }, std::chrono::seconds(30)));
