@@ -2,6 +2,9 @@
 // in place, the focus cell and its headers are marked, the owner hears -100 then -101, the
 // scroll bar and the wheel scroll, Tab leaves the grid when it does not want it, Chinese
 // titles draw with a real face.
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -342,6 +345,41 @@ TEST(GridPrint, PostScriptFileAndPreview)
     EXPECT_NEAR(pages, preview->GetMaxPage(), 1);  // its page and font sizes are the screen's
     wxtest::SaveScreenshot(previewFrame, "grid_print_preview");
     previewFrame->Destroy();
+    frame->Destroy();
+    wxtest::WaitFor([] { return false; }, 50);
+}
+
+// Two threads change cells under the grid lock while the GUI thread paints (run it in the
+// ThreadSanitizer build, QM_TSAN=ON, to see it clean).
+TEST(GridLock, ThreadsWriteWhileTheWindowPaints)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "lock", wxPoint(10, 10), wxSize(500, 400));
+    auto* grid = new CGridCtrl(frame, 4003, wxDefaultPosition, wxSize(480, 360), 40, 6, 1, 1);
+    frame->Show();
+    wxtest::Settle(frame);
+    ASSERT_NE(nullptr, grid->GetLock());
+    std::atomic<int> written{0};
+    auto writer = [&](int seed) {
+        for (int i = 0; i < 3000; ++i) {
+            CGridCtrl::CLockObject lock(*grid);
+            grid->SetCellText(1 + (i * seed) % 39, 1 + i % 5, wxString::Format("%d.%d", seed, i));
+            ++written;
+        }
+    };
+    std::thread a(writer, 3), b(writer, 7);
+    int paints = 0;
+    while (written < 6000) {
+        grid->Refresh(false);
+        grid->Update();
+        wxTheApp->Yield(true);
+        ++paints;
+    }
+    a.join();
+    b.join();
+    wxtest::Settle(frame);
+    EXPECT_GT(paints, 0);
+    EXPECT_FALSE(grid->GetCellText(1 + (2999 * 7) % 39, 1 + 2999 % 5).empty());
     frame->Destroy();
     wxtest::WaitFor([] { return false; }, 50);
 }
