@@ -1,0 +1,291 @@
+#include "strikegrid/grid/GridDraw.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include <wx/control.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+#include <wx/tokenzr.h>
+
+#include "strikegrid/grid/GridCell.h"
+#include "strikegrid/grid/GridModel.h"
+#include "terminal/util/gui/FontFaces.h"
+
+namespace {
+
+struct FontKey {
+    GridFont font;
+    bool operator<(const FontKey& o) const
+    {
+        const GridFont &a = font, &b = o.font;
+        if (a.face != b.face) return a.face < b.face;
+        if (a.pointSize != b.pointSize) return a.pointSize < b.pointSize;
+        if (a.weight != b.weight) return a.weight < b.weight;
+        if (a.italic != b.italic) return a.italic < b.italic;
+        return a.underline < b.underline;
+    }
+};
+
+wxColour Sys(wxSystemColour which) { return wxSystemSettings::GetColour(which); }
+
+// The two-colour bevel of a fixed cell: highlight top and left, dark shadow right and bottom.
+void DrawBevel(wxDC& dc, const GridRect& r)
+{
+    dc.SetPen(wxPen(Sys(wxSYS_COLOUR_3DHIGHLIGHT), 1));
+    dc.DrawLine(r.right, r.top, r.left, r.top);
+    dc.DrawLine(r.left, r.top, r.left, r.bottom);
+    dc.SetPen(wxPen(Sys(wxSYS_COLOUR_3DDKSHADOW), 1));
+    dc.DrawLine(r.right, r.top, r.right, r.bottom);
+    dc.DrawLine(r.right, r.bottom, r.left - 1, r.bottom);
+}
+
+void Fill(wxDC& dc, const GridRect& r, COLORREF clr)  // r: right and bottom exclusive
+{
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(GridColour(clr)));
+    dc.DrawRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+} // namespace
+
+const wxFont& GridWxFont(const GridFont& font)
+{
+    static std::mutex lock;
+    static std::map<FontKey, wxFont> cache;
+    static const GridFont* lastDesc = nullptr;
+    static GridFont lastValue;
+    static const wxFont* lastFont = nullptr;
+    std::lock_guard<std::mutex> guard(lock);
+    if (lastFont && &font == lastDesc && font == lastValue) return *lastFont;
+    auto it = cache.find(FontKey{font});
+    if (it != cache.end()) {
+        lastDesc = &font;
+        lastValue = font;
+        lastFont = &it->second;
+    }
+    if (it != cache.end()) return it->second;
+    const int points = std::max(1, std::min(font.pointSize, 200));
+    wxFont made(points, wxFONTFAMILY_DEFAULT, font.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL,
+                font.weight >= 600 ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, font.underline,
+                MapFontFace(font.face));
+    if (!made.IsOk()) made = wxFont(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    if (cache.size() > 256) {
+        cache.clear();
+        lastFont = nullptr;
+    }
+    return cache.emplace(FontKey{font}, made).first->second;
+}
+
+void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t format, GridTextWidthCache* cache)
+{
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0 || text.empty()) return;
+    std::vector<wxString> lines;
+    if (format & DT_SINGLELINE) {
+        wxString one = text;
+        one.Replace("\r", " ");
+        one.Replace("\n", " ");
+        lines.push_back(one);
+    } else {
+        wxStringTokenizer tok(text, "\n", wxTOKEN_RET_EMPTY_ALL);
+        while (tok.HasMoreTokens()) lines.push_back(tok.GetNextToken());
+    }
+    const int lineHeight = dc.GetCharHeight();
+    const int total = lineHeight * int(lines.size());
+    int y = rect.top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER)
+            y = rect.top + (height - total) / 2;
+        else if (format & DT_BOTTOM)
+            y = rect.bottom - total;
+    }
+    const wxFont* font = &dc.GetFont();
+    for (wxString& line : lines) {
+        int w;
+        if (cache && lines.size() == 1 && cache->width >= 0 && cache->font == font && cache->text == line) {
+            w = cache->width;
+        } else {
+            w = dc.GetTextExtent(line).x;
+            if (cache && lines.size() == 1) *cache = GridTextWidthCache{line, font, w};
+        }
+        if ((format & DT_END_ELLIPSIS) && w > width) {
+            line = wxControl::Ellipsize(line, dc, wxELLIPSIZE_END, width);
+            w = dc.GetTextExtent(line).x;
+        }
+        int x = rect.left;
+        if (format & DT_RIGHT)
+            x = rect.right - w;
+        else if (format & DT_CENTER)
+            x = rect.left + (width - w) / 2;
+        // Clipped only where the text would cross the cell's edges.
+        if (x < rect.left || x + w > rect.right || y < rect.top || y + lineHeight > rect.bottom) {
+            wxDCClipper clip(dc, ToWxRect(rect));
+            dc.DrawText(line, x, y);
+        } else {
+            dc.DrawText(line, x, y);
+        }
+        y += lineHeight;
+        if (y >= rect.bottom) break;
+    }
+}
+
+bool CGridCellBase::Draw(wxDC* dc, int row, int col, GridRect rect, bool erase)
+{
+    CGridModel* grid = GetGrid();
+    if (!grid || !dc || rect.Width() <= 0 || rect.Height() <= 0) return false;
+    CGridDefaultCell* def = GetDefaultCell();
+    if (!def) return false;
+    dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    COLORREF text = GetTextColor() == CLR_DEFAULT ? def->GetTextColor() : GetTextColor();
+    COLORREF back = GetBackColor();
+    if (back == CLR_DEFAULT)
+        back = def->GetBackColor();
+    else
+        erase = true;
+    if (back == CLR_DEFAULT) back = grid->SysWindow();
+    if (text == CLR_DEFAULT) text = grid->SysText();
+    const bool lines = grid->GetLineMode() != 0;
+    if (IsFocused() || IsDropTarget()) {
+        if (IsSelected()) {
+            back = 0xFFC0C0;
+            erase = true;
+        }
+        rect.right++;
+        rect.bottom++;
+        if (erase) Fill(*dc, rect, back);
+        if (lines) {
+            rect.right--;
+            rect.bottom--;
+        }
+        if (grid->GetFocusFrame()) {
+            const COLORREF own = GetBackColor();
+            dc->SetPen(wxPen(GridColour(~own & 0xFFFFFF), 1));
+            dc->SetBrush(*wxTRANSPARENT_BRUSH);
+            dc->DrawRectangle(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        }
+        if (!lines) {
+            rect.right--;
+            rect.bottom--;
+        }
+    } else if (IsSelected()) {
+        Fill(*dc, GridRect{rect.left, rect.top, rect.right + 1, rect.bottom + 1}, 0xFFC0C0);
+    } else if (erase) {
+        Fill(*dc, GridRect{rect.left, rect.top, rect.right + 1, rect.bottom + 1}, back);
+    }
+    dc->SetTextForeground(GridColour(text));
+    if (IsFixed() && lines) {
+        const CCellID focus = grid->GetFocusCell();
+        const bool marked = grid->GetMarkHeaders() && grid->IsValid(focus) && (focus.row == row || focus.col == col);
+        if (marked) {
+            // Sunken: shadow top and left, highlight right and bottom.
+            dc->SetPen(wxPen(Sys(wxSYS_COLOUR_3DSHADOW), 1));
+            dc->DrawLine(rect.left, rect.bottom, rect.left, rect.top);
+            dc->DrawLine(rect.left, rect.top, rect.right + 1, rect.top);
+            dc->SetPen(wxPen(Sys(wxSYS_COLOUR_3DHIGHLIGHT), 1));
+            dc->DrawLine(rect.right, rect.top, rect.right, rect.bottom);
+            dc->DrawLine(rect.right, rect.bottom, rect.left - 1, rect.bottom);
+        } else {
+            DrawBevel(*dc, rect);
+        }
+        dc->SetPen(wxNullPen);
+        rect.left++;
+        rect.top++;
+        rect.right--;
+        rect.bottom--;
+    }
+    const GridFont* font = GetFont();
+    if (font) dc->SetFont(GridWxFont(*font));
+    const int margin = int(GetMargin());
+    rect.left += margin;
+    rect.top += margin;
+    rect.right -= margin - 1;
+    rect.bottom -= margin - 1;
+    if (GetImage() >= 0 && grid->ImageKnown(GetImage())) {
+        const GridSize image = grid->ImageSize();
+        if (image.cx + rect.left <= rect.right && image.cy + rect.top <= rect.bottom)
+            grid->DrawCellImage(dc, GetImage(), rect.left, rect.top);
+    }
+    if (row == 0 && col == grid->GetSortColumn()) {
+        const wxSize m = dc->GetTextExtent("M");
+        const int offset = 2;
+        int h = m.y - 2 * offset;
+        if (h >= rect.Height()) h = rect.Height() - 4;
+        const int w = h;
+        const bool vertical = font && font->escapement == 900;
+        if (h > 0 && w + rect.left < rect.right) {
+            const int b = rect.bottom - 2 - h;
+            const int l = vertical ? (rect.right + rect.left - w) / 2 : rect.right - w;
+            const wxPen light(Sys(wxSYS_COLOUR_3DHIGHLIGHT), 1), dark(Sys(wxSYS_COLOUR_3DSHADOW), 1);
+            if (grid->IsAscending()) {
+                wxPoint hi[] = {{l + 1, b + h + 1}, {l + w / 2 + 1, b + 1}, {l + w + 1, b + h + 1}, {l + 1, b + h + 1}};
+                wxPoint sh[] = {{l, b + h}, {l + w / 2, b}, {l + w, b + h}, {l, b + h}};
+                dc->SetPen(light);
+                dc->DrawLines(4, hi);
+                dc->SetPen(dark);
+                dc->DrawLines(4, sh);
+            } else {
+                wxPoint hi[] = {{l + 1, b + 1}, {l + w / 2 + 1, b + h + 1}, {l + w + 1, b + 1}, {l + 1, b + 1}};
+                wxPoint sh[] = {{l, b}, {l + w / 2, b + h}, {l + w, b}, {l, b}};
+                dc->SetPen(light);
+                dc->DrawLines(4, hi);
+                dc->SetPen(dark);
+                dc->DrawLines(4, sh);
+            }
+            dc->SetPen(wxNullPen);
+            if (!vertical) rect.right -= h;
+        }
+    }
+    GetTextArea(&rect);
+    if (!m_widthCache) m_widthCache = std::make_unique<GridTextWidthCache>();
+    DrawGridText(*dc, GetText(), GridRect{rect.left, rect.top, rect.right + 1, rect.bottom + 1},
+                 GetFormat() | DT_NOPREFIX, m_widthCache.get());
+    return true;
+}
+
+bool CGridCellBase::Print(wxDC* dc, int row, int col, GridRect rect)
+{
+    CGridModel* grid = GetGrid();
+    if (!grid || !dc || rect.Width() <= 0 || rect.Height() <= 0) return false;
+    dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    COLORREF text = 0;
+    if (grid->GetShadedPrint()) {
+        CGridDefaultCell* def = GetDefaultCell();
+        if (!def) return false;
+        COLORREF back;
+        if (IsFixed())
+            back = GetBackColor() == CLR_DEFAULT ? def->GetBackColor() : GetBackColor();
+        else
+            back = (GetBackColor() != CLR_DEFAULT && GetBackColor() != def->GetBackColor()) ? GetBackColor() : CLR_DEFAULT;
+        text = GetBackColor() != CLR_DEFAULT ? GetTextColor() : def->GetTextColor();
+        if (text == CLR_DEFAULT) text = grid->SysText();
+        if (dc->GetDepth() == 1 && back == CLR_DEFAULT) {
+            const int r = int((text & 0xFF) * 0.30), g = int(((text >> 8) & 0xFF) * 0.59),
+                      b = int(((text >> 16) & 0xFF) * 0.11);
+            text = GridRGB(r, g, b);
+        }
+        if (back != CLR_DEFAULT) Fill(*dc, GridRect{rect.left, rect.top, rect.right + 1, rect.bottom + 1}, back);
+    }
+    dc->SetTextForeground(GridColour(text));
+    if (const GridFont* font = GetFont()) dc->SetFont(GridWxFont(*font));
+    if (grid->GetLineMode() != 0 && IsFixed()) {
+        DrawBevel(*dc, rect);
+        dc->SetPen(wxNullPen);
+        rect.left++;
+        rect.top++;
+        rect.right--;
+        rect.bottom--;
+    }
+    const int margin = int(GetMargin());
+    rect.left += margin;
+    rect.right -= margin;
+    if (GetImage() >= 0 && grid->ImageKnown(GetImage())) {
+        grid->DrawCellImage(dc, GetImage(), rect.left, rect.top);
+        rect.left += margin + grid->ImageSize().cx;
+    }
+    DrawGridText(*dc, GetText(), GridRect{rect.left, rect.top, rect.right + 1, rect.bottom + 1}, GetFormat() | DT_NOPREFIX);
+    return true;
+}

@@ -1,0 +1,30 @@
+// Turning the grid's colours, fonts and text formats into the toolkit's drawing.
+#pragma once
+#include <wx/colour.h>
+#include <wx/dc.h>
+#include <wx/font.h>
+
+#include "strikegrid/grid/GridCell.h"
+
+inline wxColour GridColour(COLORREF clr)
+{
+    return wxColour(clr & 0xFF, (clr >> 8) & 0xFF, (clr >> 16) & 0xFF);
+}
+inline COLORREF ToColorRef(const wxColour& c)
+{
+    return c.IsOk() ? GridRGB(c.Red(), c.Green(), c.Blue()) : 0;
+}
+inline wxRect ToWxRect(const GridRect& r)  // exclusive right and bottom
+{
+    return wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// The toolkit font of a description (cached; an unusable face falls back to the default
+// face at the same size).
+const wxFont& GridWxFont(const GridFont& font);
+
+// Draws text inside rect (right and bottom exclusive) as the format says: alignment,
+// single line or lines, end ellipsis; clipped to rect.
+// cache: the width of the last single line drawn by one cell, kept while text and font stay.
+void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t format,
+                  GridTextWidthCache* cache = nullptr);

@@ -1,0 +1,165 @@
+// The demo program in its live mode against a spawned ctpfront: the first group's instruments
+// show prices that change in their cells while keys scroll the grid.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/XDriver.h"
+
+namespace {
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Pixels of the two images that differ.
+long Differ(const wxImage& a, const wxImage& b)
+{
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize()) return -1;
+    long n = 0;
+    const unsigned char *p = a.GetData(), *q = b.GetData();
+    for (long i = 0; i < long(a.GetWidth()) * a.GetHeight() * 3; ++i) n += p[i] != q[i];
+    return n;
+}
+
+// The demo in its live mode against the run's front, its standard error in err; ended with
+// the test.
+struct LiveDemo {
+    pid_t pid = -1;
+    LiveDemo(ProgramRun& run, const std::string& err)
+    {
+        pid = fork();
+        if (pid == 0) {
+            const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 2);
+            ::setenv("GDK_BACKEND", "x11", 1);
+            ::setenv("NO_AT_BRIDGE", "1", 1);
+            const std::string bin = std::string(QM_BIN_DIR) + "/griddemo";
+            const std::string front = "tcp://127.0.0.1:" + std::to_string(run.FrontPort());
+            ::execl(bin.c_str(), bin.c_str(), "--front", front.c_str(), "--flow", run.Dir().c_str(), (char*)nullptr);
+            ::_exit(127);
+        }
+    }
+    ~LiveDemo()
+    {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+} // namespace
+
+TEST(GridDemoRoad, LiveQuotesChangeWhileKeysScroll)
+{
+    ProgramRun run;
+    ASSERT_TRUE(run.StartFront()) << run.Read("front.err");
+    const std::string err = run.Dir() + "/griddemo.err";
+    const LiveDemo demo(run, err);
+    ASSERT_GT(demo.pid, 0);
+    unsigned long window = 0;
+    const wxRect rect = xdrive::WaitForWindow("Grid demo", std::chrono::seconds(20));
+    ASSERT_FALSE(rect.IsEmpty()) << xdrive::MappedTitles() << Slurp(err);
+    xdrive::FindWindowRect("Grid demo", &window);
+    // Quotes of every instrument of the first group arrive.
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(Slurp(err), "griddemo: quote") >= 10; }, std::chrono::seconds(30)))
+        << Slurp(err);
+    const std::string log = Slurp(err);
+    EXPECT_NE(std::string::npos, log.find("shown with 9 rows")) << log;  // 7 instruments under 2 fixed rows
+    for (const char* id : {"rb2510", "cu2508", "ru2509"}) EXPECT_NE(std::string::npos, log.find(id)) << id;
+    // The price cells change on screen: two pictures a while apart differ.
+    const wxRect prices(rect.x + 90, rect.y + 34, 300, 7 * 18);
+    const wxImage before = xdrive::GrabScreen(prices);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Differ(before, xdrive::GrabScreen(prices)) > 20; }, std::chrono::seconds(20)));
+    xdrive::Screenshot(rect, "grid_demo_live");
+    // Keys scroll the grid to its last column while quotes go on.
+    xdrive::Focus(window);
+    const size_t quotes = Count(Slurp(err), "griddemo: quote");
+    for (int i = 0; i < 22; ++i) xdrive::KeyWith(WXK_RIGHT, 0);
+    for (int i = 0; i < 8; ++i) xdrive::KeyWith(WXK_DOWN, 0);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(Slurp(err), "griddemo: quote") > quotes + 5; }, std::chrono::seconds(20)));
+    xdrive::WaitScreenStable(rect, std::chrono::milliseconds(100), std::chrono::seconds(3));
+    const wxImage scrolled = xdrive::GrabScreen(rect);
+    xdrive::Screenshot(rect, "grid_demo_live_scrolled");
+    // Scrolled: the cells right of the fixed column changed, the fixed corner did not move.
+    for (int i = 0; i < 22; ++i) xdrive::KeyWith(WXK_LEFT, 0);
+    xdrive::WaitScreenStable(rect, std::chrono::milliseconds(100), std::chrono::seconds(3));
+    const wxImage home = xdrive::GrabScreen(rect);
+    const wxRect corner(3, 3, 80, 28), body(200, 4, 300, 30);
+    EXPECT_EQ(0, Differ(scrolled.GetSubImage(corner), home.GetSubImage(corner)));
+    EXPECT_GT(Differ(scrolled.GetSubImage(body), home.GetSubImage(body)), 50);
+}
+
+// A header click sorts the rows by last price while quotes keep arriving; each quote still
+// goes into its own instrument's row.
+TEST(GridDemoRoad, HeaderClickSortsWhileQuotesArrive)
+{
+    ProgramRun run;
+    ASSERT_TRUE(run.StartFront()) << run.Read("front.err");
+    const std::string err = run.Dir() + "/griddemo.err";
+    const LiveDemo demo(run, err);
+    ASSERT_GT(demo.pid, 0);
+    const wxRect rect = xdrive::WaitForWindow("Grid demo", std::chrono::seconds(20));
+    ASSERT_FALSE(rect.IsEmpty()) << xdrive::MappedTitles();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(Slurp(err), "griddemo: quote") >= 14; }, std::chrono::seconds(30)));
+    // The 最新价 header: column 1, right of the 90-pixel instrument column, in the first row.
+    xdrive::Click(wxPoint(rect.x + 90 + 40, rect.y + 8));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Slurp(err).find("griddemo: header 1") != std::string::npos; },
+                                  std::chrono::seconds(10)))
+        << Slurp(err);
+    std::string log = Slurp(err);
+    const size_t at = log.find("griddemo: header 1");
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    // The rows in byte order of their last prices: "10..." before "9...".
+    std::vector<std::string> ids, prices;
+    std::istringstream fields(line.substr(line.find(": ", 10) + 2));
+    for (std::string f; fields >> f;) {
+        ids.push_back(f.substr(0, f.find('=')));
+        prices.push_back(f.substr(f.find('=') + 1));
+    }
+    ASSERT_EQ(7u, ids.size()) << line;
+    EXPECT_TRUE(std::is_sorted(prices.begin(), prices.end())) << line;
+    // Later quotes go to the row where the sort put their instrument.
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(Slurp(err).substr(at), "griddemo: quote") >= 10; },
+                                  std::chrono::seconds(20)));
+    xdrive::WaitScreenStable(rect, std::chrono::milliseconds(100), std::chrono::seconds(3));
+    xdrive::Screenshot(rect, "grid_demo_live_sorted");
+    log = Slurp(err).substr(at);
+    std::istringstream lines(log);
+    int checked = 0;
+    for (std::string l; std::getline(lines, l);) {
+        if (l.rfind("griddemo: quote", 0) != 0) continue;
+        std::istringstream q(l.substr(16));
+        int n = 0, row = -1;
+        std::string id, price, word;
+        q >> n >> id >> price >> word >> row;
+        const auto it = std::find(ids.begin(), ids.end(), id);
+        ASSERT_NE(ids.end(), it) << l;
+        EXPECT_EQ(2 + int(it - ids.begin()), row) << l;
+        ++checked;
+    }
+    EXPECT_GE(checked, 10);
+}

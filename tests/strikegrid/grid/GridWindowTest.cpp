@@ -1,0 +1,385 @@
+// The grid's window in process: XTest keys scroll it by rows and columns with the fixed cells
+// in place, the focus cell and its headers are marked, the owner hears -100 then -101, the
+// scroll bar and the wheel scroll, Tab leaves the grid when it does not want it, Chinese
+// titles draw with a real face.
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/panel.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/print.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/uiaction.h>
+
+#include "GridDemo.h"
+#include "tests/widgets/WxTestSupport.h"
+#include "strikegrid/grid/GridDraw.h"
+
+namespace {
+
+class GridWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(wxtest::HaveDisplay()) << "no display";
+        frame = new GridDemoFrame();
+        frame->Show();
+        frame->Raise();
+        grid = frame->Grid();
+        wxtest::Settle(frame);
+        grid->SetFocus();
+        ASSERT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() == grid; }));
+        grid->SetFocusCell(2, 1);
+        grid->SetSelectedRange(2, 1, 2, 1);
+        grid->SetAnchorCell(CCellID(2, 1));
+        frame->notes.clear();
+    }
+    void TearDown() override
+    {
+        if (frame) frame->Destroy();
+        wxtest::WaitFor([] { return false; }, 50);
+    }
+    // Sends a key and waits until the grid has handled it.
+    void Key(int key, int mods = wxMOD_NONE)
+    {
+        const size_t before = frame->notes.size();
+        const CCellID focus = grid->GetFocusCell();
+        sim.Char(key, mods);
+        wxtest::WaitFor([&] { return grid->GetFocusCell() != focus || frame->notes.size() != before; }, 1000);
+    }
+    wxColour Pixel(const wxImage& image, int x, int y) const
+    {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    }
+
+    wxUIActionSimulator sim;
+    GridDemoFrame* frame = nullptr;
+    CGridCtrl* grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(GridWindow, KeysScrollRowsAndColumnsWithFixedCellsInPlace)
+{
+    wxtest::SaveScreenshot(frame, "grid_demo_top");
+    EXPECT_TRUE(grid->HasVertBar());
+    EXPECT_TRUE(grid->HasHorzBar());
+    // Down: the owner hears -100 then -101, both with the new row.
+    Key(WXK_DOWN);
+    ASSERT_EQ(CCellID(3, 1), grid->GetFocusCell());
+    ASSERT_EQ(2u, frame->notes.size());
+    EXPECT_EQ(LVN_ITEMCHANGING, frame->notes[0].code);
+    EXPECT_EQ(LVN_ITEMCHANGED, frame->notes[1].code);
+    for (const GridNotifyInfo& n : frame->notes) {
+        EXPECT_EQ(3, n.row);
+        EXPECT_EQ(1, n.column);
+        EXPECT_EQ(4003, n.id);
+    }
+    // Down past the bottom scrolls by rows; Right past the edge by columns.
+    const CCellBlock shown = grid->GetVisibleScrollableRange();
+    for (int i = 0; i < shown.maxRow - shown.minRow + 3; ++i) Key(WXK_DOWN);
+    EXPECT_GT(grid->GetScrollPosition(SB_VERT), 0);
+    EXPECT_GT(grid->GetTopLeftScrollableCell().row, 2);
+    EXPECT_TRUE(grid->IsCellOnScreen(grid->GetFocusCell().row, 1));
+    for (int i = 0; i < shown.maxCol - shown.minCol + 3; ++i) Key(WXK_RIGHT);
+    EXPECT_GT(grid->GetScrollPosition(SB_HORZ), 0);
+    EXPECT_GT(grid->GetTopLeftScrollableCell().col, 1);
+    // Ctrl+End: the last row and column, on screen; the fixed cells stay at the top left.
+    Key(WXK_END, wxMOD_CONTROL);
+    EXPECT_EQ(CCellID(199, 19), grid->GetFocusCell());
+    EXPECT_TRUE(grid->IsCellOnScreen(199, 19));
+    GridRect r;
+    ASSERT_TRUE(grid->GetCellRect(0, 0, &r));
+    EXPECT_EQ(0, r.left);
+    EXPECT_EQ(0, r.top);
+    ASSERT_TRUE(grid->GetCellRect(0, 19, &r));
+    EXPECT_EQ(0, r.top);
+    wxtest::Settle(frame);
+    const wxImage image = wxtest::Grab(grid);
+    wxtest::SaveScreenshot(frame, "grid_demo_end");
+    // The headers of the focus cell's column and row are drawn sunken (shadow on their left),
+    // the others raised (highlight on their left).
+    GridRect colHead, otherHead, rowHead;
+    ASSERT_TRUE(grid->GetCellRect(0, 19, &colHead));
+    ASSERT_TRUE(grid->GetCellRect(0, 18, &otherHead));
+    ASSERT_TRUE(grid->GetCellRect(199, 0, &rowHead));
+    const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW);
+    const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_3DHIGHLIGHT);
+    EXPECT_EQ(shadow, Pixel(image, colHead.left, (colHead.top + colHead.bottom) / 2));
+    EXPECT_EQ(light, Pixel(image, otherHead.left, (otherHead.top + otherHead.bottom) / 2));
+    EXPECT_EQ(shadow, Pixel(image, rowHead.left + 4, rowHead.top));
+    // The focus cell is selected: painted on 0xFFC0C0.
+    GridRect focus;
+    ASSERT_TRUE(grid->GetCellRect(199, 19, &focus));
+    EXPECT_EQ(GridColour(0xFFC0C0), Pixel(image, focus.left + 3, focus.top + 3));
+    // Ctrl+Home back to the top.
+    Key(WXK_HOME, wxMOD_CONTROL);
+    EXPECT_EQ(CCellID(2, 1), grid->GetFocusCell());
+    EXPECT_EQ(0, grid->GetScrollPosition(SB_VERT));
+    EXPECT_EQ(0, grid->GetScrollPosition(SB_HORZ));
+}
+
+TEST_F(GridWindow, ScrollBarAndWheelScroll)
+{
+    // A click low in the vertical bar's trough moves it down.
+    const wxPoint corner = grid->ClientToScreen(wxPoint(grid->GetSize().x - 6, grid->GetSize().y - 40));
+    // The toolkit's bars widen under the pointer before they take clicks.
+    sim.MouseMove(corner - wxPoint(30, 0));
+    wxtest::WaitFor([] { return false; }, 200);
+    sim.MouseMove(corner);
+    wxtest::WaitFor([] { return false; }, 500);
+    sim.MouseClick();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->GetScrollPosition(SB_VERT) > 0; }))
+        << "scroll bars: " << grid->HasVertBar() << " size " << grid->GetSize().x << "x" << grid->GetSize().y
+        << " client " << grid->GetClientSize().x << "x" << grid->GetClientSize().y;
+    const int top = grid->GetTopLeftScrollableCell().row;
+    EXPECT_GT(top, 2);
+    wxtest::SaveScreenshot(frame, "grid_demo_scrollbar");
+    // A wheel notch up scrolls 3 rows.
+    sim.MouseMove(grid->ClientToScreen(wxPoint(200, 200)));
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    grid->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return grid->GetTopLeftScrollableCell().row == top - 3; }))
+        << grid->GetTopLeftScrollableCell().row;
+}
+
+TEST_F(GridWindow, ClicksReachTheOwner)
+{
+    GridRect r;
+    ASSERT_TRUE(grid->GetCellRect(4, 3, &r));
+    const wxPoint at = grid->ClientToScreen(wxPoint(r.left + 10, r.top + 5));
+    sim.MouseMove(at);
+    sim.MouseClick();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return !frame->notes.empty() && frame->notes.back().code == NM_CLICK; }));
+    EXPECT_EQ(4, frame->notes.back().row);
+    EXPECT_EQ(3, frame->notes.back().column);
+    EXPECT_EQ(CCellID(4, 3), grid->GetFocusCell());
+    frame->notes.clear();
+    sim.MouseDblClick();
+    ASSERT_TRUE(wxtest::WaitFor([&] {
+        for (const GridNotifyInfo& n : frame->notes)
+            if (n.code == NM_DBLCLK) return true;
+        return false;
+    }));
+    // The double click opened the editor on the cell: Esc closes it.
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() != nullptr; }));
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() == nullptr; }));
+    frame->notes.clear();
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return !frame->notes.empty() && frame->notes.back().code == NM_RCLICK; }));
+    EXPECT_EQ(4, frame->notes.back().row);
+    wxtest::SaveScreenshot(frame, "grid_demo_clicked");
+}
+
+TEST_F(GridWindow, TabLeavesTheGridWhenNotWanted)
+{
+    frame->Destroy();
+    frame = nullptr;
+    auto* dlg = new wxFrame(nullptr, wxID_ANY, "tab", wxPoint(10, 10), wxSize(400, 300));
+    auto* panel = new wxPanel(dlg);
+    auto* g = new CGridCtrl(panel, 10, wxDefaultPosition, wxSize(380, 200), 10, 4, 1, 1);
+    auto* button = new wxButton(panel, wxID_OK, "OK");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(g, 1, wxEXPAND);
+    sizer->Add(button);
+    panel->SetSizer(sizer);
+    dlg->Show();
+    dlg->Raise();
+    wxtest::Settle(dlg);
+    g->SetFocus();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() == g; }));
+    g->SetFocusCell(1, 1);
+    // Wanted: Tab moves the focus cell.
+    sim.Char(WXK_TAB);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return g->GetFocusCell() == CCellID(1, 2); }));
+    g->SetTabKey(false);
+    sim.Char(WXK_TAB);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() == button; }));
+    EXPECT_EQ(CCellID(1, 2), g->GetFocusCell());
+    dlg->Destroy();
+}
+
+TEST(GridText, ChineseTitlesUseAFaceThatCoversThem)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    GridDemoFrame* frame = new GridDemoFrame({"rb2510"});
+    const GridFont* font = frame->Grid()->GetDefaultCell(true, false)->GetFont();
+    ASSERT_NE(nullptr, font);
+    wxBitmap bitmap(10, 10);
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(GridWxFont(*font));
+    const wxString chinese = frame->Grid()->GetCellText(0, 1);
+    EXPECT_EQ(wxString::FromUTF8("最新价"), chinese);
+    const wxString missing = wxString::FromUTF8("\xEE\x80\x80\xEE\x80\x81\xEE\x80\x82");  // private-use glyphs
+    EXPECT_NE(dc.GetTextExtent(missing).x, dc.GetTextExtent(chinese).x) << "drawn with fallback boxes";
+    EXPECT_TRUE(GridWxFont(*font).GetFaceName().Contains("CJK")) << GridWxFont(*font).GetFaceName();
+    frame->Destroy();
+}
+
+TEST_F(GridWindow, TypingEditsEscRestoresEnterCommits)
+{
+    const wxString old = grid->GetCellText(2, 1);
+    sim.Char('7');
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() != nullptr; }));
+    EXPECT_EQ("7", grid->Editor()->GetValue());
+    wxtest::SaveScreenshot(frame, "grid_demo_editing");
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() == nullptr; }));
+    EXPECT_EQ(old, grid->GetCellText(2, 1));
+    auto codes = [&] {
+        std::vector<int> c;
+        for (const GridNotifyInfo& n : frame->notes) c.push_back(n.code);
+        return c;
+    };
+    EXPECT_EQ((std::vector<int>{LVN_BEGINLABELEDITA}), codes());
+    frame->notes.clear();
+    sim.Char('7');
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() != nullptr; }));
+    sim.Char('5');
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() == nullptr; }));
+    EXPECT_EQ("75", grid->GetCellText(2, 1));
+    EXPECT_EQ((std::vector<int>{LVN_BEGINLABELEDITA, LVN_ENDLABELEDITA}), codes());
+    EXPECT_EQ(grid, wxWindow::FindFocus());
+    // A focus loss during an edit commits once.
+    frame->notes.clear();
+    sim.Char('9');
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() != nullptr; }));
+    grid->SetFocus();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() == nullptr; }));
+    EXPECT_EQ("9", grid->GetCellText(2, 1));
+    EXPECT_EQ((std::vector<int>{LVN_BEGINLABELEDITA, LVN_ENDLABELEDITA}), codes());
+}
+
+TEST_F(GridWindow, DividerDragResizesWithATrackingLine)
+{
+    GridRect header;
+    ASSERT_TRUE(grid->GetCellRect(0, 2, &header));
+    const int before = grid->GetColumnWidth(1);
+    const wxPoint press = grid->ClientToScreen(wxPoint(header.left + 1, header.top + 6));
+    sim.MouseMove(press);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->GetMouseMode() == MouseOverColumnDivider; }));
+    sim.MouseDown();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->GetMouseMode() == MouseSizingColumn; }));
+    sim.MouseMove(press + wxPoint(40, 30));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->TrackingLine() == header.left + 1 + 40; }));
+    wxtest::Settle(frame);
+    wxtest::SaveScreenshot(frame, "grid_demo_resize_tracking");
+    sim.MouseUp();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->GetMouseMode() == MouseIdle; }));
+    EXPECT_EQ(before + 40 + 1, grid->GetColumnWidth(1));
+    EXPECT_EQ(-1, grid->TrackingLine());
+}
+
+TEST_F(GridWindow, TitleTipShowsLongTextAndAClickOnItSelectsTheCell)
+{
+    grid->SetCellText(4, 3, "a text far too long for its narrow cell");
+    grid->RedrawCell(4, 3);
+    GridRect r;
+    ASSERT_TRUE(grid->GetCellRect(4, 3, &r));
+    sim.MouseMove(grid->ClientToScreen(wxPoint(r.left + 20, r.top + 4)));
+    sim.MouseMove(grid->ClientToScreen(wxPoint(r.left + 22, r.top + 5)));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->TitleTip().IsShown(); }));
+    EXPECT_EQ(" a text far too long for its narrow cell ", grid->TitleTip().Text());
+    wxtest::WaitFor([] { return false; }, 200);
+    wxtest::SaveScreenshot(frame, "grid_demo_title_tip");
+    // The click lands on the tip, which hands it to the cell beneath.
+    frame->notes.clear();
+    sim.MouseClick();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return !frame->notes.empty() && frame->notes.back().code == NM_CLICK; }));
+    EXPECT_FALSE(grid->TitleTip().IsShown());
+    EXPECT_EQ(CCellID(4, 3), grid->GetFocusCell());
+    EXPECT_TRUE(grid->IsSelectedCell(4, 3));
+}
+
+TEST_F(GridWindow, CopyAndPasteThroughTheClipboard)
+{
+    sim.Char('C', wxMOD_CONTROL);
+    wxtest::WaitFor([] { return false; }, 200);
+    grid->SetFocusCell(6, 4);
+    grid->SetSelectedRange(6, 4, 6, 4);
+    sim.Char('V', wxMOD_CONTROL);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->GetCellText(6, 4) == grid->GetCellText(2, 1); }))
+        << grid->GetCellText(6, 4);
+}
+
+TEST(GridPrint, PostScriptFileAndPreview)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Print test", wxPoint(10, 10), wxSize(500, 400));
+    auto* grid = new CGridCtrl(frame, 4003, wxDefaultPosition, wxSize(480, 360), 150, 6, 1, 1);
+    for (int r = 0; r < 150; ++r)
+        for (int c = 0; c < 6; ++c) grid->SetCellText(r, c, wxString::Format("%d-%d", r, c));
+    frame->Show();
+    const wxString path = wxFileName::CreateTempFileName("gridprint") + ".ps";
+    const int pages = PrintGridToPostScript(grid, path);
+    ASSERT_GT(pages, 1);
+    wxFile file(path);
+    wxString text;
+    ASSERT_TRUE(file.ReadAll(&text));
+    size_t count = 0;
+    for (size_t at = text.find("%%Page:"); at != wxString::npos; at = text.find("%%Page:", at + 1)) ++count;
+    EXPECT_EQ(size_t(pages), count);
+    for (int p = 1; p <= pages; ++p)
+        EXPECT_NE(wxString::npos, text.find(wxString::Format("(Page %d of %d)", p, pages))) << p;
+    wxRemoveFile(path);
+    // The same pages in the toolkit's preview.
+    auto* preview = new wxPrintPreview(new GridPrintout(grid), new GridPrintout(grid));
+    ASSERT_TRUE(preview->IsOk());
+    auto* previewFrame = new wxPreviewFrame(preview, nullptr, "Grid preview", wxPoint(0, 0), wxSize(700, 800));
+    previewFrame->Initialize();
+    previewFrame->Show();
+    wxtest::Settle(previewFrame);
+    // The preview asks for the pages when it draws the first one.
+    EXPECT_GT(preview->GetMaxPage(), 1);
+    EXPECT_NEAR(pages, preview->GetMaxPage(), 1);  // its page and font sizes are the screen's
+    wxtest::SaveScreenshot(previewFrame, "grid_print_preview");
+    previewFrame->Destroy();
+    frame->Destroy();
+    wxtest::WaitFor([] { return false; }, 50);
+}
+
+// Two threads change cells under the grid lock while the GUI thread paints (run it in the
+// ThreadSanitizer build, QM_TSAN=ON, to see it clean).
+TEST(GridLock, ThreadsWriteWhileTheWindowPaints)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "lock", wxPoint(10, 10), wxSize(500, 400));
+    auto* grid = new CGridCtrl(frame, 4003, wxDefaultPosition, wxSize(480, 360), 40, 6, 1, 1);
+    frame->Show();
+    wxtest::Settle(frame);
+    ASSERT_NE(nullptr, grid->GetLock());
+    std::atomic<int> written{0};
+    auto writer = [&](int seed) {
+        for (int i = 0; i < 3000; ++i) {
+            CGridCtrl::CLockObject lock(*grid);
+            grid->SetCellText(1 + (i * seed) % 39, 1 + i % 5, wxString::Format("%d.%d", seed, i));
+            ++written;
+        }
+    };
+    std::thread a(writer, 3), b(writer, 7);
+    int paints = 0;
+    while (written < 6000) {
+        grid->Refresh(false);
+        grid->Update();
+        wxTheApp->Yield(true);
+        ++paints;
+    }
+    a.join();
+    b.join();
+    wxtest::Settle(frame);
+    EXPECT_GT(paints, 0);
+    EXPECT_FALSE(grid->GetCellText(1 + (2999 * 7) % 39, 1 + 2999 % 5).empty());
+    frame->Destroy();
+    wxtest::WaitFor([] { return false; }, 50);
+}
