@@ -18,6 +18,11 @@ extern int qm_FundViewsLinked;
 extern int* const qm_keepFundViews;
 int* const qm_keepFundViews = &qm_FundViewsLinked;
 
+// Keeps the local orders window's registration and the over-band box's services.
+extern int qm_LocalOrderPanelsLinked;
+extern int* const qm_keepLocalOrderPanels;
+int* const qm_keepLocalOrderPanels = &qm_LocalOrderPanelsLinked;
+
 extern int qm_QuotModuleLinked;
 // Keeps the quotation window's registration as module 8100 in the program (a variable of
 // external linkage, so that the reference stays and the linker takes the registration in).
