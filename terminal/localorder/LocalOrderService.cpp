@@ -93,6 +93,8 @@ CLocalOrderService* CLocalOrderService::GetInstance() {
     return g_pLocalOrderService;
 }
 
+void CLocalOrderService::SetInstance(CLocalOrderService* engine) { g_pLocalOrderService = engine; }
+
 CLocalOrderService::CLocalOrderService() {
     Bind(wxEVT_LOCALORDER_RSPUSERLOGIN, &CLocalOrderService::OnRspUserLogin, this);
     Bind(wxEVT_PLATFORM_INSTRUMENTSTATUS, &CLocalOrderService::OnRtnInstrumentStatus, this);

@@ -55,6 +55,8 @@ public:
 
     // The process's engine.
     static CLocalOrderService* GetInstance();
+    // Makes another engine the process's (null: the built-in one again); for tests.
+    static void SetInstance(CLocalOrderService* engine);
 
     CLocalOrderService();
     ~CLocalOrderService() override;

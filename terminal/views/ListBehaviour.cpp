@@ -73,6 +73,14 @@ wxString ListText(const char* key)
     return cfg ? qm::LanguageTextToWx(cfg->GetText(key)) : wxString(key);
 }
 
+wxString ExportCell(const wxString& cell)
+{
+    if (cell.find_first_of(",\"\r\n") == wxString::npos) return cell;
+    wxString quoted = cell;
+    quoted.Replace("\"", "\"\"");
+    return "\"" + quoted + "\"";
+}
+
 CListBehaviour::CListBehaviour(wxWindow* panel, wxExtGenericListCtrl* list, ListBehaviourParams params)
     : m_panel(panel), m_list(list), m_params(std::move(params))
 {
@@ -226,6 +234,7 @@ void CListBehaviour::BuildColumns()
     for (int i = 0; i < count; ++i) {
         ListColumnCfg* c = cfg->GetListColumn(m_params.listId, i);
         if (!c || !c->Visibility) continue;
+        if (m_params.acceptColumn && !m_params.acceptColumn(c->id)) continue;
         wxExtListItem item;
         item.SetText(qm::LanguageTextToWx(cfg->GetColumnText(m_params.listId, c->id)));
         item.SetAlign(m_params.leftAligned && m_params.leftAligned(c->id) ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_RIGHT);
@@ -305,7 +314,7 @@ std::string CListBehaviour::BuildExportText() const
         for (int c = 0; c < columns; ++c) {
             const wxString cell = m_list->GetItemText(r, c);
             if (c > 0) text += ",";
-            text += cell.Find(',') != wxNOT_FOUND ? "\"" + cell + "\"" : cell;
+            text += ExportCell(cell);
         }
         text += "\r\n";
     }

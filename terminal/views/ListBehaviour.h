@@ -32,6 +32,8 @@ struct ListBehaviourParams {
     wxString exportPrefix;                   // start of the default export file name
     bool ownGroupEntry = true;               // the menu offers adding rows to an own group
     std::function<bool(int columnId)> leftAligned;  // other columns are right-aligned
+    // Column ids the list shows (every id when unset); others stay out of the list.
+    std::function<bool(int columnId)> acceptColumn;
     std::function<void()> refill;            // refills the rows after the columns were rebuilt
     // The instrument id (GBK) of a row for the own groups; the first column's text when unset.
     std::function<std::string(long row)> rowInstrument;
@@ -67,7 +69,8 @@ public:
     // Export: asks for a file, then writes the shown rows.
     void Export();
     wxString DefaultExportName() const;
-    // The file text: headings and rows, "\r\n" line ends, GBK.
+    // The file text: headings and rows, "\r\n" line ends, GBK. A cell holding a comma, a quote,
+    // CR or LF is quoted with its quotes doubled.
     std::string BuildExportText() const;
     // False when the file cannot be opened or written; nothing is reported.
     bool ExportTo(const wxString& path) const;
@@ -107,3 +110,5 @@ wxFont FontFromCfg(const char* description);
 bool FontToCfg(const wxFont& font, char (&out)[32]);
 // The language text of a key for display.
 wxString ListText(const char* key);
+// A cell of an export line: quoted, with doubled quotes, when it holds ',', '"', CR or LF.
+wxString ExportCell(const wxString& cell);

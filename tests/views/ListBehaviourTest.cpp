@@ -153,8 +153,10 @@ TEST_F(ListBehaviourTest, ExportWritesHeadingsAndShownRowsAsGbk)
     EXPECT_EQ(behaviour->BuildExportText(), Gbk("合约,价格\r\n"));
     AddRow("rb2410", "1,000");
     AddRow("say \"hi\"", "2");
+    AddRow("two\nlines", "a\rb");
     const std::string text = behaviour->BuildExportText();
-    EXPECT_EQ(text, Gbk("合约,价格\r\nrb2410,\"1,000\"\r\nsay \"hi\",2\r\n"));
+    // A quote, CR or LF is quoted too, with the quotes doubled: the row stays one row.
+    EXPECT_EQ(text, Gbk("合约,价格\r\nrb2410,\"1,000\"\r\n\"say \"\"hi\"\"\",2\r\n\"two\nlines\",\"a\rb\"\r\n"));
     EXPECT_EQ(text.substr(0, 4), "\xba\xcf\xd4\xbc");
 
     const std::string path = std::string(P_tmpdir) + "/qm_list_export.csv";

@@ -22,6 +22,10 @@ int* const qm_keepFundViews = &qm_FundViewsLinked;
 extern int qm_OrderEntryLinked;
 extern int* const qm_keepOrderEntry;
 int* const qm_keepOrderEntry = &qm_OrderEntryLinked;
+// Keeps the local orders window's registration and the over-band box's services.
+extern int qm_LocalOrderPanelsLinked;
+extern int* const qm_keepLocalOrderPanels;
+int* const qm_keepLocalOrderPanels = &qm_LocalOrderPanelsLinked;
 
 extern int qm_QuotModuleLinked;
 // Keeps the quotation window's registration as module 8100 in the program (a variable of

@@ -1,0 +1,211 @@
+#include "terminal/localorderpanels/LocalOrderPage.h"
+
+#include <cstdlib>
+
+#include <wx/menu.h>
+
+#include "terminal/config/CfgMgr.h"
+#include "terminal/shell/ModalBox.h"
+#include "terminal/util/gui/GbkText.h"
+#include "terminal/views/ListBehaviour.h"
+#include "terminal/views/ViewSupport.h"
+#include "terminal/widgets/StaticTexts.h"
+#include "terminal/widgets/list/ExtListCtrl.h"
+
+namespace {
+
+// Page names of the export files: the panel names of the settings, else the caption.
+wxString ExportName(int id)
+{
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    return cfg ? qm::LanguageTextToWx(cfg->GetPanelName(id)) : wxString();
+}
+
+} // namespace
+
+CLocalOrderPage::CLocalOrderPage(wxWindow* parent, const LocalOrderPageSetup& setup)
+    : wxPanel(parent, setup.id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
+      m_setup(setup)
+{
+    SetBackgroundColour(wxColour(255, 255, 240));
+    m_list = new wxExtListCtrl(this, wxID_ANY, wxPoint(0, 35), wxDefaultSize,
+                               wxLC_REPORT | wxLC_VRULES | wxLC_EXT_ALTERNATE_ROWS);
+    ListBehaviourParams params;
+    params.listId = setup.id;
+    params.settingsPage = setup.settingsPage;
+    params.exportPrefix = ExportName(setup.id);
+    params.leftAligned = setup.leftAligned;
+    const int first = setup.firstColumn, last = setup.lastColumn;
+    params.acceptColumn = [first, last](int id) { return id >= first && id <= last; };
+    params.refill = [this] { ReloadFromBoxes(); };
+    params.rowInstrument = [this](long row) { return RowInstrument(row); };
+    m_behaviour = std::make_unique<CListBehaviour>(this, m_list, params);
+    m_behaviour->BindNotices(false);
+    m_behaviour->ApplySettings(true);
+    m_list->Bind(wxEVT_COMMAND_EXTLIST_CONTEXT_MENU, &CLocalOrderPage::OnContextMenu, this);
+    Bind(wxEVT_SIZE, &CLocalOrderPage::OnSize, this);
+}
+
+CLocalOrderPage::~CLocalOrderPage() = default;
+
+void CLocalOrderPage::InitListColumns()
+{
+    m_list->DeleteAllItems();
+    m_list->DeleteAllColumns();
+    m_behaviour = std::make_unique<CListBehaviour>(this, m_list, m_behaviour->GetParams());
+    m_behaviour->ApplySettings(true);
+}
+
+void CLocalOrderPage::OnSize(wxSizeEvent& event)
+{
+    for (wxWindow* child : GetChildren()) {
+        const int id = child->GetId();
+        if (id >= m_setup.firstControl && id <= m_setup.lastControl) child->Move(child->GetPosition().x, -30);
+    }
+    const wxSize size = GetClientSize();
+    m_list->SetSize(0, 0, size.x, size.y);
+    event.Skip();
+}
+
+// ---------------------------------------------------------------- row keys
+
+void CLocalOrderPage::ClearRowKeys()
+{
+    m_keyToRow.clear();
+    m_rowToKey.clear();
+}
+
+void CLocalOrderPage::RememberRow(long row, const std::string& key)
+{
+    m_keyToRow[key] = row;
+    m_rowToKey[row] = key;
+}
+
+std::string CLocalOrderPage::KeyOfRow(long row) const
+{
+    auto it = m_rowToKey.find(row);
+    return it == m_rowToKey.end() ? std::string() : it->second;
+}
+
+long CLocalOrderPage::RowOfKey(const std::string& key) const
+{
+    auto it = m_keyToRow.find(key);
+    return it == m_keyToRow.end() ? -1 : it->second;
+}
+
+long CLocalOrderPage::FirstSelectedRow() const
+{
+    return m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
+
+bool CLocalOrderPage::SplitRowKey(const std::string& key, int& kind, std::string& id)
+{
+    const size_t comma = key.find(',');
+    if (comma == std::string::npos || comma == 0) return false;
+    kind = std::atoi(key.substr(0, comma).c_str());
+    id = key.substr(comma + 1);
+    return true;
+}
+
+bool CLocalOrderPage::SelectedRowKey(int& kind, std::string& id, long* row) const
+{
+    const long r = FirstSelectedRow();
+    if (row) *row = r;
+    return r >= 0 && SplitRowKey(KeyOfRow(r), kind, id);
+}
+
+int CLocalOrderPage::ColumnIndex(int columnId) const
+{
+    const auto& map = m_behaviour->GetColumnMap();
+    auto it = map.find(columnId);
+    return it == map.end() ? -1 : it->second;
+}
+
+void CLocalOrderPage::SetCell(long row, int columnId, const wxString& text)
+{
+    const int col = ColumnIndex(columnId);
+    if (col >= 0) m_list->SetItem(row, col, text);
+}
+
+// ---------------------------------------------------------------- menu
+
+wxMenu* CLocalOrderPage::BuildContextMenu(bool onRow)
+{
+    auto* menu = new wxMenu;
+    AppendOwnMenuItems(*menu, onRow);
+    return m_behaviour->BuildContextMenu(onRow, menu);
+}
+
+void CLocalOrderPage::RunMenuCommand(int id)
+{
+    if (id == 0) return;
+    {
+        CCritSecGuard guard(CommandLock());
+        if (RunOwnCommand(id)) return;
+    }
+    // Group items run without the lock, the other shared commands under it.
+    if (id >= qm_list::kCmdFirstGroup && id <= qm_list::kCmdLastGroup) {
+        m_behaviour->HandleCommand(id);
+        return;
+    }
+    CCritSecGuard guard(CommandLock());
+    m_behaviour->HandleCommand(id);
+}
+
+void CLocalOrderPage::OnContextMenu(wxContextMenuEvent& event)
+{
+    wxMenu* menu = BuildContextMenu(event.GetId() != 0);
+    const int id = ShowPopupMenu(this, menu, -1, -1);
+    delete menu;
+    RunMenuCommand(id);
+}
+
+// ---------------------------------------------------------------- log texts
+
+void GetListRowLogText(long row, wxString& text, wxExtGenericListCtrl* list)
+{
+    text.clear();
+    if (!list || row < 0 || row >= list->GetItemCount()) return;
+    const int columns = list->GetColumnCount();
+    for (int c = 0; c < columns; ++c) {
+        wxExtListItem item;
+        item.SetMask(wxLIST_MASK_TEXT);
+        list->GetColumn(c, item);
+        text += wxString::Format("%s=[%s]%s", item.GetText(), list->GetItemText(row, c), c + 1 < columns ? ", " : "");
+    }
+}
+
+wxString GetListRowLogText(long row, wxExtGenericListCtrl* list)
+{
+    wxString text;
+    GetListRowLogText(row, text, list);
+    return text;
+}
+
+void GetListAllRowsLogText(wxExtGenericListCtrl* list, wxString& text)
+{
+    text.clear();
+    if (!list) return;
+    const long rows = list->GetItemCount();
+    for (long r = 0; r < rows; ++r) {
+        if (r > 0) text += "\n";
+        text += GetListRowLogText(r, list);
+    }
+}
+
+void WritePageUserLine(const wxString& prefix, const wxString& rows)
+{
+    views::LogUserOperation(qm::WxToGbk(prefix + "\n\"\n" + rows + "\n\""));
+}
+
+wxString PageText(const char* key) { return LangText(key); }
+
+int PageBox(const char* textKey, const char* captionKey, long style, wxWindow* parent)
+{
+    return ShowModalBoxByKey(textKey, captionKey, style, parent);
+}
+
+int PageBoxText(const wxString& text, const char* captionKey, long style, wxWindow* parent)
+{
+    return ShowModalBox(text, LangText(captionKey), style, parent);
+}
