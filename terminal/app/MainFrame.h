@@ -109,6 +109,13 @@ public:
     // Copies the chosen layout over "layout.xml" and sizes the window for it.
     void ApplyLayoutSelection(int menuId);
     bool IsSidePageShown() const;
+    // The account page of a menu command: into the side pane, or the floating host (modal).
+    void OpenAccountPage(int commandId);
+    wxWindow* SidePanel() const { return m_sidePanel; }
+    const wxString& SidePanelName() const { return m_sidePanelName; }
+    void OnAccountPage(wxCommandEvent& event);
+    void OnReturnNormal(wxCommandEvent& event);
+    void OnUpdateConfigPageMenu(wxUpdateUIEvent& event);
     // The order entry view below this window or floating; null when there is none.
     wxWindow* OrderEntryWindow();
     bool IsSmallWindowKeyRouting() const;
@@ -121,6 +128,7 @@ protected:
     int64_t OnPeerCopyData(const qm::PeerMessage& msg) override;
 
 private:
+    void BindAccountPages();
     void OnClose(wxCloseEvent& event);
     void OnSendIEContent(wxCommandEvent& event);
     void OnConsoleCommand(uint32_t dwData, const std::string& data);
