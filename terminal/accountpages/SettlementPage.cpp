@@ -28,12 +28,11 @@ std::function<wxString(const wxString&)> g_savePathHook;
 } // namespace
 
 std::string StatementFileBytes(const std::string& text) {
-    if (text.find("\r\n") != std::string::npos) return text;
     std::string out;
     out.reserve(text.size() + text.size() / 40);
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
     }
     return out;
 }

@@ -10,7 +10,7 @@ class wxDatePickerCtrl;
 class wxRadioButton;
 class wxTextCtrl;
 
-// The statement as the file holds it: "\n" becomes "\r\n" unless the text already holds "\r\n".
+// The statement as the file holds it: every line ends in "\r\n" (a statement may mix both ends).
 std::string StatementFileBytes(const std::string& text);
 // Writes the bytes to path, created readable by the user only; false (errno set) when it cannot
 // be opened or written.

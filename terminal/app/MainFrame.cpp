@@ -441,8 +441,9 @@ void MainFrame::OnClose(wxCloseEvent& event) {
         if (m_hotKey) m_hotKey->Unregister();
         m_hideHotKeyRegistered = false;
     }
-    // A side page goes while the trading service still exists.
+    // A side page and the kept transfer dialog go while the trading service still exists.
     if (IsSidePageShown()) RestoreNormalView();
+    DestroyBankFutureTransferDialog();
     if (ybAuiNotebook* host = GetNotebook()) {
         NotifyModulesSubscribe(false);
         host->SaveLayout(LayoutFilePath());

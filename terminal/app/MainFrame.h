@@ -116,6 +116,10 @@ public:
     void OnAccountPage(wxCommandEvent& event);
     void OnReturnNormal(wxCommandEvent& event);
     void OnUpdateConfigPageMenu(wxUpdateUIEvent& event);
+    // Command 111: a new bank-futures transfer dialog, run modally and kept until the next one.
+    void OnBankFutureTransfer(wxCommandEvent& event);
+    wxDialog* BankFutureTransferDialog() const { return m_bankTransferDlg; }
+    void DestroyBankFutureTransferDialog();
     // The order entry view below this window or floating; null when there is none.
     wxWindow* OrderEntryWindow();
     bool IsSmallWindowKeyRouting() const;
@@ -128,6 +132,7 @@ protected:
     int64_t OnPeerCopyData(const qm::PeerMessage& msg) override;
 
 private:
+    wxDialog* m_bankTransferDlg = nullptr;
     void BindAccountPages();
     void OnClose(wxCloseEvent& event);
     void OnSendIEContent(wxCommandEvent& event);

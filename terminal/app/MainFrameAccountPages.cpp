@@ -8,6 +8,7 @@
 #include "terminal/accountpages/SettlementPage.h"
 #include "terminal/accountpages/TransferRecordsPage.h"
 #include "terminal/app/MainFrame.h"
+#include "terminal/dialogs/BankFutureTransferDlg.h"
 #include "terminal/dialogs/BankTransferPanel.h"
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/shell/AccountPages.h"
@@ -80,6 +81,20 @@ void MainFrame::BindAccountPages() {
     for (int id : kPageCommands) Bind(wxEVT_MENU, &MainFrame::OnAccountPage, this, id);
     Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateConfigPageMenu, this, 125, 129);
     Bind(wxEVT_BUTTON, &MainFrame::OnReturnNormal, this, 4180);
+    Bind(wxEVT_MENU, &MainFrame::OnBankFutureTransfer, this, 111);
+}
+
+void MainFrame::OnBankFutureTransfer(wxCommandEvent&) {
+    DestroyBankFutureTransferDialog();
+    m_bankTransferDlg = new CBankFutureTransferDlg(this);
+    m_bankTransferDlg->Centre(wxBOTH);
+    m_bankTransferDlg->ShowModal();
+}
+
+void MainFrame::DestroyBankFutureTransferDialog() {
+    // At once: its destructor unsubscribes while the service exists.
+    delete m_bankTransferDlg;
+    m_bankTransferDlg = nullptr;
 }
 
 void MainFrame::OnAccountPage(wxCommandEvent& event) { OpenAccountPage(event.GetId()); }

@@ -7,9 +7,11 @@
 #include <memory>
 
 #include <wx/app.h>
+#include <wx/combobox.h>
 #include <wx/timer.h>
 
 #include "terminal/config/CfgMgr.h"
+#include "terminal/config/PriceHelpers.h"
 #include "terminal/shell/AuxDialogs.h"
 #include "terminal/shell/CurrentService.h"
 #include "terminal/shell/ModalBox.h"
@@ -307,4 +309,26 @@ void CBankCore::ProcessRcvRspTransfer(wxCommandEvent& event) {
         break;
     }
     std::memset(copy.get(), 0, static_cast<size_t>(head.Size > 0 ? std::min<int32_t>(head.Size, kMaxBusinessPackageSize) : 0));
+}
+
+long CBankCore::InsertTransferRow(int32_t serial, const std::string& bankAccount, const std::string& tradeCode,
+                                  double amount, const char* inKey, const char* outKey) {
+    if (!m_pDetailList || !m_setSerials.insert(serial).second) return -1;
+    const char* type = nullptr;
+    if (tradeCode == "102001" || tradeCode == "202001") type = inKey;
+    if (tradeCode == "102002" || tradeCode == "202002") type = outKey;
+    if (tradeCode == "204002") type = "BTN_QP_BUTTONQUERY";
+    const long row = m_pDetailList->InsertItem(0, wxString::Format("%d", serial));
+    m_pDetailList->SetItem(row, 1, qm::GbkToWx(MaskBankAccount(bankAccount)));
+    m_pDetailList->SetItem(row, 2, type ? LangText(type) : wxString());
+    m_pDetailList->SetItem(row, 3, wxString::FromUTF8(FormatThousands(amount, 2).c_str()));
+    return row;
+}
+
+void CBankCore::FillBankCurrencies(wxComboBox* combo, const std::string& bankName) {
+    combo->Clear();
+    CServiceProxy* svr = CurrentSvr();
+    if (bankName.empty() || !svr) return;
+    for (const std::string& c : svr->GetCurrencyListByBank(bankName, true, true)) combo->Append(qm::GbkToWx(c));
+    if (combo->GetCount() > 0) combo->SetSelection(0);
 }

@@ -13,6 +13,7 @@
 #include "terminal/trading/ReplyPackages.h"
 #include "terminal/util/gui/ShellEvents.h"
 
+class wxComboBox;
 class wxCommandEvent;
 class wxExtListCtrl;
 class wxTimer;
@@ -75,6 +76,14 @@ protected:
     std::string GetBankNameByID(const std::string& bankID);
     void ShowRspError(const CThostFtdcRspInfoField& info, const char* captionKey);
     void OnTransferNotice(const CThostFtdcRspTransferField& record, const char* captionKey);
+    // The common steps of AddTransferRecord: a serial listed once, a new top row with the
+    // serial, the masked account, the type text of the trade code (the window's key for money
+    // in, money out, balance) and the amount; -1 when the serial is listed already.
+    long InsertTransferRow(int32_t serial, const std::string& bankAccount, const std::string& tradeCode, double amount,
+                           const char* inKey, const char* outKey);
+    // Fills the combo box with the bank's currencies (and USD, CNY and RMB as the service adds
+    // them), the first selected.
+    static void FillBankCurrencies(wxComboBox* combo, const std::string& bankName);
 
     wxTimer* m_pTimer = nullptr;
     wxExtListCtrl* m_pDetailList = nullptr;

@@ -13,7 +13,6 @@
 #include <wx/timer.h>
 
 #include "terminal/accountpages/ConfigPanelBase.h"
-#include "terminal/config/PriceHelpers.h"
 #include "terminal/shell/CurrentService.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/trading/ServiceProxy.h"
@@ -29,12 +28,6 @@ std::string Field(const char (&f)[N]) {
     return std::string(f, strnlen(f, N));
 }
 
-const char* TypeKey(const std::string& code) {
-    if (code == "102001" || code == "202001") return "IMPORT_FUNDS";
-    if (code == "102002" || code == "202002") return "OUTPORT_FUNDS";
-    if (code == "204002") return "BTN_QP_BUTTONQUERY";
-    return nullptr;
-}
 } // namespace
 
 wxString WithdrawQuotaText(int result, double quota) {
@@ -132,12 +125,7 @@ void CBankTransferDlg::SelectBank(long row) {
     if (row < 0 || row >= m_pBankList->GetItemCount()) return;
     m_pBankIDText->SetValue(m_pBankList->GetItemText(row, 0));
     m_pBankNameText->SetValue(m_pBankList->GetItemText(row, 1));
-    m_pCurrencyCombo->Clear();
-    const std::string bank = qm::WxToGbk(m_pBankNameText->GetValue());
-    CServiceProxy* svr = CurrentSvr();
-    if (bank.empty() || !svr) return;
-    for (const std::string& c : svr->GetCurrencyListByBank(bank, true, true)) m_pCurrencyCombo->Append(qm::GbkToWx(c));
-    if (m_pCurrencyCombo->GetCount() > 0) m_pCurrencyCombo->SetSelection(0);
+    FillBankCurrencies(m_pCurrencyCombo, qm::WxToGbk(m_pBankNameText->GetValue()));
 }
 
 void CBankTransferDlg::RefreshQuota() {
@@ -164,12 +152,8 @@ std::string CBankTransferDlg::GetCtrlValue(const std::string& name) {
 void CBankTransferDlg::AddTransferRecord(int32_t serial, const std::string& bankAccount, const std::string& tradeCode,
                                          double amount, const std::string& tradeTime, const std::string& currencyID,
                                          const std::string& result, const std::string& bankID) {
-    if (!m_setSerials.insert(serial).second) return;
-    const long row = m_pDetailList->InsertItem(0, wxString::Format("%d", serial));
-    m_pDetailList->SetItem(row, 1, qm::GbkToWx(MaskBankAccount(bankAccount)));
-    const char* type = TypeKey(tradeCode);
-    m_pDetailList->SetItem(row, 2, type ? LangText(type) : wxString());
-    m_pDetailList->SetItem(row, 3, wxString::FromUTF8(FormatThousands(amount, 2).c_str()));
+    const long row = InsertTransferRow(serial, bankAccount, tradeCode, amount, "IMPORT_FUNDS", "OUTPORT_FUNDS");
+    if (row < 0) return;
     m_pDetailList->SetItem(row, 4, qm::GbkToWx(currencyID));
     m_pDetailList->SetItem(row, 5, qm::GbkToWx(result));
     m_pDetailList->SetItem(row, 6, qm::GbkToWx(tradeTime));

@@ -472,11 +472,11 @@ TEST(SettlementPage, StatementShownAfterTheLastPackageJoinedBeforeDecodingAndSav
     page->Destroy();
 }
 
-TEST(SettlementFile, LineEndsBecomeCrLfUnlessOneIsThere) {
+TEST(SettlementFile, EveryLineEndsInCrLf) {
     struct Case {
         const char* in;
         const char* out;
-    } cases[] = {{"a\nb\n", "a\r\nb\r\n"}, {"a\r\nb\n", "a\r\nb\n"}, {"", ""}, {"x", "x"}};
+    } cases[] = {{"a\nb\n", "a\r\nb\r\n"}, {"a\r\nb\n", "a\r\nb\r\n"}, {"a\r\nb\r\n", "a\r\nb\r\n"}, {"\n", "\r\n"}, {"", ""}, {"x", "x"}};
     for (const Case& c : cases) EXPECT_EQ(c.out, StatementFileBytes(c.in)) << c.in;
 }
 

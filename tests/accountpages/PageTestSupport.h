@@ -1,6 +1,7 @@
 // A trading service double for the account pages and the bank-transfer windows: it records the
 // subscriptions and requests and answers the register, currencies and quota it is given.
 #pragma once
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -52,8 +53,16 @@ public:
         return 0;
     }
     std::vector<std::string> GetCurrencyList(bool, bool) override { return currencies; }
-    std::vector<std::string> GetCurrencyListByBank(const std::string& bank, bool, bool) override {
-        return currenciesByBank[bank];
+    // As the data center completes the list: USD when missing, CNY and RMB when neither is there.
+    std::vector<std::string> GetCurrencyListByBank(const std::string& bank, bool addUSD, bool addCNY) override {
+        std::vector<std::string> list = currenciesByBank[bank];
+        auto has = [&](const char* c) { return std::find(list.begin(), list.end(), c) != list.end(); };
+        if (addUSD && !has("USD")) list.push_back("USD");
+        if (addCNY && !has("CNY") && !has("RMB")) {
+            list.push_back("CNY");
+            list.push_back("RMB");
+        }
+        return list;
     }
     int ReqQrySettlementInfo(CThostFtdcQrySettlementInfoField& f, int) override {
         settlementQueries.push_back(f);

@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include "terminal/dialogs/BankFutureTransferDlg.h"
 #include "terminal/dialogs/BankTransferPanel.h"
 #include "terminal/shell/AuxDialogs.h"
 #include "terminal/shell/ModuleWindows.h"
@@ -316,4 +317,89 @@ TEST(BankTransferPanel, QuotaTextsLayoutAndHandOver) {
     CBankTransferDlg::rspOnTransferCallBackFunc(GID_BANK_TRANSFER, reinterpret_cast<char*>(&n));
     Drain();
     EXPECT_EQ(before, f.fundsQueries);
+}
+
+TEST(BankFutureTransferDlg, BanksCurrenciesWidthsAndClose) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    BankFixture f;
+    {
+        auto* dlg = new CBankFutureTransferDlg(f.top);
+        // One bank: chosen at once, its currency then USD.
+        EXPECT_EQ(wxString::FromUTF8("工商银行"), dlg->BankCombo()->GetValue());
+        ASSERT_EQ(2u, dlg->CurrencyCombo()->GetCount());
+        EXPECT_EQ("CNY", dlg->CurrencyCombo()->GetString(0));
+        EXPECT_EQ("USD", dlg->CurrencyCombo()->GetString(1));
+        EXPECT_EQ("CNY", dlg->CurrencyCombo()->GetValue());
+        EXPECT_EQ(wxSize(320, 310), dlg->GetSize());
+        Click(dlg, 1014);
+        EXPECT_EQ(wxSize(800, 310), dlg->GetSize());
+        EXPECT_EQ(1, f.svr.serialQueries);
+        Click(dlg, 1018);
+        EXPECT_EQ(wxSize(320, 310), dlg->GetSize());
+        // Bank to futures from the dialog's fields.
+        TextById(dlg, 1005)->SetValue("qm666666");
+        TextById(dlg, 1020)->SetValue("123456");
+        TextById(dlg, 1008)->SetValue("100");
+        Click(dlg, 1013);
+        ASSERT_EQ(1u, f.svr.toFutures.size());
+        EXPECT_STREQ("202001", f.svr.toFutures[0].TradeCode);
+        EXPECT_STREQ("CNY", f.svr.toFutures[0].CurrencyID);
+        // A notice puts its row at the top with the dialog's type text.
+        auto in = Notice(BID_RtnFromBankToFutureByFuture, 11, "202001", 100);
+        CBankFutureTransferDlg::rspOnTransferCallBackFunc(GID_BANK_TRANSFER, reinterpret_cast<char*>(&in));
+        Drain();
+        ASSERT_EQ(1, dlg->DetailList()->GetItemCount());
+        EXPECT_EQ(PageFixture::Text("BankTransfer_MSG7"), dlg->DetailList()->GetItemText(0, 2));
+        EXPECT_EQ("100.00", dlg->DetailList()->GetItemText(0, 3));
+        EXPECT_EQ(wxString::FromUTF8("交易成功"), dlg->DetailList()->GetItemText(0, 6));
+        // Cancel (the toolkit's id) hides the dialog; it lives on.
+        dlg->Show();
+        Click(dlg, 5101);
+        EXPECT_FALSE(dlg->IsShown());
+        EXPECT_EQ(dlg, CBankFutureTransferDlg::Instance());
+        wxtest::Settle(f.top);
+        delete dlg;
+        EXPECT_EQ(nullptr, CBankFutureTransferDlg::Instance());
+    }
+    // Two banks: none chosen, the currency box holds "RMB" alone; no bank stops at the box.
+    f.svr.AddBank("4", PageFixture::Gbk("建设银行"), "6217000010055667788", "CNY");
+    auto* dlg = new CBankFutureTransferDlg(f.top);
+    EXPECT_TRUE(dlg->BankCombo()->GetValue().empty());
+    ASSERT_EQ(1u, dlg->CurrencyCombo()->GetCount());
+    EXPECT_EQ("RMB", dlg->CurrencyCombo()->GetValue());
+    f.boxes.clear();
+    Click(dlg, 1010);
+    ASSERT_EQ(1u, f.boxes.size());
+    EXPECT_EQ(PageFixture::Text("BT_ERROR_SELECTBANK"), f.boxes[0].second);
+    dlg->SetSize(800, 310);
+    dlg->Show();
+    wxtest::Settle(dlg);
+    wxtest::SaveScreenshot(dlg, "BankFutureTransferDlg_Wide");
+    delete dlg;
+}
+
+TEST(BankFutureTransferDlg, TheWindowMadeLastReceivesAndEitherGoingEndsBoth) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    BankFixture f;
+    auto deliver = [&](int serial) {
+        auto n = Notice(BID_RtnFromBankToFutureByFuture, serial, "202001", 1);
+        // The service calls whatever is registered under 8117 for 49.
+        auto it = f.svr.subscribed.find({BID_RtnFromBankToFutureByFuture, GID_BANK_TRANSFER});
+        if (it != f.svr.subscribed.end()) it->second(GID_BANK_TRANSFER, reinterpret_cast<char*>(&n));
+        Drain();
+    };
+    auto* panel = new CBankTransferDlg(f.top, wxSize(927, 500));
+    auto* dlg = new CBankFutureTransferDlg(f.top);
+    deliver(1);
+    EXPECT_EQ(0, panel->DetailList()->GetItemCount());
+    EXPECT_EQ(1, dlg->DetailList()->GetItemCount());
+    delete dlg;
+    deliver(2);
+    EXPECT_EQ(0, panel->DetailList()->GetItemCount());
+    auto* again = new CBankFutureTransferDlg(f.top);
+    deliver(3);
+    EXPECT_EQ(1, again->DetailList()->GetItemCount());
+    delete again;
+    panel->Destroy();
+    Drain();
 }
