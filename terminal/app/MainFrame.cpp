@@ -148,6 +148,7 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     Bind(wxEVT_FIVE_PRICE_LIST_TOGGLED, &MainFrame::OnFivePriceListToggled, this);
     Bind(wxEVT_OPTION_EXPIRE_WARNING, &MainFrame::OnOptionExpireWarning, this);
     Bind(wxEVT_CHECK_SHORTCUT_KEYS, &MainFrame::OnCheckShortcutKeys, this);
+    BindAccountPages();
     if (CPlatformSvrMgr::GetInstance())
         for (const MainSubscription& s : kMainSubscriptions)
             if (CServiceProxy* svr = CurrentSvr()) svr->SubscribeBusinessData(s.bid, GID_MAIN_FRAME, s.callback, false);
@@ -449,6 +450,9 @@ void MainFrame::OnClose(wxCloseEvent& event) {
         if (m_hotKey) m_hotKey->Unregister();
         m_hideHotKeyRegistered = false;
     }
+    // A side page and the kept transfer dialog go while the trading service still exists.
+    if (IsSidePageShown()) RestoreNormalView();
+    DestroyBankFutureTransferDialog();
     if (ybAuiNotebook* host = GetNotebook()) {
         NotifyModulesSubscribe(false);
         host->SaveLayout(LayoutFilePath());

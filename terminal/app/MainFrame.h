@@ -113,6 +113,17 @@ public:
     // Menu bar of the UI style, and every page window rereads its settings.
     void RebuildMenuBarAfterDefault();
     bool IsSidePageShown() const;
+    // The account page of a menu command: into the side pane, or the floating host (modal).
+    void OpenAccountPage(int commandId);
+    wxWindow* SidePanel() const { return m_sidePanel; }
+    const wxString& SidePanelName() const { return m_sidePanelName; }
+    void OnAccountPage(wxCommandEvent& event);
+    void OnReturnNormal(wxCommandEvent& event);
+    void OnUpdateConfigPageMenu(wxUpdateUIEvent& event);
+    // Command 111: a new bank-futures transfer dialog, run modally and kept until the next one.
+    void OnBankFutureTransfer(wxCommandEvent& event);
+    wxDialog* BankFutureTransferDialog() const { return m_bankTransferDlg; }
+    void DestroyBankFutureTransferDialog();
     // The order entry view below this window or floating; null when there is none.
     wxWindow* OrderEntryWindow();
     bool IsSmallWindowKeyRouting() const;
@@ -125,6 +136,8 @@ protected:
     int64_t OnPeerCopyData(const qm::PeerMessage& msg) override;
 
 private:
+    wxDialog* m_bankTransferDlg = nullptr;
+    void BindAccountPages();
     void OnClose(wxCloseEvent& event);
     void OnSendIEContent(wxCommandEvent& event);
     void OnConsoleCommand(uint32_t dwData, const std::string& data);

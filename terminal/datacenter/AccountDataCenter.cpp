@@ -202,21 +202,8 @@ std::vector<std::string> CAccountDataCenter::GetCurrencyListByBank(const std::st
                                                                    bool addCNY) {
     return m_pDataMgr->GetCurrencyListByBank(bank, addUSD, addCNY);
 }
-int CAccountDataCenter::GetAccountregisterList(std::vector<CThostFtdcAccountregisterField>& out) {
-    std::map<std::string, AccountregisterEntry> entries;
-    m_pDataMgr->GetAccountregisterList(entries);
-    out.clear();
-    for (const auto& kv : entries) {
-        CThostFtdcAccountregisterField f;
-        std::memset(&f, 0, sizeof f);
-        std::memcpy(f.BankID, kv.second.BankID, sizeof f.BankID);
-        std::memcpy(f.BankAccount, kv.second.BankAccount, sizeof f.BankAccount);
-        std::memcpy(f.CurrencyID, kv.second.CurrencyID, sizeof f.CurrencyID);
-        std::memcpy(f.BankBranchID, kv.second.BankBranchID, sizeof f.BankBranchID);
-        std::memcpy(f.BrokerID, kv.second.BrokerID, sizeof f.BrokerID);
-        out.push_back(f);
-    }
-    return static_cast<int>(out.size());
+int CAccountDataCenter::GetAccountregisterList(std::map<std::string, AccountregisterEntry>& out) {
+    return m_pDataMgr->GetAccountregisterList(out);
 }
 const CThostFtdcRspUserLoginField* CAccountDataCenter::GetLoginAnswer() { return m_pDataMgr->GetLoginAnswer(); }
 bool CAccountDataCenter::GetLegInstrumentID(const std::string& combID, std::string& leg1, std::string& leg2) {

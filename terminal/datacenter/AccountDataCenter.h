@@ -56,7 +56,7 @@ public:
     int GetSettlementInfo(std::string& out) override;
     std::vector<std::string> GetCurrencyList(bool addUSD, bool addCNY) override;
     std::vector<std::string> GetCurrencyListByBank(const std::string& bank, bool addUSD, bool addCNY) override;
-    int GetAccountregisterList(std::vector<CThostFtdcAccountregisterField>& out) override;
+    int GetAccountregisterList(std::map<std::string, AccountregisterEntry>& out) override;
     const CThostFtdcRspUserLoginField* GetLoginAnswer() override;
 
 

@@ -20,6 +20,7 @@
 
 #include "platform/ctp/CtpFields.h"
 #include "shared/SharedRecords.h"
+#include "terminal/trading/AccountRegister.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/util/CritSec.h"
 
@@ -60,15 +61,6 @@ struct PlatformDataMgrParams {
     static PlatformDataMgrParams FromPlatformConfig(int32_t accountIndex, int32_t maxServices);
 };
 
-// One entry of the account register: the bank account of a bank name.
-struct AccountregisterEntry {
-    char BankID[4];
-    char BankName[101];
-    char BankAccount[41];
-    char CurrencyID[4];
-    char BankBranchID[5];
-    char BrokerID[11];
-};
 
 // The stores a query prepares (Clear) before its answers arrive.
 enum class QryStoreKind : int32_t { Orders = 1, Trades = 2, Positions = 3, PositionDetails = 4, PositionDetailCombs = 5 };

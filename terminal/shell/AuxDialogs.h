@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+class wxDialog;
 class wxWindow;
 
 struct LogParam {
@@ -42,6 +43,15 @@ public:
     virtual wxWindow* Window() = 0;
 };
 
+// The floating host of an account page or panel (CFloatPanelDlg): a modal dialog that keeps one
+// panel sized to its client width and its client height less 30 pixels.
+class IFloatPanelDlg {
+public:
+    virtual ~IFloatPanelDlg() = default;
+    virtual void SetPanel(wxWindow* panel) = 0;
+    virtual wxDialog* Dialog() = 0;
+};
+
 class ITradeInfoPopup {
 public:
     virtual ~ITradeInfoPopup() = default;
@@ -54,6 +64,8 @@ struct AuxDialogMakers {
     std::function<ITradingNoticeDialog*(wxWindow* parent)> TradingNoticeDlg;
     std::function<wxWindow*(wxWindow* parent)> DisConnPromptDlg;
     std::function<ITradeInfoPopup*(wxWindow* parent)> TradeInfoDlg;
+    // The floating host; until it is registered a plain 700 by 400 dialog stands in.
+    std::function<IFloatPanelDlg*(wxWindow* parent)> FloatPanelDlg;
 };
 AuxDialogMakers& AuxDialogs();
 

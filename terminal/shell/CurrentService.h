@@ -6,4 +6,6 @@ struct ServerParamData;
 
 // Null when there is no registry or no current service.
 CServiceProxy* CurrentSvr();
+// Tests: the service CurrentSvr answers instead of the registry's (null: the registry again).
+void OverrideCurrentSvr(CServiceProxy* svr);
 ServerParamData* CurrentServerParam();

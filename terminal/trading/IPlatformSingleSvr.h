@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ctp/CtpFields.h"
+#include "terminal/trading/AccountRegister.h"
 
 struct PlatformStru_InstrumentInfo;
 struct PlatformStru_ProductInfo;
@@ -246,7 +247,7 @@ public:
     /* 156 */ virtual bool Reserved156() = 0;
     /* 157 */ virtual bool IsContractCodeOnly() = 0;
     /* 158 */ virtual bool Reserved158() = 0;
-    /* 159 */ virtual int GetAccountregisterList(std::vector<CThostFtdcAccountregisterField>& out) = 0;
+    /* 159 */ virtual int GetAccountregisterList(std::map<std::string, AccountregisterEntry>& out) = 0;
 
     // --- Requests (synchronous) and queued queries
     /* 160 */ virtual int ReqUserPasswordUpdate(CThostFtdcUserPasswordUpdateField& field, int requestId) = 0;

@@ -86,7 +86,7 @@ public:
     virtual int GetSettlementInfo(std::string& out) { return -1; }
     virtual std::vector<std::string> GetCurrencyList(bool a, bool b) { return {}; }
     virtual std::vector<std::string> GetCurrencyListByBank(const std::string& bank, bool a, bool b) { return {}; }
-    virtual int GetAccountregisterList(std::vector<CThostFtdcAccountregisterField>& out) { return 0; }
+    virtual int GetAccountregisterList(std::map<std::string, AccountregisterEntry>& out) { return 0; }
     virtual ServerParamData* GetServerParamData() { return nullptr; }
     virtual const CThostFtdcRspUserLoginField* GetLoginAnswer() { return nullptr; }
 

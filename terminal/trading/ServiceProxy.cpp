@@ -645,7 +645,7 @@ bool CServiceProxy::Reserved155() { return Reserved127(); }
 bool CServiceProxy::Reserved156() { return Reserved127(); }
 bool CServiceProxy::IsContractCodeOnly() { return Reserved141(); }
 bool CServiceProxy::Reserved158() { return Reserved141(); }
-int CServiceProxy::GetAccountregisterList(std::vector<CThostFtdcAccountregisterField>& out) {
+int CServiceProxy::GetAccountregisterList(std::map<std::string, AccountregisterEntry>& out) {
     return DC().GetAccountregisterList(out);
 }
 

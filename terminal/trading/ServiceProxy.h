@@ -212,7 +212,7 @@ public:
     /* 156 */ bool Reserved156() override;
     /* 157 */ bool IsContractCodeOnly() override;
     /* 158 */ bool Reserved158() override;
-    /* 159 */ int GetAccountregisterList(std::vector<CThostFtdcAccountregisterField>& out) override;
+    /* 159 */ int GetAccountregisterList(std::map<std::string, AccountregisterEntry>& out) override;
     /* 160 */ int ReqUserPasswordUpdate(CThostFtdcUserPasswordUpdateField& field, int requestId) override;
     /* 161 */ int ReqUserPasswordUpdate_nologin(CThostFtdcUserPasswordUpdateField& field, int requestId) override;
     /* 162 */ int ReqTradingAccountPasswordUpdate(CThostFtdcTradingAccountPasswordUpdateField& field, int requestId) override;

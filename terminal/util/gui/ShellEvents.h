@@ -75,3 +75,14 @@ wxDECLARE_EVENT(wxEVT_RSP_QRY_MARGINRATE, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_RTN_TRADE, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_RTN_ORDER, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_RTN_EXECORDER, wxCommandEvent);
+
+// The account service pages and the bank-transfer windows.
+// Relabel from the language table (nothing sends it yet; the pages react to it).
+wxDECLARE_EVENT(wxEVT_LANGUAGE_CHANGED, wxCommandEvent);
+// A copied settlement package (32); the statement page and the statement history dialog.
+wxDECLARE_EVENT(wxEVT_SETTLEMENT_INFO, wxCommandEvent);
+// A copied bank-transfer package (44 to 47, 49 to 51).
+wxDECLARE_EVENT(wxEVT_TRANSFER_RSP, wxCommandEvent);
+// Copied password-change answers (2 and 3).
+wxDECLARE_EVENT(wxEVT_USER_PASSWORD_UPDATE, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_TRADING_ACCOUNT_PASSWORD_UPDATE, wxCommandEvent);

@@ -1,0 +1,54 @@
+// The settlement statement page: the statement of a picked day, shown in a fixed-pitch face,
+// saved as text, and the monitoring centre's investor service.
+#pragma once
+#include <string>
+
+#include "terminal/accountpages/ConfigPanelBase.h"
+
+class wxButton;
+class wxDatePickerCtrl;
+class wxRadioButton;
+class wxTextCtrl;
+
+// The statement as the file holds it: every line ends in "\r\n" (a statement may mix both ends).
+std::string StatementFileBytes(const std::string& text);
+// Writes the bytes to path, created readable by the user only; false (errno set) when it cannot
+// be opened or written.
+bool WriteStatementFile(const std::string& path, const std::string& bytes);
+
+class CJ_JieSuanDlg : public ConfigPanelBase {
+public:
+    CJ_JieSuanDlg(wxWindow* parent, const wxSize& size = wxSize(0, 0), const wxString& name = "panel");
+    ~CJ_JieSuanDlg() override;
+
+    // Data-center thread: copy and post a settlement package (32, 672 bytes) to the live page.
+    static int SettlementInfoCallback(int GID, char* pPackage);
+
+    // Tests: the save dialog's answer (an empty path cancels) instead of the dialog.
+    static void SetSavePathHook(std::function<wxString(const wxString& defaultName)> hook);
+
+    // Handlers (public so that tests drive them).
+    void OnQuery(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnMonitoringCentre(wxCommandEvent& event);
+    void OnSettlementInfo(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnLanguageChanged(wxCommandEvent& event);
+
+    const std::string& DayText() const { return m_strDay; }
+    wxTextCtrl* TextArea() const { return m_pText; }
+    wxButton* QueryButton() const { return m_pQuery; }
+    wxDatePickerCtrl* DatePicker() const { return m_pDate; }
+
+private:
+    wxButton* m_pQuery = nullptr;
+    wxButton* m_pPreview = nullptr;
+    wxButton* m_pPrint = nullptr;
+    wxButton* m_pSave = nullptr;
+    wxButton* m_pCentre = nullptr;
+    wxRadioButton* m_pForDate = nullptr;
+    wxDatePickerCtrl* m_pDate = nullptr;
+    wxTextCtrl* m_pText = nullptr;
+    std::string m_strDay;
+    std::string m_statement;  // the Content bytes gathered so far (GBK)
+};

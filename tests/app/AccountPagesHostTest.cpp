@@ -1,0 +1,137 @@
+// The account pages in an in-process main window: each page of the menu opens in the side pane
+// with its check mark, return and save-and-return bring the normal view back after the page's
+// handler, and a layout without the side-pane shape gets the floating host.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/splitter.h>
+
+#include "terminal/accountpages/ConfigPanelBase.h"
+#include "terminal/app/MainFrame.h"
+#include "terminal/docking/LayoutHost.h"
+#include "terminal/shell/AccountPages.h"
+#include "terminal/util/gui/ShellEvents.h"
+#include "tests/accountpages/PageTestSupport.h"
+#include "tests/widgets/WxTestSupport.h"
+
+namespace {
+
+const char kStandardLayout[] =
+    "<splitterlayout style=\"3\"><splitter dir=\"horizontal\" position=\"0.5\" gravity=\"0.5\"><page>8100S</page>"
+    "<splitter dir=\"vertical\" position=\"0.5\" gravity=\"0.5\"><page>8114,8102</page><page>8101</page></splitter>"
+    "</splitter></splitterlayout>";
+// A tab dropped beside a lower notebook split it: the lower half is no longer two panes.
+const char kSplitLayout[] =
+    "<splitterlayout style=\"3\"><splitter dir=\"horizontal\" position=\"0.5\" gravity=\"0.5\"><page>8100S</page>"
+    "<splitter dir=\"vertical\" position=\"0.5\" gravity=\"0.5\"><splitter dir=\"horizontal\" position=\"0.5\" "
+    "gravity=\"0.5\"><page>8114</page><page>8102</page></splitter><page>8101</page></splitter>"
+    "</splitter></splitterlayout>";
+
+bool Checked(MainFrame* frame, int id) {
+    wxUpdateUIEvent update(id);
+    update.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(update);
+    return update.GetSetChecked() && update.GetChecked();
+}
+
+struct HostFixture {
+    explicit HostFixture(const char* layout) {
+        page.dir.Write("layout.xml", layout);
+        frame = new MainFrame;
+        frame->Initialize(wxSize(1000, 700), "frame");
+        frame->Show();
+        wxtest::Settle(frame);
+    }
+    ~HostFixture() {
+        delete frame;
+        Drain();
+    }
+    PageFixture page;
+    MainFrame* frame = nullptr;
+};
+
+} // namespace
+
+TEST(AccountPageHost, EachPageInTheSidePaneCheckedAndReturnedAfterItsHandler) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    HostFixture f(kStandardLayout);
+    ybAuiNotebook* host = f.frame->GetNotebook();
+    ASSERT_NE(nullptr, host);
+    ASSERT_TRUE(host->HasSidePaneShape());
+    struct Case {
+        int command;
+        const char* className;
+        bool viaPostedSaveAndReturn;
+    } cases[] = {{128, "CJ_ModifyPwdDlg", false}, {138, "CJ_ChuRuJinDlg", true}, {139, "CJ_JieSuanDlg", false},
+                 {148, "CBankTransferDlg", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        f.frame->OpenAccountPage(c.command);
+        wxWindow* shown = f.frame->SidePanel();
+        ASSERT_NE(nullptr, shown);
+        EXPECT_EQ(c.className, f.frame->SidePanelName());
+        EXPECT_TRUE(shown->IsShown());
+        EXPECT_TRUE(ybAuiNotebook::IsTabsLocked());
+        EXPECT_EQ(c.command == 128, Checked(f.frame, 128));
+        EXPECT_FALSE(Checked(f.frame, 126));
+        wxtest::Settle(f.frame);
+        if (c.command == 128 || c.command == 148)
+            wxtest::SaveScreenshot(f.frame, std::string("AccountPageHost_") + c.className);
+        if (c.viaPostedSaveAndReturn) {
+            wxQueueEvent(f.frame->GetEventHandler(), new wxCommandEvent(wxEVT_BUTTON, ID_RETURN_NORMAL));
+        } else {
+            // The page's own return button: the page is still alive when its handler returns.
+            wxCommandEvent click(wxEVT_BUTTON, ID_RETURN_NORMAL);
+            click.SetEventObject(shown->FindWindow(ID_RETURN_NORMAL));
+            shown->FindWindow(ID_RETURN_NORMAL)->GetEventHandler()->ProcessEvent(click);
+            EXPECT_EQ(shown, f.frame->SidePanel());
+        }
+        Drain();
+        EXPECT_EQ(nullptr, f.frame->SidePanel());
+        EXPECT_TRUE(f.frame->SidePanelName().empty());
+        EXPECT_FALSE(Checked(f.frame, 128));
+        EXPECT_TRUE(host->HasSidePaneShape()) << "the lower splitter is back";
+    }
+    // A second page replaces the first.
+    f.frame->OpenAccountPage(139);
+    f.frame->OpenAccountPage(128);
+    EXPECT_EQ("CJ_ModifyPwdDlg", f.frame->SidePanelName());
+    // A command without a page does nothing.
+    f.frame->OpenAccountPage(126);
+    EXPECT_EQ("CJ_ModifyPwdDlg", f.frame->SidePanelName());
+}
+
+TEST(AccountPageHost, WithoutTheSidePaneShapeTheFloatingHostTakesThePage) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    HostFixture f(kSplitLayout);
+    ASSERT_FALSE(f.frame->GetNotebook()->HasSidePaneShape());
+    wxString title;
+    wxSize client, pageSize;
+    bool inMainFrame = true;
+    wxTheApp->CallAfter([&] {
+        wxDialog* dlg = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxDialog*>(w))
+                if (d->IsModal()) dlg = d;
+        ASSERT_NE(nullptr, dlg);
+        title = dlg->GetTitle();
+        client = dlg->GetClientSize();
+        auto* page = dynamic_cast<ConfigPanelBase*>(dlg->GetChildren().GetFirst()->GetData());
+        ASSERT_NE(nullptr, page);
+        pageSize = page->GetSize();
+        inMainFrame = page->m_bInMainFrame;
+        wxtest::Settle(dlg);
+        wxtest::SaveScreenshot(dlg, "AccountPageHost_Floating");
+        // Return closes the floating host.
+        wxCommandEvent click(wxEVT_BUTTON, ID_RETURN_NORMAL);
+        page->FindWindow(ID_RETURN_NORMAL)->GetEventHandler()->ProcessEvent(click);
+    });
+    f.frame->OpenAccountPage(139);
+    EXPECT_EQ(PageFixture::Text("SETTLEMENT"), title);
+    EXPECT_EQ(wxSize(client.x, client.y - 30), pageSize);
+    EXPECT_FALSE(inMainFrame);
+    EXPECT_EQ(nullptr, f.frame->SidePanel());
+    // The dialog went with its page.
+    Drain();
+    for (wxWindow* w : wxTopLevelWindows) EXPECT_NE(title, w->GetLabel());
+}

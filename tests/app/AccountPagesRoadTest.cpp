@@ -1,0 +1,272 @@
+// The account service pages in the built program against ctpfront, in the default layout:
+// opened from the menu into the side pane, driven through XTest, checked at the front and in
+// the files they write.
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Menus of the default menu bar and the entries used here (0-based).
+constexpr int kConfigMenu = 1, kQueryMenu = 3, kTransferMenu = 4;
+
+// Runs a menu entry from the keyboard: F10 opens the first menu, Right walks to the menu, Down
+// to the entry.
+void MenuCommand(unsigned long window, int menu, int entry) {
+    xdrive::Focus(window);
+    xdrive::Key(WXK_F10);
+    for (int i = 0; i < menu; ++i) xdrive::Key(WXK_RIGHT);
+    for (int i = 0; i <= entry; ++i) xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}
+
+// The top-left screen point of the side page: the first row of the window that holds a long run
+// of the pages' background colour.
+wxPoint FindPage(const wxRect& main) {
+    const wxImage img = xdrive::GrabScreen(main);
+    if (!img.IsOk()) return wxPoint(-1, -1);
+    for (int y = 60; y < img.GetHeight(); ++y) {
+        int run = 0;
+        for (int x = 0; x < img.GetWidth(); ++x) {
+            const bool page = img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 255 && img.GetBlue(x, y) == 240;
+            run = page ? run + 1 : 0;
+            if (run >= 300) return main.GetTopLeft() + wxPoint(x - run + 1, y);
+        }
+    }
+    return wxPoint(-1, -1);
+}
+
+// Room for the whole page: the window moved to the screen's corner and made larger.
+wxRect Enlarge(unsigned long window) {
+    xdrive::MoveResize(window, wxRect(0, 0, 1100, 860));
+    wxRect main;
+    xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1100; }, 10s);
+    return main;
+}
+
+// Runs the menu entry and waits for its page: the window settles, and the page's top row is
+// another than before (the order lists share the pages' colour) and stays where it is.
+wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) {
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    const wxPoint before = FindPage(main);
+    MenuCommand(window, menu, entry);
+    wxPoint at(-1, -1);
+    xdrive::WaitUntil(
+        [&] {
+            xdrive::WaitScreenStable(main, 300ms, 5s);
+            const wxPoint first = FindPage(main);
+            xdrive::WaitScreenStable(main, 300ms, 5s);
+            at = FindPage(main);
+            return at.x >= 0 && at == first && at != before;
+        },
+        30s);
+    return at;
+}
+
+// The terminal's queries after the login are paced; the bank register comes among the last.
+void WaitForLoginQueries(ProgramRun& run) {
+    xdrive::WaitUntil([&] { return run.Read("front.err").find("query ReqQryAccountregister") != std::string::npos; }, 90s);
+    xdrive::WaitUntil([] { return false; }, 2s);
+}
+
+// Types a day into the page's date picker (shown as month/day/two-digit year).
+void TypeDay(const wxPoint& page, const std::string& mmddyy) {
+    xdrive::Click(page + wxPoint(190, 103));
+    xdrive::KeyWith('A', wxMOD_CONTROL);
+    xdrive::Type(mmddyy);
+    xdrive::Key(WXK_TAB);
+}
+
+const std::string kSaveTitle = "\xE5\x8F\xA6\xE5\xAD\x98\xE4\xB8\xBA";  // 另存为
+
+// Saves the statement page's text through its file dialog under path.
+bool SaveStatementAs(const wxPoint& page, const std::string& path) {
+    xdrive::Click(page + wxPoint(182, 62));
+    unsigned long dlg = 0;
+    if (xdrive::WaitForWindow(kSaveTitle, 20s).IsEmpty()) return false;
+    xdrive::FindWindowRect(kSaveTitle, &dlg);
+    xdrive::Focus(dlg);
+    xdrive::KeyWith('A', wxMOD_CONTROL);
+    xdrive::Type(path);
+    xdrive::Key(WXK_RETURN);
+    return xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSaveTitle).IsEmpty(); }, 20s);
+}
+
+std::string ReadWhole(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::string();
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+// A read-only combo box's entry: a click opens its list, Down walks to the entry.
+void ChooseComboEntry(const wxPoint& combo, int downs) {
+    xdrive::Click(combo);
+    xdrive::WaitUntil([] { return false; }, 500ms);
+    for (int i = 0; i < downs; ++i) xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}
+
+// The panel's amount, operation (Down presses from the combo's current entry) and send; the
+// front logs the transfer and the terminal handles its notice.
+void SendTransfer(ProgramRun& run, const wxPoint& page, const std::string& amount, int downs, const std::string& atFront,
+                  int noticeBid) {
+    xdrive::Click(page + wxPoint(368, 159));
+    xdrive::KeyWith('A', wxMOD_CONTROL);
+    xdrive::Type(amount);
+    ChooseComboEntry(page + wxPoint(350, 105), downs);
+    xdrive::Click(page + wxPoint(394, 192));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find(atFront) != std::string::npos; }, 20s))
+        << run.Read("front.err");
+    const std::string handled = "ProcessRcvRspTransfer: BID=" + std::to_string(noticeBid);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find(handled) != std::string::npos; }, 20s));
+}
+
+} // namespace
+
+// 139: the previous trading day's statement, saved with CR LF line ends and readable by the user
+// only; a day the front has not kept shows its no-record text and the query can be repeated.
+TEST(AccountPagesRoad, SettlementStatementQueriedSavedAndADayWithoutOne) {
+    ProgramRun run;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = Enlarge(window);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    WaitForLoginQueries(run);
+    const wxPoint page = OpenPage(window, main, kQueryMenu, 1);
+    ASSERT_GE(page.x, 0) << "no page in the side pane";
+    const size_t queries = Count(run.Read("front.err"), "query ReqQrySettlementInfo");
+    TypeDay(page, "06/11/25");
+    xdrive::Click(page + wxPoint(67, 62));
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return Count(run.Read("front.err"), "query ReqQrySettlementInfo") > queries; }, 120s))
+        << run.Read("front.err");
+    xdrive::WaitScreenStable(main, 1s, 20s);
+    xdrive::Screenshot(main, "AccountPagesRoad_Settlement");
+    const std::string saved = run.Dir() + "/statement.txt";
+    ASSERT_TRUE(SaveStatementAs(page, saved)) << xdrive::MappedTitles();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadWhole(saved).empty(); }, 10s));
+    const std::string text = ReadWhole(saved);
+    EXPECT_NE(std::string::npos, text.find("880001")) << text.substr(0, 400);
+    EXPECT_NE(std::string::npos, text.find("\r\n"));
+    EXPECT_EQ(Count(text, "\n"), Count(text, "\r\n")) << "every line ends in CR LF";
+    struct stat st;
+    ASSERT_EQ(0, ::stat(saved.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+
+    // A day without a statement.
+    TypeDay(page, "01/01/25");
+    const size_t firstQueries = Count(run.Read("front.err"), "query ReqQrySettlementInfo");
+    xdrive::Click(page + wxPoint(67, 62));
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return Count(run.Read("front.err"), "query ReqQrySettlementInfo") > firstQueries; }, 120s));
+    xdrive::WaitScreenStable(main, 1s, 20s);
+    const std::string none = run.Dir() + "/none.txt";
+    ASSERT_TRUE(SaveStatementAs(page, none));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadWhole(none).empty(); }, 10s));
+    EXPECT_EQ("\xB2\xE9\xD1\xAF\xCE\xDE\xBC\xC7\xC2\xBC", ReadWhole(none));  // 查询无记录 (GBK)
+    xdrive::Screenshot(main, "AccountPagesRoad_SettlementNone");
+    // The query button is enabled again: a third query reaches the front.
+    const size_t before = Count(run.Read("front.err"), "query ReqQrySettlementInfo");
+    xdrive::Click(page + wxPoint(67, 62));
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return Count(run.Read("front.err"), "query ReqQrySettlementInfo") > before; }, 120s));
+}
+
+// 148, then 138: two transfers through the panel reach the front and come back as rows; the
+// transfer records list both with their totals and the filter keeps one direction.
+TEST(AccountPagesRoad, BankTransferPanelThenTransferRecords) {
+    ProgramRun run;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = Enlarge(window);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    WaitForLoginQueries(run);
+    const wxPoint page = OpenPage(window, main, kTransferMenu, 0);
+    ASSERT_GE(page.x, 0) << "no page in the side pane";
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    // Fund password, bank password, amount 100, bank to futures, send.
+    xdrive::Click(page + wxPoint(150, 131));
+    xdrive::Type("qm666666");
+    xdrive::Click(page + wxPoint(150, 159));
+    xdrive::Type("123456");
+    SendTransfer(run, page, "100", 2, "bank-to-futures account=880001 bank=1 amount=100.00", 49);
+    // Futures to bank, 50.
+    SendTransfer(run, page, "50", 1, "futures-to-bank account=880001 bank=1 amount=50.00", 50);
+    // The funds are asked for again after each notice; the quota is re-read a second later.
+    xdrive::WaitUntil([] { return false; }, 1500ms);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "AccountPagesRoad_BankTransfer");
+
+    // The transfer records: both, with the totals; then money in only.
+    const wxPoint records = OpenPage(window, main, kQueryMenu, 0);
+    ASSERT_GE(records.x, 0);
+    const size_t serials = Count(run.Read("front.err"), "query ReqQryTransferSerial");
+    xdrive::Click(records + wxPoint(256, 66));
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return Count(run.Read("front.err"), "query ReqQryTransferSerial") > serials; }, 120s));
+    xdrive::WaitScreenStable(main, 1s, 10s);
+    xdrive::Screenshot(main, "AccountPagesRoad_TransferRecords");
+    ChooseComboEntry(records + wxPoint(117, 66), 2);
+    xdrive::WaitUntil([] { return false; }, 6s);  // past the query guard
+    xdrive::Click(records + wxPoint(256, 66));
+    xdrive::WaitScreenStable(main, 1s, 10s);
+    xdrive::Screenshot(main, "AccountPagesRoad_TransferRecordsIn");
+}
+
+// 128: Tab walks the password fields, the user password changes at the front, the page closes,
+// and the next login takes the new password.
+TEST(AccountPagesRoad, PasswordChangedAndTheNextLoginTakesTheNewOne) {
+    ProgramRun run;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = Enlarge(window);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    const wxPoint page = OpenPage(window, main, kConfigMenu, 3);
+    ASSERT_GE(page.x, 0) << "no page in the side pane";
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Click(page + wxPoint(183, 110));
+    xdrive::Type("qm888888");
+    xdrive::Key(WXK_TAB);
+    xdrive::Type("qm999999");
+    xdrive::Key(WXK_TAB);
+    xdrive::Type("qm999999");
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "AccountPagesRoad_Password");
+    xdrive::Click(page + wxPoint(93, 236));
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return run.Read("front.err").find("user password update") != std::string::npos; }, 20s));
+    EXPECT_NE(std::string::npos, run.Read("front.err").find("accepted")) << run.Read("front.err");
+    ASSERT_TRUE(run.WaitStderr("MODALBOX\t\xE5\x85\xB3\xE4\xBA\x8E\t\xE5\xAF\x86\xE7\xA0\x81\xE4\xBF\xAE\xE6\x94\xB9"
+                               "\xE6\x88\x90\xE5\x8A\x9F",  // 关于, 密码修改成功
+                               20s))
+        << run.Stderr();
+    // The page is gone: the quotation's lower half is back.
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return FindPage(main) != page; }, 20s));
+    // No password in the terminal's files.
+    EXPECT_EQ(std::string::npos, run.ReadAll("").find("qm999999"));
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    ASSERT_TRUE(run.StartTerminal());
+    wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 30s);
+    ASSERT_FALSE(dlg.IsEmpty());
+    xdrive::WaitForWindow(kKeyboardTitle, 30s);
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    LogIn(dlg, "qm999999");
+    EXPECT_NE(0u, ConfirmToMainWindow()) << xdrive::MappedTitles() << run.Stderr();
+}
+
