@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+class wxDialog;
 class wxWindow;
 
 struct LogParam {
@@ -54,6 +55,11 @@ struct AuxDialogMakers {
     std::function<ITradingNoticeDialog*(wxWindow* parent)> TradingNoticeDlg;
     std::function<wxWindow*(wxWindow* parent)> DisConnPromptDlg;
     std::function<ITradeInfoPopup*(wxWindow* parent)> TradeInfoDlg;
+    // The screen lock: a new lock dialog without parent, which the caller runs modally and
+    // destroys (wxID_OK once the password was accepted).
+    std::function<wxDialog*()> LockFrameDlg;
+    // The password change, run modally over the parent.
+    std::function<void(wxWindow* parent)> ModifyPwdDlg;
 };
 AuxDialogMakers& AuxDialogs();
 
@@ -65,6 +71,8 @@ void DestroyLogDlg();
 ITradeInfoPopup* TradeInfoInstance();
 void CreateTradeInfoDlg(wxWindow* parent);
 void DestroyTradeInfoDlg();
+// A dialog's destructor: clears whichever instance pointer still names it.
+void ForgetAuxDialog(wxWindow* dialog);
 
 // Posts wxEVT_TRADE_INFO_LOG with a heap copy to the application's top window.
 void PostTradeInfo(const LogMessage& message);
