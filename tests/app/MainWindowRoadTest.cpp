@@ -67,15 +67,14 @@ TEST(MainWindowRoad, MenusToolbarStarsDropReconnectAndClose) {
     EXPECT_TRUE(run.TerminalRunning());
     EXPECT_FALSE(xdrive::FindWindowRect(kMainTitle).IsEmpty());
 
-    // The front drops every connection: the stars leave green, the link log items wait for
-    // the log dialog, the disconnection prompt is asked for.
+    // The front drops every connection: the stars leave green, the disconnection prompt shows.
     const size_t queriesBefore = Count(run.Read("front.err"), "query ReqQryTradingAccount");
     EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) == 0; }, 90s)) << run.Read("front.err");
     xdrive::Screenshot(main, "MainWindowRoad_Dropped");
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] { return run.ReadAll("").find("disconnection prompt requested") != std::string::npos; }, 30s));
-    EXPECT_NE(std::string::npos,
-              run.ReadAll("").find("log item waits for the log dialog: LOG_TYPE_SYSTEM LOG_STR_HOST_SERVER_DISCONNECTED"));
+    EXPECT_FALSE(xdrive::WaitForWindow("\xE8\xBF\x9E\xE6\x8E\xA5\xE6\x96\xAD\xE5\xBC\x80", 10s).IsEmpty())  // 连接断开
+        << xdrive::MappedTitles();
 
     // The reconnection logs in again and the account data is asked for again.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) > 10; }, 90s));
