@@ -25,15 +25,6 @@ int GreenStarPixels(const wxRect& main) {
     return n;
 }
 
-std::string TimeOfDayIn(int seconds) {
-    const time_t t = std::time(nullptr) + seconds;
-    struct tm lt;
-    localtime_r(&t, &lt);
-    char text[16];
-    std::strftime(text, sizeof(text), "%H:%M:%S", &lt);
-    return text;
-}
-
 
 const std::string kCloseBox = "MODALBOX\t\xE9\x80\x80\xE5\x87\xBA\t";  // 退出
 

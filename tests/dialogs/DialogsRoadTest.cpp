@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/defs.h>
 
+#include "tests/app/ConsoleLauncher.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
@@ -25,15 +26,6 @@ const std::string kPasswordTitle = "\xE4\xBF\xAE\xE6\x94\xB9\xE5\xAF\x86\xE7\xA0
 const std::string kPasswordError = "MODALBOX\t\xE9\x94\x99\xE8\xAF\xAF\t\xE5\xAF\x86\xE7\xA0\x81\xE9\x94\x99\xE8\xAF\xAF";  // 错误 密码错误
 const std::string kChanged = "\xE5\xAF\x86\xE7\xA0\x81\xE4\xBF\xAE\xE6\x94\xB9\xE6\x88\x90\xE5\x8A\x9F";  // 密码修改成功
 const std::string kOldMismatch = "CTP:\xE5\x8E\x9F\xE5\x8F\xA3\xE4\xBB\xA4\xE4\xB8\x8D\xE5\x8C\xB9\xE9\x85\x8D";  // CTP:原口令不匹配
-
-std::string TimeOfDayIn(int seconds) {
-    const time_t t = std::time(nullptr) + seconds;
-    struct tm lt;
-    localtime_r(&t, &lt);
-    char text[16];
-    std::strftime(text, sizeof(text), "%H:%M:%S", &lt);
-    return text;
-}
 
 unsigned long LogInWithFront(ProgramRun& run, const std::vector<std::string>& frontArgs) {
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
@@ -171,4 +163,63 @@ TEST(DialogsRoad, LockAndPasswordChange) {
     xdrive::WaitScreenStable(login, 300ms, 10s);
     LogIn(login, "qm777777");
     EXPECT_NE(0u, ConfirmToMainWindow()) << xdrive::MappedTitles() << run.Stderr();
+}
+
+// Ten orders of the console launcher fill at once: their results pop up in one window, the log
+// dialog lists them as order notices; a console quit while the window is locked ends the lock
+// and closes the program with its files written.
+TEST(DialogsRoad, TenFillsPopUpTheLogListsThemAndAConsoleQuitEndsTheLock) {
+    ProgramRun run;
+    // Only the fills pop up: the order-sent pop-up is switched off.
+    run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
+    Launcher launcher;
+    ASSERT_NE(0, launcher.Handle());
+    ASSERT_TRUE(run.StartFront());
+    ASSERT_TRUE(run.StartTerminal({"ConsoleStart", std::to_string(launcher.Handle()), "880001", "unused"}, "qm888888\n"));
+    const unsigned long window = ConfirmToMainWindow();
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const int32_t terminal = launcher.WaitAnnouncement(60s);
+    ASSERT_NE(0, terminal) << run.Stderr();
+    for (int32_t seq = 1; seq <= 10; ++seq) {
+        const Command c = Order(seq, "rb2510", 1);
+        ASSERT_TRUE(Send(terminal, 0, &c, sizeof(c)));
+        EXPECT_EQ((std::vector<int32_t>{0, 1}), launcher.WaitReplies(seq, 2, 30s)) << seq;
+    }
+    const std::string fill = "\xE6\x88\x90\xE4\xBA\xA4\xE5\x9B\x9E\xE6\x8A\xA5";  // 成交回报
+    unsigned long popupWindow = 0;
+    wxRect popup = xdrive::WaitForWindow("(10/10) " + fill, 30s);
+    ASSERT_FALSE(popup.IsEmpty()) << xdrive::MappedTitles();
+    std::this_thread::sleep_for(1s);  // nothing more comes
+    EXPECT_FALSE(xdrive::FindWindowRect("(10/10) " + fill, &popupWindow).IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(popup, 300ms, 5s);
+    xdrive::Screenshot(popup, "DialogsRoad_TradeInfo");
+    // Previous (bottom left) shows the ninth.
+    xdrive::Focus(popupWindow);
+    xdrive::Click(popup.GetBottomLeft() + wxPoint(40, -23));
+    EXPECT_FALSE(xdrive::WaitForWindow("(9/10) " + fill, 10s).IsEmpty()) << xdrive::MappedTitles();
+    // OK empties and hides it.
+    xdrive::Click(popup.GetBottomRight() + wxPoint(-40, -23));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(fill) == std::string::npos; }, 10s));
+
+    // The log dialog lists the order notices; the status bar shows the newest (its message
+    // field takes what the clocks leave: a wide window).
+    xdrive::MoveResize(window, wxRect(0, 0, 1270, 700));
+    xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 5s);
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::Click(wxPoint(main.x + 30, main.y + main.height - 10));
+    const wxRect log = xdrive::WaitForWindow(kLogTitle, 10s);
+    ASSERT_FALSE(log.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(log, 300ms, 5s);
+    xdrive::Screenshot(log, "DialogsRoad_LogOrders");
+    xdrive::Screenshot(wxRect(main.x, main.y + main.height - 26, main.width, 26), "DialogsRoad_StatusBar");
+
+    // Locked, then the launcher's quit: the lock ends and the program closes with its files.
+    run.Remove("layout.xml");
+    SystemMenuFromEnd(window, 3);
+    ASSERT_FALSE(xdrive::WaitForWindow(kLockTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
+    const char quit = 0;
+    ASSERT_TRUE(Send(terminal, 1, &quit, 1));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_TRUE(run.Exists("layout.xml"));
+    EXPECT_TRUE(run.Exists("usercfg.xml"));
 }
