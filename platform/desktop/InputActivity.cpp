@@ -44,6 +44,9 @@ void SetLastInputTick(uint32_t tick) { g_lastInput.store(tick); }
 
 void InstallInputActivityFilter() {
     if (g_filter) return;
+    // The quiet spell of the automatic lock starts with the program, not at tick 0.
+    uint32_t none = 0;
+    g_lastInput.compare_exchange_strong(none, GetTickCount());
     g_filter.reset(new ActivityFilter);
     wxEvtHandler::AddFilter(g_filter.get());
 }

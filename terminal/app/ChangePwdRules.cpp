@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "terminal/util/GbkField.h"
+
 bool CheckPasswordChars(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -42,24 +44,6 @@ FirstLoginCheck CheckFirstLoginPwd(const std::string& oldPwd, const std::string&
     if (newPwd.empty()) return FirstLoginCheck::NewEmpty;
     return FirstLoginCheck::OK;
 }
-
-namespace {
-
-// At most max bytes of GBK text, not ending in the first half of a double-byte character.
-template <size_t N>
-void PutGbk(char (&field)[N], const std::string& text) {
-    const size_t max = N - 1;
-    size_t n = 0;
-    while (n < text.size() && text[n] != '\0') {
-        const size_t width = static_cast<unsigned char>(text[n]) >= 0x81 && n + 1 < text.size() ? 2 : 1;
-        if (n + width > max) break;
-        n += width;
-    }
-    std::memcpy(field, text.data(), n);
-    field[n] = '\0';
-}
-
-} // namespace
 
 CThostFtdcUserPasswordUpdateField BuildFirstLoginPwdUpdate(const std::string& brokerID, const std::string& account,
                                                            const std::string& oldPwd, const std::string& newPwd) {

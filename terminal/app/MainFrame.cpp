@@ -145,6 +145,8 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     Bind(wxEVT_MENU, &MainFrame::OnOptionColours, this, 205, 206);
     Bind(wxEVT_MENU, &MainFrame::OnExecOrderHint, this, 208);
     Bind(wxEVT_MENU, &MainFrame::OnOpenLogFolder, this, 151);
+    Bind(wxEVT_MENU, &MainFrame::LockFrame, this, 109);
+    Bind(wxEVT_MENU, &MainFrame::OnModifyPassword, this, 107);
     Bind(wxEVT_FIVE_PRICE_LIST_TOGGLED, &MainFrame::OnFivePriceListToggled, this);
     Bind(wxEVT_OPTION_EXPIRE_WARNING, &MainFrame::OnOptionExpireWarning, this);
     Bind(wxEVT_CHECK_SHORTCUT_KEYS, &MainFrame::OnCheckShortcutKeys, this);
@@ -415,6 +417,11 @@ void MainFrame::OnTimer(wxTimerEvent&) {
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
+    // The lock dialog has no parent: a close on request ends it first and comes back after.
+    if ((m_closingOnRequest || ConsoleStartMode) && m_lockDlg && event.CanVeto() && EndLockForClose()) {
+        event.Veto();
+        return;
+    }
     DestroyTradeInfoDlg();
     if (m_closingOnRequest || ConsoleStartMode) {
         // No question; modal dialogs of this window are asked to close first.

@@ -180,6 +180,10 @@ private:
     void OnFivePriceListToggled(wxCommandEvent& event);
     void OnOptionExpireWarning(wxCommandEvent& event);
     void OnCheckShortcutKeys(wxCommandEvent& event);
+    void LockFrame(wxCommandEvent& event);
+    void OnModifyPassword(wxCommandEvent& event);
+    // Ends an open lock for a close on request; the close runs again once the lock is gone.
+    bool EndLockForClose();
     // Routes the keys of the program to the floating order entry first.
     void RouteKeysToOrderEntry();
     void OnOrderPanelDocked(wxAuiManagerEvent& event);
@@ -218,4 +222,6 @@ private:
     wxPoint m_savedPosition;
     bool m_lockRequested = false;
     uint32_t m_lockRequestInput = 0;
+    wxDialog* m_lockDlg = nullptr;  // set while the lock dialog runs
+    bool m_closeAfterUnlock = false;
 };

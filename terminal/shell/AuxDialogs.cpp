@@ -38,6 +38,11 @@ void DestroyTradeInfoDlg() {
     g_tradeInfo = nullptr;
 }
 
+void ForgetAuxDialog(wxWindow* dialog) {
+    if (g_logDlg && g_logDlg->Window() == dialog) g_logDlg = nullptr;
+    if (g_tradeInfo && g_tradeInfo->Window() == dialog) g_tradeInfo = nullptr;
+}
+
 void PostTradeInfo(const LogMessage& message) {
     wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     if (!top) return;

@@ -66,6 +66,11 @@ struct AuxDialogMakers {
     std::function<ITradeInfoPopup*(wxWindow* parent)> TradeInfoDlg;
     // The floating host; until it is registered a plain 700 by 400 dialog stands in.
     std::function<IFloatPanelDlg*(wxWindow* parent)> FloatPanelDlg;
+    // The screen lock: a new lock dialog without parent, which the caller runs modally and
+    // destroys (wxID_OK once the password was accepted).
+    std::function<wxDialog*()> LockFrameDlg;
+    // The password change, run modally over the parent.
+    std::function<void(wxWindow* parent)> ModifyPwdDlg;
 };
 AuxDialogMakers& AuxDialogs();
 
@@ -77,6 +82,8 @@ void DestroyLogDlg();
 ITradeInfoPopup* TradeInfoInstance();
 void CreateTradeInfoDlg(wxWindow* parent);
 void DestroyTradeInfoDlg();
+// A dialog's destructor: clears whichever instance pointer still names it.
+void ForgetAuxDialog(wxWindow* dialog);
 
 // Posts wxEVT_TRADE_INFO_LOG with a heap copy to the application's top window.
 void PostTradeInfo(const LogMessage& message);

@@ -16,6 +16,7 @@
 #include <wx/defs.h>
 
 #include "platform/desktop/PeerWindows.h"
+#include "tests/app/ConsoleLauncher.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
@@ -23,84 +24,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr uint64_t kConsole = 0x4946;
-
-#pragma pack(push, 1)
-struct Command {
-    int32_t Sequence;
-    int32_t Kind;
-    int32_t Volume;
-    int32_t Reserved;
-    char OpenClose, Direction, PriceMode, CancelScope;
-    char InstrumentID[32];
-};
-#pragma pack(pop)
-static_assert(sizeof(Command) == 52, "the launcher's record");
-
-// The launcher's window: it keeps the announcement and every reply.
-class Launcher {
-public:
-    Launcher()
-        : m_window([this](const qm::PeerMessage& m) { return Receive(m); }, [](std::function<void()> job) { job(); }) {}
-    int32_t Handle() const { return m_window.Handle(); }
-
-    // The terminal's main window from its announcement, 0 at the deadline.
-    int32_t WaitAnnouncement(std::chrono::milliseconds deadline) {
-        std::unique_lock<std::mutex> g(m_lock);
-        m_cond.wait_for(g, deadline, [&] { return m_terminalWindow != 0; });
-        return m_terminalWindow;
-    }
-    // The statuses replied to the sequence, once count have come or at the deadline.
-    std::vector<int32_t> WaitReplies(int32_t sequence, size_t count, std::chrono::milliseconds deadline) {
-        std::unique_lock<std::mutex> g(m_lock);
-        m_cond.wait_for(g, deadline, [&] { return m_replies[sequence].size() >= count; });
-        return m_replies[sequence];
-    }
-    int32_t AnnouncedPid() {
-        std::lock_guard<std::mutex> g(m_lock);
-        return m_terminalPid;
-    }
-
-private:
-    int64_t Receive(const qm::PeerMessage& m) {
-        std::lock_guard<std::mutex> g(m_lock);
-        if (m.message != qm::PEER_WM_COPYDATA || m.wParam != kConsole || m.data.size() != 8) return 0;
-        int32_t a, b;
-        std::memcpy(&a, m.data.data(), 4);
-        std::memcpy(&b, m.data.data() + 4, 4);
-        if (m.dwData == 0) {
-            m_terminalPid = a;
-            m_terminalWindow = b;
-        } else if (m.dwData == 1) {
-            m_replies[a].push_back(b);
-        }
-        m_cond.notify_all();
-        return 0;
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_cond;
-    int32_t m_terminalWindow = 0, m_terminalPid = 0;
-    std::map<int32_t, std::vector<int32_t>> m_replies;
-    qm::PeerWindow m_window;
-};
-
-Command Order(int32_t sequence, const char* instrument, int32_t volume) {
-    Command c{};
-    c.Sequence = sequence;
-    c.Kind = 1;
-    c.Volume = volume;
-    c.OpenClose = '0';
-    c.Direction = '0';
-    c.PriceMode = '0';
-    std::strcpy(c.InstrumentID, instrument);
-    return c;
-}
-
-bool Send(int32_t window, uint32_t dwData, const void* data, uint32_t size) {
-    return qm::SendPeerMessage(window, qm::PEER_WM_COPYDATA, kConsole, dwData, data, size, 10000);
-}
 
 const std::regex kEntered("order +(\\S+) of rb2510 entered: direction 0 offset 0 price ([0-9.]+) volume 1 "
                           "\\(limits ([0-9.]+) ([0-9.]+)\\)");

@@ -25,15 +25,6 @@ int GreenStarPixels(const wxRect& main) {
     return n;
 }
 
-std::string TimeOfDayIn(int seconds) {
-    const time_t t = std::time(nullptr) + seconds;
-    struct tm lt;
-    localtime_r(&t, &lt);
-    char text[16];
-    std::strftime(text, sizeof(text), "%H:%M:%S", &lt);
-    return text;
-}
-
 
 const std::string kCloseBox = "MODALBOX\t\xE9\x80\x80\xE5\x87\xBA\t";  // 退出
 
@@ -67,15 +58,14 @@ TEST(MainWindowRoad, MenusToolbarStarsDropReconnectAndClose) {
     EXPECT_TRUE(run.TerminalRunning());
     EXPECT_FALSE(xdrive::FindWindowRect(kMainTitle).IsEmpty());
 
-    // The front drops every connection: the stars leave green, the link log items wait for
-    // the log dialog, the disconnection prompt is asked for.
+    // The front drops every connection: the stars leave green, the disconnection prompt shows.
     const size_t queriesBefore = Count(run.Read("front.err"), "query ReqQryTradingAccount");
     EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) == 0; }, 90s)) << run.Read("front.err");
     xdrive::Screenshot(main, "MainWindowRoad_Dropped");
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] { return run.ReadAll("").find("disconnection prompt requested") != std::string::npos; }, 30s));
-    EXPECT_NE(std::string::npos,
-              run.ReadAll("").find("log item waits for the log dialog: LOG_TYPE_SYSTEM LOG_STR_HOST_SERVER_DISCONNECTED"));
+    EXPECT_FALSE(xdrive::WaitForWindow("\xE8\xBF\x9E\xE6\x8E\xA5\xE6\x96\xAD\xE5\xBC\x80", 10s).IsEmpty())  // 连接断开
+        << xdrive::MappedTitles();
 
     // The reconnection logs in again and the account data is asked for again.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) > 10; }, 90s));

@@ -16,6 +16,8 @@ inline const wxPoint kPassword(250, 190), kLoginButton(440, 192);
 // shot is given).
 void LogIn(const wxRect& dlg, const std::string& password, const std::string& shot = "");
 size_t Count(const std::string& text, const std::string& part);
+// The local time of day that many seconds from now, "HH:MM:SS" (for ctpfront's --drop-at).
+std::string TimeOfDayIn(int seconds);
 
 class ProgramRun;
 // Confirms the statement with Enter and waits for the main window.

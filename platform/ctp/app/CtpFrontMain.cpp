@@ -5,11 +5,12 @@
 //            [--unanswered REQUEST]... [--drop-after REQUESTS] [--drop-at HH:MM:SS] [--no-quotes] [--relaxed-flow]
 //            [--status INSTRUMENT|PRODUCT|EXCHANGE=STATE]...
 //            [--start HH:MM:SS] [--speed N] [--always-open] [--settle-at HH:MM:SS] [--state DIR]
-//            [--bulletin BROKER=TEXT]...
+//            [--bulletin BROKER=TEXT]... [--trading-notice SECONDS:BROKER=TEXT]...
 //   ctpfront --make-secret SALT   (reads the text from stdin, prints the stored form)
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,7 @@ int Usage()
                  "                [--status INSTRUMENT|PRODUCT|EXCHANGE=STATE]...\n"
                  "                [--start HH:MM:SS] [--speed N] [--always-open] [--settle-at HH:MM:SS]\n"
                  "                [--state DIR] [--bulletin BROKER=TEXT]...\n"
+                 "                [--trading-notice SECONDS:BROKER=TEXT]...\n"
                  "       ctpfront --make-secret SALT < text\n"
                  "The day follows the trading sessions of the data on a clock that starts at --start\n"
                  "(default: the time of day now) inside the data's trading day and runs --speed times\n"
@@ -117,6 +119,11 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::string, char>> statuses;
     std::vector<std::pair<std::string, std::string>> bulletins;  // broker, text as given
     std::vector<std::string> unanswered;
+    struct TimedNotice {
+        int seconds;
+        std::string broker, text;
+    };
+    std::vector<TimedNotice> timedNotices;  // sent to the broker's investors that long after the start
     int delayMs = 0, dropAfter = 0;
     int dropAt = -1;  // seconds of the day on the front's clock
     bool noQuotes = false;
@@ -181,6 +188,12 @@ int main(int argc, char** argv)
             if (eq == std::string::npos || eq == 0)
                 return BadValue("--bulletin", v, "BROKER=TEXT");
             bulletins.emplace_back(b.substr(0, eq), b.substr(eq + 1));
+        } else if (a == "--trading-notice" && (v = next())) {
+            const char* colon = std::strchr(v, ':');
+            std::string broker, text;
+            if (!colon || colon == v || !SplitPair(colon + 1, broker, text))
+                return BadValue("--trading-notice", v, "SECONDS:BROKER=TEXT");
+            timedNotices.push_back({std::atoi(v), broker, text});
         } else if (a == "--relaxed-flow") {
             relaxedFlow = true;
         } else if (a == "--no-quotes") {
@@ -285,8 +298,24 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
     std::fprintf(stderr, "ctpfront: serving tcp://%s:%d, trading day %s from %s at %gx (Ctrl-C stops)\n",
                  host.c_str(), front.Port(), day.c_str(), qm::ctpfront::FormatTimeOfDay(startAt).c_str(), speed);
-    while (!g_stop)
-        pause();
+    const auto started = std::chrono::steady_clock::now();
+    while (!g_stop) {
+        if (timedNotices.empty()) {
+            pause();
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        for (auto it = timedNotices.begin(); it != timedNotices.end();) {
+            if (elapsed < std::chrono::seconds(it->seconds)) {
+                ++it;
+                continue;
+            }
+            if (!front.SendTradingNotice(it->broker, "", it->text))
+                std::fprintf(stderr, "ctpfront: no investor of broker %s for the trading notice\n", it->broker.c_str());
+            it = timedNotices.erase(it);
+        }
+    }
     front.Stop();
     qm::SetClock(nullptr);
     return 0;

@@ -33,4 +33,9 @@ extern int qm_QuotModuleLinked;
 extern int* qm_keepQuotModule;
 int* qm_keepQuotModule = &qm_QuotModuleLinked;
 
+// Keeps the auxiliary dialogs, whose library registers their makers with the main window.
+extern int qm_AuxDialogsLinked;
+extern int* const qm_keepAuxDialogs;
+int* const qm_keepAuxDialogs = &qm_AuxDialogsLinked;
+
 wxIMPLEMENT_APP(MyApp);

@@ -55,6 +55,8 @@ wxDECLARE_EVENT(wxEVT_NOTICE_ARRIVED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_SETTLEMENT_CONFIRM_QUERIED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_INSTRUMENT_STATUS_LOG, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_RSP_USER_PASSWORD_UPDATE, wxCommandEvent);
+// The fund-password change answer (business id 3), posted to the password-change window.
+wxDECLARE_EVENT(wxEVT_PLATFORM_ACCOUNTPWDUPDATE, wxCommandEvent);
 
 // A key event made by the input-activity hook, handled like the toolkit's char hook.
 wxDECLARE_EVENT(wxEVT_KEY_HOOK, wxKeyEvent);

@@ -1,0 +1,225 @@
+// The auxiliary dialogs in the built program against ctpfront: a trading notice sent by the
+// front, the log dialog from the status bar, the disconnection prompt while the front drops its
+// connections, the lock command and the password change.
+#include <ctime>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "tests/app/ConsoleLauncher.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kNoticeTitle = "\xE4\xBA\xA4\xE6\x98\x93\xE9\x80\x9A\xE7\x9F\xA5";  // 交易通知
+const std::string kLogTitle = "\xE6\x97\xA5\xE5\xBF\x97";                            // 日志
+const std::string kPromptTitle = "\xE8\xBF\x9E\xE6\x8E\xA5\xE6\x96\xAD\xE5\xBC\x80";  // 连接断开
+const std::string kLockTitle =
+    "\xE7\xBB\x88\xE7\xAB\xAF\xE5\xB7\xB2\xE9\x94\x81\xE5\xAE\x9A  -  880001";  // 终端已锁定  -  880001
+const std::string kPasswordTitle = "\xE4\xBF\xAE\xE6\x94\xB9\xE5\xAF\x86\xE7\xA0\x81";  // 修改密码
+const std::string kPasswordError = "MODALBOX\t\xE9\x94\x99\xE8\xAF\xAF\t\xE5\xAF\x86\xE7\xA0\x81\xE9\x94\x99\xE8\xAF\xAF";  // 错误 密码错误
+const std::string kChanged = "\xE5\xAF\x86\xE7\xA0\x81\xE4\xBF\xAE\xE6\x94\xB9\xE6\x88\x90\xE5\x8A\x9F";  // 密码修改成功
+const std::string kOldMismatch = "CTP:\xE5\x8E\x9F\xE5\x8F\xA3\xE4\xBB\xA4\xE4\xB8\x8D\xE5\x8C\xB9\xE9\x85\x8D";  // CTP:原口令不匹配
+
+unsigned long LogInWithFront(ProgramRun& run, const std::vector<std::string>& frontArgs) {
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    if (!run.StartFront(frontArgs) || !run.StartTerminal()) return 0;
+    return LogInToMainWindow(run);
+}
+
+// The system menu's entry that many places above its last one (F10 opens the first menu).
+void SystemMenuFromEnd(unsigned long window, int up) {
+    xdrive::Focus(window);
+    xdrive::Key(WXK_F10);
+    std::this_thread::sleep_for(300ms);
+    for (int i = 0; i < up; ++i) {
+        xdrive::Key(WXK_UP);
+        std::this_thread::sleep_for(100ms);
+    }
+    xdrive::Key(WXK_RETURN);
+}
+
+} // namespace
+
+TEST(DialogsRoad, TradingNoticeLogDialogAndDisconnectionPrompt) {
+    ProgramRun run;
+    const unsigned long window = LogInWithFront(
+        run, {"--trading-notice", "20:9999=Night session opens at 21:00", "--drop-at", TimeOfDayIn(60)});
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+
+    // The front's trading notice shows in the notice dialog.
+    const wxRect notice = xdrive::WaitForWindow(kNoticeTitle, 60s);
+    ASSERT_FALSE(notice.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(notice, 300ms, 5s);
+    xdrive::Screenshot(notice, "DialogsRoad_TradingNotice");
+
+    // A click on the status bar's time field shows the log dialog with the login notices.
+    xdrive::Click(wxPoint(main.x + 30, main.y + main.height - 10));
+    const wxRect log = xdrive::WaitForWindow(kLogTitle, 10s);
+    ASSERT_FALSE(log.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(log, 300ms, 5s);
+    xdrive::Screenshot(log, "DialogsRoad_Log");
+
+    // The front drops its connections: the prompt shows, and goes once the link is back.
+    const wxRect prompt = xdrive::WaitForWindow(kPromptTitle, 120s);
+    ASSERT_FALSE(prompt.IsEmpty()) << xdrive::MappedTitles() << run.Read("front.err");
+    xdrive::WaitScreenStable(prompt, 200ms, 3s);
+    xdrive::Screenshot(prompt, "DialogsRoad_DisconnectionPrompt");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kPromptTitle).IsEmpty(); }, 120s));
+}
+
+TEST(DialogsRoad, LockAndPasswordChange) {
+    ProgramRun run;
+    // A layout of the classic style: its menu bar carries the password command.
+    std::ofstream(run.Dir() + "/layout.xml") << "<splitterlayout style=\"0\">\n    <page>8100</page>\n</splitterlayout>\n";
+    const unsigned long window = LogInWithFront(run, {});
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 500ms, 10s);
+
+    // Lock (the entry above the message reader and the exit): the main window goes.
+    SystemMenuFromEnd(window, 3);
+    const wxRect lock = xdrive::WaitForWindow(kLockTitle, 10s);
+    ASSERT_FALSE(lock.IsEmpty()) << xdrive::MappedTitles();
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).IsEmpty(); }, 5s));
+    xdrive::WaitScreenStable(lock, 300ms, 5s);
+    xdrive::Screenshot(lock, "DialogsRoad_Lock");
+    // A wrong password: the error, and the lock stays.
+    unsigned long lockWindow = 0;
+    xdrive::FindWindowRect(kLockTitle, &lockWindow);
+    xdrive::Focus(lockWindow);
+    xdrive::Click(lock.GetTopLeft() + wxPoint(150, 45));
+    xdrive::Type("wrong1");
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(run.WaitStderr(kPasswordError, 10s)) << run.Stderr();
+    EXPECT_FALSE(xdrive::FindWindowRect(kLockTitle).IsEmpty());
+    // The right one and Enter unlock.
+    xdrive::Focus(lockWindow);
+    xdrive::Click(lock.GetTopLeft() + wxPoint(150, 45));
+    for (int i = 0; i < 6; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type("qm888888");
+    xdrive::Key(WXK_RETURN);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::FindWindowRect(kLockTitle).IsEmpty());
+
+    // The password change (the entry above the lock): a wrong old password shows the front's
+    // answer and closes the dialog; the right one changes the trading password, then the fund
+    // password with its currency.
+    struct Case {
+        bool fund;
+        const char* oldPwd;
+        const char* newPwd;
+        const char* expected;
+    } cases[] = {{false, "nottheold1", "qm777777", kOldMismatch.c_str()},
+                 {false, "qm888888", "qm777777", kChanged.c_str()},
+                 {true, "qm666666", "qm555555", kChanged.c_str()}};
+    size_t changed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.oldPwd);
+        unsigned long mainWindow = 0;
+        ASSERT_FALSE(xdrive::FindWindowRect(kMainTitle, &mainWindow).IsEmpty());
+        SystemMenuFromEnd(mainWindow, 4);
+        unsigned long pwdWindow = 0;
+        const wxRect pwd = xdrive::WaitForWindow(kPasswordTitle, 10s);
+        ASSERT_FALSE(pwd.IsEmpty()) << xdrive::MappedTitles();
+        xdrive::FindWindowRect(kPasswordTitle, &pwdWindow);
+        xdrive::WaitScreenStable(pwd, 300ms, 5s);
+        xdrive::Focus(pwdWindow);
+        if (c.fund) {
+            xdrive::Click(pwd.GetTopLeft() + wxPoint(260, 23));
+            std::this_thread::sleep_for(300ms);
+        }
+        const wxPoint fields[] = {{220, 57}, {220, 85}, {220, 113}};
+        const char* texts[] = {c.oldPwd, c.newPwd, c.newPwd};
+        for (int i = 0; i < 3; ++i) {
+            xdrive::Click(pwd.GetTopLeft() + fields[i]);
+            xdrive::Type(texts[i]);
+        }
+        xdrive::WaitScreenStable(pwd, 300ms, 5s);
+        xdrive::Screenshot(pwd, c.fund ? "DialogsRoad_FundPassword" : "DialogsRoad_Password");
+        xdrive::Click(pwd.GetTopLeft() + wxPoint(120, 186));
+        EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), c.expected) > (c.expected == kChanged ? changed : 0); },
+                                      20s))
+            << run.Stderr() << run.Read("front.err");
+        if (c.expected == kChanged) ++changed;
+        EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kPasswordTitle).IsEmpty(); }, 10s));
+    }
+
+    // A new login with the new password succeeds.
+    unsigned long mainWindow = 0;
+    xdrive::FindWindowRect(kMainTitle, &mainWindow);
+    ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));
+    ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    ASSERT_TRUE(run.StartTerminal());
+    const wxRect login = xdrive::WaitForWindow(kLoginTitle, 30s);
+    ASSERT_FALSE(login.IsEmpty());
+    xdrive::WaitForWindow(kKeyboardTitle, 30s);
+    xdrive::WaitScreenStable(login, 300ms, 10s);
+    LogIn(login, "qm777777");
+    EXPECT_NE(0u, ConfirmToMainWindow()) << xdrive::MappedTitles() << run.Stderr();
+}
+
+// Ten orders of the console launcher fill at once: their results pop up in one window, the log
+// dialog lists them as order notices; a console quit while the window is locked ends the lock
+// and closes the program with its files written.
+TEST(DialogsRoad, TenFillsPopUpTheLogListsThemAndAConsoleQuitEndsTheLock) {
+    ProgramRun run;
+    // Only the fills pop up: the order-sent pop-up is switched off.
+    run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
+    Launcher launcher;
+    ASSERT_NE(0, launcher.Handle());
+    ASSERT_TRUE(run.StartFront());
+    ASSERT_TRUE(run.StartTerminal({"ConsoleStart", std::to_string(launcher.Handle()), "880001", "unused"}, "qm888888\n"));
+    const unsigned long window = ConfirmToMainWindow();
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const int32_t terminal = launcher.WaitAnnouncement(60s);
+    ASSERT_NE(0, terminal) << run.Stderr();
+    for (int32_t seq = 1; seq <= 10; ++seq) {
+        const Command c = Order(seq, "rb2510", 1);
+        ASSERT_TRUE(Send(terminal, 0, &c, sizeof(c)));
+        EXPECT_EQ((std::vector<int32_t>{0, 1}), launcher.WaitReplies(seq, 2, 30s)) << seq;
+    }
+    const std::string fill = "\xE6\x88\x90\xE4\xBA\xA4\xE5\x9B\x9E\xE6\x8A\xA5";  // 成交回报
+    unsigned long popupWindow = 0;
+    wxRect popup = xdrive::WaitForWindow("(10/10) " + fill, 30s);
+    ASSERT_FALSE(popup.IsEmpty()) << xdrive::MappedTitles();
+    std::this_thread::sleep_for(1s);  // nothing more comes
+    EXPECT_FALSE(xdrive::FindWindowRect("(10/10) " + fill, &popupWindow).IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(popup, 300ms, 5s);
+    xdrive::Screenshot(popup, "DialogsRoad_TradeInfo");
+    // Previous (bottom left) shows the ninth.
+    xdrive::Focus(popupWindow);
+    xdrive::Click(popup.GetBottomLeft() + wxPoint(40, -23));
+    EXPECT_FALSE(xdrive::WaitForWindow("(9/10) " + fill, 10s).IsEmpty()) << xdrive::MappedTitles();
+    // OK empties and hides it.
+    xdrive::Click(popup.GetBottomRight() + wxPoint(-40, -23));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(fill) == std::string::npos; }, 10s));
+
+    // The log dialog lists the order notices; the status bar shows the newest (its message
+    // field takes what the clocks leave: a wide window).
+    xdrive::MoveResize(window, wxRect(0, 0, 1270, 700));
+    xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 5s);
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::Click(wxPoint(main.x + 30, main.y + main.height - 10));
+    const wxRect log = xdrive::WaitForWindow(kLogTitle, 10s);
+    ASSERT_FALSE(log.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(log, 300ms, 5s);
+    xdrive::Screenshot(log, "DialogsRoad_LogOrders");
+    xdrive::Screenshot(wxRect(main.x, main.y + main.height - 26, main.width, 26), "DialogsRoad_StatusBar");
+
+    // Locked, then the launcher's quit: the lock ends and the program closes with its files.
+    run.Remove("layout.xml");
+    SystemMenuFromEnd(window, 3);
+    ASSERT_FALSE(xdrive::WaitForWindow(kLockTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
+    const char quit = 0;
+    ASSERT_TRUE(Send(terminal, 1, &quit, 1));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_TRUE(run.Exists("layout.xml"));
+    EXPECT_TRUE(run.Exists("usercfg.xml"));
+}
