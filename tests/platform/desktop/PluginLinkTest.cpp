@@ -2,6 +2,7 @@
 // sender, launching and ending plug-in processes, and placing a plug-in's window.
 #include "platform/desktop/PeerWindows.h"
 #include "platform/win/ProcessLaunch.h"
+#include "shared/PlatformRecords.h"
 #include "shared/PluginProtocol.h"
 
 #include <gtest/gtest.h>
@@ -621,4 +622,36 @@ TEST(PluginPlacement, OwnedFreeRefusedAndWithoutX11) {
         EXPECT_EQ(std::string(c.name) == "owned" ? frame : 0ul, transientFor);
         EXPECT_EQ(x.Root(), x.Parent(window));
     }
+}
+
+// The records that travel whole come from shared/ alone: this program links no library of the
+// terminal. A new record is all zero but for its no-value marks.
+TEST(PluginRecords, SharedLayoutsStandWithoutTheTerminal) {
+    const PlatformStru_OrderInfo order;
+    EXPECT_EQ(1, order.bInvalid);
+    EXPECT_EQ(UNSET_DOUBLE, order.freezeMargin);
+    const PlatformStru_TradeInfo trade;
+    EXPECT_EQ(UNSET_INT, trade.CloseTdVolume);
+    const PlatformStru_Position position;
+    EXPECT_EQ(UNSET_INT, position.Position);
+    EXPECT_EQ(UNSET_DOUBLE, PlatformStru_TradingAccountInfo().Balance);
+    const TradeBrief brief;
+    const PlatformStru_InputOrder input{};
+    const OrderKey key;
+    const PositionKey positionKey;
+    for (const auto& bytes : {std::string(reinterpret_cast<const char*>(&brief), sizeof(brief)),
+                              std::string(reinterpret_cast<const char*>(&input), sizeof(input)),
+                              std::string(reinterpret_cast<const char*>(&key), sizeof(key)),
+                              std::string(reinterpret_cast<const char*>(&positionKey), sizeof(positionKey))})
+        EXPECT_EQ(std::string(bytes.size(), '\0'), bytes);
+    EXPECT_EQ(920u, sizeof(PlatformStru_OrderInfo));
+    EXPECT_EQ(400u, sizeof(PlatformStru_TradeInfo));
+    EXPECT_EQ(592u, sizeof(PlatformStru_Position));
+    EXPECT_EQ(432u, sizeof(PlatformStru_PositionDetail));
+    EXPECT_EQ(776u, sizeof(PlatformStru_TradingAccountInfo));
+    EXPECT_EQ(168u, sizeof(PlatformStru_ProductInfo));
+    EXPECT_EQ(152u, sizeof(TradeBrief));
+    EXPECT_EQ(352u, sizeof(PlatformStru_InputOrder));
+    EXPECT_EQ(104u, sizeof(OrderKey));
+    EXPECT_EQ(66u, sizeof(PositionKey));
 }
