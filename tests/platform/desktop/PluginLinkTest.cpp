@@ -4,6 +4,7 @@
 #include "platform/win/ProcessLaunch.h"
 #include "shared/PlatformRecords.h"
 #include "shared/PluginProtocol.h"
+#include "tests/platform/desktop/PeerCollector.h"
 
 #include <gtest/gtest.h>
 
@@ -140,49 +141,6 @@ void ReadEndpoint(Child& c, int32_t* handle, unsigned long* window = nullptr) {
     *handle = h;
     if (window) *window = w;
 }
-
-// A queue endpoint of the test that keeps what it received.
-class Collector {
-public:
-    Collector()
-        : m_endpoint([this](const qm::PeerMessage& m) {
-              std::lock_guard<std::mutex> g(m_lock);
-              m_got.push_back(m);
-              m_cond.notify_all();
-              return static_cast<int64_t>(m_got.size());
-          },
-                     qm::PeerQueue{}) {}
-    int32_t Handle() const { return m_endpoint.Handle(); }
-    // Waits until n messages came.
-    bool WaitFor(size_t n, int ms = 10000) {
-        std::unique_lock<std::mutex> g(m_lock);
-        return m_cond.wait_for(g, std::chrono::milliseconds(ms), [&] { return m_got.size() >= n; });
-    }
-    std::vector<qm::PeerMessage> Got() {
-        std::lock_guard<std::mutex> g(m_lock);
-        return m_got;
-    }
-    // The text of the first report (0x0FF1).
-    std::string Report(int ms = 20000) {
-        const auto t0 = Clock::now();
-        while (MsSince(t0) < ms) {
-            {
-                std::lock_guard<std::mutex> g(m_lock);
-                for (const qm::PeerMessage& m : m_got)
-                    if (m.dwData == 0x0FF1) return m.data;
-            }
-            std::unique_lock<std::mutex> g(m_lock);
-            m_cond.wait_for(g, std::chrono::milliseconds(50));
-        }
-        return std::string();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_cond;
-    std::vector<qm::PeerMessage> m_got;
-    qm::PeerWindow m_endpoint;
-};
 
 std::vector<std::string> CmdLine(pid_t pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
