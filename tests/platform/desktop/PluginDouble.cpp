@@ -13,6 +13,9 @@
 //   --frame           show a wx frame and give its X id
 //   --third H         send 0x0FF2 to HOST naming endpoint H in wParam
 //   --window ID       register ID as its window instead of its own frame
+// Started by the terminal it has no switches: PLUGIN_DOUBLE_REGISTER=POS and
+// PLUGIN_DOUBLE_REPORT=H in its environment stand for --register and --forward.
+//   --forward H       forward every message received (command word and body) to endpoint H
 // Its handler answers the count of messages received so far, or for 0x0FF3 a digest of the body.
 #include "platform/desktop/PeerWindows.h"
 #include "platform/embed/ForeignWindow.h"
@@ -55,6 +58,7 @@ struct Options {
     int asUser = -1;
     bool frame = false;
     unsigned long window = 0;
+    int32_t forward = 0;
 };
 
 Options g_opt;
@@ -87,6 +91,9 @@ namespace {
 
 int64_t OnMessage(const qm::PeerMessage& m) {
     if (plugin::CommandOf(m.dwData) == 0x0FF3) return BodyDigest(m.data);
+    if (g_opt.forward > 0 && m.message == qm::PEER_WM_COPYDATA)
+        qm::SendPeer(g_opt.forward, qm::PEER_WM_COPYDATA, m.wParam, m.dwData, m.data.data(),
+                     static_cast<uint32_t>(m.data.size()));
     const int n = ++g_count;
     if (n == 1 && g_opt.dieOnFirst) ::kill(::getpid(), SIGKILL);
     if (n == 1 && g_opt.sleepFirst > 0) std::this_thread::sleep_for(std::chrono::milliseconds(g_opt.sleepFirst));
@@ -211,9 +218,12 @@ int main(int argc, char** argv) {
         else if (a == "--ignore-term") g_opt.ignoreTerm = true;
         else if (a == "--as-user") g_opt.asUser = static_cast<int>(next());
         else if (a == "--frame") g_opt.frame = true;
+        else if (a == "--forward") g_opt.forward = static_cast<int32_t>(next());
         else if (a == "--window") g_opt.window = static_cast<unsigned long>(next());
         else if (i == 1) g_opt.host = static_cast<int32_t>(std::strtol(argv[i], nullptr, 10));
     }
+    if (const char* pos = std::getenv("PLUGIN_DOUBLE_REGISTER")) g_opt.registerPos = std::atoi(pos);
+    if (const char* to = std::getenv("PLUGIN_DOUBLE_REPORT")) g_opt.forward = std::atoi(to);
     if (g_opt.ignoreTerm) ::signal(SIGTERM, SIG_IGN);
     if (g_opt.asUser >= 0 && ::getuid() == 0) {
         if (::setgid(static_cast<gid_t>(g_opt.asUser)) != 0 || ::setuid(static_cast<uid_t>(g_opt.asUser)) != 0) return 3;
