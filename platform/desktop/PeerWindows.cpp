@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,6 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <vector>
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -21,7 +26,10 @@ namespace qm {
 namespace {
 
 constexpr uint32_t kMagic = 0x57504D51;  // "QMPW"
+// How long one sender may take to deliver its frame (it holds the listener meanwhile).
 constexpr int32_t kReadWaitMs = 2000;
+// Connections waiting for the listener beyond the one it serves.
+constexpr int kWaitingConnections = 64;
 
 #pragma pack(push, 1)
 struct WireRequest {
@@ -71,31 +79,62 @@ int64_t NowMs() {
         .count();
 }
 
-// Reads or writes exactly n bytes before the deadline (a steady-clock millisecond).
-bool Transfer(int fd, void* buf, size_t n, int64_t deadline, bool write) {
+enum class Moved { All, TimedOut, Closed };
+
+// Reads or writes exactly n bytes before the deadline (a steady-clock millisecond); *done
+// counts the bytes moved.
+Moved TransferEx(int fd, void* buf, size_t n, int64_t deadline, bool write, size_t* done = nullptr) {
     char* p = static_cast<char*>(buf);
-    while (n > 0) {
+    size_t moved = 0;
+    Moved how = Moved::All;
+    while (moved < n) {
         const int64_t left = deadline - NowMs();
-        if (left <= 0) return false;
+        if (left <= 0) {
+            how = Moved::TimedOut;
+            break;
+        }
         pollfd pfd{fd, static_cast<short>(write ? POLLOUT : POLLIN), 0};
         const int r = ::poll(&pfd, 1, static_cast<int>(left));
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        const ssize_t k = write ? ::send(fd, p, n, MSG_NOSIGNAL) : ::recv(fd, p, n, 0);
+        if (r == 0) {
+            how = Moved::TimedOut;
+            break;
+        }
+        if (r < 0) {
+            how = Moved::Closed;
+            break;
+        }
+        const ssize_t k = write ? ::send(fd, p + moved, n - moved, MSG_NOSIGNAL) : ::recv(fd, p + moved, n - moved, 0);
         if (k < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (k <= 0) return false;
-        p += k;
-        n -= static_cast<size_t>(k);
+        if (k <= 0) {
+            how = Moved::Closed;
+            break;
+        }
+        moved += static_cast<size_t>(k);
     }
-    return true;
+    if (done) *done = moved;
+    return how;
 }
 
-int ConnectTo(int32_t handle) {
+bool Transfer(int fd, void* buf, size_t n, int64_t deadline, bool write) {
+    return TransferEx(fd, buf, n, deadline, write) == Moved::All;
+}
+
+// Connects to the endpoint of the handle; -1 when none listens (or its queue stayed full
+// until the deadline, *full then set).
+int ConnectTo(int32_t handle, int64_t deadline = 0, bool* full = nullptr) {
     sockaddr_un addr;
     if (!FillAddress(SocketPath(handle), addr)) return -1;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) break;
+        // A listener whose queue of waiting connections is full: wait for room.
+        if (errno == EAGAIN && NowMs() < deadline) {
+            ::usleep(500);
+            continue;
+        }
+        if (errno == EAGAIN && full) *full = true;
         ::close(fd);
         return -1;
     }
@@ -113,16 +152,34 @@ int ConnectTo(int32_t handle) {
 } // namespace
 
 std::string PeerFolder() {
+    // The folder is checked once per value of XDG_RUNTIME_DIR; it is ours and only we can
+    // change it (0700), so it stays safe after the check.
+    static std::mutex lock;
+    static std::string checkedFor, checked;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string key = runtime ? runtime : "";
+    std::lock_guard<std::mutex> g(lock);
+    if (!checked.empty() && key == checkedFor) {
+        struct stat st;
+        if (::lstat(checked.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+            (st.st_mode & 077) == 0)
+            return checked;
+    }
+    std::string dir;
     if (runtime && *runtime == '/') {
         struct stat st;
         if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
-            const std::string dir = std::string(runtime) + "/quillmarsh";
-            if (SafeFolder(dir)) return dir;
+            dir = std::string(runtime) + "/quillmarsh";
+            if (!SafeFolder(dir)) dir.clear();
         }
     }
-    const std::string dir = "/tmp/quillmarsh-" + std::to_string(::getuid());
-    return SafeFolder(dir) ? dir : std::string();
+    if (dir.empty()) {
+        dir = "/tmp/quillmarsh-" + std::to_string(::getuid());
+        if (!SafeFolder(dir)) dir.clear();
+    }
+    checkedFor = key;
+    checked = dir;
+    return dir;
 }
 
 struct PeerWindow::State {
@@ -132,6 +189,8 @@ struct PeerWindow::State {
     PeerHandler handler;
     GuiDispatcher dispatch;
     int32_t answerWaitMs = 5000;
+    bool queue = false;              // the handler runs on the reader thread
+    uint32_t maxData = kMaxPeerData;
     int listenFd = -1;
     int wakeFd[2] = {-1, -1};
     std::string path;
@@ -140,81 +199,192 @@ struct PeerWindow::State {
 
 namespace {
 
-void Serve(const std::shared_ptr<PeerWindow::State>& state, int fd) {
+// A connection whose frame is still arriving. Frames of several senders arrive side by side,
+// so one slow or silent sender holds no other back; each must be whole within kReadWaitMs.
+struct Pending {
+    int fd = -1;
     ucred cred{};
-    socklen_t len = sizeof(cred);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) {
-        LogLine("request of another user refused", static_cast<long>(cred.uid), static_cast<long>(cred.pid));
-        return;
+    int64_t deadline = 0;
+    WireRequest req{};
+    size_t headGot = 0;
+    std::string data;
+    size_t dataGot = 0;
+    bool headDone = false;
+    bool Whole() const { return headDone && dataGot == data.size(); }
+};
+
+enum class Progress { Waiting, Whole, Dropped };
+
+// Reads what has arrived of the connection's frame.
+Progress ReadSome(const PeerWindow::State& state, Pending& p) {
+    for (;;) {
+        char* into;
+        size_t want;
+        if (!p.headDone) {
+            into = reinterpret_cast<char*>(&p.req) + p.headGot;
+            want = sizeof(p.req) - p.headGot;
+        } else {
+            into = p.data.empty() ? nullptr : &p.data[p.dataGot];
+            want = p.data.size() - p.dataGot;
+        }
+        if (want == 0) return Progress::Whole;
+        const ssize_t k = ::recv(p.fd, into, want, 0);
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && errno == EAGAIN) return Progress::Waiting;
+        if (k <= 0) {
+            // A liveness or owner query connects and closes without a byte: no request.
+            if (!p.headDone && p.headGot == 0 && k == 0) return Progress::Dropped;
+            LogLine(p.headDone ? "request ended early" : "malformed request refused", static_cast<long>(p.cred.pid));
+            return Progress::Dropped;
+        }
+        if (!p.headDone) {
+            p.headGot += static_cast<size_t>(k);
+            if (p.headGot < sizeof(p.req)) continue;
+            if (p.req.Magic != kMagic) {
+                LogLine("malformed request refused", static_cast<long>(p.cred.pid));
+                return Progress::Dropped;
+            }
+            if (p.req.Size > state.maxData) {
+                LogLine("oversized request refused", static_cast<long>(p.cred.pid), static_cast<long>(p.req.Size));
+                return Progress::Dropped;
+            }
+            p.headDone = true;
+            p.data.resize(p.req.Size);
+        } else {
+            p.dataGot += static_cast<size_t>(k);
+        }
     }
-    WireRequest req;
-    const int64_t deadline = NowMs() + kReadWaitMs;
-    if (!Transfer(fd, &req, sizeof(req), deadline, false) || req.Magic != kMagic) {
-        LogLine("malformed request refused", static_cast<long>(cred.pid));
-        return;
-    }
-    if (req.Size > kMaxPeerData) {
-        LogLine("oversized request refused", static_cast<long>(cred.pid), static_cast<long>(req.Size));
-        return;
-    }
+}
+
+// Runs the handler of a whole frame and sends its answer.
+void Serve(const std::shared_ptr<PeerWindow::State>& state, Pending& p) {
     auto msg = std::make_shared<PeerMessage>();
-    msg->senderPid = cred.pid;
-    msg->senderUid = cred.uid;
-    msg->message = req.Message;
-    msg->wParam = req.WParam;
-    msg->dwData = req.DwData;
-    msg->data.resize(req.Size);
-    if (req.Size > 0 && !Transfer(fd, &msg->data[0], req.Size, deadline, false)) {
-        LogLine("request ended early", static_cast<long>(cred.pid));
-        return;
-    }
-    struct Answer {
-        bool done = false;
-        int64_t value = 0;
-    };
-    auto answer = std::make_shared<Answer>();
-    state->dispatch([state, msg, answer]() {
+    msg->senderPid = p.cred.pid;
+    msg->senderUid = p.cred.uid;
+    msg->message = p.req.Message;
+    msg->wParam = p.req.WParam;
+    msg->dwData = p.req.DwData;
+    msg->data.swap(p.data);
+    int64_t value = 0;
+    if (state->queue) {
         PeerHandler handler;
         {
             std::lock_guard<std::mutex> g(state->lock);
             if (state->stopping) return;
             handler = state->handler;
         }
-        const int64_t value = handler ? handler(*msg) : 0;
-        std::lock_guard<std::mutex> g(state->lock);
-        answer->value = value;
-        answer->done = true;
-        state->cond.notify_all();
-    });
-    int64_t value = 0;
-    {
+        value = handler ? handler(*msg) : 0;
+    } else {
+        struct Answer {
+            bool done = false;
+            int64_t value = 0;
+        };
+        auto answer = std::make_shared<Answer>();
+        state->dispatch([state, msg, answer]() {
+            PeerHandler handler;
+            {
+                std::lock_guard<std::mutex> g(state->lock);
+                if (state->stopping) return;
+                handler = state->handler;
+            }
+            const int64_t v = handler ? handler(*msg) : 0;
+            std::lock_guard<std::mutex> g(state->lock);
+            answer->value = v;
+            answer->done = true;
+            state->cond.notify_all();
+        });
         std::unique_lock<std::mutex> g(state->lock);
         if (!state->cond.wait_for(g, std::chrono::milliseconds(state->answerWaitMs),
                                   [&] { return answer->done || state->stopping; }) ||
             !answer->done) {
-            LogLine("no answer from the window in time", static_cast<long>(cred.pid));
+            LogLine("no answer from the window in time", static_cast<long>(p.cred.pid));
             return;
         }
         value = answer->value;
     }
     WireAnswer out{kMagic, 0, value};
-    if (!Transfer(fd, &out, sizeof(out), NowMs() + kReadWaitMs, true))
-        LogLine("sender left before the answer", static_cast<long>(cred.pid));
+    if (!Transfer(p.fd, &out, sizeof(out), NowMs() + kReadWaitMs, true))
+        LogLine("sender left before the answer", static_cast<long>(p.cred.pid));
 }
 
 void Listen(std::shared_ptr<PeerWindow::State> state) {
+    std::deque<Pending> pending;
+    auto closeAll = [&] {
+        for (Pending& p : pending) ::close(p.fd);
+    };
+    std::vector<pollfd> fds;
     for (;;) {
-        pollfd pfd[2] = {{state->listenFd, POLLIN, 0}, {state->wakeFd[0], POLLIN, 0}};
-        const int r = ::poll(pfd, 2, -1);
+        fds.clear();
+        fds.push_back({state->wakeFd[0], POLLIN, 0});
+        // Beyond the cap, new connections wait in the socket's own queue.
+        const bool room = pending.size() < static_cast<size_t>(kWaitingConnections);
+        fds.push_back({room ? state->listenFd : -1, POLLIN, 0});
+        int64_t next = -1;
+        for (const Pending& p : pending) {
+            fds.push_back({p.fd, POLLIN, 0});
+            if (next < 0 || p.deadline < next) next = p.deadline;
+        }
+        const int wait = next < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, next - NowMs()));
+        const int r = ::poll(fds.data(), fds.size(), wait);
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0 || (pfd[1].revents != 0)) return;
-        if (!(pfd[0].revents & POLLIN)) continue;
-        const int fd = ::accept4(state->listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        Serve(state, fd);
-        ::close(fd);
-        std::lock_guard<std::mutex> g(state->lock);
-        if (state->stopping) return;
+        if (r < 0 || fds[0].revents != 0) {
+            closeAll();
+            return;
+        }
+        // Read what arrived; drop what failed or took too long.
+        const int64_t now = NowMs();
+        for (size_t i = 0; i < pending.size();) {
+            Pending& p = pending[i];
+            Progress how = p.Whole() ? Progress::Whole : Progress::Waiting;
+            if (how == Progress::Waiting && fds[i + 2].revents != 0) how = ReadSome(*state, p);
+            if (how == Progress::Waiting && now >= p.deadline) {
+                LogLine(p.headDone ? "request ended early" : "malformed request refused", static_cast<long>(p.cred.pid));
+                how = Progress::Dropped;
+            }
+            if (how == Progress::Dropped) {
+                ::close(p.fd);
+                pending.erase(pending.begin() + static_cast<long>(i));
+                fds.erase(fds.begin() + static_cast<long>(i) + 2);
+                continue;
+            }
+            ++i;
+        }
+        if (room && (fds[1].revents & POLLIN)) {
+            const int fd = ::accept4(state->listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            Pending p;
+            p.fd = fd;
+            socklen_t len = sizeof(p.cred);
+            if (fd < 0) {
+                // Nothing to take after all.
+            } else if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &p.cred, &len) != 0 || p.cred.uid != ::getuid()) {
+                LogLine("request of another user refused", static_cast<long>(p.cred.uid), static_cast<long>(p.cred.pid));
+                ::close(fd);
+            } else {
+                p.deadline = NowMs() + kReadWaitMs;
+                // A frame that is already here is read at once.
+                if (ReadSome(*state, p) == Progress::Dropped)
+                    ::close(fd);
+                else
+                    pending.push_back(std::move(p));
+            }
+        }
+        // Whole frames are handled in the order their connections came; a sender waits for
+        // its answer before it sends again, so one sender's messages keep their order.
+        for (size_t i = 0; i < pending.size();) {
+            if (!pending[i].Whole()) {
+                ++i;
+                continue;
+            }
+            Pending p = std::move(pending[i]);
+            pending.erase(pending.begin() + static_cast<long>(i));
+            Serve(state, p);
+            ::close(p.fd);
+            std::lock_guard<std::mutex> g(state->lock);
+            if (state->stopping) {
+                closeAll();
+                return;
+            }
+        }
     }
 }
 
@@ -227,7 +397,18 @@ PeerWindow::PeerWindow(PeerHandler handler, GuiDispatcher dispatch, int32_t answ
     m_state->handler = std::move(handler);
     m_state->dispatch = std::move(dispatch);
     m_state->answerWaitMs = answerWaitMs;
-    if (PeerFolder().empty() || !m_state->dispatch) return;
+    if (m_state->dispatch) Open();
+}
+
+PeerWindow::PeerWindow(PeerHandler handler, PeerQueue, uint32_t maxData) : m_state(std::make_shared<State>()) {
+    m_state->handler = std::move(handler);
+    m_state->queue = true;
+    m_state->maxData = maxData < kMaxQueuePeerData ? maxData : kMaxQueuePeerData;
+    Open();
+}
+
+void PeerWindow::Open() {
+    if (PeerFolder().empty()) return;
     const int32_t pid = static_cast<int32_t>(::getpid());
     for (int attempt = 0; attempt < 16 && m_handle == 0; ++attempt) {
         const int32_t handle = pid * 16 + (g_nextIndex++ % 16);
@@ -251,7 +432,7 @@ PeerWindow::PeerWindow(PeerHandler handler, GuiDispatcher dispatch, int32_t answ
                 continue;
             }
         }
-        if (::listen(fd, 8) != 0 || ::pipe2(m_state->wakeFd, O_CLOEXEC) != 0) {
+        if (::listen(fd, kWaitingConnections) != 0 || ::pipe2(m_state->wakeFd, O_CLOEXEC) != 0) {
             ::close(fd);
             ::unlink(path.c_str());
             break;
@@ -284,20 +465,28 @@ PeerWindow::~PeerWindow() {
         if (fd >= 0) ::close(fd);
 }
 
-bool SendPeerMessage(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dwData, const void* data,
-                     uint32_t size, int32_t timeoutMs, int64_t* result) {
-    if (size > kMaxPeerData || (size > 0 && !data)) return false;
-    const int fd = ConnectTo(handle);
-    if (fd < 0) return false;
+PeerSend SendPeer(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dwData, const void* data,
+                  uint32_t size, int32_t timeoutMs, int64_t* result) {
+    if (size > kMaxQueuePeerData || (size > 0 && !data)) return PeerSend::Refused;
     const int64_t deadline = NowMs() + (timeoutMs > 0 ? timeoutMs : 0);
+    bool full = false;
+    const int fd = ConnectTo(handle, deadline, &full);
+    if (fd < 0) return full ? PeerSend::TimedOut : PeerSend::Gone;
     WireRequest req{kMagic, message, wParam, dwData, size};
     WireAnswer answer{};
-    const bool ok = Transfer(fd, &req, sizeof(req), deadline, true) &&
-                    (size == 0 || Transfer(fd, const_cast<void*>(data), size, deadline, true)) &&
-                    Transfer(fd, &answer, sizeof(answer), deadline, false) && answer.Magic == kMagic;
+    Moved how = TransferEx(fd, &req, sizeof(req), deadline, true);
+    if (how == Moved::All && size > 0) how = TransferEx(fd, const_cast<void*>(data), size, deadline, true);
+    if (how == Moved::All) how = TransferEx(fd, &answer, sizeof(answer), deadline, false);
     ::close(fd);
-    if (ok && result) *result = answer.Result;
-    return ok;
+    if (how == Moved::TimedOut) return PeerSend::TimedOut;
+    if (how == Moved::Closed || answer.Magic != kMagic) return IsPeerWindow(handle) ? PeerSend::Refused : PeerSend::Gone;
+    if (result) *result = answer.Result;
+    return PeerSend::Delivered;
+}
+
+bool SendPeerMessage(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dwData, const void* data,
+                     uint32_t size, int32_t timeoutMs, int64_t* result) {
+    return SendPeer(handle, message, wParam, dwData, data, size, timeoutMs, result) == PeerSend::Delivered;
 }
 
 bool IsPeerWindow(int32_t handle) {
@@ -315,6 +504,36 @@ int32_t PeerWindowPid(int32_t handle) {
     const bool ok = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
     ::close(fd);
     return ok ? static_cast<int32_t>(cred.pid) : 0;
+}
+
+bool TerminateEndpointOwner(int32_t handle, int32_t graceMs) {
+    const int32_t pid = PeerWindowPid(handle);
+    if (pid <= 0 || pid == static_cast<int32_t>(::getpid())) return false;
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0) return false;
+    // The pidfd names the process that owned the endpoint a moment ago; if it owns it still,
+    // the pidfd is that process and no other that took its number over.
+    bool ended = false;
+    if (PeerWindowPid(handle) == pid) {
+        auto signal = [&](int sig) { return ::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0) == 0; };
+        auto exited = [&](int waitMs) {
+            pollfd pfd{pidfd, POLLIN, 0};
+            const int64_t until = NowMs() + waitMs;
+            for (;;) {
+                const int64_t left = until - NowMs();
+                const int r = ::poll(&pfd, 1, left > 0 ? static_cast<int>(left) : 0);
+                if (r < 0 && errno == EINTR) continue;
+                return r > 0;
+            }
+        };
+        if (signal(SIGTERM)) {
+            ended = exited(graceMs);
+            if (!ended && signal(SIGKILL)) ended = exited(2000);
+        }
+        if (!ended) LogLine("endpoint owner not ended", static_cast<long>(pid), static_cast<long>(handle));
+    }
+    ::close(pidfd);
+    return ended;
 }
 
 } // namespace qm

@@ -4,7 +4,9 @@
 // $XDG_RUNTIME_DIR, else /tmp/quillmarsh-<uid>); its handle is a positive number that names
 // the socket. The receiver takes the sender's user and process id from the socket
 // (SO_PEERCRED), never from the message, refuses other users, and runs the request on the
-// GUI thread; every send and every answer has a bounded wait.
+// GUI thread; every send and every answer has a bounded wait. A queue endpoint (a plug-in's
+// receiver) is no window: its handler runs at once on the endpoint's own reader thread.
+// Linkable without wx or X11 (library qm_peer).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -17,8 +19,20 @@ constexpr uint32_t PEER_WM_CLOSE = 0x0010;
 constexpr uint32_t PEER_WM_COPYDATA = 0x004A;
 // Whether the window stays on top (answer 1 or 0).
 constexpr uint32_t PEER_QUERY_TOPMOST = 0x8001;
-// Largest copy-data block a message may carry.
+// Largest copy-data block a window endpoint takes.
 constexpr uint32_t kMaxPeerData = 64 * 1024;
+// Largest copy-data block a queue endpoint takes (a list of every instrument).
+constexpr uint32_t kMaxQueuePeerData = 16 * 1024 * 1024;
+// The protocol's limit for one message (SendMessageTimeout's 10 seconds).
+constexpr int32_t kPeerSendLimitMs = 10000;
+
+// How a send ended.
+enum class PeerSend {
+    Delivered,  // the receiver's handler has returned; its answer is the result
+    TimedOut,   // the limit passed first; the receiver may still handle the message later
+    Gone,       // no endpoint listens for the handle
+    Refused,    // the endpoint closed without an answer (another user, oversized, stopping)
+};
 
 struct PeerMessage {
     int32_t senderPid = 0;   // from the socket
@@ -38,11 +52,17 @@ using GuiDispatcher = std::function<void(std::function<void()>)>;
 // can be had (a folder of another owner, a link, no permission).
 std::string PeerFolder();
 
+// Tag of a queue endpoint.
+struct PeerQueue {};
+
 class PeerWindow {
 public:
     // Opens the window's socket and its listener; Handle() is 0 when that failed.
     // answerWaitMs bounds the wait for the GUI thread's answer.
     PeerWindow(PeerHandler handler, GuiDispatcher dispatch, int32_t answerWaitMs = 5000);
+    // A queue endpoint: the handler runs on the reader thread, one message at a time, in the
+    // order the connections arrived; bodies up to maxData bytes.
+    PeerWindow(PeerHandler handler, PeerQueue, uint32_t maxData = kMaxQueuePeerData);
     ~PeerWindow();
     PeerWindow(const PeerWindow&) = delete;
     PeerWindow& operator=(const PeerWindow&) = delete;
@@ -52,18 +72,30 @@ public:
     struct State;
 
 private:
+    void Open();
+
     std::shared_ptr<State> m_state;
     int32_t m_handle = 0;
 };
 
-// Sends a message to the window of the handle and waits at most timeoutMs for its answer.
-// False when the window does not exist, refuses, or does not answer in time.
+// Sends a message to the endpoint of the handle and waits at most timeoutMs for its handler to
+// return. Messages from one thread to one endpoint are handled in the order they were sent.
+PeerSend SendPeer(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dwData, const void* data,
+                  uint32_t size, int32_t timeoutMs = kPeerSendLimitMs, int64_t* result = nullptr);
+// SendPeer answering only whether the message was delivered.
 bool SendPeerMessage(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dwData, const void* data,
                      uint32_t size, int32_t timeoutMs, int64_t* result = nullptr);
-// Whether a window of that handle is listening (IsWindow).
+// Whether a window of that handle is listening (IsWindow). The receiver takes neither query
+// for a request and logs nothing.
 bool IsPeerWindow(int32_t handle);
 // The process that listens for the handle's window, as its socket reports it; 0 when no window
 // of the user listens there.
 int32_t PeerWindowPid(int32_t handle);
+// Ends the process that owns the live endpoint of the handle (TerminateProcess of a dropped
+// plug-in): a pidfd is opened on the owner the socket reports, the endpoint's owner is checked
+// again, then SIGTERM, a wait of at most graceMs and SIGKILL, all through the pidfd, so a reused
+// process id is never hit. False when no endpoint of the user listens there or the process
+// could not be ended.
+bool TerminateEndpointOwner(int32_t handle, int32_t graceMs = 2000);
 
 } // namespace qm

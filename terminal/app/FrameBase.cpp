@@ -336,7 +336,8 @@ void FrameBase::OpenPeerChannel() {
     m_peer.reset(new qm::PeerWindow([this](const qm::PeerMessage& m) { return OnPeerMessage(m); },
                                     [](std::function<void()> job) {
                                         if (wxTheApp) wxTheApp->CallAfter(job);
-                                    }));
+                                    },
+                                    qm::kPeerSendLimitMs));
     if (m_peer->Handle() == 0) m_peer.reset();
 }
 

@@ -110,8 +110,6 @@ char* FormatTradeKeyText(const TradeKey& key, char* buffer, int size)
     return buffer;
 }
 
-TradeBrief::TradeBrief() { memset(this, 0, sizeof(*this)); }
-
 TradeBrief::TradeBrief(const PlatformStru_TradeInfo& t)
 {
     memset(this, 0, sizeof(*this));

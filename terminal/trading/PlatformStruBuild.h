@@ -5,25 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "shared/RecordFill.h"
 #include "shared/RecordText.h"
 #include "terminal/trading/PlatformStru_KeyText.h"
 
 namespace qm::stru {
-
-template <class T>
-void ZeroFill(T& record) {
-    std::memset(static_cast<void*>(&record), 0, sizeof record);
-}
-
-template <class... D>
-void SetUnset(D&... d) {
-    ((d = UNSET_DOUBLE), ...);
-}
-
-template <class... I>
-void SetUnsetInt(I&... i) {
-    ((i = UNSET_INT), ...);
-}
 
 // A text slot as a zero-terminated string, whether or not the slot holds its zero.
 template <size_t N>

@@ -28,16 +28,3 @@ PlatformStru_BrokerTradingParams& PlatformStru_BrokerTradingParams::FromCtp(
     return *this;
 }
 
-void PlatformStru_TradingAccountInfo::Clear() {
-    ZeroFill(*this);
-    SetUnset(PreMortgage, PreCredit, PreDeposit, PreBalance, PreMargin, InterestBase, Interest, Deposit,
-             Withdraw, FrozenMargin, FrozenCash, FrozenCommission, CurrMargin, CashIn, Commission,
-             CloseProfit, PositionProfit, Balance, Available, WithdrawQuota, Reserve);
-    SetUnset(Credit, Mortgage, ExchangeMargin, DeliveryMargin, ExchangeDeliveryMargin, ReserveBalance);
-    SetUnset(PreFundMortgageIn, PreFundMortgageOut, FundMortgageIn, FundMortgageOut, FundMortgageAvailable,
-             MortgageableFund, SpecProductMargin, SpecProductFrozenMargin, SpecProductCommission,
-             SpecProductFrozenCommission, SpecProductPositionProfit, SpecProductCloseProfit,
-             SpecProductPositionProfitByAlg, SpecProductExchangeMargin);
-    SetUnset(StaticProfit, DynamicProfit, RiskDegree, OptionPremium, OptionMarketValue, MarketValueEquity,
-             MarketValueAvailable, MarketValueRiskDegree, FactorWithdrawQuota, ExchangeCurrMargin);
-}

@@ -13,14 +13,6 @@ using qm::CopyTextTrimmed;
 using qm::CopyTextTrimmedFrom;
 using namespace qm::stru;
 
-void PlatformStru_OrderInfo::Clear() {
-    ZeroFill(*this);
-    SetUnset(freezeMargin, freezeExchMargin, freezeCommission, freezePremium, leg1FreezeMargin,
-             leg1FreezeExchMargin, leg1FreezeCommission, leg2FreezeMargin, leg2FreezeExchMargin,
-             leg2FreezeCommission);
-    bInvalid = 1;
-}
-
 PlatformStru_OrderInfo& PlatformStru_OrderInfo::FromCtp(const CThostFtdcOrderField& src) {
     Clear();
     CopyText(BrokerID, src.BrokerID);
@@ -89,12 +81,6 @@ PlatformStru_OrderInfo& PlatformStru_OrderInfo::FromCtp(const CThostFtdcOrderFie
     reserved916 = 0;
     bInvalid = 0;
     return *this;
-}
-
-void PlatformStru_TradeInfo::Clear() {
-    ZeroFill(*this);
-    SetUnset(TradeCommission, CloseProfitByDate, CloseProfitByTrade);
-    CloseTdVolume = UNSET_INT;
 }
 
 PlatformStru_TradeInfo& PlatformStru_TradeInfo::FromCtp(const CThostFtdcTradeField& src) {
@@ -350,8 +336,6 @@ std::string PlatformStru_ForQuoteRsp::Format() const {
 }
 
 // Keys
-
-OrderKey::OrderKey() { ZeroFill(*this); }
 
 OrderKey::OrderKey(const PlatformStru_OrderInfo& order) {
     ZeroFill(*this);

@@ -6,154 +6,11 @@
 #include <string>
 
 #include "platform/ctp/CtpFields.h"
+#include "shared/PlatformRecords.h"
 #include "shared/SharedRecords.h"
 #include "terminal/trading/PlatformStru_KeyText.h"
 
 #pragma pack(push, 8)
-
-struct PlatformStru_OrderInfo {
-    char BrokerID[11];
-    char InvestorID[13];
-    char InstrumentID[31];
-    char OrderRef[13];
-    char UserID[16];
-    char OrderPriceType;
-    char Direction;
-    char CombOffsetFlag[5];
-    char CombHedgeFlag[5];
-    double LimitPrice;
-    int32_t VolumeTotalOriginal;
-    char TimeCondition;
-    char GTDDate[9];
-    char VolumeCondition;
-    int32_t MinVolume;
-    char ContingentCondition;
-    double StopPrice;
-    char ForceCloseReason;
-    int32_t IsAutoSuspend;
-    char BusinessUnit[21];
-    int32_t RequestID;
-    char OrderLocalID[13];
-    char ExchangeID[9];
-    char ParticipantID[11];
-    char ClientID[11];
-    char ExchangeInstID[31];
-    char TraderID[21];
-    int32_t InstallID;
-    char OrderSubmitStatus;
-    int32_t NotifySequence;
-    char TradingDay[9];
-    int32_t SettlementID;
-    char OrderSysID[21];
-    char OrderSource;
-    char OrderStatus;
-    char OrderType;
-    int32_t VolumeTraded;
-    int32_t VolumeTotal;
-    char InsertDate[9];
-    char InsertTime[9];
-    char ActiveTime[9];
-    char SuspendTime[9];
-    char UpdateTime[9];
-    char CancelTime[9];
-    char ActiveTraderID[21];
-    char ClearingPartID[11];
-    int32_t SequenceNo;
-    int32_t FrontID;
-    int32_t SessionID;
-    char UserProductInfo[11];
-    char StatusMsg[81];
-    int32_t UserForceClose;
-    char ActiveUserID[16];
-    int32_t BrokerOrderSeq;
-    char RelativeOrderSysID[21];
-    int32_t reserved1;
-    int32_t IsSwapOrder;
-    char BranchID[9];
-    char InvestUnitID[17];
-    char AccountID[13];
-    char CurrencyID[4];
-    char IPAddress[16];
-    char MacAddress[21];
-    char reserved656[90];
-    char Account[32];  // investor id of the account
-    char reserved778[38];
-    double freezeMargin;          // margin frozen by the remaining volume (investor rate)
-    double freezeExchMargin;      // the same from the exchange's ratios
-    double freezeCommission;      // commission frozen by the remaining volume
-    union {
-        double freezePremium;     // premium frozen by a buying open option order
-        double freezeCash;
-    };
-    double leg1FreezeMargin;
-    double leg1FreezeExchMargin;
-    double leg1FreezeCommission;
-    double leg2FreezeMargin;
-    double leg2FreezeExchMargin;
-    double leg2FreezeCommission;
-    double PriceTick;
-    int32_t RecordID;
-    int32_t UpdateSeq;
-    union {
-        uint8_t bInvalid;         // 1 in a reset record (no order), 0 in a built one
-        uint8_t EmptyFlag;
-    };
-    int32_t reserved916;
-
-    PlatformStru_OrderInfo() { Clear(); }
-    void Clear();
-    PlatformStru_OrderInfo& FromCtp(const CThostFtdcOrderField& src);
-};
-
-struct PlatformStru_TradeInfo {
-    char BrokerID[11];
-    char InvestorID[13];
-    char InstrumentID[31];
-    char OrderRef[13];
-    char UserID[16];
-    char ExchangeID[9];
-    char TradeID[21];
-    char Direction;
-    char OrderSysID[21];
-    char ParticipantID[11];
-    char ClientID[11];
-    char TradingRole;
-    char ExchangeInstID[31];
-    char OffsetFlag;
-    char HedgeFlag;
-    double Price;
-    int32_t Volume;
-    char TradeDate[9];
-    char TradeTime[9];
-    char TradeType;
-    char PriceSource;
-    char TraderID[21];
-    char OrderLocalID[13];
-    char ClearingPartID[11];
-    char BusinessUnit[21];
-    int32_t SequenceNo;
-    char TradingDay[9];
-    int32_t SettlementID;
-    int32_t BrokerOrderSeq;
-    char TradeSource;
-    char Account[32];
-    double PriceTick;
-    union {
-        // 0 for an opening trade, Volume for a close-today trade, else UNSET_INT until the
-        // position details have matched the trade.
-        int32_t CloseTdVolume;
-        int32_t CloseTodayVolume;
-    };
-    double TradeCommission;
-    double CloseProfitByDate;
-    double CloseProfitByTrade;
-    int32_t RecordID;
-    int32_t UpdateSeq;
-
-    PlatformStru_TradeInfo() { Clear(); }
-    void Clear();
-    PlatformStru_TradeInfo& FromCtp(const CThostFtdcTradeField& src);
-};
 
 // Sum of the trades of one (account, exchange, instrument, direction, offset flag).
 struct PlatformStru_TradeTotalInfo {
@@ -342,18 +199,6 @@ struct PlatformStru_ForQuoteRsp {
 // Keys: texts without leading and trailing spaces, cut to 31 (dates 15) characters; the rest
 // zero. Ordered field by field; texts shortest first (CompareFixedString).
 
-struct OrderKey {
-    char Account[32];
-    char InstrumentID[32];
-    int32_t FrontID;
-    int32_t SessionID;
-    char OrderRef[32];
-
-    OrderKey();
-    explicit OrderKey(const PlatformStru_OrderInfo& order);
-    bool operator<(const OrderKey& other) const;
-};
-
 struct ExecOrderKey {
     char Account[32];
     char InstrumentID[32];
@@ -395,79 +240,6 @@ struct TradeTotalKey {
 #pragma pack(pop)
 
 // Sizes and offsets.
-static_assert(sizeof(PlatformStru_OrderInfo) == 920, "PlatformStru_OrderInfo is 920 bytes");
-QM_RECORD_AT(PlatformStru_OrderInfo, BrokerID, 0);
-QM_RECORD_AT(PlatformStru_OrderInfo, InvestorID, 11);
-QM_RECORD_AT(PlatformStru_OrderInfo, InstrumentID, 24);
-QM_RECORD_AT(PlatformStru_OrderInfo, OrderRef, 55);
-QM_RECORD_AT(PlatformStru_OrderInfo, UserID, 68);
-QM_RECORD_AT(PlatformStru_OrderInfo, OrderPriceType, 84);
-QM_RECORD_AT(PlatformStru_OrderInfo, Direction, 85);
-QM_RECORD_AT(PlatformStru_OrderInfo, CombOffsetFlag, 86);
-QM_RECORD_AT(PlatformStru_OrderInfo, CombHedgeFlag, 91);
-QM_RECORD_AT(PlatformStru_OrderInfo, LimitPrice, 96);
-QM_RECORD_AT(PlatformStru_OrderInfo, VolumeTotalOriginal, 104);
-QM_RECORD_AT(PlatformStru_OrderInfo, TimeCondition, 108);
-QM_RECORD_AT(PlatformStru_OrderInfo, VolumeCondition, 118);
-QM_RECORD_AT(PlatformStru_OrderInfo, ContingentCondition, 124);
-QM_RECORD_AT(PlatformStru_OrderInfo, StopPrice, 128);
-QM_RECORD_AT(PlatformStru_OrderInfo, RequestID, 168);
-QM_RECORD_AT(PlatformStru_OrderInfo, ExchangeID, 185);
-QM_RECORD_AT(PlatformStru_OrderInfo, OrderSysID, 296);
-QM_RECORD_AT(PlatformStru_OrderInfo, OrderStatus, 318);
-QM_RECORD_AT(PlatformStru_OrderInfo, VolumeTraded, 320);
-QM_RECORD_AT(PlatformStru_OrderInfo, VolumeTotal, 324);
-QM_RECORD_AT(PlatformStru_OrderInfo, InsertDate, 328);
-QM_RECORD_AT(PlatformStru_OrderInfo, InsertTime, 337);
-QM_RECORD_AT(PlatformStru_OrderInfo, CancelTime, 373);
-QM_RECORD_AT(PlatformStru_OrderInfo, FrontID, 420);
-QM_RECORD_AT(PlatformStru_OrderInfo, SessionID, 424);
-QM_RECORD_AT(PlatformStru_OrderInfo, StatusMsg, 439);
-QM_RECORD_AT(PlatformStru_OrderInfo, UserForceClose, 520);
-QM_RECORD_AT(PlatformStru_OrderInfo, IsSwapOrder, 572);
-QM_RECORD_AT(PlatformStru_OrderInfo, reserved656, 656);
-QM_RECORD_AT(PlatformStru_OrderInfo, Account, 746);
-QM_RECORD_AT(PlatformStru_OrderInfo, reserved778, 778);
-QM_RECORD_AT(PlatformStru_OrderInfo, freezeMargin, 816);
-QM_RECORD_AT(PlatformStru_OrderInfo, freezeExchMargin, 824);
-QM_RECORD_AT(PlatformStru_OrderInfo, freezeCommission, 832);
-QM_RECORD_AT(PlatformStru_OrderInfo, freezePremium, 840);
-QM_RECORD_AT(PlatformStru_OrderInfo, leg1FreezeMargin, 848);
-QM_RECORD_AT(PlatformStru_OrderInfo, leg1FreezeExchMargin, 856);
-QM_RECORD_AT(PlatformStru_OrderInfo, leg1FreezeCommission, 864);
-QM_RECORD_AT(PlatformStru_OrderInfo, leg2FreezeMargin, 872);
-QM_RECORD_AT(PlatformStru_OrderInfo, leg2FreezeExchMargin, 880);
-QM_RECORD_AT(PlatformStru_OrderInfo, leg2FreezeCommission, 888);
-QM_RECORD_AT(PlatformStru_OrderInfo, PriceTick, 896);
-QM_RECORD_AT(PlatformStru_OrderInfo, RecordID, 904);
-QM_RECORD_AT(PlatformStru_OrderInfo, UpdateSeq, 908);
-QM_RECORD_AT(PlatformStru_OrderInfo, bInvalid, 912);
-QM_RECORD_AT(PlatformStru_OrderInfo, reserved916, 916);
-static_assert(sizeof(PlatformStru_TradeInfo) == 400, "PlatformStru_TradeInfo is 400 bytes");
-QM_RECORD_AT(PlatformStru_TradeInfo, InvestorID, 11);
-QM_RECORD_AT(PlatformStru_TradeInfo, InstrumentID, 24);
-QM_RECORD_AT(PlatformStru_TradeInfo, OrderRef, 55);
-QM_RECORD_AT(PlatformStru_TradeInfo, ExchangeID, 84);
-QM_RECORD_AT(PlatformStru_TradeInfo, TradeID, 93);
-QM_RECORD_AT(PlatformStru_TradeInfo, Direction, 114);
-QM_RECORD_AT(PlatformStru_TradeInfo, OrderSysID, 115);
-QM_RECORD_AT(PlatformStru_TradeInfo, OffsetFlag, 190);
-QM_RECORD_AT(PlatformStru_TradeInfo, HedgeFlag, 191);
-QM_RECORD_AT(PlatformStru_TradeInfo, Price, 192);
-QM_RECORD_AT(PlatformStru_TradeInfo, Volume, 200);
-QM_RECORD_AT(PlatformStru_TradeInfo, TradeDate, 204);
-QM_RECORD_AT(PlatformStru_TradeInfo, TradeTime, 213);
-QM_RECORD_AT(PlatformStru_TradeInfo, TradeType, 222);
-QM_RECORD_AT(PlatformStru_TradeInfo, TradingDay, 296);
-QM_RECORD_AT(PlatformStru_TradeInfo, TradeSource, 316);
-QM_RECORD_AT(PlatformStru_TradeInfo, Account, 317);
-QM_RECORD_AT(PlatformStru_TradeInfo, PriceTick, 352);
-QM_RECORD_AT(PlatformStru_TradeInfo, CloseTdVolume, 360);
-QM_RECORD_AT(PlatformStru_TradeInfo, TradeCommission, 368);
-QM_RECORD_AT(PlatformStru_TradeInfo, CloseProfitByDate, 376);
-QM_RECORD_AT(PlatformStru_TradeInfo, CloseProfitByTrade, 384);
-QM_RECORD_AT(PlatformStru_TradeInfo, RecordID, 392);
-QM_RECORD_AT(PlatformStru_TradeInfo, UpdateSeq, 396);
 static_assert(sizeof(PlatformStru_TradeTotalInfo) == 112, "PlatformStru_TradeTotalInfo is 112 bytes");
 QM_RECORD_AT(PlatformStru_TradeTotalInfo, Account, 0);
 QM_RECORD_AT(PlatformStru_TradeTotalInfo, ExchangeID, 32);
@@ -568,11 +340,6 @@ QM_RECORD_AT(PlatformStru_ForQuoteRsp, ForQuoteSysID, 40);
 QM_RECORD_AT(PlatformStru_ForQuoteRsp, ForQuoteTime, 61);
 QM_RECORD_AT(PlatformStru_ForQuoteRsp, ActionDay, 70);
 QM_RECORD_AT(PlatformStru_ForQuoteRsp, ExchangeID, 79);
-static_assert(sizeof(OrderKey) == 104, "OrderKey is 104 bytes");
-QM_RECORD_AT(OrderKey, InstrumentID, 32);
-QM_RECORD_AT(OrderKey, FrontID, 64);
-QM_RECORD_AT(OrderKey, SessionID, 68);
-QM_RECORD_AT(OrderKey, OrderRef, 72);
 static_assert(sizeof(ExecOrderKey) == 104, "ExecOrderKey is 104 bytes");
 QM_RECORD_AT(ExecOrderKey, InstrumentID, 32);
 QM_RECORD_AT(ExecOrderKey, FrontID, 64);

@@ -13,21 +13,6 @@ using qm::CopyTextTrimmed;
 using qm::CopyTextTrimmedFrom;
 using namespace qm::stru;
 
-void PlatformStru_Position::Clear() {
-    ZeroFill(*this);
-    SetUnsetInt(SettlementID, Position, TodayPosition, YdPosition, OpenVolume, CloseVolume, LongFrozen,
-                ShortFrozen, CombPosition, CombLongFrozen, CombShortFrozen, StrikeFrozen, AbandonFrozen,
-                CloseFrozenTotal, CloseFrozenVolume, CloseFrozenTodayPart, CloseFrozenYdPart,
-                CloseTodayFrozenVolume, CloseYdFrozenVolume, CanCloseVolume, CanCloseTodayVolume,
-                CanCloseYdVolume, reserved448, YdPositionRemain);
-    SetUnset(OpenAmount, CloseAmount, PositionCost, OpenCost, LongFrozenAmount, ShortFrozenAmount,
-             FrozenMargin, FrozenCommission, FrozenCash, Commission, PreMargin, UseMargin, ExchangeMargin,
-             MarginRateByMoney, MarginRateByVolume, CashIn, PositionProfit, CloseProfit, CloseProfitByDate,
-             CloseProfitByTrade, PreSettlementPrice, SettlementPrice, StrikeFrozenAmount,
-             StrikeFrozenCommission, StrikeFrozenMargin, PositionProfitByTrade, TotalProfit,
-             AvgPositionPrice, AvgOpenPrice, ValuationPrice, PositionMargin);
-}
-
 PlatformStru_Position& PlatformStru_Position::FromCtp(const CThostFtdcInvestorPositionField& src) {
     Clear();
     CopyText(InstrumentID, src.InstrumentID);
@@ -76,16 +61,6 @@ PlatformStru_Position& PlatformStru_Position::FromCtp(const CThostFtdcInvestorPo
     CopyText(Account, src.InvestorID);
     reserved584 = 0;
     return *this;
-}
-
-void PlatformStru_PositionDetail::Clear() {
-    ZeroFill(*this);
-    SetUnset(OpenPrice, CloseProfitByDate, CloseProfitByTrade, PositionProfitByDate, PositionProfitByTrade,
-             Margin, ExchMargin, MarginRateByMoney, MarginRateByVolume, LastSettlementPrice,
-             SettlementPrice, reserved376, DetailMargin);
-    for (double& d : reserved272) d = UNSET_DOUBLE;
-    CloseAmount = static_cast<double>(UNSET_INT);
-    SetUnsetInt(Volume, SettlementID, CloseVolume, reserved264, reserved268);
 }
 
 PlatformStru_PositionDetail& PlatformStru_PositionDetail::FromCtp(
@@ -157,8 +132,6 @@ PlatformStru_PositionDetailComb& PlatformStru_PositionDetailComb::FromCtp(
 }
 
 // Keys
-
-PositionKey::PositionKey() { ZeroFill(*this); }
 
 PositionKey::PositionKey(const PlatformStru_Position& position)
     : PositionKey(position.Account, position.InstrumentID, position.PosiDirection, position.HedgeFlag) {}

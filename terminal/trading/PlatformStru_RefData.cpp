@@ -13,8 +13,6 @@ using qm::CopyTextTrimmed;
 using qm::CopyTextTrimmedFrom;
 using namespace qm::stru;
 
-void PlatformStru_ProductInfo::Clear() { ZeroFill(*this); }
-
 PlatformStru_ProductInfo& PlatformStru_ProductInfo::FromCtp(const CThostFtdcProductField& src) {
     Clear();
     CopyText(ProductID, src.ProductID);

@@ -5,34 +5,10 @@
 #include <string>
 
 #include "platform/ctp/CtpFields.h"
+#include "shared/PlatformRecords.h"
 #include "shared/SharedRecords.h"
 
 #pragma pack(push, 8)
-
-struct PlatformStru_ProductInfo {
-    char ProductID[31];
-    char ProductName[21];
-    char ExchangeID[9];
-    char ProductClass;
-    int32_t VolumeMultiple;
-    double PriceTick;
-    int32_t MaxMarketOrderVolume;
-    int32_t MinMarketOrderVolume;
-    int32_t MaxLimitOrderVolume;
-    int32_t MinLimitOrderVolume;
-    char PositionType;
-    char PositionDateType;
-    char CloseDealType;
-    char TradeCurrencyID[4];
-    char MortgageFundUseRange;
-    char ExchangeProductID[31];
-    double UnderlyingMultiple;
-    char ProductShortName[21];
-
-    PlatformStru_ProductInfo() { Clear(); }
-    void Clear();
-    PlatformStru_ProductInfo& FromCtp(const CThostFtdcProductField& src);
-};
 
 struct PlatformStru_InstrumentCommissionRate {
     char InstrumentID[31];
@@ -80,25 +56,6 @@ struct PlatformStru_InstrumentMarginRate {
 #pragma pack(pop)
 
 // Sizes and offsets.
-static_assert(sizeof(PlatformStru_ProductInfo) == 168, "PlatformStru_ProductInfo is 168 bytes");
-QM_RECORD_AT(PlatformStru_ProductInfo, ProductID, 0);
-QM_RECORD_AT(PlatformStru_ProductInfo, ProductName, 31);
-QM_RECORD_AT(PlatformStru_ProductInfo, ExchangeID, 52);
-QM_RECORD_AT(PlatformStru_ProductInfo, ProductClass, 61);
-QM_RECORD_AT(PlatformStru_ProductInfo, VolumeMultiple, 64);
-QM_RECORD_AT(PlatformStru_ProductInfo, PriceTick, 72);
-QM_RECORD_AT(PlatformStru_ProductInfo, MaxMarketOrderVolume, 80);
-QM_RECORD_AT(PlatformStru_ProductInfo, MinMarketOrderVolume, 84);
-QM_RECORD_AT(PlatformStru_ProductInfo, MaxLimitOrderVolume, 88);
-QM_RECORD_AT(PlatformStru_ProductInfo, MinLimitOrderVolume, 92);
-QM_RECORD_AT(PlatformStru_ProductInfo, PositionType, 96);
-QM_RECORD_AT(PlatformStru_ProductInfo, PositionDateType, 97);
-QM_RECORD_AT(PlatformStru_ProductInfo, CloseDealType, 98);
-QM_RECORD_AT(PlatformStru_ProductInfo, TradeCurrencyID, 99);
-QM_RECORD_AT(PlatformStru_ProductInfo, MortgageFundUseRange, 103);
-QM_RECORD_AT(PlatformStru_ProductInfo, ExchangeProductID, 104);
-QM_RECORD_AT(PlatformStru_ProductInfo, UnderlyingMultiple, 136);
-QM_RECORD_AT(PlatformStru_ProductInfo, ProductShortName, 144);
 static_assert(sizeof(PlatformStru_InstrumentCommissionRate) == 120, "PlatformStru_InstrumentCommissionRate is 120 bytes");
 QM_RECORD_AT(PlatformStru_InstrumentCommissionRate, InvestorRange, 31);
 QM_RECORD_AT(PlatformStru_InstrumentCommissionRate, BrokerID, 32);

@@ -1,0 +1,216 @@
+#include "hookline/PlusinImpl.h"
+
+#include <unistd.h>
+
+#include <wx/app.h>
+#include <wx/thread.h>
+#include <wx/timer.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/desktop/PeerWindows.h"
+#include "platform/win/Clock.h"
+#include "shared/PluginProtocol.h"
+
+namespace {
+
+constexpr int64_t kHeartbeatMs = 60000;
+constexpr int kStopWaitMs = 2000;
+std::atomic<int> g_beatPollMs{1000};
+
+PlusinImpl* g_instance = nullptr;
+
+void Log(const char* text, long a = 0) { std::fprintf(stderr, "Hookline: %s (%ld)\n", text, a); }
+
+// Copies a text with a bound of 99 bytes (98 characters and the zero).
+std::string Bounded(const char* text) { return std::string(text, strnlen(text, 98)); }
+
+class BeatTimer : public wxTimer {
+public:
+    explicit BeatTimer(PlusinImpl* owner) : m_owner(owner) {}
+    void Notify() override { m_owner->HeartbeatTimerProc(); }
+
+private:
+    PlusinImpl* m_owner;
+};
+
+} // namespace
+
+Hookline* Hookline::GetInstance() {
+    if (!g_instance) g_instance = new PlusinImpl;
+    return g_instance;
+}
+
+void Hookline::DestroyInstance() {
+    PlusinImpl* p = g_instance;
+    g_instance = nullptr;
+    delete p;
+}
+
+uint32_t GetModuleVersion() { return plugin::kLibraryVersion; }
+
+void HooklineSetClock(const qm::IClock* clock) { qm::SetClock(clock); }
+void HooklineSetBeatPollMs(int ms) { g_beatPollMs = ms > 0 ? ms : 1000; }
+
+PlusinImpl::PlusinImpl() : m_shared(std::make_shared<Shared>()) {}
+
+PlusinImpl::~PlusinImpl() {
+    if (m_shared->running) Stop();
+    {
+        std::lock_guard<std::mutex> g(m_shared->lock);
+        m_shared->receive = nullptr;
+    }
+    m_timer.reset();
+    if (m_beatThread.joinable()) {
+        {
+            std::lock_guard<std::mutex> g(m_beat->lock);
+            m_beat->stop = true;
+        }
+        m_beat->cond.notify_all();
+        m_beatThread.join();
+    }
+    m_receiver.reset();
+    std::lock_guard<std::mutex> g(m_shared->lock);
+    m_shared->queue.clear();
+}
+
+void PlusinImpl::Init(const char* name, const char* secondText, HooklineReceive receive, int32_t hostWindow,
+                      int displayPos, int32_t pluginWindow) {
+    if (!name || !secondText || m_initialised) return;
+    m_name = Bounded(name);
+    m_secondText = Bounded(secondText);
+    {
+        std::lock_guard<std::mutex> g(m_shared->lock);
+        m_shared->receive = receive;
+    }
+    m_displayPos = displayPos;
+    m_pluginWindow = pluginWindow;
+    m_hostWindow = hostWindow;
+    // Only the process that owns the terminal's window is heard.
+    m_hostPid = qm::PeerWindowPid(hostWindow);
+    // The endpoint listens once it is constructed (the start handshake).
+    m_receiver.reset(new qm::PeerWindow([this](const qm::PeerMessage& m) { return OnReceive(m); }, qm::PeerQueue{}));
+    m_initialised = true;
+    m_lastBeat = qm::SteadyMs();
+    if (wxTheApp && wxThread::IsMain()) {
+        // Beats while the plug-in's GUI thread dispatches events, and stops when it hangs.
+        m_timer.reset(new BeatTimer(this));
+        m_timer->Start(g_beatPollMs);
+    } else {
+        m_beat = std::make_shared<Beat>();
+        m_beatThread = std::thread([this, beat = m_beat] {
+            std::unique_lock<std::mutex> g(beat->lock);
+            while (!beat->cond.wait_for(g, std::chrono::milliseconds(g_beatPollMs.load()), [&] { return beat->stop; })) {
+                g.unlock();
+                HeartbeatTimerProc();
+                g.lock();
+            }
+        });
+    }
+}
+
+int32_t PlusinImpl::ReceiverHandle() const { return m_receiver ? m_receiver->Handle() : 0; }
+
+bool PlusinImpl::CanSend() const {
+    return m_initialised && m_hostWindow != 0 && qm::IsPeerWindow(m_hostWindow) && ReceiverHandle() != 0;
+}
+
+bool PlusinImpl::Start() {
+    if (!CanSend()) return false;
+    if (!m_dispatch.joinable()) m_dispatch = std::thread(DispatchThreadFunc, m_shared);
+    PluginRegisterInfo info;
+    std::memset(&info, 0, sizeof(info));
+    std::memcpy(info.AppID, m_name.data(), m_name.size());
+    std::memcpy(info.Identity2, m_secondText.data(), m_secondText.size());
+    const ssize_t n = ::readlink("/proc/self/exe", info.ExePath, sizeof(info.ExePath) - 1);
+    if (n < 0) info.ExePath[0] = 0;
+    info.PluginWindow = m_pluginWindow;
+    info.DisplayPos = m_displayPos;
+    info.Version = GetModuleVersion();
+    Send(PLUSIN_CMD_REGISTER, &info, sizeof(info), 0);
+    return true;
+}
+
+bool PlusinImpl::Send(int command, const void* payload, int length, int requestId) {
+    if (!CanSend() || length < 0) return false;
+    const std::string block =
+        plugin::MakeBody(requestId, payload, payload && length > 0 ? static_cast<size_t>(length) : 0);
+    std::string sized = block;
+    sized.resize(4 + static_cast<size_t>(length), '\0');
+    qm::SendPeer(m_hostWindow, qm::PEER_WM_COPYDATA, static_cast<uint64_t>(ReceiverHandle()),
+                 plugin::JoinCommand(static_cast<uint32_t>(command), 0), sized.data(),
+                 static_cast<uint32_t>(sized.size()), qm::kPeerSendLimitMs);
+    return true;
+}
+
+void PlusinImpl::Stop() {
+    std::shared_ptr<Shared> shared = m_shared;
+    {
+        std::lock_guard<std::mutex> g(shared->lock);
+        shared->running = false;
+    }
+    shared->cond.notify_all();
+    if (!m_dispatch.joinable()) return;
+    bool ended;
+    {
+        std::unique_lock<std::mutex> g(shared->lock);
+        ended = shared->cond.wait_for(g, std::chrono::milliseconds(kStopWaitMs), [&] { return shared->done; });
+        // A callback still running keeps its thread; it calls nothing more.
+        if (!ended) shared->receive = nullptr;
+    }
+    if (ended) {
+        m_dispatch.join();
+    } else {
+        Log("dispatch thread still in the callback after 2000 ms: left to end by itself");
+        m_dispatch.detach();
+    }
+}
+
+int PlusinImpl::OnReceive(const qm::PeerMessage& m) {
+    if (m.message != qm::PEER_WM_COPYDATA) return 0;
+    if (m_hostPid <= 0 || m.senderPid != m_hostPid) {
+        Log("message from a process other than the terminal dropped", m.senderPid);
+        return 0;
+    }
+    Entry e;
+    e.key = m.dwData;
+    e.block = m.data;
+    {
+        std::lock_guard<std::mutex> g(m_shared->lock);
+        m_shared->queue.push_back(std::move(e));
+    }
+    m_shared->cond.notify_all();
+    return 1;
+}
+
+void PlusinImpl::DispatchThreadFunc(std::shared_ptr<Shared> shared) {
+    std::unique_lock<std::mutex> g(shared->lock);
+    for (;;) {
+        shared->cond.wait(g, [&] { return !shared->running || !shared->queue.empty(); });
+        if (!shared->running) break;
+        Entry e = std::move(shared->queue.front());
+        shared->queue.pop_front();
+        HooklineReceive receive = shared->receive;
+        if (!receive || e.block.size() < 4) continue;
+        g.unlock();
+        int32_t requestId = 0;
+        const char* payload = nullptr;
+        size_t size = 0;
+        plugin::SplitBody(e.block.data(), e.block.size(), &requestId, &payload, &size);
+        receive(plugin::CommandOf(e.key), plugin::StatusOf(e.key), payload, static_cast<int>(size), requestId);
+        g.lock();
+    }
+    shared->done = true;
+    shared->cond.notify_all();
+}
+
+void PlusinImpl::HeartbeatTimerProc() {
+    const int64_t now = qm::SteadyMs();
+    if (now - m_lastBeat < kHeartbeatMs) return;
+    m_lastBeat = now;
+    Hookline* h = Hookline::GetInstance();
+    if (h) h->Send(PLUSIN_CMD_HEARTBEAT, nullptr, 0, 0);
+}

@@ -1,0 +1,81 @@
+// The one implementation of Hookline. The receiver window is a queue endpoint of the peer
+// channel (its handle goes in every wParam); its reader thread queues each message from the
+// terminal, and the dispatch thread hands them to the callback in order.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "hookline/Hookline.h"
+
+namespace qm {
+class PeerWindow;
+struct PeerMessage;
+class IClock;
+}
+class wxTimer;
+
+class HOOKLINE_API PlusinImpl : public Hookline {
+public:
+    PlusinImpl();
+    ~PlusinImpl() override;
+
+    void Init(const char* name, const char* secondText, HooklineReceive receive, int32_t hostWindow, int displayPos,
+              int32_t pluginWindow) override;
+    bool Start() override;
+    bool Send(int command, const void* payload, int length, int requestId) override;
+    void Stop() override;
+
+    // The receiver's handle (0 before Init).
+    int32_t ReceiverHandle() const;
+    // Sends the heartbeat when 60 s of the steady clock have passed since the last one.
+    void HeartbeatTimerProc();
+
+    struct Entry {
+        uint32_t key = 0;   // status << 16 | command
+        std::string block;  // request id and payload
+    };
+    // What the dispatch thread uses; kept alive until the thread returns.
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable cond;
+        std::deque<Entry> queue;
+        bool running = true;
+        bool done = false;
+        HooklineReceive receive = nullptr;
+    };
+
+private:
+    int OnReceive(const qm::PeerMessage& m);
+    static void DispatchThreadFunc(std::shared_ptr<Shared> shared);
+    bool CanSend() const;
+
+    std::string m_name;
+    std::string m_secondText;
+    int32_t m_displayPos = 0;
+    int32_t m_pluginWindow = 0;
+    int32_t m_hostWindow = 0;
+    int32_t m_hostPid = 0;  // the process that owns the host window, as its socket says
+    bool m_initialised = false;
+    std::thread m_dispatch;
+    std::shared_ptr<Shared> m_shared;
+    std::unique_ptr<qm::PeerWindow> m_receiver;
+    // The heartbeat: a timer on the GUI thread of a wx program, else a thread of its own.
+    std::unique_ptr<wxTimer> m_timer;
+    std::thread m_beatThread;
+    struct Beat {
+        std::mutex lock;
+        std::condition_variable cond;
+        bool stop = false;
+    };
+    std::shared_ptr<Beat> m_beat;
+    int64_t m_lastBeat = 0;
+};
+
+// Tests: the clock the heartbeat reads (nullptr: the system clock) and its polling period.
+HOOKLINE_API void HooklineSetClock(const qm::IClock* clock);
+HOOKLINE_API void HooklineSetBeatPollMs(int ms);

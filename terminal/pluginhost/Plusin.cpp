@@ -1,0 +1,500 @@
+#include "terminal/pluginhost/Plusin.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/desktop/PeerWindows.h"
+#include "platform/win/Clock.h"
+#include "platform/win/ProcessLaunch.h"
+#include "shared/PluginProtocol.h"
+#include "terminal/config/ProgramPaths.h"
+
+namespace {
+
+constexpr int64_t kSilenceLimitS = 120;
+
+struct HostState {
+    IPluginShell* shell = nullptr;
+    // Guards the plug-in table, the quote table and the current instrument: held for each
+    // change and each walk, never while a message is sent or a box is shown.
+    std::recursive_mutex tableLock;
+    std::map<std::string, PluginInfo> plugins;
+    std::set<std::string> systemPlugins;
+    std::map<std::string, std::set<int32_t>> quotes;
+    std::string currentInstrument;
+    std::set<int32_t> launched;
+    int32_t filterWnd = 0;
+    bool running = false;
+    int32_t mainWnd = 0;
+    // The send queue and its thread.
+    std::mutex queueLock;
+    std::condition_variable queueCond;
+    std::deque<PluginMessage> queue;
+    bool stopSending = false;
+    bool hold = false;
+    std::thread sender;
+    // Plug-ins whose window placement was left to the receiver check (logged once each).
+    std::set<std::string> notPlaced;
+};
+
+HostState& S() {
+    static HostState s;
+    return s;
+}
+
+void Log(const std::string& text) { std::fprintf(stderr, "plug-in host: %s\n", text.c_str()); }
+
+void SendThreadFunc() {
+    HostState& s = S();
+    std::unique_lock<std::mutex> g(s.queueLock);
+    for (;;) {
+        s.queueCond.wait(g, [&] { return s.stopSending || (!s.queue.empty() && !s.hold); });
+        if (s.stopSending) return;
+        PluginMessage m = std::move(s.queue.front());
+        s.queue.pop_front();
+        const int32_t main = s.mainWnd;
+        g.unlock();
+        qm::SendPeer(m.Target, qm::PEER_WM_COPYDATA, static_cast<uint64_t>(main), m.Command, m.Body.data(),
+                     static_cast<uint32_t>(m.Body.size()), qm::kPeerSendLimitMs);
+        g.lock();
+    }
+}
+
+std::string ProgramDirFile(const char* name) {
+    std::string path = name;
+    PrependProgramDir(path);
+    return path;
+}
+
+// The lines of a list file: CR LF or LF, blanks kept but empty lines left out.
+std::vector<std::string> ReadListFile(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream f(path, std::ios::binary);
+    std::string line;
+    while (f && std::getline(f, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 4096) continue;
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// Sends 0x1006 at once, with the protocol's limit (a hung plug-in does not hang the terminal).
+void Quit(int32_t receiver) {
+    if (!qm::IsPeerWindow(receiver)) return;
+    const std::string body = plugin::MakeBody(0, nullptr, 0);
+    qm::SendPeer(receiver, qm::PEER_WM_COPYDATA, static_cast<uint64_t>(S().mainWnd), PLUSIN_CMD_QUIT, body.data(),
+                 static_cast<uint32_t>(body.size()), qm::kPeerSendLimitMs);
+}
+
+} // namespace
+
+bool CPlusin::Start(IPluginShell* shell) {
+    HostState& s = S();
+    if (s.running || !shell) return false;
+    s.shell = shell;
+    s.mainWnd = shell->MainWindowHandle();
+    {
+        std::lock_guard<std::mutex> g(s.queueLock);
+        s.stopSending = false;
+    }
+    s.sender = std::thread(SendThreadFunc);
+    s.running = true;
+    return true;
+}
+
+bool CPlusin::IsRunning() { return S().running; }
+
+void CPlusin::Stop() {
+    HostState& s = S();
+    if (!s.running) return;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        s.quotes.clear();
+    }
+    {
+        std::lock_guard<std::mutex> g(s.queueLock);
+        s.stopSending = true;
+    }
+    s.queueCond.notify_all();
+    if (s.sender.joinable()) s.sender.join();
+    SaveUserPlugins();
+    QuitAllPlugins();
+    s.running = false;
+    s.mainWnd = 0;
+    s.shell = nullptr;
+    std::lock_guard<std::mutex> g(s.queueLock);
+    s.queue.clear();
+}
+
+bool CPlusin::PushMessage(int32_t target, uint32_t command, const void* payload, size_t size, int32_t requestId) {
+    HostState& s = S();
+    if (!s.running) return false;
+    PluginMessage m;
+    m.Target = target;
+    m.Command = command;
+    m.Body = plugin::MakeBody(requestId, payload, size);
+    {
+        std::lock_guard<std::mutex> g(s.queueLock);
+        s.queue.push_back(std::move(m));
+    }
+    s.queueCond.notify_all();
+    return true;
+}
+
+bool CPlusin::SendToPlugin(uint32_t command, size_t size, const void* data, int32_t pluginWnd) {
+    HostState& s = S();
+    std::vector<int32_t> targets;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        for (const auto& p : s.plugins)
+            for (const auto& i : p.second.Instances)
+                if (pluginWnd == 0 || i.second.PluginWnd == pluginWnd) targets.push_back(i.first);
+    }
+    if (pluginWnd != 0 && !targets.empty()) targets.resize(1);
+    bool any = false;
+    for (int32_t t : targets)
+        if (qm::IsPeerWindow(t)) any = PushMessage(t, command, data, size, 0) || any;
+    return any;
+}
+
+int CPlusin::OnCopyData(const qm::PeerMessage& msg) {
+    HostState& s = S();
+    if (!s.running || msg.data.size() < 4) return 0;
+    // The wParam names the sender; it must be an endpoint of the process that sent.
+    const int32_t sender = static_cast<int32_t>(msg.wParam);
+    if (msg.wParam > 0x7FFFFFFF || qm::PeerWindowPid(sender) != msg.senderPid) {
+        Log("message naming an endpoint of another process dropped (pid " + std::to_string(msg.senderPid) + ")");
+        return 0;
+    }
+    int32_t requestId = 0;
+    const char* payload = nullptr;
+    size_t size = 0;
+    plugin::SplitBody(msg.data.data(), msg.data.size(), &requestId, &payload, &size);
+    const uint16_t command = plugin::CommandOf(msg.dwData);
+    if (command >= 0x1000 && command <= 0x1FFF) {
+        OnSessionCmd(msg, command, payload, size, requestId);
+        return 1;
+    }
+    return 0;
+}
+
+void CPlusin::LoadPlugins() {
+    HostState& s = S();
+    for (const std::string& line : ReadListFile(ProgramDirFile("system.plugin"))) {
+        const std::string path = ProgramDirFile("plugin/") + line;
+        if (RegisterPluginFile(path, false)) {
+            std::lock_guard<std::recursive_mutex> g(s.tableLock);
+            s.systemPlugins.insert(path);
+        }
+    }
+    for (const std::string& line : ReadListFile(ProgramDirFile("user.plugin"))) RegisterPluginFile(line, false);
+    int32_t flags = 0;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        for (const auto& p : s.plugins) flags |= p.second.MenuFlags;
+    }
+    if (flags != 0 && s.shell) s.shell->PluginMenuChanged(flags);
+}
+
+bool CPlusin::RegisterPluginFile(const std::string& exePath, bool notifyMenu) {
+    HostState& s = S();
+    const std::string xml = DescriptorPathOf(exePath);
+    PluginDescriptor d;
+    if (!ReadPluginDescriptor(xml, d)) {
+        if (s.shell) s.shell->ShowError("GUI_LOAD_FAILED", xml);
+        return false;
+    }
+    PluginInfo info;
+    info.ExePath = exePath;
+    info.MultiInstance = d.MultiInstance;
+    info.NeedCurrentInstrumentID = d.NeedCurrentInstrumentID;
+    info.MenuFlags = d.MenuFlags;
+    info.MenuName = d.MenuName;
+    info.Summary = d.Summary;
+    info.Description = d.Description;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        if (s.plugins.count(d.APPID)) return false;
+        s.plugins[d.APPID] = info;
+    }
+    if (notifyMenu && d.MenuFlags != 0 && s.shell) s.shell->PluginMenuChanged(d.MenuFlags);
+    if (d.StartWhenRegist) {
+        const int32_t pid = LaunchPlugin("", exePath);
+        if (pid != -1) {
+            std::lock_guard<std::recursive_mutex> g(s.tableLock);
+            s.launched.insert(pid);
+        }
+    }
+    return true;
+}
+
+void CPlusin::SaveUserPlugins() {
+    HostState& s = S();
+    std::string text;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        for (const auto& p : s.plugins)
+            if (!s.systemPlugins.count(p.second.ExePath)) text += p.second.ExePath + "\r\n";
+    }
+    std::ofstream f(ProgramDirFile("user.plugin"), std::ios::binary | std::ios::trunc);
+    f << text;
+}
+
+bool CPlusin::UnregisterPlugin(const std::string& appId) {
+    HostState& s = S();
+    PluginInfo info;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        auto it = s.plugins.find(appId);
+        if (it == s.plugins.end()) return true;
+        if (s.systemPlugins.count(it->second.ExePath)) return false;
+        info = it->second;
+        s.plugins.erase(it);
+    }
+    for (const auto& i : info.Instances) Quit(i.first);
+    if (s.running && s.shell) s.shell->RemovePanel(info.DisplayPos, appId);
+    if (info.MenuFlags != 0 && s.shell) s.shell->PluginMenuChanged(info.MenuFlags);
+    return true;
+}
+
+bool CPlusin::GetPluginInfo(const std::string& appId, PluginInfo& out) {
+    HostState& s = S();
+    std::lock_guard<std::recursive_mutex> g(s.tableLock);
+    auto it = s.plugins.find(appId);
+    if (it == s.plugins.end()) return false;
+    out = it->second;
+    return true;
+}
+
+void CPlusin::GetMenuPlugins(int32_t mask, std::vector<std::string>& out) {
+    HostState& s = S();
+    out.clear();
+    std::lock_guard<std::recursive_mutex> g(s.tableLock);
+    for (const auto& p : s.plugins)
+        if (p.second.MenuFlags & mask) out.push_back(p.first);
+}
+
+void CPlusin::ShowManager(void*) {}
+
+void CPlusin::StartPlugin(const std::string& appId) {
+    HostState& s = S();
+    PluginInfo info;
+    if (!GetPluginInfo(appId, info)) return;
+    if (!info.Instances.empty() && !info.MultiInstance) {
+        PushMessage(info.Instances.begin()->first, PLUSIN_CMD_ACTIVATE, nullptr, 0, 0);
+        return;
+    }
+    const std::string argument =
+        info.NeedCurrentInstrumentID ? "CurrentInstrumentID=" + GetCurrentInstrument() : std::string();
+    const int32_t pid = LaunchPlugin(argument, info.ExePath);
+    if (pid != -1) {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        s.launched.insert(pid);
+    }
+}
+
+int32_t CPlusin::LaunchPlugin(const std::string& argument, const std::string& exePath) {
+    HostState& s = S();
+    const int32_t pid = qm::LaunchProcess(exePath, {std::to_string(s.mainWnd), argument});
+    if (pid == -1 && s.shell) s.shell->ShowError("GUI_LOAD_FAILED", exePath);
+    return pid;
+}
+
+void CPlusin::OnSessionCmd(const qm::PeerMessage& msg, uint16_t command, const char* payload, size_t size,
+                           int32_t requestId) {
+    HostState& s = S();
+    const int32_t sender = static_cast<int32_t>(msg.wParam);
+    if (command == PLUSIN_CMD_HEARTBEAT) {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        for (auto& p : s.plugins) {
+            auto it = p.second.Instances.find(sender);
+            if (it != p.second.Instances.end()) {
+                it->second.LastSeenMs = qm::SteadyMs();
+                return;
+            }
+        }
+    } else if (command == PLUSIN_CMD_REFRESH_HOST_PANEL) {
+        std::vector<void*> panels;
+        {
+            std::lock_guard<std::recursive_mutex> g(s.tableLock);
+            for (auto& p : s.plugins) {
+                auto it = p.second.Instances.find(sender);
+                if (it != p.second.Instances.end() && it->second.HostPanel) panels.push_back(it->second.HostPanel);
+            }
+        }
+        for (void* panel : panels)
+            if (s.shell) s.shell->RefreshPanel(panel);
+    } else if (command == PLUSIN_CMD_REGISTER) {
+        const bool ok = OnRegister(payload, size, msg);
+        PushMessage(sender, plugin::JoinCommand(PLUSIN_CMD_REGISTER_RSP, ok ? plugin::kStatusOk : plugin::kStatusFailed),
+                    nullptr, 0, requestId);
+        if (!ok) return;
+        bool wasLaunched;
+        {
+            std::lock_guard<std::recursive_mutex> g(s.tableLock);
+            wasLaunched = s.launched.erase(msg.senderPid) > 0;
+        }
+        if (wasLaunched) PushMessage(sender, PLUSIN_CMD_ACTIVATE, nullptr, 0, 0);
+    }
+}
+
+bool CPlusin::OnRegister(const char* record, size_t size, const qm::PeerMessage& msg) {
+    HostState& s = S();
+    if (!record || size != sizeof(PluginRegisterInfo)) return false;
+    PluginRegisterInfo info;
+    std::memcpy(&info, record, sizeof(info));
+    const std::string appId(info.AppID, strnlen(info.AppID, sizeof(info.AppID)));
+    const int32_t sender = static_cast<int32_t>(msg.wParam);
+    const uint32_t window = static_cast<uint32_t>(info.PluginWindow);
+    const int32_t pos = info.DisplayPos;
+    if (info.Version <= plugin::kOldestRefusedVersion) {
+        s.shell->ShowError("GUI_PLUSIN_API_VERSION_ERROR", "");
+        return false;
+    }
+    // Without X11 the plug-in window cannot be checked or placed: the receiver alone counts.
+    const bool windows = s.shell->WindowsAvailable();
+    if (!qm::IsPeerWindow(sender) || (windows && !s.shell->IsWindow(window))) {
+        s.shell->ShowError("GUI_INVALID_HANDLE", "");
+        return false;
+    }
+    bool already;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        auto it = s.plugins.find(appId);
+        if (it == s.plugins.end()) return false;
+        already = !it->second.MultiInstance && !it->second.Instances.empty();
+    }
+    if (already) {
+        s.shell->ShowError("GUI_PLUSIN_ALREADY_START", "");
+        return false;
+    }
+    // Positions beyond 0 to 7 are refused and ask for no panel.
+    if (pos < plugin::kPosFree || pos > plugin::kPosOwned) {
+        Log("registration of " + appId + " at position " + std::to_string(pos) + " refused");
+        return false;
+    }
+    void* panel = nullptr;
+    if (pos != plugin::kPosFree && !windows) {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        if (s.notPlaced.insert(appId).second)
+            Log("the display places no window of another process: " + appId + " stays a window of its own");
+    } else if (pos != plugin::kPosFree) {
+        // Only a window of the process that registers is placed.
+        if (s.shell->WindowOwnerPid(window) != msg.senderPid) {
+            Log("window of another process named by " + appId + ": refused");
+            s.shell->ShowError("GUI_INVALID_HANDLE", "");
+            return false;
+        }
+        if (pos == plugin::kPosOwned) {
+            s.shell->OwnWindow(window);
+        } else {
+            if (pos == plugin::kPosQuote) {
+                bool taken = false;
+                {
+                    std::lock_guard<std::recursive_mutex> g(s.tableLock);
+                    for (const auto& p : s.plugins)
+                        if (p.second.DisplayPos == plugin::kPosQuote && !p.second.Instances.empty()) taken = true;
+                }
+                if (taken) {
+                    s.shell->ShowError("PLUGIN_POS_QUOTE_NOT_ONE", "");
+                    return false;
+                }
+            }
+            const std::string caption = s.shell->WindowTitle(window).substr(0, 255);
+            panel = s.shell->CreatePanel(pos, caption, appId);
+            if (!panel || !s.shell->EmbedWindow(panel, window)) return false;
+        }
+    }
+    std::lock_guard<std::recursive_mutex> g(s.tableLock);
+    auto it = s.plugins.find(appId);
+    if (it == s.plugins.end()) return false;
+    PluginInstance inst;
+    inst.ReceiverWnd = sender;
+    inst.PluginWnd = info.PluginWindow;
+    inst.HostPanel = panel;
+    inst.LastSeenMs = qm::SteadyMs();
+    it->second.Instances[sender] = inst;
+    it->second.DisplayPos = pos;
+    return true;
+}
+
+void CPlusin::CheckAlive() {
+    HostState& s = S();
+    const int64_t now = qm::SteadyMs();
+    struct Drop {
+        int32_t receiver;
+        bool live;
+    };
+    std::vector<Drop> drops;
+    std::vector<std::pair<int, std::string>> panelsGone;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        for (auto& p : s.plugins) {
+            bool dropped = false;
+            for (auto it = p.second.Instances.begin(); it != p.second.Instances.end();) {
+                const bool live = qm::IsPeerWindow(it->first);
+                if (live && (now - it->second.LastSeenMs) / 1000 <= kSilenceLimitS) {
+                    ++it;
+                    continue;
+                }
+                drops.push_back({it->first, live});
+                if (it->first == s.filterWnd) s.filterWnd = 0;
+                it = p.second.Instances.erase(it);
+                dropped = true;
+            }
+            // The panel goes once, with the last instance.
+            if (dropped && p.second.Instances.empty()) panelsGone.emplace_back(p.second.DisplayPos, p.first);
+        }
+    }
+    for (const Drop& d : drops)
+        if (d.live) qm::TerminateEndpointOwner(d.receiver);
+    if (s.running && s.shell)
+        for (const auto& pg : panelsGone) s.shell->RemovePanel(pg.first, pg.second);
+}
+
+void CPlusin::SendQuit(int32_t receiver) { Quit(receiver); }
+
+void CPlusin::QuitAllPlugins() {
+    HostState& s = S();
+    std::vector<int32_t> receivers;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        for (const auto& p : s.plugins)
+            for (const auto& i : p.second.Instances) receivers.push_back(i.first);
+        s.plugins.clear();
+        s.systemPlugins.clear();
+        s.launched.clear();
+    }
+    for (int32_t r : receivers) Quit(r);
+}
+
+void CPlusin::SetCurrentInstrument(const std::string& instrumentId) {
+    std::lock_guard<std::recursive_mutex> g(S().tableLock);
+    S().currentInstrument = instrumentId;
+}
+
+std::string CPlusin::GetCurrentInstrument() {
+    std::lock_guard<std::recursive_mutex> g(S().tableLock);
+    return S().currentInstrument;
+}
+
+size_t CPlusin::QueuedForTest() {
+    std::lock_guard<std::mutex> g(S().queueLock);
+    return S().queue.size();
+}
+
+void CPlusin::HoldSendsForTest(bool hold) {
+    {
+        std::lock_guard<std::mutex> g(S().queueLock);
+        S().hold = hold;
+    }
+    S().queueCond.notify_all();
+}

@@ -1,0 +1,84 @@
+// The terminal's plug-in host: the plug-in table, starting plug-in programs, their
+// registration, placement and liveness, the receiving end of the protocol and one send thread
+// that delivers every host-to-plug-in message first in, first out. All members are static: one
+// host per process, started by the main window once plug-ins are enabled.
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "terminal/pluginhost/PluginRegistry.h"
+
+namespace qm {
+struct PeerMessage;
+}
+
+// What the host needs of the main window and of the display.
+class IPluginShell {
+public:
+    virtual ~IPluginShell() = default;
+    // The main window's endpoint (the wParam of every host message).
+    virtual int32_t MainWindowHandle() = 0;
+    // An OK box under "OIP_ERROR" with the text of the key; arg fills its one "%s" when given.
+    virtual void ShowError(const std::string& key, const std::string& arg) = 0;
+    // The create-panel and remove-panel callbacks of the docking area.
+    virtual void* CreatePanel(int position, const std::string& caption, const std::string& appId) = 0;
+    virtual bool RemovePanel(int position, const std::string& appId) = 0;
+    // Posts the plug-in-menu-changed event with the flags.
+    virtual void PluginMenuChanged(int32_t flags) = 0;
+    // Windows of other processes (X11); Available false where the display cannot place them.
+    virtual bool WindowsAvailable() = 0;
+    virtual bool IsWindow(uint32_t window) = 0;
+    virtual int32_t WindowOwnerPid(uint32_t window) = 0;
+    virtual std::string WindowTitle(uint32_t window) = 0;
+    virtual bool OwnWindow(uint32_t window) = 0;
+    virtual bool EmbedWindow(void* panel, uint32_t window) = 0;
+    // The host-panel refresh of 0x1003.
+    virtual void RefreshPanel(void* panel) = 0;
+};
+
+// One queued host-to-plug-in message.
+struct PluginMessage {
+    int32_t Target = 0;    // the plug-in's receiver endpoint
+    uint32_t Command = 0;  // command word: status << 16 | command
+    std::string Body;      // request id, then the payload
+};
+
+class CPlusin {
+public:
+    static bool Start(IPluginShell* shell);
+    static void Stop();
+    static bool IsRunning();
+    // Every plug-in message of the main window's endpoint; 1 handled, 0 not.
+    static int OnCopyData(const qm::PeerMessage& msg);
+    static bool PushMessage(int32_t target, uint32_t command, const void* payload, size_t size, int32_t requestId);
+    static bool SendToPlugin(uint32_t command, size_t size, const void* data, int32_t pluginWnd = 0);
+
+    // The registry.
+    static void LoadPlugins();
+    static bool RegisterPluginFile(const std::string& exePath, bool notifyMenu);
+    static void SaveUserPlugins();
+    static bool UnregisterPlugin(const std::string& appId);
+    static bool GetPluginInfo(const std::string& appId, PluginInfo& out);
+    static void GetMenuPlugins(int32_t mask, std::vector<std::string>& out);
+    static void ShowManager(void* parent);
+
+    // Launch, registration, placement and liveness.
+    static void StartPlugin(const std::string& appId);
+    static int32_t LaunchPlugin(const std::string& argument, const std::string& exePath);
+    static void OnSessionCmd(const qm::PeerMessage& msg, uint16_t command, const char* payload, size_t size,
+                             int32_t requestId);
+    static bool OnRegister(const char* record, size_t size, const qm::PeerMessage& msg);
+    static void CheckAlive();
+    static void SendQuit(int32_t receiver);
+    static void QuitAllPlugins();
+
+    // The instrument the user last selected (quotation grid, option board, order entry).
+    static void SetCurrentInstrument(const std::string& instrumentId);
+    static std::string GetCurrentInstrument();
+
+    // Tests: the messages still queued, and the send thread held back (false: it runs).
+    static size_t QueuedForTest();
+    static void HoldSendsForTest(bool hold);
+};

@@ -1,0 +1,367 @@
+// The plug-in host: descriptors and lists, registration and its refusals, liveness, the send
+// queue and the sender check, with plug-in doubles as real processes.
+#include "terminal/pluginhost/Plusin.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/desktop/PeerWindows.h"
+#include "platform/win/Clock.h"
+#include "shared/PluginProtocol.h"
+#include "platform/win/ProcessLaunch.h"
+#include "terminal/config/ProgramPaths.h"
+#include "tests/platform/desktop/PeerCollector.h"
+
+namespace {
+
+std::string BinDir() {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    std::string path(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    return path.substr(0, path.rfind('/'));
+}
+
+std::string TempDir() {
+    char base[] = "/tmp/pluginhostXXXXXX";
+    return ::mkdtemp(base) ? std::string(base) : std::string();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::string Descriptor(const std::string& appId, const std::string& menu = "MainMenu,Quote", int multi = 0,
+                       int needInstrument = 0, const std::string& description = "long text") {
+    return "<?xml version=\"1.0\"?>\n<Plugin><APPID>" + appId + "</APPID><StartWhenRegist>0</StartWhenRegist>" +
+           "<MultiInstance>" + std::to_string(multi) + "</MultiInstance><NeedCurrentInstrumentID>" +
+           std::to_string(needInstrument) + "</NeedCurrentInstrumentID><MenuPosition>" + menu +
+           "</MenuPosition><MenuName>" + appId + " menu</MenuName><Summary>short</Summary><Description>" +
+           description + "</Description></Plugin>\n";
+}
+
+// The main window and the display as the host sees them.
+class FakeShell : public IPluginShell {
+public:
+    explicit FakeShell(int32_t main) : main(main) {}
+    int32_t MainWindowHandle() override { return main; }
+    void ShowError(const std::string& key, const std::string& arg) override { boxes.push_back(key + (arg.empty() ? "" : ":" + arg)); }
+    void* CreatePanel(int position, const std::string&, const std::string& appId) override {
+        panels.push_back(std::to_string(position) + ":" + appId);
+        return &panelObject;
+    }
+    bool RemovePanel(int position, const std::string& appId) override {
+        removed.push_back(std::to_string(position) + ":" + appId);
+        return true;
+    }
+    void PluginMenuChanged(int32_t flags) override { menuChanges.push_back(flags); }
+    bool WindowsAvailable() override { return windows; }
+    bool IsWindow(uint32_t w) override { return w != 0 && w != 666; }
+    int32_t WindowOwnerPid(uint32_t w) override { return w == 777 ? 1 : ownerPid; }
+    std::string WindowTitle(uint32_t) override { return "title"; }
+    bool OwnWindow(uint32_t) override { return true; }
+    bool EmbedWindow(void*, uint32_t) override { return true; }
+    void RefreshPanel(void*) override { ++refreshes; }
+
+    int32_t main;
+    bool windows = true;
+    int32_t ownerPid = ::getpid();
+    int panelObject = 0;
+    int refreshes = 0;
+    std::vector<std::string> boxes, panels, removed;
+    std::vector<int32_t> menuChanges;
+};
+
+// A folder that stands for the program's own, with plug-in descriptors in it.
+class HostFixture : public ::testing::Test {
+protected:
+    HostFixture()
+        : dir(TempDir()),
+          programDir(dir),
+          mainWindow([](const qm::PeerMessage& m) { return static_cast<int64_t>(CPlusin::OnCopyData(m)); },
+                     qm::PeerQueue{}),
+          shell(mainWindow.Handle()) {}
+    void SetUp() override { ASSERT_TRUE(CPlusin::Start(&shell)); }
+    void TearDown() override { CPlusin::Stop(); }
+    // A plug-in program (the plug-in double) with its descriptor; its path.
+    std::string Program(const std::string& name, const std::string& descriptor) {
+        const std::string path = dir + "/" + name;
+        if (::link((BinDir() + "/plugin_double").c_str(), path.c_str()) != 0)
+            ::symlink((BinDir() + "/plugin_double").c_str(), path.c_str());
+        WriteFile(path + ".xml", descriptor);
+        return path;
+    }
+    // A registration from the test's own receiver, sent through the main window.
+    qm::PeerSend Register(int32_t receiver, const char* appId, int pos, uint32_t version = 0x01000001,
+                          int32_t window = 55, int32_t requestId = 3) {
+        PluginRegisterInfo info;
+        std::memset(&info, 0, sizeof(info));
+        std::strncpy(info.AppID, appId, sizeof(info.AppID) - 1);
+        info.PluginWindow = window;
+        info.DisplayPos = pos;
+        info.Version = version;
+        const std::string body = plugin::MakeBody(requestId, &info, sizeof(info));
+        return qm::SendPeer(mainWindow.Handle(), qm::PEER_WM_COPYDATA, static_cast<uint64_t>(receiver),
+                            PLUSIN_CMD_REGISTER, body.data(), static_cast<uint32_t>(body.size()));
+    }
+    std::string dir;
+    qm::ScopedProgramDir programDir;
+    qm::PeerWindow mainWindow;
+    FakeShell shell;
+};
+
+std::vector<uint32_t> Words(Collector& c) {
+    std::vector<uint32_t> out;
+    for (const qm::PeerMessage& m : c.Got()) out.push_back(m.dwData);
+    return out;
+}
+
+} // namespace
+
+TEST(PluginDescriptors, FlagsPathsAndInvalidFiles) {
+    struct Flags {
+        const char* text;
+        int32_t flags;
+    };
+    for (const Flags& f : {Flags{"MainMenu,Quote", 3}, Flags{"Quote, MainMenu", 2}, Flags{"Quote,None,MainMenu", 0},
+                           Flags{"MainMenu", 1}, Flags{"mainmenu", 0}})
+        EXPECT_EQ(f.flags, ParseMenuPosition(f.text)) << f.text;
+    EXPECT_EQ("/a.xml/b.xml", DescriptorPathOf("/a.exe/b.exe"));
+    EXPECT_EQ("/opt/plugin/Tapdeal.xml", DescriptorPathOf("/opt/plugin/Tapdeal"));
+
+    const std::string dir = TempDir();
+    struct File {
+        const char* name;
+        std::string text;  // empty: no file
+        bool valid;
+    };
+    const File files[] = {
+        {"whole", Descriptor("A"), true},
+        {"empty description", Descriptor("A", "MainMenu", 0, 0, ""), false},
+        {"missing file", "", false},
+        {"not XML", "<Plugin><APPID>A</APPID>", false},
+        {"binary", std::string("\x01\x02\0\xff<<", 6), false},
+        {"deeply nested", std::string(5000, '<'), false},
+    };
+    for (const File& f : files) {
+        const std::string path = dir + "/" + f.name + ".xml";
+        if (!f.text.empty()) WriteFile(path, f.text);
+        PluginDescriptor d;
+        EXPECT_EQ(f.valid, ReadPluginDescriptor(path, d)) << f.name;
+    }
+    PluginDescriptor d;
+    ASSERT_TRUE(ReadPluginDescriptor(dir + "/whole.xml", d));
+    EXPECT_EQ("A", d.APPID);
+    EXPECT_EQ(3, d.MenuFlags);
+    EXPECT_EQ("A menu", d.MenuName);
+}
+
+TEST_F(HostFixture, ListsMenusAndUnregistering) {
+    ::mkdir((dir + "/plugin").c_str(), 0700);
+    WriteFile(dir + "/plugin/Sys.xml", Descriptor("Sys", "Quote"));
+    WriteFile(dir + "/system.plugin", "Sys\r\n\r\n");
+    WriteFile(dir + "/U1.xml", Descriptor("U1", "MainMenu"));
+    WriteFile(dir + "/U2.xml", Descriptor("U2", "None"));
+    // The system plug-in named again, a blank line, a line without descriptor.
+    WriteFile(dir + "/user.plugin", dir + "/plugin/Sys\r\n" + dir + "/U1\r\n\r\n" + dir + "/U2\r\n" + dir + "/Gone\r\n");
+    CPlusin::LoadPlugins();
+    EXPECT_EQ(std::vector<std::string>{"GUI_LOAD_FAILED:" + dir + "/Gone.xml"}, shell.boxes);
+    EXPECT_EQ(std::vector<int32_t>{3}, shell.menuChanges);
+    std::vector<std::string> ids;
+    const std::vector<std::string> byMask[] = {{"U1"}, {"Sys"}, {"Sys", "U1"}};
+    for (int mask : {1, 2, 3}) {
+        CPlusin::GetMenuPlugins(mask, ids);
+        EXPECT_EQ(byMask[mask - 1], ids) << mask;
+    }
+    EXPECT_TRUE(CPlusin::UnregisterPlugin("Nobody"));
+    EXPECT_FALSE(CPlusin::UnregisterPlugin("Sys"));
+    CPlusin::SaveUserPlugins();
+    EXPECT_EQ(dir + "/U1\r\n" + dir + "/U2\r\n", ReadFile(dir + "/user.plugin"));
+    EXPECT_TRUE(CPlusin::UnregisterPlugin("U1"));
+    EXPECT_EQ(std::vector<std::string>{"0:U1"}, shell.removed);
+    CPlusin::Stop();
+    EXPECT_EQ(dir + "/U2\r\n", ReadFile(dir + "/user.plugin"));
+}
+
+TEST_F(HostFixture, RegistrationChecksInTheirOrder) {
+    Program("Multi", Descriptor("Multi", "MainMenu", 1));
+    Program("Single", Descriptor("Single"));
+    Program("Quote1", Descriptor("Quote1"));
+    Program("Quote2", Descriptor("Quote2"));
+    for (const char* p : {"Multi", "Single", "Quote1", "Quote2"}) ASSERT_TRUE(CPlusin::RegisterPluginFile(dir + "/" + p, true));
+    struct Case {
+        const char* name;
+        const char* appId;
+        int pos;
+        uint32_t version;
+        int32_t window;
+        uint16_t status;
+        const char* box;    // "" none
+        const char* panel;  // "" none asked
+    };
+    const Case cases[] = {
+        {"old library", "Multi", 0, 0x01000000, 55, 999, "GUI_PLUSIN_API_VERSION_ERROR", ""},
+        {"first version that passes", "Multi", 0, 0x01000001, 55, 0, "", ""},
+        {"plug-in window no window", "Multi", 0, 0x01000001, 666, 999, "GUI_INVALID_HANDLE", ""},
+        {"unknown APPID", "Nobody", 0, 0x01000001, 55, 999, "", ""},
+        {"window of a third process", "Multi", 3, 0x01000001, 777, 999, "GUI_INVALID_HANDLE", ""},
+        {"docked", "Multi", 3, 0x01000001, 55, 0, "", "3:Multi"},
+        {"position outside 0 to 7", "Multi", 8, 0x01000001, 55, 999, "", ""},
+        {"single instance", "Single", 0, 0x01000001, 55, 0, "", ""},
+        {"single instance again", "Single", 0, 0x01000001, 55, 999, "GUI_PLUSIN_ALREADY_START", ""},
+        {"quote area", "Quote1", 6, 0x01000001, 55, 0, "", "6:Quote1"},
+        {"quote area taken", "Quote2", 6, 0x01000001, 55, 999, "PLUGIN_POS_QUOTE_NOT_ONE", ""},
+    };
+    std::vector<std::unique_ptr<Collector>> receivers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.boxes.clear();
+        shell.panels.clear();
+        receivers.emplace_back(new Collector);
+        Collector& r = *receivers.back();
+        ASSERT_EQ(qm::PeerSend::Delivered, Register(r.Handle(), c.appId, c.pos, c.version, c.window, 21));
+        ASSERT_TRUE(r.WaitFor(1, 5000));
+        const qm::PeerMessage reply = r.Got().front();
+        EXPECT_EQ(plugin::JoinCommand(PLUSIN_CMD_REGISTER_RSP, c.status), reply.dwData);
+        EXPECT_EQ(plugin::MakeBody(21, nullptr, 0), reply.data);
+        EXPECT_EQ(static_cast<uint64_t>(mainWindow.Handle()), reply.wParam);
+        EXPECT_EQ(std::string(c.box), shell.boxes.empty() ? "" : shell.boxes.front());
+        EXPECT_EQ(std::string(c.panel), shell.panels.empty() ? "" : shell.panels.front());
+        // Started by hand: no 0x1007.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(1u, r.Got().size());
+    }
+    // The quote area is free again once its holder was dropped.
+    receivers[9].reset();
+    CPlusin::CheckAlive();
+    EXPECT_EQ(std::vector<std::string>{"6:Quote1"}, shell.removed);
+    CPlusin::CheckAlive();
+    EXPECT_EQ(1u, shell.removed.size());
+    Collector again;
+    shell.boxes.clear();
+    ASSERT_EQ(qm::PeerSend::Delivered, Register(again.Handle(), "Quote2", 6));
+    ASSERT_TRUE(again.WaitFor(1));
+    EXPECT_EQ(plugin::JoinCommand(PLUSIN_CMD_REGISTER_RSP, 0), again.Got().front().dwData);
+}
+
+TEST_F(HostFixture, WithoutX11WindowsStayTheirOwn) {
+    Program("Free", Descriptor("Free"));
+    ASSERT_TRUE(CPlusin::RegisterPluginFile(dir + "/Free", false));
+    shell.windows = false;
+    Collector r;
+    ASSERT_EQ(qm::PeerSend::Delivered, Register(r.Handle(), "Free", 3, 0x01000001, 0));
+    ASSERT_TRUE(r.WaitFor(1));
+    EXPECT_EQ(plugin::JoinCommand(PLUSIN_CMD_REGISTER_RSP, 0), r.Got().front().dwData);
+    EXPECT_TRUE(shell.panels.empty());
+}
+
+TEST_F(HostFixture, LaunchedPluginsAreActivatedAndDroppedWhenSilent) {
+    qm::ManualClock clock;
+    qm::ScopedClock scoped(clock);
+    const std::string exe = Program("Double", Descriptor("Double", "MainMenu", 0, 1));
+    ASSERT_TRUE(CPlusin::RegisterPluginFile(exe, true));
+    // The double has no window to check here.
+    shell.windows = false;
+    Collector seen;
+    ::setenv("PLUGIN_DOUBLE_REGISTER", "0", 1);
+    ::setenv("PLUGIN_DOUBLE_REPORT", std::to_string(seen.Handle()).c_str(), 1);
+    // No current instrument: "CurrentInstrumentID=" alone.
+    CPlusin::StartPlugin("Double");
+    ASSERT_TRUE(seen.WaitFor(2));
+    EXPECT_EQ((std::vector<uint32_t>{PLUSIN_CMD_REGISTER_RSP, PLUSIN_CMD_ACTIVATE}), Words(seen));
+    PluginInfo info;
+    ASSERT_TRUE(CPlusin::GetPluginInfo("Double", info));
+    ASSERT_EQ(1u, info.Instances.size());
+    const int32_t endpoint = info.Instances.begin()->first;
+    const int32_t pid = qm::PeerWindowPid(endpoint);
+    std::ifstream f("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    const std::string argv((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(exe + '\0' + std::to_string(mainWindow.Handle()) + '\0' + "CurrentInstrumentID=" + '\0', argv);
+
+    // Chosen again while it runs: only 0x1007.
+    CPlusin::StartPlugin("Double");
+    ASSERT_TRUE(seen.WaitFor(3));
+    EXPECT_EQ(PLUSIN_CMD_ACTIVATE, Words(seen).back());
+
+    // A copy started by hand is refused as already started.
+    const int32_t copy = qm::LaunchProcess(exe, {std::to_string(mainWindow.Handle())});
+    ASSERT_GT(copy, 0);
+    ASSERT_TRUE(seen.WaitFor(4));
+    EXPECT_EQ(plugin::JoinCommand(PLUSIN_CMD_REGISTER_RSP, 999), Words(seen).back());
+    EXPECT_EQ(std::vector<std::string>{"GUI_PLUSIN_ALREADY_START"}, shell.boxes);
+    ::kill(copy, SIGKILL);
+    ::unsetenv("PLUGIN_DOUBLE_REGISTER");
+    ::unsetenv("PLUGIN_DOUBLE_REPORT");
+
+    // 120.9 s of silence survives, 121 s drops it and ends its process.
+    clock.Advance(120900);
+    CPlusin::CheckAlive();
+    ASSERT_TRUE(CPlusin::GetPluginInfo("Double", info));
+    EXPECT_EQ(1u, info.Instances.size());
+    clock.Advance(100);
+    CPlusin::CheckAlive();
+    ASSERT_TRUE(CPlusin::GetPluginInfo("Double", info));
+    EXPECT_TRUE(info.Instances.empty());
+    EXPECT_FALSE(qm::IsPeerWindow(endpoint));
+    EXPECT_EQ(std::vector<std::string>{"0:Double"}, shell.removed);
+}
+
+TEST_F(HostFixture, TheQueueAndTheSenderCheck) {
+    Program("Free", Descriptor("Free"));
+    ASSERT_TRUE(CPlusin::RegisterPluginFile(dir + "/Free", false));
+    Collector r;
+    ASSERT_EQ(qm::PeerSend::Delivered, Register(r.Handle(), "Free", 0));
+    ASSERT_TRUE(r.WaitFor(1));
+    // Three bytes, 0xB000 and 0x0FFF are ignored; four bytes reach the handler.
+    auto send = [&](uint32_t word, const std::string& body, int32_t from) {
+        int64_t handled = -1;
+        qm::SendPeer(mainWindow.Handle(), qm::PEER_WM_COPYDATA, static_cast<uint64_t>(from), word, body.data(),
+                     static_cast<uint32_t>(body.size()), 5000, &handled);
+        return handled;
+    };
+    EXPECT_EQ(0, send(PLUSIN_CMD_HEARTBEAT, "abc", r.Handle()));
+    EXPECT_EQ(1, send(PLUSIN_CMD_HEARTBEAT, plugin::MakeBody(0, nullptr, 0), r.Handle()));
+    EXPECT_EQ(0, send(PLUSIN_CMD_PUSH_COLOR_MODE, plugin::MakeBody(0, nullptr, 0), r.Handle()));
+    EXPECT_EQ(0, send(0x0FFF, plugin::MakeBody(0, nullptr, 0), r.Handle()));
+    // A wParam naming an endpoint of another process: dropped, no reply.
+    Collector third;
+    const pid_t other = qm::LaunchProcess(BinDir() + "/plugin_double", {"0"});
+    ASSERT_GT(other, 0);
+    for (int i = 0; i < 200 && !qm::IsPeerWindow(other * 16); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(0, send(PLUSIN_CMD_REGISTER, plugin::MakeBody(0, nullptr, 0), other * 16));
+    ::kill(other, SIGKILL);
+    // Pushes to one plug-in window, to all, or to none.
+    CPlusin::HoldSendsForTest(true);
+    EXPECT_FALSE(CPlusin::SendToPlugin(PLUSIN_CMD_PUSH_COLOR_MODE, 4, "\1\0\0\0", 999));
+    EXPECT_EQ(0u, CPlusin::QueuedForTest());
+    EXPECT_TRUE(CPlusin::SendToPlugin(PLUSIN_CMD_PUSH_COLOR_MODE, 4, "\1\0\0\0", 55));
+    EXPECT_TRUE(CPlusin::SendToPlugin(PLUSIN_CMD_NTF_SETTINGS_CHANGED, 0, nullptr));
+    EXPECT_EQ(2u, CPlusin::QueuedForTest());
+    CPlusin::HoldSendsForTest(false);
+    ASSERT_TRUE(r.WaitFor(3));
+    EXPECT_EQ(PLUSIN_CMD_PUSH_COLOR_MODE, r.Got()[1].dwData);
+    EXPECT_EQ(PLUSIN_CMD_NTF_SETTINGS_CHANGED, r.Got()[2].dwData);
+    // Stopped: nothing queues, and the plug-in gets its quit.
+    CPlusin::Stop();
+    EXPECT_FALSE(CPlusin::PushMessage(r.Handle(), PLUSIN_CMD_ACTIVATE, nullptr, 0, 0));
+    EXPECT_EQ(0u, CPlusin::QueuedForTest());
+    ASSERT_TRUE(r.WaitFor(4));
+    EXPECT_EQ(PLUSIN_CMD_QUIT, r.Got().back().dwData);
+    EXPECT_FALSE(CPlusin::SendToPlugin(PLUSIN_CMD_NTF_SETTINGS_CHANGED, 0, nullptr));
+}
