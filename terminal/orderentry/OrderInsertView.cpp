@@ -44,6 +44,8 @@ COrderInsertView::COrderInsertView(wxWindow* parent, const wxString& name)
     : wxScrolledWindow(parent, 8101, wxDefaultPosition, wxDefaultSize,
                        wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL | wxNO_BORDER, name)
 {
+    // Until its host sizes it: the toolkit cannot lay out scroll bars in an empty window.
+    SetSize(345, 256);
     SetBackgroundColour(wxColour(255, 255, 240));
     wxFont font = GetFont();
     font.SetPointSize(9);
