@@ -16,6 +16,7 @@
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/orderentry/OrderEntryEvents.h"
 #include "terminal/orderentry/OrderEntryText.h"
+#include "terminal/orderentry/FivePriceList.h"
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
@@ -117,6 +118,7 @@ wxBEGIN_EVENT_TABLE(OrderInsertPanel, COrderInsertOperations)
     EVT_COMMAND(wxID_ANY, wxEVT_KEY_ORDER, OrderInsertPanel::OnKeyboardOrder)
     EVT_COMMAND(wxID_ANY, wxEVT_POSITION_TO_ORDER, OrderInsertPanel::OnPositionClickOrder)
     EVT_TIMER(kTimerId, OrderInsertPanel::OnTimer)
+    EVT_COMMAND(wxID_ANY, wxEVT_FIVEPRICE_CLICK, OrderInsertPanel::OnFivePriceClick)
 wxEND_EVENT_TABLE()
 
 OrderInsertPanel* CreateOrderInsertPanel(wxWindow* parent) { return new OrderInsertPanel(parent, "panel"); }
@@ -376,6 +378,8 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
     }
     int multiplier = 1, base = 1;
     SetVolume(GetDefaultOrderVolume(multiplier, contract, this, base));
+    if (FivePriceList()) FivePriceList()->m_priceTick = m_priceTick;
+    FeedFivePriceList(true);
     if (notifyMain) {
         if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
             int32_t id = 0;
@@ -597,8 +601,29 @@ void OrderInsertPanel::OnSelectOrderMode(wxCommandEvent& event)
     ChangeStyleAndMode(mode, style);
 }
 
+void OrderInsertPanel::FeedFivePriceList(bool repaint)
+{
+    CStaticFivePriceList* list = FivePriceList();
+    IPlatformSingleSvr* svr = OrderEntrySvr();
+    if (!list || !svr) return;
+    PlatformStru_DepthMarketData quote;
+    std::memset(&quote, 0, sizeof quote);
+    const std::string contract = GetInstrumentID();
+    if (contract.empty() || svr->GetQuotInfo(contract, quote) != 0) std::memset(&quote, 0, sizeof quote);
+    if (list->UpdateQuote(quote) || repaint) list->Refresh();
+}
+
+void OrderInsertPanel::OnFivePriceClick(wxCommandEvent& event)
+{
+    std::string price;
+    if (!GetShareData(event.GetInt(), &price, nullptr, nullptr, 0, nullptr)) return;
+    RemoveShareData(event.GetInt());
+    SetPriceText(qm::GbkToWx(price));
+}
+
 void OrderInsertPanel::OnTimer(wxTimerEvent&)
 {
+    FeedFivePriceList(false);
     // Pending lists whose cancels were not all confirmed within three ticks are given up.
     std::vector<OrderList*> expired;
     for (auto& entry : m_pendingLists)

@@ -41,6 +41,9 @@ private:
     void OnMarketOrder(wxCommandEvent& event);
     void OnCancelButton(wxCommandEvent& event);
     void OnFakFokOrder(wxCommandEvent& event);
+    void OnFivePriceClick(wxCommandEvent& event);
+    // Gives the contract's quote to the five-level list; repaints it when it changed or always.
+    void FeedFivePriceList(bool repaint);
     void OnLaterButton(wxCommandEvent& event);
     void OnFivePriceListCheck(wxCommandEvent& event);
     void OnTopMostCheck(wxCommandEvent& event);

@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 
+#include "terminal/orderentry/FivePriceList.h"
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
@@ -50,7 +51,8 @@ COrderInsertView::COrderInsertView(wxWindow* parent, const wxString& name)
     wxFont font = GetFont();
     font.SetPointSize(9);
     SetFont(font);
-    // The five-level list (entry 0) comes with its own window later.
+    m_fivePriceList = new CStaticFivePriceList(this);
+    m_layoutWindows[kEntryFivePrice] = m_fivePriceList;
     for (int id = ID_CHECK_FIVE_PRICE; id <= ID_CHECK_CONDITION; ++id) {
         auto* box = new wxCheckBox(this, id, wxEmptyString, id == ID_CHECK_FIVE_PRICE ? wxPoint(0, 0) : wxDefaultPosition,
                                    wxDefaultSize, 0, wxDefaultValidator, "check");

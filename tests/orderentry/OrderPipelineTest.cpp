@@ -20,6 +20,7 @@
 #include "WxTestSupport.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/OwnSession.h"
+#include "terminal/orderentry/FivePriceList.h"
 #include "terminal/orderentry/OrderConfirmDlg.h"
 #include "terminal/orderentry/OrderEntryEvents.h"
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
@@ -1096,4 +1097,51 @@ TEST_F(OrderEntryPanelTest, FakFokButtonSendsItsKind)
     EXPECT_FALSE(fak->FindWindow(ID_FAK_MIN_VOLUME)->IsEnabled());
     choose(ID_FAK_RADIO);
     EXPECT_TRUE(fak->FindWindow(ID_FAK_MIN_VOLUME)->IsEnabled());
+}
+
+TEST_F(OrderEntryPanelTest, FivePriceListChangesClicksAndShows)
+{
+    CStaticFivePriceList* list = panel->FivePriceList();
+    ASSERT_NE(nullptr, list);
+    PlatformStru_DepthMarketData q = Quote("rb2510", 3500, 3600, 3400);
+    q.PreSettlementPrice = 3498;
+    q.AskPrice1 = 3501, q.AskPrice2 = 3502, q.AskPrice3 = 3503, q.AskPrice4 = 3504, q.AskPrice5 = 3505;
+    q.BidPrice1 = 3499, q.BidPrice2 = 3498, q.BidPrice3 = 3497, q.BidPrice4 = 3496, q.BidPrice5 = 3495;
+    q.AskVolume1 = q.AskVolume2 = q.AskVolume3 = q.AskVolume4 = q.AskVolume5 = 7;
+    q.BidVolume1 = q.BidVolume2 = q.BidVolume3 = q.BidVolume4 = q.BidVolume5 = 9;
+    EXPECT_EQ(1, list->UpdateQuote(q));
+    EXPECT_EQ(0, list->UpdateQuote(q));
+    PlatformStru_DepthMarketData v = q;
+    v.Volume += 100;  // not shown
+    EXPECT_EQ(0, list->UpdateQuote(v));
+    v.LastPrice += 1e-17;
+    EXPECT_EQ(0, list->UpdateQuote(v));
+    v.AskVolume3 = 8;
+    EXPECT_EQ(1, list->UpdateQuote(v));
+
+    double price = 0;
+    EXPECT_TRUE(list->PriceAt(wxPoint(30, 49), price));
+    EXPECT_DOUBLE_EQ(3505, price);
+    EXPECT_TRUE(list->PriceAt(wxPoint(40, 49 + 14 * 5), price));
+    EXPECT_DOUBLE_EQ(3500, price);
+    EXPECT_TRUE(list->PriceAt(wxPoint(40, 49 + 14 * 7), price));
+    EXPECT_DOUBLE_EQ(3498, price);  // the second bid
+    EXPECT_FALSE(list->PriceAt(wxPoint(96, 49), price));
+    EXPECT_FALSE(list->PriceAt(wxPoint(30, 231), price));
+
+    // A click on the second bid puts it into the price field by the tick.
+    CfgMgr::GetInstance()->GetOrderCfg()->bBuy5Sell5.value = true;
+    panel->ChangeStyleAndMode(0, 2);
+    panel->SetOrderMode(0);
+    top->SetClientSize(360, 280);
+    wxtest::Settle(top);
+    list->m_priceTick = 1;
+    input()->SetPriceText("");
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(wxPoint(40, 49 + 14 * 7));
+    list->GetEventHandler()->ProcessEvent(down);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return input()->GetPriceText() == "3498"; }, 1000));
+    list->Refresh();
+    wxtest::Settle(top);
+    wxtest::SaveScreenshot(top, "OrderEntryPanel_FivePriceList");
 }
