@@ -28,6 +28,8 @@ public:
     // The contract whose quotes the panel has subscribed.
     static std::string SubscribedContract();
 
+    // The width the five-level check last reported to the main window.
+    int m_reportedWidth = 0;
     // Packages handled by the GUI thread (counts, for tests).
     int m_packagesHandled = 0;
 

@@ -147,15 +147,17 @@ TEST_F(OrderEntryPanelTest, LayoutsOfTheModesAndTheModeReader)
         bool fivePrice;
         int width;
     };
-    for (const Case& c : {Case{0, true, 345}, Case{0, false, 185}, Case{3, true, 565}, Case{3, false, 405}}) {
+    for (const Case& c : {Case{0, true, 345}, Case{0, false, 165}, Case{3, true, 565}, Case{3, false, 405}}) {
         CfgMgr::GetInstance()->GetOrderCfg()->bBuy5Sell5.value = c.fivePrice;
         panel->ChangeStyleAndMode(c.mode, 2);
         panel->SetOrderMode(c.mode);
         EXPECT_EQ(c.mode, panel->GetOrderMode());
         EXPECT_EQ(wxSize(c.width, 256), panel->GetVirtualSize()) << c.mode << c.fivePrice;
-        // The standard panel sits right of the list, or 160 pixels further left without it.
-        EXPECT_EQ(wxPoint(c.fivePrice ? 166 : 6, 3), input()->GetPosition() + wxPoint(0, 0) -
+        // The standard panel sits right of the list, or 163 pixels further left without it;
+        // the width goes to the main window.
+        EXPECT_EQ(wxPoint(c.fivePrice ? 166 : 3, 3), input()->GetPosition() + wxPoint(0, 0) -
                                                      panel->CalcScrolledPosition(wxPoint(0, 0)));
+        EXPECT_EQ(c.width, panel->m_reportedWidth);
     }
     // Mode 0 lays out the send row with send, cancel, parked and market shown; focus walks the fields only.
     panel->ChangeStyleAndMode(0, 2);
@@ -874,7 +876,7 @@ TEST_F(OrderEntryPanelTest, ContractChangeTakesTheIdOnceAndSubscribesOnce)
     field(ID_OIP_CONTRACT)->ChangeValue("");
     field(ID_OIP_CONTRACT)->WriteText("CU2508");
     EXPECT_EQ("cu2508", input()->GetInstrumentID());
-    EXPECT_EQ("78000", std::string(input()->GetPriceText().utf8_str()));
+    EXPECT_EQ("78001", std::string(input()->GetPriceText().utf8_str()));  // the ask, for a buy
     EXPECT_EQ(1, input()->GetVolume());
     // The contract's quotes are subscribed (the one before, of any earlier panel, withdrawn).
     ASSERT_FALSE(svc.subscriptions.empty());
