@@ -383,8 +383,17 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
     {
         std::lock_guard<std::mutex> lock(g_subscribedMutex);
         if (g_subscribedContract != contract) {
-            if (!g_subscribedContract.empty()) svr->SetSubscribeStatus(g_subscribedContract, kModuleId, 1);
-            svr->SetSubscribeStatus(contract, kModuleId, 0);
+            // A combination's legs go with it, before it.
+            auto change = [svr](const std::string& id, int action) {
+                std::string leg1, leg2;
+                if (svr->GetProductClassType(id) == '3' && ParseCombInstrumentID(id, leg1, leg2)) {
+                    if (!leg1.empty()) svr->SetSubscribeStatus(leg1, kModuleId, action);
+                    if (!leg2.empty()) svr->SetSubscribeStatus(leg2, kModuleId, action);
+                }
+                svr->SetSubscribeStatus(id, kModuleId, action);
+            };
+            if (!g_subscribedContract.empty()) change(g_subscribedContract, 1);
+            change(contract, 0);
             g_subscribedContract = contract;
         }
     }

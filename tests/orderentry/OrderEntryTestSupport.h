@@ -66,6 +66,12 @@ public:
     // (contract, action) of each quote subscription change.
     std::vector<std::pair<std::string, int>> subscriptions;
     void SetSubscribeStatus(const std::string& id, int, int action) override { subscriptions.push_back({id, action}); }
+    std::map<std::string, char> productClasses;
+    char GetProductClassType(const std::string& id) override
+    {
+        const auto it = productClasses.find(id);
+        return it == productClasses.end() ? '1' : it->second;
+    }
 };
 
 // A quote with the last price, limits and volume; other prices unset.

@@ -890,8 +890,20 @@ TEST_F(OrderEntryPanelTest, ContractChangeTakesTheIdOnceAndSubscribesOnce)
     field(ID_OIP_CONTRACT)->ChangeValue("");
     field(ID_OIP_CONTRACT)->WriteText("rb2510");
     EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"cu2508", 1}, {"rb2510", 0}}), svc.subscriptions);
-    wxtest::WaitFor([&] { return posted >= 3; }, 1000);
-    EXPECT_EQ(3, posted);  // each change reaches the main window
+    // A combination: legs first, in and out.
+    const std::string comb = "SP rb2510&rb2601";
+    svc.exchanges[comb] = "SHFE";
+    svc.productClasses[comb] = '3';
+    svc.subscriptions.clear();
+    field(ID_OIP_CONTRACT)->ChangeValue("");
+    field(ID_OIP_CONTRACT)->WriteText(comb);
+    field(ID_OIP_CONTRACT)->ChangeValue("");
+    field(ID_OIP_CONTRACT)->WriteText("cu2508");
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"rb2510", 1}, {"rb2510", 0}, {"rb2601", 0}, {comb, 0},
+                                                        {"rb2510", 1}, {"rb2601", 1}, {comb, 1}, {"cu2508", 0}}),
+              svc.subscriptions);
+    wxtest::WaitFor([&] { return posted >= 5; }, 1000);
+    EXPECT_EQ(5, posted);  // each change reaches the main window
 }
 
 TEST_F(OrderEntryPanelTest, ToggleLabelsPostTheirEventOnce)
