@@ -1159,3 +1159,22 @@ TEST_F(OrderEntryPanelTest, FivePriceListChangesClicksAndShows)
     wxtest::Settle(top);
     wxtest::SaveScreenshot(top, "OrderEntryPanel_FivePriceList");
 }
+
+extern int qm_OrderEntryLinked;
+
+TEST_F(OrderEntryPanelTest, ModuleFactoryMakesThePanelAndReadsItsMode)
+{
+    ASSERT_EQ(0, qm_OrderEntryLinked);  // the registration is linked in
+    wxWindow* made = GetModuleCreator(GID_ORDER_INSERT_PANEL)(top);
+    auto* entry = dynamic_cast<OrderInsertPanel*>(made);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(GID_ORDER_INSERT_PANEL, entry->GetId());
+    for (int mode : {0, 3, 5}) {
+        wxCommandEvent set(wxEVT_SET_ORDER_MODE, 0);
+        set.SetInt(2 * 256 + mode);
+        entry->GetEventHandler()->ProcessEvent(set);
+        EXPECT_EQ(mode, OrderModeOf(entry));
+    }
+    EXPECT_EQ(-1, OrderModeOf(top));
+    entry->Destroy();
+}
