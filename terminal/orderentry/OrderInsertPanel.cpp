@@ -20,6 +20,7 @@
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
+#include "terminal/orderentry/OrderRealMsgPanel.h"
 #include "terminal/orderentry/OrderViewLayouts.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
@@ -687,6 +688,13 @@ void OrderInsertPanel::OnFivePriceClick(wxCommandEvent& event)
 void OrderInsertPanel::OnTimer(wxTimerEvent&)
 {
     FeedFivePriceList(false);
+    if (COrderRealMsgPanel* info = RealMsgPanel()) {
+        int multiplier = 1, base = 1;
+        GetDefaultOrderVolume(multiplier, GetInstrumentID(), this, base);
+        info->ShowAvailableVolumes(GetInstrumentID(), IsBuy() ? 1 : 0, GetHedge(), GetPrice(), base, multiplier,
+                                   GetPriceText() == WxTxt("OLS_MARKET") ? 1 : 0, GetAccount(), m_refreshRealMsg);
+        m_refreshRealMsg = 0;
+    }
     // Pending lists whose cancels were not all confirmed within three ticks are given up.
     std::vector<OrderList*> expired;
     for (auto& entry : m_pendingLists)

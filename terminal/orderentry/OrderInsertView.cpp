@@ -7,6 +7,7 @@
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
+#include "terminal/orderentry/OrderRealMsgPanel.h"
 #include "terminal/orderentry/OrderList.h"
 #include "terminal/orderentry/OrderViewLayouts.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
@@ -61,6 +62,8 @@ COrderInsertView::COrderInsertView(wxWindow* parent, const wxString& name)
     }
     m_commandPanel = new COrderInsertCommandPanel(this, wxEmptyString);
     m_layoutWindows[kEntryCommandRow] = m_commandPanel;
+    m_realMsgPanel = new COrderRealMsgPanel(this, wxEmptyString);
+    m_layoutWindows[kEntryRealMsg] = m_realMsgPanel;
     m_inputPanel = new COrderInputPanel(this, "panel");
     m_layoutWindows[kEntryInputPanel] = m_inputPanel;
     m_fakFokPanel = new COrderFAKFOKPanel(this, "panel");

@@ -11,6 +11,7 @@ class COrderInputPanel;
 class COrderInsertCommandPanel;
 class COrderFAKFOKPanel;
 class CStaticFivePriceList;
+class COrderRealMsgPanel;
 class wxCheckBox;
 
 enum {
@@ -65,6 +66,7 @@ public:
     COrderInsertCommandPanel* CommandPanel() const { return m_commandPanel; }
     COrderFAKFOKPanel* FakFokPanel() const { return m_fakFokPanel; }
     CStaticFivePriceList* FivePriceList() const { return m_fivePriceList; }
+    COrderRealMsgPanel* RealMsgPanel() const { return m_realMsgPanel; }
 
 protected:
     // The panel the accessors use: the standard panel with platform type 1, else none (the
@@ -77,6 +79,7 @@ protected:
     COrderInsertCommandPanel* m_commandPanel = nullptr;
     COrderFAKFOKPanel* m_fakFokPanel = nullptr;
     CStaticFivePriceList* m_fivePriceList = nullptr;
+    COrderRealMsgPanel* m_realMsgPanel = nullptr;
     wxWindow* m_layoutWindows[15] = {};
     std::vector<int> m_focusList;
 };

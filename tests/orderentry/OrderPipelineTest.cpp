@@ -27,6 +27,8 @@
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
+#include "terminal/orderentry/OrderRealMsgPanel.h"
+#include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
@@ -1177,4 +1179,46 @@ TEST_F(OrderEntryPanelTest, ModuleFactoryMakesThePanelAndReadsItsMode)
     }
     EXPECT_EQ(-1, OrderModeOf(top));
     entry->Destroy();
+}
+
+TEST_F(OrderEntryPanelTest, LiveInformationLines)
+{
+    COrderRealMsgPanel* info = panel->RealMsgPanel();
+    ASSERT_NE(nullptr, info);
+    auto line = [&](unsigned i) { return std::string(info->Line(i).utf8_str()); };
+    auto text = [](const char* key, const char* def, int a) {
+        return std::string(qm::LanguageTextToWx(FormatText(key, def, a)).utf8_str());
+    };
+    // Funds 100000, multiple 10, price 3000: 3 + 3000 + 2 a unit, 33 units.
+    svc.quotes["rb2510"] = Quote("rb2510", 3000, 4000, 2000);
+    info->ShowAvailableVolumes("rb2510", 1, 0, 3000, 1, 1, 0, "880001", 0);
+    EXPECT_EQ(text("OPEN_QTY_F", "%d", 33), line(1));
+    EXPECT_NE(std::string::npos, line(0).find("100000.00")) << line(0);
+    // Above the known band: the plain line.
+    info->ShowAvailableVolumes("rb2510", 1, 0, 4100, 1, 1, 0, "880001", 0);
+    EXPECT_EQ(std::string(WxTxt("OPEN_QTY").utf8_str()), line(1));
+    // Rates not yet known: plain.
+    svc.ratesKnown = false;
+    info->ShowAvailableVolumes("rb2510", 1, 0, 3000, 1, 1, 0, "880001", 0);
+    EXPECT_EQ(std::string(WxTxt("OPEN_QTY").utf8_str()), line(1));
+    svc.ratesKnown = true;
+    // A market buy with MKTPriceUse 2 is costed at the ask, not at the price argument.
+    CfgMgr::GetInstance()->GetOrderCfg()->MKTPriceUse.value = 2;
+    svc.quotes["rb2510"].AskPrice1 = 3999;  // 100000 / (3.999 + 3999 + 2) = 24
+    info->ShowAvailableVolumes("rb2510", 1, 0, 2000, 1, 1, 1, "880001", 0);
+    EXPECT_EQ(text("OPEN_QTY_F", "%d", 24), line(1));
+    // Another use and a known band: no price, the plain line.
+    CfgMgr::GetInstance()->GetOrderCfg()->MKTPriceUse.value = 3;
+    info->ShowAvailableVolumes("rb2510", 1, 0, 0, 1, 1, 1, "880001", 0);
+    EXPECT_EQ(std::string(WxTxt("OPEN_QTY").utf8_str()), line(1));
+    // The closable line changes only with the refresh flag.
+    svc.positions[{"rb2510", '2'}] = {5, 2};
+    const std::string before = line(2);
+    info->ShowAvailableVolumes("rb2510", 0, 0, 3000, 1, 1, 0, "880001", 0);
+    EXPECT_EQ(before, line(2));
+    info->ShowAvailableVolumes("rb2510", 0, 0, 3000, 1, 1, 0, "880001", 1);
+    EXPECT_EQ(std::string(qm::LanguageTextToWx(FormatText("CLOSE_OR_TODAY_F", "%d%d", 5, 2)).utf8_str()), line(2));
+    // The default volume line.
+    info->ShowAvailableVolumes("rb2510", 0, 0, 3000, 2, 3, 0, "880001", 0);
+    EXPECT_EQ(std::string(qm::LanguageTextToWx(FormatText("DEFAULTQTY_MUL", "%d%d", 2, 3)).utf8_str()), line(3));
 }
