@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <benchmark/benchmark.h>
+
 #include <wx/app.h>
+#include <wx/init.h>
 
 BenchService::BenchService(int contracts) : CServiceProxy("880001", 0, 1, 0)
 {
@@ -87,4 +90,20 @@ BenchWindow::~BenchWindow()
     wxTheApp->SetTopWindow(nullptr);
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
+}
+
+int RunWxBenchmarks(int argc, char** argv)
+{
+    wxApp::SetInstance(new wxApp);
+    int wxArgc = 1;
+    if (!wxEntryStart(wxArgc, argv)) {
+        std::fprintf(stderr, "no display: run under xvfb-run\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxEntryCleanup();
+    return 0;
 }

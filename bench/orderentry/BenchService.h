@@ -40,3 +40,6 @@ struct BenchWindow {
     BenchWindow();
     ~BenchWindow();
 };
+
+// Starts the toolkit on the display and runs the registered benchmarks; 1 without a display.
+int RunWxBenchmarks(int argc, char** argv);

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include <wx/app.h>
-#include <wx/init.h>
 #include <wx/textctrl.h>
 
 #include "BenchService.h"
@@ -54,18 +53,4 @@ BENCHMARK(BM_InsertOrderMode2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv)) {
-        std::fprintf(stderr, "no display: run under xvfb-run\n");
-        return 1;
-    }
-    wxTheApp->CallOnInit();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWxBenchmarks(argc, argv); }

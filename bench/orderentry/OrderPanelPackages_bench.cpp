@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/init.h>
 
 #include "BenchService.h"
 #include "terminal/trading/BusinessData.h"
@@ -65,18 +64,4 @@ BENCHMARK(BM_GuiHandlingOfABurst)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv)) {
-        std::fprintf(stderr, "no display: run under xvfb-run\n");
-        return 1;
-    }
-    wxTheApp->CallOnInit();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWxBenchmarks(argc, argv); }

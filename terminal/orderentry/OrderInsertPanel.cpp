@@ -16,9 +16,12 @@
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/orderentry/OrderEntryEvents.h"
 #include "terminal/orderentry/OrderEntryText.h"
+#include "terminal/orderentry/FivePriceList.h"
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
+#include "terminal/orderentry/OrderRealMsgPanel.h"
+#include "terminal/orderentry/OrderViewLayouts.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/trading/BusinessData.h"
@@ -117,6 +120,7 @@ wxBEGIN_EVENT_TABLE(OrderInsertPanel, COrderInsertOperations)
     EVT_COMMAND(wxID_ANY, wxEVT_KEY_ORDER, OrderInsertPanel::OnKeyboardOrder)
     EVT_COMMAND(wxID_ANY, wxEVT_POSITION_TO_ORDER, OrderInsertPanel::OnPositionClickOrder)
     EVT_TIMER(kTimerId, OrderInsertPanel::OnTimer)
+    EVT_COMMAND(wxID_ANY, wxEVT_FIVEPRICE_CLICK, OrderInsertPanel::OnFivePriceClick)
 wxEND_EVENT_TABLE()
 
 OrderInsertPanel* CreateOrderInsertPanel(wxWindow* parent) { return new OrderInsertPanel(parent, "panel"); }
@@ -182,14 +186,37 @@ void OrderInsertPanel::ApplyFivePriceCheck()
 
 void OrderInsertPanel::OnFivePriceListCheck(wxCommandEvent& event)
 {
-    LayoutForMode(m_inputStyle, m_orderMode);
-    // The five-level list is not part of this build: its width is reported as hidden.
+    const bool shown = event.GetInt() != 0;
+    Scroll(0, 0);
+    const bool typeOne = IsPlatformTypeOne();
+    int table = kOtherPlatformTable;
+    if (typeOne) {
+        if (m_orderMode < 0 || m_orderMode > 5) return;
+        table = m_orderMode;
+        if (m_orderMode == 4 && InputPanel()) InputPanel()->EnableItemsByMode(4);
+    }
+    const ViewLayoutCell* cells = kViewLayouts[table];
+    const int shift = shown ? 0 : cells[kEntryFivePrice].x + cells[kEntryFivePrice].width;
+    for (int e = 0; e < kLayoutEntries; ++e)
+        if (m_layoutWindows[e]) m_layoutWindows[e]->Move(cells[e].x - shift, cells[e].y);
+    const int list = cells[kEntryFivePrice].width, input = cells[kEntryInputPanel].width;
+    int width = shown ? input + list + 5 : list + 5;
+    if (m_orderMode == 3) width = cells[kEntryStopPL].width + input + (shown ? list : 0) + 5;
+    if (m_orderMode == 5) width = 0;
+    SetVirtualSize(width, cells[kEntryFivePrice].height);
+    if (OrderCfg* o = LoadedOrderCfg())
+        if (o->bBuy5Sell5.value != shown) {
+            o->bBuy5Sell5.value = shown;
+            o->bBuy5Sell5.modified = true;
+        }
+    m_reportedWidth = width;
     if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
         auto* e = new wxCommandEvent(wxEVT_FIVE_PRICE_LIST_TOGGLED, GetId());
-        e->SetInt(event.GetInt() ? 1 : 0);
-        e->SetExtraLong(GetVirtualSize().x);
+        e->SetInt(shown ? 1 : 0);
+        e->SetExtraLong(width);
         wxQueueEvent(top, e);
     }
+    Refresh();
 }
 
 void OrderInsertPanel::OnTopMostCheck(wxCommandEvent& event)
@@ -357,8 +384,17 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
     {
         std::lock_guard<std::mutex> lock(g_subscribedMutex);
         if (g_subscribedContract != contract) {
-            if (!g_subscribedContract.empty()) svr->SetSubscribeStatus(g_subscribedContract, kModuleId, 1);
-            svr->SetSubscribeStatus(contract, kModuleId, 0);
+            // A combination's legs go with it, before it.
+            auto change = [svr](const std::string& id, int action) {
+                std::string leg1, leg2;
+                if (svr->GetProductClassType(id) == '3' && ParseCombInstrumentID(id, leg1, leg2)) {
+                    if (!leg1.empty()) svr->SetSubscribeStatus(leg1, kModuleId, action);
+                    if (!leg2.empty()) svr->SetSubscribeStatus(leg2, kModuleId, action);
+                }
+                svr->SetSubscribeStatus(id, kModuleId, action);
+            };
+            if (!g_subscribedContract.empty()) change(g_subscribedContract, 1);
+            change(contract, 0);
             g_subscribedContract = contract;
         }
     }
@@ -368,14 +404,18 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
     PlatformStru_DepthMarketData quote;
     // Without a quote yet the price comes with the first one (the timer).
     m_priceRefresh = 1;
-    if (svr->GetQuotInfo(contract, quote) == 0 && !IsInvalidDouble(quote.LastPrice)) {
-        SetPrice(quote.LastPrice);
+    if (svr->GetQuotInfo(contract, quote) == 0) {
+        double price = IsBuy() ? quote.AskPrice1 : quote.BidPrice1;
+        if (IsInvalidDouble(price)) price = quote.Volume > 0 ? quote.LastPrice : quote.PreSettlementPrice;
+        SetPrice(price);
         m_priceRefresh = 0;
     } else {
         SetPriceText(wxEmptyString);
     }
     int multiplier = 1, base = 1;
     SetVolume(GetDefaultOrderVolume(multiplier, contract, this, base));
+    if (FivePriceList()) FivePriceList()->m_priceTick = m_priceTick;
+    FeedFivePriceList(true);
     if (notifyMain) {
         if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
             int32_t id = 0;
@@ -402,7 +442,7 @@ void OrderInsertPanel::OnGridInstrumentChanged(wxCommandEvent& event)
     if (!GetShareData(event.GetInt(), &name, nullptr, nullptr, 0, nullptr)) return;
     RemoveShareData(event.GetInt());
     const long sender = event.GetExtraLong();
-    if (sender != 8100 && sender != 8138 && sender != 0) return;
+    if ((sender != 8100 && sender != 8138) || name == GetInstrumentID()) return;
     WriteContract(this, name);
     ApplyContract(name, false);
 }
@@ -519,12 +559,8 @@ void OrderInsertPanel::OnCancelButton(wxCommandEvent&)
 void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
 {
     wxKeyEvent* key = CarriedCopy<wxKeyEvent>(event);
-    if (!key || !InputPanel()) {
-        event.Skip();
-        return;
-    }
     wxWindow* focus = wxWindow::FindFocus();
-    if (!focus || (focus != this && !IsDescendant(focus))) {
+    if (!key || !InputPanel() || !focus || (focus != this && !IsDescendant(focus))) {
         event.Skip();
         return;
     }
@@ -533,29 +569,61 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
     if (focus->GetParent() && focus->GetParent()->GetParent() == InputPanel() && id < ID_OIP_CONTRACT)
         id = focus->GetParent()->GetId();
     const int code = key->GetKeyCode();
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    OrderCfg* o = LoadedOrderCfg();
+    if (o && cfg) {
+        const std::map<int, std::string> names = cfg->GetKeyNameMap();
+        const auto named = names.find(code);
+        if (named != names.end()) {
+            const std::string& name = named->second;
+            const auto volume = m_hotKeyVolumes.find(name);
+            if (volume != m_hotKeyVolumes.end()) m_volumeMultiplier = volume->second;
+            if (name == o->OpenOrderBtnHotKey.value)
+                wxQueueEvent(this, new wxCommandEvent(wxEVT_BUTTON, ID_CMD_SEND));
+            if (name == o->OrderParkedBtnHotKey.value)
+                wxQueueEvent(this, new wxCommandEvent(wxEVT_BUTTON, ID_CMD_PARKED));
+            // A product's short key fills its contract and volume.
+            if (id != ID_OIP_PRICE && id != ID_OIP_VOLUME)
+                if (std::vector<VarietyInfoItem>* products = cfg->GetVarietyInfoList())
+                    for (const VarietyInfoItem& v : *products) {
+                        if (name != std::string(v.ShortKey, strnlen(v.ShortKey, sizeof v.ShortKey))) continue;
+                        SetInstrumentID(std::string(v.Name, strnlen(v.Name, sizeof v.Name)));
+                        SetVolume(v.Volume);
+                        if (id == ID_OIP_CONTRACT) {
+                            if (wxWindow* w = FindWindow(ID_OIP_CONTRACT)) w->SetFocus();
+                            return;
+                        }
+                        break;
+                    }
+        }
+    }
     const std::vector<int>& order = FocusList();
     auto at = std::find(order.begin(), order.end(), id);
-    if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER || code == WXK_TAB) {
+    auto focusOn = [this](int target) {
+        if (wxWindow* w = FindWindow(target)) w->SetFocus();
+    };
+    if (code == WXK_TAB || code == WXK_UP || code == WXK_DOWN) {
         if (at == order.end()) {
             event.Skip();
             return;
         }
-        const bool back = code == WXK_TAB && key->ShiftDown();
-        if (back) {
-            const int prev = at == order.begin() ? order.back() : *(at - 1);
-            if (wxWindow* w = FindWindow(prev)) w->SetFocus();
-            return;
+        const bool back = code == WXK_UP || (code == WXK_TAB && key->ShiftDown());
+        if (back) focusOn(at == order.begin() ? order.back() : *(at - 1));
+        else focusOn(at + 1 == order.end() ? order.front() : *(at + 1));
+        return;
+    }
+    if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) {
+        if (m_inputStyle != 3) {
+            wxKeyEvent copy(*key);
+            copy.SetId(id);
+            InputPanel()->ProcessKeyDown(copy);
         }
-        if (at + 1 == order.end()) {
-            if (code == WXK_TAB) {
-                if (wxWindow* w = FindWindow(order.front())) w->SetFocus();
-                return;
-            }
-            // Enter on the last control: the main window goes on with it.
+        // A button takes Enter itself; Enter on the last control goes back to the main window.
+        if ((id >= ID_CMD_SEND && id <= ID_CMD_PARKED) || at == order.end() || at + 1 == order.end()) {
             event.Skip();
             return;
         }
-        if (wxWindow* w = FindWindow(*(at + 1))) w->SetFocus();
+        focusOn(*(at + 1));
         return;
     }
     wxKeyEvent copy(*key);
@@ -597,8 +665,36 @@ void OrderInsertPanel::OnSelectOrderMode(wxCommandEvent& event)
     ChangeStyleAndMode(mode, style);
 }
 
+void OrderInsertPanel::FeedFivePriceList(bool repaint)
+{
+    CStaticFivePriceList* list = FivePriceList();
+    IPlatformSingleSvr* svr = OrderEntrySvr();
+    if (!list || !svr) return;
+    PlatformStru_DepthMarketData quote;
+    std::memset(&quote, 0, sizeof quote);
+    const std::string contract = GetInstrumentID();
+    if (contract.empty() || svr->GetQuotInfo(contract, quote) != 0) std::memset(&quote, 0, sizeof quote);
+    if (list->UpdateQuote(quote) || repaint) list->Refresh();
+}
+
+void OrderInsertPanel::OnFivePriceClick(wxCommandEvent& event)
+{
+    std::string price;
+    if (!GetShareData(event.GetInt(), &price, nullptr, nullptr, 0, nullptr)) return;
+    RemoveShareData(event.GetInt());
+    SetPriceText(qm::GbkToWx(price));
+}
+
 void OrderInsertPanel::OnTimer(wxTimerEvent&)
 {
+    FeedFivePriceList(false);
+    if (COrderRealMsgPanel* info = RealMsgPanel()) {
+        int multiplier = 1, base = 1;
+        GetDefaultOrderVolume(multiplier, GetInstrumentID(), this, base);
+        info->ShowAvailableVolumes(GetInstrumentID(), IsBuy() ? 1 : 0, GetHedge(), GetPrice(), base, multiplier,
+                                   GetPriceText() == WxTxt("OLS_MARKET") ? 1 : 0, GetAccount(), m_refreshRealMsg);
+        m_refreshRealMsg = 0;
+    }
     // Pending lists whose cancels were not all confirmed within three ticks are given up.
     std::vector<OrderList*> expired;
     for (auto& entry : m_pendingLists)
@@ -619,8 +715,10 @@ void OrderInsertPanel::OnTimer(wxTimerEvent&)
     IPlatformSingleSvr* svr = OrderEntrySvr();
     if (!m_priceRefresh || !svr || GetInstrumentID().empty()) return;
     PlatformStru_DepthMarketData quote;
-    if (svr->GetQuotInfo(GetInstrumentID(), quote) != 0 || IsInvalidDouble(quote.LastPrice)) return;
+    if (svr->GetQuotInfo(GetInstrumentID(), quote) != 0) return;
     // The price the user has not typed yet follows the first quote.
-    if (GetPriceText().empty()) SetPrice(quote.LastPrice);
+    double price = IsBuy() ? quote.AskPrice1 : quote.BidPrice1;
+    if (IsInvalidDouble(price)) price = quote.Volume > 0 ? quote.LastPrice : quote.PreSettlementPrice;
+    if (GetPriceText().empty()) SetPrice(price);
     m_priceRefresh = 0;
 }

@@ -28,6 +28,8 @@ public:
     // The contract whose quotes the panel has subscribed.
     static std::string SubscribedContract();
 
+    // The width the five-level check last reported to the main window.
+    int m_reportedWidth = 0;
     // Packages handled by the GUI thread (counts, for tests).
     int m_packagesHandled = 0;
 
@@ -41,6 +43,9 @@ private:
     void OnMarketOrder(wxCommandEvent& event);
     void OnCancelButton(wxCommandEvent& event);
     void OnFakFokOrder(wxCommandEvent& event);
+    void OnFivePriceClick(wxCommandEvent& event);
+    // Gives the contract's quote to the five-level list; repaints it when it changed or always.
+    void FeedFivePriceList(bool repaint);
     void OnLaterButton(wxCommandEvent& event);
     void OnFivePriceListCheck(wxCommandEvent& event);
     void OnTopMostCheck(wxCommandEvent& event);

@@ -3,9 +3,11 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 
+#include "terminal/orderentry/FivePriceList.h"
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
+#include "terminal/orderentry/OrderRealMsgPanel.h"
 #include "terminal/orderentry/OrderList.h"
 #include "terminal/orderentry/OrderViewLayouts.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
@@ -44,11 +46,14 @@ COrderInsertView::COrderInsertView(wxWindow* parent, const wxString& name)
     : wxScrolledWindow(parent, 8101, wxDefaultPosition, wxDefaultSize,
                        wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL | wxNO_BORDER, name)
 {
+    // Until its host sizes it: the toolkit cannot lay out scroll bars in an empty window.
+    SetSize(345, 256);
     SetBackgroundColour(wxColour(255, 255, 240));
     wxFont font = GetFont();
     font.SetPointSize(9);
     SetFont(font);
-    // The five-level list (entry 0) comes with its own window later.
+    m_fivePriceList = new CStaticFivePriceList(this);
+    m_layoutWindows[kEntryFivePrice] = m_fivePriceList;
     for (int id = ID_CHECK_FIVE_PRICE; id <= ID_CHECK_CONDITION; ++id) {
         auto* box = new wxCheckBox(this, id, wxEmptyString, id == ID_CHECK_FIVE_PRICE ? wxPoint(0, 0) : wxDefaultPosition,
                                    wxDefaultSize, 0, wxDefaultValidator, "check");
@@ -57,6 +62,8 @@ COrderInsertView::COrderInsertView(wxWindow* parent, const wxString& name)
     }
     m_commandPanel = new COrderInsertCommandPanel(this, wxEmptyString);
     m_layoutWindows[kEntryCommandRow] = m_commandPanel;
+    m_realMsgPanel = new COrderRealMsgPanel(this, wxEmptyString);
+    m_layoutWindows[kEntryRealMsg] = m_realMsgPanel;
     m_inputPanel = new COrderInputPanel(this, "panel");
     m_layoutWindows[kEntryInputPanel] = m_inputPanel;
     m_fakFokPanel = new COrderFAKFOKPanel(this, "panel");

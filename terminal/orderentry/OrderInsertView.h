@@ -10,6 +10,8 @@
 class COrderInputPanel;
 class COrderInsertCommandPanel;
 class COrderFAKFOKPanel;
+class CStaticFivePriceList;
+class COrderRealMsgPanel;
 class wxCheckBox;
 
 enum {
@@ -63,6 +65,8 @@ public:
     COrderInputPanel* InputPanel() const { return m_inputPanel; }
     COrderInsertCommandPanel* CommandPanel() const { return m_commandPanel; }
     COrderFAKFOKPanel* FakFokPanel() const { return m_fakFokPanel; }
+    CStaticFivePriceList* FivePriceList() const { return m_fivePriceList; }
+    COrderRealMsgPanel* RealMsgPanel() const { return m_realMsgPanel; }
 
 protected:
     // The panel the accessors use: the standard panel with platform type 1, else none (the
@@ -74,6 +78,8 @@ protected:
     COrderInputPanel* m_inputPanel = nullptr;
     COrderInsertCommandPanel* m_commandPanel = nullptr;
     COrderFAKFOKPanel* m_fakFokPanel = nullptr;
+    CStaticFivePriceList* m_fivePriceList = nullptr;
+    COrderRealMsgPanel* m_realMsgPanel = nullptr;
     wxWindow* m_layoutWindows[15] = {};
     std::vector<int> m_focusList;
 };

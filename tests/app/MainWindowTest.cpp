@@ -33,6 +33,7 @@
 #include "terminal/app/MyStatusBar.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/config/ProgramPaths.h"
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/positionops/MovePositionServiceThread.h"
 #include "terminal/util/gui/ShellEvents.h"
@@ -460,4 +461,30 @@ TEST(MainFrameGeometry, FirstStartCentredSavedSizeRestoredMoveServiceGoesWithThe
         wxTheApp->ProcessPendingEvents();
         EXPECT_FALSE(CMovePositionServiceThread::HasInstance());
     }
+}
+
+// The input style the order entry asks for: the layout host's style of each shipped layout
+// set, nothing written without a layout host.
+TEST(MainFrameInputStyle, AnsweredWithTheLayoutStyle) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    auto ask = [](MainFrame* frame) {
+        wxCommandEvent e(wxEVT_QUERY_INPUT_STYLE, 0);
+        e.SetInt(-7);
+        frame->GetEventHandler()->ProcessEvent(e);
+        return e.GetInt();
+    };
+    MainFrame* bare = new MainFrame;
+    EXPECT_EQ(-7, ask(bare));
+    delete bare;
+
+    MainFrame* frame = new MainFrame;
+    ASSERT_TRUE(frame->Initialize(wxSize(800, 600), "frame"));
+    const std::pair<const char*, int> sets[] = {{"1", 3}, {"2", 0}, {"3", 1}, {"4", 2}};
+    for (const auto& s : sets) {
+        std::string path = std::string("layout/") + s.first + ".layout";
+        PrependProgramDir(path);
+        frame->GetNotebook()->LoadLayout(wxString::FromUTF8(path));
+        EXPECT_EQ(s.second, ask(frame)) << s.first;
+    }
+    delete frame;
 }

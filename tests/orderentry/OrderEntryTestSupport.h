@@ -1,6 +1,7 @@
 // A trading service answered from tables for the order entry's logic and windows, installed
 // as the order entry's service and order sender while it lives.
 #pragma once
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -36,6 +37,29 @@ public:
     std::vector<PlatformStru_InputOrder> sent;
     std::vector<int> answers;
 
+    double funds = 100000;
+    double marginByMoney = 0.1, commissionByMoney = 0.0001, commissionByVolume = 2;
+    bool ratesKnown = true;
+    int GetAvailable(double& out) override
+    {
+        out = funds;
+        return 0;
+    }
+    int GetMarginRate(const std::string&, PlatformStru_InstrumentMarginRate& out) override
+    {
+        std::memset(&out, 0, sizeof out);
+        out.LongMarginRatioByMoney = marginByMoney;
+        return ratesKnown ? 0 : -1;
+    }
+    int GetCommissionRate(const std::string&, PlatformStru_InstrumentCommissionRate& out) override
+    {
+        std::memset(&out, 0, sizeof out);
+        out.OpenRatioByMoney = commissionByMoney;
+        out.OpenRatioByVolume = commissionByVolume;
+        return ratesKnown ? 0 : -1;
+    }
+    int CheckMarginRate(const std::string&) override { return 0; }
+    int CheckCommissionRate(const std::string&) override { return 0; }
     std::vector<PlatformStru_OrderInfo> orders;
     std::vector<std::string> cancelled;  // OrderSysIDs of the order actions, in order
     std::vector<int> actionAnswers;      // answers of the order actions in turn (0 when they run out)
@@ -66,6 +90,12 @@ public:
     // (contract, action) of each quote subscription change.
     std::vector<std::pair<std::string, int>> subscriptions;
     void SetSubscribeStatus(const std::string& id, int, int action) override { subscriptions.push_back({id, action}); }
+    std::map<std::string, char> productClasses;
+    char GetProductClassType(const std::string& id) override
+    {
+        const auto it = productClasses.find(id);
+        return it == productClasses.end() ? '1' : it->second;
+    }
 };
 
 // A quote with the last price, limits and volume; other prices unset.

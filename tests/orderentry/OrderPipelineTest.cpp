@@ -20,12 +20,15 @@
 #include "WxTestSupport.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/OwnSession.h"
+#include "terminal/orderentry/FivePriceList.h"
 #include "terminal/orderentry/OrderConfirmDlg.h"
 #include "terminal/orderentry/OrderEntryEvents.h"
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
+#include "terminal/orderentry/OrderRealMsgPanel.h"
+#include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
@@ -146,15 +149,17 @@ TEST_F(OrderEntryPanelTest, LayoutsOfTheModesAndTheModeReader)
         bool fivePrice;
         int width;
     };
-    for (const Case& c : {Case{0, true, 345}, Case{0, false, 185}, Case{3, true, 565}, Case{3, false, 405}}) {
+    for (const Case& c : {Case{0, true, 345}, Case{0, false, 165}, Case{3, true, 565}, Case{3, false, 405}}) {
         CfgMgr::GetInstance()->GetOrderCfg()->bBuy5Sell5.value = c.fivePrice;
         panel->ChangeStyleAndMode(c.mode, 2);
         panel->SetOrderMode(c.mode);
         EXPECT_EQ(c.mode, panel->GetOrderMode());
         EXPECT_EQ(wxSize(c.width, 256), panel->GetVirtualSize()) << c.mode << c.fivePrice;
-        // The standard panel sits right of the list, or 160 pixels further left without it.
-        EXPECT_EQ(wxPoint(c.fivePrice ? 166 : 6, 3), input()->GetPosition() + wxPoint(0, 0) -
+        // The standard panel sits right of the list, or 163 pixels further left without it;
+        // the width goes to the main window.
+        EXPECT_EQ(wxPoint(c.fivePrice ? 166 : 3, 3), input()->GetPosition() + wxPoint(0, 0) -
                                                      panel->CalcScrolledPosition(wxPoint(0, 0)));
+        EXPECT_EQ(c.width, panel->m_reportedWidth);
     }
     // Mode 0 lays out the send row with send, cancel, parked and market shown; focus walks the fields only.
     panel->ChangeStyleAndMode(0, 2);
@@ -873,7 +878,7 @@ TEST_F(OrderEntryPanelTest, ContractChangeTakesTheIdOnceAndSubscribesOnce)
     field(ID_OIP_CONTRACT)->ChangeValue("");
     field(ID_OIP_CONTRACT)->WriteText("CU2508");
     EXPECT_EQ("cu2508", input()->GetInstrumentID());
-    EXPECT_EQ("78000", std::string(input()->GetPriceText().utf8_str()));
+    EXPECT_EQ("78001", std::string(input()->GetPriceText().utf8_str()));  // the ask, for a buy
     EXPECT_EQ(1, input()->GetVolume());
     // The contract's quotes are subscribed (the one before, of any earlier panel, withdrawn).
     ASSERT_FALSE(svc.subscriptions.empty());
@@ -887,8 +892,20 @@ TEST_F(OrderEntryPanelTest, ContractChangeTakesTheIdOnceAndSubscribesOnce)
     field(ID_OIP_CONTRACT)->ChangeValue("");
     field(ID_OIP_CONTRACT)->WriteText("rb2510");
     EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"cu2508", 1}, {"rb2510", 0}}), svc.subscriptions);
-    wxtest::WaitFor([&] { return posted >= 3; }, 1000);
-    EXPECT_EQ(3, posted);  // each change reaches the main window
+    // A combination: legs first, in and out.
+    const std::string comb = "SP rb2510&rb2601";
+    svc.exchanges[comb] = "SHFE";
+    svc.productClasses[comb] = '3';
+    svc.subscriptions.clear();
+    field(ID_OIP_CONTRACT)->ChangeValue("");
+    field(ID_OIP_CONTRACT)->WriteText(comb);
+    field(ID_OIP_CONTRACT)->ChangeValue("");
+    field(ID_OIP_CONTRACT)->WriteText("cu2508");
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"rb2510", 1}, {"rb2510", 0}, {"rb2601", 0}, {comb, 0},
+                                                        {"rb2510", 1}, {"rb2601", 1}, {comb, 1}, {"cu2508", 0}}),
+              svc.subscriptions);
+    wxtest::WaitFor([&] { return posted >= 5; }, 1000);
+    EXPECT_EQ(5, posted);  // each change reaches the main window
 }
 
 TEST_F(OrderEntryPanelTest, ToggleLabelsPostTheirEventOnce)
@@ -1096,4 +1113,112 @@ TEST_F(OrderEntryPanelTest, FakFokButtonSendsItsKind)
     EXPECT_FALSE(fak->FindWindow(ID_FAK_MIN_VOLUME)->IsEnabled());
     choose(ID_FAK_RADIO);
     EXPECT_TRUE(fak->FindWindow(ID_FAK_MIN_VOLUME)->IsEnabled());
+}
+
+TEST_F(OrderEntryPanelTest, FivePriceListChangesClicksAndShows)
+{
+    CStaticFivePriceList* list = panel->FivePriceList();
+    ASSERT_NE(nullptr, list);
+    PlatformStru_DepthMarketData q = Quote("rb2510", 3500, 3600, 3400);
+    q.PreSettlementPrice = 3498;
+    q.AskPrice1 = 3501, q.AskPrice2 = 3502, q.AskPrice3 = 3503, q.AskPrice4 = 3504, q.AskPrice5 = 3505;
+    q.BidPrice1 = 3499, q.BidPrice2 = 3498, q.BidPrice3 = 3497, q.BidPrice4 = 3496, q.BidPrice5 = 3495;
+    q.AskVolume1 = q.AskVolume2 = q.AskVolume3 = q.AskVolume4 = q.AskVolume5 = 7;
+    q.BidVolume1 = q.BidVolume2 = q.BidVolume3 = q.BidVolume4 = q.BidVolume5 = 9;
+    EXPECT_EQ(1, list->UpdateQuote(q));
+    EXPECT_EQ(0, list->UpdateQuote(q));
+    PlatformStru_DepthMarketData v = q;
+    v.Volume += 100;  // not shown
+    EXPECT_EQ(0, list->UpdateQuote(v));
+    v.LastPrice += 1e-17;
+    EXPECT_EQ(0, list->UpdateQuote(v));
+    v.AskVolume3 = 8;
+    EXPECT_EQ(1, list->UpdateQuote(v));
+
+    double price = 0;
+    EXPECT_TRUE(list->PriceAt(wxPoint(30, 49), price));
+    EXPECT_DOUBLE_EQ(3505, price);
+    EXPECT_TRUE(list->PriceAt(wxPoint(40, 49 + 14 * 5), price));
+    EXPECT_DOUBLE_EQ(3500, price);
+    EXPECT_TRUE(list->PriceAt(wxPoint(40, 49 + 14 * 7), price));
+    EXPECT_DOUBLE_EQ(3498, price);  // the second bid
+    EXPECT_FALSE(list->PriceAt(wxPoint(96, 49), price));
+    EXPECT_FALSE(list->PriceAt(wxPoint(30, 231), price));
+
+    // A click on the second bid puts it into the price field by the tick.
+    CfgMgr::GetInstance()->GetOrderCfg()->bBuy5Sell5.value = true;
+    panel->ChangeStyleAndMode(0, 2);
+    panel->SetOrderMode(0);
+    top->SetClientSize(360, 280);
+    wxtest::Settle(top);
+    list->m_priceTick = 1;
+    input()->SetPriceText("");
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(wxPoint(40, 49 + 14 * 7));
+    list->GetEventHandler()->ProcessEvent(down);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return input()->GetPriceText() == "3498"; }, 1000));
+    list->Refresh();
+    wxtest::Settle(top);
+    wxtest::SaveScreenshot(top, "OrderEntryPanel_FivePriceList");
+}
+
+extern int qm_OrderEntryLinked;
+
+TEST_F(OrderEntryPanelTest, ModuleFactoryMakesThePanelAndReadsItsMode)
+{
+    ASSERT_EQ(0, qm_OrderEntryLinked);  // the registration is linked in
+    wxWindow* made = GetModuleCreator(GID_ORDER_INSERT_PANEL)(top);
+    auto* entry = dynamic_cast<OrderInsertPanel*>(made);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(GID_ORDER_INSERT_PANEL, entry->GetId());
+    for (int mode : {0, 3, 5}) {
+        wxCommandEvent set(wxEVT_SET_ORDER_MODE, 0);
+        set.SetInt(2 * 256 + mode);
+        entry->GetEventHandler()->ProcessEvent(set);
+        EXPECT_EQ(mode, OrderModeOf(entry));
+    }
+    EXPECT_EQ(-1, OrderModeOf(top));
+    entry->Destroy();
+}
+
+TEST_F(OrderEntryPanelTest, LiveInformationLines)
+{
+    COrderRealMsgPanel* info = panel->RealMsgPanel();
+    ASSERT_NE(nullptr, info);
+    auto line = [&](unsigned i) { return std::string(info->Line(i).utf8_str()); };
+    auto text = [](const char* key, const char* def, int a) {
+        return std::string(qm::LanguageTextToWx(FormatText(key, def, a)).utf8_str());
+    };
+    // Funds 100000, multiple 10, price 3000: 3 + 3000 + 2 a unit, 33 units.
+    svc.quotes["rb2510"] = Quote("rb2510", 3000, 4000, 2000);
+    info->ShowAvailableVolumes("rb2510", 1, 0, 3000, 1, 1, 0, "880001", 0);
+    EXPECT_EQ(text("OPEN_QTY_F", "%d", 33), line(1));
+    EXPECT_NE(std::string::npos, line(0).find("100000.00")) << line(0);
+    // Above the known band: the plain line.
+    info->ShowAvailableVolumes("rb2510", 1, 0, 4100, 1, 1, 0, "880001", 0);
+    EXPECT_EQ(std::string(WxTxt("OPEN_QTY").utf8_str()), line(1));
+    // Rates not yet known: plain.
+    svc.ratesKnown = false;
+    info->ShowAvailableVolumes("rb2510", 1, 0, 3000, 1, 1, 0, "880001", 0);
+    EXPECT_EQ(std::string(WxTxt("OPEN_QTY").utf8_str()), line(1));
+    svc.ratesKnown = true;
+    // A market buy with MKTPriceUse 2 is costed at the ask, not at the price argument.
+    CfgMgr::GetInstance()->GetOrderCfg()->MKTPriceUse.value = 2;
+    svc.quotes["rb2510"].AskPrice1 = 3999;  // 100000 / (3.999 + 3999 + 2) = 24
+    info->ShowAvailableVolumes("rb2510", 1, 0, 2000, 1, 1, 1, "880001", 0);
+    EXPECT_EQ(text("OPEN_QTY_F", "%d", 24), line(1));
+    // Another use and a known band: no price, the plain line.
+    CfgMgr::GetInstance()->GetOrderCfg()->MKTPriceUse.value = 3;
+    info->ShowAvailableVolumes("rb2510", 1, 0, 0, 1, 1, 1, "880001", 0);
+    EXPECT_EQ(std::string(WxTxt("OPEN_QTY").utf8_str()), line(1));
+    // The closable line changes only with the refresh flag.
+    svc.positions[{"rb2510", '2'}] = {5, 2};
+    const std::string before = line(2);
+    info->ShowAvailableVolumes("rb2510", 0, 0, 3000, 1, 1, 0, "880001", 0);
+    EXPECT_EQ(before, line(2));
+    info->ShowAvailableVolumes("rb2510", 0, 0, 3000, 1, 1, 0, "880001", 1);
+    EXPECT_EQ(std::string(qm::LanguageTextToWx(FormatText("CLOSE_OR_TODAY_F", "%d%d", 5, 2)).utf8_str()), line(2));
+    // The default volume line.
+    info->ShowAvailableVolumes("rb2510", 0, 0, 3000, 2, 3, 0, "880001", 0);
+    EXPECT_EQ(std::string(qm::LanguageTextToWx(FormatText("DEFAULTQTY_MUL", "%d%d", 2, 3)).utf8_str()), line(3));
 }

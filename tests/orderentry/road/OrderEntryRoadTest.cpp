@@ -7,6 +7,7 @@
 
 #include <wx/defs.h>
 #include <wx/image.h>
+#include <wx/uiaction.h>
 
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
@@ -71,11 +72,32 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     EXPECT_GE(panel.height, 110);
     // The order list before the order (left lower half, below its header).
     const wxRect list(main.x + 4, main.y + main.height / 2 + 75, main.width / 2 - 20, main.height / 2 - 130);
-    const int rowsBefore = DarkRows(xdrive::GrabScreen(list));
 
+    // A double click on rb2510's bid price in the quotation window: a sell at the bid that closes
+    // the account's long position of 5, confirmed in the dialog.
+    unsigned long quickDialog = 0;
+    const wxPoint bid(main.x + 185, main.y + 104);
+    xdrive::MoveTo(bid + wxPoint(0, 100));
+    xdrive::MoveTo(bid);
+    wxUIActionSimulator().MouseDblClick();
+    ASSERT_FALSE(xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &quickDialog), 300ms, 5s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kConfirmOrderTitle), "OrderEntryRoad_QuickOrderConfirm");
+    xdrive::Focus(quickDialog);
+    xdrive::Type("y");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; },
+                                  20s))
+        << run.Read("front.err");
+    const std::string quick = run.Read("front.err").substr(run.Read("front.err").find("of rb2510 entered"));
+    EXPECT_NE(std::string::npos, quick.substr(0, quick.find('\n')).find("direction 1 offset 1")) << quick;
+    EXPECT_NE(std::string::npos, quick.substr(0, quick.find('\n')).find("volume 5")) << quick;
+
+    const int rowsBefore = DarkRows(xdrive::GrabScreen(list));
     // "cu" typed into the contract field: Left takes the first cu contract; with "cu2508"
     // typed, Left steps to the contract before it and Right back.
     xdrive::Click(wxPoint(panel.x + 100, panel.y + 13));
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
     xdrive::Type("cu");
     xdrive::Key(WXK_LEFT);
     xdrive::WaitScreenStable(panel, 300ms, 5s);
@@ -84,6 +106,12 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     xdrive::Type("cu2508");
     xdrive::Key(WXK_LEFT);
     xdrive::Key(WXK_RIGHT);
+    // Enter walks to the direction and the open/close choice, whose hot keys ('1') pick buy
+    // and open (the quick order left sell and close).
+    xdrive::Key(WXK_RETURN);
+    xdrive::Type("1");
+    xdrive::Key(WXK_RETURN);
+    xdrive::Type("1");
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(wxRect(panel.x - 8, panel.y - 8, panel.width + 16, panel.height + 90), "OrderEntryRoad_Panel");
 
@@ -126,6 +154,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
         << run.Read("front.err");
     const std::string market = run.Read("front.err").substr(run.Read("front.err").find("of m2509 entered"));
     EXPECT_NE(std::string::npos, market.substr(0, market.find('\n')).find("price 0.0000")) << market;
+
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
