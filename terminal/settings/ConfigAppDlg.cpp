@@ -20,10 +20,12 @@
 #include "terminal/settings/SettingsPage.h"
 #include "terminal/settings/ShowSetPanel.h"
 #include "terminal/settings/TableSetPanel.h"
+#include "terminal/settings/VarietyInfoSetPanel.h"
 #include "terminal/settings/WorkingGroups.h"
 #include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/widgets/list/ExtListCtrl.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ CSettingsPage* MakeSettingsPage(int id, wxWindow* parent, const wxPoint& pos, co
     if (!entry || entry->group) return nullptr;
     if (entry->module) return new CTableSetPanel(parent, entry->module, true, pos, size);
     switch (id) {
+    case 53: return new CVarietyInfoSetPanel(parent, pos, size);
     case 56: return new CShowSetPanel(parent, pos, size);
     case 57: return new CFontAndColorSetPanel(parent, pos, size);
     case 59: return new CGeneralSetPanel(parent, pos, size);
@@ -94,6 +97,7 @@ CConfigAppDlg::CConfigAppDlg(wxWindow* parent, int initialPage)
     Bind(wxEVT_BUTTON, &CConfigAppDlg::OnCancel, this, wxID_CANCEL);
     Bind(wxEVT_CONFIGDLG_SELECT_PAGE, &CConfigAppDlg::OnSelectPage, this);
     Bind(wxEVT_CONFIGDLG_GROUP_CHANGED, &CConfigAppDlg::OnGroupChanged, this);
+    Bind(wxEVT_CHAR_HOOK, &CConfigAppDlg::OnCharHook, this);
 
     m_pages.clear();
     m_items.clear();
@@ -162,6 +166,16 @@ void CConfigAppDlg::ShowPage(CSettingsPage* page) {
 void CConfigAppDlg::SelectPage(int id) {
     const auto it = m_items.find(id);
     if (it != m_items.end()) m_tree->SelectItem(it->second);
+}
+
+void CConfigAppDlg::OnCharHook(wxKeyEvent& event) {
+    // Escape in a list's in-place editor abandons the edit, not the dialog.
+    wxWindow* focus = FindFocus();
+    if (event.GetKeyCode() == WXK_ESCAPE && focus && dynamic_cast<wxExtListMainWindow*>(focus->GetParent())) {
+        event.DoAllowNextEvent();
+        return;
+    }
+    event.Skip();
 }
 
 void CConfigAppDlg::OnSelectPage(wxCommandEvent& event) { SelectPage(event.GetInt()); }
