@@ -83,13 +83,8 @@ void CVarietyInfoSetPanel::OnAdd(wxCommandEvent&) {
 void CVarietyInfoSetPanel::OnDelete(wxCommandEvent&) { DeleteSelectedKeyRows(m_list, 2); }
 
 void CVarietyInfoSetPanel::OnKeyChoiceSelected(wxCommandEvent&) {
-    CfgMgr* cfg = CfgMgr::GetInstance();
-    if (!cfg) return;
-    const std::string key = ChoiceKey(m_keyChoice);
-    if (!cfg->IsShortcutKeyFree(key)) {
-        ShowDuplicateKeyMessage();
-        return;
-    }
+    std::string key;
+    if (!FreeChosenKey(m_keyChoice, key)) return;
     for (long r = FirstSelectedRow(m_list); r >= 0; r = m_list->GetNextItem(r, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
         AssignRowKey(m_list, r, 2, key);
 }
