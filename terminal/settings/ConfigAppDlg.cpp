@@ -11,11 +11,13 @@
 #include "terminal/settings/CancelOrderSetPanel.h"
 #include "terminal/settings/FontAndColorSetPanel.h"
 #include "terminal/settings/GeneralSetPanel.h"
+#include "terminal/settings/GroupSetPanel.h"
 #include "terminal/settings/KeyboardOrderSetPanel.h"
 #include "terminal/settings/MouseOpenOrderSetPanel.h"
 #include "terminal/settings/PageTree.h"
 #include "terminal/settings/PromptSetPanel.h"
 #include "terminal/settings/RiskManagerSetPanel.h"
+#include "terminal/settings/SelfGroupSetPanel.h"
 #include "terminal/settings/SettingsEvents.h"
 #include "terminal/settings/SettingsPage.h"
 #include "terminal/settings/ShowSetPanel.h"
@@ -50,7 +52,9 @@ CSettingsPage* MakeSettingsPage(int id, wxWindow* parent, const wxPoint& pos, co
     if (!entry || entry->group) return nullptr;
     if (entry->module) return new CTableSetPanel(parent, entry->module, true, pos, size);
     switch (id) {
+    case 52: return new CSelfGroupSetPanel(parent, pos, size);
     case 53: return new CVarietyInfoSetPanel(parent, pos, size);
+    case 54: return new CGroupSetPanel(parent, pos, size);
     case 56: return new CShowSetPanel(parent, pos, size);
     case 57: return new CFontAndColorSetPanel(parent, pos, size);
     case 59: return new CGeneralSetPanel(parent, pos, size);
@@ -181,14 +185,20 @@ void CConfigAppDlg::OnCharHook(wxKeyEvent& event) {
 void CConfigAppDlg::OnSelectPage(wxCommandEvent& event) { SelectPage(event.GetInt()); }
 
 void CConfigAppDlg::OnGroupChanged(wxCommandEvent&) {
-    // The own-group page refills its group choice once it is part of the build.
+    if (auto* contents = dynamic_cast<CSelfGroupSetPanel*>(GetPage(52))) contents->RefreshGroupList();
 }
 
 void CConfigAppDlg::OnOk(wxCommandEvent& event) {
     event.Skip();
     if (!CfgMgr::GetInstance()) return;
-    const std::vector<int> codes = CollectChangeCodes([this](int id, bool& changed) {
+    const std::vector<int> codes = CollectChangeCodes([this, cfg = CfgMgr::GetInstance()](int id, bool& changed) {
         CSettingsPage* page = GetPage(id);
+        // Group edits made on page 54 alone are written as page 52's save would write them.
+        if (id == 52 && !page && GetPage(54)) {
+            changed = IsWorkingGroupsChanged();
+            if (changed) WriteWorkingGroups(cfg->GetCurrentGroupName());
+            return true;
+        }
         if (!page) return false;
         changed = page->SaveConfig();
         return true;
