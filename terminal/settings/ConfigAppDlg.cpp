@@ -11,19 +11,23 @@
 #include "terminal/settings/CancelOrderSetPanel.h"
 #include "terminal/settings/FontAndColorSetPanel.h"
 #include "terminal/settings/GeneralSetPanel.h"
+#include "terminal/settings/GroupSetPanel.h"
 #include "terminal/settings/KeyboardOrderSetPanel.h"
 #include "terminal/settings/MouseOpenOrderSetPanel.h"
 #include "terminal/settings/PageTree.h"
 #include "terminal/settings/PromptSetPanel.h"
 #include "terminal/settings/RiskManagerSetPanel.h"
+#include "terminal/settings/SelfGroupSetPanel.h"
 #include "terminal/settings/SettingsEvents.h"
 #include "terminal/settings/SettingsPage.h"
 #include "terminal/settings/ShowSetPanel.h"
 #include "terminal/settings/TableSetPanel.h"
+#include "terminal/settings/VarietyInfoSetPanel.h"
 #include "terminal/settings/WorkingGroups.h"
 #include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/widgets/list/ExtListCtrl.h"
 
 namespace {
 
@@ -48,6 +52,9 @@ CSettingsPage* MakeSettingsPage(int id, wxWindow* parent, const wxPoint& pos, co
     if (!entry || entry->group) return nullptr;
     if (entry->module) return new CTableSetPanel(parent, entry->module, true, pos, size);
     switch (id) {
+    case 52: return new CSelfGroupSetPanel(parent, pos, size);
+    case 53: return new CVarietyInfoSetPanel(parent, pos, size);
+    case 54: return new CGroupSetPanel(parent, pos, size);
     case 56: return new CShowSetPanel(parent, pos, size);
     case 57: return new CFontAndColorSetPanel(parent, pos, size);
     case 59: return new CGeneralSetPanel(parent, pos, size);
@@ -94,6 +101,7 @@ CConfigAppDlg::CConfigAppDlg(wxWindow* parent, int initialPage)
     Bind(wxEVT_BUTTON, &CConfigAppDlg::OnCancel, this, wxID_CANCEL);
     Bind(wxEVT_CONFIGDLG_SELECT_PAGE, &CConfigAppDlg::OnSelectPage, this);
     Bind(wxEVT_CONFIGDLG_GROUP_CHANGED, &CConfigAppDlg::OnGroupChanged, this);
+    Bind(wxEVT_CHAR_HOOK, &CConfigAppDlg::OnCharHook, this);
 
     m_pages.clear();
     m_items.clear();
@@ -164,17 +172,33 @@ void CConfigAppDlg::SelectPage(int id) {
     if (it != m_items.end()) m_tree->SelectItem(it->second);
 }
 
+void CConfigAppDlg::OnCharHook(wxKeyEvent& event) {
+    // Escape in a list's in-place editor abandons the edit, not the dialog.
+    wxWindow* focus = FindFocus();
+    if (event.GetKeyCode() == WXK_ESCAPE && focus && dynamic_cast<wxExtListMainWindow*>(focus->GetParent())) {
+        event.DoAllowNextEvent();
+        return;
+    }
+    event.Skip();
+}
+
 void CConfigAppDlg::OnSelectPage(wxCommandEvent& event) { SelectPage(event.GetInt()); }
 
 void CConfigAppDlg::OnGroupChanged(wxCommandEvent&) {
-    // The own-group page refills its group choice once it is part of the build.
+    if (auto* contents = dynamic_cast<CSelfGroupSetPanel*>(GetPage(52))) contents->RefreshGroupList();
 }
 
 void CConfigAppDlg::OnOk(wxCommandEvent& event) {
     event.Skip();
     if (!CfgMgr::GetInstance()) return;
-    const std::vector<int> codes = CollectChangeCodes([this](int id, bool& changed) {
+    const std::vector<int> codes = CollectChangeCodes([this, cfg = CfgMgr::GetInstance()](int id, bool& changed) {
         CSettingsPage* page = GetPage(id);
+        // Group edits made on page 54 alone are written as page 52's save would write them.
+        if (id == 52 && !page && GetPage(54)) {
+            changed = IsWorkingGroupsChanged();
+            if (changed) WriteWorkingGroups(cfg->GetCurrentGroupName());
+            return true;
+        }
         if (!page) return false;
         changed = page->SaveConfig();
         return true;

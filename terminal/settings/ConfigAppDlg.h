@@ -53,6 +53,7 @@ private:
     void OnCancel(wxCommandEvent& event);
     void OnSelectPage(wxCommandEvent& event);
     void OnGroupChanged(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     wxTreeCtrl* m_tree = nullptr;
     std::map<int, CSettingsPage*> m_pages;

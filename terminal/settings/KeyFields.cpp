@@ -26,6 +26,15 @@ std::string CellKey(wxExtListCtrl* list, long row, int col) { return qm::WxToGbk
 
 std::string ChoiceKey(wxOwnerDrawnComboBox* choice) { return qm::WxToGbk(choice->GetValue()); }
 
+bool FreeChosenKey(wxOwnerDrawnComboBox* choice, std::string& key) {
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    if (!cfg) return false;
+    key = ChoiceKey(choice);
+    if (cfg->IsShortcutKeyFree(key)) return true;
+    ShowDuplicateKeyMessage();
+    return false;
+}
+
 void AssignRowKey(wxExtListCtrl* list, long row, int col, const std::string& key) {
     CfgMgr* cfg = CfgMgr::GetInstance();
     if (!cfg) return;

@@ -21,6 +21,8 @@ void ShowDuplicateKeyMessage();
 // The key text of a list cell and of a choice, as the configuration spells it.
 std::string CellKey(wxExtListCtrl* list, long row, int col);
 std::string ChoiceKey(wxOwnerDrawnComboBox* choice);
+// The chosen key when it is free; otherwise the duplicate message and false.
+bool FreeChosenKey(wxOwnerDrawnComboBox* choice, std::string& key);
 // Writes the (free) key into the cell, releases the cell's former key when it had one and
 // occupies the new one.
 void AssignRowKey(wxExtListCtrl* list, long row, int col, const std::string& key);

@@ -164,11 +164,8 @@ void CKeyboardOpenOrderSetPanel::OnChoiceSelected(wxCommandEvent& event) {
     const long first = FirstSelectedRow(m_list);
     if (first < 0) return;
     if (index == CHOICE_KEY) {
-        const std::string key = ChoiceKey(m_choices[CHOICE_KEY]);
-        if (!cfg->IsShortcutKeyFree(key)) {
-            ShowDuplicateKeyMessage();
-            return;
-        }
+        std::string key;
+        if (!FreeChosenKey(m_choices[CHOICE_KEY], key)) return;
         // One key binds one row: with several rows selected the first takes it.
         AssignRowKey(m_list, first, 0, key);
         return;

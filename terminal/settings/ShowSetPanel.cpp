@@ -74,13 +74,8 @@ void CShowSetPanel::OnListItemSelected(wxExtListEvent& event) {
 }
 
 void CShowSetPanel::OnKeyChoiceSelected(wxCommandEvent&) {
-    CfgMgr* cfg = CfgMgr::GetInstance();
-    if (!cfg) return;
-    const std::string key = ChoiceKey(m_keyChoice);
-    if (!cfg->IsShortcutKeyFree(key)) {
-        ShowDuplicateKeyMessage();
-        return;
-    }
+    std::string key;
+    if (!FreeChosenKey(m_keyChoice, key)) return;
     const long row = FirstSelectedRow(m_list);
     if (row >= 0) AssignRowKey(m_list, row, 1, key);
 }

@@ -59,17 +59,19 @@ void CTableSetPanel::LoadConfig() {
     }
 }
 
-void CTableSetPanel::OnMoveUp(wxCommandEvent&) {
-    if (m_list->GetSelectedItemCount() == 0) return;
-    for (long row = 1; row < m_list->GetItemCount(); ++row)
-        if (m_list->IsSelected(row)) m_list->MoveItem(row, true);
+void MoveSelectedRows(wxExtListCtrl* list, bool up) {
+    if (list->GetSelectedItemCount() == 0) return;
+    if (up) {
+        for (long row = 1; row < list->GetItemCount(); ++row)
+            if (list->IsSelected(row)) list->MoveItem(row, true);
+    } else {
+        for (long row = list->GetItemCount() - 2; row >= 0; --row)
+            if (list->IsSelected(row)) list->MoveItem(row, false);
+    }
 }
 
-void CTableSetPanel::OnMoveDown(wxCommandEvent&) {
-    if (m_list->GetSelectedItemCount() == 0) return;
-    for (long row = m_list->GetItemCount() - 2; row >= 0; --row)
-        if (m_list->IsSelected(row)) m_list->MoveItem(row, false);
-}
+void CTableSetPanel::OnMoveUp(wxCommandEvent&) { MoveSelectedRows(m_list, true); }
+void CTableSetPanel::OnMoveDown(wxCommandEvent&) { MoveSelectedRows(m_list, false); }
 
 bool CTableSetPanel::SaveConfig() {
     CfgMgr* cfg = CfgMgr::GetInstance();

@@ -9,6 +9,8 @@ class wxExtListCtrl;
 // The arrows of the move buttons: 16 by 16, grey on a light background ("ybBITMAP_UP",
 // "ybBITMAP_DOWN").
 wxBitmap MoveArrowBitmap(bool up);
+// Moves every highlighted row one place up (or down); the top (bottom) row stays.
+void MoveSelectedRows(wxExtListCtrl* list, bool up);
 
 class CTableSetPanel : public CSettingsPage {
 public:

@@ -219,6 +219,17 @@ TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
     EXPECT_GT(ColourPixels(main, 128, 128, 128), quoteTitlesBefore + 200);
     EXPECT_LT(ColourPixels(main, 240, 243, 245), otherTitlesBefore - 200);
 
+    // Saved at exit; the next start shows the white plan.
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    ASSERT_TRUE(run.StartTerminal());
+    const unsigned long again = LogInToMainWindow(run);
+    ASSERT_NE(0u, again) << xdrive::MappedTitles() << run.Stderr();
+    main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "SettingsRoad_PlanAfterRestart");
+    EXPECT_GT(ColourPixels(main, 128, 128, 128), quoteTitlesBefore + 200);
+    EXPECT_LT(ColourPixels(main, 240, 243, 245), otherTitlesBefore - 200);
+    ASSERT_TRUE(xdrive::SendCloseRequest(again));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
