@@ -193,9 +193,9 @@ void GetListAllRowsLogText(wxExtGenericListCtrl* list, wxString& text)
     }
 }
 
-void WritePageUserLine(const wxString& prefix, const wxString& rows)
+void WritePageUserLine(const char* prefixUtf8, const wxString& rows)
 {
-    views::LogUserOperation(qm::WxToGbk(prefix + "\n\"\n" + rows + "\n\""));
+    views::LogUserOperation(qm::WxToGbk(wxString::FromUTF8(prefixUtf8) + "\n\"\n" + rows + "\n\""));
 }
 
 wxString PageText(const char* key) { return LangText(key); }

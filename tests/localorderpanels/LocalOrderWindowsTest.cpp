@@ -2,6 +2,8 @@
 // of both kinds under the boxes, the commands with their boxes, the returns that reload it,
 // and a page destroyed while returns are still posted.
 #include <atomic>
+#include <chrono>
+#include <set>
 #include <thread>
 
 #include <wx/button.h>
@@ -36,9 +38,15 @@ wxWindow* MakeStandIn(wxWindow* parent)
     return new StandInPage(parent, Id);
 }
 
-// A server condition order that no quote touches (last price <= 1); its OrderSysID.
+// A new server condition order that no quote touches (last price <= 1); its OrderSysID.
 std::string PlaceServerCondition(CServiceProxy* proxy)
 {
+    std::set<std::string> known;
+    {
+        std::vector<PlatformStru_OrderInfo> orders;
+        proxy->GetAllOrders(orders);
+        for (const auto& o : orders) known.insert(o.OrderSysID);
+    }
     PlatformStru_InputOrder order = simfront::BuyOpenOne(kInstrument, 3000);
     order.ContingentCondition = '8';
     order.StopPrice = 1;
@@ -52,7 +60,7 @@ std::string PlaceServerCondition(CServiceProxy* proxy)
         std::vector<PlatformStru_OrderInfo> orders;
         proxy->GetAllOrders(orders);
         for (const auto& o : orders)
-            if (o.ContingentCondition == '8' && o.OrderSysID[0]) sysId = o.OrderSysID;
+            if (o.ContingentCondition == '8' && o.OrderSysID[0] && !known.count(o.OrderSysID)) sysId = o.OrderSysID;
         return !sysId.empty();
     });
     if (sysId.empty()) {
@@ -393,6 +401,7 @@ TEST_F(LocalOrderWindows, PageDestroyedWhileReturnsArePostedTakesNoneAndLeaksNon
         while (!stop) {
             CQueryOrderConditionPanel::OnPackage(CQueryOrderConditionPanel::kId, &pkg[0]);
             ++posted;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     wxtest::WaitFor([&] { return posted > 200; });
