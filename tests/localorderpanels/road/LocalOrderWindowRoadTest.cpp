@@ -146,12 +146,17 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     EXPECT_TRUE(xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.fConditionPrice == 2; }, 20s))
         << stored.fConditionPrice << run.Stderr();
 
-    // Run now (sixth entry): the order reaches the front, the record shows the send.
+    // Sent rows shown (the bar's box "已发送"), then run now (sixth entry): the order reaches the
+    // front and the row shows the send.
+    xdrive::Click(wxPoint(main.x + 200, main.y + 966));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
     MenuEntry(row, 6);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 30s))
         << run.Read("front.err");
     EXPECT_TRUE(xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.nSendState != 0; }, 20s));
     EXPECT_EQ(3, stored.nStatus);
+    // The modal confirmation came first.
+    EXPECT_NE(std::string::npos, run.Stderr().find("MODALBOX\t\xE4\xB8\x8B\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4")) << run.Stderr();  // 下单确认
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_RunNow");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
