@@ -11,10 +11,16 @@
 #include <wx/radiobut.h>
 
 #include "LocalOrderPanelsFixture.h"
+#include "RefusedOrder.h"
+#include "terminal/config/CfgMgr.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformStru_Orders.h"
 
 using namespace lopanels;
+
+// The program registers the over-band box's services when the library is linked in.
+extern int qm_LocalOrderPanelsLinked;
+static int* const g_keepServices = &qm_LocalOrderPanelsLinked;
 
 namespace {
 
@@ -413,4 +419,25 @@ TEST_F(LocalOrderWindows, PageDestroyedWhileReturnsArePostedTakesNoneAndLeaksNon
     stop = true;
     poster.join();
     EXPECT_EQ(nullptr, wxWindow::FindWindowById(CQueryOrderConditionPanel::kId));
+}
+
+TEST_F(LocalOrderWindows, RefusedServerConditionBecomesALocalRowWithoutTheBox)
+{
+    OrderCfg* order = CfgMgr::GetInstance()->GetOrderCfg();
+    const bool dlg = order->bReachUpperLimitDlg.value;
+    order->bReachUpperLimitDlg.value = false;
+    ASSERT_NE(nullptr, g_keepServices);
+    ShowWindow();
+    CQueryOrderConditionPanel* page = ConditionPage();
+    ASSERT_EQ(0, page->GetList()->GetItemCount());
+    const CThostFtdcInputOrderField refused = RefusedOrder('8');
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        engine->NotifyServCondInsertFail(&refused, 0, 0);
+    }
+    // Converted at once: the engine's notice lists the new local row.
+    EXPECT_TRUE(wxtest::WaitFor([&] { return RowOf(page, "0,1") >= 0; })) << page->GetList()->GetItemCount();
+    EXPECT_EQ(1, Stored(1).nStatus);
+    EXPECT_EQ(3105, Stored(1).fConditionPrice);
+    order->bReachUpperLimitDlg.value = dlg;
 }
