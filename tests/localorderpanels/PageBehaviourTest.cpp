@@ -102,3 +102,45 @@ TEST_F(LocalOrderWindows, MenuOffersTheRowCommandsOnlyFromTheRowsAndGroupsByThei
     EXPECT_EQ(1u, changes.size());
     cfg->DeleteAllInstrumentGroups();
 }
+
+TEST_F(LocalOrderWindows, FactoryBuildsTheContainerAndEachNoticeReachesThePageOnce)
+{
+    // The registration the program keeps: the module factory makes the window for 8129.
+    extern int qm_LocalOrderPanelsLinked;
+    ASSERT_EQ(0, qm_LocalOrderPanelsLinked);
+    frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(900, 360));
+    auto* host = new wxPanel(frame);
+    frame->Show();
+    ModuleWindowCache cache;
+    wxWindow* page = cache.Get(GID_QUERY_ORDER_CONDITION, host, frame);
+    ASSERT_NE(nullptr, dynamic_cast<CQueryOrderConditionPanel*>(page));
+    container = dynamic_cast<CQueryLocalOrderPanel*>(cache.Get(GID_QUERYLOCAL_ORDER, host, frame));
+    ASSERT_NE(nullptr, container);
+    EXPECT_EQ(container, page->GetParent());
+    EXPECT_EQ(nullptr, cache.Get(GID_QUERY_ORDER_PARKED, host, frame));  // not built yet
+
+    int settings = 0;
+    page->Bind(wxEVT_CFG_CHANGED, [&](wxCommandEvent& e) {
+        ++settings;
+        e.Skip();
+    });
+    // The main window's relay of changed item 11 to the page, and its broadcast to the window.
+    wxCommandEvent relay(wxEVT_CFG_CHANGED, page->GetId());
+    page->GetEventHandler()->ProcessEvent(relay);
+    EXPECT_EQ(1, settings);
+    wxCommandEvent broadcast(wxEVT_CFG_CHANGED, container->GetId());
+    broadcast.StopPropagation();
+    container->GetEventHandler()->ProcessEvent(broadcast);
+    EXPECT_EQ(2, settings);
+
+    // The order entry's notice of a new condition order, as the main window hands it on.
+    const int id = AddCondition(1);
+    wxtest::WaitFor([&] { return static_cast<CQueryOrderConditionPanel*>(page)->GetList()->GetItemCount() == 1; });
+    auto* list = static_cast<CQueryOrderConditionPanel*>(page)->GetList();
+    list->DeleteAllItems();
+    wxCommandEvent added(wxEVT_CONDITION_ORDER_ADDED, GID_ORDER_INSERT_PANEL);
+    added.StopPropagation();
+    page->GetEventHandler()->ProcessEvent(added);
+    EXPECT_EQ(1, list->GetItemCount());
+    EXPECT_EQ(0, RowOf(static_cast<CQueryOrderConditionPanel*>(page), "0," + std::to_string(id)));
+}
