@@ -8,6 +8,7 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
+#include "terminal/localorderpanels/BatchOrderPage.h"
 #include "terminal/localorderpanels/ConditionOrderPage.h"
 #include "terminal/localorderpanels/LocalOrderPage.h"
 #include "terminal/shell/DialogSupport.h"
@@ -54,6 +55,7 @@ std::map<int, CQueryLocalOrderPanel::PageMaker>& Makers()
 {
     static std::map<int, CQueryLocalOrderPanel::PageMaker> makers = {
         {GID_QUERY_ORDER_CONDITION, [](wxWindow* parent) -> wxWindow* { return new CQueryOrderConditionPanel(parent); }},
+        {GID_QUERY_ORDER_BATCH, [](wxWindow* parent) -> wxWindow* { return new CQueryOrderBatchPanel(parent); }},
     };
     return makers;
 }
