@@ -178,7 +178,7 @@ void CQueryLocalOrderPanel::OnShared(wxCommandEvent& event)
 void CQueryLocalOrderPanel::OnSize(wxSizeEvent& event)
 {
     const wxSize client = GetClientSize();
-    for (const auto& p : m_pages) p.second->SetSize(0, 0, client.x, client.y - 22);
+    for (const auto& p : m_pages) p.second->SetSize(0, 0, std::max(0, client.x), std::max(0, client.y - 22));
     for (int id = ID_RADIO_FIRST; id <= ID_SHARED_LAST; ++id)
         if (wxWindow* w = FindWindow(id))
             if (w->GetParent() == this) w->Move(w->GetPosition().x, client.y - (id == ID_SEPARATOR ? 20 : 22));

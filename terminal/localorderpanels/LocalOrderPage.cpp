@@ -1,5 +1,6 @@
 #include "terminal/localorderpanels/LocalOrderPage.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <wx/menu.h>
@@ -63,7 +64,7 @@ void CLocalOrderPage::OnSize(wxSizeEvent& event)
         if (id >= m_setup.firstControl && id <= m_setup.lastControl) child->Move(child->GetPosition().x, -30);
     }
     const wxSize size = GetClientSize();
-    m_list->SetSize(0, 0, size.x, size.y);
+    m_list->SetSize(0, 0, std::max(0, size.x), std::max(0, size.y));
     event.Skip();
 }
 
