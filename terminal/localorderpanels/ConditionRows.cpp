@@ -115,11 +115,12 @@ wxString LocalCell(const LocalConditionOrder& o, int columnId)
     }
 }
 
-wxString ServerCell(const PlatformStru_OrderInfo& o, int columnId)
+namespace {
+
+template <class Order>
+wxString OrderFields(const Order& o, int columnId)
 {
     switch (columnId) {
-    case 1: return Formatted("OIP_SERVERCONDORD", "%s", Field(o.OrderSysID).c_str());
-    case 2: return qm::LanguageTextToWx(CFieldValueTool::OrderStatus2String(o.OrderStatus));
     case 5: return qm::GbkToWx(Field(o.InstrumentID));
     case 6: return Text(o.Direction == '0' ? "OLS_BUY" : "OLS_SELL");
     case 7:
@@ -130,6 +131,20 @@ wxString ServerCell(const PlatformStru_OrderInfo& o, int columnId)
         wxString text = o.OrderPriceType == '1' ? Text("OLS_MARKET") : wxString(Double2String(o.LimitPrice));
         return text.Trim(true);
     }
+    default: return wxString();
+    }
+}
+
+} // namespace
+
+wxString OrderFieldCell(const PlatformStru_OrderInfo& order, int columnId) { return OrderFields(order, columnId); }
+wxString OrderFieldCell(const PlatformStru_InputOrder& order, int columnId) { return OrderFields(order, columnId); }
+
+wxString ServerCell(const PlatformStru_OrderInfo& o, int columnId)
+{
+    switch (columnId) {
+    case 1: return Formatted("OIP_SERVERCONDORD", "%s", Field(o.OrderSysID).c_str());
+    case 2: return qm::LanguageTextToWx(CFieldValueTool::OrderStatus2String(o.OrderStatus));
     case 12: {
         for (const ServerCondition& c : kServerConditions)
             if (c.code == o.ContingentCondition) return Text(c.priceKey) + c.op + Double2String(o.StopPrice);
@@ -137,7 +152,18 @@ wxString ServerCell(const PlatformStru_OrderInfo& o, int columnId)
     }
     case 13: return qm::GbkToWx(Field(o.InsertTime));
     case 14: return qm::GbkToWx(Field(o.StatusMsg));
-    default: return wxString();
+    default: return OrderFieldCell(o, columnId);
+    }
+}
+
+wxString BatchCell(const LocalBatchOrder& o, int columnId)
+{
+    switch (columnId) {
+    case 1: return wxString::Format("%d", o.nBatchNum);
+    case 2: return wxString::Format("%d", o.nSequence);
+    case 3: return wxString::Format("%d", o.RequestID);
+    case 4: return o.nSendState >= 0 && o.nSendState <= 6 ? Text(kSendState[o.nSendState]) : wxString();
+    default: return OrderFieldCell(o.req, columnId);
     }
 }
 

@@ -25,6 +25,13 @@ std::set<std::string> ServerLegSysIds(const std::map<int, LocalPLDetail>& detail
 wxString LocalCell(const LocalConditionOrder& order, int columnId);
 wxString ServerCell(const PlatformStru_OrderInfo& order, int columnId);
 
+// The cells of the order's own fields (columns 5 to 10: instrument, direction, offset, hedge,
+// volume, price) of a server order or an input order; empty for other columns.
+wxString OrderFieldCell(const PlatformStru_OrderInfo& order, int columnId);
+wxString OrderFieldCell(const PlatformStru_InputOrder& order, int columnId);
+// Batch page cells (columns 1 to 10).
+wxString BatchCell(const LocalBatchOrder& order, int columnId);
+
 // "<kind>,<id>".
 std::string LocalKey(int qmid);
 std::string ServerKey(const PlatformStru_OrderInfo& order);

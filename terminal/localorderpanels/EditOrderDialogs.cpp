@@ -1,5 +1,6 @@
 #include "terminal/localorderpanels/EditOrderDialogs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -103,7 +104,15 @@ bool CEditOrderDialogFrame::Navigate(int keyCode, bool shift)
     else if (enter || down) next = i + 1 < n ? i + 1 : i;
     else if (up) next = i > 0 ? i - 1 : i;
     if (next != i)
-        if (wxWindow* target = FindWindow(m_FocusOrder[next])) target->SetFocus();
+        if (wxWindow* target = FindWindow(m_FocusOrder[next])) {
+            target->SetFocus();
+            // An entry may take the focus back while the toolkit finishes its key: set it again.
+            const int id = m_FocusOrder[next];
+            CallAfter([this, id] {
+                if (wxWindow* w = FindWindow(id))
+                    if (wxWindow::FindFocus() != w) w->SetFocus();
+            });
+        }
     return true;
 }
 
@@ -153,9 +162,17 @@ CEditOrderConditionDailog::CEditOrderConditionDailog(wxWindow* parent, const wxS
     // The trigger: price source, comparison, trigger price.
     auto* cond = new wxPanel(this, wxID_ANY, wxPoint(5, 159), wxSize(174, 54));
     const char* const sources[] = {"OIP_LASTPRICE", "OLS_BIDPRICE", "OLS_ASKPRICE"};
-    for (int i = 0; i < 3; ++i)
-        m_source[i] = new wxRadioButton(cond, ID_LAST + i, PageText(sources[i]), wxPoint(i * 58, 0), wxSize(58, 20),
+    // The radios keep their 58 pixels unless their labels need more; the dialog then widens.
+    int radioX = 0;
+    for (int i = 0; i < 3; ++i) {
+        m_source[i] = new wxRadioButton(cond, ID_LAST + i, PageText(sources[i]), wxPoint(radioX, 0), wxSize(58, 20),
                                         i == 0 ? wxRB_GROUP : 0);
+        const int width = std::max(58, m_source[i]->GetBestSize().x);
+        m_source[i]->SetSize(width, 20);
+        radioX += width;
+    }
+    const int extra = std::max(0, radioX - 174);
+    cond->SetSize(174 + extra, 54);
     m_compare = new wxChoice(cond, ID_COMPARE, wxPoint(0, 24), wxSize(60, 21));
     for (const char* key : {"OLS_OP_SMEQU", "OLS_OP_LARGEEQU", "OLS_OP_SM", "OLS_OP_LARGE"}) m_compare->Append(PageText(key));
     m_trigger = new wxTextCtrl(cond, ID_TRIGGER, wxString(), wxPoint(64, 24), wxSize(108, 21));
@@ -165,7 +182,7 @@ CEditOrderConditionDailog::CEditOrderConditionDailog(wxWindow* parent, const wxS
     new wxButton(this, ID_OK, PageText("OK"), wxPoint(29, 216), wxSize(60, 26));
     new wxButton(this, ID_CANCEL, PageText("CANCEL"), wxPoint(93, 216), wxSize(60, 26));
     Bind(wxEVT_BUTTON, &CEditOrderConditionDailog::OnOK, this, ID_OK);
-    SetSize(190, 284);
+    SetSize(190 + extra, 284);
     AdjustHeightForCaption(this);
     m_FocusOrder = {ID_DIRECTION, ID_OFFSET, ID_PRICE, ID_VOLUME, ID_ACCOUNT, ID_COMPARE, ID_TRIGGER, ID_OK, ID_CANCEL};
 }
@@ -240,7 +257,7 @@ bool CEditOrderConditionDailog::FieldKey(int focusedId, int keyCode)
 
 wxString CEditOrderConditionDailog::InputLogText() const
 {
-    return wxString::Format("标准下单数据：合约=[%s], 买卖=[%s], 开平=[%s], 价格=[%s], 数量=[%s], 账号=[%s], 投保=[%s]\n",
+    return wxString::Format(wxString::FromUTF8("标准下单数据：合约=[%s], 买卖=[%s], 开平=[%s], 价格=[%s], 数量=[%s], 账号=[%s], 投保=[%s]\n"),
                             m_contract->GetValue(), m_direction->GetStringSelection(), m_offset->GetStringSelection(),
                             m_price->GetValue(), m_volume->GetValue(), m_account->GetValue(), m_hedge->GetLabel());
 }
@@ -250,7 +267,7 @@ wxString CEditOrderConditionDailog::ConditionLogText() const
     wxString source;
     for (wxRadioButton* r : m_source)
         if (r->GetValue()) source = r->GetLabel();
-    return wxString::Format("价格类型=[%s], 条件类型=[%s], 触发价格=[%s], 是否在服务器上运行=[否]", source,
+    return wxString::Format(wxString::FromUTF8("价格类型=[%s], 条件类型=[%s], 触发价格=[%s], 是否在服务器上运行=[否]"), source,
                             m_compare->GetStringSelection(), m_trigger->GetValue());
 }
 
@@ -285,7 +302,7 @@ void CEditOrderConditionDailog::OnOK(wxCommandEvent&)
     src.fPrice = price;
     src.nVolume = volume;
     src.nHedgeStatus = m_HedgeIndex;
-    views::LogUserOperation(qm::WxToGbk("用户编辑条件单，对话框中单击[确认]确认\n" + InputLogText() + ConditionLogText()));
+    views::LogUserOperation(qm::WxToGbk(wxString::FromUTF8("用户编辑条件单，对话框中单击[确认]确认\n") + InputLogText() + ConditionLogText()));
     Finish(wxID_OK);
 }
 

@@ -8,6 +8,7 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
+#include "terminal/localorderpanels/BatchOrderPage.h"
 #include "terminal/localorderpanels/ConditionOrderPage.h"
 #include "terminal/localorderpanels/LocalOrderPage.h"
 #include "terminal/shell/DialogSupport.h"
@@ -54,6 +55,7 @@ std::map<int, CQueryLocalOrderPanel::PageMaker>& Makers()
 {
     static std::map<int, CQueryLocalOrderPanel::PageMaker> makers = {
         {GID_QUERY_ORDER_CONDITION, [](wxWindow* parent) -> wxWindow* { return new CQueryOrderConditionPanel(parent); }},
+        {GID_QUERY_ORDER_BATCH, [](wxWindow* parent) -> wxWindow* { return new CQueryOrderBatchPanel(parent); }},
     };
     return makers;
 }
@@ -176,7 +178,7 @@ void CQueryLocalOrderPanel::OnShared(wxCommandEvent& event)
 void CQueryLocalOrderPanel::OnSize(wxSizeEvent& event)
 {
     const wxSize client = GetClientSize();
-    for (const auto& p : m_pages) p.second->SetSize(0, 0, client.x, client.y - 22);
+    for (const auto& p : m_pages) p.second->SetSize(0, 0, std::max(0, client.x), std::max(0, client.y - 22));
     for (int id = ID_RADIO_FIRST; id <= ID_SHARED_LAST; ++id)
         if (wxWindow* w = FindWindow(id))
             if (w->GetParent() == this) w->Move(w->GetPosition().x, client.y - (id == ID_SEPARATOR ? 20 : 22));

@@ -1,5 +1,6 @@
 #include "terminal/localorderpanels/LocalOrderPage.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <wx/menu.h>
@@ -63,7 +64,7 @@ void CLocalOrderPage::OnSize(wxSizeEvent& event)
         if (id >= m_setup.firstControl && id <= m_setup.lastControl) child->Move(child->GetPosition().x, -30);
     }
     const wxSize size = GetClientSize();
-    m_list->SetSize(0, 0, size.x, size.y);
+    m_list->SetSize(0, 0, std::max(0, size.x), std::max(0, size.y));
     event.Skip();
 }
 
@@ -193,9 +194,9 @@ void GetListAllRowsLogText(wxExtGenericListCtrl* list, wxString& text)
     }
 }
 
-void WritePageUserLine(const wxString& prefix, const wxString& rows)
+void WritePageUserLine(const char* prefixUtf8, const wxString& rows)
 {
-    views::LogUserOperation(qm::WxToGbk(prefix + "\n\"\n" + rows + "\n\""));
+    views::LogUserOperation(qm::WxToGbk(wxString::FromUTF8(prefixUtf8) + "\n\"\n" + rows + "\n\""));
 }
 
 wxString PageText(const char* key) { return LangText(key); }

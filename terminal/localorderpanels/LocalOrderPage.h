@@ -87,8 +87,8 @@ wxString GetListRowLogText(long row, wxExtGenericListCtrl* list);
 void GetListRowLogText(long row, wxString& text, wxExtGenericListCtrl* list);
 // Every row's text, joined by "\n".
 void GetListAllRowsLogText(wxExtGenericListCtrl* list, wxString& text);
-// prefix "\n\"\n" rows "\n\"": the user-operation line of a page command.
-void WritePageUserLine(const wxString& prefix, const wxString& rows);
+// prefix "\n\"\n" rows "\n\"": the user-operation line of a page command (prefix in UTF-8).
+void WritePageUserLine(const char* prefixUtf8, const wxString& rows);
 // The language text of a key, and a modal box by keys (tests answer it through the shell's hook).
 wxString PageText(const char* key);
 int PageBox(const char* textKey, const char* captionKey, long style, wxWindow* parent = nullptr);

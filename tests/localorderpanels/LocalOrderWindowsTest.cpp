@@ -2,6 +2,8 @@
 // of both kinds under the boxes, the commands with their boxes, the returns that reload it,
 // and a page destroyed while returns are still posted.
 #include <atomic>
+#include <chrono>
+#include <set>
 #include <thread>
 
 #include <wx/button.h>
@@ -9,10 +11,16 @@
 #include <wx/radiobut.h>
 
 #include "LocalOrderPanelsFixture.h"
+#include "RefusedOrder.h"
+#include "terminal/config/CfgMgr.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformStru_Orders.h"
 
 using namespace lopanels;
+
+// The program registers the over-band box's services when the library is linked in.
+extern int qm_LocalOrderPanelsLinked;
+static int* const g_keepServices = &qm_LocalOrderPanelsLinked;
 
 namespace {
 
@@ -36,9 +44,15 @@ wxWindow* MakeStandIn(wxWindow* parent)
     return new StandInPage(parent, Id);
 }
 
-// A server condition order that no quote touches (last price <= 1); its OrderSysID.
+// A new server condition order that no quote touches (last price <= 1); its OrderSysID.
 std::string PlaceServerCondition(CServiceProxy* proxy)
 {
+    std::set<std::string> known;
+    {
+        std::vector<PlatformStru_OrderInfo> orders;
+        proxy->GetAllOrders(orders);
+        for (const auto& o : orders) known.insert(o.OrderSysID);
+    }
     PlatformStru_InputOrder order = simfront::BuyOpenOne(kInstrument, 3000);
     order.ContingentCondition = '8';
     order.StopPrice = 1;
@@ -52,7 +66,7 @@ std::string PlaceServerCondition(CServiceProxy* proxy)
         std::vector<PlatformStru_OrderInfo> orders;
         proxy->GetAllOrders(orders);
         for (const auto& o : orders)
-            if (o.ContingentCondition == '8' && o.OrderSysID[0]) sysId = o.OrderSysID;
+            if (o.ContingentCondition == '8' && o.OrderSysID[0] && !known.count(o.OrderSysID)) sysId = o.OrderSysID;
         return !sysId.empty();
     });
     if (sysId.empty()) {
@@ -393,6 +407,7 @@ TEST_F(LocalOrderWindows, PageDestroyedWhileReturnsArePostedTakesNoneAndLeaksNon
         while (!stop) {
             CQueryOrderConditionPanel::OnPackage(CQueryOrderConditionPanel::kId, &pkg[0]);
             ++posted;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     wxtest::WaitFor([&] { return posted > 200; });
@@ -404,4 +419,25 @@ TEST_F(LocalOrderWindows, PageDestroyedWhileReturnsArePostedTakesNoneAndLeaksNon
     stop = true;
     poster.join();
     EXPECT_EQ(nullptr, wxWindow::FindWindowById(CQueryOrderConditionPanel::kId));
+}
+
+TEST_F(LocalOrderWindows, RefusedServerConditionBecomesALocalRowWithoutTheBox)
+{
+    OrderCfg* order = CfgMgr::GetInstance()->GetOrderCfg();
+    const bool dlg = order->bReachUpperLimitDlg.value;
+    order->bReachUpperLimitDlg.value = false;
+    ASSERT_NE(nullptr, g_keepServices);
+    ShowWindow();
+    CQueryOrderConditionPanel* page = ConditionPage();
+    ASSERT_EQ(0, page->GetList()->GetItemCount());
+    const CThostFtdcInputOrderField refused = RefusedOrder('8');
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        engine->NotifyServCondInsertFail(&refused, 0, 0);
+    }
+    // Converted at once: the engine's notice lists the new local row.
+    EXPECT_TRUE(wxtest::WaitFor([&] { return RowOf(page, "0,1") >= 0; })) << page->GetList()->GetItemCount();
+    EXPECT_EQ(1, Stored(1).nStatus);
+    EXPECT_EQ(3105, Stored(1).fConditionPrice);
+    order->bReachUpperLimitDlg.value = dlg;
 }

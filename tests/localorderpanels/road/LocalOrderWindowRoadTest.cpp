@@ -1,0 +1,164 @@
+// The local orders window in the built program against a spawned front: the day's file of the
+// demo user holds a local condition order; the window's tab shows it on the condition page, and
+// the page's commands change the row and the file.
+#include <cstring>
+#include <regex>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+#include <wx/uiaction.h>
+
+#include "terminal/config/ProgramPaths.h"
+#include "terminal/localorder/LocalOrderService.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The trading day the front announces when it listens.
+std::string FrontTradingDay(const ProgramRun& run)
+{
+    std::string day;
+    xdrive::WaitUntil(
+        [&] {
+            std::smatch m;
+            const std::string err = run.Read("front.err");
+            if (!std::regex_search(err, m, std::regex("trading day ([0-9]{8})"))) return false;
+            day = m[1];
+            return true;
+        },
+        20s);
+    return day;
+}
+
+// The demo user's file of the day with one active condition order that no quote fires.
+void WriteConditionOrder(const ProgramRun& run, const std::string& day)
+{
+    qm::ScopedProgramDir dir(run.Dir());
+    CLocalOrderService engine;
+    engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
+    CCritSecGuard guard(engine.GetMutex());
+    LocalConditionOrder o;
+    std::memset(static_cast<void*>(&o), 0, sizeof o);
+    std::strcpy(o.InstrumentID, "rb2510");
+    std::strcpy(o.orderSrc.InstrumentID, "rb2510");
+    o.orderSrc.nSourceKind = 1;
+    o.orderSrc.bIsBuy = 1;
+    o.orderSrc.fPrice = 3000;
+    o.orderSrc.nVolume = 1;
+    o.nPriceType = 1;
+    o.nConditionType = 1;
+    o.fConditionPrice = 1;
+    o.nStatus = 1;
+    EXPECT_EQ(1, engine.OrderConditionAdd(o));
+    EXPECT_EQ(1, engine.SaveDataFile());
+}
+
+// The stored condition record of the saved file.
+bool ReadCondition(const std::string& file, LocalConditionOrder& out)
+{
+    LocalOrderDataFileHeader h;
+    if (file.size() < sizeof h) return false;
+    std::memcpy(&h, file.data(), sizeof h);
+    if (h.Condition.nCount != 1 || static_cast<size_t>(h.Condition.nOffset) + sizeof out > file.size()) return false;
+    std::memcpy(static_cast<void*>(&out), file.data() + h.Condition.nOffset, sizeof out);
+    return true;
+}
+
+// Pixels of the container's ivory (255, 255, 240) in the rectangle.
+int IvoryPixels(const wxRect& rect)
+{
+    const wxImage img = xdrive::GrabScreen(rect);
+    int n = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 255 && img.GetBlue(x, y) == 240) ++n;
+    return n;
+}
+
+// A right click at the point, then the menu's n-th entry (separators are skipped) by keys.
+void MenuEntry(const wxPoint& at, int n)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(at + wxPoint(0, 100));
+    sim.MouseMove(at);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    wxMilliSleep(500);
+    for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}
+
+} // namespace
+
+TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
+{
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    ASSERT_TRUE(run.StartFront());
+    const std::string day = FrontTradingDay(run);
+    ASSERT_EQ(8u, day.size()) << run.Read("front.err");
+    WriteConditionOrder(run, day);
+    const std::string file = "userdata/880001_" + day + ".Dat";
+    ASSERT_TRUE(run.StartTerminal());
+    const unsigned long window = LogInToMainWindow(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 10s));
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    // The local orders tab, last of the lower left notebook.
+    xdrive::Click(wxPoint(main.x + 390, main.y + 544));
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "LocalOrderWindowRoad_ConditionPage");
+    const wxPoint row(main.x + 200, main.y + 592);
+    LocalConditionOrder stored;
+    auto statusIs = [&](int status) {
+        return xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.nStatus == status; }, 20s);
+    };
+    // Pause (fourth entry: query, edit, cancel, pause), then activate.
+    MenuEntry(row, 4);
+    EXPECT_TRUE(statusIs(0)) << stored.nStatus;
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "LocalOrderWindowRoad_Paused");
+    MenuEntry(row, 5);
+    EXPECT_TRUE(statusIs(1)) << stored.nStatus;
+
+    // Edit: the dialog moves the trigger price to 2.
+    MenuEntry(row, 2);
+    const std::string title = "\xE4\xBF\xAE\xE6\x94\xB9\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x9D\xA1\xE4\xBB\xB6\xE5\x8D\x95 1";  // 修改本地条件单 1
+    unsigned long dialogWindow = 0;
+    const wxRect dialog = xdrive::WaitForWindow(title, 20s);
+    ASSERT_FALSE(dialog.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::FindWindowRect(title, &dialogWindow);
+    xdrive::WaitScreenStable(dialog, 300ms, 10s);
+    xdrive::Screenshot(dialog, "LocalOrderWindowRoad_EditDialog");
+    xdrive::Click(wxPoint(dialog.x + 5 + 64 + 50, dialog.y + 159 + 24 + 10));
+    xdrive::KeyWith('A', wxMOD_CONTROL);
+    xdrive::Type("2");
+    xdrive::WaitScreenStable(dialog, 300ms, 10s);
+    xdrive::Screenshot(dialog, "LocalOrderWindowRoad_EditTyped");
+    // Tab walks from the trigger price to OK; the space bar presses it.
+    xdrive::Key(WXK_TAB);
+    xdrive::Key(WXK_SPACE);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.fConditionPrice == 2; }, 20s))
+        << stored.fConditionPrice << run.Stderr();
+
+    // Sent rows shown (the bar's box "已发送"), then run now (sixth entry): the order reaches the
+    // front and the row shows the send.
+    xdrive::Click(wxPoint(main.x + 200, main.y + 966));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    MenuEntry(row, 6);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 30s))
+        << run.Read("front.err");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.nSendState != 0; }, 20s));
+    EXPECT_EQ(3, stored.nStatus);
+    // The modal confirmation came first.
+    EXPECT_NE(std::string::npos, run.Stderr().find("MODALBOX\t\xE4\xB8\x8B\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4")) << run.Stderr();  // 下单确认
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "LocalOrderWindowRoad_RunNow");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
