@@ -130,6 +130,8 @@ TEST(BankTransferPanel, OneBankChosenInputChecksAndTheRequestSent) {
         {"hex", 1, "qm666666", "0x10", "BT_ERROR_AMOUNT"},
         {"infinity", 1, "qm666666", "inf", "BT_ERROR_AMOUNT"},
         {"bank to futures", 1, "qm666666", "  100", nullptr},
+        {"exponent reads its digits", 1, "qm666666", "1e6", nullptr},
+        {"a decimal amount", 1, "qm666666", "100.5", nullptr},
         {"futures to bank", 2, "qm666666", "50abc", nullptr},
         {"balance", 0, "qm666666", "", nullptr},
     };
@@ -157,9 +159,11 @@ TEST(BankTransferPanel, OneBankChosenInputChecksAndTheRequestSent) {
     }
     // What went out: trade code, bank from the register, passwords (the bank's as typed), amount.
     ASSERT_EQ(1u, f.svr.toBank.size());
-    ASSERT_EQ(1u, f.svr.toFutures.size());
+    ASSERT_EQ(3u, f.svr.toFutures.size());
     EXPECT_STREQ("202001", f.svr.toFutures[0].TradeCode);
     EXPECT_DOUBLE_EQ(100, f.svr.toFutures[0].TradeAmount);
+    EXPECT_DOUBLE_EQ(1, f.svr.toFutures[1].TradeAmount);
+    EXPECT_DOUBLE_EQ(100.5, f.svr.toFutures[2].TradeAmount);
     const CThostFtdcReqTransferField& out = f.svr.toBank[0];
     EXPECT_STREQ("202002", out.TradeCode);
     EXPECT_STREQ("1", out.BankID);
