@@ -92,13 +92,21 @@ const std::string kSaveTitle = "\xE5\x8F\xA6\xE5\xAD\x98\xE4\xB8\xBA";  // Âè¶Â≠
 bool SaveStatementAs(const wxPoint& page, const std::string& path) {
     xdrive::Click(page + wxPoint(182, 62));
     unsigned long dlg = 0;
-    if (xdrive::WaitForWindow(kSaveTitle, 20s).IsEmpty()) return false;
+    const wxRect rect = xdrive::WaitForWindow(kSaveTitle, 20s);
+    if (rect.IsEmpty()) return false;
     xdrive::FindWindowRect(kSaveTitle, &dlg);
+    xdrive::WaitScreenStable(rect, 500ms, 10s);
     xdrive::Focus(dlg);
     xdrive::KeyWith('A', wxMOD_CONTROL);
     xdrive::Type(path);
-    xdrive::Key(WXK_RETURN);
-    return xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSaveTitle).IsEmpty(); }, 20s);
+    // The chooser may take a first Enter for a completion of the typed folder: one more Enter
+    // when it is still there a while later.
+    for (int i = 0; i < 3; ++i) {
+        xdrive::WaitScreenStable(rect, 300ms, 3s);
+        xdrive::Key(WXK_RETURN);
+        if (xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSaveTitle).IsEmpty(); }, 5s)) return true;
+    }
+    return false;
 }
 
 std::string ReadWhole(const std::string& path) {
