@@ -135,3 +135,38 @@ TEST(AccountPageHost, WithoutTheSidePaneShapeTheFloatingHostTakesThePage) {
     Drain();
     for (wxWindow* w : wxTopLevelWindows) EXPECT_NE(title, w->GetLabel());
 }
+
+TEST(BankFutureTransferCommand, EachUseReplacesTheKeptDialogAndTheWindowClosesWithOneKept) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    HostFixture f(kStandardLayout);
+    f.page.svr.AddBank("1", PageFixture::Gbk("工商银行"), "6222020200112233445", "CNY");
+    std::vector<wxDialog*> shown;
+    auto closeWhenShown = [&] {
+        wxTheApp->CallAfter([&] {
+            wxDialog* dlg = f.frame->BankFutureTransferDialog();
+            ASSERT_NE(nullptr, dlg);
+            EXPECT_TRUE(dlg->IsModal());
+            shown.push_back(dlg);
+            wxtest::Settle(dlg);
+            wxCommandEvent cancel(wxEVT_BUTTON, 5101);
+            dlg->GetEventHandler()->ProcessEvent(cancel);
+        });
+    };
+    for (int use = 0; use < 2; ++use) {
+        closeWhenShown();
+        wxCommandEvent command(wxEVT_MENU, 111);
+        f.frame->GetEventHandler()->ProcessEvent(command);
+        Drain();
+    }
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_NE(shown[0], shown[1]);
+    // One transfer dialog window exists: the second, hidden and kept.
+    int dialogs = 0;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w->GetLabel() == PageFixture::Text("BankTransfer_DLGTitle")) ++dialogs;
+    EXPECT_EQ(1, dialogs);
+    EXPECT_FALSE(shown[1]->IsShown());
+    EXPECT_TRUE(f.page.svr.IsSubscribed(BID_RtnFromBankToFutureByFuture, 8117));
+    f.frame->DestroyBankFutureTransferDialog();
+    EXPECT_FALSE(f.page.svr.IsSubscribed(BID_RtnFromBankToFutureByFuture, 8117));
+}

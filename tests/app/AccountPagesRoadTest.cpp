@@ -92,13 +92,21 @@ const std::string kSaveTitle = "\xE5\x8F\xA6\xE5\xAD\x98\xE4\xB8\xBA";  // 另�
 bool SaveStatementAs(const wxPoint& page, const std::string& path) {
     xdrive::Click(page + wxPoint(182, 62));
     unsigned long dlg = 0;
-    if (xdrive::WaitForWindow(kSaveTitle, 20s).IsEmpty()) return false;
+    const wxRect rect = xdrive::WaitForWindow(kSaveTitle, 20s);
+    if (rect.IsEmpty()) return false;
     xdrive::FindWindowRect(kSaveTitle, &dlg);
+    xdrive::WaitScreenStable(rect, 500ms, 10s);
     xdrive::Focus(dlg);
     xdrive::KeyWith('A', wxMOD_CONTROL);
     xdrive::Type(path);
-    xdrive::Key(WXK_RETURN);
-    return xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSaveTitle).IsEmpty(); }, 20s);
+    // The chooser may take a first Enter for a completion of the typed folder: one more Enter
+    // when it is still there a while later.
+    for (int i = 0; i < 3; ++i) {
+        xdrive::WaitScreenStable(rect, 300ms, 3s);
+        xdrive::Key(WXK_RETURN);
+        if (xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSaveTitle).IsEmpty(); }, 5s)) return true;
+    }
+    return false;
 }
 
 std::string ReadWhole(const std::string& path) {
@@ -270,3 +278,82 @@ TEST(AccountPagesRoad, PasswordChangedAndTheNextLoginTakesTheNewOne) {
     EXPECT_NE(0u, ConfirmToMainWindow()) << xdrive::MappedTitles() << run.Stderr();
 }
 
+
+// Command 111 of the second built-in layout's menu bar (style 0): the transfer dialog moves
+// money in at the front, lists the notice and the serials, and the funds are asked for again.
+TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
+    ProgramRun run;
+    {
+        // The terminal starts with the second built-in layout as its layout.
+        const std::string layout = ReadWhole(std::string(QM_BIN_DIR) + "/layout/2.layout");
+        ASSERT_FALSE(layout.empty());
+        FILE* f = std::fopen((run.Dir() + "/layout.xml").c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        std::fwrite(layout.data(), 1, layout.size(), f);
+        std::fclose(f);
+    }
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = Enlarge(window);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    WaitForLoginQueries(run);
+    const std::string title = "\xE9\x93\xB6\xE6\x9C\x9F\xE8\xBD\xAC\xE8\xB4\xA6";  // 银期转账
+    MenuCommand(window, 1, 0);
+    wxRect dlg = xdrive::WaitForWindow(title, 20s);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
+    unsigned long dialog = 0;
+    xdrive::FindWindowRect(title, &dialog);
+    EXPECT_EQ(320, dlg.width);
+    xdrive::WaitScreenStable(dlg, 500ms, 10s);
+    const wxPoint at = dlg.GetTopLeft();
+    xdrive::Focus(dialog);
+    xdrive::Click(at + wxPoint(195, 65));
+    xdrive::Type("qm666666");
+    xdrive::Click(at + wxPoint(195, 90));
+    xdrive::Type("123456");
+    xdrive::Click(at + wxPoint(195, 115));
+    xdrive::Type("100");
+    xdrive::Screenshot(dlg, "AccountPagesRoad_TransferDialogNarrow");
+    const size_t fundsQueries = Count(run.Read("front.err"), "query ReqQryTradingAccount");
+    xdrive::Click(at + wxPoint(235, 207));  // bank to futures
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return run.Read("front.err").find("bank-to-futures account=880001 bank=1 amount=100.00") != std::string::npos; },
+        20s))
+        << run.Read("front.err");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find("ProcessRcvRspTransfer: BID=49") != std::string::npos; },
+                                  20s));
+    // The main window asks for the funds again.
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return Count(run.Read("front.err"), "query ReqQryTradingAccount") > fundsQueries; }, 120s));
+    // Futures to bank 50, the bank balance, then the serials in the wide form.
+    xdrive::Click(at + wxPoint(195, 115));
+    xdrive::KeyWith('A', wxMOD_CONTROL);
+    xdrive::Type("50");
+    xdrive::Click(at + wxPoint(80, 207));
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return run.Read("front.err").find("futures-to-bank account=880001 bank=1 amount=50.00") != std::string::npos; },
+        20s))
+        << run.Read("front.err");
+    xdrive::Click(at + wxPoint(80, 172));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find("ProcessRcvRspTransfer: BID=51") != std::string::npos; },
+                                  120s));
+    const size_t serials = Count(run.Read("front.err"), "query ReqQryTransferSerial");
+    xdrive::Click(at + wxPoint(80, 242));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).width == 800; }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return Count(run.Read("front.err"), "query ReqQryTransferSerial") > serials; }, 120s));
+    dlg = xdrive::FindWindowRect(title);
+    xdrive::WaitUntil([] { return false; }, 2s);
+    xdrive::WaitScreenStable(dlg, 500ms, 10s);
+    xdrive::Screenshot(dlg, "AccountPagesRoad_TransferDialogWide");
+    // Close hides it; a second use makes a new one; the main window closes with one kept.
+    xdrive::Click(at + wxPoint(235, 242));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 10s));
+    MenuCommand(window, 1, 0);
+    EXPECT_FALSE(xdrive::WaitForWindow(title, 20s).IsEmpty());
+    xdrive::FindWindowRect(title, &dialog);
+    ASSERT_TRUE(xdrive::SendCloseRequest(dialog));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}

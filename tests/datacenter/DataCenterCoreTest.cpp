@@ -14,6 +14,7 @@
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PackageArrival.h"
+#include "terminal/trading/ReplyPackages.h"
 #include "terminal/util/PackageCache.h"
 #include "tests/util/LogTestFixture.h"
 #include "tests/util/ThreadCost.h"
@@ -346,3 +347,27 @@ TEST_F(DataCenterCore, IdleWorkThreadSleepsUntilAPackageOrTheStop) {
 }
 
 }  // namespace
+
+// The account pages subscribe their answers (2, 3, 32) with the send-now flag: nothing of an
+// earlier answer comes back, only what is dispatched afterwards.
+TEST_F(DataCenterCore, SendNowBringsNoEarlierPasswordOrStatementAnswer) {
+    alignas(8) char pkg[1024];
+    auto dispatch = [&](int32_t bid) {
+        std::memset(pkg, 0, sizeof pkg);
+        if (bid == 2) InitUserPasswordUpdateRsp(reinterpret_cast<Package_RspUserPasswordUpdate*>(pkg));
+        if (bid == 3) InitTradingAccountPasswordUpdateRsp(reinterpret_cast<Package_RspTradingAccountPasswordUpdate*>(pkg));
+        if (bid == 32) InitSettlementInfoPackage(reinterpret_cast<Package_RspQrySettlementInfo*>(pkg));
+        return center->DispatchPackage(pkg, reinterpret_cast<BusinessHead*>(pkg)->Size);
+    };
+    for (int32_t bid : {2, 3, 32}) {
+        SCOPED_TRACE(bid);
+        g_calls.clear();
+        dispatch(bid);
+        ASSERT_EQ(center->SubscribeBusinessData(bid, 8115, Record, true), 0);
+        EXPECT_TRUE(g_calls.empty());
+        dispatch(bid);
+        ASSERT_EQ(1u, g_calls.size());
+        EXPECT_EQ(bid, g_calls[0].bid);
+        center->UnSubscribeBusinessData(bid, 8115);
+    }
+}

@@ -130,6 +130,8 @@ TEST(BankTransferPanel, OneBankChosenInputChecksAndTheRequestSent) {
         {"hex", 1, "qm666666", "0x10", "BT_ERROR_AMOUNT"},
         {"infinity", 1, "qm666666", "inf", "BT_ERROR_AMOUNT"},
         {"bank to futures", 1, "qm666666", "  100", nullptr},
+        {"exponent reads its digits", 1, "qm666666", "1e6", nullptr},
+        {"a decimal amount", 1, "qm666666", "100.5", nullptr},
         {"futures to bank", 2, "qm666666", "50abc", nullptr},
         {"balance", 0, "qm666666", "", nullptr},
     };
@@ -157,9 +159,11 @@ TEST(BankTransferPanel, OneBankChosenInputChecksAndTheRequestSent) {
     }
     // What went out: trade code, bank from the register, passwords (the bank's as typed), amount.
     ASSERT_EQ(1u, f.svr.toBank.size());
-    ASSERT_EQ(1u, f.svr.toFutures.size());
+    ASSERT_EQ(3u, f.svr.toFutures.size());
     EXPECT_STREQ("202001", f.svr.toFutures[0].TradeCode);
     EXPECT_DOUBLE_EQ(100, f.svr.toFutures[0].TradeAmount);
+    EXPECT_DOUBLE_EQ(1, f.svr.toFutures[1].TradeAmount);
+    EXPECT_DOUBLE_EQ(100.5, f.svr.toFutures[2].TradeAmount);
     const CThostFtdcReqTransferField& out = f.svr.toBank[0];
     EXPECT_STREQ("202002", out.TradeCode);
     EXPECT_STREQ("1", out.BankID);
@@ -402,4 +406,64 @@ TEST(BankFutureTransferDlg, TheWindowMadeLastReceivesAndEitherGoingEndsBoth) {
     delete again;
     panel->Destroy();
     Drain();
+}
+
+TEST(BankCore, RefusalsOfTheFrontAndTheBank) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    BankFixture f;
+    auto* dlg = new CBankFutureTransferDlg(f.top);
+    struct Case {
+        const char* name;
+        int bid;
+        int errorId;
+        const char* msgUtf8;
+        const char* boxCaption;    // null: no box
+        const char* popupTitle;    // null: no pop-up entry
+    } cases[] = {
+        {"wrong fund password", BID_RspFromBankToFutureByFuture, 2001, "CTP:资金密码错误", "BankTransfer_MSG2", nullptr},
+        {"wrong bank password", BID_RspFromBankToFutureByFuture, 1035, "CTP:银期转账：银行密码错误", "BankTransfer_MSG2", nullptr},
+        {"above the quota", BID_RspFromFutureToBankByFuture, 31, "CTP:资金不足", "BankTransfer_MSG2", nullptr},
+        {"bank short of money", BID_RtnFromBankToFutureByFuture, 1036, "CTP:银期转账：银行账户余额不足", nullptr,
+         "BankTransfer_MSG7"},
+        {"quota at the bank's notice", BID_RtnFromFutureToBankByFuture, 31, "CTP:资金不足", nullptr, "BankTransfer_MSG5"},
+        {"balance refused", BID_RtnQueryBankAccountMoneyByFuture, 1035, "CTP:银期转账：银行密码错误", nullptr,
+         "BankTransfer_MSG10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.boxes.clear();
+        f.popup.entries.clear();
+        std::vector<char> buf(2048, 0);
+        const std::string msg = PageFixture::Gbk(c.msgUtf8);
+        if (c.bid == BID_RspFromBankToFutureByFuture || c.bid == BID_RspFromFutureToBankByFuture) {
+            auto* p = reinterpret_cast<Package_RspTransferByFuture*>(buf.data());
+            c.bid == BID_RspFromBankToFutureByFuture ? InitRspFromBankToFutureByFuturePackage(p)
+                                                     : InitRspFromFutureToBankByFuturePackage(p);
+            p->RspInfo.ErrorID = c.errorId;
+            Put(p->RspInfo.ErrorMsg, msg);
+        } else if (c.bid == BID_RtnQueryBankAccountMoneyByFuture) {
+            auto* p = reinterpret_cast<Package_RtnQueryBankAccountMoneyByFuture*>(buf.data());
+            InitRtnQueryBankAccountMoneyByFuturePackage(p);
+            p->Record.ErrorID = c.errorId;
+            Put(p->Record.ErrorMsg, msg);
+        } else {
+            auto n = Notice(c.bid, 40, c.bid == BID_RtnFromBankToFutureByFuture ? "202001" : "202002", 700000, c.errorId, msg);
+            std::memcpy(buf.data(), &n, sizeof n);
+        }
+        CBankFutureTransferDlg::rspOnTransferCallBackFunc(GID_BANK_TRANSFER, buf.data());
+        Drain();
+        EXPECT_EQ(0, dlg->DetailList()->GetItemCount());
+        EXPECT_EQ(0, f.fundsQueries);
+        ASSERT_EQ(c.boxCaption ? 1u : 0u, f.boxes.size());
+        if (c.boxCaption) {
+            EXPECT_EQ(PageFixture::Text(c.boxCaption), f.boxes[0].first);
+            EXPECT_EQ(wxString::FromUTF8(c.msgUtf8), f.boxes[0].second);
+        }
+        ASSERT_EQ(c.popupTitle ? 1u : 0u, f.popup.entries.size());
+        if (c.popupTitle) {
+            EXPECT_EQ(PageFixture::Text(c.popupTitle), f.popup.entries[0].first);
+            EXPECT_EQ(wxString::FromUTF8(c.msgUtf8), f.popup.entries[0].second);
+        }
+    }
+    delete dlg;
 }
