@@ -162,6 +162,8 @@ private:
     void OnCheckShortcutKeys(wxCommandEvent& event);
     void LockFrame(wxCommandEvent& event);
     void OnModifyPassword(wxCommandEvent& event);
+    // Query commands 140 to 147: the query dialog of the command, modal.
+    void OnQueryDialog(wxCommandEvent& event);
     // Ends an open lock for a close on request; the close runs again once the lock is gone.
     bool EndLockForClose();
     // Routes the keys of the program to the floating order entry first.

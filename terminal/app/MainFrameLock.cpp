@@ -1,4 +1,4 @@
-// The main window's lock command (109) and password command (107).
+// The main window's lock command (109), password command (107) and query commands (140 to 147).
 #include <wx/dialog.h>
 #include <wx/taskbar.h>
 
@@ -49,4 +49,8 @@ bool MainFrame::EndLockForClose() {
 
 void MainFrame::OnModifyPassword(wxCommandEvent&) {
     if (AuxDialogs().ModifyPwdDlg) AuxDialogs().ModifyPwdDlg(this);
+}
+
+void MainFrame::OnQueryDialog(wxCommandEvent& event) {
+    if (AuxDialogs().QueryDlg) AuxDialogs().QueryDlg(event.GetId(), this);
 }

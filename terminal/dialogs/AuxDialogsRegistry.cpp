@@ -4,6 +4,7 @@
 #include "terminal/dialogs/LockFrameDlg.h"
 #include "terminal/dialogs/LogDlg.h"
 #include "terminal/dialogs/ModifyPwdDlg.h"
+#include "terminal/dialogs/QueryDialogs.h"
 #include "terminal/dialogs/TradeInfoDlg.h"
 #include "terminal/dialogs/TradingNoticeDlg.h"
 #include "terminal/shell/AuxDialogs.h"
@@ -20,6 +21,7 @@ void RegisterAuxDialogs() {
         ModifyPwdDlg dlg(parent);
         dlg.ShowModal();
     };
+    m.QueryDlg = &RunQueryDialog;
 }
 
 namespace {

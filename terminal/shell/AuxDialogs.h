@@ -60,6 +60,8 @@ struct AuxDialogMakers {
     std::function<wxDialog*()> LockFrameDlg;
     // The password change, run modally over the parent.
     std::function<void(wxWindow* parent)> ModifyPwdDlg;
+    // The dialog of Query command 140 to 147, run modally over the parent.
+    std::function<void(int command, wxWindow* parent)> QueryDlg;
 };
 AuxDialogMakers& AuxDialogs();
 
