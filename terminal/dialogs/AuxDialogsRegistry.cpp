@@ -1,5 +1,6 @@
 #include "terminal/dialogs/AuxDialogsRegistry.h"
 
+#include "terminal/dialogs/AskNameDlg.h"
 #include "terminal/dialogs/DisConnPromptDlg.h"
 #include "terminal/dialogs/LockFrameDlg.h"
 #include "terminal/dialogs/LogDlg.h"
@@ -22,6 +23,12 @@ void RegisterAuxDialogs() {
         dlg.ShowModal();
     };
     m.QueryDlg = &RunQueryDialog;
+    m.AskNameDlg = [](wxWindow* parent, CImportExport* layouts, wxString& name) {
+        AskNameDlg dlg(parent, layouts);
+        if (dlg.ShowModal() != wxID_OK) return false;
+        name = dlg.GetInputName();
+        return true;
+    };
 }
 
 namespace {

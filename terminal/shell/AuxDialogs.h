@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+class CImportExport;
 class wxDialog;
 class wxWindow;
 
@@ -62,6 +63,8 @@ struct AuxDialogMakers {
     std::function<void(wxWindow* parent)> ModifyPwdDlg;
     // The dialog of Query command 140 to 147, run modally over the parent.
     std::function<void(int command, wxWindow* parent)> QueryDlg;
+    // The name of a user layout to save, asked modally; false when cancelled.
+    std::function<bool(wxWindow* parent, CImportExport* layouts, wxString& name)> AskNameDlg;
 };
 AuxDialogMakers& AuxDialogs();
 
