@@ -2,6 +2,7 @@
 
 #include "terminal/dialogs/AskNameDlg.h"
 #include "terminal/dialogs/DisConnPromptDlg.h"
+#include "terminal/dialogs/FloatPanelDlg.h"
 #include "terminal/dialogs/LockFrameDlg.h"
 #include "terminal/dialogs/LogDlg.h"
 #include "terminal/dialogs/ModifyPwdDlg.h"
@@ -28,6 +29,13 @@ void RegisterAuxDialogs() {
         if (dlg.ShowModal() != wxID_OK) return false;
         name = dlg.GetInputName();
         return true;
+    };
+    m.FloatPanelDlg = [](wxWindow* parent, const wxString& caption,
+                         const std::function<wxWindow*(wxWindow* host)>& makePage) {
+        CFloatPanelDlg dlg(parent);
+        dlg.SetPanel(makePage ? makePage(&dlg) : nullptr);
+        dlg.SetTitle(caption);
+        dlg.ShowModal();
     };
 }
 

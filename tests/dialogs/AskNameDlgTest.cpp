@@ -7,11 +7,13 @@
 #include <wx/combobox.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/timer.h>
 
 #include "terminal/app/MainFrame.h"
 #include "terminal/dialogs/AskNameDlg.h"
 #include "terminal/dialogs/AuxDialogsRegistry.h"
+#include "terminal/dialogs/FloatPanelDlg.h"
 #include "terminal/docking/ImportExport.h"
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/util/gui/CarrierEvent.h"
@@ -123,5 +125,29 @@ TEST(AskNameDlg, SaveLayoutCommand) {
             if (bar->GetMenu(m)->FindItem("evening") != wxNOT_FOUND) listed = true;
     EXPECT_TRUE(listed);
     delete frame;
+    wxTheApp->ProcessPendingEvents();
+}
+
+// The floating host: a size event before a page does nothing; 800 by 500 gives the page 800 by
+// 470 at its own position; a page destroyed while the host is open is forgotten.
+TEST(FloatPanelDlg, PageTakesTheOuterSizeLessThirty) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    auto* dlg = new CFloatPanelDlg(nullptr);
+    wxSizeEvent early(wxSize(800, 500), dlg->GetId());
+    dlg->ProcessWindowEvent(early);
+    auto* page = new wxPanel(dlg, wxID_ANY, wxPoint(3, 4), wxSize(50, 50));
+    dlg->SetPanel(page);
+    EXPECT_EQ(wxSize(dlg->GetSize().x, dlg->GetSize().y - 30), page->GetSize());
+    wxSizeEvent resized(wxSize(800, 500), dlg->GetId());
+    dlg->ProcessWindowEvent(resized);
+    EXPECT_EQ(wxSize(800, 470), page->GetSize());
+    EXPECT_EQ(wxPoint(3, 4), page->GetPosition());
+    dlg->Show();
+    wxtest::Settle(dlg);
+    wxtest::SaveScreenshot(dlg, "FloatPanelDlg");
+    delete page;
+    EXPECT_EQ(nullptr, dlg->GetPanel());
+    dlg->ProcessWindowEvent(resized);
+    dlg->Destroy();
     wxTheApp->ProcessPendingEvents();
 }
