@@ -147,6 +147,8 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     Bind(wxEVT_MENU, &MainFrame::OnOpenLogFolder, this, 151);
     Bind(wxEVT_MENU, &MainFrame::LockFrame, this, 109);
     Bind(wxEVT_MENU, &MainFrame::OnModifyPassword, this, 107);
+    Bind(wxEVT_MENU, &MainFrame::OnQueryDialog, this, 140, 147);
+    Bind(wxEVT_MENU, &MainFrame::OnConfigSave, this, 116);
     Bind(wxEVT_FIVE_PRICE_LIST_TOGGLED, &MainFrame::OnFivePriceListToggled, this);
     Bind(wxEVT_OPTION_EXPIRE_WARNING, &MainFrame::OnOptionExpireWarning, this);
     Bind(wxEVT_CHECK_SHORTCUT_KEYS, &MainFrame::OnCheckShortcutKeys, this);

@@ -182,6 +182,13 @@ private:
     void OnCheckShortcutKeys(wxCommandEvent& event);
     void LockFrame(wxCommandEvent& event);
     void OnModifyPassword(wxCommandEvent& event);
+    // Query commands 140 to 147: the query dialog of the command, modal.
+    void OnQueryDialog(wxCommandEvent& event);
+    // Command 116: the layout saved under a name asked for; the layout menu refilled.
+    void OnConfigSave(wxCommandEvent& event);
+    void RefillLayoutMenu();
+    // Before another layout is loaded over unsaved changes: the question, and on Yes the save.
+    bool OfferSaveBeforeLoad();
     // Ends an open lock for a close on request; the close runs again once the lock is gone.
     bool EndLockForClose();
     // Routes the keys of the program to the floating order entry first.

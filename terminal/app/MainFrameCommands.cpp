@@ -434,8 +434,7 @@ void MainFrame::OnConfigLoad(wxCommandEvent& event) {
     if (IsSidePageShown()) RestoreNormalView();
     if (wxWindow* entry = GetModuleWindow(GID_ORDER_INSERT_PANEL))
         if (dynamic_cast<wxMiniFrame*>(wxGetTopLevelParent(entry))) CloseFloatingFrame(entry);
-    // Unsaved changes would be offered for saving under a name here; the name dialog is not
-    // part of this build, so the question is not asked.
+    OfferSaveBeforeLoad();
     const bool shown = IsShown();
     if (shown) Hide();
     if (!m_importExport) m_importExport.reset(new CImportExport);

@@ -1,9 +1,12 @@
 #include "terminal/dialogs/AuxDialogsRegistry.h"
 
+#include "terminal/dialogs/AskNameDlg.h"
 #include "terminal/dialogs/DisConnPromptDlg.h"
+#include "terminal/dialogs/FloatPanelDlg.h"
 #include "terminal/dialogs/LockFrameDlg.h"
 #include "terminal/dialogs/LogDlg.h"
 #include "terminal/dialogs/ModifyPwdDlg.h"
+#include "terminal/dialogs/QueryDialogs.h"
 #include "terminal/dialogs/TradeInfoDlg.h"
 #include "terminal/dialogs/TradingNoticeDlg.h"
 #include "terminal/shell/AuxDialogs.h"
@@ -18,6 +21,20 @@ void RegisterAuxDialogs() {
     m.LockFrameDlg = []() -> wxDialog* { return new LockFrameDlg(); };
     m.ModifyPwdDlg = [](wxWindow* parent) {
         ModifyPwdDlg dlg(parent);
+        dlg.ShowModal();
+    };
+    m.QueryDlg = &RunQueryDialog;
+    m.AskNameDlg = [](wxWindow* parent, CImportExport* layouts, wxString& name) {
+        AskNameDlg dlg(parent, layouts);
+        if (dlg.ShowModal() != wxID_OK) return false;
+        name = dlg.GetInputName();
+        return true;
+    };
+    m.FloatPanelDlg = [](wxWindow* parent, const wxString& caption,
+                         const std::function<wxWindow*(wxWindow* host)>& makePage) {
+        CFloatPanelDlg dlg(parent);
+        dlg.SetPanel(makePage ? makePage(&dlg) : nullptr);
+        dlg.SetTitle(caption);
         dlg.ShowModal();
     };
 }

@@ -27,6 +27,8 @@ DisConnPromptDlg::DisConnPromptDlg(wxWindow* mainWindow)
     m_text = new wxStaticText(this, wxID_STATIC, LangText("DISCONNECTED_PROMPT_TEXT"), wxPoint(20, 90),
                               wxSize(260, 20), wxST_NO_AUTORESIZE);
     m_text->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    // The text keeps its place: the toolkit would stretch a dialog's only child over it.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent&) { m_text->SetSize(20, 90, 260, 20); });
     Bind(wxEVT_TIMER, &DisConnPromptDlg::OnTimer, this, m_timer.GetId());
     // The prompt has no title bar: it is dragged by any point of its surface.
     BindDrag(this);

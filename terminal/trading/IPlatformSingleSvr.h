@@ -11,6 +11,7 @@
 
 #include "platform/ctp/CtpFields.h"
 #include "terminal/trading/AccountRegister.h"
+#include "terminal/trading/QueryRecords.h"
 
 struct PlatformStru_InstrumentInfo;
 struct PlatformStru_ProductInfo;
@@ -221,14 +222,16 @@ public:
     /* 130 */ virtual void GetProductInfoText(std::string& out) = 0;
     /* 131 */ virtual std::string GetVersionStrKey() = 0;
     /* 132 */ virtual bool IsPluginsEnabled() = 0;
-    /* 133 */ virtual int GetTraders(std::vector<std::string>& out) = 0;
-    /* 134 */ virtual int GetExchanges(std::vector<std::string>& out) = 0;
-    /* 135 */ virtual int GetContracts(std::vector<std::string>& out) = 0;
-    /* 136 */ virtual int GetCommodities(std::vector<std::string>& out) = 0;
-    /* 137 */ virtual int GetOrderTypes(std::vector<std::string>& out) = 0;
-    /* 138 */ virtual bool GetQueryPositionByAccount(std::string account, int arg) = 0;
-    /* 139 */ virtual bool GetQueryPositionRecord(const PlatformStru_Position& record) = 0;
-    /* 140 */ virtual bool GetQueryPositionRecord2(const PlatformStru_Position& record) = 0;
+    /* 133 */ virtual int GetTraders(std::vector<QueryTraderRecord>& out) = 0;
+    /* 134 */ virtual int GetExchanges(std::vector<QueryExchangeRecord>& out) = 0;
+    /* 135 */ virtual int GetContracts(std::vector<QueryContractRecord>& out) = 0;
+    /* 136 */ virtual int GetCommodities(std::vector<QueryCommodityRecord>& out) = 0;
+    /* 137 */ virtual int GetOrderTypes(std::vector<QueryOrderTypeRecord>& out) = 0;
+    /* 138 */ virtual bool GetQueryPositionByAccount(std::string account, QueryPositionValues& out) = 0;
+    /* 139 */ virtual bool GetQueryPositionRecord(QueryContractRecord contract, std::string account,
+                                                   QueryPositionValues& out) = 0;
+    /* 140 */ virtual bool GetQueryPositionRecord2(QueryContractRecord contract, std::string account,
+                                                    QueryPositionValues& out) = 0;
     /* 141 */ virtual bool Reserved141() = 0;
     /* 142 */ virtual bool Reserved142() = 0;
     /* 143 */ virtual bool Reserved143() = 0;
@@ -299,8 +302,8 @@ public:
     /* 204 */ virtual int ReqQryExecOrder(CThostFtdcQryExecOrderField& field, int requestId) = 0;
     /* 205 */ virtual int ReqQryTradingCode(CThostFtdcQryTradingCodeField& field, int requestId) = 0;
     /* 206 */ virtual void ReLogin() = 0;
-    /* 207 */ virtual int Reserved207(std::vector<std::string>& out) = 0;
-    /* 208 */ virtual double Reserved208(int arg) = 0;
+    /* 207 */ virtual int Reserved207(QueryReportMap& out) = 0;
+    /* 208 */ virtual double Reserved208(const std::string& currency) = 0;
 
     // --- Initial-query state
     /* 209 */ virtual void NotifyInitQryStart() = 0;

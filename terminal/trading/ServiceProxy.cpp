@@ -616,14 +616,15 @@ bool CServiceProxy::IsPluginsEnabled() {
     const ServerParamData* data = GetServerParamData();
     return data && data->VersionStr.find("plugins") != std::string::npos;
 }
-int CServiceProxy::GetTraders(std::vector<std::string>& out) { return 0; }
-int CServiceProxy::GetExchanges(std::vector<std::string>& out) { return GetTraders(out); }
-int CServiceProxy::GetContracts(std::vector<std::string>& out) { return GetTraders(out); }
-int CServiceProxy::GetCommodities(std::vector<std::string>& out) { return GetTraders(out); }
-int CServiceProxy::GetOrderTypes(std::vector<std::string>& out) { return GetTraders(out); }
-bool CServiceProxy::GetQueryPositionByAccount(std::string account, int arg) { return false; }
-bool CServiceProxy::GetQueryPositionRecord(const PlatformStru_Position& record) { return false; }
-bool CServiceProxy::GetQueryPositionRecord2(const PlatformStru_Position& record) { return GetQueryPositionRecord(record); }
+// The CTP service hands out none of the query tables.
+int CServiceProxy::GetTraders(std::vector<QueryTraderRecord>&) { return 0; }
+int CServiceProxy::GetExchanges(std::vector<QueryExchangeRecord>&) { return 0; }
+int CServiceProxy::GetContracts(std::vector<QueryContractRecord>&) { return 0; }
+int CServiceProxy::GetCommodities(std::vector<QueryCommodityRecord>&) { return 0; }
+int CServiceProxy::GetOrderTypes(std::vector<QueryOrderTypeRecord>&) { return 0; }
+bool CServiceProxy::GetQueryPositionByAccount(std::string, QueryPositionValues&) { return false; }
+bool CServiceProxy::GetQueryPositionRecord(QueryContractRecord, std::string, QueryPositionValues&) { return false; }
+bool CServiceProxy::GetQueryPositionRecord2(QueryContractRecord, std::string, QueryPositionValues&) { return false; }
 bool CServiceProxy::Reserved141() { return false; }
 bool CServiceProxy::Reserved142() { return Reserved141(); }
 bool CServiceProxy::Reserved143() { return Reserved141(); }
@@ -802,8 +803,8 @@ void CServiceProxy::ReLogin() {
     WipeString(pw);
 }
 
-int CServiceProxy::Reserved207(std::vector<std::string>& out) { return GetTraders(out); }
-double CServiceProxy::Reserved208(int arg) { return 1.0; }
+int CServiceProxy::Reserved207(QueryReportMap&) { return 0; }
+double CServiceProxy::Reserved208(const std::string&) { return 1.0; }
 
 // --- Initial-query state
 void CServiceProxy::NotifyInitQryStart() { DC().NotifyInitQryStart(); }

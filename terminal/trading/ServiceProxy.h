@@ -186,14 +186,16 @@ public:
     /* 130 */ void GetProductInfoText(std::string& out) override;
     /* 131 */ std::string GetVersionStrKey() override;
     /* 132 */ bool IsPluginsEnabled() override;
-    /* 133 */ int GetTraders(std::vector<std::string>& out) override;
-    /* 134 */ int GetExchanges(std::vector<std::string>& out) override;
-    /* 135 */ int GetContracts(std::vector<std::string>& out) override;
-    /* 136 */ int GetCommodities(std::vector<std::string>& out) override;
-    /* 137 */ int GetOrderTypes(std::vector<std::string>& out) override;
-    /* 138 */ bool GetQueryPositionByAccount(std::string account, int arg) override;
-    /* 139 */ bool GetQueryPositionRecord(const PlatformStru_Position& record) override;
-    /* 140 */ bool GetQueryPositionRecord2(const PlatformStru_Position& record) override;
+    /* 133 */ int GetTraders(std::vector<QueryTraderRecord>& out) override;
+    /* 134 */ int GetExchanges(std::vector<QueryExchangeRecord>& out) override;
+    /* 135 */ int GetContracts(std::vector<QueryContractRecord>& out) override;
+    /* 136 */ int GetCommodities(std::vector<QueryCommodityRecord>& out) override;
+    /* 137 */ int GetOrderTypes(std::vector<QueryOrderTypeRecord>& out) override;
+    /* 138 */ bool GetQueryPositionByAccount(std::string account, QueryPositionValues& out) override;
+    /* 139 */ bool GetQueryPositionRecord(QueryContractRecord contract, std::string account,
+                                         QueryPositionValues& out) override;
+    /* 140 */ bool GetQueryPositionRecord2(QueryContractRecord contract, std::string account,
+                                          QueryPositionValues& out) override;
     /* 141 */ bool Reserved141() override;
     /* 142 */ bool Reserved142() override;
     /* 143 */ bool Reserved143() override;
@@ -260,8 +262,8 @@ public:
     /* 204 */ int ReqQryExecOrder(CThostFtdcQryExecOrderField& field, int requestId) override;
     /* 205 */ int ReqQryTradingCode(CThostFtdcQryTradingCodeField& field, int requestId) override;
     /* 206 */ void ReLogin() override;
-    /* 207 */ int Reserved207(std::vector<std::string>& out) override;
-    /* 208 */ double Reserved208(int arg) override;
+    /* 207 */ int Reserved207(QueryReportMap& out) override;
+    /* 208 */ double Reserved208(const std::string& currency) override;
     /* 209 */ void NotifyInitQryStart() override;
     /* 210 */ void NotifyInitQrySucc() override;
     /* 211 */ void ReCalcuAsInitQrySucc() override;

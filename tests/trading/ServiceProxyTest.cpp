@@ -172,7 +172,7 @@ TEST_F(ServiceProxyTest, PlatformFacts) {
     EXPECT_EQ(proxy.GetProxyFlag(), 'Z');
     EXPECT_EQ(proxy.GetMaxSubscribeCount(), 20);
     EXPECT_EQ(proxy.GetPlatformType(), 1);
-    EXPECT_EQ(proxy.Reserved208(0), 1.0);
+    EXPECT_EQ(proxy.Reserved208("USD"), 1.0);
     std::vector<std::string> accounts = {"x", "y"};
     EXPECT_EQ(proxy.GetAccountList(accounts), 1);
     EXPECT_EQ(accounts.size(), 1u);
