@@ -30,13 +30,7 @@ void RegisterAuxDialogs() {
         name = dlg.GetInputName();
         return true;
     };
-    m.FloatPanelDlg = [](wxWindow* parent, const wxString& caption,
-                         const std::function<wxWindow*(wxWindow* host)>& makePage) {
-        CFloatPanelDlg dlg(parent);
-        dlg.SetPanel(makePage ? makePage(&dlg) : nullptr);
-        dlg.SetTitle(caption);
-        dlg.ShowModal();
-    };
+    m.FloatPanelDlg = [](wxWindow* parent) -> IFloatPanelDlg* { return new CFloatPanelDlg(parent); };
 }
 
 namespace {

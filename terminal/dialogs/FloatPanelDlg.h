@@ -3,13 +3,16 @@
 #include <wx/dialog.h>
 #include <wx/weakref.h>
 
-class CFloatPanelDlg : public wxDialog {
+#include "terminal/shell/AuxDialogs.h"
+
+class CFloatPanelDlg : public wxDialog, public IFloatPanelDlg {
 public:
     explicit CFloatPanelDlg(wxWindow* parent);
 
     // The page, a child of this dialog: it keeps its position and takes the dialog's outer
     // width and its outer height less 30.
-    void SetPanel(wxWindow* panel);
+    void SetPanel(wxWindow* panel) override;
+    wxDialog* Dialog() override { return this; }
     wxWindow* GetPanel() const { return m_panel.get(); }
     void OnSize(wxSizeEvent& event);
 

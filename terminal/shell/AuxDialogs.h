@@ -76,11 +76,6 @@ struct AuxDialogMakers {
     std::function<void(int command, wxWindow* parent)> QueryDlg;
     // The name of a user layout to save, asked modally; false when cancelled.
     std::function<bool(wxWindow* parent, CImportExport* layouts, wxString& name)> AskNameDlg;
-    // The modal host of an undocked page: the page is made by the callback as a child of the
-    // host it is given; the host takes the page's caption and runs modally.
-    std::function<void(wxWindow* parent, const wxString& caption,
-                       const std::function<wxWindow*(wxWindow* host)>& makePage)>
-        FloatPanelDlg;
 };
 AuxDialogMakers& AuxDialogs();
 
