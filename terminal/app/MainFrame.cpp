@@ -156,7 +156,6 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     if (CPlatformSvrMgr::GetInstance())
         for (const MainSubscription& s : kMainSubscriptions)
             if (CServiceProxy* svr = CurrentSvr()) svr->SubscribeBusinessData(s.bid, GID_MAIN_FRAME, s.callback, false);
-    if (AuxDialogs().TradingNoticeDlg) m_tradingNoticeDlg = AuxDialogs().TradingNoticeDlg(this);
 }
 
 MainFrame::~MainFrame() {
