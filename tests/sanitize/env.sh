@@ -9,7 +9,9 @@ qm_sanitizer_env() {
   export NO_AT_BRIDGE=1
   case "$1" in
     address)
-      export ASAN_OPTIONS="detect_leaks=1"
+      # Tests preload a small library of theirs (a fixed rand) before the runtime; it replaces no
+      # function the runtime intercepts.
+      export ASAN_OPTIONS="detect_leaks=1:verify_asan_link_order=0"
       export LSAN_OPTIONS="suppressions=$dir/lsan.supp:print_suppressions=0"
       export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
       ;;

@@ -113,7 +113,7 @@ TEST_F(MessageBoxDlgTest, IconsButtonsCentringAndAnswers)
                                              seen.GetBlue(probe.x, probe.y)));
             std::vector<wxButton*> buttons;
             for (wxWindow* w : box.GetChildren())
-                if (wxButton* b = wxDynamicCast(w, wxButton)) buttons.push_back(b);
+                if (wxButton* b = dynamic_cast<wxButton*>(w)) buttons.push_back(b);
             ASSERT_EQ(c.buttons.size(), buttons.size());
             for (size_t i = 0; i < buttons.size(); ++i) {
                 EXPECT_EQ(c.buttons[i].first, buttons[i]->GetId());

@@ -80,7 +80,7 @@ CMessageBoxDlg::Icon CMessageBoxDlg::IconOfStyle(long style) {
 
 wxWindow* CMessageBoxDlg::DefaultParent() {
     for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it) {
-        wxDialog* dialog = wxDynamicCast(*it, wxDialog);
+        wxDialog* dialog = dynamic_cast<wxDialog*>(*it);
         if (dialog && dialog->IsModal() && dialog->IsShown()) return dialog;
     }
     wxWindow* active = wxGetActiveWindow();
