@@ -165,6 +165,18 @@ bool CPlusin::SendToPlugin(uint32_t command, size_t size, const void* data, int3
     return any;
 }
 
+bool CPlusin::SendToPanel(uint32_t command, size_t size, const void* data, void* panel) {
+    HostState& s = S();
+    int32_t target = 0;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        for (const auto& p : s.plugins)
+            for (const auto& i : p.second.Instances)
+                if (panel && i.second.HostPanel == panel && target == 0) target = i.first;
+    }
+    return target != 0 && qm::IsPeerWindow(target) && PushMessage(target, command, data, size, 0);
+}
+
 int CPlusin::OnCopyData(const qm::PeerMessage& msg) {
     HostState& s = S();
     if (!s.running || msg.data.size() < 4) return 0;

@@ -54,6 +54,8 @@ public:
     static int OnCopyData(const qm::PeerMessage& msg);
     static bool PushMessage(int32_t target, uint32_t command, const void* payload, size_t size, int32_t requestId);
     static bool SendToPlugin(uint32_t command, size_t size, const void* data, int32_t pluginWnd = 0);
+    // To the instance embedded in the host panel (the quote area's container).
+    static bool SendToPanel(uint32_t command, size_t size, const void* data, void* panel);
 
     // The registry.
     static void LoadPlugins();

@@ -24,4 +24,9 @@ extern int qm_QuotModuleLinked;
 extern int* qm_keepQuotModule;
 int* qm_keepQuotModule = &qm_QuotModuleLinked;
 
+// Keeps the plug-in host, which registers itself with the main window's plug-in link.
+extern int qm_PluginHostLinked;
+extern int* qm_keepPluginHost;
+int* qm_keepPluginHost = &qm_PluginHostLinked;
+
 wxIMPLEMENT_APP(MyApp);
