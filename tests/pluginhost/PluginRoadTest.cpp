@@ -1,0 +1,133 @@
+// The plug-in host in the built terminal against ctpfront under Xvfb: the sample plug-in filed
+// in "user.plugin" stands in the plug-in menu, starts when chosen, registers, is activated,
+// comes to the front when chosen again, refuses a copy started by hand and ends with the
+// terminal.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void Copy(const std::string& from, const std::string& to) {
+    std::ofstream(to, std::ios::binary) << Slurp(from);
+    ::chmod(to.c_str(), 0755);
+}
+
+// Processes running the program, with their argument vectors.
+std::vector<std::pair<pid_t, std::vector<std::string>>> Running(const std::string& exe) {
+    std::vector<std::pair<pid_t, std::vector<std::string>>> out;
+    DIR* d = ::opendir("/proc");
+    while (dirent* e = ::readdir(d)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        const std::string all = Slurp(std::string("/proc/") + e->d_name + "/cmdline");
+        std::vector<std::string> argv;
+        size_t start = 0;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i] == '\0') {
+                argv.push_back(all.substr(start, i - start));
+                start = i + 1;
+            }
+        if (!argv.empty() && argv[0] == exe) out.emplace_back(std::atoi(e->d_name), argv);
+    }
+    ::closedir(d);
+    return out;
+}
+
+// Opens the plug-in menu (the one before Help: from the first menu, two to the left) and
+// chooses its entry at index (0 the manager).
+void ChoosePluginEntry(unsigned long window, const wxRect& main, int index) {
+    xdrive::Focus(window);
+    xdrive::Click(main.GetTopLeft() + wxPoint(20, 12));
+    xdrive::WaitScreenStable(wxRect(main.x, main.y, 400, 200), 300ms, 5s);
+    xdrive::Key(WXK_LEFT);
+    xdrive::Key(WXK_LEFT);
+    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 200), 300ms, 5s);
+    for (int i = 0; i <= index; ++i) xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}
+
+} // namespace
+
+TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
+    ProgramRun run;
+    ::mkdir((run.Dir() + "/plugin").c_str(), 0700);
+    const std::string exe = run.Dir() + "/plugin/SamplePlugin";
+    Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin", exe);
+    Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin.xml", exe + ".xml");
+    std::ofstream(run.Dir() + "/user.plugin", std::ios::binary) << exe << "\r\n";
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+
+    // Menu entry 1 of the plug-in menu (after the manager and a separator).
+    ChoosePluginEntry(window, main, 1);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Running(exe).size() == 1; }, 20s)) << run.Stderr();
+    const auto started = Running(exe).front();
+    ASSERT_EQ(3u, started.second.size());
+    EXPECT_EQ(exe, started.second[0]);
+    EXPECT_EQ(0u, started.second[2].find("CurrentInstrumentID="));
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1007", 20s)) << run.Stderr();
+    const std::string log = run.Stderr();
+    EXPECT_LT(log.find("SamplePlugin: 0x1005 status 0"), log.find("SamplePlugin: 0x1007"));
+
+    wxRect plugin = xdrive::WaitForWindow("SamplePlugin", 10s);
+    ASSERT_FALSE(plugin.IsEmpty()) << xdrive::MappedTitles();
+    // Out of the way of the menu bar (Xvfb has no window manager to place it).
+    unsigned long pluginWindow = 0;
+    xdrive::FindWindowRect("SamplePlugin", &pluginWindow);
+    plugin = wxRect(main.x + main.width - 380, main.y + main.height - 260, 360, 240);
+    xdrive::MoveResize(pluginWindow, plugin);
+    xdrive::WaitScreenStable(main, 500ms, 5s);
+    xdrive::Screenshot(main.Union(plugin), "PluginRoad_SamplePluginStarted");
+
+    // Chosen again while it runs: only 0x1007, no second process.
+    ChoosePluginEntry(window, main, 1);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), "SamplePlugin: 0x1007") == 2; }, 20s));
+    EXPECT_EQ(1u, Running(exe).size());
+
+    // A copy started by hand is refused as already started.
+    const pid_t copy = ::fork();
+    const std::string copyErr = run.Dir() + "/copy.err";
+    if (copy == 0) {
+        const std::string handle = started.second[1];
+        const int fd = ::open(copyErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::execl(exe.c_str(), exe.c_str(), handle.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return Slurp(copyErr).find("SamplePlugin: 0x1005 status 999") != std::string::npos; }, 20s))
+        << Slurp(copyErr);
+    EXPECT_TRUE(run.WaitStderr("GUI_PLUSIN_ALREADY_START", 20s) ||
+                run.Stderr().find("\xE8\xAF\xA5\xE6\x8F\x92\xE4\xBB\xB6") != std::string::npos);
+    ::kill(copy, SIGKILL);
+    ::waitpid(copy, nullptr, 0);
+
+    // Closing the terminal sends 0x1006: the plug-in ends; "user.plugin" keeps the filed path.
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_TRUE(run.Stderr().find("SamplePlugin: 0x1006") != std::string::npos);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Running(exe).empty(); }, 10s));
+    EXPECT_EQ(exe + "\r\n", run.Read("user.plugin"));
+}
