@@ -458,6 +458,8 @@ void CPlusin::CheckAlive() {
                     continue;
                 }
                 drops.push_back({it->first, live});
+                Log("instance " + std::to_string(it->first) + " of " + p.first + " dropped: " +
+                    (live ? "silent" : "its receiver is gone"));
                 if (it->first == s.filterWnd) s.filterWnd = 0;
                 it = p.second.Instances.erase(it);
                 dropped = true;
@@ -469,7 +471,10 @@ void CPlusin::CheckAlive() {
     for (const Drop& d : drops)
         if (d.live) qm::TerminateEndpointOwner(d.receiver);
     if (s.running && s.shell)
-        for (const auto& pg : panelsGone) s.shell->RemovePanel(pg.first, pg.second);
+        for (const auto& pg : panelsGone) {
+            Log("panel of " + pg.second + " removed");
+            s.shell->RemovePanel(pg.first, pg.second);
+        }
 }
 
 void CPlusin::SendQuit(int32_t receiver) { Quit(receiver); }

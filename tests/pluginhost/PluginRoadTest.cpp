@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/ProgramRun.h"
@@ -130,4 +131,39 @@ TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
     EXPECT_TRUE(run.Stderr().find("SamplePlugin: 0x1006") != std::string::npos);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return Running(exe).empty(); }, 10s));
     EXPECT_EQ(exe + "\r\n", run.Read("user.plugin"));
+}
+
+TEST(PluginRoad, DockedPluginIsEmbeddedAndItsPanelGoesOnceWhenItDies) {
+    ProgramRun run;
+    ::mkdir((run.Dir() + "/plugin").c_str(), 0700);
+    const std::string exe = run.Dir() + "/plugin/SamplePlugin";
+    Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin", exe);
+    Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin.xml", exe + ".xml");
+    std::ofstream(run.Dir() + "/user.plugin", std::ios::binary) << exe << "\r\n";
+    // The plug-in inherits the terminal's environment: it asks for position 3.
+    run.AddTerminalEnv("SAMPLE_PLUGIN_POSITION=3");
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    ChoosePluginEntry(window, main, 1);
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1005 status 0", 20s)) << run.Stderr();
+    // Embedded: no top-level window of its own any more.
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect("SamplePlugin").IsEmpty(); }, 10s))
+        << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "PluginRoad_DockedAtTheRight");
+
+    const auto running = Running(exe);
+    ASSERT_EQ(1u, running.size());
+    ::kill(running.front().first, SIGKILL);
+    EXPECT_TRUE(run.WaitStderr("of SamplePlugin dropped: its receiver is gone", 10s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("panel of SamplePlugin removed", 10s));
+    // Later ticks remove nothing more.
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(1u, Count(run.Stderr(), "panel of SamplePlugin removed"));
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "PluginRoad_DockedPanelRemoved");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
