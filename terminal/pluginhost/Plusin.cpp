@@ -40,6 +40,8 @@ struct HostState {
     bool stopSending = false;
     bool hold = false;
     std::thread sender;
+    // The open manager dialog's row update (GUI thread).
+    std::function<void(const std::string&, const PluginInfo&)> managerRows;
     // Plug-ins whose window placement was left to the receiver check (logged once each).
     std::set<std::string> notPlaced;
 };
@@ -92,6 +94,13 @@ void Quit(int32_t receiver) {
     const std::string body = plugin::MakeBody(0, nullptr, 0);
     qm::SendPeer(receiver, qm::PEER_WM_COPYDATA, static_cast<uint64_t>(S().mainWnd), PLUSIN_CMD_QUIT, body.data(),
                  static_cast<uint32_t>(body.size()), qm::kPeerSendLimitMs);
+}
+
+void UpdateManagerRow(const std::string& appId) {
+    HostState& s = S();
+    if (!s.managerRows) return;
+    PluginInfo info;
+    if (CPlusin::GetPluginInfo(appId, info)) s.managerRows(appId, info);
 }
 
 } // namespace
@@ -237,6 +246,7 @@ bool CPlusin::RegisterPluginFile(const std::string& exePath, bool notifyMenu) {
         if (s.plugins.count(d.APPID)) return false;
         s.plugins[d.APPID] = info;
     }
+    UpdateManagerRow(d.APPID);
     if (notifyMenu && d.MenuFlags != 0 && s.shell) s.shell->PluginMenuChanged(d.MenuFlags);
     if (d.StartWhenRegist) {
         const int32_t pid = LaunchPlugin("", exePath);
@@ -294,7 +304,16 @@ void CPlusin::GetMenuPlugins(int32_t mask, std::vector<std::string>& out) {
         if (p.second.MenuFlags & mask) out.push_back(p.first);
 }
 
-void CPlusin::ShowManager(void*) {}
+std::vector<std::string> CPlusin::AllPlugins() {
+    std::vector<std::string> out;
+    std::lock_guard<std::recursive_mutex> g(S().tableLock);
+    for (const auto& p : S().plugins) out.push_back(p.first);
+    return out;
+}
+
+void CPlusin::SetManagerRows(std::function<void(const std::string&, const PluginInfo&)> update) {
+    S().managerRows = std::move(update);
+}
 
 void CPlusin::StartPlugin(const std::string& appId) {
     HostState& s = S();
@@ -435,6 +454,7 @@ bool CPlusin::OnRegister(const char* record, size_t size, const qm::PeerMessage&
     inst.LastSeenMs = qm::SteadyMs();
     it->second.Instances[sender] = inst;
     it->second.DisplayPos = pos;
+    UpdateManagerRow(appId);
     return true;
 }
 
@@ -447,6 +467,7 @@ void CPlusin::CheckAlive() {
     };
     std::vector<Drop> drops;
     std::vector<std::pair<int, std::string>> panelsGone;
+    std::vector<std::string> rowsChanged;
     {
         std::lock_guard<std::recursive_mutex> g(s.tableLock);
         for (auto& p : s.plugins) {
@@ -466,10 +487,12 @@ void CPlusin::CheckAlive() {
             }
             // The panel goes once, with the last instance.
             if (dropped && p.second.Instances.empty()) panelsGone.emplace_back(p.second.DisplayPos, p.first);
+            if (dropped) rowsChanged.push_back(p.first);
         }
     }
     for (const Drop& d : drops)
         if (d.live) qm::TerminateEndpointOwner(d.receiver);
+    for (const std::string& appId : rowsChanged) UpdateManagerRow(appId);
     if (s.running && s.shell)
         for (const auto& pg : panelsGone) {
             Log("panel of " + pg.second + " removed");

@@ -4,6 +4,7 @@
 // host per process, started by the main window once plug-ins are enabled.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +66,10 @@ public:
     static bool GetPluginInfo(const std::string& appId, PluginInfo& out);
     static void GetMenuPlugins(int32_t mask, std::vector<std::string>& out);
     static void ShowManager(void* parent);
+    // Every filed APPID, in order.
+    static std::vector<std::string> AllPlugins();
+    // The open manager dialog's row update (none: no dialog open).
+    static void SetManagerRows(std::function<void(const std::string&, const PluginInfo&)> update);
 
     // Launch, registration, placement and liveness.
     static void StartPlugin(const std::string& appId);
