@@ -167,3 +167,28 @@ TEST(PluginRoad, DockedPluginIsEmbeddedAndItsPanelGoesOnceWhenItDies) {
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
+
+TEST(PluginRoad, WithoutPluginsInTheVersionNothingIsLoaded) {
+    struct Case {
+        const char* version;
+        bool loaded;
+    };
+    for (const Case c : {Case{"demo plugins", true}, Case{"demo", false}}) {
+        SCOPED_TRACE(c.version);
+        ProgramRun run;
+        run.Edit("ServerParam.xml", "<VersionStr>demo plugins</VersionStr>",
+                 std::string("<VersionStr>") + c.version + "</VersionStr>");
+        // A filed program without its descriptor: loading it shows "GUI_LOAD_FAILED".
+        const std::string missing = run.Dir() + "/plugin/Nothing";
+        std::ofstream(run.Dir() + "/user.plugin", std::ios::binary) << missing << "\r\n";
+        const unsigned long window = StartAndLogIn(run);
+        ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+        const std::string failed = "\xE5\x8A\xA0\xE8\xBD\xBD\xE6\x8F\x92\xE4\xBB\xB6\xE5\xA4\xB1\xE8\xB4\xA5";  // 加载插件失败
+        if (c.loaded) EXPECT_TRUE(run.WaitStderr(failed + "\xEF\xBC\x9A" + missing + ".xml", 20s)) << run.Stderr();
+        ASSERT_TRUE(xdrive::SendCloseRequest(window));
+        EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+        EXPECT_EQ(c.loaded, run.Stderr().find(failed) != std::string::npos);
+        // Stopped, the host rewrites the list with what it filed; never started, it leaves it.
+        EXPECT_EQ(c.loaded ? "" : missing + "\r\n", run.Read("user.plugin"));
+    }
+}
