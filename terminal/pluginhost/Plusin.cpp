@@ -204,7 +204,12 @@ int CPlusin::OnCopyData(const qm::PeerMessage& msg) {
         OnSessionCmd(msg, command, payload, size, requestId);
         return 1;
     }
-    return 0;
+    switch (command & 0xF000) {
+    case 0x2000: return OnAccountCmd(sender, command, payload, size, requestId) ? 1 : 0;
+    case 0x4000: return OnOrderQueryCmd(sender, command, payload, size, requestId) ? 1 : 0;
+    case 0x8000: return OnTradeCmd(sender, command, payload, size, requestId) ? 1 : 0;
+    default: return 0;
+    }
 }
 
 void CPlusin::LoadPlugins() {

@@ -77,6 +77,12 @@ public:
     static void OnSessionCmd(const qm::PeerMessage& msg, uint16_t command, const char* payload, size_t size,
                              int32_t requestId);
     static bool OnRegister(const char* record, size_t size, const qm::PeerMessage& msg);
+
+    // Request handlers of the account (0x2005, 0x2007), order-query (0x4007) and trading
+    // (0x8001, 0x8004, 0x8009, 0x8010, 0x8013, 0x8018) requests: true when a reply was queued.
+    static bool OnAccountCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
+    static bool OnOrderQueryCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
+    static bool OnTradeCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
     static void CheckAlive();
     static void SendQuit(int32_t receiver);
     static void QuitAllPlugins();

@@ -67,15 +67,21 @@ void ChoosePluginEntry(unsigned long window, const wxRect& main, int index) {
     xdrive::Key(WXK_RETURN);
 }
 
-} // namespace
-
-TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
-    ProgramRun run;
+// The sample plug-in copied to the run's "plugin" folder and filed in "user.plugin"; its path.
+std::string FileSamplePlugin(ProgramRun& run) {
     ::mkdir((run.Dir() + "/plugin").c_str(), 0700);
     const std::string exe = run.Dir() + "/plugin/SamplePlugin";
     Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin", exe);
     Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin.xml", exe + ".xml");
     std::ofstream(run.Dir() + "/user.plugin", std::ios::binary) << exe << "\r\n";
+    return exe;
+}
+
+} // namespace
+
+TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
+    ProgramRun run;
+    const std::string exe = FileSamplePlugin(run);
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
@@ -135,11 +141,7 @@ TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
 
 TEST(PluginRoad, DockedPluginIsEmbeddedAndItsPanelGoesOnceWhenItDies) {
     ProgramRun run;
-    ::mkdir((run.Dir() + "/plugin").c_str(), 0700);
-    const std::string exe = run.Dir() + "/plugin/SamplePlugin";
-    Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin", exe);
-    Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin.xml", exe + ".xml");
-    std::ofstream(run.Dir() + "/user.plugin", std::ios::binary) << exe << "\r\n";
+    const std::string exe = FileSamplePlugin(run);
     // The plug-in inherits the terminal's environment: it asks for position 3.
     run.AddTerminalEnv("SAMPLE_PLUGIN_POSITION=3");
     const unsigned long window = StartAndLogIn(run);
@@ -191,4 +193,37 @@ TEST(PluginRoad, WithoutPluginsInTheVersionNothingIsLoaded) {
         // Stopped, the host rewrites the list with what it filed; never started, it leaves it.
         EXPECT_EQ(c.loaded ? "" : missing + "\r\n", run.Read("user.plugin"));
     }
+}
+
+// The sample plug-in's trading script: the account id, three limit buys stamped by the
+// terminal's service and resting at the front, their pending volume, one cancel request
+// answered once per order, and no volume pending once the front has cancelled them.
+TEST(PluginRoad, PluginTradesThroughTheTerminal) {
+    ProgramRun run;
+    const std::string exe = FileSamplePlugin(run);
+    // A price under the last one and inside the daily limits: the orders rest.
+    run.AddTerminalEnv("SAMPLE_PLUGIN_TRADE=rb2510,3000");
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    ChoosePluginEntry(window, main, 1);
+
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x2006 status 0 id 1, 13 bytes  account 880001", 20s)) << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), "SamplePlugin: 0x8002 status 0") == 3; }, 20s))
+        << run.Stderr();
+    for (int id : {10, 11, 12})
+        EXPECT_NE(std::string::npos,
+                  run.Stderr().find("0x8002 status 0 id " + std::to_string(id) + ", 352 bytes  broker "))
+            << id;
+    // Stamped by the service: the investor and an order reference.
+    EXPECT_EQ(3u, Count(run.Stderr(), " investor 880001 ref "));
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x4008 status 0 id 20, 120 bytes  pending 3", 20s)) << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return Count(run.Stderr(), "SamplePlugin: 0x8005 status 0 id 30, 208 bytes") == 3; }, 20s))
+        << run.Stderr();
+    // Cancelled at the front: the terminal's order table has none of the three pending.
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x4008 status 0 id 40, 120 bytes  pending 0", 20s)) << run.Stderr();
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
