@@ -7,7 +7,8 @@
 // thread hangs after the start, so it beats no more), SAMPLE_PLUGIN_MUTE (takes messages but
 // never handles them), SAMPLE_PLUGIN_TRADE=<instrument>,<price> (once registered: asks the
 // account id, sends three limit buys of one lot at the price, asks their pending volume, then
-// cancels them with one request and asks again until none is pending; each reply is logged with the fields it carries).
+// cancels them with one request, asks again until none is pending, then buys one lot at the
+// fill price; each reply and push is logged with the fields it carries).
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -116,28 +117,34 @@ private:
         if (e.GetInt() == PLUSIN_CMD_QUIT) Close(true);
         if (const char* trade = std::getenv("SAMPLE_PLUGIN_TRADE")) Script(trade, e.GetInt(), e.GetExtraLong());
     }
+    static PlatformStru_InputOrder LimitBuy(const std::string& instrument, double price) {
+        PlatformStru_InputOrder o{};
+        std::snprintf(o.InstrumentID, sizeof o.InstrumentID, "%s", instrument.c_str());
+        o.OrderPriceType = '2';
+        o.Direction = '0';
+        o.CombOffsetFlag[0] = '0';
+        o.CombHedgeFlag[0] = '1';
+        o.LimitPrice = price;
+        o.VolumeTotalOriginal = 1;
+        o.TimeCondition = '3';
+        o.VolumeCondition = '1';
+        o.MinVolume = 1;
+        o.ContingentCondition = '1';
+        o.ForceCloseReason = '0';
+        return o;
+    }
     // The trading script: each step sent on the reply of the one before.
     void Script(const std::string& trade, int command, long status) {
         const size_t comma = trade.find(',');
         const std::string instrument = trade.substr(0, comma);
-        const double price = comma == std::string::npos ? 0 : std::strtod(trade.c_str() + comma + 1, nullptr);
+        char* end = nullptr;
+        const double price = comma == std::string::npos ? 0 : std::strtod(trade.c_str() + comma + 1, &end);
+        const double fill = end && *end == ',' ? std::strtod(end + 1, nullptr) : 0;
         Hookline* h = Hookline::GetInstance();
         if (command == PLUSIN_CMD_REGISTER_RSP && status == 0) h->Send(PLUSIN_CMD_QRY_ACCOUNT_ID, nullptr, 0, 1);
         if (command == PLUSIN_CMD_RSP_ACCOUNT_ID) {
             for (int i = 0; i < 3; ++i) {
-                PlatformStru_InputOrder o{};
-                std::snprintf(o.InstrumentID, sizeof o.InstrumentID, "%s", instrument.c_str());
-                o.OrderPriceType = '2';
-                o.Direction = '0';
-                o.CombOffsetFlag[0] = '0';
-                o.CombHedgeFlag[0] = '1';
-                o.LimitPrice = price;
-                o.VolumeTotalOriginal = 1;
-                o.TimeCondition = '3';
-                o.VolumeCondition = '1';
-                o.MinVolume = 1;
-                o.ContingentCondition = '1';
-                o.ForceCloseReason = '0';
+                PlatformStru_InputOrder o = LimitBuy(instrument, price);
                 h->Send(PLUSIN_CMD_ORDER_INSERT, &o, sizeof o, 10 + i);
             }
         }
@@ -155,8 +162,12 @@ private:
                 m_cancelling = true;
                 h->Send(PLUSIN_CMD_CANCEL_BY_PRICE_DIRECTION, &r, sizeof r, 30);
             }
-            // After the cancels: asked again until none is pending.
+            // After the cancels: asked again until none is pending, then one buy at the fill price.
             if (m_cancelled == 3 && g_lastPending > 0) m_retry.StartOnce(200);
+            if (m_cancelled == 3 && g_lastPending == 0 && fill > 0) {
+                PlatformStru_InputOrder o = LimitBuy(instrument, fill);
+                h->Send(PLUSIN_CMD_ORDER_INSERT, &o, sizeof o, 50);
+            }
         }
         if (command == PLUSIN_CMD_ORDER_ACTION_RSP && ++m_cancelled == 3) m_retry.StartOnce(200);
     }

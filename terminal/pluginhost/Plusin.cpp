@@ -116,7 +116,17 @@ bool CPlusin::Start(IPluginShell* shell) {
     }
     s.sender = std::thread(SendThreadFunc);
     s.running = true;
+    SubscribeBusinessData();
     return true;
+}
+
+std::vector<int32_t> CPlusin::InstanceReceivers() {
+    HostState& s = S();
+    std::vector<int32_t> out;
+    std::lock_guard<std::recursive_mutex> g(s.tableLock);
+    for (const auto& p : s.plugins)
+        for (const auto& i : p.second.Instances) out.push_back(i.first);
+    return out;
 }
 
 bool CPlusin::IsRunning() { return S().running; }
@@ -124,6 +134,7 @@ bool CPlusin::IsRunning() { return S().running; }
 void CPlusin::Stop() {
     HostState& s = S();
     if (!s.running) return;
+    UnsubscribeBusinessData();
     {
         std::lock_guard<std::recursive_mutex> g(s.tableLock);
         s.quotes.clear();

@@ -83,6 +83,13 @@ public:
     static bool OnAccountCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
     static bool OnOrderQueryCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
     static bool OnTradeCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
+
+    // The business events pushed to plug-ins: subscribed at Start, ended at Stop (nothing
+    // without a service).
+    static void SubscribeBusinessData();
+    static void UnsubscribeBusinessData();
+    // The receiver of every recorded instance of every filed plug-in, in APPID order.
+    static std::vector<int32_t> InstanceReceivers();
     static void CheckAlive();
     static void SendQuit(int32_t receiver);
     static void QuitAllPlugins();

@@ -197,12 +197,14 @@ TEST(PluginRoad, WithoutPluginsInTheVersionNothingIsLoaded) {
 
 // The sample plug-in's trading script: the account id, three limit buys stamped by the
 // terminal's service and resting at the front, their pending volume, one cancel request
-// answered once per order, and no volume pending once the front has cancelled them.
+// answered once per order, and no volume pending once the front has cancelled them; the
+// front's order and trade notices pushed to the plug-in.
 TEST(PluginRoad, PluginTradesThroughTheTerminal) {
     ProgramRun run;
     const std::string exe = FileSamplePlugin(run);
-    // A price under the last one and inside the daily limits: the orders rest.
-    run.AddTerminalEnv("SAMPLE_PLUGIN_TRADE=rb2510,3000");
+    // A price under the last one and inside the daily limits: the orders rest; the last buy
+    // is above the ask and fills.
+    run.AddTerminalEnv("SAMPLE_PLUGIN_TRADE=rb2510,3000,3290");
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
@@ -224,6 +226,11 @@ TEST(PluginRoad, PluginTradesThroughTheTerminal) {
         << run.Stderr();
     // Cancelled at the front: the terminal's order table has none of the three pending.
     EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x4008 status 0 id 40, 120 bytes  pending 0", 20s)) << run.Stderr();
+    // The front's order notices reached the plug-in as 0x8007 pushes with the whole order record.
+    EXPECT_GE(Count(run.Stderr(), "SamplePlugin: 0x8007 status 0 id 0, 920 bytes"), 6u);
+    // The last buy fills: its trade is pushed as 0x8008.
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8002 status 0 id 50, 352 bytes", 20s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8008 status 0 id 0, 400 bytes", 20s)) << run.Stderr();
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
