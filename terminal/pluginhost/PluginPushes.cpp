@@ -40,8 +40,10 @@ const PushRule kRules[] = {
     {BID_ErrRtnOrderInsert, 384, false, PLUSIN_CMD_PUSH_ORDER_INSERT_RSP, 24, 208, 296, 88},
 };
 
+} // namespace
+
 // On the data-center thread: checks the package against its rule and only queues.
-int OnBusinessPackage(int32_t, char* package) {
+int CPlusin::OnBusinessPackage(int32_t, char* package) {
     if (!package) return 0;
     BusinessHead head;
     std::memcpy(&head, package, sizeof head);
@@ -59,12 +61,10 @@ int OnBusinessPackage(int32_t, char* package) {
     return 0;
 }
 
-} // namespace
-
 void CPlusin::SubscribeBusinessData() {
     IPlatformSingleSvr* svr = CurrentSvr();
     if (!svr) return;
-    for (const PushRule& r : kRules) svr->SubscribeBusinessData(r.bid, GID_PLUGIN_HOST, &OnBusinessPackage, false);
+    for (const PushRule& r : kRules) svr->SubscribeBusinessData(r.bid, GID_PLUGIN_HOST, &CPlusin::OnBusinessPackage, false);
 }
 
 void CPlusin::UnsubscribeBusinessData() {

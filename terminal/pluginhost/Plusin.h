@@ -88,6 +88,8 @@ public:
     // without a service).
     static void SubscribeBusinessData();
     static void UnsubscribeBusinessData();
+    // The callback of those subscriptions (data-center thread): checks the package and queues.
+    static int OnBusinessPackage(int32_t gid, char* package);
     // The receiver of every recorded instance of every filed plug-in, in APPID order.
     static std::vector<int32_t> InstanceReceivers();
     static void CheckAlive();

@@ -334,3 +334,64 @@ TEST_F(HostFixture, TheQueueAndTheSenderCheck) {
     EXPECT_EQ(PLUSIN_CMD_QUIT, r.Got().back().dwData);
     EXPECT_FALSE(CPlusin::SendToPlugin(PLUSIN_CMD_NTF_SETTINGS_CHANGED, 0, nullptr));
 }
+
+// Business packages of the trading service turned into pushes to every instance: the size and
+// last-answer checks, and the byte ranges each push carries.
+TEST_F(HostFixture, BusinessPackagesPushedToEveryInstance) {
+    Program("A", Descriptor("A"));
+    Program("B", Descriptor("B"));
+    ASSERT_TRUE(CPlusin::RegisterPluginFile(dir + "/A", false));
+    ASSERT_TRUE(CPlusin::RegisterPluginFile(dir + "/B", false));
+    Collector a, b;
+    ASSERT_EQ(qm::PeerSend::Delivered, Register(a.Handle(), "A", 0, 0x01000001, 55));
+    ASSERT_EQ(qm::PeerSend::Delivered, Register(b.Handle(), "B", 0, 0x01000001, 56));
+    ASSERT_TRUE(a.WaitFor(1));
+    ASSERT_TRUE(b.WaitFor(1));
+    struct Case {
+        const char* what;
+        int32_t bid, size;
+        bool last;
+        uint32_t push;  // 0: nothing pushed
+        size_t from1, size1, from2, size2;
+    };
+    const Case cases[] = {
+        {"order", 8, 936, false, PLUSIN_CMD_PUSH_ORDER, 16, 920, 0, 0},
+        {"order of another size", 8, 935, false, 0, 0, 0, 0, 0},
+        {"trade", 9, 416, false, PLUSIN_CMD_PUSH_TRADE, 16, 400, 0, 0},
+        {"position answer not the last", 22, 736, false, 0, 0, 0, 0, 0},
+        {"last position answer", 22, 736, true, PLUSIN_CMD_NTF_POSITION_READY, 0, 0, 0, 0},
+        {"last order-query answer", 20, 1032, true, PLUSIN_CMD_NTF_ORDER_READY, 0, 0, 0, 0},
+        {"last account answer", 23, 888, true, PLUSIN_CMD_NTF_TRADING_ACCOUNT_READY, 0, 0, 0, 0},
+        {"last combination answer", 37, 400, true, PLUSIN_CMD_NTF_POSITION_COMB_DETAIL_READY, 0, 0, 0, 0},
+        {"order-action response", 6, 320, false, PLUSIN_CMD_PUSH_ORDER_ACTION_RSP, 24, 208, 232, 88},
+        {"order-action error notice", 7, 512, false, PLUSIN_CMD_PUSH_ORDER_ACTION_ERR, 16, 208, 424, 88},
+        {"order-insert response", 4, 384, false, PLUSIN_CMD_PUSH_ORDER_INSERT_RSP, 24, 208, 296, 88},
+        {"order-insert error notice", 5, 384, false, PLUSIN_CMD_PUSH_ORDER_INSERT_RSP, 24, 208, 296, 88},
+        {"a business id not pushed", 31, 384, true, 0, 0, 0, 0, 0},
+    };
+    size_t seen = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<char> package(static_cast<size_t>(c.size) + 8);
+        for (size_t i = 0; i < package.size(); ++i) package[i] = static_cast<char>(i * 7 + 1);
+        std::memcpy(&package[0], &c.bid, 4);
+        std::memcpy(&package[8], &c.size, 4);
+        package[16] = c.last ? 1 : 0;
+        CPlusin::OnBusinessPackage(8132, package.data());
+        if (c.push == 0) {
+            EXPECT_EQ(0u, CPlusin::QueuedForTest());
+            continue;
+        }
+        ++seen;
+        for (Collector* to : {&a, &b}) {
+            ASSERT_TRUE(to->WaitFor(seen));
+            const qm::PeerMessage m = to->Got()[seen - 1];
+            EXPECT_EQ(c.push, m.dwData);
+            std::string want(4, '\0');
+            want.append(&package[c.from1], c.size1);
+            want.append(&package[c.from2], c.size2);
+            EXPECT_EQ(want, m.data);
+        }
+    }
+    EXPECT_EQ(seen, a.Got().size());
+}
