@@ -7,8 +7,8 @@
 // thread hangs after the start, so it beats no more), SAMPLE_PLUGIN_MUTE (takes messages but
 // never handles them), SAMPLE_PLUGIN_TRADE=<instrument>,<price> (once registered: asks the
 // account id, sends three limit buys of one lot at the price, asks their pending volume, then
-// cancels them with one request, asks again until none is pending, then buys one lot at the
-// fill price; each reply and push is logged with the fields it carries).
+// cancels them with one request, asks again until none is pending, buys one lot at the fill
+// price and then tries to close thirty of the close instrument at any price; each reply and push is logged with the fields it carries).
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -57,6 +57,11 @@ std::string Detail(int command, const void* payload, int length) {
         PlatformStru_InputOrder o;
         std::memcpy(&o, p, sizeof o);
         std::snprintf(text, sizeof text, " broker %.10s investor %.12s ref %.12s", o.BrokerID, o.InvestorID, o.OrderRef);
+    }
+    if (command == PLUSIN_CMD_PUSH_ORDER_INSERT_RSP && length == sizeof(PluginOrderResponse)) {
+        PluginOrderResponse r;
+        std::memcpy(&r, p, sizeof r);
+        std::snprintf(text, sizeof text, " error %d", r.ErrorID);
     }
     if (command == PLUSIN_CMD_RSP_WAIT_VOLUME && length == sizeof(PluginDirectionPriceRequest) + 8) {
         int32_t sum = 0;
@@ -147,6 +152,17 @@ private:
                 PlatformStru_InputOrder o = LimitBuy(instrument, price);
                 h->Send(PLUSIN_CMD_ORDER_INSERT, &o, sizeof o, 10 + i);
             }
+        }
+        // After the fill: closing thirty lots, more than is held.
+        if (command == PLUSIN_CMD_ORDER_INSERT_RSP && m_cancelled == 3) {
+            const size_t last = trade.rfind(',');
+            PlatformStru_InputOrder o = LimitBuy(trade.substr(last + 1), 0);
+            o.OrderPriceType = '1';
+            o.Direction = '1';
+            o.CombOffsetFlag[0] = '1';
+            o.VolumeTotalOriginal = 30;
+            h->Send(PLUSIN_CMD_ORDER_INSERT, &o, sizeof o, 60);
+            m_cancelled = 4;
         }
         PluginDirectionPriceRequest r{};
         std::snprintf(r.Head.InstrumentID, sizeof r.Head.InstrumentID, "%s", instrument.c_str());

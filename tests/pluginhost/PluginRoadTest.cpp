@@ -198,13 +198,14 @@ TEST(PluginRoad, WithoutPluginsInTheVersionNothingIsLoaded) {
 // The sample plug-in's trading script: the account id, three limit buys stamped by the
 // terminal's service and resting at the front, their pending volume, one cancel request
 // answered once per order, and no volume pending once the front has cancelled them; the
-// front's order and trade notices pushed to the plug-in.
+// front's order and trade notices pushed to the plug-in; a close of more than is held refused
+// by CTP's check arrives as 0x8016.
 TEST(PluginRoad, PluginTradesThroughTheTerminal) {
     ProgramRun run;
     const std::string exe = FileSamplePlugin(run);
     // A price under the last one and inside the daily limits: the orders rest; the last buy
     // is above the ask and fills.
-    run.AddTerminalEnv("SAMPLE_PLUGIN_TRADE=rb2510,3000,3290");
+    run.AddTerminalEnv("SAMPLE_PLUGIN_TRADE=rb2510,3000,3290,m2601");
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
@@ -231,6 +232,10 @@ TEST(PluginRoad, PluginTradesThroughTheTerminal) {
     // The last buy fills: its trade is pushed as 0x8008.
     EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8002 status 0 id 50, 352 bytes", 20s)) << run.Stderr();
     EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8008 status 0 id 0, 400 bytes", 20s)) << run.Stderr();
+    // Closing more than is held (m2601, an exchange without close-today): the request is sent,
+    // CTP's own check refuses it with 30.
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8002 status 0 id 60, 352 bytes", 20s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8016 status 0 id 0, 296 bytes  error 30", 20s)) << run.Stderr();
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
