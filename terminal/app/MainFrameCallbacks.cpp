@@ -20,6 +20,7 @@
 #include "terminal/shell/CurrentService.h"
 #include "terminal/app/MainCallbacks.h"
 #include "terminal/shell/ModalBox.h"
+#include "shared/PluginProtocol.h"
 #include "terminal/shell/PluginHostLink.h"
 #include "terminal/app/Switchboard.h"
 #include "terminal/config/CfgMgr.h"
@@ -398,6 +399,8 @@ void MainFrame::OnConfigItemsChanged(wxCommandEvent& event) {
     RemoveShareData(event.GetInt());
     const ChangedItemsPlan plan = PlanChangedItems(ChangedItemNumbers(name));
     if (plan.customDefineUI) CustomDefineUI();
+    if (plan.notifyPlugins)
+        if (IPluginHostLink* host = PluginHostLink()) host->SendToPlugin(PLUSIN_CMD_NTF_SETTINGS_CHANGED, 0, nullptr);
     if (plan.positionOrderPage25)
         if (wxWindow* page = FindWindow(GID_QUERY_ORDER_POSITION)) {
             wxCommandEvent* ev = new wxCommandEvent(wxEVT_CFG_CHANGED, page->GetId());

@@ -127,6 +127,9 @@ public:
     void StartPlugin(const std::string& appId) override { CPlusin::StartPlugin(appId); }
     void ShowManager(wxWindow* parent) override { CPlusin::ShowManager(parent); }
     void SetCurrentInstrument(const std::string& instrumentId) override { CPlusin::SetCurrentInstrument(instrumentId); }
+    bool SendToPlugin(uint32_t command, size_t size, const void* data) override {
+        return CPlusin::SendToPlugin(command, size, data);
+    }
 
 private:
     TerminalShell m_shell;

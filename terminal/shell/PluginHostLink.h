@@ -35,6 +35,8 @@ public:
     virtual void StartPlugin(const std::string& appId) = 0;
     virtual void ShowManager(wxWindow* parent) = 0;
     virtual void SetCurrentInstrument(const std::string& instrumentId) = 0;
+    // A push to every live plug-in instance; false when none was queued.
+    virtual bool SendToPlugin(uint32_t command, size_t size, const void* data) = 0;
 };
 
 // The registered host, or null.
