@@ -98,6 +98,10 @@ bool CPlusin::OnOrderQueryCmd(int32_t sender, uint16_t command, const char* payl
 }
 
 bool CPlusin::OnTradeCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId) {
+    // While a filter is attached, 0x8001 goes to it unanswered.
+    if (command == PLUSIN_CMD_ORDER_INSERT && size == sizeof(PlatformStru_InputOrder) &&
+        ForwardOrderToFilter(payload, size))
+        return false;
     IPlatformSingleSvr* svr = Service();
     // Without a service the trading requests get no reply.
     if (!svr) return false;

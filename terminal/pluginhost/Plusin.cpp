@@ -138,6 +138,7 @@ void CPlusin::Stop() {
     {
         std::lock_guard<std::recursive_mutex> g(s.tableLock);
         s.quotes.clear();
+        s.filterWnd = 0;
     }
     {
         std::lock_guard<std::mutex> g(s.queueLock);
@@ -219,6 +220,7 @@ int CPlusin::OnCopyData(const qm::PeerMessage& msg) {
     case 0x2000: return OnAccountCmd(sender, command, payload, size, requestId) ? 1 : 0;
     case 0x4000: return OnOrderQueryCmd(sender, command, payload, size, requestId) ? 1 : 0;
     case 0x8000: return OnTradeCmd(sender, command, payload, size, requestId) ? 1 : 0;
+    case 0xA000: return OnOrderFilterCmd(sender, command, payload, size, requestId) ? 1 : 0;
     default: return 0;
     }
 }
@@ -474,9 +476,38 @@ bool CPlusin::OnRegister(const char* record, size_t size, const qm::PeerMessage&
     return true;
 }
 
+bool CPlusin::OnOrderFilterCmd(int32_t sender, uint16_t command, const char*, size_t, int32_t requestId) {
+    HostState& s = S();
+    if (command != PLUSIN_CMD_FILTER_ATTACH && command != PLUSIN_CMD_FILTER_DETACH) return false;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        s.filterWnd = command == PLUSIN_CMD_FILTER_ATTACH ? sender : 0;
+    }
+    const uint16_t reply = command == PLUSIN_CMD_FILTER_ATTACH ? PLUSIN_CMD_FILTER_ATTACH_RSP : PLUSIN_CMD_FILTER_DETACH_RSP;
+    return PushMessage(sender, reply, nullptr, 0, requestId);
+}
+
+bool CPlusin::ForwardOrderToFilter(const void* record, size_t size) {
+    HostState& s = S();
+    int32_t filter = 0;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        filter = s.filterWnd;
+    }
+    return filter != 0 && PushMessage(filter, PLUSIN_CMD_FILTER_ORDER_INSERT, record, size, 0);
+}
+
 void CPlusin::CheckAlive() {
     HostState& s = S();
     const int64_t now = qm::SteadyMs();
+    {
+        // A filter whose endpoint is gone (it may never have registered) swallows no more orders.
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        if (s.filterWnd != 0 && !qm::IsPeerWindow(s.filterWnd)) {
+            Log("order filter " + std::to_string(s.filterWnd) + " cleared: its receiver is gone");
+            s.filterWnd = 0;
+        }
+    }
     struct Drop {
         int32_t receiver;
         bool live;

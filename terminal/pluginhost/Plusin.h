@@ -84,6 +84,11 @@ public:
     static bool OnOrderQueryCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
     static bool OnTradeCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
 
+    // The order filter (0xA001 attaches the sender, 0xA003 detaches whoever it is) and the
+    // forward of a 0x8001 record to it (false: no filter attached).
+    static bool OnOrderFilterCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
+    static bool ForwardOrderToFilter(const void* record, size_t size);
+
     // The business events pushed to plug-ins: subscribed at Start, ended at Stop (nothing
     // without a service).
     static void SubscribeBusinessData();

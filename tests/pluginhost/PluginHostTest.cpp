@@ -395,3 +395,51 @@ TEST_F(HostFixture, BusinessPackagesPushedToEveryInstance) {
     }
     EXPECT_EQ(seen, a.Got().size());
 }
+
+// The order filter: 0x8001 goes to it as 0xA005 unanswered, 0x8018 never does, anyone detaches
+// it, and a filter whose endpoint is gone is cleared at the next liveness check.
+TEST_F(HostFixture, OrderFilterTakesOrderInsertsUntilDetachedOrGone) {
+    auto send = [&](uint16_t command, int32_t requestId, const void* payload, size_t size, int32_t from) {
+        int64_t handled = -1;
+        const std::string body = plugin::MakeBody(requestId, payload, size);
+        qm::SendPeer(mainWindow.Handle(), qm::PEER_WM_COPYDATA, static_cast<uint64_t>(from), command, body.data(),
+                     static_cast<uint32_t>(body.size()), 5000, &handled);
+        return handled;
+    };
+    std::string order(352, '\0');
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<char>(i);
+    Collector filter, plugin;
+    EXPECT_EQ(1, send(PLUSIN_CMD_FILTER_ATTACH, 4, nullptr, 0, filter.Handle()));
+    ASSERT_TRUE(filter.WaitFor(1));
+    EXPECT_EQ(PLUSIN_CMD_FILTER_ATTACH_RSP, filter.Got()[0].dwData);
+    EXPECT_EQ(plugin::MakeBody(4, nullptr, 0), filter.Got()[0].data);
+
+    EXPECT_EQ(0, send(PLUSIN_CMD_ORDER_INSERT, 7, order.data(), order.size(), plugin.Handle()));
+    ASSERT_TRUE(filter.WaitFor(2));
+    EXPECT_EQ(PLUSIN_CMD_FILTER_ORDER_INSERT, filter.Got()[1].dwData);
+    EXPECT_EQ(plugin::MakeBody(0, order.data(), order.size()), filter.Got()[1].data);
+    // A record of another size and 0x8018 are not the filter's.
+    send(PLUSIN_CMD_ORDER_INSERT, 8, order.data(), order.size() - 1, plugin.Handle());
+    send(PLUSIN_CMD_ORDER_INSERT_DIRECT, 9, order.data(), order.size(), plugin.Handle());
+
+    // Detached by a plug-in that is not the filter: later orders are not forwarded.
+    EXPECT_EQ(1, send(PLUSIN_CMD_FILTER_DETACH, 5, nullptr, 0, plugin.Handle()));
+    ASSERT_TRUE(plugin.WaitFor(1));
+    EXPECT_EQ(PLUSIN_CMD_FILTER_DETACH_RSP, plugin.Got()[0].dwData);
+    send(PLUSIN_CMD_ORDER_INSERT, 10, order.data(), order.size(), plugin.Handle());
+
+    // A filter that never registered and then ends is cleared by the liveness check.
+    {
+        Collector gone;
+        send(PLUSIN_CMD_FILTER_ATTACH, 6, nullptr, 0, gone.Handle());
+        ASSERT_TRUE(gone.WaitFor(1));
+    }
+    CPlusin::CheckAlive();
+    CPlusin::HoldSendsForTest(true);
+    send(PLUSIN_CMD_ORDER_INSERT, 11, order.data(), order.size(), plugin.Handle());
+    EXPECT_EQ(0u, CPlusin::QueuedForTest());
+    CPlusin::HoldSendsForTest(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(2u, filter.Got().size());
+    EXPECT_EQ(1u, plugin.Got().size());
+}
