@@ -106,6 +106,7 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     Bind(wxEVT_MENU, &MainFrame::OnExit, this, wxID_EXIT);
     Bind(wxEVT_SEND_IE_CONTENT, &MainFrame::OnSendIEContent, this);
     Bind(wxEVT_ORDER_INSTRUMENT_CHANGED, &MainFrame::OnOrderInstrumentChanged, this);
+    BindPluginHost();
     Bind(wxEVT_INSTRUMENT_SELECTED, &MainFrame::OnInstrumentSelected, this);
     for (const wxEventTypeTag<wxCommandEvent>& type :
          {wxEVT_MOUSE_ORDER, wxEVT_MODIFY_ORDER, wxEVT_REPLACE_ORDER, wxEVT_POSITION_TO_ORDER})
@@ -224,7 +225,10 @@ bool MainFrame::Initialize(const wxSize& size, const wxString& name) {
     }
     CreateTradeInfoDlg(wxTheApp->GetTopWindow());
     if (CServiceProxy* svr = CurrentSvr())
-        if (svr->IsPluginsEnabled()) wxQueueEvent(this, new wxCommandEvent(wxEVT_LOAD_PLUGINS));
+        if (svr->IsPluginsEnabled()) {
+            StartPluginHost();
+            wxQueueEvent(this, new wxCommandEvent(wxEVT_LOAD_PLUGINS));
+        }
     if (CfgMgr* cfg = LoadedCfg())
         if (MainWindowCfg* mw = cfg->GetMainWindowCfg()) {
             const long style = GetWindowStyleFlag();
@@ -397,6 +401,7 @@ void MainFrame::SaveWindowGeometry() {
 }
 
 void MainFrame::Uninitialize() {
+    StopPluginHost();
     SaveWindowGeometry();
     if (m_layoutHost) {
         m_layoutHost->Destroy();
@@ -415,6 +420,7 @@ void MainFrame::OnTimer(wxTimerEvent&) {
         HideToTray();
     }
     if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) engine->CheckWaitServCondTimeout();
+    CheckPluginsAlive();
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {

@@ -151,6 +151,14 @@ private:
     void OnTradeInfoLog(wxCommandEvent& event);
     void OnQueryLayoutInfo(wxCommandEvent& event);
     void OnOrderInstrumentChanged(wxCommandEvent& event);
+    // The plug-in host (MainFramePlugins.cpp).
+    void BindPluginHost();
+    void StartPluginHost();
+    void StopPluginHost();
+    void CheckPluginsAlive();
+    int64_t PluginCopyData(const qm::PeerMessage& msg);
+    void OnPluginMenuItem(wxCommandEvent& event);
+    void OnPluginMenuChanged(wxCommandEvent& event);
     void OnInstrumentSelected(wxCommandEvent& event);
     void ForwardToOrderPanel(wxCommandEvent& event);
     void ForwardToLocalOrderPage(wxCommandEvent& event);

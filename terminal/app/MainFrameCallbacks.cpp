@@ -20,6 +20,8 @@
 #include "terminal/shell/CurrentService.h"
 #include "terminal/app/MainCallbacks.h"
 #include "terminal/shell/ModalBox.h"
+#include "shared/PluginProtocol.h"
+#include "terminal/shell/PluginHostLink.h"
 #include "terminal/app/Switchboard.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
@@ -247,10 +249,8 @@ int64_t MainFrame::OnPeerCopyData(const qm::PeerMessage& msg) {
         OnConsoleCommand(msg.dwData, msg.data);
         return 0;
     }
-    // Every other channel belongs to the plug-in host, which is not part of this build.
-    if (CServiceProxy* svr = CurrentSvr())
-        if (svr->IsPluginsEnabled()) ShellLog("copy data for the plug-in host dropped: no plug-in host");
-    return 0;
+    // Every other channel belongs to the plug-in host.
+    return PluginCopyData(msg);
 }
 
 void MainFrame::OnSendIEContent(wxCommandEvent& event) {
@@ -359,7 +359,8 @@ void MainFrame::ForwardToLocalOrderPage(wxCommandEvent& event) {
 }
 
 void MainFrame::OnOrderInstrumentChanged(wxCommandEvent& event) {
-    // The plug-in host's current instrument would be set here; this build has no plug-in host.
+    if (IPluginHostLink* host = PluginHostLink())
+        if (!event.GetString().empty()) host->SetCurrentInstrument(event.GetString().ToStdString());
     ForwardTo(GID_QUOT_TABLE, event);
 }
 
@@ -399,6 +400,8 @@ void MainFrame::OnConfigItemsChanged(wxCommandEvent& event) {
     RemoveShareData(event.GetInt());
     const ChangedItemsPlan plan = PlanChangedItems(ChangedItemNumbers(name));
     if (plan.customDefineUI) CustomDefineUI();
+    if (plan.notifyPlugins)
+        if (IPluginHostLink* host = PluginHostLink()) host->SendToPlugin(PLUSIN_CMD_NTF_SETTINGS_CHANGED, 0, nullptr);
     if (plan.positionOrderPage25)
         if (wxWindow* page = FindWindow(GID_QUERY_ORDER_POSITION)) {
             wxCommandEvent* ev = new wxCommandEvent(wxEVT_CFG_CHANGED, page->GetId());

@@ -25,7 +25,9 @@
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/docking/ImportExport.h"
+#include "shared/PluginProtocol.h"
 #include "terminal/docking/LayoutHost.h"
+#include "terminal/shell/PluginHostLink.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
@@ -297,6 +299,9 @@ void MainFrame::OnOptionColours(wxCommandEvent& event) {
         colours.StopPropagation();
         board->GetEventHandler()->ProcessEvent(colours);
     }
+    // Plug-ins learn the scheme too: 1 dark, 0 light.
+    const int32_t scheme = dark ? 1 : 0;
+    if (IPluginHostLink* host = PluginHostLink()) host->SendToPlugin(PLUSIN_CMD_PUSH_COLOR_MODE, sizeof scheme, &scheme);
 }
 
 void MainFrame::OnExecOrderHint(wxCommandEvent&) {

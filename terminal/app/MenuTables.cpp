@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/shell/PluginHostLink.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
 
 const int kOrderToolIds[7] = {132, 131, 133, 134, 135, 136, 137};
@@ -68,7 +69,14 @@ MenuCaps MenuCapsOf(IPlatformSingleSvr* svr) {
     caps.reserved141to148[5] = svr->Reserved146();
     caps.reserved141to148[6] = svr->Reserved147();
     caps.reserved141to148[7] = svr->Reserved148();
-    // The plug-in host lands with its own subsystem; until then no plug-in is registered.
+    if (caps.pluginsEnabled)
+        if (IPluginHostLink* host = PluginHostLink())
+            for (const PluginMenuEntry& e : host->MenuPlugins(1)) {
+                PluginMenuItem item;
+                item.appId = e.appId;
+                item.menuName = e.menuName;
+                caps.plugins.push_back(item);
+            }
     return caps;
 }
 

@@ -40,6 +40,8 @@ struct HostState {
     bool stopSending = false;
     bool hold = false;
     std::thread sender;
+    // The open manager dialog's row update (GUI thread).
+    std::function<void(const std::string&, const PluginInfo&)> managerRows;
     // Plug-ins whose window placement was left to the receiver check (logged once each).
     std::set<std::string> notPlaced;
 };
@@ -94,6 +96,13 @@ void Quit(int32_t receiver) {
                  static_cast<uint32_t>(body.size()), qm::kPeerSendLimitMs);
 }
 
+void UpdateManagerRow(const std::string& appId) {
+    HostState& s = S();
+    if (!s.managerRows) return;
+    PluginInfo info;
+    if (CPlusin::GetPluginInfo(appId, info)) s.managerRows(appId, info);
+}
+
 } // namespace
 
 bool CPlusin::Start(IPluginShell* shell) {
@@ -107,7 +116,17 @@ bool CPlusin::Start(IPluginShell* shell) {
     }
     s.sender = std::thread(SendThreadFunc);
     s.running = true;
+    SubscribeBusinessData();
     return true;
+}
+
+std::vector<int32_t> CPlusin::InstanceReceivers() {
+    HostState& s = S();
+    std::vector<int32_t> out;
+    std::lock_guard<std::recursive_mutex> g(s.tableLock);
+    for (const auto& p : s.plugins)
+        for (const auto& i : p.second.Instances) out.push_back(i.first);
+    return out;
 }
 
 bool CPlusin::IsRunning() { return S().running; }
@@ -115,9 +134,11 @@ bool CPlusin::IsRunning() { return S().running; }
 void CPlusin::Stop() {
     HostState& s = S();
     if (!s.running) return;
+    UnsubscribeBusinessData();
     {
         std::lock_guard<std::recursive_mutex> g(s.tableLock);
         s.quotes.clear();
+        s.filterWnd = 0;
     }
     {
         std::lock_guard<std::mutex> g(s.queueLock);
@@ -165,6 +186,18 @@ bool CPlusin::SendToPlugin(uint32_t command, size_t size, const void* data, int3
     return any;
 }
 
+bool CPlusin::SendToPanel(uint32_t command, size_t size, const void* data, void* panel) {
+    HostState& s = S();
+    int32_t target = 0;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        for (const auto& p : s.plugins)
+            for (const auto& i : p.second.Instances)
+                if (panel && i.second.HostPanel == panel && target == 0) target = i.first;
+    }
+    return target != 0 && qm::IsPeerWindow(target) && PushMessage(target, command, data, size, 0);
+}
+
 int CPlusin::OnCopyData(const qm::PeerMessage& msg) {
     HostState& s = S();
     if (!s.running || msg.data.size() < 4) return 0;
@@ -183,7 +216,13 @@ int CPlusin::OnCopyData(const qm::PeerMessage& msg) {
         OnSessionCmd(msg, command, payload, size, requestId);
         return 1;
     }
-    return 0;
+    switch (command & 0xF000) {
+    case 0x2000: return OnAccountCmd(sender, command, payload, size, requestId) ? 1 : 0;
+    case 0x4000: return OnOrderQueryCmd(sender, command, payload, size, requestId) ? 1 : 0;
+    case 0x8000: return OnTradeCmd(sender, command, payload, size, requestId) ? 1 : 0;
+    case 0xA000: return OnOrderFilterCmd(sender, command, payload, size, requestId) ? 1 : 0;
+    default: return 0;
+    }
 }
 
 void CPlusin::LoadPlugins() {
@@ -225,6 +264,7 @@ bool CPlusin::RegisterPluginFile(const std::string& exePath, bool notifyMenu) {
         if (s.plugins.count(d.APPID)) return false;
         s.plugins[d.APPID] = info;
     }
+    UpdateManagerRow(d.APPID);
     if (notifyMenu && d.MenuFlags != 0 && s.shell) s.shell->PluginMenuChanged(d.MenuFlags);
     if (d.StartWhenRegist) {
         const int32_t pid = LaunchPlugin("", exePath);
@@ -282,7 +322,16 @@ void CPlusin::GetMenuPlugins(int32_t mask, std::vector<std::string>& out) {
         if (p.second.MenuFlags & mask) out.push_back(p.first);
 }
 
-void CPlusin::ShowManager(void*) {}
+std::vector<std::string> CPlusin::AllPlugins() {
+    std::vector<std::string> out;
+    std::lock_guard<std::recursive_mutex> g(S().tableLock);
+    for (const auto& p : S().plugins) out.push_back(p.first);
+    return out;
+}
+
+void CPlusin::SetManagerRows(std::function<void(const std::string&, const PluginInfo&)> update) {
+    S().managerRows = std::move(update);
+}
 
 void CPlusin::StartPlugin(const std::string& appId) {
     HostState& s = S();
@@ -423,18 +472,49 @@ bool CPlusin::OnRegister(const char* record, size_t size, const qm::PeerMessage&
     inst.LastSeenMs = qm::SteadyMs();
     it->second.Instances[sender] = inst;
     it->second.DisplayPos = pos;
+    UpdateManagerRow(appId);
     return true;
+}
+
+bool CPlusin::OnOrderFilterCmd(int32_t sender, uint16_t command, const char*, size_t, int32_t requestId) {
+    HostState& s = S();
+    if (command != PLUSIN_CMD_FILTER_ATTACH && command != PLUSIN_CMD_FILTER_DETACH) return false;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        s.filterWnd = command == PLUSIN_CMD_FILTER_ATTACH ? sender : 0;
+    }
+    const uint16_t reply = command == PLUSIN_CMD_FILTER_ATTACH ? PLUSIN_CMD_FILTER_ATTACH_RSP : PLUSIN_CMD_FILTER_DETACH_RSP;
+    return PushMessage(sender, reply, nullptr, 0, requestId);
+}
+
+bool CPlusin::ForwardOrderToFilter(const void* record, size_t size) {
+    HostState& s = S();
+    int32_t filter = 0;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        filter = s.filterWnd;
+    }
+    return filter != 0 && PushMessage(filter, PLUSIN_CMD_FILTER_ORDER_INSERT, record, size, 0);
 }
 
 void CPlusin::CheckAlive() {
     HostState& s = S();
     const int64_t now = qm::SteadyMs();
+    {
+        // A filter whose endpoint is gone (it may never have registered) swallows no more orders.
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        if (s.filterWnd != 0 && !qm::IsPeerWindow(s.filterWnd)) {
+            Log("order filter " + std::to_string(s.filterWnd) + " cleared: its receiver is gone");
+            s.filterWnd = 0;
+        }
+    }
     struct Drop {
         int32_t receiver;
         bool live;
     };
     std::vector<Drop> drops;
     std::vector<std::pair<int, std::string>> panelsGone;
+    std::vector<std::string> rowsChanged;
     {
         std::lock_guard<std::recursive_mutex> g(s.tableLock);
         for (auto& p : s.plugins) {
@@ -446,18 +526,25 @@ void CPlusin::CheckAlive() {
                     continue;
                 }
                 drops.push_back({it->first, live});
+                Log("instance " + std::to_string(it->first) + " of " + p.first + " dropped: " +
+                    (live ? "silent" : "its receiver is gone"));
                 if (it->first == s.filterWnd) s.filterWnd = 0;
                 it = p.second.Instances.erase(it);
                 dropped = true;
             }
             // The panel goes once, with the last instance.
             if (dropped && p.second.Instances.empty()) panelsGone.emplace_back(p.second.DisplayPos, p.first);
+            if (dropped) rowsChanged.push_back(p.first);
         }
     }
     for (const Drop& d : drops)
         if (d.live) qm::TerminateEndpointOwner(d.receiver);
+    for (const std::string& appId : rowsChanged) UpdateManagerRow(appId);
     if (s.running && s.shell)
-        for (const auto& pg : panelsGone) s.shell->RemovePanel(pg.first, pg.second);
+        for (const auto& pg : panelsGone) {
+            Log("panel of " + pg.second + " removed");
+            s.shell->RemovePanel(pg.first, pg.second);
+        }
 }
 
 void CPlusin::SendQuit(int32_t receiver) { Quit(receiver); }

@@ -4,6 +4,7 @@
 // host per process, started by the main window once plug-ins are enabled.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ public:
     static int OnCopyData(const qm::PeerMessage& msg);
     static bool PushMessage(int32_t target, uint32_t command, const void* payload, size_t size, int32_t requestId);
     static bool SendToPlugin(uint32_t command, size_t size, const void* data, int32_t pluginWnd = 0);
+    // To the instance embedded in the host panel (the quote area's container).
+    static bool SendToPanel(uint32_t command, size_t size, const void* data, void* panel);
 
     // The registry.
     static void LoadPlugins();
@@ -63,6 +66,10 @@ public:
     static bool GetPluginInfo(const std::string& appId, PluginInfo& out);
     static void GetMenuPlugins(int32_t mask, std::vector<std::string>& out);
     static void ShowManager(void* parent);
+    // Every filed APPID, in order.
+    static std::vector<std::string> AllPlugins();
+    // The open manager dialog's row update (none: no dialog open).
+    static void SetManagerRows(std::function<void(const std::string&, const PluginInfo&)> update);
 
     // Launch, registration, placement and liveness.
     static void StartPlugin(const std::string& appId);
@@ -70,6 +77,26 @@ public:
     static void OnSessionCmd(const qm::PeerMessage& msg, uint16_t command, const char* payload, size_t size,
                              int32_t requestId);
     static bool OnRegister(const char* record, size_t size, const qm::PeerMessage& msg);
+
+    // Request handlers of the account (0x2005, 0x2007), order-query (0x4007) and trading
+    // (0x8001, 0x8004, 0x8009, 0x8010, 0x8013, 0x8018) requests: true when a reply was queued.
+    static bool OnAccountCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
+    static bool OnOrderQueryCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
+    static bool OnTradeCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
+
+    // The order filter (0xA001 attaches the sender, 0xA003 detaches whoever it is) and the
+    // forward of a 0x8001 record to it (false: no filter attached).
+    static bool OnOrderFilterCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
+    static bool ForwardOrderToFilter(const void* record, size_t size);
+
+    // The business events pushed to plug-ins: subscribed at Start, ended at Stop (nothing
+    // without a service).
+    static void SubscribeBusinessData();
+    static void UnsubscribeBusinessData();
+    // The callback of those subscriptions (data-center thread): checks the package and queues.
+    static int OnBusinessPackage(int32_t gid, char* package);
+    // The receiver of every recorded instance of every filed plug-in, in APPID order.
+    static std::vector<int32_t> InstanceReceivers();
     static void CheckAlive();
     static void SendQuit(int32_t receiver);
     static void QuitAllPlugins();

@@ -610,7 +610,11 @@ std::vector<std::string> CServiceProxy::GetCurrencyListByBank(const std::string&
 void CServiceProxy::GetProductInfoText(std::string& out) { out.clear(); }
 std::string CServiceProxy::GetVersionStrKey() {
     const ServerParamData* data = GetServerParamData();
-    return "ULD_VERSTR_" + (data ? data->VersionStr : std::string());
+    // The whole key in upper case.
+    std::string key = "ULD_VERSTR_" + (data ? data->VersionStr : std::string());
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
 }
 bool CServiceProxy::IsPluginsEnabled() {
     const ServerParamData* data = GetServerParamData();

@@ -9,6 +9,8 @@
 
 #include "terminal/app/MainFrame.h"
 #include "terminal/shell/ModuleWindows.h"
+#include "terminal/shell/PluginHostLink.h"
+#include "shared/PluginProtocol.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/util/gui/ShellEvents.h"
@@ -36,6 +38,30 @@ ModuleCreator Listening(int id, std::map<int, Heard>& heard) {
         return page;
     };
 }
+
+// A plug-in host that records the pushes of the main window.
+struct RecordingHost : IPluginHostLink {
+    RecordingHost() : saved(PluginHostLink()) { PluginHostLink() = this; }
+    ~RecordingHost() override { PluginHostLink() = saved; }
+    bool Start(wxWindow*, int32_t, std::function<wxWindow*(int, const wxString&, const std::string&)>,
+               std::function<bool(int, const std::string&)>) override {
+        return true;
+    }
+    void Stop() override {}
+    void LoadPlugins() override {}
+    void OnCopyData(const qm::PeerMessage&) override {}
+    void CheckAlive() override {}
+    std::vector<PluginMenuEntry> MenuPlugins(int) override { return {}; }
+    void StartPlugin(const std::string&) override {}
+    void ShowManager(wxWindow*) override {}
+    void SetCurrentInstrument(const std::string&) override {}
+    bool SendToPlugin(uint32_t command, size_t size, const void* data) override {
+        pushes.emplace_back(command, std::string(static_cast<const char*>(data), size));
+        return true;
+    }
+    IPluginHostLink* saved;
+    std::vector<std::pair<uint32_t, std::string>> pushes;
+};
 
 int32_t Entry(const char* name) {
     int32_t id = 0;
@@ -153,12 +179,30 @@ TEST(MainFrameSwitchboard, OrderModesAndOptionColoursReachTheirWindows) {
         frame->ProcessWindowEvent(menu);
     }
     EXPECT_EQ((std::vector<int>{style * 256, style * 256 + 4, style * 256 + 2}), modes);
+    RecordingHost host;
     for (int id : {205, 206}) {
         wxCommandEvent menu(wxEVT_MENU, id);
         frame->ProcessWindowEvent(menu);
         EXPECT_EQ(id == 205 ? 1 : 0, OptionColorMode);
     }
     EXPECT_EQ((std::vector<int>{1, 0}), colours);
+    // Plug-ins get 0xB000 with the scheme as int32.
+    using Push = std::pair<uint32_t, std::string>;
+    EXPECT_EQ((std::vector<Push>{{PLUSIN_CMD_PUSH_COLOR_MODE, std::string("\1\0\0\0", 4)},
+                                 {PLUSIN_CMD_PUSH_COLOR_MODE, std::string(4, '\0')}}),
+              host.pushes);
+    // Changed order settings (item 22) push 0x9007 once; other items push nothing.
+    for (const char* name : {"1-22", "1-3"}) {
+        SCOPED_TRACE(name);
+        host.pushes.clear();
+        wxCommandEvent items(wxEVT_CONFIG_ITEMS_CHANGED, 0);
+        items.SetInt(Entry(name));
+        frame->ProcessWindowEvent(items);
+        wxTheApp->ProcessPendingEvents();
+        const std::vector<Push> want =
+            std::string(name) == "1-22" ? std::vector<Push>{{PLUSIN_CMD_NTF_SETTINGS_CHANGED, ""}} : std::vector<Push>{};
+        EXPECT_EQ(want, host.pushes);
+    }
     delete frame;
     wxTheApp->ProcessPendingEvents();
     SetModuleCreator(GID_ORDER_INSERT_PANEL, entrySaved);

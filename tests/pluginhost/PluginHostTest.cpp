@@ -22,6 +22,7 @@
 #include "platform/win/ProcessLaunch.h"
 #include "terminal/config/ProgramPaths.h"
 #include "tests/platform/desktop/PeerCollector.h"
+#include "tests/pluginhost/FakeShell.h"
 
 namespace {
 
@@ -55,38 +56,6 @@ std::string Descriptor(const std::string& appId, const std::string& menu = "Main
            "</MenuPosition><MenuName>" + appId + " menu</MenuName><Summary>short</Summary><Description>" +
            description + "</Description></Plugin>\n";
 }
-
-// The main window and the display as the host sees them.
-class FakeShell : public IPluginShell {
-public:
-    explicit FakeShell(int32_t main) : main(main) {}
-    int32_t MainWindowHandle() override { return main; }
-    void ShowError(const std::string& key, const std::string& arg) override { boxes.push_back(key + (arg.empty() ? "" : ":" + arg)); }
-    void* CreatePanel(int position, const std::string&, const std::string& appId) override {
-        panels.push_back(std::to_string(position) + ":" + appId);
-        return &panelObject;
-    }
-    bool RemovePanel(int position, const std::string& appId) override {
-        removed.push_back(std::to_string(position) + ":" + appId);
-        return true;
-    }
-    void PluginMenuChanged(int32_t flags) override { menuChanges.push_back(flags); }
-    bool WindowsAvailable() override { return windows; }
-    bool IsWindow(uint32_t w) override { return w != 0 && w != 666; }
-    int32_t WindowOwnerPid(uint32_t w) override { return w == 777 ? 1 : ownerPid; }
-    std::string WindowTitle(uint32_t) override { return "title"; }
-    bool OwnWindow(uint32_t) override { return true; }
-    bool EmbedWindow(void*, uint32_t) override { return true; }
-    void RefreshPanel(void*) override { ++refreshes; }
-
-    int32_t main;
-    bool windows = true;
-    int32_t ownerPid = ::getpid();
-    int panelObject = 0;
-    int refreshes = 0;
-    std::vector<std::string> boxes, panels, removed;
-    std::vector<int32_t> menuChanges;
-};
 
 // A folder that stands for the program's own, with plug-in descriptors in it.
 class HostFixture : public ::testing::Test {
@@ -364,4 +333,113 @@ TEST_F(HostFixture, TheQueueAndTheSenderCheck) {
     ASSERT_TRUE(r.WaitFor(4));
     EXPECT_EQ(PLUSIN_CMD_QUIT, r.Got().back().dwData);
     EXPECT_FALSE(CPlusin::SendToPlugin(PLUSIN_CMD_NTF_SETTINGS_CHANGED, 0, nullptr));
+}
+
+// Business packages of the trading service turned into pushes to every instance: the size and
+// last-answer checks, and the byte ranges each push carries.
+TEST_F(HostFixture, BusinessPackagesPushedToEveryInstance) {
+    Program("A", Descriptor("A"));
+    Program("B", Descriptor("B"));
+    ASSERT_TRUE(CPlusin::RegisterPluginFile(dir + "/A", false));
+    ASSERT_TRUE(CPlusin::RegisterPluginFile(dir + "/B", false));
+    Collector a, b;
+    ASSERT_EQ(qm::PeerSend::Delivered, Register(a.Handle(), "A", 0, 0x01000001, 55));
+    ASSERT_EQ(qm::PeerSend::Delivered, Register(b.Handle(), "B", 0, 0x01000001, 56));
+    ASSERT_TRUE(a.WaitFor(1));
+    ASSERT_TRUE(b.WaitFor(1));
+    struct Case {
+        const char* what;
+        int32_t bid, size;
+        bool last;
+        uint32_t push;  // 0: nothing pushed
+        size_t from1, size1, from2, size2;
+    };
+    const Case cases[] = {
+        {"order", 8, 936, false, PLUSIN_CMD_PUSH_ORDER, 16, 920, 0, 0},
+        {"order of another size", 8, 935, false, 0, 0, 0, 0, 0},
+        {"trade", 9, 416, false, PLUSIN_CMD_PUSH_TRADE, 16, 400, 0, 0},
+        {"position answer not the last", 22, 736, false, 0, 0, 0, 0, 0},
+        {"last position answer", 22, 736, true, PLUSIN_CMD_NTF_POSITION_READY, 0, 0, 0, 0},
+        {"last order-query answer", 20, 1032, true, PLUSIN_CMD_NTF_ORDER_READY, 0, 0, 0, 0},
+        {"last account answer", 23, 888, true, PLUSIN_CMD_NTF_TRADING_ACCOUNT_READY, 0, 0, 0, 0},
+        {"last combination answer", 37, 400, true, PLUSIN_CMD_NTF_POSITION_COMB_DETAIL_READY, 0, 0, 0, 0},
+        {"order-action response", 6, 320, false, PLUSIN_CMD_PUSH_ORDER_ACTION_RSP, 24, 208, 232, 88},
+        {"order-action error notice", 7, 512, false, PLUSIN_CMD_PUSH_ORDER_ACTION_ERR, 16, 208, 424, 88},
+        {"order-insert response", 4, 384, false, PLUSIN_CMD_PUSH_ORDER_INSERT_RSP, 24, 208, 296, 88},
+        {"order-insert error notice", 5, 384, false, PLUSIN_CMD_PUSH_ORDER_INSERT_RSP, 24, 208, 296, 88},
+        {"a business id not pushed", 31, 384, true, 0, 0, 0, 0, 0},
+    };
+    size_t seen = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<char> package(static_cast<size_t>(c.size) + 8);
+        for (size_t i = 0; i < package.size(); ++i) package[i] = static_cast<char>(i * 7 + 1);
+        std::memcpy(&package[0], &c.bid, 4);
+        std::memcpy(&package[8], &c.size, 4);
+        package[16] = c.last ? 1 : 0;
+        CPlusin::OnBusinessPackage(8132, package.data());
+        if (c.push == 0) {
+            EXPECT_EQ(0u, CPlusin::QueuedForTest());
+            continue;
+        }
+        ++seen;
+        for (Collector* to : {&a, &b}) {
+            ASSERT_TRUE(to->WaitFor(seen));
+            const qm::PeerMessage m = to->Got()[seen - 1];
+            EXPECT_EQ(c.push, m.dwData);
+            std::string want(4, '\0');
+            want.append(&package[c.from1], c.size1);
+            want.append(&package[c.from2], c.size2);
+            EXPECT_EQ(want, m.data);
+        }
+    }
+    EXPECT_EQ(seen, a.Got().size());
+}
+
+// The order filter: 0x8001 goes to it as 0xA005 unanswered, 0x8018 never does, anyone detaches
+// it, and a filter whose endpoint is gone is cleared at the next liveness check.
+TEST_F(HostFixture, OrderFilterTakesOrderInsertsUntilDetachedOrGone) {
+    auto send = [&](uint16_t command, int32_t requestId, const void* payload, size_t size, int32_t from) {
+        int64_t handled = -1;
+        const std::string body = plugin::MakeBody(requestId, payload, size);
+        qm::SendPeer(mainWindow.Handle(), qm::PEER_WM_COPYDATA, static_cast<uint64_t>(from), command, body.data(),
+                     static_cast<uint32_t>(body.size()), 5000, &handled);
+        return handled;
+    };
+    std::string order(352, '\0');
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<char>(i);
+    Collector filter, plugin;
+    EXPECT_EQ(1, send(PLUSIN_CMD_FILTER_ATTACH, 4, nullptr, 0, filter.Handle()));
+    ASSERT_TRUE(filter.WaitFor(1));
+    EXPECT_EQ(PLUSIN_CMD_FILTER_ATTACH_RSP, filter.Got()[0].dwData);
+    EXPECT_EQ(plugin::MakeBody(4, nullptr, 0), filter.Got()[0].data);
+
+    EXPECT_EQ(0, send(PLUSIN_CMD_ORDER_INSERT, 7, order.data(), order.size(), plugin.Handle()));
+    ASSERT_TRUE(filter.WaitFor(2));
+    EXPECT_EQ(PLUSIN_CMD_FILTER_ORDER_INSERT, filter.Got()[1].dwData);
+    EXPECT_EQ(plugin::MakeBody(0, order.data(), order.size()), filter.Got()[1].data);
+    // A record of another size and 0x8018 are not the filter's.
+    send(PLUSIN_CMD_ORDER_INSERT, 8, order.data(), order.size() - 1, plugin.Handle());
+    send(PLUSIN_CMD_ORDER_INSERT_DIRECT, 9, order.data(), order.size(), plugin.Handle());
+
+    // Detached by a plug-in that is not the filter: later orders are not forwarded.
+    EXPECT_EQ(1, send(PLUSIN_CMD_FILTER_DETACH, 5, nullptr, 0, plugin.Handle()));
+    ASSERT_TRUE(plugin.WaitFor(1));
+    EXPECT_EQ(PLUSIN_CMD_FILTER_DETACH_RSP, plugin.Got()[0].dwData);
+    send(PLUSIN_CMD_ORDER_INSERT, 10, order.data(), order.size(), plugin.Handle());
+
+    // A filter that never registered and then ends is cleared by the liveness check.
+    {
+        Collector gone;
+        send(PLUSIN_CMD_FILTER_ATTACH, 6, nullptr, 0, gone.Handle());
+        ASSERT_TRUE(gone.WaitFor(1));
+    }
+    CPlusin::CheckAlive();
+    CPlusin::HoldSendsForTest(true);
+    send(PLUSIN_CMD_ORDER_INSERT, 11, order.data(), order.size(), plugin.Handle());
+    EXPECT_EQ(0u, CPlusin::QueuedForTest());
+    CPlusin::HoldSendsForTest(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(2u, filter.Got().size());
+    EXPECT_EQ(1u, plugin.Got().size());
 }

@@ -37,5 +37,9 @@ int* qm_keepQuotModule = &qm_QuotModuleLinked;
 extern int qm_AuxDialogsLinked;
 extern int* const qm_keepAuxDialogs;
 int* const qm_keepAuxDialogs = &qm_AuxDialogsLinked;
+// Keeps the plug-in host, which registers itself with the main window's plug-in link.
+extern int qm_PluginHostLinked;
+extern int* qm_keepPluginHost;
+int* qm_keepPluginHost = &qm_PluginHostLinked;
 
 wxIMPLEMENT_APP(MyApp);

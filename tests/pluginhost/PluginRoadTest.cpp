@@ -1,0 +1,241 @@
+// The plug-in host in the built terminal against ctpfront under Xvfb: the sample plug-in filed
+// in "user.plugin" stands in the plug-in menu, starts when chosen, registers, is activated,
+// comes to the front when chosen again, refuses a copy started by hand and ends with the
+// terminal.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void Copy(const std::string& from, const std::string& to) {
+    std::ofstream(to, std::ios::binary) << Slurp(from);
+    ::chmod(to.c_str(), 0755);
+}
+
+// Processes running the program, with their argument vectors.
+std::vector<std::pair<pid_t, std::vector<std::string>>> Running(const std::string& exe) {
+    std::vector<std::pair<pid_t, std::vector<std::string>>> out;
+    DIR* d = ::opendir("/proc");
+    while (dirent* e = ::readdir(d)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        const std::string all = Slurp(std::string("/proc/") + e->d_name + "/cmdline");
+        std::vector<std::string> argv;
+        size_t start = 0;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i] == '\0') {
+                argv.push_back(all.substr(start, i - start));
+                start = i + 1;
+            }
+        if (!argv.empty() && argv[0] == exe) out.emplace_back(std::atoi(e->d_name), argv);
+    }
+    ::closedir(d);
+    return out;
+}
+
+// Opens the plug-in menu (the one before Help: from the first menu, two to the left) and
+// chooses its entry at index (0 the manager).
+void ChoosePluginEntry(unsigned long window, const wxRect& main, int index) {
+    xdrive::Focus(window);
+    xdrive::Click(main.GetTopLeft() + wxPoint(20, 12));
+    xdrive::WaitScreenStable(wxRect(main.x, main.y, 400, 200), 300ms, 5s);
+    xdrive::Key(WXK_LEFT);
+    xdrive::Key(WXK_LEFT);
+    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 200), 300ms, 5s);
+    for (int i = 0; i <= index; ++i) xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}
+
+// The sample plug-in copied to the run's "plugin" folder and filed in "user.plugin"; its path.
+std::string FileSamplePlugin(ProgramRun& run) {
+    ::mkdir((run.Dir() + "/plugin").c_str(), 0700);
+    const std::string exe = run.Dir() + "/plugin/SamplePlugin";
+    Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin", exe);
+    Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin.xml", exe + ".xml");
+    std::ofstream(run.Dir() + "/user.plugin", std::ios::binary) << exe << "\r\n";
+    return exe;
+}
+
+} // namespace
+
+TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
+    ProgramRun run;
+    const std::string exe = FileSamplePlugin(run);
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+
+    // Menu entry 1 of the plug-in menu (after the manager and a separator).
+    ChoosePluginEntry(window, main, 1);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Running(exe).size() == 1; }, 20s)) << run.Stderr();
+    const auto started = Running(exe).front();
+    ASSERT_EQ(3u, started.second.size());
+    EXPECT_EQ(exe, started.second[0]);
+    EXPECT_EQ(0u, started.second[2].find("CurrentInstrumentID="));
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1007", 20s)) << run.Stderr();
+    const std::string log = run.Stderr();
+    EXPECT_LT(log.find("SamplePlugin: 0x1005 status 0"), log.find("SamplePlugin: 0x1007"));
+
+    wxRect plugin = xdrive::WaitForWindow("SamplePlugin", 10s);
+    ASSERT_FALSE(plugin.IsEmpty()) << xdrive::MappedTitles();
+    // Out of the way of the menu bar (Xvfb has no window manager to place it).
+    unsigned long pluginWindow = 0;
+    xdrive::FindWindowRect("SamplePlugin", &pluginWindow);
+    plugin = wxRect(main.x + main.width - 380, main.y + main.height - 260, 360, 240);
+    xdrive::MoveResize(pluginWindow, plugin);
+    xdrive::WaitScreenStable(main, 500ms, 5s);
+    xdrive::Screenshot(main.Union(plugin), "PluginRoad_SamplePluginStarted");
+
+    // Chosen again while it runs: only 0x1007, no second process.
+    ChoosePluginEntry(window, main, 1);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), "SamplePlugin: 0x1007") == 2; }, 20s));
+    EXPECT_EQ(1u, Running(exe).size());
+
+    // A copy started by hand is refused as already started.
+    const pid_t copy = ::fork();
+    const std::string copyErr = run.Dir() + "/copy.err";
+    if (copy == 0) {
+        const std::string handle = started.second[1];
+        const int fd = ::open(copyErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::execl(exe.c_str(), exe.c_str(), handle.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return Slurp(copyErr).find("SamplePlugin: 0x1005 status 999") != std::string::npos; }, 20s))
+        << Slurp(copyErr);
+    EXPECT_TRUE(run.WaitStderr("GUI_PLUSIN_ALREADY_START", 20s) ||
+                run.Stderr().find("\xE8\xAF\xA5\xE6\x8F\x92\xE4\xBB\xB6") != std::string::npos);
+    ::kill(copy, SIGKILL);
+    ::waitpid(copy, nullptr, 0);
+
+    // Closing the terminal sends 0x1006: the plug-in ends; "user.plugin" keeps the filed path.
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_TRUE(run.Stderr().find("SamplePlugin: 0x1006") != std::string::npos);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Running(exe).empty(); }, 10s));
+    EXPECT_EQ(exe + "\r\n", run.Read("user.plugin"));
+}
+
+TEST(PluginRoad, DockedPluginIsEmbeddedAndItsPanelGoesOnceWhenItDies) {
+    ProgramRun run;
+    const std::string exe = FileSamplePlugin(run);
+    // The plug-in inherits the terminal's environment: it asks for position 3.
+    run.AddTerminalEnv("SAMPLE_PLUGIN_POSITION=3");
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    ChoosePluginEntry(window, main, 1);
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1005 status 0", 20s)) << run.Stderr();
+    // Embedded: no top-level window of its own any more.
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect("SamplePlugin").IsEmpty(); }, 10s))
+        << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "PluginRoad_DockedAtTheRight");
+
+    const auto running = Running(exe);
+    ASSERT_EQ(1u, running.size());
+    ::kill(running.front().first, SIGKILL);
+    EXPECT_TRUE(run.WaitStderr("of SamplePlugin dropped: its receiver is gone", 10s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("panel of SamplePlugin removed", 10s));
+    // Later ticks remove nothing more.
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(1u, Count(run.Stderr(), "panel of SamplePlugin removed"));
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "PluginRoad_DockedPanelRemoved");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+TEST(PluginRoad, WithoutPluginsInTheVersionNothingIsLoaded) {
+    struct Case {
+        const char* version;
+        bool loaded;
+    };
+    for (const Case c : {Case{"demo plugins", true}, Case{"demo", false}}) {
+        SCOPED_TRACE(c.version);
+        ProgramRun run;
+        run.Edit("ServerParam.xml", "<VersionStr>demo plugins</VersionStr>",
+                 std::string("<VersionStr>") + c.version + "</VersionStr>");
+        // A filed program without its descriptor: loading it shows "GUI_LOAD_FAILED".
+        const std::string missing = run.Dir() + "/plugin/Nothing";
+        std::ofstream(run.Dir() + "/user.plugin", std::ios::binary) << missing << "\r\n";
+        const unsigned long window = StartAndLogIn(run);
+        ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+        const std::string failed = "\xE5\x8A\xA0\xE8\xBD\xBD\xE6\x8F\x92\xE4\xBB\xB6\xE5\xA4\xB1\xE8\xB4\xA5";  // 加载插件失败
+        if (c.loaded) EXPECT_TRUE(run.WaitStderr(failed + "\xEF\xBC\x9A" + missing + ".xml", 20s)) << run.Stderr();
+        ASSERT_TRUE(xdrive::SendCloseRequest(window));
+        EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+        EXPECT_EQ(c.loaded, run.Stderr().find(failed) != std::string::npos);
+        // Stopped, the host rewrites the list with what it filed; never started, it leaves it.
+        EXPECT_EQ(c.loaded ? "" : missing + "\r\n", run.Read("user.plugin"));
+    }
+}
+
+// The sample plug-in's trading script: the account id, three limit buys stamped by the
+// terminal's service and resting at the front, their pending volume, one cancel request
+// answered once per order, and no volume pending once the front has cancelled them; the
+// front's order and trade notices pushed to the plug-in; a close of more than is held refused
+// by CTP's check arrives as 0x8016.
+TEST(PluginRoad, PluginTradesThroughTheTerminal) {
+    ProgramRun run;
+    const std::string exe = FileSamplePlugin(run);
+    // A price under the last one and inside the daily limits: the orders rest; the last buy
+    // is above the ask and fills.
+    run.AddTerminalEnv("SAMPLE_PLUGIN_TRADE=rb2510,3000,3290,m2601");
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    ChoosePluginEntry(window, main, 1);
+
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x2006 status 0 id 1, 13 bytes  account 880001", 20s)) << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), "SamplePlugin: 0x8002 status 0") == 3; }, 20s))
+        << run.Stderr();
+    for (int id : {10, 11, 12})
+        EXPECT_NE(std::string::npos,
+                  run.Stderr().find("0x8002 status 0 id " + std::to_string(id) + ", 352 bytes  broker "))
+            << id;
+    // Stamped by the service: the investor and an order reference.
+    EXPECT_EQ(3u, Count(run.Stderr(), " investor 880001 ref "));
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x4008 status 0 id 20, 120 bytes  pending 3", 20s)) << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return Count(run.Stderr(), "SamplePlugin: 0x8005 status 0 id 30, 208 bytes") == 3; }, 20s))
+        << run.Stderr();
+    // Cancelled at the front: the terminal's order table has none of the three pending.
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x4008 status 0 id 40, 120 bytes  pending 0", 20s)) << run.Stderr();
+    // The front's order notices reached the plug-in as 0x8007 pushes with the whole order record.
+    EXPECT_GE(Count(run.Stderr(), "SamplePlugin: 0x8007 status 0 id 0, 920 bytes"), 6u);
+    // The last buy fills: its trade is pushed as 0x8008.
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8002 status 0 id 50, 352 bytes", 20s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8008 status 0 id 0, 400 bytes", 20s)) << run.Stderr();
+    // Closing more than is held (m2601, an exchange without close-today): the request is sent,
+    // CTP's own check refuses it with 30.
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8002 status 0 id 60, 352 bytes", 20s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8016 status 0 id 0, 296 bytes  error 30", 20s)) << run.Stderr();
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
