@@ -58,6 +58,17 @@ void BuildDefaultColumnOrders()
     g_vecBoardColumns = BoardOrderFromSide(g_vecSideColumns);
 }
 
+namespace {
+
+// The library's load step: the tables are built when it is loaded, after their definitions above.
+const bool g_tablesBuilt = [] {
+    BuildColumnNames();
+    BuildDefaultColumnOrders();
+    return true;
+}();
+
+} // namespace
+
 CDlgSetOptionCols::CDlgSetOptionCols(wxWindow* parent)
     : wxDialog(parent, 4006, U("表格列设置"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
 {
@@ -154,5 +165,8 @@ void CDlgSetOptionCols::OnConfirm(wxCommandEvent&)
         g_vecSideColumns = side;
         g_vecBoardColumns = board;
     }
-    EndModal(wxID_OK);
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        SetReturnCode(wxID_OK);
 }

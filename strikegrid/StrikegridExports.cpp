@@ -27,13 +27,9 @@ CStrikegridPanel* Panel()
     return g_pPanel;
 }
 
-// Load and unload of the library.
+// The library's unload step (its load step, the column tables, is in OptionColumns.cpp after
+// the tables themselves, so that they exist first).
 struct StrikegridLibrary {
-    StrikegridLibrary()
-    {
-        BuildColumnNames();
-        BuildDefaultColumnOrders();
-    }
     ~StrikegridLibrary()
     {
         // A board the host did not destroy goes with the library (only while the toolkit lives).

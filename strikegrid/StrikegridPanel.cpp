@@ -92,7 +92,8 @@ void CStrikegridPanel::OnInitDialog()
     m_putBand = new wxPanel(this, 4005);
     m_callLabel = new wxStaticText(this, 4001, U("看涨期权(Call)"));
     m_putLabel = new wxStaticText(this, 4002, U("看跌期权(Put)"));
-    m_underlyingLabel = new wxStaticText(this, kUnderlyingLabel, U("无合约"));
+    m_underlyingLabel = new wxStaticText(this, kUnderlyingLabel, U("无合约"), wxDefaultPosition, wxDefaultSize,
+                                         wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
     m_callLabel->SetFont(m_labelFont);
     m_putLabel->SetFont(m_labelFont);
     m_underlyingLabel->SetFont(m_underlyingFont);
