@@ -8,6 +8,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 
 #include "shared/OptionBoardApi.h"
@@ -97,6 +98,9 @@ void CStrikegridPanel::OnInitDialog()
     m_callLabel->SetFont(m_labelFont);
     m_putLabel->SetFont(m_labelFont);
     m_underlyingLabel->SetFont(m_underlyingFont);
+    // The underlying's label keeps the default dialog colours between the red and green halves.
+    m_underlyingLabel->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    m_underlyingLabel->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
     OnCtlColor();
     m_images.Add(ChartSymbol());
 
