@@ -90,5 +90,11 @@ TEST(StrikegridRoad, RunModeTwoShowsTheBoardWithLiveQuotes)
                                   std::chrono::seconds(10)));
     xdrive::WaitScreenStable(board, std::chrono::milliseconds(200), std::chrono::seconds(3));
     xdrive::Screenshot(screen, "strikegrid_terminal_board_206");
+    // A click on the call's bid cell of the 75000 row: notice 2023, the host fetches the record
+    // and logs the option with its direction.
+    xdrive::Click(wxPoint(40, 425));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find("cu2508C75000") != std::string::npos; },
+                                  std::chrono::seconds(10)))
+        << "no user-operation line for the clicked option";
     EXPECT_NE(std::string::npos, run.ReadAll("").find("Strikegrid")) << "the load is logged";
 }
