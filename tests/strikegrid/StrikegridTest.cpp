@@ -4,7 +4,9 @@
 #include <dlfcn.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <thread>
 #include <limits>
 #include <string>
 #include <vector>
@@ -297,6 +299,33 @@ TEST_F(StrikegridBoard, Clicks)
         EXPECT_EQ(c.flag, flag) << c.name;
         EXPECT_EQ(c.id, id) << c.name;
     }
+}
+
+TEST_F(StrikegridBoard, BadInputAndOtherThreads)
+{
+    // Strikes 0 and negative get rows; an empty list empties the board; another underlying's
+    // list replaces the rows.
+    Load({Option("b-C-0", 0, '1'), Option("b-P-neg", -5, '2'), Option("b-C-nan", std::nan(""), '1')});
+    ASSERT_EQ(3, Grid()->GetRowCount());
+    EXPECT_EQ("-5", Grid()->GetCellText(1, Col(8)));
+    EXPECT_EQ("0", Grid()->GetCellText(2, Col(8)));
+    Load({});
+    EXPECT_EQ(1, Grid()->GetRowCount());
+    Load({Option("z-C-7", 7, '1'), Option("z-P-7", 7, '2')});
+    ASSERT_EQ(2, Grid()->GetRowCount());
+    // Exports from another thread: the quote goes into its cells under the locks, the list is
+    // laid out by the board's own thread.
+    std::thread other([] {
+        PlatformStru_DepthMarketData q = Quote("z-C-7", 3.2, 5);
+        Lib().NewMarketData(&q);
+        std::vector<PlatformStru_InstrumentInfo> list = {Option("z-C-7", 7, '1'), Option("z-C-8", 8, '1')};
+        Lib().SetOptionInstruments(&list);
+        Lib().SetColorMode(0);
+    });
+    other.join();
+    EXPECT_EQ("3.2", Grid()->GetCellText(1, Col(1)));
+    ASSERT_TRUE(wxtest::WaitFor([] { return Grid()->GetRowCount() == 3; }));
+    EXPECT_EQ("3.2", Grid()->GetCellText(RowOfStrike("7"), Col(1)));  // the cached quote again
 }
 
 TEST_F(StrikegridBoard, CreateTwiceKeepsTheBoardAndMovesTheClicks)
