@@ -151,3 +151,40 @@ TEST(DemoRoad, CombinationButtonsListTheFrontsCombinations) {
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
+
+// The shipped settings trade options: the lists' notebook of the default layout ends with the
+// option board, which shows the options of the underlying chosen in the quotes, their quotes
+// streaming in.
+TEST(DemoRoad, OptionBoardPageShowsTheChosenUnderlyingsOptionsWithQuotes) {
+    ProgramRun run;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 10s));
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    // cu2508, the third row of the quotes, has options on the front.
+    xdrive::Click(wxPoint(main.x + 40, main.y + 152));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+
+    // The board's tab is the last of the lower left notebook: from the right, tab by tab, until
+    // the board's grey header shows.
+    const int tabs = 544;  // the tab row of the lower left notebook
+    const wxRect board(main.x, main.y + tabs + 20, main.width / 2 - 10, main.height - tabs - 60);
+    auto boardShown = [&] { return xdrive::ColourShare(xdrive::GrabScreen(board), 176, 176, 176) > 0.005; };
+    for (int x = main.width / 2 - 40; x > 0 && !boardShown(); x -= 30) {
+        xdrive::Click(wxPoint(main.x + x, main.y + tabs));
+        xdrive::WaitScreenStable(main, 300ms, 10s);
+    }
+    ASSERT_TRUE(boardShown()) << "the option board page did not show";
+    xdrive::Screenshot(main, "DemoRoad_OptionBoard");
+
+    // Rows of strikes, and the options' quotes keep changing the cells.
+    EXPECT_GT(TextPixels(board), 500);
+    const wxImage first = xdrive::GrabScreen(board);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(first, xdrive::GrabScreen(board)) > 100; }, 20s))
+        << "no quote reached the board";
+    xdrive::Screenshot(main, "DemoRoad_OptionBoardQuotes");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <wx/defs.h>
 
@@ -11,37 +13,12 @@
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
 
-namespace {
-
-long Differ(const wxImage& a, const wxImage& b)
-{
-    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize()) return -1;
-    long n = 0;
-    for (long i = 0; i < long(a.GetWidth()) * a.GetHeight() * 3; ++i) n += a.GetData()[i] != b.GetData()[i];
-    return n;
-}
-
-// Share of the rectangle's pixels near the colour.
-double Share(const wxImage& image, unsigned char r, unsigned char g, unsigned char b)
-{
-    long n = 0;
-    const long total = long(image.GetWidth()) * image.GetHeight();
-    for (long i = 0; i < total; ++i) {
-        const unsigned char* p = image.GetData() + 3 * i;
-        n += std::abs(p[0] - r) < 8 && std::abs(p[1] - g) < 8 && std::abs(p[2] - b) < 8;
-    }
-    return total ? double(n) / total : 0;
-}
-
-} // namespace
-
 TEST(StrikegridRoad, RunModeTwoShowsTheBoardWithLiveQuotes)
 {
     ProgramRun run;
-    run.Edit("platform.xml", "<RunMode>1</RunMode>", "<RunMode>2</RunMode>");
-    run.Edit("platform.xml", "<Options>0</Options>", "<Options>1</Options>");
-    // The library beside the program, as the build puts it beside build/bin/quillmarsh.
-    ASSERT_EQ(0, std::system(("cp '" + std::string(QM_BIN_DIR) + "/libStrikegrid.so' '" + run.Dir() + "/'").c_str()));
+    // The shipped settings run in mode 2 with options; the private folder holds the library.
+    ASSERT_NE(std::string::npos, run.Read("platform.xml").find("<RunMode>2</RunMode>"));
+    ASSERT_EQ(0, ::access((run.Dir() + "/libStrikegrid.so").c_str(), F_OK));
     // A layout with the option board under the quotes.
     {
         FILE* f = std::fopen((run.Dir() + "/layout.xml").c_str(), "w");
@@ -69,16 +46,16 @@ TEST(StrikegridRoad, RunModeTwoShowsTheBoardWithLiveQuotes)
     const wxRect board(0, 330, 880, 600);
     const wxImage first = xdrive::GrabScreen(board);
     // Quotes keep streaming into the board's cells.
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return Differ(first, xdrive::GrabScreen(board)) > 100; },
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(first, xdrive::GrabScreen(board)) > 100; },
                                   std::chrono::seconds(20)));
     // The host starts the board in its own (light) mode: grey header RGB(176,176,176).
-    EXPECT_GT(Share(xdrive::GrabScreen(board), 176, 176, 176), 0.005);
+    EXPECT_GT(xdrive::ColourShare(xdrive::GrabScreen(board), 176, 176, 176), 0.005);
     // Command 205 (dark) from the 选项 menu: blue header and strike column, dark cells.
     xdrive::Click(wxPoint(298, 15));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     xdrive::Screenshot(screen, "strikegrid_terminal_menu");
     xdrive::Click(wxPoint(330, 42));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return Share(xdrive::GrabScreen(board), 31, 66, 201) > 0.01; },
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::ColourShare(xdrive::GrabScreen(board), 31, 66, 201) > 0.01; },
                                   std::chrono::seconds(10)));
     xdrive::WaitScreenStable(board, std::chrono::milliseconds(200), std::chrono::seconds(3));
     xdrive::Screenshot(screen, "strikegrid_terminal_board_205");
@@ -86,7 +63,7 @@ TEST(StrikegridRoad, RunModeTwoShowsTheBoardWithLiveQuotes)
     xdrive::Click(wxPoint(298, 15));
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     xdrive::Click(wxPoint(330, 66));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return Share(xdrive::GrabScreen(board), 31, 66, 201) < 0.001; },
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::ColourShare(xdrive::GrabScreen(board), 31, 66, 201) < 0.001; },
                                   std::chrono::seconds(10)));
     xdrive::WaitScreenStable(board, std::chrono::milliseconds(200), std::chrono::seconds(3));
     xdrive::Screenshot(screen, "strikegrid_terminal_board_206");
