@@ -14,7 +14,7 @@ class wxFont;
 // The width of the last single line a cell drew, kept while its text and font stay.
 struct GridTextWidthCache {
     wxString text;
-    const wxFont* font = nullptr;
+    const void* font = nullptr;  // the font's shared data
     int width = -1;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <wx/control.h>
+#include <wx/dcmemory.h>
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/tokenzr.h>
@@ -80,7 +81,59 @@ const wxFont& GridWxFont(const GridFont& font)
     return cache.emplace(FontKey{font}, made).first->second;
 }
 
-void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t format, GridTextWidthCache* cache)
+namespace {
+
+// Pictures of single lines of text on their background: drawing text is by far the dearest
+// part of a repaint, and a grid shows the same texts again and again.
+struct PictureKey {
+    wxString text;
+    const void* font;
+    uint32_t fore, back;
+    bool operator<(const PictureKey& o) const
+    {
+        if (font != o.font) return font < o.font;
+        if (fore != o.fore) return fore < o.fore;
+        if (back != o.back) return back < o.back;
+        return text < o.text;
+    }
+};
+
+const wxBitmap& TextPicture(wxDC& dc, const wxString& text, COLORREF back)
+{
+    static std::map<PictureKey, wxBitmap> pictures;
+    const wxColour fore = dc.GetTextForeground();
+    const PictureKey key{text, dc.GetFont().GetRefData(), ToColorRef(fore), back};
+    auto it = pictures.find(key);
+    if (it != pictures.end()) return it->second;
+    if (pictures.size() > 8192) pictures.clear();
+    const wxSize extent = dc.GetTextExtent(text);
+    wxBitmap picture(std::max(1, extent.x), std::max(1, extent.y), 24);
+    {
+        wxMemoryDC memory(picture);
+        memory.SetBackground(wxBrush(GridColour(back)));
+        memory.Clear();
+        memory.SetFont(dc.GetFont());
+        memory.SetTextForeground(fore);
+        memory.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        memory.DrawText(text, 0, 0);
+    }
+    return pictures.emplace(key, picture).first->second;
+}
+
+int CharHeight(wxDC& dc)
+{
+    static std::map<const void*, int> heights;
+    const void* font = dc.GetFont().GetRefData();
+    auto it = heights.find(font);
+    if (it != heights.end()) return it->second;
+    if (heights.size() > 256) heights.clear();
+    return heights[font] = dc.GetCharHeight();
+}
+
+} // namespace
+
+void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t format, GridTextWidthCache* cache,
+                  COLORREF back)
 {
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0 || text.empty()) return;
@@ -94,7 +147,7 @@ void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t
         wxStringTokenizer tok(text, "\n", wxTOKEN_RET_EMPTY_ALL);
         while (tok.HasMoreTokens()) lines.push_back(tok.GetNextToken());
     }
-    const int lineHeight = dc.GetCharHeight();
+    const int lineHeight = back == CLR_DEFAULT ? dc.GetCharHeight() : CharHeight(dc);
     const int total = lineHeight * int(lines.size());
     int y = rect.top;
     if (format & DT_SINGLELINE) {
@@ -103,7 +156,7 @@ void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t
         else if (format & DT_BOTTOM)
             y = rect.bottom - total;
     }
-    const wxFont* font = &dc.GetFont();
+    const void* font = dc.GetFont().GetRefData();
     for (wxString& line : lines) {
         int w;
         if (cache && lines.size() == 1 && cache->width >= 0 && cache->font == font && cache->text == line) {
@@ -122,7 +175,15 @@ void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t
         else if (format & DT_CENTER)
             x = rect.left + (width - w) / 2;
         // Clipped only where the text would cross the cell's edges.
-        if (x < rect.left || x + w > rect.right || y < rect.top || y + lineHeight > rect.bottom) {
+        const bool inside = !(x < rect.left || x + w > rect.right || y < rect.top || y + lineHeight > rect.bottom);
+        if (inside && back != CLR_DEFAULT && lines.size() == 1) {
+            const wxBitmap& picture = TextPicture(dc, line, back);
+            if (picture.GetHeight() <= rect.bottom - y) {
+                dc.DrawBitmap(picture, x, y, false);
+                break;
+            }
+        }
+        if (!inside) {
             wxDCClipper clip(dc, ToWxRect(rect));
             dc.DrawText(line, x, y);
         } else {
@@ -240,9 +301,11 @@ bool CGridCellBase::Draw(wxDC* dc, int row, int col, GridRect rect, bool erase)
         }
     }
     GetTextArea(&rect);
+    // What lies under the text: the selection colour or the cell's background.
+    const COLORREF textBack = IsSelected() ? COLORREF(0xFFC0C0) : back;
     if (!m_widthCache) m_widthCache = std::make_unique<GridTextWidthCache>();
     DrawGridText(*dc, GetText(), GridRect{rect.left, rect.top, rect.right + 1, rect.bottom + 1},
-                 GetFormat() | DT_NOPREFIX, m_widthCache.get());
+                 GetFormat() | DT_NOPREFIX, m_widthCache.get(), textBack);
     return true;
 }
 

@@ -26,5 +26,7 @@ const wxFont& GridWxFont(const GridFont& font);
 // Draws text inside rect (right and bottom exclusive) as the format says: alignment,
 // single line or lines, end ellipsis; clipped to rect.
 // cache: the width of the last single line drawn by one cell, kept while text and font stay.
+// back: the colour under the text when it is known (a screen cell); a single line that fits
+// is then drawn from a picture kept for that text, font and colours.
 void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t format,
-                  GridTextWidthCache* cache = nullptr);
+                  GridTextWidthCache* cache = nullptr, COLORREF back = CLR_DEFAULT);

@@ -20,6 +20,9 @@ bool g_tabsLocked = false;
 // The default page table: 0 moves on to the next pane.
 const int kSingleAccountTable[19] = {8100, 0, 8114, 8102, 8113, 8128, 8110, 8106, 8129, 0, 8101, 0, 0, 0, 0, 0, 0, 0, 0};
 const int kMultiAccountTable[19] = {8100, 0, 8114, 8102, 8113, 8128, 8106, 8129, 8131, 0, 8101, 0, 0, 0, 0, 0, 0, 0, 0};
+// In the run modes that trade options the option board is the last page of the lists' notebook.
+const int kOptionBoardModule = 8138;
+const size_t kListsPane = 1;
 
 // Copies at most 63 bytes of GBK, never splitting a double-byte character.
 void CopyCaption(char (&dst)[kCaptionSize], const wxString& text)
@@ -300,9 +303,15 @@ void ybAuiNotebook::FillDefaultPanes(const std::vector<wxWindow*>& panes, std::v
 {
     const bool multi = PlatformCfg::NetVersion || PlatformCfg::LocalVersion;
     const int* table = multi ? kMultiAccountTable : kSingleAccountTable;
+    std::vector<int> ids(table, table + 19);
+    if (PlatformCfg::RunMode == 2 || PlatformCfg::RunMode == 3) {
+        // Before the separator that ends the lists' pane.
+        size_t pane = 0, at = 0;
+        while (at < ids.size() && !(ids[at] < 1 && pane == kListsPane)) pane += ids[at++] < 1;
+        ids.insert(ids.begin() + at, kOptionBoardModule);
+    }
     size_t p = 0;
-    for (int i = 0; i < 19; ++i) {
-        const int id = table[i];
+    for (const int id : ids) {
         if (id < 1) {
             ++p;
             continue;

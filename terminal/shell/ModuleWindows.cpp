@@ -36,6 +36,7 @@ const CaptionRow kCaptions[] = {
     {GID_QUERYLOCAL_ORDER, "GID_QUERYLOCAL_ORDER_CAPTION"},
     {GID_MULTI_POSITION, "GID_MULTI_POSITION_CAPTION"},
     {GID_QUERY_ORDER_POSIPL, "GID_QUERY_ORDER_POSIPL_CAPTION"},
+    {GID_OPTION_TPRICE, "GID_OPTION_TPRICE_CAPTION"},
 };
 
 // Until a module's own window lands: a plain panel carrying the module id.

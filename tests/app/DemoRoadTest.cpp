@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
@@ -148,6 +149,47 @@ TEST(DemoRoad, CombinationButtonsListTheFrontsCombinations) {
         const int top = main.y + tabs + 36;
         EXPECT_GT(TextPixels(wxRect(main.x, top, 400, first.y - 8 - top)), 100);
     }
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+// The shipped settings trade options: the lists' notebook of the default layout ends with the
+// option board's page, which shows the options of the underlying chosen in the quotes, their
+// quotes streaming in.
+TEST(DemoRoad, OptionBoardPageShowsTheChosenUnderlyingsOptionsWithQuotes) {
+    ProgramRun run;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 10s));
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    // cu2508, the third row of the quotes, has options on the front.
+    xdrive::Click(wxPoint(main.x + 40, main.y + 152));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    // The dark colours (选项, its first entry) mark the board alone: blue header and strikes.
+    xdrive::Click(wxPoint(main.x + 298, main.y + 15));
+    std::this_thread::sleep_for(700ms);
+    xdrive::Click(wxPoint(main.x + 330, main.y + 42));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+
+    // The board's page is the last of the lower left notebook: tab by tab from the right.
+    const int tabs = 544;  // the tab row of the lower left notebook
+    const wxRect board(main.x, main.y + tabs + 20, main.width / 2 - 10, main.height - tabs - 60);
+    auto boardShown = [&] { return xdrive::ColourShare(xdrive::GrabScreen(board), 31, 66, 201) > 0.01; };
+    ASSERT_FALSE(boardShown()) << "the board's page is not the first";
+    for (int x = main.width / 2 - 40; x > 0 && !boardShown(); x -= 30) {
+        xdrive::Click(wxPoint(main.x + x, main.y + tabs));
+        xdrive::WaitScreenStable(main, 300ms, 10s);
+    }
+    ASSERT_TRUE(boardShown()) << "the option board's page did not show";
+    xdrive::Screenshot(main, "DemoRoad_OptionBoard");
+
+    // The options' quotes keep changing the board's cells.
+    const wxImage first = xdrive::GrabScreen(board);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(first, xdrive::GrabScreen(board)) > 100; }, 20s))
+        << "no quote reached the board";
+    xdrive::Screenshot(main, "DemoRoad_OptionBoardQuotes");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }

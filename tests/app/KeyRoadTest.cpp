@@ -232,8 +232,9 @@ TEST(KeyRoad, EveryPageAndTheFloatingOrderEntryTakeEveryKey) {
     xdrive::Screenshot(main, "KeyRoad_Pages");
     ASSERT_GE(strip.top, 0) << "no tab line";
     ASSERT_EQ(2u, strip.notebooks.size());
-    // The default layout: seven pages in the left notebook, the order entry in the right one.
-    ASSERT_EQ(8u, strip.tabs.size());
+    // The default layout in the shipped option run mode: seven lists and the option board in the
+    // left notebook, the order entry in the right one.
+    ASSERT_EQ(9u, strip.tabs.size());
     // Five seconds a page: 150 keys, every key of the burst with every modifier at least once.
     const std::chrono::seconds burst(5);
 
@@ -241,7 +242,7 @@ TEST(KeyRoad, EveryPageAndTheFloatingOrderEntryTakeEveryKey) {
     const int bodyY = (strip.top + 40 + main.GetBottom() - 60) / 2;
     for (size_t i = 0; i < strip.tabs.size(); ++i) {
         const auto& t = strip.tabs[i];
-        const auto& nb = strip.notebooks[i < 7 ? 0 : 1];
+        const auto& nb = strip.notebooks[i + 1 < strip.tabs.size() ? 0 : 1];
         // Left of the order entry's float button.
         pages.push_back({"page" + std::to_string(i + 1), wxPoint(t.first + 12, strip.top + 12),
                          wxPoint((nb.first + nb.second) / 2, bodyY)});

@@ -125,8 +125,8 @@ ProgramRun::ProgramRun() {
     char tmpl[] = "/tmp/qm_app_XXXXXX";
     m_dir = ::mkdtemp(tmpl);
     const std::string bin = QM_BIN_DIR;
-    for (const char* f : {"quillmarsh", "libqm_ctp_trader.so", "libqm_ctp_md.so", "language.csv", "syscfg.xml",
-                          "platform.xml", "ServerParam.xml", "ctpauth.ini", "InstrumentGroup.xml"}) {
+    for (const char* f : {"quillmarsh", "libqm_ctp_trader.so", "libqm_ctp_md.so", "libStrikegrid.so", "language.csv",
+                          "syscfg.xml", "platform.xml", "ServerParam.xml", "ctpauth.ini", "InstrumentGroup.xml"}) {
         const std::string from = bin + "/" + f;
         if (::access(from.c_str(), F_OK) != 0) continue;
         Spit(m_dir + "/" + f, Slurp(from));

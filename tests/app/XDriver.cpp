@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -271,6 +272,24 @@ std::string Screenshot(const wxRect& rect, const std::string& name) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     img.SaveFile(path, wxBITMAP_TYPE_PNG);
     return path;
+}
+
+long DifferingBytes(const wxImage& a, const wxImage& b) {
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize()) return -1;
+    long n = 0;
+    for (long i = 0; i < long(a.GetWidth()) * a.GetHeight() * 3; ++i) n += a.GetData()[i] != b.GetData()[i];
+    return n;
+}
+
+double ColourShare(const wxImage& image, unsigned char r, unsigned char g, unsigned char b) {
+    if (!image.IsOk()) return 0;
+    long n = 0;
+    const long total = long(image.GetWidth()) * image.GetHeight();
+    for (long i = 0; i < total; ++i) {
+        const unsigned char* p = image.GetData() + 3 * i;
+        n += std::abs(p[0] - r) < 8 && std::abs(p[1] - g) < 8 && std::abs(p[2] - b) < 8;
+    }
+    return total ? double(n) / total : 0;
 }
 
 } // namespace xdrive

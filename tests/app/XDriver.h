@@ -46,4 +46,9 @@ wxImage GrabScreen(const wxRect& rect);
 // Saves the screen rectangle as build/screenshots/<name>.png; the path.
 std::string Screenshot(const wxRect& rect, const std::string& name);
 
+// Bytes that differ between two pictures of the same size; -1 when the sizes differ.
+long DifferingBytes(const wxImage& a, const wxImage& b);
+// Share of the picture's pixels within 8 of the colour in each channel.
+double ColourShare(const wxImage& image, unsigned char r, unsigned char g, unsigned char b);
+
 } // namespace xdrive

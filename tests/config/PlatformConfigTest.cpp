@@ -180,14 +180,17 @@ TEST_F(PlatformConfigTest, ProductClassesAndBrokenFiles)
     EXPECT_TRUE(PlatformCfg::CalcuCombQuotOnLegQuot_LastPrice);
 }
 
-// The shipped file sets every key to its built-in value.
-TEST(ShippedPlatformXml, HoldsTheBuiltInValues)
+// The shipped file sets every key to its built-in value, but for the option run mode (2, which
+// keeps the futures features) with options among the supported product classes.
+TEST(ShippedPlatformXml, HoldsTheBuiltInValuesWithTheOptionFeaturesOn)
 {
     qm::SetModuleFilePathOverride(nullptr); // the test runs beside the shipped data files
     PlatformConfig::ResetToBuiltIn();
     std::ifstream shipped("platform.xml");
     ASSERT_TRUE(shipped.good()) << "platform.xml is not beside the test program";
-    PlatformCfg::AlertOptionPositionExpireDay = 0; // RunMode 1 sets it to 0 on load
+    PlatformCfg::AlertOptionPositionExpireDay = 0;
+    PlatformCfg::Support_Options = false;
+    PlatformCfg::Support_Futures = false;
     PlatformCfg::CalcuCombQuotOnLegQuot_LastPrice = false;
     PlatformCfg::IsCalculate = false;
     PlatformCfg::Log::QryQueue = true;
@@ -195,8 +198,10 @@ TEST(ShippedPlatformXml, HoldsTheBuiltInValues)
     EXPECT_TRUE(PlatformCfg::CalcuCombQuotOnLegQuot_LastPrice);
     EXPECT_TRUE(PlatformCfg::IsCalculate);
     EXPECT_FALSE(PlatformCfg::Log::QryQueue);
-    EXPECT_EQ(0, PlatformCfg::AlertOptionPositionExpireDay);
-    EXPECT_EQ(1, PlatformCfg::RunMode);
+    EXPECT_EQ(30, PlatformCfg::AlertOptionPositionExpireDay);
+    EXPECT_EQ(2, PlatformCfg::RunMode);
+    EXPECT_TRUE(PlatformCfg::Support_Options);
+    EXPECT_TRUE(PlatformCfg::Support_Futures);
     EXPECT_EQ(2, PlatformCfg::CloseSupport_SHFE);
     EXPECT_DOUBLE_EQ(0.8, PlatformCfg::WithdrawQuotaFactor);
     EXPECT_TRUE(PlatformConfig::UIOT_ITEM_PROFIT_SERVER());

@@ -68,7 +68,8 @@ TEST(ModuleWindows, OneWindowPerIdContainerOnceUnsupportedPagesAndCaptions) {
     EXPECT_NE(nullptr, cache.Get(GID_QUOT_TABLE, host, f.frame));
 
     EXPECT_STREQ("GID_THRADE_RECORD_CAPTION", ModuleCaptionKey(GID_THRADE_RECORD));
-    for (int id : {int(GID_POSITIONCOMB), int(GID_MULTI_ACCOUNT), int(GID_MULTI_POSITION)}) EXPECT_FALSE(GetModuleCaption(id).empty()) << id;
+    for (int id : {int(GID_POSITIONCOMB), int(GID_MULTI_ACCOUNT), int(GID_MULTI_POSITION), int(GID_OPTION_TPRICE)})
+        EXPECT_FALSE(GetModuleCaption(id).empty()) << id;
     EXPECT_TRUE(GetModuleCaption(GID_TRADE_TOTAL_LIST).empty());
 
     SetModuleCreator(GID_QUERYLOCAL_ORDER, standIn);

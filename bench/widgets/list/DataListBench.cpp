@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include "bench/WxBenchMain.h"
 #include "tests/widgets/OrderColumns.h"
 
 namespace {
@@ -106,14 +107,5 @@ BENCHMARK(BM_HeaderSortNumericText)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv)) return 1;
-    wxTheApp->CallOnInit();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
+    return RunWxBenchmarks(argc, argv);
 }
