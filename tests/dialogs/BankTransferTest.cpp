@@ -69,14 +69,17 @@ struct BankFixture : PageFixture {
         svr.AddBank("1", Gbk("工商银行"), "6222020200112233445", "CNY");
         svr.quota = 12345.6;
         // Parent of the popup double: the trade-information pop-up of the main window.
+        // The real pop-up's maker comes back afterwards: other tests register it only once.
+        previousMaker = AuxDialogs().TradeInfoDlg;
         AuxDialogs().TradeInfoDlg = [this](wxWindow*) { return &popup; };
         CreateTradeInfoDlg(top);
         top->Bind(wxEVT_REQUERY_TRADING_ACCOUNT, [this](wxCommandEvent&) { ++fundsQueries; });
     }
     ~BankFixture() {
         DestroyTradeInfoDlg();
-        AuxDialogs().TradeInfoDlg = nullptr;
+        AuxDialogs().TradeInfoDlg = previousMaker;
     }
+    std::function<ITradeInfoPopup*(wxWindow*)> previousMaker;
     RecordingPopup popup;
     int fundsQueries = 0;
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <thread>
 
 #include <wx/defs.h>
 #include <wx/image.h>
@@ -51,6 +53,18 @@ int DarkRows(const wxImage& img)
 
 } // namespace
 
+// The trade-information pop-up of a fill ("(n/n) 成交回报") may stand over the panel: closed
+// as a window manager would, so that the clicks below reach the panel.
+void CloseFillPopups() {
+    const std::string fill = "\xE6\x88\x90\xE4\xBA\xA4\xE5\x9B\x9E\xE6\x8A\xA5";  // 成交回报
+    for (int n = 1; n <= 9; ++n) {
+        unsigned long window = 0;
+        const std::string title = "(" + std::to_string(n) + "/" + std::to_string(n) + ") " + fill;
+        if (!xdrive::FindWindowRect(title, &window).IsEmpty()) xdrive::SendCloseRequest(window);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
 TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     ProgramRun run;
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
@@ -92,6 +106,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     EXPECT_NE(std::string::npos, quick.substr(0, quick.find('\n')).find("direction 1 offset 1")) << quick;
     EXPECT_NE(std::string::npos, quick.substr(0, quick.find('\n')).find("volume 5")) << quick;
 
+    CloseFillPopups();
     const int rowsBefore = DarkRows(xdrive::GrabScreen(list));
     // "cu" typed into the contract field: Left takes the first cu contract; with "cu2508"
     // typed, Left steps to the contract before it and Right back.
@@ -115,6 +130,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(wxRect(panel.x - 8, panel.y - 8, panel.width + 16, panel.height + 90), "OrderEntryRoad_Panel");
 
+    CloseFillPopups();
     // The send button below the panel.
     xdrive::Click(wxPoint(panel.x + 42, panel.y + 145));
     const wxRect dlg = xdrive::WaitForWindow(kConfirmOrderTitle, 10s);
