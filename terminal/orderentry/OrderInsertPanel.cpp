@@ -641,7 +641,9 @@ void OrderInsertPanel::OnFocusDefault(wxCommandEvent&)
 void OrderInsertPanel::OnFrameConfigChanged(wxCommandEvent& event)
 {
     if (InputPanel()) {
+        // Handled by the input panel alone: a skipped copy must not climb back to this panel.
         wxCommandEvent copy(wxEVT_CFG_CHANGED, 0);
+        copy.StopPropagation();
         InputPanel()->GetEventHandler()->ProcessEvent(copy);
         InputPanel()->LayoutItems();
     }

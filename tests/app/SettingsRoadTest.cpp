@@ -196,15 +196,17 @@ TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     xdrive::Click(TreeRow(dlg, kFontRow));
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Screenshot(dlg, "SettingsRoad_FontPage");
     ChoosePlan(dlg, 4);
     xdrive::WaitScreenStable(main, 500ms, 10s);
+    EXPECT_TRUE(run.TerminalRunning()) << "a colour plan ended the program";
     xdrive::Screenshot(main, "SettingsRoad_PlanLive");
     xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "SettingsRoad_PlanAfterOk");
     EXPECT_LT(ColourPixels(main, 240, 243, 245), otherTitlesBefore - 200);
-    EXPECT_GT(ColourPixels(main, 128, 128, 128), quoteTitlesBefore + 200);
+    EXPECT_GT(ColourPixels(main, 128, 128, 128), quoteTitlesBefore + 200) << run.Stderr();
 
     // A dark plan, then Cancel: the white plan's colours are back.
     dlg = OpenSettings(window, kOptionsMenu);
@@ -217,7 +219,7 @@ TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "SettingsRoad_PlanAfterCancel");
-    EXPECT_GT(ColourPixels(main, 128, 128, 128), quoteTitlesBefore + 200);
+    EXPECT_GT(ColourPixels(main, 128, 128, 128), quoteTitlesBefore + 200) << run.Stderr();
     EXPECT_LT(ColourPixels(main, 240, 243, 245), otherTitlesBefore - 200);
 
     // Saved at exit; the next start shows the white plan.
@@ -229,7 +231,7 @@ TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
     main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "SettingsRoad_PlanAfterRestart");
-    EXPECT_GT(ColourPixels(main, 128, 128, 128), quoteTitlesBefore + 200);
+    EXPECT_GT(ColourPixels(main, 128, 128, 128), quoteTitlesBefore + 200) << run.Stderr();
     EXPECT_LT(ColourPixels(main, 240, 243, 245), otherTitlesBefore - 200);
     ASSERT_TRUE(xdrive::SendCloseRequest(again));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
