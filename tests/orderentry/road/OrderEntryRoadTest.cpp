@@ -53,15 +53,20 @@ int DarkRows(const wxImage& img)
 
 } // namespace
 
-// The trade-information pop-up of a fill ("(n/n) 成交回报") may stand over the panel: closed
-// as a window manager would, so that the clicks below reach the panel.
-void CloseFillPopups() {
-    const std::string fill = "\xE6\x88\x90\xE4\xBA\xA4\xE5\x9B\x9E\xE6\x8A\xA5";  // 成交回报
-    for (int n = 1; n <= 9; ++n) {
+// The trade-information pop-ups ("(n/m) 成交回报", "下单成功"...) may stand over the
+// panel: closed as a window manager would, so that the clicks below reach the panel.
+void CloseInfoPopups() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string titles = xdrive::MappedTitles();
+    for (size_t at = titles.find("[("); at != std::string::npos; at = titles.find("[(", at + 1)) {
+        const std::string title = titles.substr(at + 1, titles.find("] ", at) - at - 1);
+        if (title.find('/') == std::string::npos || title.find(") ") == std::string::npos) continue;
         unsigned long window = 0;
-        const std::string title = "(" + std::to_string(n) + "/" + std::to_string(n) + ") " + fill;
         if (!xdrive::FindWindowRect(title, &window).IsEmpty()) xdrive::SendCloseRequest(window);
     }
+    unsigned long placed = 0;
+    if (!xdrive::FindWindowRect("\xE4\xB8\x8B\xE5\x8D\x95\xE6\x88\x90\xE5\x8A\x9F", &placed).IsEmpty())  // 下单成功
+        xdrive::SendCloseRequest(placed);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
@@ -106,7 +111,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     EXPECT_NE(std::string::npos, quick.substr(0, quick.find('\n')).find("direction 1 offset 1")) << quick;
     EXPECT_NE(std::string::npos, quick.substr(0, quick.find('\n')).find("volume 5")) << quick;
 
-    CloseFillPopups();
+    CloseInfoPopups();
     const int rowsBefore = DarkRows(xdrive::GrabScreen(list));
     // "cu" typed into the contract field: Left takes the first cu contract; with "cu2508"
     // typed, Left steps to the contract before it and Right back.
@@ -130,7 +135,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(wxRect(panel.x - 8, panel.y - 8, panel.width + 16, panel.height + 90), "OrderEntryRoad_Panel");
 
-    CloseFillPopups();
+    CloseInfoPopups();
     // The send button below the panel.
     xdrive::Click(wxPoint(panel.x + 42, panel.y + 145));
     const wxRect dlg = xdrive::WaitForWindow(kConfirmOrderTitle, 10s);
@@ -155,11 +160,13 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     xdrive::Screenshot(main, "OrderEntryRoad_OrderListed");
 
     // The market button on a DCE contract: an any-price order that the front takes.
+    CloseInfoPopups();
     xdrive::Click(wxPoint(panel.x + 100, panel.y + 13));
     xdrive::Key(WXK_END);
     for (int i = 0; i < 6; ++i) xdrive::Key(WXK_BACK);
     xdrive::Type("m2509");
     xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(main, "OrderEntryRoad_MarketBefore");
     xdrive::Click(wxPoint(panel.x + 152, panel.y + 156));
     ASSERT_FALSE(xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
     xdrive::FindWindowRect(kConfirmOrderTitle, &dlgWindow);
