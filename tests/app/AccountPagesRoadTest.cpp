@@ -19,16 +19,6 @@ namespace {
 // Menus of the default menu bar and the entries used here (0-based).
 constexpr int kConfigMenu = 1, kQueryMenu = 3, kTransferMenu = 4;
 
-// Runs a menu entry from the keyboard: F10 opens the first menu, Right walks to the menu, Down
-// to the entry.
-void MenuCommand(unsigned long window, int menu, int entry) {
-    xdrive::Focus(window);
-    xdrive::Key(WXK_F10);
-    for (int i = 0; i < menu; ++i) xdrive::Key(WXK_RIGHT);
-    for (int i = 0; i <= entry; ++i) xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
-}
-
 // The top-left screen point of the side page: the first row of the window that holds a long run
 // of the pages' background colour.
 wxPoint FindPage(const wxRect& main) {

@@ -168,9 +168,7 @@ TEST(DemoRoad, OptionBoardPageShowsTheChosenUnderlyingsOptionsWithQuotes) {
     xdrive::Click(wxPoint(main.x + 40, main.y + 152));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     // The dark colours (选项, its first entry) mark the board alone: blue header and strikes.
-    xdrive::Click(wxPoint(main.x + 298, main.y + 15));
-    std::this_thread::sleep_for(700ms);
-    xdrive::Click(wxPoint(main.x + 330, main.y + 42));
+    MenuCommand(window, kDemoOptionsMenu, 0);
     xdrive::WaitScreenStable(main, 300ms, 10s);
 
     // The board's page is the last of the lower left notebook: tab by tab from the right.

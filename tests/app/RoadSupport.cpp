@@ -82,3 +82,12 @@ void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& m
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle, &mainWindow).IsEmpty(); }, 60s))
         << xdrive::MappedTitles() << run.Stderr();
 }
+
+// F10 opens the first menu, Right walks to the menu, Down to the entry.
+void MenuCommand(unsigned long window, int menu, int entry) {
+    xdrive::Focus(window);
+    xdrive::Key(WXK_F10);
+    for (int i = 0; i < menu; ++i) xdrive::Key(WXK_RIGHT);
+    for (int i = 0; i <= entry; ++i) xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}

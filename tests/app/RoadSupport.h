@@ -29,6 +29,11 @@ unsigned long LogInToMainWindow(ProgramRun& run);
 // Starts the front and the terminal without the login check and logs in; the main window's X id,
 // 0 when a step failed.
 unsigned long StartAndLogIn(ProgramRun& run);
+// Runs entry (0-based) of menu (0-based) of the main window from the keyboard.
+void MenuCommand(unsigned long window, int menu, int entry);
+// The options menu of the shipped demo's menu bar (system, account, order, query, transfer,
+// position with plug-ins on, option orders in the option run mode, options).
+inline constexpr int kDemoOptionsMenu = 7;
 // Confirms the statement whenever it shows until the main window comes; its X id, 0 when it
 // did not come.
 unsigned long ConfirmToMainWindow();

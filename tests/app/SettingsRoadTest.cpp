@@ -39,9 +39,7 @@ wxPoint PageAt(const wxRect& dlg, int x, int y) { return dlg.GetTopLeft() + wxPo
 
 // Rows of the tree with the front's service: the group and order nodes open.
 constexpr int kGeneralRow = 7, kAdvancedRow = 11, kRiskRow = 13;
-// The options menu of the shipped demo's menu bar (system, account, order, query, transfer,
-// position with plug-ins on, option orders in the option run mode, options).
-constexpr int kOptionsMenu = 7;
+constexpr int kOptionsMenu = kDemoOptionsMenu;
 // F5 in the key choice: the empty entry, then the key names by key code (57 before F1).
 constexpr int kF5Entry = 62;
 // F6 and F8 in the button-key choices of the general page (no empty entry).

@@ -51,18 +51,13 @@ TEST(StrikegridRoad, RunModeTwoShowsTheBoardWithLiveQuotes)
     // The host starts the board in its own (light) mode: grey header RGB(176,176,176).
     EXPECT_GT(xdrive::ColourShare(xdrive::GrabScreen(board), 176, 176, 176), 0.005);
     // Command 205 (dark) from the 选项 menu: blue header and strike column, dark cells.
-    xdrive::Click(wxPoint(298, 15));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    xdrive::Screenshot(screen, "strikegrid_terminal_menu");
-    xdrive::Click(wxPoint(330, 42));
+    MenuCommand(main, kDemoOptionsMenu, 0);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::ColourShare(xdrive::GrabScreen(board), 31, 66, 201) > 0.01; },
                                   std::chrono::seconds(10)));
     xdrive::WaitScreenStable(board, std::chrono::milliseconds(200), std::chrono::seconds(3));
     xdrive::Screenshot(screen, "strikegrid_terminal_board_205");
     // Command 206 (light) again.
-    xdrive::Click(wxPoint(298, 15));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    xdrive::Click(wxPoint(330, 66));
+    MenuCommand(main, kDemoOptionsMenu, 1);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::ColourShare(xdrive::GrabScreen(board), 31, 66, 201) < 0.001; },
                                   std::chrono::seconds(10)));
     xdrive::WaitScreenStable(board, std::chrono::milliseconds(200), std::chrono::seconds(3));
