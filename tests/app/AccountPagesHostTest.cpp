@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/splitter.h>
+#include <wx/weakref.h>
 
 #include "terminal/accountpages/ConfigPanelBase.h"
 #include "terminal/app/MainFrame.h"
@@ -140,7 +141,8 @@ TEST(BankFutureTransferCommand, EachUseReplacesTheKeptDialogAndTheWindowClosesWi
     ASSERT_TRUE(wxtest::HaveDisplay());
     HostFixture f(kStandardLayout);
     f.page.svr.AddBank("1", PageFixture::Gbk("工商银行"), "6222020200112233445", "CNY");
-    std::vector<wxDialog*> shown;
+    // Weak references: the second dialog may take the first one's freed address.
+    std::vector<wxWeakRef<wxDialog>> shown;
     auto closeWhenShown = [&] {
         wxTheApp->CallAfter([&] {
             wxDialog* dlg = f.frame->BankFutureTransferDialog();
@@ -159,7 +161,8 @@ TEST(BankFutureTransferCommand, EachUseReplacesTheKeptDialogAndTheWindowClosesWi
         Drain();
     }
     ASSERT_EQ(2u, shown.size());
-    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_EQ(nullptr, shown[0].get());  // the first was destroyed by the second use
+    ASSERT_NE(nullptr, shown[1].get());
     // One transfer dialog window exists: the second, hidden and kept.
     int dialogs = 0;
     for (wxWindow* w : wxTopLevelWindows)

@@ -269,6 +269,18 @@ TEST(AccountPagesRoad, PasswordChangedAndTheNextLoginTakesTheNewOne) {
 }
 
 
+// Waits for the trade-information pop-up with a transfer's result and moves it off the
+// transfer dialog, as a trader would: while the dialog is modal the pop-up takes no close.
+static void MoveResultPopupAside(const std::string& title) {
+    unsigned long popup = 0;
+    wxRect at;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(at = xdrive::FindWindowRect(title, &popup)).IsEmpty(); }, 20s))
+        << xdrive::MappedTitles();
+    xdrive::MoveResize(popup, wxRect(0, 0, at.width, at.height));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).GetTopLeft() == wxPoint(0, 0); }, 10s))
+        << xdrive::MappedTitles();
+}
+
 // Command 111 of the second built-in layout's menu bar (style 0): the transfer dialog moves
 // money in at the front, lists the notice and the serials, and the funds are asked for again.
 TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
@@ -315,6 +327,8 @@ TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
     // The main window asks for the funds again.
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] { return Count(run.Read("front.err"), "query ReqQryTradingAccount") > fundsQueries; }, 120s));
+    // The result comes up in the trade-information pop-up, which stands over the dialog.
+    ASSERT_NO_FATAL_FAILURE(MoveResultPopupAside("\xE9\x93\xB6\xE8\xA1\x8C\xE8\xBD\xAC\xE6\x9C\x9F\xE8\xB4\xA7"));  // 银行转期货
     // Futures to bank 50, the bank balance, then the serials in the wide form.
     xdrive::Click(at + wxPoint(195, 115));
     xdrive::KeyWith('A', wxMOD_CONTROL);
