@@ -9,6 +9,7 @@
 #include "terminal/accountpages/TransferRecordsPage.h"
 #include "terminal/app/MainFrame.h"
 #include "terminal/dialogs/BankFutureTransferDlg.h"
+#include "terminal/dialogs/AuxDialogsRegistry.h"
 #include "terminal/dialogs/BankTransferPanel.h"
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/shell/AccountPages.h"
@@ -17,32 +18,6 @@
 #include "terminal/shell/ModuleWindows.h"
 
 namespace {
-
-// Stands in for the floating host until its own dialog is registered: modal, 700 by 400, the
-// panel kept at the client width and the client height less 30.
-class StandInFloatPanelDlg : public wxDialog, public IFloatPanelDlg {
-public:
-    explicit StandInFloatPanelDlg(wxWindow* parent)
-        : wxDialog(parent, wxID_ANY, LangText("TRADING_NOTICE_TITLE"), wxDefaultPosition, wxSize(700, 400),
-                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER) {
-        Bind(wxEVT_SIZE, &StandInFloatPanelDlg::OnSize, this);
-    }
-    void SetPanel(wxWindow* panel) override {
-        m_panel = panel;
-        FitPanel();
-    }
-    wxDialog* Dialog() override { return this; }
-
-private:
-    // Not skipped: the toolkit would stretch the one child over the whole client area.
-    void OnSize(wxSizeEvent&) { FitPanel(); }
-    void FitPanel() {
-        if (!m_panel) return;
-        const wxSize client = GetClientSize();
-        m_panel->SetSize(0, 0, client.x, client.y - 30);
-    }
-    wxWindow* m_panel = nullptr;
-};
 
 template <class Page>
 AccountPageMaker PageMaker(const char* className) {
@@ -117,8 +92,8 @@ void MainFrame::OpenAccountPage(int commandId) {
         // The side pane took only layout style 3: the floating host then.
         if (page) page->Destroy();
     }
-    IFloatPanelDlg* floating =
-        AuxDialogs().FloatPanelDlg ? AuxDialogs().FloatPanelDlg(this) : new StandInFloatPanelDlg(this);
+    if (!AuxDialogs().FloatPanelDlg) RegisterAuxDialogs();
+    IFloatPanelDlg* floating = AuxDialogs().FloatPanelDlg(this);
     if (!floating || !floating->Dialog()) return;
     wxWindow* page = maker->Make(floating->Dialog(), false);
     floating->SetPanel(page);

@@ -65,7 +65,7 @@ struct AuxDialogMakers {
     std::function<ITradingNoticeDialog*(wxWindow* parent)> TradingNoticeDlg;
     std::function<wxWindow*(wxWindow* parent)> DisConnPromptDlg;
     std::function<ITradeInfoPopup*(wxWindow* parent)> TradeInfoDlg;
-    // The floating host; until it is registered a plain 700 by 400 dialog stands in.
+    // The floating host of an account page.
     std::function<IFloatPanelDlg*(wxWindow* parent)> FloatPanelDlg;
     // The screen lock: a new lock dialog without parent, which the caller runs modally and
     // destroys (wxID_OK once the password was accepted).
