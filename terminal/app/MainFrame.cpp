@@ -145,6 +145,7 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     for (int id : {152, 153, 457, 458, 459, 460, 461}) Bind(wxEVT_MENU, &MainFrame::OnPostToWindow, this, id);
     Bind(wxEVT_MENU, &MainFrame::OnOptionColours, this, 205, 206);
     Bind(wxEVT_MENU, &MainFrame::OnExecOrderHint, this, 208);
+    for (int id : {207, 209}) Bind(wxEVT_MENU, &MainFrame::OnOptionOrderNotBuilt, this, id);
     Bind(wxEVT_MENU, &MainFrame::OnOpenLogFolder, this, 151);
     Bind(wxEVT_MENU, &MainFrame::LockFrame, this, 109);
     Bind(wxEVT_MENU, &MainFrame::OnModifyPassword, this, 107);

@@ -184,6 +184,8 @@ private:
     void OnPostToWindow(wxCommandEvent& event);
     void OnOptionColours(wxCommandEvent& event);
     void OnExecOrderHint(wxCommandEvent& event);
+    // Quote requests (207) and the exercise-order list (209) are not built yet: said in a box.
+    void OnOptionOrderNotBuilt(wxCommandEvent& event);
     void OnOpenLogFolder(wxCommandEvent& event);
     void OnFivePriceListToggled(wxCommandEvent& event);
     void OnOptionExpireWarning(wxCommandEvent& event);
