@@ -338,8 +338,8 @@ void ReqCurrentInstrument() { Send(PLUSIN_CMD_QRY_CURRENT_INSTRUMENT, nullptr, 0
 void BringWindowToFront(wxWindow* window) {
     if (!window) return;
     window->Show();
+    // The toolkit's raise; the window manager decides about the focus.
     window->Raise();
-    if (auto* top = dynamic_cast<wxTopLevelWindow*>(window)) top->RequestUserAttention(wxUSER_ATTENTION_INFO);
 }
 
 void OpenInstrumentWindow(const std::string& instrument) {
