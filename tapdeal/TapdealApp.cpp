@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 #include <wx/app.h>
 
@@ -18,11 +19,11 @@ class CTapdealApp : public wxApp {
 public:
     bool OnInit() override {
         if (argc != 2) return false;
-        const wxScopedCharBuffer arg = argv[1].utf8_str();
+        const std::string arg = wxString(argv[1]).ToStdString();
         char* end = nullptr;
         errno = 0;
-        const long handle = std::strtol(arg.data(), &end, 10);
-        if (end == arg.data() || *end || errno || handle <= 0 || handle > INT_MAX ||
+        const long handle = std::strtol(arg.c_str(), &end, 10);
+        if (end == arg.c_str() || *end || errno || handle <= 0 || handle > INT_MAX ||
             !qm::IsPeerWindow(static_cast<int32_t>(handle)))
             return false;
         State().hostWindow = static_cast<int32_t>(handle);

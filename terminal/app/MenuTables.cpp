@@ -5,6 +5,7 @@
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/shell/PluginHostLink.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
+#include "terminal/util/gui/GbkText.h"
 
 const int kOrderToolIds[7] = {132, 131, 133, 134, 135, 136, 137};
 
@@ -199,7 +200,8 @@ MenuTable PluginMenu(const MenuCaps& caps) {
             std::snprintf(label, sizeof(label), "Item %d", static_cast<int>(i) + 1);
             e.key = label;
         } else {
-            e.key = p.menuName;
+            // Literal labels are UTF-8; the descriptor's name is GBK.
+            e.key = qm::GbkToWx(p.menuName).utf8_str().data();
         }
         e.help = p.appId;
         menu.entries.push_back(e);

@@ -135,10 +135,12 @@ TEST(MenuBars, PluginMenuTakesFiftyEntriesAndNamesUnnamedOnes) {
     for (int i = 0; i < 60; ++i) caps.plugins.push_back({"APP" + std::to_string(i), true, "Plugin " + std::to_string(i)});
     caps.plugins[3].menuName.clear();
     caps.plugins[5].known = false;
+    caps.plugins[0].menuName = "\xD2\xBB\xBC\xFC\xCF\xC2\xB5\xA5";  // the descriptor's GBK 一键下单
     const MenuTable menu = PluginMenu(caps);
     ASSERT_EQ(2u + 49u, menu.entries.size());  // manager, separator, 50 minus the unknown one
     EXPECT_EQ(MENU_SEPARATOR, menu.entries[1].kind);
     EXPECT_EQ(154, menu.entries[2].id);
+    EXPECT_EQ("\xE4\xB8\x80\xE9\x94\xAE\xE4\xB8\x8B\xE5\x8D\x95", menu.entries[2].key);
     EXPECT_EQ("Item 4", menu.entries[5].key);
     EXPECT_EQ("APP3", menu.entries[5].help);
     EXPECT_EQ(160, menu.entries[7].id);  // the unknown index 5 leaves id 159 free
