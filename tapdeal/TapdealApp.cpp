@@ -18,15 +18,7 @@ using namespace tapdeal;
 class CTapdealApp : public wxApp {
 public:
     bool OnInit() override {
-        if (argc != 2) return false;
-        const std::string arg = wxString(argv[1]).ToStdString();
-        char* end = nullptr;
-        errno = 0;
-        const long handle = std::strtol(arg.c_str(), &end, 10);
-        if (end == arg.c_str() || *end || errno || handle <= 0 || handle > INT_MAX ||
-            !qm::IsPeerWindow(static_cast<int32_t>(handle)))
-            return false;
-        State().hostWindow = static_cast<int32_t>(handle);
+        // The terminal's handle was checked by main.
         ReadSettings();
         State().colorScheme = SchemeOfStyle(State().colorStyle);
         auto* frame = new CMainFrame();
@@ -43,8 +35,21 @@ public:
         WriteSettings();
         return 0;
     }
-    // A refused start ends with status 0.
-    int OnRun() override { return wxApp::OnRun(), 0; }
 };
 
-wxIMPLEMENT_APP(CTapdealApp);
+wxIMPLEMENT_APP_NO_MAIN(CTapdealApp);
+
+// Exactly one argument, a live endpoint's handle in decimal; otherwise the program ends at
+// once with status 0.
+int main(int argc, char** argv) {
+    if (argc != 2) return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long handle = std::strtol(argv[1], &end, 10);
+    if (end == argv[1] || *end || errno || handle <= 0 || handle > INT_MAX ||
+        !qm::IsPeerWindow(static_cast<int32_t>(handle)))
+        return 0;
+    State().hostWindow = static_cast<int32_t>(handle);
+    wxEntry(argc, argv);
+    return 0;
+}
