@@ -161,10 +161,12 @@ TEST_F(FrameTest, ActivationsAndCurrentInstrumentReplies) {
     EXPECT_EQ("一键下单 -- cu2105", std::string(w->CaptionText().utf8_str()));
     EXPECT_EQ("cu2105", std::string(w->InstrumentText().utf8_str()));
     EXPECT_TRUE(w->IsShown());
-    // The binding's three requests, each registered for the window.
-    EXPECT_EQ((std::vector<int>{PLUSIN_CMD_QRY_INSTRUMENT_INFO, PLUSIN_CMD_SUBSCRIBE_QUOTE, PLUSIN_CMD_QRY_QUOTE}),
+    // The window's own first requests, then the binding's three, each registered for the window.
+    EXPECT_EQ((std::vector<int>{PLUSIN_CMD_QRY_ACCOUNT_ID, PLUSIN_CMD_QRY_ACCOUNT_ID2, PLUSIN_CMD_QRY_SETTING_FLAG1,
+                                PLUSIN_CMD_QRY_SETTING_FLAG2, PLUSIN_CMD_QRY_ORDER_SETTINGS, PLUSIN_CMD_QRY_INSTRUMENT_INFO,
+                                PLUSIN_CMD_SUBSCRIBE_QUOTE, PLUSIN_CMD_QRY_QUOTE}),
               link.Commands());
-    EXPECT_EQ(Slots({"cu2105"}, 64), link.sent[0].payload);
+    EXPECT_EQ(Slots({"cu2105"}, 64), link.sent[5].payload);
     for (const FakeLink::Sent& s : link.sent) EXPECT_EQ(w, FindRequestWindow(s.requestId));
     // A second reply without a new activation changes nothing.
     Msg(PLUSIN_CMD_RSP_CURRENT_INSTRUMENT, 0, Slots({"rb2510"}, 64));
@@ -231,8 +233,10 @@ TEST_F(FrameTest, RepliesGoToTheirWindowOnceAndNotAfterItClosed) {
     link.Clear();
     CTapdealDialog* w = Open("cu2105");
     ASSERT_TRUE(w);
-    const int infoId = link.sent[1].requestId;  // after the 0x8011
-    ASSERT_EQ(PLUSIN_CMD_QRY_INSTRUMENT_INFO, link.sent[1].command);
+    int infoId = 0;
+    for (const FakeLink::Sent& sent : link.sent)
+        if (sent.command == PLUSIN_CMD_QRY_INSTRUMENT_INFO) infoId = sent.requestId;
+    ASSERT_NE(0, infoId);
     PlatformStru_InstrumentInfo info;
     std::memset(&info, 0, sizeof info);
     std::snprintf(info.InstrumentID, sizeof info.InstrumentID, "cu2105");
