@@ -2,7 +2,8 @@
 // (RefreshLadder and what comes with it; median and maximum in the counters), and the time the
 // window's thread is held by RequestPendingVolumes for 20 rows (40 synchronous sends through
 // Hookline to a host that answers on its GUI thread, the host double). Goals: a refresh under
-// 2 ms, the burst under 50 ms.
+// 2 ms, the burst under 50 ms. Run on a screen at least 1100 pixels high:
+//   xvfb-run -a -s "-screen 0 1280x1400x24" build/bench/tapdeal_ladder
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -52,6 +53,7 @@ CTapdealDialog* Window(int rows) {
     auto* w = new CTapdealDialog();
     w->CreateWindow();
     w->SetSize(800, 2000);
+    for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
     w->m_bLocked = 1;
     PlatformStru_InstrumentInfo info;
     std::memset(&info, 0, sizeof info);
@@ -64,8 +66,12 @@ CTapdealDialog* Window(int rows) {
     w->m_lastQuote = Quote(3712, 0);
     w->m_layout.hasQuote = 1;
     // The ladder's grid sized for the rows.
-    w->m_gridLadder->SetSize(700, w->m_gridLadder->GetFixedRowsHeight() + 4 + rows * 24 + 8);
-    w->LayoutLadder(true);
+    for (int h = w->m_gridLadder->GetFixedRowsHeight() + 4 + rows * 24; h < 3000 && w->m_layout.rows < rows; h += 4) {
+        w->m_gridLadder->SetSize(700, h);
+        w->LayoutLadder(true);
+    }
+    // Room for a horizontal scroll bar, should the columns need one.
+    w->m_gridLadder->SetSize(700, w->m_gridLadder->GetSize().y + 20);
     return w;
 }
 
