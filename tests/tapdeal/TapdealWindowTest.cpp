@@ -7,9 +7,11 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/uiaction.h>
 
 #include "tapdeal/CancelDialogs.h"
 #include "tapdeal/ConditionalOrders.h"
+#include "tapdeal/InstrumentPicker.h"
 #include "tapdeal/MainFrame.h"
 #include "tapdeal/TapdealBoxes.h"
 #include "tapdeal/TapdealDialog.h"
@@ -465,4 +467,46 @@ TEST_F(WindowTest, CancelDialogs) {
     RemoveConditionalOrder("rb2510", a.id);
     cond.OnOK();
     EXPECT_TRUE(ConditionalOrdersOf("rb2510")->empty());
+}
+
+TEST_F(WindowTest, PopUpsUnderTheEditsAndEscapeCloses) {
+    State().productText = "\xCD\xAD,cu,CU,1\r\n\xC2\xDD\xCE\xC6\xB8\xD6,rb,RB,1\r\n";  // 铜, 螺纹钢
+    CTapdealDialog* w = Ready();
+    ASSERT_TRUE(w);
+    // The picker was built with the window: build it again from the product text now present.
+    w->m_pInstrumentList->OnInitDialog();
+    w->Show();
+    w->Raise();
+    wxtest::Settle(w);
+    wxUIActionSimulator sim;
+    // The pop-up timer held while the pointer travels from an edit to its pop-up.
+    w->m_popupTimer.Stop();
+    // A press in the quantity edit: the quick quantities below it.
+    sim.MouseMove(w->m_editQuantity->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    sim.MouseClick();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return w->m_pQtyList->IsShown(); }));
+    EXPECT_EQ(w->m_editQuantity->GetScreenRect().GetBottom() + 1, w->m_pQtyList->GetScreenPosition().y);
+    wxtest::Settle(w->m_pQtyList);
+    // Its "5" button writes 5 into the edit.
+    sim.MouseMove(w->m_pQtyList->m_buttons[4]->GetScreenRect().GetPosition() + wxPoint(10, 10));
+    sim.MouseClick();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return !w->m_pQtyList->IsShown(); }));
+    EXPECT_EQ("5", w->m_editQuantity->GetValue());
+    // A press in the instrument edit: the product buttons; a product lists its instruments.
+    sim.MouseMove(w->m_editInstrument->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    sim.MouseClick();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return w->m_pInstrumentList->IsShown(); }));
+    ASSERT_EQ(2u, w->m_pInstrumentList->m_apButtons.size());
+    wxtest::Settle(w);
+    wxtest::SaveScreenshot(w->m_pInstrumentList, "TapdealWindow_InstrumentPicker");
+    // Moving away hides the pop-up at the next tick of the pop-up timer.
+    w->m_popupTimer.Start(50);
+    sim.MouseMove(w->GetScreenRect().GetPosition() + wxPoint(300, 600));
+    EXPECT_TRUE(wxtest::WaitFor([&] { return !w->m_pInstrumentList->IsShown(); }));
+    // Escape closes the window: the unsubscription goes out and the frame forgets it.
+    link.Clear();
+    w->SetFocus();
+    sim.Char(WXK_ESCAPE);
+    EXPECT_TRUE(wxtest::WaitFor([] { return State().windows.empty(); }));
+    EXPECT_EQ(PLUSIN_CMD_UNSUBSCRIBE_QUOTE, link.sent.empty() ? 0 : link.sent[0].command);
 }
