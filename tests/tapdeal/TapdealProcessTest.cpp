@@ -7,14 +7,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/desktop/PeerWindows.h"
+#include "shared/PlatformRecords.h"
 #include "shared/PluginProtocol.h"
+#include "shared/SharedRecords.h"
 #include "tests/app/XDriver.h"
 #include "tests/platform/desktop/PeerCollector.h"
 
@@ -156,4 +161,227 @@ TEST(TapdealProgram, QuitWhileABoxIsOpenEndsEverything) {
     ToTapdeal(host, receiver, PLUSIN_CMD_QUIT, 0);
     EXPECT_EQ(0, p.WaitExit(20s));
     EXPECT_EQ(std::string::npos, xdrive::MappedTitles().find("错误提示"));
+}
+
+namespace {
+
+// A terminal played by the test that answers Tapdeal's requests from a thread of its own: one
+// exchange and instrument (rb2510, tick 1), the account 880001, a quote at 3712 with five levels,
+// a short position of 2 lots today and 3 earlier, and nothing pending. Orders are kept.
+class ScriptedTerminal {
+public:
+    ScriptedTerminal() : m_thread([this] { Run(); }) {}
+    ~ScriptedTerminal() {
+        m_stop = true;
+        m_thread.join();
+    }
+    Collector host;
+    std::vector<PlatformStru_InputOrder> Orders() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_orders;
+    }
+    std::vector<uint16_t> Seen() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_seen;
+    }
+
+private:
+    void Answer(int32_t receiver, uint16_t command, int32_t requestId, const std::string& payload) {
+        const std::string body = plugin::MakeBody(requestId, payload.data(), payload.size());
+        qm::SendPeer(receiver, qm::PEER_WM_COPYDATA, static_cast<uint64_t>(host.Handle()),
+                     plugin::JoinCommand(command, 0), body.data(), static_cast<uint32_t>(body.size()));
+    }
+    template <typename T>
+    static std::string Bytes(const T& t) {
+        return std::string(reinterpret_cast<const char*>(&t), sizeof t);
+    }
+    static std::string Slot(const char* text, size_t width) {
+        std::string s(width, '\0');
+        std::memcpy(&s[0], text, std::strlen(text));
+        return s;
+    }
+    void Handle(const qm::PeerMessage& m) {
+        const uint16_t command = plugin::CommandOf(m.dwData);
+        int32_t id = 0;
+        const char* payload = nullptr;
+        size_t size = 0;
+        plugin::SplitBody(m.data.data(), m.data.size(), &id, &payload, &size);
+        const int32_t to = static_cast<int32_t>(m.wParam);
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_seen.push_back(command);
+        }
+        switch (command) {
+        case PLUSIN_CMD_REGISTER:
+            Answer(to, PLUSIN_CMD_REGISTER_RSP, 0, "");
+            Answer(to, PLUSIN_CMD_ACTIVATE, 0, "");
+            break;
+        case PLUSIN_CMD_QRY_PRODUCT_TEXT: Answer(to, PLUSIN_CMD_RSP_PRODUCT_TEXT, id, std::string("\xC2\xDD\xCE\xC6\xB8\xD6,rb,RB,1\r\n", 14) + '\0'); break;
+        case PLUSIN_CMD_QRY_EXCHANGE_IDS: Answer(to, PLUSIN_CMD_RSP_EXCHANGE_IDS, id, Slot("SHFE", 32)); break;
+        case PLUSIN_CMD_QRY_INSTRUMENT_IDS: Answer(to, PLUSIN_CMD_RSP_INSTRUMENT_IDS, id, Slot("rb2510", 64)); break;
+        case PLUSIN_CMD_QRY_CURRENT_INSTRUMENT: Answer(to, PLUSIN_CMD_RSP_CURRENT_INSTRUMENT, id, Slot("rb2510", 64)); break;
+        case PLUSIN_CMD_QRY_ACCOUNT_ID: Answer(to, PLUSIN_CMD_RSP_ACCOUNT_ID, id, Slot("880001", 13)); break;
+        case PLUSIN_CMD_QRY_ACCOUNT_ID2: Answer(to, PLUSIN_CMD_RSP_ACCOUNT_ID2, id, Slot("880001", 13)); break;
+        case PLUSIN_CMD_QRY_INSTRUMENT_INFO: {
+            PlatformStru_InstrumentInfo info;
+            std::memset(&info, 0, sizeof info);
+            std::snprintf(info.InstrumentID, sizeof info.InstrumentID, "rb2510");
+            info.PriceTick = 1;
+            info.VolumeMultiple = 10;
+            Answer(to, PLUSIN_CMD_RSP_INSTRUMENT_INFO, id, Bytes(info));
+            break;
+        }
+        case PLUSIN_CMD_QRY_QUOTE: {
+            PlatformStru_DepthMarketData q;
+            std::memset(&q, 0, sizeof q);
+            std::snprintf(q.InstrumentID, sizeof q.InstrumentID, "rb2510");
+            q.LastPrice = 3712;
+            q.PreSettlementPrice = 3700;
+            q.Volume = 1000;
+            q.BidPrice1 = 3711, q.BidPrice2 = 3710, q.BidPrice3 = 3709, q.BidPrice4 = 3708, q.BidPrice5 = 3707;
+            q.AskPrice1 = 3713, q.AskPrice2 = 3714, q.AskPrice3 = 3715, q.AskPrice4 = 3716, q.AskPrice5 = 3717;
+            q.BidVolume1 = q.BidVolume2 = q.BidVolume3 = q.BidVolume4 = q.BidVolume5 = 12;
+            q.AskVolume1 = q.AskVolume2 = q.AskVolume3 = q.AskVolume4 = q.AskVolume5 = 21;
+            Answer(to, PLUSIN_CMD_RSP_QUOTE, id, Bytes(q));
+            break;
+        }
+        case PLUSIN_CMD_QRY_POSITIONS_OF_INSTRUMENT: {
+            PlatformStru_Position p;
+            std::memset(&p, 0, sizeof p);
+            std::snprintf(p.InstrumentID, sizeof p.InstrumentID, "rb2510");
+            p.PosiDirection = '3';
+            p.Position = 5;
+            p.CanCloseTodayVolume = 2;
+            p.CanCloseYdVolume = 3;
+            p.AveragePositionPrice = 3720;
+            Answer(to, PLUSIN_CMD_RSP_POSITIONS_OF_INSTRUMENT, id, Bytes(p));
+            break;
+        }
+        case PLUSIN_CMD_QRY_TRADING_ACCOUNT: {
+            PlatformStru_TradingAccountInfo a;
+            std::memset(&a, 0, sizeof a);
+            a.DynamicProfit = 1000000;
+            a.Available = 900000;
+            Answer(to, PLUSIN_CMD_RSP_TRADING_ACCOUNT, id, Bytes(a));
+            break;
+        }
+        case PLUSIN_CMD_QRY_WAIT_VOLUME:
+            if (size == sizeof(PluginDirectionPriceRequest))
+                Answer(to, PLUSIN_CMD_RSP_WAIT_VOLUME, id, std::string(payload, size) + std::string(8, '\0'));
+            break;
+        case PLUSIN_CMD_ORDER_INSERT:
+            if (size == sizeof(PlatformStru_InputOrder)) {
+                PlatformStru_InputOrder o;
+                std::memcpy(&o, payload, size);
+                std::lock_guard<std::mutex> g(m_lock);
+                m_orders.push_back(o);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    void Run() {
+        size_t done = 0;
+        while (!m_stop) {
+            const std::vector<qm::PeerMessage> got = host.Got();
+            for (; done < got.size(); ++done) Handle(got[done]);
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    std::mutex m_lock;
+    std::vector<PlatformStru_InputOrder> m_orders;
+    std::vector<uint16_t> m_seen;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The largest block of a colour in the picture: the longest run in a row, then the run down
+// through its middle.
+wxRect ColourBounds(const wxImage& img, unsigned char r, unsigned char g, unsigned char b) {
+    auto is = [&](int x, int y) { return img.GetRed(x, y) == r && img.GetGreen(x, y) == g && img.GetBlue(x, y) == b; };
+    int bestLen = 0, bestX = 0, bestY = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth();) {
+            int len = 0;
+            while (x + len < img.GetWidth() && is(x + len, y)) ++len;
+            if (len > bestLen) bestLen = len, bestX = x, bestY = y;
+            x += len ? len : 1;
+        }
+    if (bestLen < 4) return wxRect();
+    const int cx = bestX + bestLen / 2;
+    int top = bestY, bottom = bestY;
+    while (top > 0 && is(cx, top - 1)) --top;
+    while (bottom + 1 < img.GetHeight() && is(cx, bottom + 1)) ++bottom;
+    return wxRect(bestX, top, bestLen, bottom - top + 1);
+}
+
+} // namespace
+
+// The one-click window's main road against a terminal played by the test: the ladder centred on
+// the last price, arming with its warning, and a plain click on the bid-side market column with
+// quantity 7 against a short of 2 today and 3 earlier: close today 2, close 3, open 2, buying at
+// the row's price, in that order.
+TEST(TapdealProgram, ArmedClickOnTheLadderSendsThreeParts) {
+    ScriptedTerminal terminal;
+    TapdealProcess p({std::to_string(terminal.host.Handle())});
+    const std::string title = "一键下单 -- rb2510";
+    wxRect win = xdrive::WaitForWindow(title, 20s);
+    ASSERT_FALSE(win.IsEmpty()) << xdrive::MappedTitles();
+    unsigned long window = 0;
+    xdrive::FindWindowRect(title, &window);
+    win = wxRect(20, 20, 700, 980);
+    xdrive::MoveResize(window, win);
+    // The current-price cell (0x8080FF) once the quote is laid out.
+    wxRect price;
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            price = ColourBounds(xdrive::GrabScreen(win), 255, 128, 128);
+            return !price.IsEmpty();
+        },
+        20s));
+    xdrive::WaitScreenStable(win, 500ms, 10s);
+    xdrive::Screenshot(win, "TapdealProgram_Ladder");
+    // Armed: the warning once.
+    xdrive::Focus(window);
+    const wxRect arm = ColourBounds(xdrive::GrabScreen(wxRect(win.x, win.y, win.width, 60)), 90, 90, 90);
+    ASSERT_FALSE(arm.IsEmpty());
+    xdrive::Click(win.GetTopLeft() + arm.GetTopLeft() + wxPoint(arm.width / 2, arm.height / 2));
+    const wxRect box = xdrive::WaitForWindow("一键下单 提示", 10s);
+    ASSERT_FALSE(box.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(box, 300ms, 5s);
+    xdrive::Screenshot(box, "TapdealProgram_ArmWarning");
+    unsigned long boxWindow = 0;
+    xdrive::FindWindowRect("一键下单 提示", &boxWindow);
+    xdrive::Focus(boxWindow);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect("一键下单 提示").IsEmpty(); }, 10s));
+    // Quantity 7, typed into the quantity edit: left of the settings button on the input line.
+    const wxRect inputs(win.x, win.y + 200, win.width, 80);
+    const wxRect settings = ColourBounds(xdrive::GrabScreen(inputs), 90, 90, 90);
+    ASSERT_FALSE(settings.IsEmpty());
+    xdrive::Focus(window);
+    xdrive::Click(inputs.GetTopLeft() + wxPoint(settings.x - 45, settings.y + settings.height / 2));
+    xdrive::KeyWith('A', wxMOD_CONTROL);
+    xdrive::Type("7");
+    xdrive::WaitScreenStable(win, 300ms, 5s);
+    xdrive::Screenshot(win, "TapdealProgram_Quantity7");
+    EXPECT_TRUE(terminal.Orders().empty());
+    // A plain click on the bid-side market column of the 3712 row.
+    const wxPoint cell = win.GetTopLeft() + price.GetTopLeft() + wxPoint(-price.width / 4, price.height / 2);
+    xdrive::Click(cell);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return terminal.Orders().size() >= 3; }, 10s));
+    xdrive::WaitScreenStable(win, 300ms, 5s);
+    xdrive::Screenshot(win, "TapdealProgram_Clicked");
+    const std::vector<PlatformStru_InputOrder> orders = terminal.Orders();
+    ASSERT_EQ(3u, orders.size());
+    const char* flags[3] = {"3", "1", "0"};
+    const int volumes[3] = {2, 3, 2};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(flags[i], orders[i].CombOffsetFlag) << i;
+        EXPECT_EQ(volumes[i], orders[i].VolumeTotalOriginal) << i;
+        EXPECT_EQ('0', orders[i].Direction);
+        EXPECT_EQ(3712, orders[i].LimitPrice);
+        EXPECT_STREQ("rb2510", orders[i].InstrumentID);
+    }
 }
