@@ -220,6 +220,8 @@ private:
         case PLUSIN_CMD_QRY_EXCHANGE_IDS: Answer(to, PLUSIN_CMD_RSP_EXCHANGE_IDS, id, Slot("SHFE", 32)); break;
         case PLUSIN_CMD_QRY_INSTRUMENT_IDS: Answer(to, PLUSIN_CMD_RSP_INSTRUMENT_IDS, id, Slot("rb2510", 64)); break;
         case PLUSIN_CMD_QRY_CURRENT_INSTRUMENT: Answer(to, PLUSIN_CMD_RSP_CURRENT_INSTRUMENT, id, Slot("rb2510", 64)); break;
+        // The quick-quantity pop-up off: the quantity is typed.
+        case PLUSIN_CMD_QRY_SETTING_FLAG2: Answer(to, PLUSIN_CMD_RSP_SETTING_FLAG2, id, std::string(1, '\0')); break;
         case PLUSIN_CMD_QRY_ACCOUNT_ID: Answer(to, PLUSIN_CMD_RSP_ACCOUNT_ID, id, Slot("880001", 13)); break;
         case PLUSIN_CMD_QRY_ACCOUNT_ID2: Answer(to, PLUSIN_CMD_RSP_ACCOUNT_ID2, id, Slot("880001", 13)); break;
         case PLUSIN_CMD_QRY_INSTRUMENT_INFO: {
@@ -362,7 +364,9 @@ TEST(TapdealProgram, ArmedClickOnTheLadderSendsThreeParts) {
     ASSERT_FALSE(settings.IsEmpty());
     xdrive::Focus(window);
     xdrive::Click(inputs.GetTopLeft() + wxPoint(settings.x - 45, settings.y + settings.height / 2));
-    xdrive::KeyWith('A', wxMOD_CONTROL);
+    // No modifier key held: the click below reads them. The caret stands after the "1".
+    xdrive::Key(WXK_END);
+    xdrive::Key(WXK_BACK);
     xdrive::Type("7");
     xdrive::WaitScreenStable(win, 300ms, 5s);
     xdrive::Screenshot(win, "TapdealProgram_Quantity7");
@@ -370,7 +374,10 @@ TEST(TapdealProgram, ArmedClickOnTheLadderSendsThreeParts) {
     // A plain click on the bid-side market column of the 3712 row.
     const wxPoint cell = win.GetTopLeft() + price.GetTopLeft() + wxPoint(-price.width / 4, price.height / 2);
     xdrive::Click(cell);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return terminal.Orders().size() >= 3; }, 10s));
+    // Now and then the display drops the first click after the typing (about one run in five):
+    // one more click when none arrived.
+    if (!xdrive::WaitUntil([&] { return !terminal.Orders().empty(); }, 3s)) xdrive::Click(cell);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return terminal.Orders().size() >= 3; }, 10s)) << terminal.Orders().size();
     xdrive::WaitScreenStable(win, 300ms, 5s);
     xdrive::Screenshot(win, "TapdealProgram_Clicked");
     const std::vector<PlatformStru_InputOrder> orders = terminal.Orders();
