@@ -371,12 +371,11 @@ TEST(TapdealProgram, ArmedClickOnTheLadderSendsThreeParts) {
     xdrive::WaitScreenStable(win, 300ms, 5s);
     xdrive::Screenshot(win, "TapdealProgram_Quantity7");
     EXPECT_TRUE(terminal.Orders().empty());
-    // A plain click on the bid-side market column of the 3712 row.
+    // A plain click on the bid-side market column of the 3712 row, where it is now.
+    price = ColourBounds(xdrive::GrabScreen(win), 255, 128, 128);
+    ASSERT_FALSE(price.IsEmpty());
     const wxPoint cell = win.GetTopLeft() + price.GetTopLeft() + wxPoint(-price.width / 4, price.height / 2);
     xdrive::Click(cell);
-    // Now and then the display drops the first click after the typing (about one run in five):
-    // one more click when none arrived.
-    if (!xdrive::WaitUntil([&] { return !terminal.Orders().empty(); }, 3s)) xdrive::Click(cell);
     ASSERT_TRUE(xdrive::WaitUntil([&] { return terminal.Orders().size() >= 3; }, 10s)) << terminal.Orders().size();
     xdrive::WaitScreenStable(win, 300ms, 5s);
     xdrive::Screenshot(win, "TapdealProgram_Clicked");

@@ -2,6 +2,7 @@
 // its clicks send, its host messages and timers, and the cancel dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -508,5 +509,6 @@ TEST_F(WindowTest, PopUpsUnderTheEditsAndEscapeCloses) {
     w->SetFocus();
     sim.Char(WXK_ESCAPE);
     EXPECT_TRUE(wxtest::WaitFor([] { return State().windows.empty(); }));
-    EXPECT_EQ(PLUSIN_CMD_UNSUBSCRIBE_QUOTE, link.sent.empty() ? 0 : link.sent[0].command);
+    const std::vector<int> sent = link.Commands();
+    EXPECT_EQ(1, std::count(sent.begin(), sent.end(), PLUSIN_CMD_UNSUBSCRIBE_QUOTE));
 }
