@@ -512,3 +512,40 @@ TEST_F(WindowTest, PopUpsUnderTheEditsAndEscapeCloses) {
     const std::vector<int> sent = link.Commands();
     EXPECT_EQ(1, std::count(sent.begin(), sent.end(), PLUSIN_CMD_UNSUBSCRIBE_QUOTE));
 }
+
+// A trade that arrives before the first quote is keyed by the instrument's tick, so it meets its
+// row once the ladder is laid out (the ladder's own step is 0 until then).
+TEST_F(WindowTest, TradeBeforeTheFirstQuoteMeetsItsRow) {
+    OpenInstrumentWindow("rb2510");
+    ASSERT_EQ(1u, State().windows.size());
+    CTapdealDialog* w = *State().windows.begin();
+    w->SetSize(700, 900);
+    w->LayoutForClientSize();
+    PlatformStru_InstrumentInfo info;
+    std::memset(&info, 0, sizeof info);
+    std::snprintf(info.InstrumentID, sizeof info.InstrumentID, "rb2510");
+    info.PriceTick = 0.5;
+    info.VolumeMultiple = 10;
+    Reply(w, PLUSIN_CMD_RSP_INSTRUMENT_INFO, Bytes(info));
+    PlatformStru_TradeInfo t;
+    std::memset(&t, 0, sizeof t);
+    std::snprintf(t.InstrumentID, sizeof t.InstrumentID, "rb2510");
+    t.Direction = '0';
+    t.Price = 3711.5;
+    t.Volume = 6;
+    Reply(w, PLUSIN_CMD_PUSH_TRADE, Bytes(t));
+    EXPECT_EQ(0, w->m_layout.step);
+    Reply(w, PLUSIN_CMD_RSP_QUOTE, Bytes(Quote("rb2510", 3712)));
+    EXPECT_EQ(0.5, w->m_layout.step);
+    EXPECT_EQ("6", Cell(w->m_gridLadder, RowOf(w, 3711.5), 0));
+    EXPECT_EQ("3711.5", Cell(w->m_gridLadder, RowOf(w, 3711.5), 4));
+    // A tick of 0 gives no rows, and a click there sends nothing.
+    info.PriceTick = 0;
+    Reply(w, PLUSIN_CMD_RSP_INSTRUMENT_INFO, Bytes(info));
+    Reply(w, PLUSIN_CMD_RSP_QUOTE, Bytes(Quote("rb2510", 3712)));
+    EXPECT_EQ(0, w->m_layout.rows);
+    w->OnArmButton();
+    link.Clear();
+    w->OnLadderClick(5, 3);
+    EXPECT_TRUE(link.Orders().empty());
+}
