@@ -550,6 +550,10 @@ void CTapdealDialog::FillPositions() {
         g->SetCellTextColor(r, 6, NoValue(p.PositionProfit) ? 0x000000 : p.PositionProfit > 0 ? 0x0000FF : 0x00A000);
         g->SetRowHeight(r, 20);
     }
+    // Two positions fill the table's height.
+    const int third = (g->GetClientSize().y - 4) / 3;
+    if (m_nPositions == 2 && third > 20)
+        for (int r = 0; r < 3; ++r) g->SetRowHeight(r, third);
     g->Refresh();
 }
 
@@ -569,6 +573,12 @@ void CTapdealDialog::OnSize(wxSizeEvent& e) {
     m_gridPositions->SetSize(m_gridPositions->GetPosition().x, m_gridPositions->GetPosition().y, client.x - 2 * left,
                              m_gridPositions->GetSize().y);
     m_gridAccount->StretchColumnsToFit();
+    // The summary's two rows fill its height.
+    const int half = (m_gridAccount->GetClientSize().y - 4) / 2;
+    if (half > 0) {
+        m_gridAccount->SetRowHeight(0, half);
+        m_gridAccount->SetRowHeight(1, half);
+    }
     const int closeX = client.x - (left + 6) - m_btnClose->GetSize().x;
     m_btnClose->Move(closeX, m_btnClose->GetPosition().y);
     m_btnTop->Move(closeX - 10 - m_btnTop->GetSize().x, m_btnTop->GetPosition().y);
