@@ -11,6 +11,7 @@
 #include "terminal/dialogs/BankFutureTransferDlg.h"
 #include "terminal/dialogs/AuxDialogsRegistry.h"
 #include "terminal/dialogs/BankTransferPanel.h"
+#include "terminal/dialogs/OwnInstrumentPage.h"
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/shell/AccountPages.h"
 #include "terminal/shell/AuxDialogs.h"
@@ -41,6 +42,8 @@ const bool g_registered = [] {
     makers[128] = PageMaker<CJ_ModifyPwdDlg>("CJ_ModifyPwdDlg");
     makers[138] = PageMaker<CJ_ChuRuJinDlg>("CJ_ChuRuJinDlg");
     makers[139] = PageMaker<CJ_JieSuanDlg>("CJ_JieSuanDlg");
+    makers[125] = PageMaker<J_ZiXuanHeYueDlg>("J_ZiXuanHeYueDlg");
+    makers[456] = makers[125];
     AccountPageMaker bank = PageMaker<CBankTransferDlg>("CBankTransferDlg");
     bank.Title = [](wxWindow*) { return CBankTransferDlg::GetBankTransferTitle(); };
     makers[148] = bank;
