@@ -19,22 +19,6 @@ namespace {
 // Menus of the default menu bar and the entries used here (0-based).
 constexpr int kConfigMenu = 1, kQueryMenu = 3, kTransferMenu = 4;
 
-// The top-left screen point of the side page: the first row of the window that holds a long run
-// of the pages' background colour.
-wxPoint FindPage(const wxRect& main) {
-    const wxImage img = xdrive::GrabScreen(main);
-    if (!img.IsOk()) return wxPoint(-1, -1);
-    for (int y = 60; y < img.GetHeight(); ++y) {
-        int run = 0;
-        for (int x = 0; x < img.GetWidth(); ++x) {
-            const bool page = img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 255 && img.GetBlue(x, y) == 240;
-            run = page ? run + 1 : 0;
-            if (run >= 300) return main.GetTopLeft() + wxPoint(x - run + 1, y);
-        }
-    }
-    return wxPoint(-1, -1);
-}
-
 // Room for the whole page: the window moved to the screen's corner and made larger.
 wxRect Enlarge(unsigned long window) {
     xdrive::MoveResize(window, wxRect(0, 0, 1100, 860));

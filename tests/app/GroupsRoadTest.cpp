@@ -13,24 +13,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kSettingsTitle = "\xE7\xB3\xBB\xE7\xBB\x9F\xE8\xAE\xBE\xE7\xBD\xAE";  // 系统设置
-const std::string kTestGroup = "\xE6\xB5\x8B\xE8\xAF\x95";                                // 测试
-const std::string kTestGroupGbk = "\xB2\xE2\xCA\xD4";                                    // 测试 (GBK)
+const std::string kTestGroup = "\xE6\xB5\x8B\xE8\xAF\x95";  // 测试
+const std::string kTestGroupGbk = "\xB2\xE2\xCA\xD4";      // 测试 (GBK)
 constexpr int kConfigMenu = 1;
-
-// The settings entry of the options menu, as the settings road test opens it.
-wxRect OpenSettings(unsigned long window) {
-    xdrive::Focus(window);
-    xdrive::Key(WXK_F10);
-    for (int i = 0; i < kDemoOptionsMenu; ++i) xdrive::Key(WXK_RIGHT);
-    xdrive::Key(WXK_UP);
-    xdrive::Key(WXK_UP);
-    xdrive::Key(WXK_RETURN);
-    return xdrive::WaitForWindow(kSettingsTitle, 20s);
-}
-
-wxPoint TreeRow(const wxRect& dlg, int row) { return dlg.GetTopLeft() + wxPoint(80, 21 + 24 * row); }
-wxPoint PageAt(const wxRect& dlg, int x, int y) { return dlg.GetTopLeft() + wxPoint(172 + x, 8 + y); }
 
 void Settle(const wxRect& rect) { xdrive::WaitScreenStable(rect, 300ms, 10s); }
 
@@ -53,21 +38,6 @@ std::string GroupInFile(const std::string& file, const std::string& nameGbk) {
     return ids;
 }
 
-// The top-left screen point of the side page (the pages' background colour in a long run).
-wxPoint FindPage(const wxRect& main) {
-    const wxImage img = xdrive::GrabScreen(main);
-    if (!img.IsOk()) return wxPoint(-1, -1);
-    for (int y = 60; y < img.GetHeight(); ++y) {
-        int run = 0;
-        for (int x = 0; x < img.GetWidth(); ++x) {
-            const bool page = img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 255 && img.GetBlue(x, y) == 240;
-            run = page ? run + 1 : 0;
-            if (run >= 300) return main.GetTopLeft() + wxPoint(x - run + 1, y);
-        }
-    }
-    return wxPoint(-1, -1);
-}
-
 } // namespace
 
 TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
@@ -79,7 +49,7 @@ TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
     xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1100; }, 10s);
     xdrive::WaitScreenStable(main, 500ms, 20s);
 
-    const wxRect dlg = OpenSettings(window);
+    const wxRect dlg = OpenSettings(window, kDemoOptionsMenu);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     Settle(dlg);
     // Page 54: a new row, named 测试 in its editor (a second add opens the unnamed row's editor).
