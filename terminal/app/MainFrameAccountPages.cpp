@@ -11,7 +11,9 @@
 #include "terminal/dialogs/BankFutureTransferDlg.h"
 #include "terminal/dialogs/AuxDialogsRegistry.h"
 #include "terminal/dialogs/BankTransferPanel.h"
+#include "terminal/dialogs/NumberKeyPage.h"
 #include "terminal/dialogs/OwnInstrumentPage.h"
+#include "terminal/dialogs/SystemParamPage.h"
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/shell/AccountPages.h"
 #include "terminal/shell/AuxDialogs.h"
@@ -44,6 +46,8 @@ const bool g_registered = [] {
     makers[139] = PageMaker<CJ_JieSuanDlg>("CJ_JieSuanDlg");
     makers[125] = PageMaker<J_ZiXuanHeYueDlg>("J_ZiXuanHeYueDlg");
     makers[456] = makers[125];
+    makers[127] = PageMaker<J_XiTongCanShuDlg>("J_XiTongCanShuDlg");
+    makers[129] = PageMaker<J_ShuZiKuaiJieJianDlg>("J_ShuZiKuaiJieJianDlg");
     AccountPageMaker bank = PageMaker<CBankTransferDlg>("CBankTransferDlg");
     bank.Title = [](wxWindow*) { return CBankTransferDlg::GetBankTransferTitle(); };
     makers[148] = bank;
