@@ -1,14 +1,21 @@
-// The number shortcut-key page (129) and the system parameter page (127): their rules and what
+// The order parameter page (126), the number shortcut-key page (129) and the system parameter
+// page (127): their rules and what
 // "save and return" writes into the configuration.
 #include <gtest/gtest.h>
+#include <cstring>
+
 #include <wx/checkbox.h>
+#include <wx/spinctrl.h>
 #include <wx/frame.h>
 #include <wx/odcombo.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include "terminal/config/CfgMgr.h"
+#include "terminal/config/OrderCfgMgr.h"
+#include "terminal/config/WindowCfgMgrs.h"
 #include "terminal/dialogs/NumberKeyPage.h"
+#include "terminal/dialogs/OrderParamPage.h"
 #include "terminal/dialogs/SystemParamPage.h"
 #include "terminal/settings/SettingsPage.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
@@ -178,4 +185,114 @@ TEST(SystemParamPage, LoadRules) {
     host.page->GetEventHandler()->ProcessEvent(click);
     EXPECT_TRUE(host.page->KeyList()->IsEnabled());
     EXPECT_TRUE(host.page->IsChanged());
+}
+
+namespace {
+
+std::vector<ExchangeInstruments> TwoExchanges() {
+    return {{"DCE", {{"a2509", ""}, {"M2509", ""}, {"m2601", ""}}}, {"SHFE", {{"cu2508", ""}, {"rb2510", ""}}}};
+}
+
+std::string Item(const std::vector<VarietyInfoItem>& items, const std::string& id) {
+    for (const VarietyInfoItem& i : items)
+        if (id == i.Name) return std::to_string(i.Volume) + "|" + i.profit + "|" + i.loss + "|" + i.reverse;
+    return "none";
+}
+
+std::string Row(wxExtListCtrl* list, long r) {
+    std::string text;
+    for (int c = 0; c < 6; ++c) text += list->GetItemText(r, c).utf8_string() + (c < 5 ? "|" : "");
+    return text;
+}
+
+// Ends an in-place edit of a cell as the list reports it.
+void EndEdit(J_WeiTuoCanShuDlg* page, long row, int col, const wxString& text, bool cancelled = false) {
+    wxExtListEvent ev(wxEVT_COMMAND_EXTLIST_END_LABEL_EDIT, J_WeiTuoCanShuDlg::ID_LIST);
+    ev.m_itemIndex = row;
+    ev.m_col = col;
+    ev.m_item.m_text = text;
+    ev.m_editCancelled = cancelled;
+    page->OnEndLabelEdit(ev);
+    if (!cancelled) page->List()->SetItem(row, col, text);
+}
+
+} // namespace
+
+TEST(ProductEditRule, Table) {
+    auto item = [](int volume, const char* name, const char* profit) {
+        VarietyInfoItem i{};
+        i.Volume = volume;
+        std::strcpy(i.Name, name);
+        std::strcpy(i.profit, profit);
+        std::strcpy(i.ShortKey, "F5");
+        return i;
+    };
+    struct Case {
+        const char* name;
+        std::string texts[4];
+        std::string result;
+        size_t count;
+    } cases[] = {
+        {"an empty volume is 0 beside an offset", {"", "5", "", ""}, "0|5||", 1},
+        {"leading digits of the volume", {"12abc", "", "", ""}, "12|||", 1},
+        {"all four emptied removes the item", {"", "", "", ""}, "none", 0},
+        {"offsets cut to 19", {"3", std::string(30, '9'), "", ""}, "3|" + std::string(19, '9') + "||", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<VarietyInfoItem> items = {item(-1, "cu2508", "1")};
+        ApplyProductEdit(items, "cu2508", c.texts);
+        EXPECT_EQ(c.result, Item(items, "cu2508"));
+        EXPECT_EQ(c.count, items.size());
+        if (!items.empty()) EXPECT_STREQ("F5", items[0].ShortKey);
+    }
+    std::vector<VarietyInfoItem> items;
+    const std::string texts[4] = {"2", "", "", ""};
+    ApplyProductEdit(items, "rb2510", texts);
+    EXPECT_EQ("2|||", Item(items, "rb2510"));
+}
+
+TEST(OrderParamPage, EditsSortAndSave) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    SetExchangeInstrumentsSource(TwoExchanges);
+    {
+        PageHost<J_WeiTuoCanShuDlg> host;
+        J_WeiTuoCanShuDlg* page = host.page;
+        wxExtListCtrl* list = page->List();
+        ASSERT_EQ(3, list->GetItemCount());
+        EXPECT_EQ("DCE|a2509||||", Row(list, 0));
+        // A volume of 3 for a2509; Escape changes nothing; another exchange and back keeps it.
+        EndEdit(page, 0, 2, "3");
+        EndEdit(page, 1, 3, "x", true);
+        EXPECT_EQ("3|||", Item(page->Items(), "a2509"));
+        EXPECT_EQ("none", Item(page->Items(), "M2509"));
+        SelectEntry(page->ExchangeChoice(), 1);
+        wxCommandEvent choose(wxEVT_COMBOBOX, J_WeiTuoCanShuDlg::ID_EXCHANGE);
+        page->OnExchangeSelected(choose);
+        EXPECT_EQ("SHFE|cu2508||||", Row(list, 0));
+        SelectEntry(page->ExchangeChoice(), 0);
+        page->OnExchangeSelected(choose);
+        EXPECT_EQ("DCE|a2509|3|||", Row(list, 0));
+        // Sorting by the id without regard to case: descending then ascending.
+        page->SortByColumn(1, false);
+        EXPECT_EQ("DCE|m2601||||", Row(list, 0));
+        EXPECT_EQ("DCE|a2509|3|||", Row(list, 2));
+        page->SortByColumn(1, true);
+        EXPECT_EQ("DCE|a2509|3|||", Row(list, 0));
+        // The cancel box sets all three cancel values; the spin is saved.
+        page->CancelBox()->SetValue(false);
+        page->TickSpin()->SetValue(7);
+        wxtest::Settle(host.frame);
+        wxtest::SaveScreenshot(host.frame, "OrderParamPage");
+        Press(page, ID_SAVE_AND_RETURN);
+        CfgMgr* cfg = CfgMgr::GetInstance();
+        EXPECT_EQ("3|||", Item(*cfg->GetVarietyInfoList(), "a2509"));
+        EXPECT_EQ(7, cfg->GetOrderCfg()->PositionVolume.value);
+        CancelOrderCfg cancel;
+        cfg->GetCancelOrderCfg(&cancel);
+        EXPECT_FALSE(cancel.bCancelConfirm.value);
+        EXPECT_FALSE(cancel.bCancelFailDlg.value);
+        EXPECT_FALSE(cancel.bCancelSuccessDlg.value);
+    }
+    SetExchangeInstrumentsSource(nullptr);
 }
