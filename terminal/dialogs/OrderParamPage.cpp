@@ -8,7 +8,6 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dcmemory.h>
 #include <wx/odcombo.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
@@ -20,6 +19,7 @@
 #include "terminal/config/OrderCfgMgr.h"
 #include "terminal/config/WindowCfgMgrs.h"
 #include "terminal/settings/SettingsPage.h"
+#include "terminal/settings/TableSetPanel.h"
 #include "terminal/shell/CurrentService.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/trading/ServiceProxy.h"
@@ -103,19 +103,8 @@ void ApplyProductEdit(std::vector<VarietyInfoItem>& items, const std::string& id
     CopyCut(it->reverse, sizeof it->reverse, texts[3]);
 }
 
-wxBitmap SortArrowBitmap(bool up) {
-    wxBitmap bmp(16, 16, 24);
-    wxMemoryDC dc(bmp);
-    dc.SetBackground(wxBrush(wxColour(240, 240, 240)));
-    dc.Clear();
-    dc.SetPen(wxPen(wxColour(96, 96, 96)));
-    dc.SetBrush(wxBrush(wxColour(96, 96, 96)));
-    const wxPoint upTriangle[3] = {wxPoint(8, 4), wxPoint(13, 11), wxPoint(3, 11)};
-    const wxPoint downTriangle[3] = {wxPoint(3, 5), wxPoint(13, 5), wxPoint(8, 12)};
-    dc.DrawPolygon(3, up ? upTriangle : downTriangle);
-    dc.SelectObject(wxNullBitmap);
-    return bmp;
-}
+// The move buttons' arrows serve as the headings' sort arrows.
+wxBitmap SortArrowBitmap(bool up) { return MoveArrowBitmap(up); }
 
 J_WeiTuoCanShuDlg::J_WeiTuoCanShuDlg(wxWindow* parent, const wxSize& size, const wxString& name)
     : ConfigPanelBase(parent, size, wxTAB_TRAVERSAL | wxNO_BORDER, name) {
