@@ -44,9 +44,7 @@ TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
     ProgramRun run;
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    xdrive::MoveResize(window, wxRect(0, 0, 1100, 860));
-    wxRect main;
-    xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1100; }, 10s);
+    const wxRect main = EnlargeMain(window);
     xdrive::WaitScreenStable(main, 500ms, 20s);
 
     const wxRect dlg = OpenSettings(window, kDemoOptionsMenu);
@@ -107,14 +105,8 @@ TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
     xdrive::Screenshot(main, "GroupsRoad_QuotesOfTheGroup");
 
     // Command 125: the page shows the group; its first contract taken out, save and return.
-    MenuCommand(window, kConfigMenu, 0);
-    wxPoint page(-1, -1);
-    ASSERT_TRUE(xdrive::WaitUntil(
-        [&] {
-            xdrive::WaitScreenStable(main, 300ms, 5s);
-            return (page = FindPage(main)).x >= 0;
-        },
-        30s));
+    const wxPoint page = OpenPage(window, main, kConfigMenu, 0);
+    ASSERT_GE(page.x, 0) << "page 125 not in the side pane";
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "GroupsRoad_OwnInstrumentPage");
     DoubleClick(page + wxPoint(339 + 40, 91 + 23 + 12));

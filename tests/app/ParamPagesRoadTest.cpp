@@ -16,22 +16,6 @@ constexpr int kConfigMenu = 1;
 // Entries of the account menu: 125, 126, 127, 128, 129.
 constexpr int kOrderParams = 1, kSystemParams = 2, kNumberKeys = 4;
 
-wxPoint OpenPage(unsigned long window, const wxRect& main, int entry) {
-    xdrive::WaitScreenStable(main, 500ms, 20s);
-    const wxPoint before = FindPage(main);
-    MenuCommand(window, kConfigMenu, entry);
-    wxPoint at(-1, -1);
-    xdrive::WaitUntil(
-        [&] {
-            xdrive::WaitScreenStable(main, 300ms, 5s);
-            at = FindPage(main);
-            return at.x >= 0 && at != before;
-        },
-        30s);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
-    return at;
-}
-
 void SaveAndReturn(const wxPoint& page, const wxRect& main) {
     xdrive::Click(page + wxPoint(372, 27));
     xdrive::WaitScreenStable(main, 500ms, 10s);
@@ -43,12 +27,10 @@ TEST(ParamPagesRoad, OrderSystemAndNumberKeyPages) {
     ProgramRun run;
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    xdrive::MoveResize(window, wxRect(0, 0, 1100, 860));
-    wxRect main;
-    xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1100; }, 10s);
+    const wxRect main = EnlargeMain(window);
 
     // 126: the front's exchanges and their instruments; the first row's default volume 3.
-    wxPoint page = OpenPage(window, main, kOrderParams);
+    wxPoint page = OpenPage(window, main, kConfigMenu, kOrderParams);
     ASSERT_GE(page.x, 0) << "page 126 not in the side pane";
     xdrive::Screenshot(main, "ParamPagesRoad_OrderParams");
     xdrive::Click(page + wxPoint(60, 150));
@@ -61,9 +43,10 @@ TEST(ParamPagesRoad, OrderSystemAndNumberKeyPages) {
     xdrive::WaitScreenStable(main, 300ms, 5s);
     xdrive::Screenshot(main, "ParamPagesRoad_OrderParamsEdited");
     SaveAndReturn(page, main);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
 
     // 127: the hot key Ctrl+F5 with the use flag.
-    page = OpenPage(window, main, kSystemParams);
+    page = OpenPage(window, main, kConfigMenu, kSystemParams);
     ASSERT_GE(page.x, 0) << "page 127 not in the side pane";
     xdrive::Click(page + wxPoint(35, 70));
     xdrive::WaitScreenStable(main, 300ms, 5s);
@@ -77,9 +60,10 @@ TEST(ParamPagesRoad, OrderSystemAndNumberKeyPages) {
     xdrive::WaitScreenStable(main, 300ms, 5s);
     xdrive::Screenshot(main, "ParamPagesRoad_SystemParams");
     SaveAndReturn(page, main);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
 
     // 129: key 12 for rb2510.
-    page = OpenPage(window, main, kNumberKeys);
+    page = OpenPage(window, main, kConfigMenu, kNumberKeys);
     ASSERT_GE(page.x, 0) << "page 129 not in the side pane";
     xdrive::Click(page + wxPoint(180, 83));
     xdrive::Type("12");
@@ -89,6 +73,7 @@ TEST(ParamPagesRoad, OrderSystemAndNumberKeyPages) {
     xdrive::WaitScreenStable(main, 300ms, 5s);
     xdrive::Screenshot(main, "ParamPagesRoad_NumberKeys");
     SaveAndReturn(page, main);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();

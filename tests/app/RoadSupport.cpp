@@ -116,3 +116,30 @@ wxPoint FindPage(const wxRect& main) {
     }
     return wxPoint(-1, -1);
 }
+
+wxRect EnlargeMain(unsigned long window) {
+    using namespace std::chrono_literals;
+    xdrive::MoveResize(window, wxRect(0, 0, 1100, 860));
+    wxRect main;
+    xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1100; }, 10s);
+    return main;
+}
+
+wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) {
+    using namespace std::chrono_literals;
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    const wxPoint before = FindPage(main);
+    MenuCommand(window, menu, entry);
+    wxPoint at(-1, -1);
+    xdrive::WaitUntil(
+        [&] {
+            xdrive::WaitScreenStable(main, 300ms, 5s);
+            const wxPoint first = FindPage(main);
+            xdrive::WaitScreenStable(main, 300ms, 5s);
+            at = FindPage(main);
+            return at.x >= 0 && at == first && at != before;
+        },
+        30s);
+    return at;
+}
+

@@ -50,3 +50,10 @@ inline wxPoint PageAt(const wxRect& dlg, int x, int y) { return dlg.GetTopLeft()
 // The top-left screen point of the account page in the side pane: the first row of the window
 // that holds a long run of the pages' background colour; (-1, -1) when none.
 wxPoint FindPage(const wxRect& main);
+// Room for a whole side page: the main window moved to the screen's corner and made 1100 by
+// 860; its rectangle.
+wxRect EnlargeMain(unsigned long window);
+// Runs the menu entry and waits for its side page: the window settles, and the page's top row is
+// another than before (the order lists share the pages' colour) and stays where it is. The
+// page's top-left screen point, (-1, -1) when it did not come.
+wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry);
