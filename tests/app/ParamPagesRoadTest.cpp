@@ -61,6 +61,9 @@ TEST(ParamPagesRoad, OrderSystemAndNumberKeyPages) {
     xdrive::Screenshot(main, "ParamPagesRoad_SystemParams");
     SaveAndReturn(page, main);
     xdrive::WaitScreenStable(main, 500ms, 10s);
+    // The return registered the key: a press reaches the main window's hot-key handler.
+    xdrive::KeyWith(WXK_F5, wxMOD_CONTROL);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find("hide hot key pressed") != std::string::npos; }, 10s));
 
     // 129: key 12 for rb2510.
     page = OpenPage(window, main, kConfigMenu, kNumberKeys);
