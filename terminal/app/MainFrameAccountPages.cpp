@@ -11,6 +11,10 @@
 #include "terminal/dialogs/BankFutureTransferDlg.h"
 #include "terminal/dialogs/AuxDialogsRegistry.h"
 #include "terminal/dialogs/BankTransferPanel.h"
+#include "terminal/dialogs/NumberKeyPage.h"
+#include "terminal/dialogs/OrderParamPage.h"
+#include "terminal/dialogs/OwnInstrumentPage.h"
+#include "terminal/dialogs/SystemParamPage.h"
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/shell/AccountPages.h"
 #include "terminal/shell/AuxDialogs.h"
@@ -41,6 +45,11 @@ const bool g_registered = [] {
     makers[128] = PageMaker<CJ_ModifyPwdDlg>("CJ_ModifyPwdDlg");
     makers[138] = PageMaker<CJ_ChuRuJinDlg>("CJ_ChuRuJinDlg");
     makers[139] = PageMaker<CJ_JieSuanDlg>("CJ_JieSuanDlg");
+    makers[125] = PageMaker<J_ZiXuanHeYueDlg>("J_ZiXuanHeYueDlg");
+    makers[456] = makers[125];
+    makers[126] = PageMaker<J_WeiTuoCanShuDlg>("J_WeiTuoCanShuDlg");
+    makers[127] = PageMaker<J_XiTongCanShuDlg>("J_XiTongCanShuDlg");
+    makers[129] = PageMaker<J_ShuZiKuaiJieJianDlg>("J_ShuZiKuaiJieJianDlg");
     AccountPageMaker bank = PageMaker<CBankTransferDlg>("CBankTransferDlg");
     bank.Title = [](wxWindow*) { return CBankTransferDlg::GetBankTransferTitle(); };
     makers[148] = bank;

@@ -72,7 +72,13 @@ void MainFrame::RegisterHideHotKey() {
     const int vk = HideHotKeyOf(sys->key1.value, sys->key2.value, sys->key3.value, sys->key4.value, sys->key5.value, mods);
     if (vk <= 0) return;
     if (!m_hotKey) m_hotKey.reset(new qm::GlobalHotKey);
-    if (m_hotKey->Register(kHideHotKeyId, mods, vk, [this](int id) { OnHotKey(id); })) m_hideHotKeyRegistered = true;
+    if (m_hotKey->Register(kHideHotKeyId, mods, vk, [this](int id) { OnHotKey(id); }))
+        m_hideHotKeyRegistered = true;
+    else
+        CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "hide hot key not registered: %s%s%s%s%s",
+                                                sys->key2.value[0] ? "Alt+" : "", sys->key3.value[0] ? "Ctrl+" : "",
+                                                sys->key4.value[0] ? "Shift+" : "", sys->key5.value[0] ? "Window+" : "",
+                                                sys->key1.value);
 }
 
 void MainFrame::OnHotKey(int) {

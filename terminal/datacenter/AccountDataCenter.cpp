@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/util/Tools.h"
 #include "terminal/datacenter/TradingInfo.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/ServiceProxy.h"
@@ -271,6 +272,19 @@ void CAccountDataCenter::GetExchangeProductIDGroups(std::vector<ExchangeProductI
 }
 void CAccountDataCenter::GetExchangeProductInfoGroups(std::vector<ExchangeProductInfoGroup>& out) {
     QM_INSTRUMENTS.GetExchangeProductInfoGroups(out);
+}
+void CAccountDataCenter::GetProductInfoText(std::string& out) {
+    out.clear();
+    std::vector<ExchangeProductInfoGroup> groups;
+    QM_INSTRUMENTS.GetExchangeProductInfoGroups(groups);
+    for (const ExchangeProductInfoGroup& g : groups)
+        for (const PlatformStru_ProductInfo& p : g.Items) {
+            const std::string name = p.ProductShortName[0]
+                                         ? std::string(p.ProductShortName, strnlen(p.ProductShortName, sizeof(p.ProductShortName)))
+                                         : std::string(p.ProductName, strnlen(p.ProductName, sizeof(p.ProductName)));
+            const std::string id(p.ProductID, strnlen(p.ProductID, sizeof(p.ProductID)));
+            out += name + "," + id + "," + GetPinyinInitials(name.c_str()) + "," + (p.ProductClass ? p.ProductClass : ' ') + "\r\n";
+        }
 }
 bool CAccountDataCenter::GetProductInfoByInstrument(const std::string& id, PlatformStru_ProductInfo& out) {
     return QM_INSTRUMENTS.GetProductInfoByInstrument(id, out);

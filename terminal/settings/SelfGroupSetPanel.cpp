@@ -1,6 +1,8 @@
 #include "terminal/settings/SelfGroupSetPanel.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -11,6 +13,8 @@
 #include <wx/textctrl.h>
 
 #include "terminal/config/CfgMgr.h"
+#include "terminal/config/PlatformConfig.h"
+#include "terminal/config/ShareDataStore.h"
 #include "terminal/refdata/PlatformDataMgr_Instruments.h"
 #include "terminal/settings/SettingsEvents.h"
 #include "terminal/settings/TableSetPanel.h"
@@ -47,6 +51,12 @@ GroupContractSource CurrentGroupContractSource() {
     for (const ExchangeInstrumentGroup& g : groups) source.exchanges.push_back({g.ExchangeID, g.Items});
     source.maxPerGroup = svr->GetMaxSubscribeCount();
     source.codeOnly = svr->IsContractCodeOnly();
+    if (svr->IsSupportProductTree()) {
+        std::map<std::string, std::set<std::string>> products;
+        source.productTree = svr->GetProductInstrumentsByExchange(products, std::string()) > 0;
+    }
+    svr->GetProductInfoText(source.productText);
+    source.platformType = svr->GetPlatformType();
     return source;
 }
 
@@ -82,37 +92,48 @@ CSelfGroupSetPanel::CSelfGroupSetPanel(wxWindow* parent, const wxPoint& pos, con
     m_exchanges->Bind(wxEVT_COMBOBOX, &CSelfGroupSetPanel::OnExchangeSelected, this);
     m_instruments->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &CSelfGroupSetPanel::OnInstrumentGridDClick, this);
     m_contents->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &CSelfGroupSetPanel::OnContentsGridDClick, this);
+    m_code->Bind(wxEVT_TEXT, &CSelfGroupSetPanel::OnContractTextChanged, this);
+    m_code->Bind(wxEVT_LEFT_UP, &CSelfGroupSetPanel::OnContractBoxLeftUp, this);
+    Bind(wxEVT_SHOW_CONTRACT_PICKER, &CSelfGroupSetPanel::OnShowPicker, this);
+    Bind(wxEVT_CONTRACT_PICKED, &CSelfGroupSetPanel::OnContractPicked, this);
 
     LoadWorkingGroups();
     m_source = CurrentGroupContractSource();
     InitControls();
 }
 
-void CSelfGroupSetPanel::InitControls() {
-    std::vector<std::string> titles = {CfgMgr::GetInstance() ? CfgMgr::GetInstance()->GetText("CONTRACT_CODE") : ""};
-    if (m_source.present && !m_source.codeOnly)
-        titles.push_back(CfgMgr::GetInstance() ? CfgMgr::GetInstance()->GetText("CONTRACT_NAME") : "");
-    for (const auto& exchange : m_source.exchanges) {
-        m_exchanges->Append(qm::GbkToWx(exchange.first));
+void FillExchangeTables(const GroupContractSource& source, wxOwnerDrawnComboBox* choice, InstrumentGrid* grid) {
+    std::vector<std::string> titles = {qm::WxToGbk(LangText("CONTRACT_CODE"))};
+    if (source.present && !source.codeOnly) titles.push_back(qm::WxToGbk(LangText("CONTRACT_NAME")));
+    for (const auto& exchange : source.exchanges) {
+        choice->Append(qm::GbkToWx(exchange.first));
         std::vector<InstrumentGridRow> rows;
         for (const auto& item : exchange.second) rows.push_back({item.first, item.second});
-        m_instruments->AddTable(rows, titles);
+        grid->AddTable(rows, titles);
     }
-    if (!m_source.exchanges.empty()) {
-        m_exchanges->SetSelection(0);
-        m_instruments->ShowTable(0);
-        m_instruments->SetSelectionMode(wxGrid::wxGridSelectRows);
+    if (!source.exchanges.empty()) {
+        choice->SetSelection(0);
+        grid->ShowTable(0);
+        grid->SetSelectionMode(wxGrid::wxGridSelectRows);
     }
-    m_contents->CreateGrid(0, 1, wxGrid::wxGridSelectCells);
-    m_contents->SetColLabelValue(0, LangText("SELF_CONTRACT_CODE"));
-    m_contents->SetColLabelSize(23);
-    m_contents->SetRowLabelSize(0);
-    m_contents->EnableEditing(false);
-    m_contents->EnableGridLines(true);
-    m_contents->SetCellHighlightPenWidth(0);
-    m_contents->SetCellHighlightROPenWidth(0);
-    m_contents->SetDefaultColSize(165, true);
-    m_contents->SetSelectionMode(wxGrid::wxGridSelectRows);
+}
+
+void SetUpContractGrid(wxGrid* grid, int columnWidth) {
+    grid->CreateGrid(0, 1, wxGrid::wxGridSelectCells);
+    grid->SetColLabelValue(0, LangText("SELF_CONTRACT_CODE"));
+    grid->SetColLabelSize(23);
+    grid->SetRowLabelSize(0);
+    grid->EnableEditing(false);
+    grid->EnableGridLines(true);
+    grid->SetCellHighlightPenWidth(0);
+    grid->SetCellHighlightROPenWidth(0);
+    grid->SetDefaultColSize(columnWidth, true);
+    grid->SetSelectionMode(wxGrid::wxGridSelectRows);
+}
+
+void CSelfGroupSetPanel::InitControls() {
+    FillExchangeTables(m_source, m_exchanges, m_instruments);
+    SetUpContractGrid(m_contents, 165);
     RefreshGroups();
 }
 
@@ -196,6 +217,7 @@ bool CSelfGroupSetPanel::AddContract(const std::string& group, const std::string
 void CSelfGroupSetPanel::OnAdd(wxCommandEvent&) {
     const std::string group = qm::WxToGbk(m_groups->GetValue());
     if (group.empty()) return;
+    m_typing = false;
     const std::string typed = qm::WxToGbk(m_code->GetValue());
     if (!typed.empty()) {
         const std::string id = FindContractByCode(typed);
@@ -204,30 +226,110 @@ void CSelfGroupSetPanel::OnAdd(wxCommandEvent&) {
         else
             ShowModalBoxByKey("INVALID_CONTRACT_CODE", "USERLOGINDLG_ERROR", wxOK | wxICON_QUESTION);
         m_code->ChangeValue(wxEmptyString);
+        m_typing = true;
         return;
     }
     std::vector<int> rows;
     GetGridSelectedRows(*m_instruments, rows);
     for (int row : rows)
         if (!AddContract(group, m_instruments->GetInstrumentId(row))) break;
+    m_typing = true;
+}
+
+bool CSelfGroupSetPanel::MakePicker() {
+    if (m_picker) return true;
+    GroupContractSource fresh = CurrentGroupContractSource();
+    if (!fresh.present || !fresh.productTree) return false;
+    m_picker = new MouseHandyInputPaneX(this, fresh.productText, fresh.platformType, PlatformCfg::UseComb);
+    m_source.exchanges = std::move(fresh.exchanges);
+    m_picker->GroupByProduct(m_source.exchanges);
+    return true;
+}
+
+void CSelfGroupSetPanel::PlacePicker() {
+    // Asked for above-left of the box's lower-left corner; the toolkit's placement puts it
+    // below and to the right there when it fits on the screen.
+    wxPoint at = m_code->GetScreenPosition();
+    at.y += m_code->GetSize().y;
+    const wxSize size = m_picker->GetSize();
+    m_picker->Position(wxPoint(at.x - size.x, at.y - size.y), size);
+}
+
+void CSelfGroupSetPanel::OnContractBoxLeftUp(wxMouseEvent& event) {
+    wxCommandEvent show(wxEVT_SHOW_CONTRACT_PICKER, GetId());
+    GetEventHandler()->AddPendingEvent(show);
+    event.Skip();
+}
+
+void CSelfGroupSetPanel::OnShowPicker(wxCommandEvent& event) {
+    if (!MakePicker()) {
+        event.Skip();
+        return;
+    }
+    PlacePicker();
+    if (m_picker->IsShown())
+        m_picker->ShowButtons();
+    else
+        m_picker->Popup();
+}
+
+void CSelfGroupSetPanel::OnContractTextChanged(wxCommandEvent&) {
+    const wxString text = m_code->GetValue();
+    if (text.empty() || !m_typing || !m_picker) return;
+    PlacePicker();
+    m_picker->SetMatch(qm::WxToGbk(text));
+    if (m_picker->IsShown())
+        m_picker->ShowMatches(qm::WxToGbk(text));
+    else
+        m_picker->Popup(m_code);
+}
+
+void CSelfGroupSetPanel::OnContractPicked(wxCommandEvent& event) {
+    std::string id;
+    if (event.GetInt() == 0 || !GetShareData(event.GetInt(), &id, nullptr, nullptr, 0, nullptr)) return;
+    RemoveShareData(event.GetInt());
+    m_typing = false;
+    m_code->ChangeValue(qm::GbkToWx(id));
+    m_typing = true;
 }
 
 void CSelfGroupSetPanel::OnInstrumentGridDClick(wxGridEvent& event) {
     AddContract(qm::WxToGbk(m_groups->GetValue()), m_instruments->GetInstrumentId(event.GetRow()));
 }
 
-std::vector<int> CSelfGroupSetPanel::GetSelectedContentRows() const {
+std::vector<int> SelectedGridRows(const wxGrid& grid) {
     std::vector<int> rows;
-    const wxArrayInt selected = m_contents->GetSelectedRows();
+    const wxArrayInt selected = grid.GetSelectedRows();
     for (int r : selected) rows.push_back(r);
-    const wxGridCellCoordsArray tops = m_contents->GetSelectionBlockTopLeft();
-    const wxGridCellCoordsArray bottoms = m_contents->GetSelectionBlockBottomRight();
+    const wxGridCellCoordsArray tops = grid.GetSelectionBlockTopLeft();
+    const wxGridCellCoordsArray bottoms = grid.GetSelectionBlockBottomRight();
     for (size_t i = 0; i < tops.size() && i < bottoms.size(); ++i)
         for (int r = tops[i].GetRow(); r <= bottoms[i].GetRow(); ++r) rows.push_back(r);
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
+
+bool MoveGridRows(wxGrid& grid, std::vector<std::string>& ids, bool up) {
+    const std::vector<int> rows = SelectedGridRows(grid);
+    const int n = grid.GetNumberRows();
+    if (rows.empty() || ids.size() != static_cast<size_t>(n)) return false;
+    if ((up && rows.front() == 0) || (!up && rows.back() == n - 1)) return false;
+    // Ascending for up and descending for down, so that every selected row moves by one.
+    std::vector<int> order = rows;
+    if (!up) std::reverse(order.begin(), order.end());
+    for (int r : order) {
+        const int other = up ? r - 1 : r + 1;
+        std::swap(ids[r], ids[other]);
+        grid.SetCellValue(r, 0, qm::GbkToWx(ids[r]));
+        grid.SetCellValue(other, 0, qm::GbkToWx(ids[other]));
+    }
+    grid.ClearSelection();
+    for (int r : rows) grid.SelectRow(up ? r - 1 : r + 1, true);
+    return true;
+}
+
+std::vector<int> CSelfGroupSetPanel::GetSelectedContentRows() const { return SelectedGridRows(*m_contents); }
 
 void CSelfGroupSetPanel::RebuildShownGroup() {
     WorkingGroup* g = ShownGroup();
@@ -251,22 +353,7 @@ void CSelfGroupSetPanel::OnContentsGridDClick(wxGridEvent& event) {
 }
 
 void CSelfGroupSetPanel::MoveRows(bool up) {
-    WorkingGroup* g = ShownGroup();
-    const std::vector<int> rows = GetSelectedContentRows();
-    if (!g || rows.empty() || g->instruments.size() != static_cast<size_t>(m_contents->GetNumberRows())) return;
-    // Ascending for up and descending for down, so that every selected row moves by one.
-    const int n = m_contents->GetNumberRows();
-    if ((up && rows.front() == 0) || (!up && rows.back() == n - 1)) return;
-    std::vector<int> order = rows;
-    if (!up) std::reverse(order.begin(), order.end());
-    for (int r : order) {
-        const int other = up ? r - 1 : r + 1;
-        std::swap(g->instruments[r], g->instruments[other]);
-        m_contents->SetCellValue(r, 0, qm::GbkToWx(g->instruments[r]));
-        m_contents->SetCellValue(other, 0, qm::GbkToWx(g->instruments[other]));
-    }
-    m_contents->ClearSelection();
-    for (int r : rows) m_contents->SelectRow(up ? r - 1 : r + 1, true);
+    if (WorkingGroup* g = ShownGroup()) MoveGridRows(*m_contents, g->instruments, up);
 }
 
 void CSelfGroupSetPanel::OnMoveUp(wxCommandEvent&) { MoveRows(true); }

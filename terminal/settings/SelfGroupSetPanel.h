@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal/settings/ContractPicker.h"
 #include "terminal/settings/SettingsPage.h"
 
 class InstrumentGrid;
@@ -17,13 +18,28 @@ class wxTextCtrl;
 struct GroupContractSource {
     bool present = false;
     // Exchange display name, then (instrument id, name) pairs.
-    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> exchanges;
+    PickerExchangeGroups exchanges;
     int maxPerGroup = 20;
     bool codeOnly = true;
+    // The picker: made only when the service offers the product tree and has products.
+    bool productTree = false;
+    std::string productText;
+    int platformType = 1;
 };
 // The current service's answers (replaceable for tests).
 GroupContractSource CurrentGroupContractSource();
 void SetGroupContractSource(std::function<GroupContractSource()> source);
+
+// The exchange choice and one instrument table per exchange of the source (first shown).
+void FillExchangeTables(const GroupContractSource& source, wxOwnerDrawnComboBox* choice, InstrumentGrid* grid);
+// A one-column grid of contract codes: no row labels, no editing, whole rows selected.
+void SetUpContractGrid(wxGrid* grid, int columnWidth);
+// The rows of the grid's selection, ascending, each once.
+std::vector<int> SelectedGridRows(const wxGrid& grid);
+// Moves the selected rows of a one-column grid of ids by one place (the ids with them) and
+// selects the moved rows; nothing when the top (bottom) row is selected or the ids do not
+// mirror the grid. True when rows moved.
+bool MoveGridRows(wxGrid& grid, std::vector<std::string>& ids, bool up);
 
 class CSelfGroupSetPanel : public CSettingsPage {
 public:
@@ -52,6 +68,12 @@ public:
     void OnExchangeSelected(wxCommandEvent& event);
     void OnInstrumentGridDClick(wxGridEvent& event);
     void OnContentsGridDClick(wxGridEvent& event);
+    void OnContractTextChanged(wxCommandEvent& event);
+    void OnContractBoxLeftUp(wxMouseEvent& event);
+    void OnShowPicker(wxCommandEvent& event);
+    void OnContractPicked(wxCommandEvent& event);
+    // The picker, once the contract box was clicked (null before, or without products).
+    MouseHandyInputPaneX* Picker() const { return m_picker; }
 
 private:
     void InitControls();
@@ -59,6 +81,8 @@ private:
     struct WorkingGroup* ShownGroup();
     void RebuildShownGroup();
     void MoveRows(bool up);
+    bool MakePicker();
+    void PlacePicker();
 
     GroupContractSource m_source;
     wxTextCtrl* m_code = nullptr;
@@ -66,4 +90,7 @@ private:
     wxOwnerDrawnComboBox* m_exchanges = nullptr;
     InstrumentGrid* m_instruments = nullptr;
     wxGrid* m_contents = nullptr;
+    MouseHandyInputPaneX* m_picker = nullptr;
+    // Clear while the page writes the contract box itself.
+    bool m_typing = true;
 };

@@ -48,6 +48,8 @@ public:
                                                 const std::string& ExchangeID) { return 0; }
     virtual void GetExchangeProductIDGroups(std::vector<ExchangeProductIDGroup>& out) {}
     virtual void GetExchangeProductInfoGroups(std::vector<ExchangeProductInfoGroup>& out) {}
+    // One "short name,product id,pinyin initials,class" line (CR LF) per product, exchange by exchange.
+    virtual void GetProductInfoText(std::string& out) { out.clear(); }
     virtual bool GetProductInfoByInstrument(const std::string& InstrumentID, PlatformStru_ProductInfo& out) { return false; }
     virtual bool GetProductInfo(const std::string& ProductID, PlatformStru_ProductInfo& out) { return false; }
     virtual int GetOptionUnderlyingProductIDs(const std::string& ExchangeID, std::vector<std::string>& out) { return 0; }

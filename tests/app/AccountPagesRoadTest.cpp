@@ -19,49 +19,6 @@ namespace {
 // Menus of the default menu bar and the entries used here (0-based).
 constexpr int kConfigMenu = 1, kQueryMenu = 3, kTransferMenu = 4;
 
-// The top-left screen point of the side page: the first row of the window that holds a long run
-// of the pages' background colour.
-wxPoint FindPage(const wxRect& main) {
-    const wxImage img = xdrive::GrabScreen(main);
-    if (!img.IsOk()) return wxPoint(-1, -1);
-    for (int y = 60; y < img.GetHeight(); ++y) {
-        int run = 0;
-        for (int x = 0; x < img.GetWidth(); ++x) {
-            const bool page = img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 255 && img.GetBlue(x, y) == 240;
-            run = page ? run + 1 : 0;
-            if (run >= 300) return main.GetTopLeft() + wxPoint(x - run + 1, y);
-        }
-    }
-    return wxPoint(-1, -1);
-}
-
-// Room for the whole page: the window moved to the screen's corner and made larger.
-wxRect Enlarge(unsigned long window) {
-    xdrive::MoveResize(window, wxRect(0, 0, 1100, 860));
-    wxRect main;
-    xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1100; }, 10s);
-    return main;
-}
-
-// Runs the menu entry and waits for its page: the window settles, and the page's top row is
-// another than before (the order lists share the pages' colour) and stays where it is.
-wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) {
-    xdrive::WaitScreenStable(main, 500ms, 20s);
-    const wxPoint before = FindPage(main);
-    MenuCommand(window, menu, entry);
-    wxPoint at(-1, -1);
-    xdrive::WaitUntil(
-        [&] {
-            xdrive::WaitScreenStable(main, 300ms, 5s);
-            const wxPoint first = FindPage(main);
-            xdrive::WaitScreenStable(main, 300ms, 5s);
-            at = FindPage(main);
-            return at.x >= 0 && at == first && at != before;
-        },
-        30s);
-    return at;
-}
-
 // The terminal's queries after the login are paced; the bank register comes among the last.
 void WaitForLoginQueries(ProgramRun& run) {
     xdrive::WaitUntil([&] { return run.Read("front.err").find("query ReqQryAccountregister") != std::string::npos; }, 90s);
@@ -141,7 +98,7 @@ TEST(AccountPagesRoad, SettlementStatementQueriedSavedAndADayWithoutOne) {
     ProgramRun run;
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    const wxRect main = Enlarge(window);
+    const wxRect main = EnlargeMain(window);
     xdrive::WaitScreenStable(main, 500ms, 20s);
     WaitForLoginQueries(run);
     const wxPoint page = OpenPage(window, main, kQueryMenu, 1);
@@ -190,7 +147,7 @@ TEST(AccountPagesRoad, BankTransferPanelThenTransferRecords) {
     ProgramRun run;
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    const wxRect main = Enlarge(window);
+    const wxRect main = EnlargeMain(window);
     xdrive::WaitScreenStable(main, 500ms, 20s);
     WaitForLoginQueries(run);
     const wxPoint page = OpenPage(window, main, kTransferMenu, 0);
@@ -231,7 +188,7 @@ TEST(AccountPagesRoad, PasswordChangedAndTheNextLoginTakesTheNewOne) {
     ProgramRun run;
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    const wxRect main = Enlarge(window);
+    const wxRect main = EnlargeMain(window);
     xdrive::WaitScreenStable(main, 500ms, 20s);
     const wxPoint page = OpenPage(window, main, kConfigMenu, 3);
     ASSERT_GE(page.x, 0) << "no page in the side pane";
@@ -296,7 +253,7 @@ TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
     }
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    const wxRect main = Enlarge(window);
+    const wxRect main = EnlargeMain(window);
     xdrive::WaitScreenStable(main, 500ms, 20s);
     WaitForLoginQueries(run);
     const std::string title = "\xE9\x93\xB6\xE6\x9C\x9F\xE8\xBD\xAC\xE8\xB4\xA6";  // 银期转账

@@ -91,3 +91,55 @@ void MenuCommand(unsigned long window, int menu, int entry) {
     for (int i = 0; i <= entry; ++i) xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
 }
+
+wxRect OpenSettings(unsigned long window, int optionsMenu) {
+    using namespace std::chrono_literals;
+    xdrive::Focus(window);
+    xdrive::Key(WXK_F10);
+    for (int i = 0; i < optionsMenu; ++i) xdrive::Key(WXK_RIGHT);
+    xdrive::Key(WXK_UP);
+    xdrive::Key(WXK_UP);
+    xdrive::Key(WXK_RETURN);
+    return xdrive::WaitForWindow(kSettingsTitle, 20s);
+}
+
+wxPoint FindPage(const wxRect& main) {
+    const wxImage img = xdrive::GrabScreen(main);
+    if (!img.IsOk()) return wxPoint(-1, -1);
+    for (int y = 60; y < img.GetHeight(); ++y) {
+        int run = 0;
+        for (int x = 0; x < img.GetWidth(); ++x) {
+            const bool page = img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 255 && img.GetBlue(x, y) == 240;
+            run = page ? run + 1 : 0;
+            if (run >= 300) return main.GetTopLeft() + wxPoint(x - run + 1, y);
+        }
+    }
+    return wxPoint(-1, -1);
+}
+
+wxRect EnlargeMain(unsigned long window) {
+    using namespace std::chrono_literals;
+    xdrive::MoveResize(window, wxRect(0, 0, 1100, 860));
+    wxRect main;
+    xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1100; }, 10s);
+    return main;
+}
+
+wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) {
+    using namespace std::chrono_literals;
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    const wxPoint before = FindPage(main);
+    MenuCommand(window, menu, entry);
+    wxPoint at(-1, -1);
+    xdrive::WaitUntil(
+        [&] {
+            xdrive::WaitScreenStable(main, 300ms, 5s);
+            const wxPoint first = FindPage(main);
+            xdrive::WaitScreenStable(main, 300ms, 5s);
+            at = FindPage(main);
+            return at.x >= 0 && at == first && at != before;
+        },
+        30s);
+    return at;
+}
+

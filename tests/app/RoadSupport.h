@@ -37,3 +37,23 @@ inline constexpr int kDemoOptionsMenu = 7;
 // Confirms the statement whenever it shows until the main window comes; its X id, 0 when it
 // did not come.
 unsigned long ConfirmToMainWindow();
+
+inline const std::string kSettingsTitle = "\xE7\xB3\xBB\xE7\xBB\x9F\xE8\xAE\xBE\xE7\xBD\xAE";  // 系统设置
+// Opens the settings entry of the options menu with the keys: F10 opens the first menu, Right
+// walks to the options menu, Up twice from its top picks the entry above the last one. The
+// dialog's rectangle, empty when it did not come.
+wxRect OpenSettings(unsigned long window, int optionsMenu);
+// Row i of the settings dialog's page tree (all nodes open) and a point of its page area, in
+// screen coordinates.
+inline wxPoint TreeRow(const wxRect& dlg, int row) { return dlg.GetTopLeft() + wxPoint(80, 21 + 24 * row); }
+inline wxPoint PageAt(const wxRect& dlg, int x, int y) { return dlg.GetTopLeft() + wxPoint(172 + x, 8 + y); }
+// The top-left screen point of the account page in the side pane: the first row of the window
+// that holds a long run of the pages' background colour; (-1, -1) when none.
+wxPoint FindPage(const wxRect& main);
+// Room for a whole side page: the main window moved to the screen's corner and made 1100 by
+// 860; its rectangle.
+wxRect EnlargeMain(unsigned long window);
+// Runs the menu entry and waits for its side page: the window settles, and the page's top row is
+// another than before (the order lists share the pages' colour) and stays where it is. The
+// page's top-left screen point, (-1, -1) when it did not come.
+wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry);

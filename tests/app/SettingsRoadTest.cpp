@@ -14,29 +14,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-const std::string kSettingsTitle = "\xE7\xB3\xBB\xE7\xBB\x9F\xE8\xAE\xBE\xE7\xBD\xAE";  // 系统设置
-
-// Opens the settings entry of the options menu with the keys: F10 opens the first menu, Right
-// walks to the options menu, Up twice from its top picks the entry above the last one.
-wxRect OpenSettings(unsigned long window, int optionsMenu) {
-    xdrive::Focus(window);
-    xdrive::Key(WXK_F10);
-    for (int i = 0; i < optionsMenu; ++i) xdrive::Key(WXK_RIGHT);
-    xdrive::Key(WXK_UP);
-    xdrive::Key(WXK_UP);
-    xdrive::Key(WXK_RETURN);
-    return xdrive::WaitForWindow(kSettingsTitle, 20s);
-}
-
-// Row i of the page tree (client coordinates of the dialog), all nodes open.
-wxPoint TreeRow(const wxRect& dlg, int row) { return dlg.GetTopLeft() + wxPoint(80, 21 + 24 * row); }
-// A point of the page area (page coordinates).
-wxPoint PageAt(const wxRect& dlg, int x, int y) { return dlg.GetTopLeft() + wxPoint(172 + x, 8 + y); }
-
-} // namespace
-
 // Rows of the tree with the front's service: the group and order nodes open.
 constexpr int kGeneralRow = 7, kAdvancedRow = 11, kRiskRow = 13;
 constexpr int kOptionsMenu = kDemoOptionsMenu;

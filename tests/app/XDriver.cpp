@@ -209,6 +209,39 @@ void KeyWith(int code, int modifiers) {
     XSync(d, False);
 }
 
+void TypeText(const std::string& utf8) {
+    Display* d = Dpy();
+    const FakeKeyCall fake = FakeKey();
+    if (!d || !fake) return;
+    // A keycode without keysyms carries each character's Unicode keysym for one press.
+    int low = 0, high = 0;
+    XDisplayKeycodes(d, &low, &high);
+    int per = 0;
+    KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &per);
+    int spare = 0;
+    for (int k = high; k >= low && map && !spare; --k) {
+        bool empty = true;
+        for (int i = 0; i < per; ++i) empty = empty && map[(k - low) * per + i] == NoSymbol;
+        if (empty) spare = k;
+    }
+    if (map) XFree(map);
+    if (!spare) return;
+    const wxString text = wxString::FromUTF8(utf8);
+    for (wxUniChar c : text) {
+        KeySym sym = static_cast<KeySym>(0x1000000 + c.GetValue());
+        XChangeKeyboardMapping(d, spare, 1, &sym, 1);
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        fake(d, static_cast<unsigned>(spare), True, CurrentTime);
+        fake(d, static_cast<unsigned>(spare), False, CurrentTime);
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(d, spare, 1, &none, 1);
+    XSync(d, False);
+}
+
 wxSize ScreenSize() {
     Display* d = Dpy();
     if (!d) return wxSize();

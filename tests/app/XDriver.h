@@ -31,6 +31,8 @@ void Click(const wxPoint& screen);
 // Moves the pointer there without a click.
 void MoveTo(const wxPoint& screen);
 void Type(const std::string& ascii);
+// Types any text (UTF-8), one character at a time through a spare keycode.
+void TypeText(const std::string& utf8);
 void Key(int wxKeyCode);
 // A key with modifiers held (wxMOD_SHIFT, wxMOD_CONTROL, wxMOD_ALT, combined).
 void KeyWith(int wxKeyCode, int modifiers);

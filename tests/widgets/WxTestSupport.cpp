@@ -15,6 +15,15 @@
 
 namespace {
 
+// A failed wx check is a test failure, never the toolkit's modal assert box (which would wait
+// for a click that no test gives).
+void FailOnWxAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "wx check failed in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+        << msg.utf8_str().data();
+}
+
 class WxEnvironment : public testing::Environment {
 public:
     void SetUp() override
@@ -22,6 +31,7 @@ public:
         static char arg0[] = "widgets_tests";
         static char* argv[] = {arg0, nullptr};
         int argc = 1;
+        wxSetAssertHandler(FailOnWxAssert);
         wxApp::SetInstance(new wxApp);
         ok = wxEntryStart(argc, argv);
         if (ok) {

@@ -1,0 +1,125 @@
+// Own instrument groups in the built program against ctpfront: a group named and filled in the
+// settings dialog (a typed code, the contract picker, the exchange table), shown by the quotation
+// window at once; the own-instrument page (command 125) then takes a contract out; after the exit
+// the group file holds the groups as the pages left them.
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kTestGroup = "\xE6\xB5\x8B\xE8\xAF\x95";  // 测试
+const std::string kTestGroupGbk = "\xB2\xE2\xCA\xD4";      // 测试 (GBK)
+constexpr int kConfigMenu = 1;
+
+void Settle(const wxRect& rect) { xdrive::WaitScreenStable(rect, 300ms, 10s); }
+
+void DoubleClick(const wxPoint& at) {
+    xdrive::Click(at);
+    xdrive::Click(at);
+}
+
+// The instruments of the group in the group file, in order ("" when the group is absent).
+std::string GroupInFile(const std::string& file, const std::string& nameGbk) {
+    const size_t at = file.find("name=\"" + nameGbk + "\"");
+    if (at == std::string::npos) return std::string();
+    const size_t end = file.find("</Group>", at);
+    std::string ids;
+    for (size_t p = file.find("<Instrument id=\"", at); p != std::string::npos && p < end;
+         p = file.find("<Instrument id=\"", p + 1)) {
+        const size_t from = p + 16;
+        ids += file.substr(from, file.find('"', from) - from) + " ";
+    }
+    return ids;
+}
+
+} // namespace
+
+TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
+    ProgramRun run;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = EnlargeMain(window);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+
+    const wxRect dlg = OpenSettings(window, kDemoOptionsMenu);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    Settle(dlg);
+    // Page 54: a new row, named 测试 in its editor (a second add opens the unnamed row's editor).
+    xdrive::Click(TreeRow(dlg, 2));
+    Settle(dlg);
+    xdrive::Click(PageAt(dlg, 62, 299));
+    Settle(dlg);
+    xdrive::Click(PageAt(dlg, 62, 299));
+    Settle(dlg);
+    xdrive::TypeText(kTestGroup);
+    xdrive::Key(WXK_RETURN);
+    Settle(dlg);
+    xdrive::Screenshot(dlg, "GroupsRoad_Page54");
+
+    // Page 52: the new group chosen (named last, it is the last entry), a code typed in lower
+    // case and added.
+    xdrive::Click(TreeRow(dlg, 1));
+    Settle(dlg);
+    xdrive::Click(PageAt(dlg, 367, 17));
+    xdrive::WaitUntil([] { return false; }, 700ms);
+    xdrive::Screenshot(wxRect(PageAt(dlg, 250, 0), wxSize(250, 250)), "GroupsRoad_GroupList");
+    xdrive::Key(WXK_END);
+    xdrive::Key(WXK_RETURN);
+    Settle(dlg);
+    xdrive::KeyWith(WXK_TAB, wxMOD_SHIFT);
+    xdrive::Type("sr509");
+    xdrive::Click(PageAt(dlg, 220, 141));
+    Settle(dlg);
+    // The picker under the box: the first product button, then its first contract.
+    xdrive::Click(PageAt(dlg, 126, 15));
+    Settle(dlg);
+    xdrive::Screenshot(wxRect(PageAt(dlg, 0, 0), wxSize(300, 200)), "GroupsRoad_Picker");
+    xdrive::Click(PageAt(dlg, 68 + 26, 25 + 10));
+    Settle(dlg);
+    xdrive::Screenshot(wxRect(PageAt(dlg, 0, 0), wxSize(300, 200)), "GroupsRoad_PickerList");
+    xdrive::Click(PageAt(dlg, 68 + 20, 25 + 8));
+    Settle(dlg);
+    xdrive::Click(PageAt(dlg, 220, 141));
+    Settle(dlg);
+    // A third from the exchange table by double click, then the last row moved up.
+    DoubleClick(PageAt(dlg, 60, 74 + 23 + 25 * 5 + 12));
+    Settle(dlg);
+    xdrive::Click(PageAt(dlg, 300, 31 + 23 + 25 * 2 + 12));
+    xdrive::Click(PageAt(dlg, 452, 142));
+    Settle(dlg);
+    xdrive::Screenshot(dlg, "GroupsRoad_Page52");
+    const size_t subscribedBefore = Count(run.Read("front.err"), "subscribe SR509");
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
+    // The quotation window shows the new current group: its contracts are subscribed.
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return Count(run.Read("front.err"), "subscribe SR509") > subscribedBefore; }, 20s))
+        << run.Read("front.err");
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::Screenshot(main, "GroupsRoad_QuotesOfTheGroup");
+
+    // Command 125: the page shows the group; its first contract taken out, save and return.
+    const wxPoint page = OpenPage(window, main, kConfigMenu, 0);
+    ASSERT_GE(page.x, 0) << "page 125 not in the side pane";
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "GroupsRoad_OwnInstrumentPage");
+    DoubleClick(page + wxPoint(339 + 40, 91 + 23 + 12));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "GroupsRoad_OwnInstrumentPageRemoved");
+    xdrive::Click(page + wxPoint(320 + 52, 15 + 12));
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    const std::string groups = run.Read("InstrumentGroup.xml");
+    const std::string ids = GroupInFile(groups, kTestGroupGbk);
+    // Typed SR509 taken out on page 125; the exchange table's AP604 moved above the picked IC2506.
+    EXPECT_EQ("AP604 IC2506 ", ids) << groups;
+    EXPECT_LT(groups.find(kTestGroupGbk), groups.find("SR509")) << "the new group first";
+}
