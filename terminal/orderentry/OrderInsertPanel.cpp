@@ -17,6 +17,7 @@
 #include "terminal/orderentry/OrderEntryEvents.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/orderentry/FivePriceList.h"
+#include "terminal/orderentry/OrderAuxPanels.h"
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
@@ -252,6 +253,9 @@ void OrderInsertPanel::ReloadText()
     for (const auto& c : kChecks)
         if (wxWindow* w = FindWindow(c.first)) w->SetLabel(WxTxt(c.second));
     if (InputPanel()) InputPanel()->ReloadText();
+    if (BatchPanel()) BatchPanel()->ReloadText();
+    if (ConditionPanel()) ConditionPanel()->ReloadText();
+    if (StopPanel()) StopPanel()->ReloadText();
     if (CommandPanel()) CommandPanel()->ReloadText();
 }
 
@@ -358,10 +362,11 @@ void OrderInsertPanel::RefreshLimits()
     if (IsInvalidDouble(quote.UpperLimitPrice) || IsInvalidDouble(quote.LowerLimitPrice)) return;
     m_upperLimit = quote.UpperLimitPrice;
     m_lowerLimit = quote.LowerLimitPrice;
-    if (InputPanel()) {
-        InputPanel()->m_upperLimit = m_upperLimit;
-        InputPanel()->m_lowerLimit = m_lowerLimit;
-    }
+    for (CBaseInputPanel* p : {(CBaseInputPanel*)InputPanel(), (CBaseInputPanel*)ConditionPanel(), (CBaseInputPanel*)StopPanel()})
+        if (p) {
+            p->m_upperLimit = m_upperLimit;
+            p->m_lowerLimit = m_lowerLimit;
+        }
 }
 
 void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
@@ -400,6 +405,8 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
     }
     m_priceTick = IsInvalidDouble(info.PriceTick) ? 0 : info.PriceTick;
     if (InputPanel()) InputPanel()->m_priceTick = m_priceTick;
+    if (ConditionPanel()) ConditionPanel()->m_priceTick = m_priceTick;
+    if (StopPanel()) StopPanel()->m_priceTick = m_priceTick;
     RefreshLimits();
     PlatformStru_DepthMarketData quote;
     // Without a quote yet the price comes with the first one (the timer).
@@ -630,7 +637,16 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
     copy.SetId(id);
     copy.Skip(false);
     InputPanel()->ProcessKeyDown(copy);
-    if (copy.GetSkipped()) event.Skip();
+    if (!copy.GetSkipped()) return;
+    // Then the condition panel's trigger keys.
+    if (ConditionPanel()) {
+        wxKeyEvent cond(*key);
+        cond.SetId(id);
+        cond.Skip(false);
+        ConditionPanel()->ProcessKeyDown(cond);
+        if (!cond.GetSkipped()) return;
+    }
+    event.Skip();
 }
 
 void OrderInsertPanel::OnFocusDefault(wxCommandEvent&)
