@@ -103,6 +103,7 @@ COrderConditionPanel::COrderConditionPanel(wxWindow* parent, const wxString& nam
     m_trigger = new wxTextCtrl(this, ID_COND_TRIGGER, wxEmptyString, wxPoint(87, 27), wxSize(64, 20));
     MakeSpin(this, ID_COND_TRIGGER_SPIN, wxPoint(151, 27), [this](bool up) { StepTrigger(up); });
     m_runInServer = new wxCheckBox(this, ID_COND_RUN_IN_SERVER, wxEmptyString, wxPoint(5, 53), wxSize(128, 16));
+    TakeNaturalHeight(m_runInServer);
     if (IPlatformSingleSvr* svr = OrderEntrySvr())
         if (!svr->IsOrderTypeEnabled(13)) m_runInServer->Hide();
     ReloadText();

@@ -66,7 +66,8 @@ COrderPositionPanel::COrderPositionPanel(wxWindow* parent, const wxString& name)
                                    wxDefaultValidator, "check");
     if (IPlatformSingleSvr* svr = OrderEntrySvr())
         if (!svr->IsOrderTypeEnabled(17)) m_runInServer->Hide();
-    for (wxWindow* w : {(wxWindow*)m_trigger[0], (wxWindow*)m_trigger[1], (wxWindow*)m_close[0], (wxWindow*)m_close[1]})
+    for (wxWindow* w : {(wxWindow*)m_trigger[0], (wxWindow*)m_trigger[1], (wxWindow*)m_close[0], (wxWindow*)m_close[1],
+                        (wxWindow*)m_stopLoss, (wxWindow*)m_takeProfit, (wxWindow*)m_runInServer})
         TakeNaturalHeight(w);
     ReloadText();
 }
