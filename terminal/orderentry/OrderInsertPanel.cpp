@@ -1,6 +1,7 @@
 #include "terminal/orderentry/OrderInsertPanel.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -18,6 +19,7 @@
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/orderentry/FivePriceList.h"
 #include "terminal/orderentry/OrderAuxPanels.h"
+#include "terminal/orderentry/OrderPositionPanel.h"
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
@@ -107,6 +109,8 @@ wxBEGIN_EVENT_TABLE(OrderInsertPanel, COrderInsertOperations)
     EVT_BUTTON(ID_CMD_FAKFOK, OrderInsertPanel::OnFakFokOrder)
     EVT_CHECKBOX(ID_CHECK_FIVE_PRICE, OrderInsertPanel::OnFivePriceListCheck)
     EVT_CHECKBOX(ID_CHECK_TOP_MOST, OrderInsertPanel::OnTopMostCheck)
+    EVT_CHECKBOX(ID_CHECK_STOP_PL, OrderInsertPanel::OnStopPLCheck)
+    EVT_CHECKBOX(ID_CHECK_DYNAMIC_STOP, OrderInsertPanel::OnDynamicStopLossCheck)
     EVT_COMMAND(wxID_ANY, wxEVT_KEY_CARRIER, OrderInsertPanel::OnFrameKeyDown)
     EVT_COMMAND(wxID_ANY, wxEVT_PANEL_SHORTCUT, OrderInsertPanel::OnFocusDefault)
     EVT_COMMAND(wxID_ANY, wxEVT_CFG_CHANGED, OrderInsertPanel::OnFrameConfigChanged)
@@ -229,6 +233,65 @@ void OrderInsertPanel::OnTopMostCheck(wxCommandEvent& event)
     top->SetWindowStyleFlag(style);
 }
 
+bool OrderInsertPanel::StopPLDefaults(double& loss, double& profit, double& reverse)
+{
+    loss = profit = reverse = 0;
+    const VarietyInfoItem* item = FindVarietyItem(GetInstrumentID());
+    if (!item) return false;
+    auto number = [](const char* text, size_t n) { return std::atof(std::string(text, strnlen(text, n)).c_str()); };
+    loss = number(item->loss, sizeof item->loss) * m_priceTick;
+    profit = number(item->profit, sizeof item->profit) * m_priceTick;
+    reverse = number(item->reverse, sizeof item->reverse) * m_priceTick;
+    return true;
+}
+
+void OrderInsertPanel::OnStopPLCheck(wxCommandEvent& event)
+{
+    const bool attach = event.GetInt() != 0;
+    COrderPositionPanel* pos = PositionPanel();
+    double loss = 0, profit = 0, reverse = 0;
+    const bool item = attach && StopPLDefaults(loss, profit, reverse);
+    if (auto* dynamic = static_cast<wxCheckBox*>(FindWindow(ID_CHECK_DYNAMIC_STOP))) {
+        dynamic->Show(attach);
+        dynamic->SetValue(false);
+    }
+    if (pos) {
+        if (auto* server = static_cast<wxCheckBox*>(pos->FindWindow(ID_POS_RUN_IN_SERVER))) {
+            server->Show();
+            server->SetValue(false);
+        }
+        if (item) {
+            pos->SetStopLoss(true, loss);
+            pos->SetTakeProfit(true, profit);
+            pos->SetReverseOffset(reverse);
+        } else {
+            double shownLoss = 0, shownProfit = 0;
+            pos->GetStopLoss(shownLoss);
+            pos->GetTakeProfit(shownProfit);
+            pos->SetStopLoss(attach, shownLoss);
+            pos->SetTakeProfit(attach, shownProfit);
+        }
+    }
+    for (int& id : m_focusList)
+        if (id == (attach ? ID_CMD_SEND : ID_CMD_PROFIT)) id = attach ? ID_CMD_PROFIT : ID_CMD_SEND;
+    if (CommandPanel()) CommandPanel()->SetStopPLMode(attach);
+    if (InputPanel()) {
+        if (attach) InputPanel()->EnableItemsByMode(3);
+        else
+            for (int id = ID_OIP_CONTRACT; id <= ID_OIP_SWAP; ++id)
+                if (wxWindow* w = InputPanel()->FindWindow(id)) w->Enable(true);
+    }
+}
+
+void OrderInsertPanel::OnDynamicStopLossCheck(wxCommandEvent& event)
+{
+    COrderPositionPanel* pos = PositionPanel();
+    auto* server = pos ? static_cast<wxCheckBox*>(pos->FindWindow(ID_POS_RUN_IN_SERVER)) : nullptr;
+    if (!server) return;
+    server->Show(event.GetInt() == 0);
+    server->SetValue(false);
+}
+
 void OrderInsertPanel::LoadAccountsAndContracts()
 {
     IPlatformSingleSvr* svr = OrderEntrySvr();
@@ -256,6 +319,7 @@ void OrderInsertPanel::ReloadText()
     if (BatchPanel()) BatchPanel()->ReloadText();
     if (ConditionPanel()) ConditionPanel()->ReloadText();
     if (StopPanel()) StopPanel()->ReloadText();
+    if (PositionPanel()) PositionPanel()->ReloadText();
     if (CommandPanel()) CommandPanel()->ReloadText();
 }
 
@@ -362,7 +426,7 @@ void OrderInsertPanel::RefreshLimits()
     if (IsInvalidDouble(quote.UpperLimitPrice) || IsInvalidDouble(quote.LowerLimitPrice)) return;
     m_upperLimit = quote.UpperLimitPrice;
     m_lowerLimit = quote.LowerLimitPrice;
-    for (CBaseInputPanel* p : {(CBaseInputPanel*)InputPanel(), (CBaseInputPanel*)ConditionPanel(), (CBaseInputPanel*)StopPanel()})
+    for (CBaseInputPanel* p : {(CBaseInputPanel*)InputPanel(), (CBaseInputPanel*)ConditionPanel(), (CBaseInputPanel*)StopPanel(), (CBaseInputPanel*)PositionPanel()})
         if (p) {
             p->m_upperLimit = m_upperLimit;
             p->m_lowerLimit = m_lowerLimit;
@@ -384,6 +448,8 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
         contract = lower;
         WriteContract(this, contract);
     }
+    m_refreshRealMsg = 1;
+    if (IsAutoOpenClose()) ChooseAutoOpenClose();
     PlatformStru_InstrumentInfo info;
     if (svr->GetInstrumentInfo(contract, info) != 0) return;
     {
@@ -407,6 +473,7 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
     if (InputPanel()) InputPanel()->m_priceTick = m_priceTick;
     if (ConditionPanel()) ConditionPanel()->m_priceTick = m_priceTick;
     if (StopPanel()) StopPanel()->m_priceTick = m_priceTick;
+    if (PositionPanel()) PositionPanel()->m_priceTick = m_priceTick;
     RefreshLimits();
     PlatformStru_DepthMarketData quote;
     // Without a quote yet the price comes with the first one (the timer).
@@ -423,6 +490,15 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
     SetVolume(GetDefaultOrderVolume(multiplier, contract, this, base));
     if (FivePriceList()) FivePriceList()->m_priceTick = m_priceTick;
     FeedFivePriceList(true);
+    // With stop-loss/take-profit attached the contract's offsets come with it, checks kept.
+    auto* stopPL = static_cast<wxCheckBox*>(FindWindow(ID_CHECK_STOP_PL));
+    if (stopPL && stopPL->GetValue() && PositionPanel()) {
+        double loss = 0, profit = 0, reverse = 0, shown = 0;
+        StopPLDefaults(loss, profit, reverse);
+        PositionPanel()->SetStopLoss(PositionPanel()->GetStopLoss(shown), loss);
+        PositionPanel()->SetTakeProfit(PositionPanel()->GetTakeProfit(shown), profit);
+        PositionPanel()->SetReverseOffset(reverse);
+    }
     if (notifyMain) {
         if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
             int32_t id = 0;
@@ -465,7 +541,12 @@ void OrderInsertPanel::OnLaterButton(wxCommandEvent&) {}
 
 void OrderInsertPanel::OnAutoOpenCloseToggle(wxCommandEvent& event)
 {
-    if (event.GetInt() != 1 || !InputPanel()) return;
+    if (event.GetInt() == 1) ChooseAutoOpenClose();
+}
+
+void OrderInsertPanel::ChooseAutoOpenClose()
+{
+    if (!InputPanel()) return;
     int total = 0, today = 0;
     GetCanCloseVolumes(GetInstrumentID(), IsBuy() ? 0 : 1, GetHedge(), total, GetAccount(), today);
     SetOpenClose(today >= 1 ? 1 : total >= 1 ? 2 : 0);
@@ -645,6 +726,13 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
         cond.Skip(false);
         ConditionPanel()->ProcessKeyDown(cond);
         if (!cond.GetSkipped()) return;
+    }
+    if (PositionPanel()) {
+        wxKeyEvent pos(*key);
+        pos.SetId(id);
+        pos.Skip(false);
+        PositionPanel()->ProcessKeyDown(pos);
+        if (!pos.GetSkipped()) return;
     }
     event.Skip();
 }

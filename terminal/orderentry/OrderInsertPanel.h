@@ -49,12 +49,18 @@ private:
     void OnLaterButton(wxCommandEvent& event);
     void OnFivePriceListCheck(wxCommandEvent& event);
     void OnTopMostCheck(wxCommandEvent& event);
+    void OnStopPLCheck(wxCommandEvent& event);
+    void OnDynamicStopLossCheck(wxCommandEvent& event);
+    // The contract's stop-loss, take-profit and close offsets in ticks; false without an item.
+    bool StopPLDefaults(double& loss, double& profit, double& reverse);
     void OnFrameKeyDown(wxCommandEvent& event);
     void OnFocusDefault(wxCommandEvent& event);
     void OnFrameConfigChanged(wxCommandEvent& event);
     void OnSelectOrderMode(wxCommandEvent& event);
     void OnGridInstrumentChanged(wxCommandEvent& event);
     void OnAutoOpenCloseToggle(wxCommandEvent& event);
+    // Close today, close or open by the closable volumes opposite to the order.
+    void ChooseAutoOpenClose();
     void OnRelayout(wxCommandEvent& event);
     void OnReloadText(wxCommandEvent& event);
     void OnShareDataStub(wxCommandEvent& event);

@@ -2,6 +2,9 @@
 // the getters, the keys and the log texts, in the module panel over a service from tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -15,7 +18,10 @@
 #include "terminal/config/CfgMgr.h"
 #include "terminal/orderentry/OrderAuxPanels.h"
 #include "terminal/orderentry/OrderInputPanel.h"
+#include "terminal/orderentry/OrderInsertCommandPanel.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
+#include "terminal/orderentry/OrderRealMsgPanel.h"
+#include "terminal/config/PanelCfgMgrs.h"
 #include "terminal/orderentry/OrderPositionPanel.h"
 #include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
@@ -311,4 +317,104 @@ TEST_F(AuxPanelsTest, PositionPanelOffsetsChecksAndLogText)
     EXPECT_FALSE(pos->FindWindow(ID_POS_TAKE_PROFIT)->IsEnabled());
     EXPECT_FALSE(server->IsShown());
     EXPECT_FALSE(pos->IsRunInServer());
+}
+
+TEST_F(AuxPanelsTest, StopLossTakeProfitAttachmentAndDynamicStop)
+{
+    // Offsets in ticks per product; "r" is no prefix match for rb, an empty name matches nothing.
+    std::vector<VarietyInfoItem>* products = CfgMgr::GetInstance()->GetVarietyInfoList();
+    auto item = [](const char* name, const char* loss, const char* profit, const char* reverse) {
+        VarietyInfoItem v;
+        std::memset(&v, 0, sizeof v);
+        std::strcpy(v.Name, name);
+        std::strcpy(v.loss, loss);
+        std::strcpy(v.profit, profit);
+        std::strcpy(v.reverse, reverse);
+        v.Volume = 1;
+        return v;
+    };
+    products->push_back(item("", "7", "7", "7"));
+    products->push_back(item("r", "8", "8", "8"));
+    products->push_back(item("rb", "5", "10", "2"));
+    svc.exchanges["ru2509"] = "SHFE";
+    panel->SetInstrumentID("rb2510");
+    wxtest::Settle(top);
+    panel->ChangeStyleAndMode(3, panel->GetInputStyle());
+    COrderPositionPanel* pos = panel->PositionPanel();
+    auto* check = static_cast<wxCheckBox*>(panel->FindWindow(ID_CHECK_STOP_PL));
+    auto* dynamic = panel->FindWindow(ID_CHECK_DYNAMIC_STOP);
+    wxWindow* server = pos->FindWindow(ID_POS_RUN_IN_SERVER);
+    auto toggle = [&](wxWindow* box, bool on) {
+        static_cast<wxCheckBox*>(box)->SetValue(on);
+        wxCommandEvent e(wxEVT_CHECKBOX, box->GetId());
+        e.SetInt(on ? 1 : 0);
+        e.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(e);
+    };
+    auto has = [&](int id) {
+        const std::vector<int>& f = panel->FocusList();
+        return std::find(f.begin(), f.end(), id) != f.end();
+    };
+    double loss = 0, profit = 0;
+
+    toggle(check, true);
+    EXPECT_TRUE(pos->GetStopLoss(loss));
+    EXPECT_TRUE(pos->GetTakeProfit(profit));
+    EXPECT_EQ(5, loss);
+    EXPECT_EQ(10, profit);
+    EXPECT_EQ(2, pos->GetReverseOffset());
+    EXPECT_TRUE(dynamic->IsShown());
+    EXPECT_FALSE(static_cast<wxCheckBox*>(dynamic)->GetValue());
+    EXPECT_TRUE(server->IsShown());
+    EXPECT_TRUE(has(ID_CMD_PROFIT));
+    EXPECT_FALSE(has(ID_CMD_SEND));
+    EXPECT_FALSE(panel->CommandPanel()->FindWindow(ID_CMD_SEND)->IsShown());
+    EXPECT_FALSE(panel->InputPanel()->FindWindow(ID_OIP_OPENCLOSE)->IsEnabled());
+
+    // The dynamic stop hides the server choice while it is set.
+    toggle(dynamic, true);
+    EXPECT_FALSE(server->IsShown());
+    toggle(dynamic, false);
+    EXPECT_TRUE(server->IsShown());
+
+    // Another contract keeps the checks and takes its own offsets: none for ru.
+    pos->SetStopLoss(false, 5);
+    panel->SetInstrumentID("ru2509");
+    wxtest::Settle(top);
+    EXPECT_FALSE(pos->GetStopLoss(loss));
+    EXPECT_TRUE(pos->GetTakeProfit(profit));
+    EXPECT_EQ(0, loss);
+    EXPECT_EQ(0, profit);
+
+    // Detaching keeps the offsets shown and clears both checks.
+    pos->SetStopLoss(true, 3);
+    toggle(check, false);
+    EXPECT_FALSE(pos->GetStopLoss(loss));
+    EXPECT_EQ(3, loss);
+    EXPECT_FALSE(pos->GetTakeProfit(profit));
+    EXPECT_FALSE(dynamic->IsShown());
+    EXPECT_TRUE(has(ID_CMD_SEND));
+    EXPECT_FALSE(has(ID_CMD_PROFIT));
+    EXPECT_TRUE(panel->InputPanel()->FindWindow(ID_OIP_OPENCLOSE)->IsEnabled());
+
+    // Attaching on a contract without an item ticks both and keeps the offsets shown.
+    toggle(check, true);
+    EXPECT_TRUE(pos->GetStopLoss(loss));
+    EXPECT_EQ(3, loss);
+}
+
+TEST_F(AuxPanelsTest, ContractChangeRefreshesTheClosableLineAndTheAutomaticChoice)
+{
+    svc.positions[{"rb2510", '3'}] = {2, 1};
+    panel->SetDirection(true);
+    panel->SetAutoOpenClose(true);
+    panel->SetInstrumentID("rb2510");
+    wxtest::Settle(top);
+    EXPECT_EQ(1, panel->GetOpenClose());  // close today of the short position
+    wxTimer t(panel, 31207);
+    wxTimerEvent tick(t);
+    panel->GetEventHandler()->ProcessEvent(tick);
+    const wxString line = panel->RealMsgPanel()->Line(2);
+    EXPECT_NE(wxNOT_FOUND, line.Find("2")) << line;
+    EXPECT_NE(wxNOT_FOUND, line.Find("1")) << line;
 }

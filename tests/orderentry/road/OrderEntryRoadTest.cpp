@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -68,6 +71,16 @@ void CloseInfoPopups() {
     if (!xdrive::FindWindowRect("\xE4\xB8\x8B\xE5\x8D\x95\xE6\x88\x90\xE5\x8A\x9F", &placed).IsEmpty())  // 下单成功
         xdrive::SendCloseRequest(placed);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+// Replaces the text of the panel's contract field (pop-ups closed first).
+void TypeContract(const wxRect& panel, const std::string& contract)
+{
+    CloseInfoPopups();
+    xdrive::Click(wxPoint(panel.x + 100, panel.y + 13));
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type(contract);
 }
 
 TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
@@ -160,11 +173,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     xdrive::Screenshot(main, "OrderEntryRoad_OrderListed");
 
     // The market button on a DCE contract: an any-price order that the front takes.
-    CloseInfoPopups();
-    xdrive::Click(wxPoint(panel.x + 100, panel.y + 13));
-    xdrive::Key(WXK_END);
-    for (int i = 0; i < 6; ++i) xdrive::Key(WXK_BACK);
-    xdrive::Type("m2509");
+    TypeContract(panel, "m2509");
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(main, "OrderEntryRoad_MarketBefore");
     xdrive::Click(wxPoint(panel.x + 152, panel.y + 156));
@@ -178,6 +187,105 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     const std::string market = run.Read("front.err").substr(run.Read("front.err").find("of m2509 entered"));
     EXPECT_NE(std::string::npos, market.substr(0, market.find('\n')).find("price 0.0000")) << market;
 
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+// The prices of the front's entered orders of the contract, in order.
+std::vector<double> EnteredPrices(const std::string& log, const std::string& contract)
+{
+    std::vector<double> prices;
+    const std::string key = "of " + contract + " entered";
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+        const size_t p = log.find("price ", at);
+        if (p != std::string::npos) prices.push_back(std::atof(log.c_str() + p + 6));
+    }
+    return prices;
+}
+
+// Presses the send button under the panel and answers the confirm dialog with y.
+bool SendFromPanel(const wxRect& panel)
+{
+    CloseInfoPopups();
+    xdrive::Click(wxPoint(panel.x + 42, panel.y + 145));
+    if (xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) return false;
+    unsigned long dlg = 0;
+    xdrive::FindWindowRect(kConfirmOrderTitle, &dlg);
+    xdrive::Focus(dlg);
+    xdrive::Type("y");
+    return xdrive::WaitUntil([] { return xdrive::FindWindowRect(kConfirmOrderTitle).IsEmpty(); }, 10s);
+}
+
+} // namespace
+
+TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) {
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
+    // A still book, so that the clicked levels are the ones the orders carry.
+    ASSERT_TRUE(run.StartFront({"--quote-rate", "0"}));
+    ASSERT_TRUE(run.StartTerminal());
+    const unsigned long window = LogInToMainWindow(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
+    wxRect panel;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 20s));
+
+    // rb2510 typed into the contract field: the list beside the panel shows its book.
+    TypeContract(panel, "rb2510");
+    // The demo starts with the list hidden: its check shows it and moves the sash beside the
+    // order entry, then the list shows the book and the live lines their funds.
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(main, "OrderEntryRoad_FivePriceListHidden");
+    const wxRect hiddenPanel = panel;
+    xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
+    ASSERT_TRUE(xdrive::WaitUntil([&] {
+        const wxRect moved = BuyColourRect(lowerRight);
+        if (moved.IsEmpty() || moved.x == hiddenPanel.x) return false;
+        panel = moved;
+        return true;
+    }, 10s)) << hiddenPanel.x;
+    const wxRect list(panel.x - 163, panel.y, 160, 230);
+    const wxRect entry(list.x - 4, list.y - 4, panel.x + panel.width - list.x + 8, 262);
+    // Live lines follow the one-second tick once the rates have come.
+    std::this_thread::sleep_for(3s);
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "OrderEntryRoad_FivePriceListShown");
+    xdrive::Screenshot(entry, "OrderEntryRoad_FivePriceListAndLiveInformation");
+    const wxImage shown = xdrive::GrabScreen(list);
+    EXPECT_GT(DarkRows(shown), 100) << "the book's rows";
+    const wxImage live = xdrive::GrabScreen(wxRect(panel.x, panel.y + 170, panel.width, 64));
+    EXPECT_GT(DarkRows(live), 20) << "funds, openable and closable lines";
+
+    // A click on the second bid, then on the first: each becomes a buy limit at that price.
+    xdrive::Click(wxPoint(list.x + 50, list.y + 152));
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(entry, "OrderEntryRoad_SecondBidTaken");
+    ASSERT_TRUE(SendFromPanel(panel));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredPrices(run.Read("front.err"), "rb2510").size() == 1; }, 20s))
+        << run.Read("front.err");
+    CloseInfoPopups();
+    xdrive::Click(wxPoint(list.x + 50, list.y + 138));
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    ASSERT_TRUE(SendFromPanel(panel));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredPrices(run.Read("front.err"), "rb2510").size() == 2; }, 20s))
+        << run.Read("front.err");
+    const std::vector<double> prices = EnteredPrices(run.Read("front.err"), "rb2510");
+    EXPECT_LT(prices[0], prices[1]) << "second bid below the first";
+    EXPECT_EQ(prices[0], std::floor(prices[0])) << "on rb's tick of 1";
+    EXPECT_GT(prices[0], 1000);
+
+    // Hiding the list again moves the sash back.
+    CloseInfoPopups();
+    xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return BuyColourRect(lowerRight).x == hiddenPanel.x; }, 10s));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "OrderEntryRoad_FivePriceListHiddenAgain");
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
