@@ -61,3 +61,4 @@ TEST_F(OrderEntryFront, CancelThenSendWaitsForTheFrontsCancelsAndATradeSwitchesT
     Pump(300);
     EXPECT_EQ(0, panel->GetOpenClose());
 }
+

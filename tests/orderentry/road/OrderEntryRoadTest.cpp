@@ -290,3 +290,67 @@ TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
+
+TEST(OrderEntryRoad, ControlReversesAQuickOrderAndTheSmallWindowFollowsTheList) {
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
+    run.Edit("syscfg.xml", "<bCtrlReverse>0</bCtrlReverse>", "<bCtrlReverse>1</bCtrlReverse>");
+    ASSERT_TRUE(run.StartFront({"--quote-rate", "0"}));
+    ASSERT_TRUE(run.StartTerminal());
+    const unsigned long window = LogInToMainWindow(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+
+    // Control held over a double click on rb2510's bid: the sell it means turns into a buy,
+    // which closes the account's short position of 2.
+    const wxPoint bid(main.x + 185, main.y + 104);
+    xdrive::MoveTo(bid + wxPoint(0, 100));
+    xdrive::MoveTo(bid);
+    wxUIActionSimulator sim;
+    sim.KeyDown(WXK_CONTROL);
+    std::this_thread::sleep_for(100ms);
+    sim.MouseDblClick();
+    std::this_thread::sleep_for(100ms);
+    sim.KeyUp(WXK_CONTROL);
+    ASSERT_FALSE(xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
+    unsigned long dlg = 0;
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlg), 300ms, 5s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kConfirmOrderTitle), "OrderEntryRoad_ControlReversedConfirm");
+    xdrive::Focus(dlg);
+    xdrive::Type("y");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; },
+                                  20s))
+        << run.Read("front.err");
+    const std::string log = run.Read("front.err");
+    const std::string line = log.substr(log.find("of rb2510 entered"));
+    EXPECT_NE(std::string::npos, line.substr(0, line.find('\n')).find("direction 0 offset 1")) << line;
+    EXPECT_NE(std::string::npos, line.substr(0, line.find('\n')).find("volume 2")) << line;
+
+    // The small window: the order entry floats; showing the list widens it, hiding it again
+    // leaves the panel's 165 pixels and 30 more.
+    CloseInfoPopups();
+    xdrive::Click(wxPoint(main.x + 40, main.y + 49));
+    const std::string caption = "\xE4\xB8\x8B\xE5\x8D\x95\xE6\x9D\xBF";  // 下单板
+    wxRect small = xdrive::WaitForWindow(caption, 10s);
+    ASSERT_FALSE(small.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(small, 300ms, 5s);
+    wxRect panel;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(xdrive::FindWindowRect(caption))).IsEmpty(); }, 10s));
+    xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindow");
+    xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(caption).width > 300; }, 10s))
+        << xdrive::FindWindowRect(caption).width;
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
+    xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindowWithList");
+    panel = BuyColourRect(xdrive::FindWindowRect(caption));
+    xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(caption).width == 195; }, 10s))
+        << xdrive::FindWindowRect(caption).width;
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
+    xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindowWithoutList");
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
