@@ -142,6 +142,7 @@ OrderInsertPanel::OrderInsertPanel(wxWindow* parent, const wxString& name)
     m_timer.Start(1000);
     m_refreshRealMsg = 1;
     g_panel.Set(this);
+    BindSpecialOrders();
     ReloadText();
     LoadAccountsAndContracts();
     ApplyFivePriceCheck();

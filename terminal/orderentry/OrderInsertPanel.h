@@ -74,11 +74,37 @@ private:
     void ApplyContract(const std::string& contract, bool notifyMain);
     void RefreshLimits();
 
+    // The special order buttons and their shared checks, prompts and notices.
+    void BindSpecialOrders();
+    void OnConditionOrder(wxCommandEvent& event);
+    void OnProfitLossOrder(wxCommandEvent& event);
+    void OnStopOrder(wxCommandEvent& event);
+    void OnParkedOrder(wxCommandEvent& event);
+    void OnBatchOrder(wxCommandEvent& event);
+    bool SpecialContractAndVolume();
+    bool SpecialTickCheck(double price, const char* textKey);
+    bool SpecialRiskPrompts(double price);
+    void SpecialSendFailed(const PlatformStru_InputOrder& order, int code);
+    void SpecialMarketReset();
+    bool SpecialConfirm(const char* captionKey, const std::string& description, bool marketWarning,
+                        const char* logFormat);
+    int SendSpecialOrder(PlatformStru_InputOrder& order);
+    // True (with the message) for a market order built as a limit without a price.
+    bool MarketWithoutLimitPrice(const PlatformStru_InputOrder& order);
+    // The parked-order mode the user chose; -2 when declined.
+    int AskParkedMode(bool market);
+
     wxTimer m_timer;
     uint8_t m_refreshRealMsg = 1;
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// The contingent condition of a server-side condition by price source (1 last, 2 bid, 3 ask) and
+// comparison (1 <=, 2 >=, 3 <, 4 >); 0 for other values.
+char ConditionCharacter(int priceSource, int compareOp);
+// Whether the reference price already meets the comparison with the trigger.
+bool ConditionHolds(int compareOp, double reference, double trigger);
 
 // The module factory entry of 8101.
 OrderInsertPanel* CreateOrderInsertPanel(wxWindow* parent);

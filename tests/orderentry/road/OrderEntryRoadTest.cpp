@@ -206,6 +206,17 @@ std::vector<double> EnteredPrices(const std::string& log, const std::string& con
     return prices;
 }
 
+// The program in a large window against a front whose book stands still (the clicked levels
+// are the ones the orders carry), with the given edits of syscfg.xml; the main window's X id.
+unsigned long StartOnStillBook(ProgramRun& run, const std::vector<std::pair<std::string, std::string>>& edits)
+{
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
+    for (const auto& e : edits) run.Edit("syscfg.xml", e.first, e.second);
+    if (!run.StartFront({"--quote-rate", "0"}) || !run.StartTerminal()) return 0;
+    return LogInToMainWindow(run);
+}
+
 // Presses the send button under the panel and answers the confirm dialog with y.
 bool SendFromPanel(const wxRect& panel)
 {
@@ -223,12 +234,7 @@ bool SendFromPanel(const wxRect& panel)
 
 TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) {
     ProgramRun run;
-    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
-    run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
-    // A still book, so that the clicked levels are the ones the orders carry.
-    ASSERT_TRUE(run.StartFront({"--quote-rate", "0"}));
-    ASSERT_TRUE(run.StartTerminal());
-    const unsigned long window = LogInToMainWindow(run);
+    const unsigned long window = StartOnStillBook(run, {});
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 300ms, 10s);
@@ -293,12 +299,7 @@ TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) 
 
 TEST(OrderEntryRoad, ControlReversesAQuickOrderAndTheSmallWindowFollowsTheList) {
     ProgramRun run;
-    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
-    run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
-    run.Edit("syscfg.xml", "<bCtrlReverse>0</bCtrlReverse>", "<bCtrlReverse>1</bCtrlReverse>");
-    ASSERT_TRUE(run.StartFront({"--quote-rate", "0"}));
-    ASSERT_TRUE(run.StartTerminal());
-    const unsigned long window = LogInToMainWindow(run);
+    const unsigned long window = StartOnStillBook(run, {{"<bCtrlReverse>0</bCtrlReverse>", "<bCtrlReverse>1</bCtrlReverse>"}});
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 300ms, 10s);
