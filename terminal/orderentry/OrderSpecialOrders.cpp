@@ -159,7 +159,10 @@ bool OrderInsertPanel::SpecialRiskPrompts(double price)
     if (differ != 0 && (price > q.LastPrice + differ * m_priceTick || price < q.LastPrice - differ * m_priceTick) &&
         !ask("OIP_OVERLIMITPRICE"))
         return false;
-    if (!IsInvalidDouble(q.UpperLimitPrice) && !IsInvalidDouble(q.LowerLimitPrice) && !IsMarketPriceText(GetPriceText())) {
+    // A band of 0 is no quote: nothing to judge against.
+    const bool band = !IsInvalidDouble(q.UpperLimitPrice) && !IsInvalidDouble(q.LowerLimitPrice) &&
+                      !(IsDoubleEqual(q.UpperLimitPrice, 0) && IsDoubleEqual(q.LowerLimitPrice, 0));
+    if (band && !IsMarketPriceText(GetPriceText())) {
         const bool above = !IsDoubleEqual(price, q.UpperLimitPrice) && q.UpperLimitPrice < price;
         const bool below = !IsDoubleEqual(price, q.LowerLimitPrice) && q.LowerLimitPrice > price;
         if ((above || below) && !ask("OIP_OVERLIMITPRICE_UL")) return false;

@@ -13,7 +13,7 @@
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 
-#include "OrderEntryTestSupport.h"
+#include "OrderPanelFixture.h"
 #include "WxTestSupport.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/orderentry/OrderAuxPanels.h"
@@ -39,41 +39,7 @@ struct StepCase {
     const char* expected;
 };
 
-class AuxPanelsTest : public ::testing::Test {
-protected:
-    FakeOrderService svc;
-    wxFrame* top = nullptr;
-    OrderInsertPanel* panel = nullptr;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(wxtest::HaveDisplay());
-        ASSERT_EQ(1, CfgMgr::GetInstance()->Load());
-        svc.exchanges = {{"rb2510", "SHFE"}};
-        svc.quotes["rb2510"] = Quote("rb2510", 3500, 3600, 3400);
-        top = new wxFrame(nullptr, wxID_ANY, "aux", wxDefaultPosition, wxSize(600, 400));
-        wxTheApp->SetTopWindow(top);
-        panel = CreateOrderInsertPanel(top);
-        top->Show();
-        wxtest::Settle(top);
-    }
-    void TearDown() override
-    {
-        if (top) top->Destroy();
-        wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 3000);
-        CfgMgr::DestroyInstance();
-    }
-    wxTextCtrl* Field(wxWindow* owner, int id) { return static_cast<wxTextCtrl*>(owner->FindWindow(id)); }
-    std::string Utf8(const std::string& gbk) { return std::string(qm::GbkToWx(gbk).utf8_str()); }
-    void Click(wxWindow* owner, int id)
-    {
-        auto* radio = static_cast<wxRadioButton*>(owner->FindWindow(id));
-        radio->SetValue(true);
-        wxCommandEvent e(wxEVT_RADIOBUTTON, id);
-        e.SetEventObject(radio);
-        radio->GetEventHandler()->ProcessEvent(e);
-    }
-};
+class AuxPanelsTest : public PanelFixture {};
 
 } // namespace
 
