@@ -118,6 +118,8 @@ void COrderConditionPanel::ReloadText()
     static const char* const kOps[] = {"OLS_OP_SMEQU", "OLS_OP_LARGEEQU", "OLS_OP_SM", "OLS_OP_LARGE"};
     const int chosen = m_operator->GetSelection();
     for (unsigned i = 0; i < 4; ++i) m_operator->SetString(i, WxTxt(kOps[i]));
+    // The shown text follows only a change of selection.
+    m_operator->SetSelection(wxNOT_FOUND);
     m_operator->SetSelection(chosen);
 }
 

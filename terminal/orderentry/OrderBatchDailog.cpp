@@ -1,5 +1,6 @@
 #include "terminal/orderentry/OrderBatchDailog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <wx/app.h>
@@ -64,7 +65,9 @@ COrderBatchDailog::COrderBatchDailog(wxWindow* parent, const wxString& title, co
     SetBackgroundColour(wxColour(255, 255, 240));
     for (const Label& l : kLabels) {
         const wxString text = !l.key ? wxString() : (l.key[0] >= '0' && l.key[0] <= '9') ? wxString(l.key) : WxTxt(l.key);
-        new wxStaticText(this, l.id, text, wxPoint(l.x, l.y), wxSize(l.width, 16), l.align | wxST_NO_AUTORESIZE);
+        auto* label = new wxStaticText(this, l.id, text, wxPoint(l.x, l.y), wxSize(l.width, 16), l.align | wxST_NO_AUTORESIZE);
+        // Chinese needs a little more than 16 pixels here: the natural height, the same top.
+        label->SetSize(l.width, std::max(16, label->GetBestSize().y));
     }
     new wxButton(this, ID_BATCH_DLG_PAUSE, WxTxt("OIP_PAUSE"), wxPoint(149, 77), wxSize(88, 24));
     new wxButton(this, ID_BATCH_DLG_CANCEL, WxTxt("ASKNAMEDLG_CANCEL"), wxPoint(149, 113), wxSize(88, 24));

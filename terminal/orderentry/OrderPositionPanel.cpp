@@ -171,6 +171,8 @@ void COrderPositionPanel::ReloadText()
     const int chosen = m_priceBase->GetSelection();
     m_priceBase->SetString(0, WxTxt("OLS_TRADE_PRICE"));
     m_priceBase->SetString(1, WxTxt("OLS_ORDER_PRICE"));
+    // The shown text follows only a change of selection.
+    m_priceBase->SetSelection(wxNOT_FOUND);
     m_priceBase->SetSelection(chosen);
 }
 

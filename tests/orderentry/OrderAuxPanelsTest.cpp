@@ -102,6 +102,11 @@ TEST_F(AuxPanelsTest, ConditionGettersRunInServerAndLogText)
     op->SetSelection(wxNOT_FOUND);
     EXPECT_EQ(0, cond->GetCompareOp());
     op->SetSelection(1);
+    cond->ReloadText();
+    EXPECT_EQ(">=", op->GetValue());  // the shown text, not only the selection
+    panel->ChangeStyleAndMode(2, panel->GetInputStyle());
+    wxtest::Settle(top);
+    wxtest::SaveScreenshot(top, "OrderEntry_ConditionPanel");
 
     cond->m_priceTick = 0.2;
     cond->SetTriggerPrice(3501.4);

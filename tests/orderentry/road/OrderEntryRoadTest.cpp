@@ -14,6 +14,10 @@
 #include <wx/image.h>
 #include <wx/uiaction.h>
 
+#include <sys/stat.h>
+
+#include "terminal/config/ProgramPaths.h"
+#include "terminal/localorder/LocalOrderService.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
@@ -353,5 +357,127 @@ TEST(OrderEntryRoad, ControlReversesAQuickOrderAndTheSmallWindowFollowsTheList) 
     xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindowWithoutList");
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+const std::string kParkedTitle = "\xE9\xA2\x84\xE5\x9F\x8B\xE5\x8D\x95";        // 预埋单
+const std::string kBatchTitle = "\xE6\x89\xB9\xE9\x87\x8F\xE4\xB8\x8B\xE5\x8D\x95";  // 批量下单
+// 还有未触发的本地单，确定要退出交易终端吗？
+const std::string kHasLocalText =
+    "\xE8\xBF\x98\xE6\x9C\x89\xE6\x9C\xAA\xE8\xA7\xA6\xE5\x8F\x91\xE7\x9A\x84\xE6\x9C\xAC\xE5\x9C\xB0\xE5\x8D\x95\xEF"
+    "\xBC\x8C\xE7\xA1\xAE\xE5\xAE\x9A\xE8\xA6\x81\xE9\x80\x80\xE5\x87\xBA\xE4\xBA\xA4\xE6\x98\x93\xE7\xBB\x88\xE7\xAB"
+    "\xAF\xE5\x90\x97\xEF\xBC\x9F";
+
+// Replaces the text of the field under the point.
+void TypeInto(const wxPoint& at, const std::string& text)
+{
+    xdrive::Click(at);
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type(text);
+}
+
+// The trading day the front announces.
+std::string FrontDay(const ProgramRun& run)
+{
+    const std::string err = run.Read("front.err");
+    const size_t at = err.find("trading day ");
+    return at == std::string::npos ? std::string() : err.substr(at + 12, 8);
+}
+
+} // namespace
+
+TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
+    ProgramRun run;
+    const unsigned long window = StartOnStillBook(run, {});
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
+    wxRect panel;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 20s));
+    const int enteredBefore = (int)EnteredPrices(run.Read("front.err"), "rb2510").size();
+
+    // A parked order kept on the terminal and sent by hand: the mode question's first choice.
+    TypeContract(panel, "rb2510");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
+    CloseInfoPopups();
+    xdrive::Click(wxPoint(panel.x + 107, panel.y + 156));
+    unsigned long parked = 0;
+    ASSERT_FALSE(xdrive::WaitForWindow(kParkedTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kParkedTitle, &parked), 300ms, 5s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kParkedTitle), "OrderEntryRoad_ParkedModeQuestion");
+    xdrive::Focus(parked);
+    xdrive::Type("y");
+    ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kParkedTitle).IsEmpty(); }, 10s));
+
+    // A conditional order far from the market: last price <= 3000 (the book stands at 3140).
+    xdrive::Click(wxPoint(main.x + 243, main.y + 49));
+    xdrive::WaitScreenStable(main, 300ms, 5s);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 10s));
+    TypeInto(wxPoint(panel.x + 120, panel.y + 157), "3000");
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(wxRect(panel.x - 4, panel.y - 4, panel.width + 8, 270), "OrderEntryRoad_ConditionMode");
+    xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
+
+    // Both are in the user's day file at once, private to the user.
+    const std::string day = FrontDay(run);
+    ASSERT_EQ(8u, day.size()) << run.Read("front.err");
+    const std::string file = "userdata/880001_" + day + ".Dat";
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            qm::ScopedProgramDir dir(run.Dir());
+            CLocalOrderService engine;
+            engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
+            CCritSecGuard guard(engine.GetMutex());
+            engine.LoadDataFile();
+            return engine.ParkedOrders().size() == 1 && engine.ConditionOrders().size() == 1;
+        },
+        15s))
+        << run.ReadAll("");
+    struct stat st;
+    ASSERT_EQ(0, stat((run.Dir() + "/" + file).c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+    {
+        qm::ScopedProgramDir dir(run.Dir());
+        CLocalOrderService engine;
+        engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
+        CCritSecGuard guard(engine.GetMutex());
+        engine.LoadDataFile();
+        const LocalParkedOrder& p = engine.ParkedOrders().begin()->second;
+        EXPECT_EQ(0, p.bAutoSend);
+        EXPECT_EQ(3000, p.req.LimitPrice);
+        const LocalConditionOrder& c = engine.ConditionOrders().begin()->second;
+        EXPECT_EQ(1, c.nStatus);
+        EXPECT_EQ(3000, c.fConditionPrice);
+    }
+    EXPECT_EQ(enteredBefore, (int)EnteredPrices(run.Read("front.err"), "rb2510").size());
+
+    // A batch of 3 lots by 1 a second: three orders at the front while the window's rows follow.
+    xdrive::Click(wxPoint(main.x + 183, main.y + 49));
+    xdrive::WaitScreenStable(main, 300ms, 5s);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 10s));
+    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3140");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 104), "3");
+    TypeInto(wxPoint(panel.x + 110, panel.y + 157), "1");
+    TypeInto(wxPoint(panel.x + 110, panel.y + 179), "1");
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(wxRect(panel.x - 4, panel.y - 4, panel.width + 8, 270), "OrderEntryRoad_BatchMode");
+    xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
+    ASSERT_FALSE(xdrive::WaitForWindow(kBatchTitle, 10s).IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return (int)EnteredPrices(run.Read("front.err"), "rb2510").size() >= enteredBefore + 3; }, 20s))
+        << run.Read("front.err");
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kBatchTitle), 300ms, 5s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kBatchTitle), "OrderEntryRoad_BatchWindow");
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(enteredBefore + 3, (int)EnteredPrices(run.Read("front.err"), "rb2510").size());
+
+    // Closing asks the question of working local orders.
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Stderr().find(kHasLocalText) != std::string::npos; }, 20s))
+        << run.Stderr();
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
