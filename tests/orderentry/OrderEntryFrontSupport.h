@@ -15,6 +15,7 @@
 #include "WxTestSupport.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/OwnSession.h"
+#include "terminal/localorder/LocalOrderService.h"
 #include "terminal/orderentry/OrderInsertOperations.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
 #include "terminal/orderentry/OrderList.h"
@@ -27,6 +28,7 @@ constexpr const char* kContract = "rb2510";
 
 class OrderEntryFront : public simfront::SimFrontFixture {
 protected:
+    CLocalOrderService engine;
     wxFrame* top = nullptr;
     OrderInsertPanel* panel = nullptr;
 
@@ -53,6 +55,12 @@ protected:
         PlatformStru_InstrumentInfo info;
         ASSERT_TRUE(PumpUntil([&] { return proxy->IsQryQueueEmpty() && proxy->GetInstrumentInfo(kContract, info) == 0; }));
 
+        // The process's local order engine follows this login.
+        {
+            CCritSecGuard guard(engine.GetMutex());
+            CLocalOrderService::SetInstance(&engine);
+            engine.Init();
+        }
         top = new wxFrame(nullptr, wxID_ANY, "order entry", wxDefaultPosition, wxSize(600, 400));
         wxTheApp->SetTopWindow(top);
         panel = CreateOrderInsertPanel(top);
@@ -72,6 +80,7 @@ protected:
         if (top) top->Destroy();
         wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 3000);
         SimFrontFixture::TearDown();
+        CLocalOrderService::SetInstance(nullptr);
         CfgMgr::DestroyInstance();
     }
 

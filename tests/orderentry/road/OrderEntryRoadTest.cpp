@@ -221,6 +221,18 @@ unsigned long StartOnStillBook(ProgramRun& run, const std::vector<std::pair<std:
     return LogInToMainWindow(run);
 }
 
+// The main window, its lower right quarter and the input panel in it (the buy colour).
+struct EntryWindow {
+    wxRect main, lowerRight, panel;
+};
+bool FindEntry(EntryWindow& w)
+{
+    w.main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(w.main, 300ms, 10s);
+    w.lowerRight = wxRect(w.main.x + w.main.width / 2, w.main.y + w.main.height / 2, w.main.width / 2, w.main.height / 2);
+    return xdrive::WaitUntil([&] { return !(w.panel = BuyColourRect(w.lowerRight)).IsEmpty(); }, 20s);
+}
+
 // Presses the send button under the panel and answers the confirm dialog with y.
 bool SendFromPanel(const wxRect& panel)
 {
@@ -240,11 +252,10 @@ TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) 
     ProgramRun run;
     const unsigned long window = StartOnStillBook(run, {});
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 300ms, 10s);
-    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
-    wxRect panel;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 20s));
+    EntryWindow entry;
+    ASSERT_TRUE(FindEntry(entry));
+    const wxRect main = entry.main, lowerRight = entry.lowerRight;
+    wxRect panel = entry.panel;
 
     // rb2510 typed into the contract field: the list beside the panel shows its book.
     TypeContract(panel, "rb2510");
@@ -261,12 +272,12 @@ TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) 
         return true;
     }, 10s)) << hiddenPanel.x;
     const wxRect list(panel.x - 163, panel.y, 160, 230);
-    const wxRect entry(list.x - 4, list.y - 4, panel.x + panel.width - list.x + 8, 262);
+    const wxRect shot(list.x - 4, list.y - 4, panel.x + panel.width - list.x + 8, 262);
     // Live lines follow the one-second tick once the rates have come.
     std::this_thread::sleep_for(3s);
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "OrderEntryRoad_FivePriceListShown");
-    xdrive::Screenshot(entry, "OrderEntryRoad_FivePriceListAndLiveInformation");
+    xdrive::Screenshot(shot, "OrderEntryRoad_FivePriceListAndLiveInformation");
     const wxImage shown = xdrive::GrabScreen(list);
     EXPECT_GT(DarkRows(shown), 100) << "the book's rows";
     const wxImage live = xdrive::GrabScreen(wxRect(panel.x, panel.y + 170, panel.width, 64));
@@ -275,7 +286,7 @@ TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) 
     // A click on the second bid, then on the first: each becomes a buy limit at that price.
     xdrive::Click(wxPoint(list.x + 50, list.y + 152));
     xdrive::WaitScreenStable(panel, 300ms, 5s);
-    xdrive::Screenshot(entry, "OrderEntryRoad_SecondBidTaken");
+    xdrive::Screenshot(shot, "OrderEntryRoad_SecondBidTaken");
     ASSERT_TRUE(SendFromPanel(panel));
     ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredPrices(run.Read("front.err"), "rb2510").size() == 1; }, 20s))
         << run.Read("front.err");
@@ -393,11 +404,10 @@ TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
     ProgramRun run;
     const unsigned long window = StartOnStillBook(run, {});
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 300ms, 10s);
-    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
-    wxRect panel;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 20s));
+    EntryWindow entry;
+    ASSERT_TRUE(FindEntry(entry));
+    const wxRect main = entry.main, lowerRight = entry.lowerRight;
+    wxRect panel = entry.panel;
     const int enteredBefore = (int)EnteredPrices(run.Read("front.err"), "rb2510").size();
 
     // A parked order kept on the terminal and sent by hand: the mode question's first choice.
