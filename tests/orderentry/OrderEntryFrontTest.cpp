@@ -19,6 +19,8 @@
 #include <wx/textctrl.h>
 
 #include "terminal/orderentry/OrderAuxPanels.h"
+#include "terminal/orderentry/OrderParkedSelectDlg.h"
+#include "terminal/orderentry/OrderPositionPanel.h"
 #include "terminal/orderentry/OrderBatchDailog.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
@@ -189,4 +191,74 @@ TEST_F(OrderEntryFront, StopLimitOnDceAndBatchesOnTheClock)
     ASSERT_EQ(4u, engine.BatchOrders().size());
     int sequence = 1;
     for (const auto& entry : engine.BatchOrders()) EXPECT_EQ(sequence++, entry.second.nSequence);
+}
+
+TEST_F(OrderEntryFront, ProfitAndLossOrderIsKeptWithItsRequestAndPlacesItsLegsOnTheFill)
+{
+    PlatformStru_DepthMarketData q;
+    ASSERT_TRUE(Quote(kContract, q));
+    panel->ChangeStyleAndMode(3, panel->GetInputStyle());
+    EnterOrder(panel, kContract, true, q.AskPrice1, 1);
+    auto* check = static_cast<wxCheckBox*>(panel->FindWindow(ID_CHECK_STOP_PL));
+    check->SetValue(true);
+    wxCommandEvent attach(wxEVT_CHECKBOX, ID_CHECK_STOP_PL);
+    attach.SetInt(1);
+    panel->GetEventHandler()->ProcessEvent(attach);
+    COrderPositionPanel* pos = panel->PositionPanel();
+    pos->SetStopLoss(true, 10);
+    pos->SetTakeProfit(true, 20);
+    const size_t before = Orders(kContract, '0', 0).size();
+    Press(panel, ID_CMD_PROFIT);
+    ASSERT_TRUE(Until([&] { return Orders(kContract, '0', 0).size() == before + 1; })) << OrdersText();
+    PlatformStru_OrderInfo opening = Orders(kContract, '0', 0).back();
+    EXPECT_EQ('0', opening.CombOffsetFlag[0]);
+    {
+        CCritSecGuard guard(engine.GetMutex());
+        ASSERT_EQ(1u, engine.PLOrders().size());
+        EXPECT_EQ(opening.RequestID, engine.PLOrders().begin()->second.ref.RequestID);
+    }
+    // Filled at the ask: the engine holds a detail whose legs sit at the offsets from the fill.
+    ASSERT_TRUE(Until([&] {
+        CCritSecGuard guard(engine.GetMutex());
+        return !engine.PLDetails().empty();
+    })) << OrdersText();
+    CCritSecGuard guard(engine.GetMutex());
+    const LocalPLDetail& d = engine.PLDetails().begin()->second;
+    EXPECT_DOUBLE_EQ(q.AskPrice1 - 10, d.fStopLoseTriggerPrice);
+    EXPECT_DOUBLE_EQ(q.AskPrice1 + 20, d.fStopGainTriggerPrice);
+}
+
+TEST_F(OrderEntryFront, ParkedOrdersAutomaticAndAtTheFront)
+{
+    PlatformStru_DepthMarketData q;
+    ASSERT_TRUE(Quote(kContract, q));
+    EnterOrder(panel, kContract, true, q.BidPrice1 - 5, 1);
+    // Kept while the exchange is not trading, sent when it turns to continuous trading.
+    front.SetInstrumentStatus("SHFE", '1');
+    Pump(500);
+    int mode = 1;
+    SetParkedModeHook([&](bool) { return mode; });
+    const size_t before = Orders(kContract, '0', 0).size();
+    Press(panel, ID_CMD_PARKED);
+    {
+        CCritSecGuard guard(engine.GetMutex());
+        ASSERT_EQ(1u, engine.ParkedOrders().size());
+        EXPECT_EQ(1, engine.ParkedOrders().begin()->second.bAutoSend);
+    }
+    Pump(500);
+    EXPECT_EQ(before, Orders(kContract, '0', 0).size());
+    front.SetInstrumentStatus("SHFE", '2');
+    ASSERT_TRUE(Until([&] { return Orders(kContract, '0', 0).size() == before + 1; })) << OrdersText();
+
+    // Parked at the front: the front keeps it in its parked list (its log says so).
+    mode = 2;
+    front.SetVerbose(true);
+    testing::internal::CaptureStderr();
+    Press(panel, ID_CMD_PARKED);
+    Pump(1500);
+    const std::string log = testing::internal::GetCapturedStderr();
+    front.SetVerbose(false);
+    EXPECT_NE(std::string::npos, log.find("of rb2510 kept")) << log;
+    EXPECT_EQ(before + 1, Orders(kContract, '0', 0).size()) << "nothing sent as an order";
+    SetParkedModeHook(nullptr);
 }
