@@ -13,6 +13,7 @@
 #include <wx/frame.h>
 
 #include "OrderEntryFrontSupport.h"
+#include "OrderEntryTestSupport.h"
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
@@ -199,11 +200,7 @@ TEST_F(OrderEntryFront, ProfitAndLossOrderIsKeptWithItsRequestAndPlacesItsLegsOn
     ASSERT_TRUE(Quote(kContract, q));
     panel->ChangeStyleAndMode(3, panel->GetInputStyle());
     EnterOrder(panel, kContract, true, q.AskPrice1, 1);
-    auto* check = static_cast<wxCheckBox*>(panel->FindWindow(ID_CHECK_STOP_PL));
-    check->SetValue(true);
-    wxCommandEvent attach(wxEVT_CHECKBOX, ID_CHECK_STOP_PL);
-    attach.SetInt(1);
-    panel->GetEventHandler()->ProcessEvent(attach);
+    wxCheckBox* check = AttachStopPL(panel);
     COrderPositionPanel* pos = panel->PositionPanel();
     pos->SetStopLoss(true, 10);
     pos->SetTakeProfit(true, 20);

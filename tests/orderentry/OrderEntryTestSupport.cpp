@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include <wx/checkbox.h>
+
 #include "terminal/config/CfgMgr.h"
+#include "terminal/orderentry/OrderInsertPanel.h"
 
 namespace ordertest {
 
@@ -107,6 +110,16 @@ void PrepareOrderSettings(FakeOrderService& svc, const std::map<std::string, std
     svc.exchanges = others;
     svc.exchanges["rb2510"] = "SHFE";
     svc.quotes["rb2510"] = Quote("rb2510", 3500, 3600, 3400);
+}
+
+wxCheckBox* AttachStopPL(OrderInsertPanel* panel)
+{
+    auto* check = static_cast<wxCheckBox*>(panel->FindWindow(ID_CHECK_STOP_PL));
+    check->SetValue(true);
+    wxCommandEvent attach(wxEVT_CHECKBOX, ID_CHECK_STOP_PL);
+    attach.SetInt(1);
+    panel->GetEventHandler()->ProcessEvent(attach);
+    return check;
 }
 
 } // namespace ordertest

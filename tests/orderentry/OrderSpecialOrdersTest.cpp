@@ -185,11 +185,7 @@ TEST_F(SpecialOrdersTest, ProfitAndLossOrders)
     panel->ChangeStyleAndMode(3, panel->GetInputStyle());
     // Close chosen before attaching still goes out as an opening order.
     Enter("rb2510", true, 2, "3500", 1);
-    auto* check = static_cast<wxCheckBox*>(panel->FindWindow(ID_CHECK_STOP_PL));
-    check->SetValue(true);
-    wxCommandEvent attach(wxEVT_CHECKBOX, ID_CHECK_STOP_PL);
-    attach.SetInt(1);
-    panel->GetEventHandler()->ProcessEvent(attach);
+    wxCheckBox* check = AttachStopPL(panel);
     COrderPositionPanel* pos = panel->PositionPanel();
     struct Case {
         bool loss, profit;
