@@ -22,6 +22,7 @@
 #include "terminal/orderentry/OrderAuxPanels.h"
 #include "terminal/orderentry/OrderParkedSelectDlg.h"
 #include "terminal/orderentry/OrderPositionPanel.h"
+#include "terminal/orderentry/OrderRealMsgPanel.h"
 #include "terminal/orderentry/OrderBatchDailog.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
@@ -258,4 +259,20 @@ TEST_F(OrderEntryFront, ParkedOrdersAutomaticAndAtTheFront)
     EXPECT_NE(std::string::npos, log.find("of rb2510 kept")) << log;
     EXPECT_EQ(before + 1, Orders(kContract, '0', 0).size()) << "nothing sent as an order";
     SetParkedModeHook(nullptr);
+}
+
+TEST_F(OrderEntryFront, LiveInformationShowsTheOpenableVolumeOnceTheRatesCame)
+{
+    proxy->NotifyInitQrySucc();
+    panel->SetInstrumentID(kContract);
+    Until([&] { return panel->GetInstrumentID() == kContract; });
+    wxTimer timer(panel, 31207);
+    auto tick = [&] {
+        wxTimerEvent e(timer);
+        panel->GetEventHandler()->ProcessEvent(e);
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        tick();
+        return panel->RealMsgPanel()->Line(1).Find("-") == wxNOT_FOUND;
+    })) << panel->RealMsgPanel()->Line(0) << " | " << panel->RealMsgPanel()->Line(1);
 }
