@@ -458,3 +458,29 @@ TEST_F(SpecialOrdersTest, BatchRefusals)
     EXPECT_TRUE(info.LastIs("BATCH_TIME_BIG_ZERO"));
     for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(nullptr, dynamic_cast<COrderBatchDailog*>(w));
 }
+
+TEST_F(SpecialOrdersTest, MarketOrdersWithoutALimitPriceAreRefused)
+{
+    // m2509 has no quote: a market order would become a limit at price 0.
+    SetParkedModeHook([](bool) { return 0; });
+    Enter("m2509", true, 0, WxTxt("OLS_MARKET"), 2);
+    Press(ID_CMD_PARKED);
+    EXPECT_TRUE(info.LastIs("OIP_NO_LIMIT_PRICE"));
+    EXPECT_TRUE(engine.ParkedOrders().empty());
+    panel->ChangeStyleAndMode(1, panel->GetInputStyle());
+    Enter("m2509", true, 0, WxTxt("OLS_MARKET"), 2);
+    panel->BatchPanel()->SetVolumeEach(1);
+    panel->BatchPanel()->SetInterval(1);
+    info.messages.clear();
+    Press(ID_CMD_BATCH);
+    EXPECT_TRUE(info.LastIs("OIP_NO_LIMIT_PRICE"));
+    for (wxWindow* w : wxTopLevelWindows) EXPECT_EQ(nullptr, dynamic_cast<COrderBatchDailog*>(w));
+    // With a quote the parked market order takes its side's limit price.
+    svc.quotes["m2509"] = Quote("m2509", 3000, 3100, 2900);
+    panel->ChangeStyleAndMode(0, panel->GetInputStyle());
+    Enter("m2509", true, 0, WxTxt("OLS_MARKET"), 2);
+    Press(ID_CMD_PARKED);
+    ASSERT_EQ(1u, engine.ParkedOrders().size());
+    EXPECT_EQ(3100, engine.ParkedOrders().begin()->second.req.LimitPrice);
+    SetParkedModeHook(nullptr);
+}
