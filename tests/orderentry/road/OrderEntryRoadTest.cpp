@@ -491,3 +491,58 @@ TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
         << run.Stderr();
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
+
+TEST(OrderEntryRoad, AnAutomaticCloseCancelsTheWorkingClosesFirst) {
+    ProgramRun run;
+    const unsigned long window = StartOnStillBook(run, {});
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    EntryWindow entry;
+    ASSERT_TRUE(FindEntry(entry));
+    const wxRect panel = entry.panel, main = entry.main;
+    // Two closes of the long position, 1 lot each, resting at the upper limit: sell ('3') and
+    // close ('3') by the hot keys of the direction and open/close choices.
+    for (int i = 0; i < 2; ++i) {
+        TypeContract(panel, "rb2510");
+        xdrive::Key(WXK_RETURN);
+        xdrive::Type("3");
+        xdrive::Key(WXK_RETURN);
+        xdrive::Type("3");
+        TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3359");
+        TypeInto(wxPoint(panel.x + 100, panel.y + 104), "1");
+        ASSERT_TRUE(SendFromPanel(panel));
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "direction 1 offset 1 price 3359") == (size_t)i + 1; }, 20s))
+            << run.Read("front.err");
+    }
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "OrderEntryRoad_TwoRestingCloses");
+
+    // A double click on rb2510's bid closes the whole long position automatically: both working
+    // closes are cancelled at the front before the new close goes out. This terminal's session
+    // is the one its login recorded.
+    CloseInfoPopups();
+    const wxPoint bid(main.x + 185, main.y + 104);
+    xdrive::MoveTo(bid + wxPoint(0, 100));
+    xdrive::MoveTo(bid);
+    wxUIActionSimulator().MouseDblClick();
+    ASSERT_FALSE(xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
+    unsigned long dlg = 0;
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlg), 300ms, 5s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kConfirmOrderTitle), "OrderEntryRoad_CancelThenSendConfirm");
+    xdrive::Focus(dlg);
+    xdrive::Type("y");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), " cancelled") >= 2; }, 20s))
+        << run.Read("front.err");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "direction 1 offset 1") >= 3; }, 20s))
+        << run.Read("front.err");
+    const std::string log = run.Read("front.err");
+    const size_t secondCancel = log.find(" cancelled", log.find(" cancelled") + 1);
+    const size_t close = log.rfind("direction 1 offset 1");
+    EXPECT_LT(secondCancel, close) << log;
+    const std::string line = log.substr(close, log.find('\n', close) - close);
+    EXPECT_NE(std::string::npos, line.find("volume 5")) << line;
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "OrderEntryRoad_CancelThenSend");
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
