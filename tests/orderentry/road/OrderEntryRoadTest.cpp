@@ -87,6 +87,32 @@ void TypeContract(const wxRect& panel, const std::string& contract)
     xdrive::Type(contract);
 }
 
+// A double click on rb2510's bid in the quotation window, confirmed with y in the dialog it
+// opens (screenshot of the dialog under the name); false when no dialog came.
+bool DoubleClickBidAndConfirm(const wxRect& main, const std::string& shot, bool control = false)
+{
+    const wxPoint bid(main.x + 185, main.y + 104);
+    xdrive::MoveTo(bid + wxPoint(0, 100));
+    xdrive::MoveTo(bid);
+    wxUIActionSimulator sim;
+    if (control) {
+        sim.KeyDown(WXK_CONTROL);
+        std::this_thread::sleep_for(100ms);
+    }
+    sim.MouseDblClick();
+    if (control) {
+        std::this_thread::sleep_for(100ms);
+        sim.KeyUp(WXK_CONTROL);
+    }
+    if (xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) return false;
+    unsigned long dlg = 0;
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlg), 300ms, 5s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kConfirmOrderTitle), shot);
+    xdrive::Focus(dlg);
+    xdrive::Type("y");
+    return true;
+}
+
 TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     ProgramRun run;
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
@@ -111,16 +137,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
 
     // A double click on rb2510's bid price in the quotation window: a sell at the bid that closes
     // the account's long position of 5, confirmed in the dialog.
-    unsigned long quickDialog = 0;
-    const wxPoint bid(main.x + 185, main.y + 104);
-    xdrive::MoveTo(bid + wxPoint(0, 100));
-    xdrive::MoveTo(bid);
-    wxUIActionSimulator().MouseDblClick();
-    ASSERT_FALSE(xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &quickDialog), 300ms, 5s);
-    xdrive::Screenshot(xdrive::FindWindowRect(kConfirmOrderTitle), "OrderEntryRoad_QuickOrderConfirm");
-    xdrive::Focus(quickDialog);
-    xdrive::Type("y");
+    ASSERT_TRUE(DoubleClickBidAndConfirm(main, "OrderEntryRoad_QuickOrderConfirm")) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; },
                                   20s))
         << run.Read("front.err");
@@ -233,6 +250,13 @@ bool FindEntry(EntryWindow& w)
     return xdrive::WaitUntil([&] { return !(w.panel = BuyColourRect(w.lowerRight)).IsEmpty(); }, 20s);
 }
 
+// StartOnStillBook, then the entry window found; the main window's X id, 0 when a step failed.
+unsigned long StartAtEntry(ProgramRun& run, EntryWindow& entry)
+{
+    const unsigned long window = StartOnStillBook(run, {});
+    return window && FindEntry(entry) ? window : 0;
+}
+
 // Presses the send button under the panel and answers the confirm dialog with y.
 bool SendFromPanel(const wxRect& panel)
 {
@@ -250,10 +274,9 @@ bool SendFromPanel(const wxRect& panel)
 
 TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) {
     ProgramRun run;
-    const unsigned long window = StartOnStillBook(run, {});
-    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     EntryWindow entry;
-    ASSERT_TRUE(FindEntry(entry));
+    const unsigned long window = StartAtEntry(run, entry);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = entry.main, lowerRight = entry.lowerRight;
     wxRect panel = entry.panel;
 
@@ -321,21 +344,7 @@ TEST(OrderEntryRoad, ControlReversesAQuickOrderAndTheSmallWindowFollowsTheList) 
 
     // Control held over a double click on rb2510's bid: the sell it means turns into a buy,
     // which closes the account's short position of 2.
-    const wxPoint bid(main.x + 185, main.y + 104);
-    xdrive::MoveTo(bid + wxPoint(0, 100));
-    xdrive::MoveTo(bid);
-    wxUIActionSimulator sim;
-    sim.KeyDown(WXK_CONTROL);
-    std::this_thread::sleep_for(100ms);
-    sim.MouseDblClick();
-    std::this_thread::sleep_for(100ms);
-    sim.KeyUp(WXK_CONTROL);
-    ASSERT_FALSE(xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
-    unsigned long dlg = 0;
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlg), 300ms, 5s);
-    xdrive::Screenshot(xdrive::FindWindowRect(kConfirmOrderTitle), "OrderEntryRoad_ControlReversedConfirm");
-    xdrive::Focus(dlg);
-    xdrive::Type("y");
+    ASSERT_TRUE(DoubleClickBidAndConfirm(main, "OrderEntryRoad_ControlReversedConfirm", true)) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; },
                                   20s))
         << run.Read("front.err");
@@ -402,10 +411,9 @@ std::string FrontDay(const ProgramRun& run)
 
 TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
     ProgramRun run;
-    const unsigned long window = StartOnStillBook(run, {});
-    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     EntryWindow entry;
-    ASSERT_TRUE(FindEntry(entry));
+    const unsigned long window = StartAtEntry(run, entry);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = entry.main, lowerRight = entry.lowerRight;
     wxRect panel = entry.panel;
     const int enteredBefore = (int)EnteredPrices(run.Read("front.err"), "rb2510").size();
@@ -494,10 +502,9 @@ TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
 
 TEST(OrderEntryRoad, AnAutomaticCloseCancelsTheWorkingClosesFirst) {
     ProgramRun run;
-    const unsigned long window = StartOnStillBook(run, {});
-    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     EntryWindow entry;
-    ASSERT_TRUE(FindEntry(entry));
+    const unsigned long window = StartAtEntry(run, entry);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect panel = entry.panel, main = entry.main;
     // Two closes of the long position, 1 lot each, resting at the upper limit: sell ('3') and
     // close ('3') by the hot keys of the direction and open/close choices.
@@ -520,16 +527,7 @@ TEST(OrderEntryRoad, AnAutomaticCloseCancelsTheWorkingClosesFirst) {
     // closes are cancelled at the front before the new close goes out. This terminal's session
     // is the one its login recorded.
     CloseInfoPopups();
-    const wxPoint bid(main.x + 185, main.y + 104);
-    xdrive::MoveTo(bid + wxPoint(0, 100));
-    xdrive::MoveTo(bid);
-    wxUIActionSimulator().MouseDblClick();
-    ASSERT_FALSE(xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
-    unsigned long dlg = 0;
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlg), 300ms, 5s);
-    xdrive::Screenshot(xdrive::FindWindowRect(kConfirmOrderTitle), "OrderEntryRoad_CancelThenSendConfirm");
-    xdrive::Focus(dlg);
-    xdrive::Type("y");
+    ASSERT_TRUE(DoubleClickBidAndConfirm(main, "OrderEntryRoad_CancelThenSendConfirm")) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), " cancelled") >= 2; }, 20s))
         << run.Read("front.err");
     ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "direction 1 offset 1") >= 3; }, 20s))
