@@ -287,11 +287,18 @@ TEST_F(SpecialOrdersTest, ParkedOrdersByMode)
 
 TEST_F(SpecialOrdersTest, ParkedModeDialog)
 {
+    int plainHeight = 0;
     for (bool message : {false, true}) {
         COrderParkedSelectDlg dlg(nullptr, message);
         const int firstY = dlg.FindWindow(ID_PARKED_LOCAL_HANDY)->GetPosition().y;
-        if (message) EXPECT_EQ(7 + dlg.FindWindow(ID_PARKED_MESSAGE)->GetSize().y + 11, firstY);
-        else EXPECT_EQ(7, firstY);
+        const int moved = dlg.FindWindow(ID_PARKED_MESSAGE)->GetSize().y + 11;
+        if (message) {
+            EXPECT_EQ(7 + moved, firstY);
+            EXPECT_EQ(plainHeight + moved, dlg.GetSize().y);  // 154 plus the caption, and the message
+        } else {
+            EXPECT_EQ(7, firstY);
+            plainHeight = dlg.GetSize().y;
+        }
         EXPECT_EQ(message, dlg.FindWindow(ID_PARKED_MESSAGE)->IsShown());
         // The service here does not enable type 13: no server choice.
         EXPECT_FALSE(dlg.FindWindow(ID_PARKED_SERVER)->IsShown());
