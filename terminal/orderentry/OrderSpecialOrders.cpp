@@ -458,7 +458,8 @@ void OrderInsertPanel::OnParkedOrder(wxCommandEvent&)
     if (MarketWithoutLimitPrice(order)) return;
     bool known = false;
     const PlatformStru_InstrumentInfo info = InfoOf(contract, &known);
-    if (!known) return;
+    // Without its exchange the record could never follow the exchange's trading status.
+    if (!known || !info.ExchangeID[0]) return;
     LocalParkedOrder parked;
     std::memset(&parked, 0, sizeof parked);
     parked.nStatus = 1;
