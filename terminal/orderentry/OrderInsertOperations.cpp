@@ -320,10 +320,8 @@ void COrderInsertOperations::ShowOrderFailMessage(COrderInsertView* view, const 
     ShowInputOrderFailMessage(view, o, Bounded(item.error, sizeof item.error), titleKey, popup);
 }
 
-int COrderInsertOperations::GetDefaultOrderVolume(int& multiplier, const std::string& contract, COrderInsertView*,
-                                                  int& base)
+const VarietyInfoItem* FindVarietyItem(const std::string& contract)
 {
-    base = 1;
     auto lower = [](std::string s) {
         for (char& c : s) c = (char)tolower((unsigned char)c);
         return s;
@@ -333,13 +331,17 @@ int COrderInsertOperations::GetDefaultOrderVolume(int& multiplier, const std::st
     if (product.size() == 2 && isdigit((unsigned char)product[1])) product.resize(1);
     CfgMgr* cfg = CfgMgr::GetInstance();
     std::vector<VarietyInfoItem>* list = (cfg && cfg->IsLoaded()) ? cfg->GetVarietyInfoList() : nullptr;
-    const VarietyInfoItem* match = nullptr;
-    for (int pass = 0; list && pass < 2 && !match; ++pass)
+    for (int pass = 0; list && !id.empty() && pass < 2; ++pass)
         for (const VarietyInfoItem& v : *list)
-            if (lower(Bounded(v.Name, sizeof v.Name)) == (pass == 0 ? id : product)) {
-                match = &v;
-                break;
-            }
+            if (lower(Bounded(v.Name, sizeof v.Name)) == (pass == 0 ? id : product)) return &v;
+    return nullptr;
+}
+
+int COrderInsertOperations::GetDefaultOrderVolume(int& multiplier, const std::string& contract, COrderInsertView*,
+                                                  int& base)
+{
+    base = 1;
+    const VarietyInfoItem* match = FindVarietyItem(contract);
     if (match && match->Volume > 0) base = match->Volume;
     multiplier = m_volumeMultiplier;
     return base * (multiplier > 0 ? multiplier : 1);

@@ -84,5 +84,10 @@ private:
     bool AskRisk(const char* textKey);
 };
 
+struct VarietyInfoItem;
+// The per-product item of the contract: the one named by the contract id, else by its product
+// (the id's letters), compared without case; null when none.
+const VarietyInfoItem* FindVarietyItem(const std::string& contract);
+
 // The reference price of the deviation prompt.
 double GetQuoteRefPrice(const PlatformStru_DepthMarketData& quote, bool marketMaker, bool buy);

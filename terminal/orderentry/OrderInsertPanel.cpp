@@ -1,6 +1,7 @@
 #include "terminal/orderentry/OrderInsertPanel.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -17,6 +18,8 @@
 #include "terminal/orderentry/OrderEntryEvents.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/orderentry/FivePriceList.h"
+#include "terminal/orderentry/OrderAuxPanels.h"
+#include "terminal/orderentry/OrderPositionPanel.h"
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
@@ -106,6 +109,8 @@ wxBEGIN_EVENT_TABLE(OrderInsertPanel, COrderInsertOperations)
     EVT_BUTTON(ID_CMD_FAKFOK, OrderInsertPanel::OnFakFokOrder)
     EVT_CHECKBOX(ID_CHECK_FIVE_PRICE, OrderInsertPanel::OnFivePriceListCheck)
     EVT_CHECKBOX(ID_CHECK_TOP_MOST, OrderInsertPanel::OnTopMostCheck)
+    EVT_CHECKBOX(ID_CHECK_STOP_PL, OrderInsertPanel::OnStopPLCheck)
+    EVT_CHECKBOX(ID_CHECK_DYNAMIC_STOP, OrderInsertPanel::OnDynamicStopLossCheck)
     EVT_COMMAND(wxID_ANY, wxEVT_KEY_CARRIER, OrderInsertPanel::OnFrameKeyDown)
     EVT_COMMAND(wxID_ANY, wxEVT_PANEL_SHORTCUT, OrderInsertPanel::OnFocusDefault)
     EVT_COMMAND(wxID_ANY, wxEVT_CFG_CHANGED, OrderInsertPanel::OnFrameConfigChanged)
@@ -137,6 +142,7 @@ OrderInsertPanel::OrderInsertPanel(wxWindow* parent, const wxString& name)
     m_timer.Start(1000);
     m_refreshRealMsg = 1;
     g_panel.Set(this);
+    BindSpecialOrders();
     ReloadText();
     LoadAccountsAndContracts();
     ApplyFivePriceCheck();
@@ -228,6 +234,65 @@ void OrderInsertPanel::OnTopMostCheck(wxCommandEvent& event)
     top->SetWindowStyleFlag(style);
 }
 
+bool OrderInsertPanel::StopPLDefaults(double& loss, double& profit, double& reverse)
+{
+    loss = profit = reverse = 0;
+    const VarietyInfoItem* item = FindVarietyItem(GetInstrumentID());
+    if (!item) return false;
+    auto number = [](const char* text, size_t n) { return std::atof(std::string(text, strnlen(text, n)).c_str()); };
+    loss = number(item->loss, sizeof item->loss) * m_priceTick;
+    profit = number(item->profit, sizeof item->profit) * m_priceTick;
+    reverse = number(item->reverse, sizeof item->reverse) * m_priceTick;
+    return true;
+}
+
+void OrderInsertPanel::OnStopPLCheck(wxCommandEvent& event)
+{
+    const bool attach = event.GetInt() != 0;
+    COrderPositionPanel* pos = PositionPanel();
+    double loss = 0, profit = 0, reverse = 0;
+    const bool item = attach && StopPLDefaults(loss, profit, reverse);
+    if (auto* dynamic = static_cast<wxCheckBox*>(FindWindow(ID_CHECK_DYNAMIC_STOP))) {
+        dynamic->Show(attach);
+        dynamic->SetValue(false);
+    }
+    if (pos) {
+        if (auto* server = static_cast<wxCheckBox*>(pos->FindWindow(ID_POS_RUN_IN_SERVER))) {
+            server->Show();
+            server->SetValue(false);
+        }
+        if (item) {
+            pos->SetStopLoss(true, loss);
+            pos->SetTakeProfit(true, profit);
+            pos->SetReverseOffset(reverse);
+        } else {
+            double shownLoss = 0, shownProfit = 0;
+            pos->GetStopLoss(shownLoss);
+            pos->GetTakeProfit(shownProfit);
+            pos->SetStopLoss(attach, shownLoss);
+            pos->SetTakeProfit(attach, shownProfit);
+        }
+    }
+    for (int& id : m_focusList)
+        if (id == (attach ? ID_CMD_SEND : ID_CMD_PROFIT)) id = attach ? ID_CMD_PROFIT : ID_CMD_SEND;
+    if (CommandPanel()) CommandPanel()->SetStopPLMode(attach);
+    if (InputPanel()) {
+        if (attach) InputPanel()->EnableItemsByMode(3);
+        else
+            for (int id = ID_OIP_CONTRACT; id <= ID_OIP_SWAP; ++id)
+                if (wxWindow* w = InputPanel()->FindWindow(id)) w->Enable(true);
+    }
+}
+
+void OrderInsertPanel::OnDynamicStopLossCheck(wxCommandEvent& event)
+{
+    COrderPositionPanel* pos = PositionPanel();
+    auto* server = pos ? static_cast<wxCheckBox*>(pos->FindWindow(ID_POS_RUN_IN_SERVER)) : nullptr;
+    if (!server) return;
+    server->Show(event.GetInt() == 0);
+    server->SetValue(false);
+}
+
 void OrderInsertPanel::LoadAccountsAndContracts()
 {
     IPlatformSingleSvr* svr = OrderEntrySvr();
@@ -252,6 +317,10 @@ void OrderInsertPanel::ReloadText()
     for (const auto& c : kChecks)
         if (wxWindow* w = FindWindow(c.first)) w->SetLabel(WxTxt(c.second));
     if (InputPanel()) InputPanel()->ReloadText();
+    if (BatchPanel()) BatchPanel()->ReloadText();
+    if (ConditionPanel()) ConditionPanel()->ReloadText();
+    if (StopPanel()) StopPanel()->ReloadText();
+    if (PositionPanel()) PositionPanel()->ReloadText();
     if (CommandPanel()) CommandPanel()->ReloadText();
 }
 
@@ -358,10 +427,11 @@ void OrderInsertPanel::RefreshLimits()
     if (IsInvalidDouble(quote.UpperLimitPrice) || IsInvalidDouble(quote.LowerLimitPrice)) return;
     m_upperLimit = quote.UpperLimitPrice;
     m_lowerLimit = quote.LowerLimitPrice;
-    if (InputPanel()) {
-        InputPanel()->m_upperLimit = m_upperLimit;
-        InputPanel()->m_lowerLimit = m_lowerLimit;
-    }
+    for (CBaseInputPanel* p : {(CBaseInputPanel*)InputPanel(), (CBaseInputPanel*)ConditionPanel(), (CBaseInputPanel*)StopPanel(), (CBaseInputPanel*)PositionPanel()})
+        if (p) {
+            p->m_upperLimit = m_upperLimit;
+            p->m_lowerLimit = m_lowerLimit;
+        }
 }
 
 void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
@@ -379,6 +449,8 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
         contract = lower;
         WriteContract(this, contract);
     }
+    m_refreshRealMsg = 1;
+    if (IsAutoOpenClose()) ChooseAutoOpenClose();
     PlatformStru_InstrumentInfo info;
     if (svr->GetInstrumentInfo(contract, info) != 0) return;
     {
@@ -400,6 +472,9 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
     }
     m_priceTick = IsInvalidDouble(info.PriceTick) ? 0 : info.PriceTick;
     if (InputPanel()) InputPanel()->m_priceTick = m_priceTick;
+    if (ConditionPanel()) ConditionPanel()->m_priceTick = m_priceTick;
+    if (StopPanel()) StopPanel()->m_priceTick = m_priceTick;
+    if (PositionPanel()) PositionPanel()->m_priceTick = m_priceTick;
     RefreshLimits();
     PlatformStru_DepthMarketData quote;
     // Without a quote yet the price comes with the first one (the timer).
@@ -416,6 +491,15 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
     SetVolume(GetDefaultOrderVolume(multiplier, contract, this, base));
     if (FivePriceList()) FivePriceList()->m_priceTick = m_priceTick;
     FeedFivePriceList(true);
+    // With stop-loss/take-profit attached the contract's offsets come with it, checks kept.
+    auto* stopPL = static_cast<wxCheckBox*>(FindWindow(ID_CHECK_STOP_PL));
+    if (stopPL && stopPL->GetValue() && PositionPanel()) {
+        double loss = 0, profit = 0, reverse = 0, shown = 0;
+        StopPLDefaults(loss, profit, reverse);
+        PositionPanel()->SetStopLoss(PositionPanel()->GetStopLoss(shown), loss);
+        PositionPanel()->SetTakeProfit(PositionPanel()->GetTakeProfit(shown), profit);
+        PositionPanel()->SetReverseOffset(reverse);
+    }
     if (notifyMain) {
         if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
             int32_t id = 0;
@@ -458,7 +542,12 @@ void OrderInsertPanel::OnLaterButton(wxCommandEvent&) {}
 
 void OrderInsertPanel::OnAutoOpenCloseToggle(wxCommandEvent& event)
 {
-    if (event.GetInt() != 1 || !InputPanel()) return;
+    if (event.GetInt() == 1) ChooseAutoOpenClose();
+}
+
+void OrderInsertPanel::ChooseAutoOpenClose()
+{
+    if (!InputPanel()) return;
     int total = 0, today = 0;
     GetCanCloseVolumes(GetInstrumentID(), IsBuy() ? 0 : 1, GetHedge(), total, GetAccount(), today);
     SetOpenClose(today >= 1 ? 1 : total >= 1 ? 2 : 0);
@@ -630,7 +719,23 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
     copy.SetId(id);
     copy.Skip(false);
     InputPanel()->ProcessKeyDown(copy);
-    if (copy.GetSkipped()) event.Skip();
+    if (!copy.GetSkipped()) return;
+    // Then the condition panel's trigger keys.
+    if (ConditionPanel()) {
+        wxKeyEvent cond(*key);
+        cond.SetId(id);
+        cond.Skip(false);
+        ConditionPanel()->ProcessKeyDown(cond);
+        if (!cond.GetSkipped()) return;
+    }
+    if (PositionPanel()) {
+        wxKeyEvent pos(*key);
+        pos.SetId(id);
+        pos.Skip(false);
+        PositionPanel()->ProcessKeyDown(pos);
+        if (!pos.GetSkipped()) return;
+    }
+    event.Skip();
 }
 
 void OrderInsertPanel::OnFocusDefault(wxCommandEvent&)

@@ -49,12 +49,18 @@ private:
     void OnLaterButton(wxCommandEvent& event);
     void OnFivePriceListCheck(wxCommandEvent& event);
     void OnTopMostCheck(wxCommandEvent& event);
+    void OnStopPLCheck(wxCommandEvent& event);
+    void OnDynamicStopLossCheck(wxCommandEvent& event);
+    // The contract's stop-loss, take-profit and close offsets in ticks; false without an item.
+    bool StopPLDefaults(double& loss, double& profit, double& reverse);
     void OnFrameKeyDown(wxCommandEvent& event);
     void OnFocusDefault(wxCommandEvent& event);
     void OnFrameConfigChanged(wxCommandEvent& event);
     void OnSelectOrderMode(wxCommandEvent& event);
     void OnGridInstrumentChanged(wxCommandEvent& event);
     void OnAutoOpenCloseToggle(wxCommandEvent& event);
+    // Close today, close or open by the closable volumes opposite to the order.
+    void ChooseAutoOpenClose();
     void OnRelayout(wxCommandEvent& event);
     void OnReloadText(wxCommandEvent& event);
     void OnShareDataStub(wxCommandEvent& event);
@@ -68,11 +74,37 @@ private:
     void ApplyContract(const std::string& contract, bool notifyMain);
     void RefreshLimits();
 
+    // The special order buttons and their shared checks, prompts and notices.
+    void BindSpecialOrders();
+    void OnConditionOrder(wxCommandEvent& event);
+    void OnProfitLossOrder(wxCommandEvent& event);
+    void OnStopOrder(wxCommandEvent& event);
+    void OnParkedOrder(wxCommandEvent& event);
+    void OnBatchOrder(wxCommandEvent& event);
+    bool SpecialContractAndVolume();
+    bool SpecialTickCheck(double price, const char* textKey);
+    bool SpecialRiskPrompts(double price);
+    void SpecialSendFailed(const PlatformStru_InputOrder& order, int code);
+    void SpecialMarketReset();
+    bool SpecialConfirm(const char* captionKey, const std::string& description, bool marketWarning,
+                        const char* logFormat);
+    int SendSpecialOrder(PlatformStru_InputOrder& order);
+    // True (with the message) for a market order built as a limit without a price.
+    bool MarketWithoutLimitPrice(const PlatformStru_InputOrder& order);
+    // The parked-order mode the user chose; -2 when declined.
+    int AskParkedMode(bool market);
+
     wxTimer m_timer;
     uint8_t m_refreshRealMsg = 1;
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// The contingent condition of a server-side condition by price source (1 last, 2 bid, 3 ask) and
+// comparison (1 <=, 2 >=, 3 <, 4 >); 0 for other values.
+char ConditionCharacter(int priceSource, int compareOp);
+// Whether the reference price already meets the comparison with the trigger.
+bool ConditionHolds(int compareOp, double reference, double trigger);
 
 // The module factory entry of 8101.
 OrderInsertPanel* CreateOrderInsertPanel(wxWindow* parent);

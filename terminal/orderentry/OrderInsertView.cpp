@@ -4,6 +4,8 @@
 #include <wx/checkbox.h>
 
 #include "terminal/orderentry/FivePriceList.h"
+#include "terminal/orderentry/OrderAuxPanels.h"
+#include "terminal/orderentry/OrderPositionPanel.h"
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
@@ -66,6 +68,14 @@ COrderInsertView::COrderInsertView(wxWindow* parent, const wxString& name)
     m_layoutWindows[kEntryRealMsg] = m_realMsgPanel;
     m_inputPanel = new COrderInputPanel(this, "panel");
     m_layoutWindows[kEntryInputPanel] = m_inputPanel;
+    m_batchPanel = new COrderBatchPanel(this, "panel");
+    m_layoutWindows[kEntryBatch] = m_batchPanel;
+    m_conditionPanel = new COrderConditionPanel(this, "panel");
+    m_layoutWindows[kEntryCondition] = m_conditionPanel;
+    m_stopPanel = new COrderStopPanel(this, "panel");
+    m_layoutWindows[kEntryStop] = m_stopPanel;
+    m_positionPanel = new COrderPositionPanel(this, "panel");
+    m_layoutWindows[kEntryStopPL] = m_positionPanel;
     m_fakFokPanel = new COrderFAKFOKPanel(this, "panel");
     m_layoutWindows[kEntryFakFok] = m_fakFokPanel;
     SetScrollRate(10, 10);
@@ -92,6 +102,7 @@ void COrderInsertView::LayoutForMode(int, int mode)
     if (m_inputPanel)
         for (int id = ID_OIP_CONTRACT; id <= ID_OIP_SWAP; ++id)
             if (wxWindow* w = m_inputPanel->FindWindow(id)) w->Enable(true);
+    if (m_positionPanel) m_positionPanel->ClearInput();
     const bool typeOne = IsPlatformTypeOne();
     int table = kOtherPlatformTable;
     if (typeOne) {
@@ -127,6 +138,9 @@ void COrderInsertView::LayoutForMode(int, int mode)
     if (typeOne && mode == 5 && m_fakFokPanel)
         m_focusList.insert(m_focusList.end(), m_fakFokPanel->FocusList().begin(), m_fakFokPanel->FocusList().end());
     if (m_commandPanel) m_commandPanel->GetButtonList(m_focusList);
+    // Batches priced by the last or the opposite price do not read the price field.
+    if (typeOne && mode == 1 && m_batchPanel && m_inputPanel && m_batchPanel->GetPriceSource() != 0)
+        if (wxWindow* price = m_inputPanel->FindWindow(ID_OIP_PRICE)) price->Enable(false);
 }
 
 COrderInputPanel* COrderInsertView::ActivePanel() const { return IsPlatformTypeOne() ? m_inputPanel : nullptr; }

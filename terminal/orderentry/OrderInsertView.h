@@ -10,6 +10,10 @@
 class COrderInputPanel;
 class COrderInsertCommandPanel;
 class COrderFAKFOKPanel;
+class COrderBatchPanel;
+class COrderConditionPanel;
+class COrderStopPanel;
+class COrderPositionPanel;
 class CStaticFivePriceList;
 class COrderRealMsgPanel;
 class wxCheckBox;
@@ -65,6 +69,10 @@ public:
     COrderInputPanel* InputPanel() const { return m_inputPanel; }
     COrderInsertCommandPanel* CommandPanel() const { return m_commandPanel; }
     COrderFAKFOKPanel* FakFokPanel() const { return m_fakFokPanel; }
+    COrderBatchPanel* BatchPanel() const { return m_batchPanel; }
+    COrderConditionPanel* ConditionPanel() const { return m_conditionPanel; }
+    COrderStopPanel* StopPanel() const { return m_stopPanel; }
+    COrderPositionPanel* PositionPanel() const { return m_positionPanel; }
     CStaticFivePriceList* FivePriceList() const { return m_fivePriceList; }
     COrderRealMsgPanel* RealMsgPanel() const { return m_realMsgPanel; }
 
@@ -78,6 +86,10 @@ protected:
     COrderInputPanel* m_inputPanel = nullptr;
     COrderInsertCommandPanel* m_commandPanel = nullptr;
     COrderFAKFOKPanel* m_fakFokPanel = nullptr;
+    COrderBatchPanel* m_batchPanel = nullptr;
+    COrderConditionPanel* m_conditionPanel = nullptr;
+    COrderStopPanel* m_stopPanel = nullptr;
+    COrderPositionPanel* m_positionPanel = nullptr;
     CStaticFivePriceList* m_fivePriceList = nullptr;
     COrderRealMsgPanel* m_realMsgPanel = nullptr;
     wxWindow* m_layoutWindows[15] = {};

@@ -125,3 +125,5 @@ void SetOrderEntrySvrOverride(IPlatformSingleSvr* svr);
 // How an ordinary item goes out: InsertOrderByAccount unless a test put another sender in.
 using OrderSender = std::function<int(PlatformStru_InputOrder&)>;
 void SetOrderSender(OrderSender sender);
+// One input order through the sender (or to its account's service); the send's code.
+int SendInputOrder(PlatformStru_InputOrder& order);

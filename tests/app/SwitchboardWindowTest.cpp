@@ -208,3 +208,35 @@ TEST(MainFrameSwitchboard, OrderModesAndOptionColoursReachTheirWindows) {
     SetModuleCreator(GID_ORDER_INSERT_PANEL, entrySaved);
     SetModuleCreator(GID_OPTION_TPRICE, boardSaved);
 }
+
+TEST(MainFrameSwitchboard, LocalOrderNoticesReachOnlyTheirOwnPage) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    MainFrame* frame = new MainFrame;
+    ASSERT_TRUE(frame->Initialize(wxSize(800, 600), "frame"));
+    // A recording window under each page id, found before any page of the layout.
+    const std::pair<int, wxEventType> pages[] = {{GID_QUERY_ORDER_BATCH, wxEVT_BATCH_ORDER_ADDED},
+                                                 {GID_QUERY_ORDER_CONDITION, wxEVT_CONDITION_ORDER_ADDED},
+                                                 {GID_QUERY_ORDER_POSITION, wxEVT_PL_ORDER_ADDED},
+                                                 {GID_QUERY_ORDER_PARKED, wxEVT_PARKED_ORDER_ADDED}};
+    std::map<int, std::vector<std::pair<wxEventType, long>>> heard;
+    for (const auto& page : pages) {
+        if (wxWindow* existing = frame->FindWindow(page.first)) existing->SetId(wxID_ANY);
+        wxPanel* recorder = new wxPanel(frame, page.first);
+        for (const auto& type : pages)
+            recorder->Bind(wxEventTypeTag<wxCommandEvent>(type.second), [&heard, id = page.first](wxCommandEvent& e) {
+                heard[id].push_back({e.GetEventType(), e.GetExtraLong()});
+            });
+    }
+    for (const auto& page : pages) {
+        wxCommandEvent notice(page.second, 8101);
+        notice.SetExtraLong(page.first == GID_QUERY_ORDER_BATCH ? 42 : 0);
+        frame->ProcessWindowEvent(notice);
+    }
+    for (const auto& page : pages) {
+        ASSERT_EQ(1u, heard[page.first].size()) << page.first;
+        EXPECT_EQ(page.second, heard[page.first][0].first) << page.first;
+    }
+    EXPECT_EQ(42, heard[GID_QUERY_ORDER_BATCH][0].second);
+    frame->Destroy();
+    wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 3000);
+}

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#include <wx/checkbox.h>
+
+#include "terminal/config/CfgMgr.h"
+#include "terminal/orderentry/OrderInsertPanel.h"
+
 namespace ordertest {
 
 FakeOrderService::FakeOrderService() : CServiceProxy("880001", 0, 1, 0)
@@ -50,6 +55,7 @@ int FakeOrderService::GetInstrumentInfo(const std::string& id, PlatformStru_Inst
     std::strncpy(out.ExchangeID, it->second.c_str(), sizeof out.ExchangeID - 1);
     out.PriceTick = 1;
     out.VolumeMultiple = 10;
+    out.ProductClass = GetProductClassType(id);
     return 0;
 }
 
@@ -92,6 +98,28 @@ PlatformStru_DepthMarketData Quote(const std::string& id, double last, double up
     q.AskPrice1 = last + 1;
     q.Volume = volume;
     return q;
+}
+
+void PrepareOrderSettings(FakeOrderService& svc, const std::map<std::string, std::string>& others)
+{
+    CfgMgr::GetInstance()->Load();
+    OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+    o->VolumeLimit.value = 0;
+    o->DifferPrice.value = 0;
+    o->bOrderConfirm.value = false;
+    svc.exchanges = others;
+    svc.exchanges["rb2510"] = "SHFE";
+    svc.quotes["rb2510"] = Quote("rb2510", 3500, 3600, 3400);
+}
+
+wxCheckBox* AttachStopPL(OrderInsertPanel* panel)
+{
+    auto* check = static_cast<wxCheckBox*>(panel->FindWindow(ID_CHECK_STOP_PL));
+    check->SetValue(true);
+    wxCommandEvent attach(wxEVT_CHECKBOX, ID_CHECK_STOP_PL);
+    attach.SetInt(1);
+    panel->GetEventHandler()->ProcessEvent(attach);
+    return check;
 }
 
 } // namespace ordertest

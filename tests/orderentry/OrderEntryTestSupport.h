@@ -12,6 +12,9 @@
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/trading/ServiceProxy.h"
 
+class OrderInsertPanel;
+class wxCheckBox;
+
 namespace ordertest {
 
 struct PositionRow {
@@ -90,6 +93,12 @@ public:
     // (contract, action) of each quote subscription change.
     std::vector<std::pair<std::string, int>> subscriptions;
     void SetSubscribeStatus(const std::string& id, int, int action) override { subscriptions.push_back({id, action}); }
+    std::vector<CThostFtdcParkedOrderField> parkedSent;
+    int ReqParkedOrderInsert(CThostFtdcParkedOrderField& order, int) override
+    {
+        parkedSent.push_back(order);
+        return 0;
+    }
     std::map<std::string, char> productClasses;
     char GetProductClassType(const std::string& id) override
     {
@@ -97,6 +106,13 @@ public:
         return it == productClasses.end() ? '1' : it->second;
     }
 };
+
+// Loads the settings with the risk prompts and the confirmation off, and gives the service
+// rb2510 (SHFE, quoted at 3500 within 3400-3600) and the other contracts with their exchanges.
+void PrepareOrderSettings(FakeOrderService& svc, const std::map<std::string, std::string>& others);
+
+// Ticks the stop-loss/take-profit check of the panel as a click does; the check.
+wxCheckBox* AttachStopPL(OrderInsertPanel* panel);
 
 // A quote with the last price, limits and volume; other prices unset.
 PlatformStru_DepthMarketData Quote(const std::string& id, double last, double upper, double lower, int volume = 10);

@@ -80,15 +80,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(wxtest::HaveDisplay());
-        ASSERT_EQ(1, CfgMgr::GetInstance()->Load());
+        PrepareOrderSettings(svc, {{"SR509", "CZCE"}});
+        ASSERT_TRUE(CfgMgr::GetInstance()->IsLoaded());
         OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
-        o->VolumeLimit.value = 0;
-        o->DifferPrice.value = 0;
-        o->bOrderConfirm.value = false;
         o->ActionAfterOrder.value = 1;
         o->bBuy5Sell5.value = true;
-        svc.exchanges = {{"rb2510", "SHFE"}, {"SR509", "CZCE"}};
-        svc.quotes["rb2510"] = Quote("rb2510", 3500, 3600, 3400);
         SetTradeInfoDlg(&info);
         SetModalBoxHook([this](const wxString& text, const wxString&, long) {
             questions.push_back(std::string(text.utf8_str()));

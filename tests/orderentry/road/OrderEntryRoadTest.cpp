@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -11,6 +14,10 @@
 #include <wx/image.h>
 #include <wx/uiaction.h>
 
+#include <sys/stat.h>
+
+#include "terminal/config/ProgramPaths.h"
+#include "terminal/localorder/LocalOrderService.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
@@ -70,6 +77,42 @@ void CloseInfoPopups() {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
+// Replaces the text of the panel's contract field (pop-ups closed first).
+void TypeContract(const wxRect& panel, const std::string& contract)
+{
+    CloseInfoPopups();
+    xdrive::Click(wxPoint(panel.x + 100, panel.y + 13));
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type(contract);
+}
+
+// A double click on rb2510's bid in the quotation window, confirmed with y in the dialog it
+// opens (screenshot of the dialog under the name); false when no dialog came.
+bool DoubleClickBidAndConfirm(const wxRect& main, const std::string& shot, bool control = false)
+{
+    const wxPoint bid(main.x + 185, main.y + 104);
+    xdrive::MoveTo(bid + wxPoint(0, 100));
+    xdrive::MoveTo(bid);
+    wxUIActionSimulator sim;
+    if (control) {
+        sim.KeyDown(WXK_CONTROL);
+        std::this_thread::sleep_for(100ms);
+    }
+    sim.MouseDblClick();
+    if (control) {
+        std::this_thread::sleep_for(100ms);
+        sim.KeyUp(WXK_CONTROL);
+    }
+    if (xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) return false;
+    unsigned long dlg = 0;
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlg), 300ms, 5s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kConfirmOrderTitle), shot);
+    xdrive::Focus(dlg);
+    xdrive::Type("y");
+    return true;
+}
+
 TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     ProgramRun run;
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
@@ -94,16 +137,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
 
     // A double click on rb2510's bid price in the quotation window: a sell at the bid that closes
     // the account's long position of 5, confirmed in the dialog.
-    unsigned long quickDialog = 0;
-    const wxPoint bid(main.x + 185, main.y + 104);
-    xdrive::MoveTo(bid + wxPoint(0, 100));
-    xdrive::MoveTo(bid);
-    wxUIActionSimulator().MouseDblClick();
-    ASSERT_FALSE(xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &quickDialog), 300ms, 5s);
-    xdrive::Screenshot(xdrive::FindWindowRect(kConfirmOrderTitle), "OrderEntryRoad_QuickOrderConfirm");
-    xdrive::Focus(quickDialog);
-    xdrive::Type("y");
+    ASSERT_TRUE(DoubleClickBidAndConfirm(main, "OrderEntryRoad_QuickOrderConfirm")) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; },
                                   20s))
         << run.Read("front.err");
@@ -160,11 +194,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     xdrive::Screenshot(main, "OrderEntryRoad_OrderListed");
 
     // The market button on a DCE contract: an any-price order that the front takes.
-    CloseInfoPopups();
-    xdrive::Click(wxPoint(panel.x + 100, panel.y + 13));
-    xdrive::Key(WXK_END);
-    for (int i = 0; i < 6; ++i) xdrive::Key(WXK_BACK);
-    xdrive::Type("m2509");
+    TypeContract(panel, "m2509");
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(main, "OrderEntryRoad_MarketBefore");
     xdrive::Click(wxPoint(panel.x + 152, panel.y + 156));
@@ -178,6 +208,338 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     const std::string market = run.Read("front.err").substr(run.Read("front.err").find("of m2509 entered"));
     EXPECT_NE(std::string::npos, market.substr(0, market.find('\n')).find("price 0.0000")) << market;
 
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+// The prices of the front's entered orders of the contract, in order.
+std::vector<double> EnteredPrices(const std::string& log, const std::string& contract)
+{
+    std::vector<double> prices;
+    const std::string key = "of " + contract + " entered";
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+        const size_t p = log.find("price ", at);
+        if (p != std::string::npos) prices.push_back(std::atof(log.c_str() + p + 6));
+    }
+    return prices;
+}
+
+// The program in a large window against a front whose book stands still (the clicked levels
+// are the ones the orders carry), with the given edits of syscfg.xml; the main window's X id.
+unsigned long StartOnStillBook(ProgramRun& run, const std::vector<std::pair<std::string, std::string>>& edits)
+{
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
+    for (const auto& e : edits) run.Edit("syscfg.xml", e.first, e.second);
+    if (!run.StartFront({"--quote-rate", "0"}) || !run.StartTerminal()) return 0;
+    return LogInToMainWindow(run);
+}
+
+// The main window, its lower right quarter and the input panel in it (the buy colour).
+struct EntryWindow {
+    wxRect main, lowerRight, panel;
+};
+bool FindEntry(EntryWindow& w)
+{
+    w.main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(w.main, 300ms, 10s);
+    w.lowerRight = wxRect(w.main.x + w.main.width / 2, w.main.y + w.main.height / 2, w.main.width / 2, w.main.height / 2);
+    return xdrive::WaitUntil([&] { return !(w.panel = BuyColourRect(w.lowerRight)).IsEmpty(); }, 20s);
+}
+
+// StartOnStillBook, then the entry window found; the main window's X id, 0 when a step failed.
+unsigned long StartAtEntry(ProgramRun& run, EntryWindow& entry)
+{
+    const unsigned long window = StartOnStillBook(run, {});
+    return window && FindEntry(entry) ? window : 0;
+}
+
+// Presses the send button under the panel and answers the confirm dialog with y.
+bool SendFromPanel(const wxRect& panel)
+{
+    CloseInfoPopups();
+    xdrive::Click(wxPoint(panel.x + 42, panel.y + 145));
+    if (xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) return false;
+    unsigned long dlg = 0;
+    xdrive::FindWindowRect(kConfirmOrderTitle, &dlg);
+    xdrive::Focus(dlg);
+    xdrive::Type("y");
+    return xdrive::WaitUntil([] { return xdrive::FindWindowRect(kConfirmOrderTitle).IsEmpty(); }, 10s);
+}
+
+} // namespace
+
+TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) {
+    ProgramRun run;
+    EntryWindow entry;
+    const unsigned long window = StartAtEntry(run, entry);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = entry.main, lowerRight = entry.lowerRight;
+    wxRect panel = entry.panel;
+
+    // rb2510 typed into the contract field: the list beside the panel shows its book.
+    TypeContract(panel, "rb2510");
+    // The demo starts with the list hidden: its check shows it and moves the sash beside the
+    // order entry, then the list shows the book and the live lines their funds.
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(main, "OrderEntryRoad_FivePriceListHidden");
+    const wxRect hiddenPanel = panel;
+    xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
+    ASSERT_TRUE(xdrive::WaitUntil([&] {
+        const wxRect moved = BuyColourRect(lowerRight);
+        if (moved.IsEmpty() || moved.x == hiddenPanel.x) return false;
+        panel = moved;
+        return true;
+    }, 10s)) << hiddenPanel.x;
+    const wxRect list(panel.x - 163, panel.y, 160, 230);
+    const wxRect shot(list.x - 4, list.y - 4, panel.x + panel.width - list.x + 8, 262);
+    // Live lines follow the one-second tick once the rates have come.
+    std::this_thread::sleep_for(3s);
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "OrderEntryRoad_FivePriceListShown");
+    xdrive::Screenshot(shot, "OrderEntryRoad_FivePriceListAndLiveInformation");
+    const wxImage shown = xdrive::GrabScreen(list);
+    EXPECT_GT(DarkRows(shown), 100) << "the book's rows";
+    const wxImage live = xdrive::GrabScreen(wxRect(panel.x, panel.y + 170, panel.width, 64));
+    EXPECT_GT(DarkRows(live), 20) << "funds, openable and closable lines";
+
+    // A click on the second bid, then on the first: each becomes a buy limit at that price.
+    xdrive::Click(wxPoint(list.x + 50, list.y + 152));
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(shot, "OrderEntryRoad_SecondBidTaken");
+    ASSERT_TRUE(SendFromPanel(panel));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredPrices(run.Read("front.err"), "rb2510").size() == 1; }, 20s))
+        << run.Read("front.err");
+    CloseInfoPopups();
+    xdrive::Click(wxPoint(list.x + 50, list.y + 138));
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    ASSERT_TRUE(SendFromPanel(panel));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredPrices(run.Read("front.err"), "rb2510").size() == 2; }, 20s))
+        << run.Read("front.err");
+    const std::vector<double> prices = EnteredPrices(run.Read("front.err"), "rb2510");
+    EXPECT_LT(prices[0], prices[1]) << "second bid below the first";
+    EXPECT_EQ(prices[0], std::floor(prices[0])) << "on rb's tick of 1";
+    EXPECT_GT(prices[0], 1000);
+
+    // Hiding the list again moves the sash back.
+    CloseInfoPopups();
+    xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return BuyColourRect(lowerRight).x == hiddenPanel.x; }, 10s));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "OrderEntryRoad_FivePriceListHiddenAgain");
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+TEST(OrderEntryRoad, ControlReversesAQuickOrderAndTheSmallWindowFollowsTheList) {
+    ProgramRun run;
+    const unsigned long window = StartOnStillBook(run, {{"<bCtrlReverse>0</bCtrlReverse>", "<bCtrlReverse>1</bCtrlReverse>"}});
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+
+    // Control held over a double click on rb2510's bid: the sell it means turns into a buy,
+    // which closes the account's short position of 2.
+    ASSERT_TRUE(DoubleClickBidAndConfirm(main, "OrderEntryRoad_ControlReversedConfirm", true)) << xdrive::MappedTitles();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; },
+                                  20s))
+        << run.Read("front.err");
+    const std::string log = run.Read("front.err");
+    const std::string line = log.substr(log.find("of rb2510 entered"));
+    EXPECT_NE(std::string::npos, line.substr(0, line.find('\n')).find("direction 0 offset 1")) << line;
+    EXPECT_NE(std::string::npos, line.substr(0, line.find('\n')).find("volume 2")) << line;
+
+    // The small window: the order entry floats; showing the list widens it, hiding it again
+    // leaves the panel's 165 pixels and 30 more.
+    CloseInfoPopups();
+    xdrive::Click(wxPoint(main.x + 40, main.y + 49));
+    const std::string caption = "\xE4\xB8\x8B\xE5\x8D\x95\xE6\x9D\xBF";  // 下单板
+    wxRect small = xdrive::WaitForWindow(caption, 10s);
+    ASSERT_FALSE(small.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(small, 300ms, 5s);
+    wxRect panel;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(xdrive::FindWindowRect(caption))).IsEmpty(); }, 10s));
+    xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindow");
+    xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(caption).width > 300; }, 10s))
+        << xdrive::FindWindowRect(caption).width;
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
+    xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindowWithList");
+    panel = BuyColourRect(xdrive::FindWindowRect(caption));
+    xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(caption).width == 195; }, 10s))
+        << xdrive::FindWindowRect(caption).width;
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
+    xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindowWithoutList");
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+const std::string kParkedTitle = "\xE9\xA2\x84\xE5\x9F\x8B\xE5\x8D\x95";        // 预埋单
+const std::string kBatchTitle = "\xE6\x89\xB9\xE9\x87\x8F\xE4\xB8\x8B\xE5\x8D\x95";  // 批量下单
+// 还有未触发的本地单，确定要退出交易终端吗？
+const std::string kHasLocalText =
+    "\xE8\xBF\x98\xE6\x9C\x89\xE6\x9C\xAA\xE8\xA7\xA6\xE5\x8F\x91\xE7\x9A\x84\xE6\x9C\xAC\xE5\x9C\xB0\xE5\x8D\x95\xEF"
+    "\xBC\x8C\xE7\xA1\xAE\xE5\xAE\x9A\xE8\xA6\x81\xE9\x80\x80\xE5\x87\xBA\xE4\xBA\xA4\xE6\x98\x93\xE7\xBB\x88\xE7\xAB"
+    "\xAF\xE5\x90\x97\xEF\xBC\x9F";
+
+// Replaces the text of the field under the point.
+void TypeInto(const wxPoint& at, const std::string& text)
+{
+    xdrive::Click(at);
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type(text);
+}
+
+// The trading day the front announces.
+std::string FrontDay(const ProgramRun& run)
+{
+    const std::string err = run.Read("front.err");
+    const size_t at = err.find("trading day ");
+    return at == std::string::npos ? std::string() : err.substr(at + 12, 8);
+}
+
+} // namespace
+
+TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
+    ProgramRun run;
+    EntryWindow entry;
+    const unsigned long window = StartAtEntry(run, entry);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = entry.main, lowerRight = entry.lowerRight;
+    wxRect panel = entry.panel;
+    const int enteredBefore = (int)EnteredPrices(run.Read("front.err"), "rb2510").size();
+
+    // A parked order kept on the terminal and sent by hand: the mode question's first choice.
+    TypeContract(panel, "rb2510");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
+    CloseInfoPopups();
+    xdrive::Click(wxPoint(panel.x + 107, panel.y + 156));
+    unsigned long parked = 0;
+    ASSERT_FALSE(xdrive::WaitForWindow(kParkedTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kParkedTitle, &parked), 300ms, 5s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kParkedTitle), "OrderEntryRoad_ParkedModeQuestion");
+    xdrive::Focus(parked);
+    xdrive::Type("y");
+    ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kParkedTitle).IsEmpty(); }, 10s));
+
+    // A conditional order far from the market: last price <= 3000 (the book stands at 3140).
+    xdrive::Click(wxPoint(main.x + 243, main.y + 49));
+    xdrive::WaitScreenStable(main, 300ms, 5s);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 10s));
+    TypeInto(wxPoint(panel.x + 120, panel.y + 157), "3000");
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(wxRect(panel.x - 4, panel.y - 4, panel.width + 8, 270), "OrderEntryRoad_ConditionMode");
+    xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
+
+    // Both are in the user's day file at once, private to the user.
+    const std::string day = FrontDay(run);
+    ASSERT_EQ(8u, day.size()) << run.Read("front.err");
+    const std::string file = "userdata/880001_" + day + ".Dat";
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            qm::ScopedProgramDir dir(run.Dir());
+            CLocalOrderService engine;
+            engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
+            CCritSecGuard guard(engine.GetMutex());
+            engine.LoadDataFile();
+            return engine.ParkedOrders().size() == 1 && engine.ConditionOrders().size() == 1;
+        },
+        15s))
+        << run.ReadAll("");
+    struct stat st;
+    ASSERT_EQ(0, stat((run.Dir() + "/" + file).c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+    {
+        qm::ScopedProgramDir dir(run.Dir());
+        CLocalOrderService engine;
+        engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
+        CCritSecGuard guard(engine.GetMutex());
+        engine.LoadDataFile();
+        const LocalParkedOrder& p = engine.ParkedOrders().begin()->second;
+        EXPECT_EQ(0, p.bAutoSend);
+        EXPECT_EQ(3000, p.req.LimitPrice);
+        const LocalConditionOrder& c = engine.ConditionOrders().begin()->second;
+        EXPECT_EQ(1, c.nStatus);
+        EXPECT_EQ(3000, c.fConditionPrice);
+    }
+    EXPECT_EQ(enteredBefore, (int)EnteredPrices(run.Read("front.err"), "rb2510").size());
+
+    // A batch of 3 lots by 1 a second: three orders at the front while the window's rows follow.
+    xdrive::Click(wxPoint(main.x + 183, main.y + 49));
+    xdrive::WaitScreenStable(main, 300ms, 5s);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 10s));
+    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3140");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 104), "3");
+    TypeInto(wxPoint(panel.x + 110, panel.y + 157), "1");
+    TypeInto(wxPoint(panel.x + 110, panel.y + 179), "1");
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(wxRect(panel.x - 4, panel.y - 4, panel.width + 8, 270), "OrderEntryRoad_BatchMode");
+    xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
+    ASSERT_FALSE(xdrive::WaitForWindow(kBatchTitle, 10s).IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return (int)EnteredPrices(run.Read("front.err"), "rb2510").size() >= enteredBefore + 3; }, 20s))
+        << run.Read("front.err");
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kBatchTitle), 300ms, 5s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kBatchTitle), "OrderEntryRoad_BatchWindow");
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(enteredBefore + 3, (int)EnteredPrices(run.Read("front.err"), "rb2510").size());
+
+    // Closing asks the question of working local orders.
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Stderr().find(kHasLocalText) != std::string::npos; }, 20s))
+        << run.Stderr();
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+TEST(OrderEntryRoad, AnAutomaticCloseCancelsTheWorkingClosesFirst) {
+    ProgramRun run;
+    EntryWindow entry;
+    const unsigned long window = StartAtEntry(run, entry);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect panel = entry.panel, main = entry.main;
+    // Two closes of the long position, 1 lot each, resting at the upper limit: sell ('3') and
+    // close ('3') by the hot keys of the direction and open/close choices.
+    for (int i = 0; i < 2; ++i) {
+        TypeContract(panel, "rb2510");
+        xdrive::Key(WXK_RETURN);
+        xdrive::Type("3");
+        xdrive::Key(WXK_RETURN);
+        xdrive::Type("3");
+        TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3359");
+        TypeInto(wxPoint(panel.x + 100, panel.y + 104), "1");
+        ASSERT_TRUE(SendFromPanel(panel));
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "direction 1 offset 1 price 3359") == (size_t)i + 1; }, 20s))
+            << run.Read("front.err");
+    }
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "OrderEntryRoad_TwoRestingCloses");
+
+    // A double click on rb2510's bid closes the whole long position automatically: both working
+    // closes are cancelled at the front before the new close goes out. This terminal's session
+    // is the one its login recorded.
+    CloseInfoPopups();
+    ASSERT_TRUE(DoubleClickBidAndConfirm(main, "OrderEntryRoad_CancelThenSendConfirm")) << xdrive::MappedTitles();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), " cancelled") >= 2; }, 20s))
+        << run.Read("front.err");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "direction 1 offset 1") >= 3; }, 20s))
+        << run.Read("front.err");
+    const std::string log = run.Read("front.err");
+    const size_t secondCancel = log.find(" cancelled", log.find(" cancelled") + 1);
+    const size_t close = log.rfind("direction 1 offset 1");
+    EXPECT_LT(secondCancel, close) << log;
+    const std::string line = log.substr(close, log.find('\n', close) - close);
+    EXPECT_NE(std::string::npos, line.find("volume 5")) << line;
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "OrderEntryRoad_CancelThenSend");
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();

@@ -1,0 +1,42 @@
+// The question before a parked order is kept: locally and sent by hand, locally and sent
+// automatically, or on the server; a market order shows its warning above the choices.
+#pragma once
+#include <functional>
+#include <string>
+
+#include <wx/dialog.h>
+
+class wxRadioButton;
+class wxStaticText;
+
+enum {
+    ID_PARKED_MESSAGE = 1852,
+    ID_PARKED_LOCAL_HANDY = 1853,
+    ID_PARKED_LOCAL_AUTO = 1854,
+    ID_PARKED_SERVER = 1855,
+    ID_PARKED_YES = 5100,
+    ID_PARKED_NO = 5101,
+};
+
+class COrderParkedSelectDlg : public wxDialog {
+public:
+    COrderParkedSelectDlg(wxWindow* parent, bool showMessage);
+    // 0 local by hand, 1 local automatic, 2 server, -1 none.
+    int GetParkedMode() const;
+    std::string GetUserInputText() const;
+
+private:
+    void OnYes(wxCommandEvent& event);
+    void OnNo(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+
+    bool m_bShowMessage;
+    wxStaticText* m_pMessageText = nullptr;
+    wxRadioButton* m_modes[3] = {};
+};
+
+// Answers the parked-order question instead of the dialog (tests): given the market flag, the
+// mode, or -2 for No. Null restores the dialog.
+using ParkedModeHook = std::function<int(bool market)>;
+void SetParkedModeHook(ParkedModeHook hook);
+extern ParkedModeHook g_parkedModeHook;
