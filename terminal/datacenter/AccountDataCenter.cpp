@@ -7,6 +7,7 @@
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/ServiceProxy.h"
 
+#include "terminal/refdata/ProductInfoText.h"
 #include "terminal/refdata/PlatformDataMgr_Instruments.h"
 #include "terminal/refdata/PlatformDataMgr_Quots.h"
 #include "terminal/refdata/PlatformDataMgr_Rates.h"
@@ -271,6 +272,11 @@ void CAccountDataCenter::GetExchangeProductIDGroups(std::vector<ExchangeProductI
 }
 void CAccountDataCenter::GetExchangeProductInfoGroups(std::vector<ExchangeProductInfoGroup>& out) {
     QM_INSTRUMENTS.GetExchangeProductInfoGroups(out);
+}
+void CAccountDataCenter::GetProductInfoText(std::string& out) {
+    std::vector<ExchangeProductInfoGroup> groups;
+    QM_INSTRUMENTS.GetExchangeProductInfoGroups(groups);
+    out = BuildProductInfoText(groups);
 }
 bool CAccountDataCenter::GetProductInfoByInstrument(const std::string& id, PlatformStru_ProductInfo& out) {
     return QM_INSTRUMENTS.GetProductInfoByInstrument(id, out);

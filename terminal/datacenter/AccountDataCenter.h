@@ -78,6 +78,7 @@ public:
                                         const std::string& ExchangeID) override;
     void GetExchangeProductIDGroups(std::vector<ExchangeProductIDGroup>& out) override;
     void GetExchangeProductInfoGroups(std::vector<ExchangeProductInfoGroup>& out) override;
+    void GetProductInfoText(std::string& out) override;
     bool GetProductInfoByInstrument(const std::string& InstrumentID, PlatformStru_ProductInfo& out) override;
     bool GetProductInfo(const std::string& ProductID, PlatformStru_ProductInfo& out) override;
     int GetOptionUnderlyingProductIDs(const std::string& ExchangeID, std::vector<std::string>& out) override;

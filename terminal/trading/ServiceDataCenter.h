@@ -48,6 +48,8 @@ public:
                                                 const std::string& ExchangeID) { return 0; }
     virtual void GetExchangeProductIDGroups(std::vector<ExchangeProductIDGroup>& out) {}
     virtual void GetExchangeProductInfoGroups(std::vector<ExchangeProductInfoGroup>& out) {}
+    // One line per product of the groups (operation 130).
+    virtual void GetProductInfoText(std::string& out) { out.clear(); }
     virtual bool GetProductInfoByInstrument(const std::string& InstrumentID, PlatformStru_ProductInfo& out) { return false; }
     virtual bool GetProductInfo(const std::string& ProductID, PlatformStru_ProductInfo& out) { return false; }
     virtual int GetOptionUnderlyingProductIDs(const std::string& ExchangeID, std::vector<std::string>& out) { return 0; }

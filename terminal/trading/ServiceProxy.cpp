@@ -607,7 +607,7 @@ std::vector<std::string> CServiceProxy::GetCurrencyList(bool a, bool b) { return
 std::vector<std::string> CServiceProxy::GetCurrencyListByBank(const std::string& bank, bool a, bool b) {
     return DC().GetCurrencyListByBank(bank, a, b);
 }
-void CServiceProxy::GetProductInfoText(std::string& out) { out.clear(); }
+void CServiceProxy::GetProductInfoText(std::string& out) { DC().GetProductInfoText(out); }
 std::string CServiceProxy::GetVersionStrKey() {
     const ServerParamData* data = GetServerParamData();
     // The whole key in upper case.

@@ -11,6 +11,7 @@
 #include "terminal/orderentry/OrderList.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/trading/ServiceProxy.h"
+#include "terminal/views/OrderTradeInfo.h"
 
 namespace ordertest {
 
@@ -95,6 +96,20 @@ public:
     {
         const auto it = productClasses.find(id);
         return it == productClasses.end() ? '1' : it->second;
+    }
+};
+
+// The trade-information window: the messages shown (title, text).
+struct RecordingTradeInfo : ITradeInfoDlg {
+    std::vector<std::pair<std::string, std::string>> messages;  // title, text
+    void AddMessage(const std::string& message, const std::string& title, bool popup) override
+    {
+        if (popup) messages.push_back({title, message});
+    }
+    void AddMessageWithKey(const std::string& message, const std::string& title, bool popup,
+                           const std::string&) override
+    {
+        AddMessage(message, title, popup);
     }
 };
 
