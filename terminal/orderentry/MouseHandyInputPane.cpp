@@ -209,29 +209,33 @@ CMouseHandyInputPane::CMouseHandyInputPane(wxWindow* parent, const wxString& tit
         if (!hasCodes) continue;
         if (PlatformCfg::UseComb || item.cls == '1') m_pItems[m_nItemCount++] = item;
     }
-    // 2. The product records by id, and the width unit from the longest short name.
+    // 2. The product records by id, and the width unit from the longest short name (its
+    // characters as the record holds them, GBK), widened to what this font needs to draw it.
     std::map<std::string, PlatformStru_ProductInfo> records;
-    size_t longest = 1;
+    std::string longest;
+    auto consider = [&longest](const std::string& name) {
+        if (name.size() > longest.size()) longest = name;
+    };
     if (svr) {
         std::vector<ExchangeProductInfoGroup> groups;
         svr->GetExchangeProductInfoGroups(groups);
         for (const ExchangeProductInfoGroup& g : groups)
             for (const PlatformStru_ProductInfo& p : g.Items) {
                 records[Field(p.ProductID, sizeof p.ProductID)] = p;
-                longest = std::max(longest, qm::GbkToWx(Field(p.ProductName, sizeof p.ProductName)).length());
+                consider(Field(p.ProductName, sizeof p.ProductName));
             }
     }
-    for (int i = 0; i < m_nItemCount; ++i)
-        longest = std::max(longest, qm::GbkToWx(Field(m_pItems[i].name, sizeof m_pItems[i].name)).length());
-    const int w = 6 * (int)longest;
+    for (int i = 0; i < m_nItemCount; ++i) consider(Field(m_pItems[i].name, sizeof m_pItems[i].name));
     wxFont font = GetFont();
     font.SetPointSize(8);
     SetFont(font);
+    const int chars = std::max<int>(1, (int)longest.size());
+    const int w = std::max(6 * chars, GetTextExtent(qm::GbkToWx(longest)).x + 14);
     const int rows = (m_nItemCount + 3) / 4;
     const long style = wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL;
     m_pContractList = new wxListCtrl(this, ID_CONTRACT_LIST, wxPoint(0, 0), wxSize(4 * w, 20 * rows), style,
                                      wxDefaultValidator, "listCtrl");
-    m_pContractList->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, 14 * (int)longest);
+    m_pContractList->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, std::max(14 * chars, 4 * w - 4));
     m_pAllContractList = new wxListCtrl(this, ID_ALL_CONTRACT_LIST, wxPoint(0, 0), wxSize(4 * w, 20 * rows), style,
                                         wxDefaultValidator, "listCtrl");
     m_pAllContractList->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, svr && svr->GetPlatformType() == 2 ? 230 : 180);

@@ -159,8 +159,12 @@ void OrderInputPanes::OnDigit(wxCommandEvent& event)
     if (!price) return;
     switch (code) {
     case 0: {
-        // The character goes into the field as a key press would put it there.
-        price->SetFocus();
+        // The character goes into the field as a key press would put it there (focusing the
+        // field selects its text: the caret goes to the end instead).
+        if (wxWindow::FindFocus() != price) {
+            price->SetFocus();
+            price->SetInsertionPointEnd();
+        }
         if (c == 8) {
             long from = 0, to = 0;
             price->GetSelection(&from, &to);
