@@ -5,6 +5,8 @@
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/trading/PlatformStru.h"
+#include "terminal/trading/PlatformSvrMgr.h"
+#include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/Tools.h"
 
 ChangeInput ChangeInputOf(const PlatformStru_OrderInfo& o, double price, int volume, int market)
@@ -76,4 +78,23 @@ bool ParseModifyRequest(const std::string& name, int value, ModifyRequest& out)
     out.command = value;
     out.fields = fields;
     return true;
+}
+
+IPlatformSingleSvr* ServiceOfAccount(const std::string& account)
+{
+    IPlatformSingleSvr* current = OrderEntrySvr();
+    CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance();
+    IPlatformSingleSvr* own = mgr ? mgr->GetSvrByAccount(account) : nullptr;
+    return own ? own : current;
+}
+
+void ReadQuoteAndTick(IPlatformSingleSvr* svr, const std::string& contract, PlatformStru_DepthMarketData& quote,
+                      double& tick)
+{
+    std::memset(&quote, 0, sizeof quote);
+    if (!svr) return;
+    if (svr->GetQuotInfo(contract, quote) != 0) std::memset(&quote, 0, sizeof quote);
+    PlatformStru_InstrumentInfo info;
+    std::memset(&info, 0, sizeof info);
+    if (svr->GetInstrumentInfo(contract, info) == 0 && !IsInvalidDouble(info.PriceTick)) tick = info.PriceTick;
 }

@@ -7,7 +7,9 @@
 
 #include "terminal/orderentry/OrderList.h"
 
+class IPlatformSingleSvr;
 struct PlatformStru_OrderInfo;
+struct PlatformStru_DepthMarketData;
 
 // A change list is an order list with one item and one cancel slot; it waits for its cancel
 // without a time-out.
@@ -40,3 +42,11 @@ struct ModifyRequest {
 };
 // False for another command or too few fields.
 bool ParseModifyRequest(const std::string& name, int value, ModifyRequest& out);
+
+// The account's service; without one (or in tests) the order entry's service.
+IPlatformSingleSvr* ServiceOfAccount(const std::string& account);
+// The volume and price prompts of a change (No is the default); true for Yes.
+bool AskChangeRisk(const char* textKey);
+// The contract's quote (zeroed without one) and, when the service knows the contract, its tick.
+void ReadQuoteAndTick(IPlatformSingleSvr* svr, const std::string& contract, PlatformStru_DepthMarketData& quote,
+                      double& tick);

@@ -115,7 +115,7 @@ wxBEGIN_EVENT_TABLE(OrderInsertPanel, COrderInsertOperations)
     EVT_COMMAND(wxID_ANY, wxEVT_AUTO_OPENCLOSE_CHANGED, OrderInsertPanel::OnAutoOpenCloseToggle)
     EVT_COMMAND(wxID_ANY, wxEVT_REFRESH_TEXTS, OrderInsertPanel::OnReloadText)
     EVT_COMMAND(wxID_ANY, wxEVT_MODIFY_ORDER, OrderInsertPanel::OnModifyOrder)
-    EVT_COMMAND(wxID_ANY, wxEVT_REPLACE_ORDER, OrderInsertPanel::OnShareDataStub)
+    EVT_COMMAND(wxID_ANY, wxEVT_REPLACE_ORDER, OrderInsertPanel::OnReplaceOrder)
     EVT_COMMAND(wxID_ANY, wxEVT_MOUSE_ORDER, OrderInsertPanel::OnCMDMouseOrder)
     EVT_COMMAND(wxID_ANY, wxEVT_KEY_ORDER, OrderInsertPanel::OnKeyboardOrder)
     EVT_COMMAND(wxID_ANY, wxEVT_POSITION_TO_ORDER, OrderInsertPanel::OnPositionClickOrder)
@@ -452,13 +452,6 @@ void OrderInsertPanel::OnGridInstrumentChanged(wxCommandEvent& event)
     if ((sender != 8100 && sender != 8138) || name == GetInstrumentID()) return;
     WriteContract(this, name);
     ApplyContract(name, false);
-}
-
-void OrderInsertPanel::OnShareDataStub(wxCommandEvent& event)
-{
-    // Quick orders and order changes come with their own issues: the entry goes, nothing else.
-    std::string name;
-    if (GetShareData(event.GetInt(), &name, nullptr, nullptr, 0, nullptr)) RemoveShareData(event.GetInt());
 }
 
 void OrderInsertPanel::OnLaterButton(wxCommandEvent&) {}

@@ -33,6 +33,8 @@ public:
     void OnModifyOrder(wxCommandEvent& event);
     // Asks for the new price and volume and cancels the order; 0 when nothing was done.
     int QuickModifyOrder(const PlatformStru_OrderInfo& order);
+    // Replacement in one request (wxEVT_REPLACE_ORDER; entry: account, ExchangeID, OrderSysID).
+    void OnReplaceOrder(wxCommandEvent& event);
     // A change list whose cancel is confirmed is sent; one whose cancel was refused is dropped
     // with the refusal shown.
     void ReleaseChangeLists(const PlatformStru_OrderInfo& order);
@@ -67,7 +69,6 @@ private:
     void OnAutoOpenCloseToggle(wxCommandEvent& event);
     void OnRelayout(wxCommandEvent& event);
     void OnReloadText(wxCommandEvent& event);
-    void OnShareDataStub(wxCommandEvent& event);
     void OnCMDMouseOrder(wxCommandEvent& event);
     void OnPositionClickOrder(wxCommandEvent& event);
     void OnKeyboardOrder(wxCommandEvent& event);

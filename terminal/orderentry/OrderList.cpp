@@ -42,6 +42,7 @@ std::string TrimLeft(const char* text, size_t n)
 IPlatformSingleSvr* OrderEntrySvr() { return g_svrOverride ? g_svrOverride : CurrentSvr(); }
 void SetOrderEntrySvrOverride(IPlatformSingleSvr* svr) { g_svrOverride = svr; }
 void SetOrderSender(OrderSender sender) { g_sender = std::move(sender); }
+int SendInputOrder(PlatformStru_InputOrder& order) { return g_sender ? g_sender(order) : InsertOrderByAccount(order); }
 
 void SetRecordContract(OrderInputRecord& r, const std::string& contract) { CopyBounded(r.contract, contract); }
 void SetRecordAccount(OrderInputRecord& r, const std::string& account) { CopyBounded(r.account, account); }
@@ -168,7 +169,7 @@ int SendOrderList(OrderList* list, int& failIndex, std::string& resultText, cons
             IPlatformSingleSvr* svr = OrderEntrySvr();
             result = svr ? svr->ReqParkedOrderInsert(item.order.parked.Order, svr->GetNextRequestID()) : -1;
         } else {
-            result = g_sender ? g_sender(item.order.input) : InsertOrderByAccount(item.order.input);
+            result = SendInputOrder(item.order.input);
         }
         if (result == 0) continue;
         failIndex = i;

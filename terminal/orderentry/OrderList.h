@@ -130,3 +130,4 @@ void SetOrderEntrySvrOverride(IPlatformSingleSvr* svr);
 // How an ordinary item goes out: InsertOrderByAccount unless a test put another sender in.
 using OrderSender = std::function<int(PlatformStru_InputOrder&)>;
 void SetOrderSender(OrderSender sender);
+int SendInputOrder(PlatformStru_InputOrder& order);

@@ -15,7 +15,6 @@
 #include "terminal/shell/ModalBox.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
 #include "terminal/trading/PlatformStru.h"
-#include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/Tools.h"
 #include "terminal/util/gui/GbkText.h"
@@ -26,15 +25,6 @@ namespace {
 
 std::string Bounded(const char* text, size_t n) { return std::string(text, strnlen(text, n)); }
 
-// The account's service; a test's service stands for every account.
-IPlatformSingleSvr* ServiceOfAccount(const std::string& account)
-{
-    IPlatformSingleSvr* current = OrderEntrySvr();
-    CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance();
-    IPlatformSingleSvr* own = mgr ? mgr->GetSvrByAccount(account) : nullptr;
-    return own ? own : current;
-}
-
 bool FailPopup()
 {
     const OrderCfg* o = LoadedOrderCfg();
@@ -42,6 +32,11 @@ bool FailPopup()
 }
 
 } // namespace
+
+bool AskChangeRisk(const char* key)
+{
+    return ShowModalBox(WxTxt(key), WxTxt("OIP_QUILLMARSH"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES;
+}
 
 void OrderInsertPanel::OnModifyOrder(wxCommandEvent& event)
 {
@@ -92,13 +87,8 @@ int OrderInsertPanel::QuickModifyOrder(const PlatformStru_OrderInfo& order)
     const std::string account = ChangeInputOf(order, 0, 0, 0).account;
     IPlatformSingleSvr* svr = ServiceOfAccount(account);
     if (!svr) return 0;
-    const std::string contract = Bounded(order.InstrumentID, sizeof order.InstrumentID);
     PlatformStru_DepthMarketData quote;
-    std::memset(&quote, 0, sizeof quote);
-    if (svr->GetQuotInfo(contract, quote) != 0) std::memset(&quote, 0, sizeof quote);
-    PlatformStru_InstrumentInfo info;
-    std::memset(&info, 0, sizeof info);
-    if (svr->GetInstrumentInfo(contract, info) == 0 && !IsInvalidDouble(info.PriceTick)) m_priceTick = info.PriceTick;
+    ReadQuoteAndTick(svr, Bounded(order.InstrumentID, sizeof order.InstrumentID), quote, m_priceTick);
     FeedFivePriceList(false);
 
     double price = 0;
@@ -115,15 +105,12 @@ int OrderInsertPanel::QuickModifyOrder(const PlatformStru_OrderInfo& order)
     const ChangeInput input = ChangeInputOf(order, market ? 0 : price, volume, market);
     // The volume prompt shows the volume text; the price prompt compares with the reference price.
     const int limit = GetVolumeLimitSetting();
-    auto risk = [](const char* key) {
-        return ShowModalBox(WxTxt(key), WxTxt("OIP_QUILLMARSH"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION) == wxYES;
-    };
-    if (limit >= 1 && volume > limit && !risk("OIP_OVERLIMITQTY")) return 0;
+    if (limit >= 1 && volume > limit && !AskChangeRisk("OIP_OVERLIMITQTY")) return 0;
     const int differ = GetDifferPriceSetting();
     if (differ != 0) {
         const double ref = GetQuoteRefPrice(quote, PlatformCfg::IsMarketMakeSys, input.buy != 0);
         const double span = differ * m_priceTick;
-        if ((input.price > ref + span || input.price < ref - span) && !risk("OIP_OVERLIMITPRICE")) return 0;
+        if ((input.price > ref + span || input.price < ref - span) && !AskChangeRisk("OIP_OVERLIMITPRICE")) return 0;
     }
     OrderList* list = BuildChangeList(input);
     std::string text;

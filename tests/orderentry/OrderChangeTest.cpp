@@ -15,10 +15,12 @@
 #include "terminal/config/OwnSession.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/orderentry/EditOrderChangeDailog.h"
+#include "terminal/orderentry/EditOrderReplaceDailog.h"
 #include "terminal/orderentry/OrderChange.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/trading/BusinessData.h"
+#include "terminal/trading/OrderHelpers.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/OrderCancel.h"
@@ -462,4 +464,111 @@ TEST_F(OrderChange, PositionReverseAndLock)
     Modify("880001,rb2510,2", 1);
     EXPECT_TRUE(svc.sent.empty());
     SetConfirmHook(nullptr);
+}
+
+namespace {
+
+// Edits the replacement dialog's fields that are given and presses OK.
+std::function<bool(CEditOrderReplaceDailog&)> Replace(const char* price, const char* price2, const char* volume)
+{
+    return [=](CEditOrderReplaceDailog& d) {
+        auto set = [&d](int id, const char* text) {
+            if (text) static_cast<wxTextCtrl*>(d.FindWindow(id))->SetValue(wxString::FromUTF8(text));
+        };
+        set(CEditOrderReplaceDailog::ID_PRICE, price);
+        set(CEditOrderReplaceDailog::ID_PRICE2, price2);
+        set(CEditOrderReplaceDailog::ID_VOLUME, volume);
+        wxCommandEvent click(wxEVT_BUTTON, CEditOrderReplaceDailog::ID_OK);
+        d.GetEventHandler()->ProcessEvent(click);
+        return true;
+    };
+}
+
+} // namespace
+
+TEST_F(OrderChange, ReplacementSendsOneRecordMarkedAsReplacement)
+{
+    svc.enabledTypes.insert(6);
+    PlatformStru_OrderInfo other = Resting("   1234567890123456", 5, 3450);
+    std::strcpy(other.Account, "880003");
+    PlatformStru_OrderInfo mine = Resting("   1234567890123456", 5, 3450);
+    svc.orders = {other, mine};
+    int shots = 0;
+    auto replace = [&](const char* name) {
+        wxCommandEvent e(wxEVT_REPLACE_ORDER);
+        e.SetInt(Entry(name, 2));
+        panel->GetEventHandler()->ProcessEvent(e);
+        EXPECT_FALSE(GetShareData(e.GetInt(), nullptr, nullptr, nullptr, 0, nullptr));
+    };
+    {
+        wxtest::ModalDriver<CEditOrderReplaceDailog> driver([&](CEditOrderReplaceDailog& d) {
+            // The account's own order, its volume field showing the original volume.
+            EXPECT_EQ("7", d.GetControlText(CEditOrderReplaceDailog::ID_VOLUME));
+            EXPECT_EQ("880001", d.GetControlText(CEditOrderReplaceDailog::ID_ACCOUNT));
+            if (++shots < 3) return false;  // painted before the picture
+            wxtest::SaveScreenshot(&d, "OrderChange_ReplaceDialog");
+            return Replace("3452", nullptr, "4")(d);
+        });
+        replace("880001,SHFE,   1234567890123456");
+        EXPECT_TRUE(driver.done);
+    }
+    ASSERT_EQ(1u, svc.sent.size());
+    EXPECT_TRUE(svc.cancelled.empty());  // one request, no cancel
+    const PlatformStru_InputOrder& r = svc.sent[0];
+    EXPECT_EQ('R', InputOrderRequestFlag(r));
+    EXPECT_STREQ("   1234567890", InputOrderReplacedNumber(r));
+    EXPECT_DOUBLE_EQ(3452, r.LimitPrice);
+    EXPECT_EQ(4, r.VolumeTotalOriginal);
+    EXPECT_STREQ("880001", InputOrderAccount(r));
+    // With both settings at 0 nothing was asked (confirmation off).
+    EXPECT_TRUE(boxes.empty());
+    // A market order: its prices disabled and kept; a stop-limit order: both prices.
+    svc.sent.clear();
+    PlatformStru_OrderInfo market = Resting("61", 2, 0, '1');
+    PlatformStru_OrderInfo stopLimit = Resting("62", 2, 3460);
+    stopLimit.ContingentCondition = '2';
+    stopLimit.StopPrice = 3470;
+    svc.orders = {market, stopLimit};
+    {
+        wxtest::ModalDriver<CEditOrderReplaceDailog> driver([&](CEditOrderReplaceDailog& d) {
+            EXPECT_FALSE(d.FindWindow(CEditOrderReplaceDailog::ID_PRICE)->IsEnabled());
+            EXPECT_FALSE(d.FindWindow(CEditOrderReplaceDailog::ID_PRICE2)->IsEnabled());
+            EXPECT_EQ(CEditOrderReplaceDailog::ID_VOLUME, d.FocusList().front());
+            return Replace(nullptr, nullptr, "1")(d);
+        });
+        replace("880001,SHFE,61");
+    }
+    {
+        wxtest::ModalDriver<CEditOrderReplaceDailog> driver([&](CEditOrderReplaceDailog& d) {
+            EXPECT_EQ("3470", d.GetControlText(CEditOrderReplaceDailog::ID_PRICE));
+            EXPECT_EQ("3460", d.GetControlText(CEditOrderReplaceDailog::ID_PRICE2));
+            return Replace("3480", "3475", nullptr)(d);
+        });
+        replace("880001,SHFE,62");
+    }
+    ASSERT_EQ(2u, svc.sent.size());
+    EXPECT_EQ('1', svc.sent[0].OrderPriceType);
+    EXPECT_EQ(1, svc.sent[0].VolumeTotalOriginal);
+    EXPECT_DOUBLE_EQ(3480, svc.sent[1].StopPrice);
+    EXPECT_DOUBLE_EQ(3475, svc.sent[1].LimitPrice);
+    // The prompts: volume above the limit shows the volume text; No sends nothing.
+    svc.sent.clear();
+    CfgMgr::GetInstance()->GetOrderCfg()->VolumeLimit.value = 3;
+    boxAnswers = {wxNO};
+    {
+        wxtest::ModalDriver<CEditOrderReplaceDailog> driver(Replace("3460", nullptr, "5"));
+        replace("880001,SHFE,62");
+    }
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(std::string(qm::LanguageTextToWx(Text("OIP_OVERLIMITQTY")).utf8_str()), boxes[0]);
+    EXPECT_TRUE(svc.sent.empty());
+    // Another account's order is not taken; too few parts do nothing.
+    svc.orders = {other};
+    {
+        wxtest::ModalDriver<CEditOrderReplaceDailog> driver(Replace("1", nullptr, "1"));
+        replace("880001,SHFE,   1234567890123456");
+        replace("880003,SHFE");
+        EXPECT_EQ(0, driver.seen);
+    }
+    EXPECT_TRUE(svc.sent.empty());
 }

@@ -1,7 +1,8 @@
 // Changing a working order and cancelling all orders in the built program against ctpfront: a
 // resting buy placed from the order entry window, changed from the orders list's menu (the
 // cancel first, the new order only after the front reported the cancel), then the cancel-all
-// warning answered Yes with its box ticked, after which cancel-all asks no more.
+// warning answered Yes with its box ticked, after which cancel-all asks no more; the contract
+// chooser with the front's products.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -188,6 +189,16 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 cancelled") == 4; }, 20s))
         << run.Read("front.err") << xdrive::MappedTitles();
     EXPECT_TRUE(xdrive::FindWindowRect(kCancelAllTitle).IsEmpty());
+
+    // A click on the contract field opens the chooser with the front's product buttons, banded
+    // grey by exchange.
+    ClosePopups();
+    const wxRect below(panel.x, panel.y + 20, 520, 320);
+    xdrive::Click(wxPoint(panel.x + 100, panel.y + 13));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::ColourShare(xdrive::GrabScreen(below), 201, 201, 201) > 0.05; },
+                                  10s));
+    xdrive::WaitScreenStable(below, 300ms, 5s);
+    xdrive::Screenshot(below, "OrderChangeRoad_ContractChooser");
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
