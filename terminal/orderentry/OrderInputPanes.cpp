@@ -28,6 +28,16 @@ bool TakeEntry(int id, std::string& name)
     return true;
 }
 
+// Gives the field the focus unless it has it; focusing selects the field's text, so the caret
+// goes to its end, where the typing goes on.
+void FocusField(wxWindow* panel, int id)
+{
+    auto* field = dynamic_cast<wxTextCtrl*>(panel->FindWindow(id));
+    if (!field || wxWindow::FindFocus() == field) return;
+    field->SetFocus();
+    field->SetInsertionPointEnd();
+}
+
 void SetOnTop(wxWindow* w)
 {
     w->SetWindowStyleFlag(w->GetWindowStyleFlag() | wxSTAY_ON_TOP);
@@ -106,7 +116,7 @@ void OrderInputPanes::OnContractClick(wxCommandEvent&)
     m_contract->ShowWithoutActivating();
     SetOnTop(m_contract);
     m_contract->UpdateList("", true);
-    if (wxWindow* field = m_panel->FindWindow(ID_OIP_CONTRACT)) field->SetFocus();
+    FocusField(m_panel, ID_OIP_CONTRACT);
 }
 
 void OrderInputPanes::OnContractTyped(const std::string& text)
@@ -125,7 +135,7 @@ void OrderInputPanes::OnContractTyped(const std::string& text)
     if (IPlatformSingleSvr* svr = OrderEntrySvr()) svr->GetInstrumentList(all, "");
     if (all.count(text)) m_contract->Show(false);
     // The typing goes on in the field.
-    if (wxWindow* field = m_panel->FindWindow(ID_OIP_CONTRACT)) field->SetFocus();
+    FocusField(m_panel, ID_OIP_CONTRACT);
 }
 
 void OrderInputPanes::OnPriceClick(wxCommandEvent&)
@@ -135,7 +145,7 @@ void OrderInputPanes::OnPriceClick(wxCommandEvent&)
     PlaceUnder(m_digit, ID_OIP_PRICE, false);
     m_digit->ShowWithoutActivating();
     SetOnTop(m_digit);
-    if (wxWindow* field = m_panel->FindWindow(ID_OIP_PRICE)) field->SetFocus();
+    FocusField(m_panel, ID_OIP_PRICE);
 }
 
 void OrderInputPanes::OnVolumeClick(wxCommandEvent&)
@@ -159,12 +169,8 @@ void OrderInputPanes::OnDigit(wxCommandEvent& event)
     if (!price) return;
     switch (code) {
     case 0: {
-        // The character goes into the field as a key press would put it there (focusing the
-        // field selects its text: the caret goes to the end instead).
-        if (wxWindow::FindFocus() != price) {
-            price->SetFocus();
-            price->SetInsertionPointEnd();
-        }
+        // The character goes into the field as a key press would put it there.
+        FocusField(m_panel, ID_OIP_PRICE);
         if (c == 8) {
             long from = 0, to = 0;
             price->GetSelection(&from, &to);
@@ -201,7 +207,7 @@ void OrderInputPanes::OnContract(wxCommandEvent& event)
     m_panel->m_contractListFlag = 0;
     m_panel->SetInstrumentID(name);
     m_panel->m_contractListFlag = 1;
-    if (wxWindow* field = m_panel->FindWindow(ID_OIP_CONTRACT)) field->SetFocus();
+    FocusField(m_panel, ID_OIP_CONTRACT);
     event.Skip();
 }
 

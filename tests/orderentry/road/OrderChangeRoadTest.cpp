@@ -107,6 +107,8 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     ProgramRun run;
     run.SetModalAnswers("yes");
     run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
+    // The contract chooser with product buttons whatever the input style.
+    run.Edit("syscfg.xml", "<ContractListStyle>0<", "<ContractListStyle>1<");
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
