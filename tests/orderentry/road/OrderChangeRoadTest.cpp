@@ -63,19 +63,30 @@ size_t CountOf(const std::string& text, const std::string& part)
 // Types a buy of the volume at the price into the panel and sends it through the confirm dialog.
 void PlaceBuy(const wxRect& panel, const std::string& contract, const std::string& price, const std::string& volume)
 {
+    // Each key waits for the panel to finish redrawing: a loaded machine moves the focus late.
+    auto settle = [&panel] { xdrive::WaitScreenStable(panel, 200ms, 3s); };
     xdrive::Click(wxPoint(panel.x + 100, panel.y + 13));
+    settle();
     xdrive::Key(WXK_END);
     for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
     xdrive::Type(contract);
     xdrive::Key(WXK_RETURN);
+    // The contract's first quote fills an empty price field (the panel's one-second timer):
+    // it comes before the price is typed.
+    xdrive::WaitScreenStable(panel, 1500ms, 10s);
     xdrive::Type("1");  // buy
+    settle();
     xdrive::Key(WXK_RETURN);
+    settle();
     xdrive::Type("1");  // open
+    settle();
     xdrive::Key(WXK_RETURN);
+    settle();
     xdrive::Key(WXK_END);
     for (int i = 0; i < 10; ++i) xdrive::Key(WXK_BACK);
     xdrive::Type(price);
     xdrive::Key(WXK_RETURN);
+    settle();
     xdrive::Key(WXK_END);
     for (int i = 0; i < 6; ++i) xdrive::Key(WXK_BACK);
     xdrive::Type(volume);
