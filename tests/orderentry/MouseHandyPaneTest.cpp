@@ -48,8 +48,9 @@ PlatformStru_ProductInfo Product(const char* id, const char* utf8Name, const cha
 class ProductService : public FakeOrderService {
 public:
     std::vector<ExchangeProductInfoGroup> groups;
+    std::string text;  // the product text as it stands, when not empty
     void GetExchangeProductInfoGroups(std::vector<ExchangeProductInfoGroup>& out) override { out = groups; }
-    void GetProductInfoText(std::string& out) override { out = BuildProductInfoText(groups); }
+    void GetProductInfoText(std::string& out) override { out = text.empty() ? BuildProductInfoText(groups) : text; }
     bool IsSupportProductTree() override { return true; }
     int GetProductInstrumentsByExchange(std::map<std::string, std::set<std::string>>& out, std::string) override
     {
@@ -323,4 +324,31 @@ TEST_F(MouseHandyPane, VolumeChooserPutsTheClickedVolumeAndReReadsTheSettings)
     sim.MouseClick();
     EXPECT_TRUE(wxtest::WaitFor([&] { return !chooser->IsShown(); }, 3000));
     EXPECT_EQ(before, field(ID_OIP_VOLUME)->GetValue());
+}
+
+TEST_F(MouseHandyPane, ProductTextsCutAndBounded)
+{
+    struct Case {
+        std::string text;
+        int items;
+    };
+    std::string many;
+    for (int i = 0; i < 1100; ++i) many += "p" + std::to_string(i) + ",p" + std::to_string(i) + ",p,1\r\n";
+    const std::string longName(60, 'x');
+    const Case cases[] = {
+        {"no separators at all", 0},
+        {"name,c,ym,1", 1},  // no line end
+        {"name," + longName + "|c,k,1\r\n", 1},  // the long id cut to 23 characters
+        {longName + ",c,k,1\r\n", 0},            // a name too long to read: the line is skipped
+        {many, kMaxHandyProducts},
+    };
+    for (const Case& c : cases) {
+        svc.text = c.text;
+        CMouseHandyInputPane pane(nullptr, wxEmptyString, wxSize(300, 400), "dialog");
+        ASSERT_EQ(c.items, pane.ItemCount()) << c.text.substr(0, 40);
+        for (int i = 0; i < pane.ItemCount(); ++i) {
+            EXPECT_LE(std::strlen(pane.Item(i).name), 23u);
+            for (int k = 0; k < pane.Item(i).count; ++k) EXPECT_LE(std::strlen(pane.Item(i).codes[k]), 23u);
+        }
+    }
 }
