@@ -8,6 +8,7 @@
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/ServiceProxy.h"
 
+#include "terminal/refdata/ProductInfoText.h"
 #include "terminal/refdata/PlatformDataMgr_Instruments.h"
 #include "terminal/refdata/PlatformDataMgr_Quots.h"
 #include "terminal/refdata/PlatformDataMgr_Rates.h"
@@ -274,17 +275,9 @@ void CAccountDataCenter::GetExchangeProductInfoGroups(std::vector<ExchangeProduc
     QM_INSTRUMENTS.GetExchangeProductInfoGroups(out);
 }
 void CAccountDataCenter::GetProductInfoText(std::string& out) {
-    out.clear();
     std::vector<ExchangeProductInfoGroup> groups;
     QM_INSTRUMENTS.GetExchangeProductInfoGroups(groups);
-    for (const ExchangeProductInfoGroup& g : groups)
-        for (const PlatformStru_ProductInfo& p : g.Items) {
-            const std::string name = p.ProductShortName[0]
-                                         ? std::string(p.ProductShortName, strnlen(p.ProductShortName, sizeof(p.ProductShortName)))
-                                         : std::string(p.ProductName, strnlen(p.ProductName, sizeof(p.ProductName)));
-            const std::string id(p.ProductID, strnlen(p.ProductID, sizeof(p.ProductID)));
-            out += name + "," + id + "," + GetPinyinInitials(name.c_str()) + "," + (p.ProductClass ? p.ProductClass : ' ') + "\r\n";
-        }
+    out = BuildProductInfoText(groups);
 }
 bool CAccountDataCenter::GetProductInfoByInstrument(const std::string& id, PlatformStru_ProductInfo& out) {
     return QM_INSTRUMENTS.GetProductInfoByInstrument(id, out);

@@ -20,6 +20,7 @@
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/orderentry/OrderEntryEvents.h"
 #include "terminal/orderentry/OrderEntryText.h"
+#include "terminal/orderentry/OrderInputPanes.h"
 #include "terminal/orderentry/OrderList.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
 #include "terminal/util/gui/GbkText.h"
@@ -113,6 +114,7 @@ COrderInputPanel::COrderInputPanel(wxWindow* parent, const wxString& name)
     bold.MakeBold();
     SetFont(bold);
     CreateControls();
+    m_panes.reset(new OrderInputPanes(this));
     if (IPlatformSingleSvr* svr = OrderEntrySvr()) {
         std::string user, broker;
         svr->GetBrokerIDUserID(user, broker, 0);
@@ -200,7 +202,11 @@ void COrderInputPanel::CreateControls()
     }
 }
 
-bool COrderInputPanel::Show(bool show) { return CBaseInputPanel::Show(show); }
+bool COrderInputPanel::Show(bool show)
+{
+    if (!show && m_panes) m_panes->HideAll();
+    return CBaseInputPanel::Show(show);
+}
 
 void COrderInputPanel::SetInstrumentID(const std::string& id)
 {
@@ -433,6 +439,7 @@ void COrderInputPanel::FillContractList()
     wxArrayString items;
     for (const std::string& c : m_contracts) items.Add(qm::GbkToWx(c));
     m_contractList->Append(items);
+    if (m_panes) m_panes->ReloadContracts();
 }
 
 void COrderInputPanel::NotifyContract(const std::string& contract, int id)
@@ -462,6 +469,7 @@ void COrderInputPanel::OnContractText(wxCommandEvent& event)
             }
         }
     }
+    if (m_panes) m_panes->OnContractTyped(t);
     NotifyContract(t, event.GetId());
 }
 

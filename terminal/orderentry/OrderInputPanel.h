@@ -1,6 +1,7 @@
 // The standard order input panel: contract, direction with hedge, open/close with swap,
 // price, volume and account rows, laid out by the configured items of list 8101.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ class ArrowSpin;
 class wxSpinEvent;
 class wxTextCtrl;
 class ToggleStaticText;
+class OrderInputPanes;
 
 // Control ids of the standard panel.
 enum {
@@ -93,6 +95,9 @@ public:
     int m_hedge = 0;
     wxColour m_panelColour = *wxBLACK;
 
+    // The mouse panes of the fields.
+    OrderInputPanes* Panes() const { return m_panes.get(); }
+
     static int s_labelWidth;
     static int s_fieldWidth;
 
@@ -129,6 +134,7 @@ private:
     wxCheckBox* m_swap = nullptr;
     wxWindow* m_swapLabel = nullptr;
     std::vector<int> m_shownItems;
+    std::unique_ptr<OrderInputPanes> m_panes;
     std::vector<std::string> m_contracts;  // the step list, ascending
 
     wxDECLARE_EVENT_TABLE();

@@ -80,6 +80,8 @@ COrderInsertOperations::~COrderInsertOperations()
 {
     for (auto& entry : m_pendingLists) DeleteOrderList(entry.first);
     m_pendingLists.clear();
+    for (auto& entry : m_pendingChangeLists) DeleteOrderList(entry.first);
+    m_pendingChangeLists.clear();
 }
 
 int COrderInsertOperations::IsOrderConfirmSet()

@@ -74,6 +74,8 @@ public:
     uint8_t m_showMessages = 1;
     std::map<std::string, int32_t> m_hotKeyVolumes;
     std::map<OrderList*, int32_t> m_pendingLists;
+    // Change lists of the quick modification: they wait for their cancel without a time-out.
+    std::map<OrderList*, int32_t> m_pendingChangeLists;
 
 protected:
     // Writes the contract into the view with the react flag cleared and the filling flag set.

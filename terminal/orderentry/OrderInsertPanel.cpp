@@ -119,8 +119,8 @@ wxBEGIN_EVENT_TABLE(OrderInsertPanel, COrderInsertOperations)
     EVT_COMMAND(wxID_ANY, wxEVT_INSTRUMENT_SELECTED, OrderInsertPanel::OnGridInstrumentChanged)
     EVT_COMMAND(wxID_ANY, wxEVT_AUTO_OPENCLOSE_CHANGED, OrderInsertPanel::OnAutoOpenCloseToggle)
     EVT_COMMAND(wxID_ANY, wxEVT_REFRESH_TEXTS, OrderInsertPanel::OnReloadText)
-    EVT_COMMAND(wxID_ANY, wxEVT_MODIFY_ORDER, OrderInsertPanel::OnShareDataStub)
-    EVT_COMMAND(wxID_ANY, wxEVT_REPLACE_ORDER, OrderInsertPanel::OnShareDataStub)
+    EVT_COMMAND(wxID_ANY, wxEVT_MODIFY_ORDER, OrderInsertPanel::OnModifyOrder)
+    EVT_COMMAND(wxID_ANY, wxEVT_REPLACE_ORDER, OrderInsertPanel::OnReplaceOrder)
     EVT_COMMAND(wxID_ANY, wxEVT_MOUSE_ORDER, OrderInsertPanel::OnCMDMouseOrder)
     EVT_COMMAND(wxID_ANY, wxEVT_KEY_ORDER, OrderInsertPanel::OnKeyboardOrder)
     EVT_COMMAND(wxID_ANY, wxEVT_POSITION_TO_ORDER, OrderInsertPanel::OnPositionClickOrder)
@@ -395,6 +395,12 @@ void OrderInsertPanel::OnOrderPackageEvent(wxCommandEvent& event)
             m_pendingLists.erase(list);
             SendReleasedList(list, "OLS_CANCEL_ORDER_FAIL");
         }
+        const Package_ErrRtnOrderAction* p = reinterpret_cast<const Package_ErrRtnOrderAction*>(copy->data());
+        DropRefusedChangeLists(match, std::string(p->RspInfo.ErrorMsg, strnlen(p->RspInfo.ErrorMsg, sizeof p->RspInfo.ErrorMsg)));
+    } else if (head->BID == BID_RspOrderAction && copy->size() >= sizeof(Package_RspOrderAction)) {
+        const Package_RspOrderAction* p = reinterpret_cast<const Package_RspOrderAction*>(copy->data());
+        if (p->RspInfo.ErrorID != 0)
+            DropRefusedChangeLists(p->Record, std::string(p->RspInfo.ErrorMsg, strnlen(p->RspInfo.ErrorMsg, sizeof p->RspInfo.ErrorMsg)));
     } else if (head->BID == BID_RtnOrder && copy->size() >= (size_t)info->RecordOffset + sizeof(PlatformStru_OrderInfo)) {
         PlatformStru_OrderInfo o;
         std::memcpy(&o, record, sizeof o);
@@ -407,6 +413,7 @@ void OrderInsertPanel::OnOrderPackageEvent(wxCommandEvent& event)
             m_pendingLists.erase(list);
             SendReleasedList(list, "OLS_SEND_ORDER_FAIL");
         }
+        ReleaseChangeLists(o);
     } else if (head->BID == BID_RtnTrade && copy->size() >= (size_t)info->RecordOffset + sizeof(PlatformStru_TradeInfo)) {
         PlatformStru_TradeInfo t;
         std::memcpy(&t, record, sizeof t);
@@ -529,13 +536,6 @@ void OrderInsertPanel::OnGridInstrumentChanged(wxCommandEvent& event)
     if ((sender != 8100 && sender != 8138) || name == GetInstrumentID()) return;
     WriteContract(this, name);
     ApplyContract(name, false);
-}
-
-void OrderInsertPanel::OnShareDataStub(wxCommandEvent& event)
-{
-    // Quick orders and order changes come with their own issues: the entry goes, nothing else.
-    std::string name;
-    if (GetShareData(event.GetInt(), &name, nullptr, nullptr, 0, nullptr)) RemoveShareData(event.GetInt());
 }
 
 void OrderInsertPanel::OnLaterButton(wxCommandEvent&) {}

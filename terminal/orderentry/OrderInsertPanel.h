@@ -28,6 +28,18 @@ public:
     // The contract whose quotes the panel has subscribed.
     static std::string SubscribedContract();
 
+    // Quick modification (value 2) and the position list's reverse (1) and lock (3); the event's
+    // int is a shared-data entry whose value is the command.
+    void OnModifyOrder(wxCommandEvent& event);
+    // Asks for the new price and volume and cancels the order; 0 when nothing was done.
+    int QuickModifyOrder(const PlatformStru_OrderInfo& order);
+    // Replacement in one request (wxEVT_REPLACE_ORDER; entry: account, ExchangeID, OrderSysID).
+    void OnReplaceOrder(wxCommandEvent& event);
+    // A change list whose cancel is confirmed is sent; one whose cancel was refused is dropped
+    // with the refusal shown.
+    void ReleaseChangeLists(const PlatformStru_OrderInfo& order);
+    void DropRefusedChangeLists(const CThostFtdcInputOrderActionField& refused, const std::string& error);
+
     // The width the five-level check last reported to the main window.
     int m_reportedWidth = 0;
     // Packages handled by the GUI thread (counts, for tests).
@@ -63,7 +75,6 @@ private:
     void ChooseAutoOpenClose();
     void OnRelayout(wxCommandEvent& event);
     void OnReloadText(wxCommandEvent& event);
-    void OnShareDataStub(wxCommandEvent& event);
     void OnCMDMouseOrder(wxCommandEvent& event);
     void OnPositionClickOrder(wxCommandEvent& event);
     void OnKeyboardOrder(wxCommandEvent& event);

@@ -157,8 +157,9 @@ int AddOrderItem(OrderList* list, const char* account, const char* contract, int
     return 1;
 }
 
-int SendOrderList(OrderList* list, int& failIndex, std::string& resultText)
+int SendOrderList(OrderList* list, int& failIndex, std::string& resultText, const char* keyPrefix)
 {
+    const std::string prefix = keyPrefix;
     failIndex = -1;
     resultText.clear();
     for (int i = 0; list && i < list->itemCount; ++i) {
@@ -173,11 +174,11 @@ int SendOrderList(OrderList* list, int& failIndex, std::string& resultText)
         if (result == 0) continue;
         failIndex = i;
         const std::string codeText = CFieldValueTool::ErrorCode2String(result);
-        resultText = FormatText("ORDER_IE_CHANGEFAILMSG", "%d%s", i, codeText.c_str());
+        resultText = FormatText((prefix + "_CHANGEFAILMSG").c_str(), "%d%s", i, codeText.c_str());
         std::snprintf(item.error, sizeof item.error, "%s", codeText.c_str());
         return 0;
     }
-    resultText = Txt("ORDER_IE_CHANGEOK");
+    resultText = Txt((prefix + "_CHANGEOK").c_str());
     return 1;
 }
 
@@ -300,6 +301,32 @@ int GetCanCloseVolumes(const std::string& contract, int longSide, int hedge, int
     return 1;
 }
 
+int AddCancelSlot(std::string& text, OrderList* list, const PlatformStru_OrderInfo& o, bool marketWord)
+{
+    if (!list || list->cancelCount < 0 || list->cancelCount >= kOrderListCancelSlots) return 0;
+    CThostFtdcInputOrderActionField& a = list->cancels[list->cancelCount++].action;
+    std::memset(&a, 0, sizeof a);
+    std::memcpy(a.OrderRef, o.OrderRef, std::min(sizeof a.OrderRef, sizeof o.OrderRef));
+    a.FrontID = o.FrontID;
+    a.SessionID = o.SessionID;
+    std::memcpy(a.ExchangeID, o.ExchangeID, std::min(sizeof a.ExchangeID, sizeof o.ExchangeID));
+    std::memcpy(a.OrderSysID, o.OrderSysID, std::min(sizeof a.OrderSysID, sizeof o.OrderSysID));
+    std::memcpy(a.InstrumentID, o.InstrumentID, std::min(sizeof a.InstrumentID - 1, sizeof o.InstrumentID));
+    const std::string contract(o.InstrumentID, strnlen(o.InstrumentID, sizeof o.InstrumentID));
+    const std::string sysId = TrimLeft(o.OrderSysID, sizeof o.OrderSysID);
+    const char offsetFlag = o.CombOffsetFlag[0];
+    const std::string offset = Txt(offsetFlag == '0' ? "OLS_OPEN" : offsetFlag == '3' ? "OLS_CLOSE_TODAY" : "OLS_CLOSE");
+    const std::string direction = Txt(o.Direction == '0' ? "OLS_BUY" : "OLS_SELL");
+    const std::string price = marketWord && o.OrderPriceType == '1' ? Txt("OLS_MARKET") : Double2String(o.LimitPrice);
+    const char h = o.CombHedgeFlag[0];
+    const std::string hedge = Txt(h == '3' ? "OLS_HEDGE" : h == '1' ? "OLS_SPECULATE" : "OLS_ARBITRAGE");
+    const std::string line = FormatText("CANCELQTYPRC_FORMAT", "%s%s%s%s%s%s%s", sysId.c_str(), offset.c_str(),
+                                        direction.c_str(), contract.c_str(), Int2String(o.VolumeTotalOriginal).c_str(),
+                                        price.c_str(), hedge.c_str());
+    text += CfgMgr::StripMarkers(line);
+    return 1;
+}
+
 int BuildCloseCancelList(std::string& text, OrderList* list, const std::string& contract, int buy)
 {
     if (!list) return 0;
@@ -314,33 +341,16 @@ int BuildCloseCancelList(std::string& text, OrderList* list, const std::string& 
             if ((o.Direction == '0') != (buy != 0)) continue;
             if (o.CombOffsetFlag[0] == '0' || o.ContingentCondition != '1') continue;
             if (o.OrderStatus != '1' && o.OrderStatus != '3' && o.OrderStatus != 'a') continue;
-            CThostFtdcInputOrderActionField& a = list->cancels[list->cancelCount++].action;
-            std::memset(&a, 0, sizeof a);
-            std::memcpy(a.OrderRef, o.OrderRef, std::min(sizeof a.OrderRef, sizeof o.OrderRef));
-            a.FrontID = o.FrontID;
-            a.SessionID = o.SessionID;
-            std::memcpy(a.ExchangeID, o.ExchangeID, std::min(sizeof a.ExchangeID, sizeof o.ExchangeID));
-            std::memcpy(a.OrderSysID, o.OrderSysID, std::min(sizeof a.OrderSysID, sizeof o.OrderSysID));
-            std::memcpy(a.InstrumentID, o.InstrumentID, std::min(sizeof a.InstrumentID - 1, sizeof o.InstrumentID));
-            const std::string sysId = TrimLeft(o.OrderSysID, sizeof o.OrderSysID);
-            const char offsetFlag = o.CombOffsetFlag[0];
-            const std::string offset = Txt(offsetFlag == '0' ? "OLS_OPEN" : offsetFlag == '3' ? "OLS_CLOSE_TODAY" : "OLS_CLOSE");
-            const std::string direction = Txt(o.Direction == '0' ? "OLS_BUY" : "OLS_SELL");
-            const std::string price = o.OrderPriceType == '1' ? Txt("OLS_MARKET") : Double2String(o.LimitPrice);
-            const char h = o.CombHedgeFlag[0];
-            const std::string hedge = Txt(h == '3' ? "OLS_HEDGE" : h == '1' ? "OLS_SPECULATE" : "OLS_ARBITRAGE");
-            const std::string line = FormatText("CANCELQTYPRC_FORMAT", "%s%s%s%s%s%s%s", sysId.c_str(), offset.c_str(),
-                                                direction.c_str(), contract.c_str(),
-                                                Int2String(o.VolumeTotalOriginal).c_str(), price.c_str(), hedge.c_str());
-            text += CfgMgr::StripMarkers(line);
+            AddCancelSlot(text, list, o, true);
         }
     }
     list->cancelText = text;
     return 1;
 }
 
-int CancelOrderList(OrderList* list, int& failIndex, std::string& resultText)
+int CancelOrderList(OrderList* list, int& failIndex, std::string& resultText, const char* keyPrefix)
 {
+    const std::string prefix = keyPrefix;
     failIndex = -1;
     resultText.clear();
     IPlatformSingleSvr* svr = OrderEntrySvr();
@@ -349,11 +359,11 @@ int CancelOrderList(OrderList* list, int& failIndex, std::string& resultText)
         if (result == 0) continue;
         failIndex = i;
         const std::string codeText = CFieldValueTool::ErrorCode2String(result);
-        resultText = FormatText("ORDER_IE_REVOKEMSG", "%d%s", i, codeText.c_str());
+        resultText = FormatText((prefix + "_REVOKEMSG").c_str(), "%d%s", i, codeText.c_str());
         std::snprintf(list->cancels[i].error, sizeof list->cancels[i].error, "%s", codeText.c_str());
         return 0;
     }
-    resultText = Txt("ORDER_IE_REVOKEOK");
+    resultText = Txt((prefix + "_REVOKEOK").c_str());
     return 1;
 }
 

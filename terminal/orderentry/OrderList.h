@@ -80,18 +80,23 @@ OrderList* BuildOrderList(const OrderInputRecord& record);
 int AddOrderItem(OrderList* list, const char* account, const char* contract, int buy, int offset, int volume,
                  int hedge, int market, int simulateMarket, int parked, int kind, int minVolume, int swap,
                  double price);
-// 1 when every item went out; 0 at the first failing one (failing index and text set).
-int SendOrderList(OrderList* list, int& failIndex, std::string& resultText);
+// 1 when every item went out; 0 at the first failing one (failing index and text set). The
+// result texts are the keys <keyPrefix>_CHANGEOK and <keyPrefix>_CHANGEFAILMSG.
+int SendOrderList(OrderList* list, int& failIndex, std::string& resultText, const char* keyPrefix = "ORDER_IE");
 std::string FormatOrderListText(const OrderList* list);
 void DeleteOrderList(OrderList* list);
 int MarkCancelSlotDone(const PlatformStru_OrderInfo& order, OrderList* list);
 int MatchCancelSlotError(const CThostFtdcInputOrderActionField& action, OrderList* list);
 
+// Puts the order's cancel into the next cancel slot and appends its description line to the
+// text (the price as the market word for a market order when marketWord is set); 0 when full.
+int AddCancelSlot(std::string& text, OrderList* list, const PlatformStru_OrderInfo& order, bool marketWord);
 // Fills the cancel part with the working close orders of the contract and direction (at most
 // 1000) and appends a line per order to the text, which also becomes the list's text.
 int BuildCloseCancelList(std::string& text, OrderList* list, const std::string& contract, int buy);
-// Sends the cancel part: 1 when every request was taken; 0 at the first refused one.
-int CancelOrderList(OrderList* list, int& failIndex, std::string& resultText);
+// Sends the cancel part: 1 when every request was taken; 0 at the first refused one. The result
+// texts are the keys <keyPrefix>_REVOKEOK and <keyPrefix>_REVOKEMSG.
+int CancelOrderList(OrderList* list, int& failIndex, std::string& resultText, const char* keyPrefix = "ORDER_IE");
 // True when the list has no cancel slot or every slot is confirmed.
 bool AreAllCancelsDone(const OrderList* list);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <wx/textctrl.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/menu.h>
@@ -24,7 +25,7 @@
 #include "terminal/views/CancelRequestTimes.h"
 #include "terminal/views/ListBehaviour.h"
 #include "terminal/views/OrderCancel.h"
-#include "terminal/views/OrderCancelAllDlg.h"
+#include "terminal/views/OrderMessageDlg.h"
 #include "terminal/views/OrderItemText.h"
 #include "terminal/views/OrderNotices.h"
 #include "terminal/views/OrderSettings.h"
@@ -587,8 +588,12 @@ void CAllOrdersPanel::OnCancelAllOrders(wxCommandEvent&)
         return;
     }
     if (IsCancelConfirmEnabled()) {
-        COrderCancelAllDlg dlg(this, qm::LanguageTextToWx(title), qm::LanguageTextToWx(text));
-        const bool yes = dlg.ShowModal() == COrderCancelAllDlg::kYes;
+        COrderMessageDlg dlg;
+        dlg.SetTitle(qm::LanguageTextToWx(title));
+        wxString shown = qm::LanguageTextToWx(text);
+        shown.Replace("\n", "\r\n");
+        if (auto* box = static_cast<wxTextCtrl*>(dlg.FindWindow(COrderMessageDlg::ID_TEXT))) box->SetValue(shown);
+        const bool yes = dlg.ShowModal() == wxYES;
         ordercancel::WriteUserLog(ordercancel::UserLogLine(2, m_kind == 1, true, yes, title, text));
         if (!yes) return;
     } else {
@@ -784,7 +789,7 @@ void CAllOrdersPanel::ChangeOrder()
         RemoveShareData(id);
         return;
     }
-    wxCommandEvent e(svr && svr->IsOrderTypeEnabled(6) ? wxEVT_REPLACE_ORDER : wxEVT_POSITION_QUICK_ORDER);
+    wxCommandEvent e(svr && svr->IsOrderTypeEnabled(6) ? wxEVT_REPLACE_ORDER : wxEVT_MODIFY_ORDER);
     e.SetInt(id);
     wxPostEvent(top, e);
 }

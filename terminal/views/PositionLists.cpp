@@ -497,7 +497,7 @@ void CPositionInfoList::RunMenuCommand(int id)
         int32_t entry = 0;
         if (!PutShareData(name, nullptr, entry, 0, id == MENU_BACKHAND ? 1 : 3)) return;
         wxWindow* top = TopWindow();
-        wxCommandEvent e(wxEVT_POSITION_QUICK_ORDER, kPositionListId);
+        wxCommandEvent e(wxEVT_MODIFY_ORDER, kPositionListId);
         e.SetInt(entry);
         if (!top || !top->GetEventHandler()->ProcessEvent(e)) RemoveShareData(entry);
         return;

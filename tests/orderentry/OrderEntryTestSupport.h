@@ -11,6 +11,7 @@
 #include "terminal/orderentry/OrderList.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/trading/ServiceProxy.h"
+#include "terminal/views/OrderTradeInfo.h"
 
 class OrderInsertPanel;
 class wxCheckBox;
@@ -113,6 +114,20 @@ void PrepareOrderSettings(FakeOrderService& svc, const std::map<std::string, std
 
 // Ticks the stop-loss/take-profit check of the panel as a click does; the check.
 wxCheckBox* AttachStopPL(OrderInsertPanel* panel);
+
+// The trade-information window: the messages shown (title, text).
+struct RecordingTradeInfo : ITradeInfoDlg {
+    std::vector<std::pair<std::string, std::string>> messages;  // title, text
+    void AddMessage(const std::string& message, const std::string& title, bool popup) override
+    {
+        if (popup) messages.push_back({title, message});
+    }
+    void AddMessageWithKey(const std::string& message, const std::string& title, bool popup,
+                           const std::string&) override
+    {
+        AddMessage(message, title, popup);
+    }
+};
 
 // A quote with the last price, limits and volume; other prices unset.
 PlatformStru_DepthMarketData Quote(const std::string& id, double last, double upper, double lower, int volume = 10);

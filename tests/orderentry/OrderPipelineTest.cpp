@@ -42,19 +42,6 @@ using namespace ordertest;
 
 namespace {
 
-struct RecordingTradeInfo : ITradeInfoDlg {
-    std::vector<std::pair<std::string, std::string>> messages;  // title, text
-    void AddMessage(const std::string& message, const std::string& title, bool popup) override
-    {
-        if (popup) messages.push_back({title, message});
-    }
-    void AddMessageWithKey(const std::string& message, const std::string& title, bool popup,
-                           const std::string&) override
-    {
-        AddMessage(message, title, popup);
-    }
-};
-
 // The top window: answers the input style and counts the log records posted to it.
 class Top : public wxFrame {
 public:

@@ -197,12 +197,17 @@ TEST_F(OrderListCommands, CancelAllAsksOnceAndCancelsInRowOrder)
 {
     const std::string t1 = Filled(), q1 = Resting(3100), t2 = Filled(), q2 = Resting(3101);
     wxString shown;
-    COrderCancelAllDlg::SetModalHook([&](COrderCancelAllDlg& dlg) {
-        shown = static_cast<wxTextCtrl*>(dlg.FindWindow(COrderCancelAllDlg::ID_TEXT))->GetValue();
-        dlg.EndModal(COrderCancelAllDlg::kYes);
-    });
-    Click(all, CAllOrdersPanel::ID_CANCEL_ALL);
+    auto answerYes = [&](COrderMessageDlg& dlg) {
+        shown = static_cast<wxTextCtrl*>(dlg.FindWindow(COrderMessageDlg::ID_TEXT))->GetValue();
+        dlg.EndModal(wxYES);
+        return true;
+    };
+    {
+        wxtest::ModalDriver<COrderMessageDlg> driver(answerYes);
+        Click(all, CAllOrdersPanel::ID_CANCEL_ALL);
+    }
     EXPECT_EQ(shown.Freq('\n'), 2) << shown;
+    EXPECT_EQ(shown.Freq('\r'), 2) << shown;
     ASSERT_TRUE(WaitFor([&] { return Cancelled().size() == 2; }));
     const long r1 = FindRow(all->GetList(), q1), r2 = FindRow(all->GetList(), q2);
     EXPECT_EQ(Cancelled(), r1 < r2 ? (std::vector<std::string>{q1, q2}) : (std::vector<std::string>{q2, q1}));
@@ -211,7 +216,10 @@ TEST_F(OrderListCommands, CancelAllAsksOnceAndCancelsInRowOrder)
     // Nothing left to cancel among the rows: the selection message, no question.
     ASSERT_TRUE(WaitFor([&] { return Status(q1) == '5' && Status(q2) == '5'; }));
     shown.clear();
-    Click(all, CAllOrdersPanel::ID_CANCEL_ALL);
+    {
+        wxtest::ModalDriver<COrderMessageDlg> driver(answerYes);
+        Click(all, CAllOrdersPanel::ID_CANCEL_ALL);
+    }
     EXPECT_TRUE(shown.empty());
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().first, "SELECT_NOTHING");

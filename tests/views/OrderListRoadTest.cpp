@@ -85,7 +85,10 @@ TEST_F(OrderListRoad, OrdersFillCancelByDoubleClickAndHotKeys)
     c.bCancelConfirm.value = false;
     CfgMgr::GetInstance()->SetCancelOrderCfg(&c);
     SetModalBoxHook([](wxDialog& box) { box.EndModal(wxID_NO); });  // never asked
-    COrderCancelAllDlg::SetModalHook([](COrderCancelAllDlg& d) { d.EndModal(COrderCancelAllDlg::kNo); });
+    wxtest::ModalDriver<COrderMessageDlg> never([](COrderMessageDlg& d) {
+        d.EndModal(wxNO);
+        return true;
+    });
     keyTarget = open;
     all->GetList()->GetMainWindow()->SetFocus();  // the focus elsewhere does not matter
     PressKey(WXK_F7);
@@ -94,6 +97,7 @@ TEST_F(OrderListRoad, OrdersFillCancelByDoubleClickAndHotKeys)
         char a = 0, b = 0;
         return RowStatus(all->GetList(), fourth, a) && RowStatus(all->GetList(), fifth, b) && a == '5' && b == '5';
     }));
+    EXPECT_EQ(0, never.seen);
 }
 
 TEST_F(OrderListRoad, TwoAccountsShowInOneListFirstAccountFirst)
@@ -125,12 +129,16 @@ TEST_F(OrderListRoad, TwoAccountsShowInOneListFirstAccountFirst)
     EXPECT_EQ(count.GetExtraLong(), 2);
     // Cancel all cancels each order through its own account's service, after one question.
     int asked = 0;
-    COrderCancelAllDlg::SetModalHook([&](COrderCancelAllDlg& d) {
-        ++asked;
-        d.EndModal(COrderCancelAllDlg::kYes);
-    });
-    wxCommandEvent click(wxEVT_BUTTON, CAllOrdersPanel::ID_CANCEL_ALL);
-    open->GetEventHandler()->ProcessEvent(click);
+    {
+        wxtest::ModalDriver<COrderMessageDlg> yes([&](COrderMessageDlg& d) {
+            ++asked;
+            wxCommandEvent button(wxEVT_BUTTON, COrderMessageDlg::ID_YES);
+            d.GetEventHandler()->ProcessEvent(button);
+            return true;
+        });
+        wxCommandEvent click(wxEVT_BUTTON, CAllOrdersPanel::ID_CANCEL_ALL);
+        open->GetEventHandler()->ProcessEvent(click);
+    }
     EXPECT_EQ(asked, 1);
     ASSERT_TRUE(WaitFor([&] { return open->GetList()->GetItemCount() == 0; }));
     EXPECT_EQ(proxy->GetCanceledOrders(orders), 1);

@@ -21,7 +21,8 @@
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/AllOrdersPanel.h"
 #include "terminal/views/OrderCancel.h"
-#include "terminal/views/OrderCancelAllDlg.h"
+#include "ModalDriver.h"
+#include "terminal/views/OrderMessageDlg.h"
 #include "terminal/views/OrderNotices.h"
 #include "terminal/views/OrderSettings.h"
 #include "terminal/widgets/msgbox/YbMessageBox.h"
@@ -108,7 +109,6 @@ protected:
     void TearDown() override
     {
         SetModalBoxHook(nullptr);
-        COrderCancelAllDlg::SetModalHook(nullptr);
         ordercancel::SetMessageBoxFn(nullptr);
         for (CAllOrdersPanel* p : {all, open})
             if (p) {

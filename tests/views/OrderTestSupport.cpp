@@ -31,7 +31,7 @@ TopFrame::TopFrame() : wxFrame(nullptr, wxID_ANY, "orders", wxPoint(0, 0), wxSiz
     });
     Bind(wxEVT_PROMPT_SOUND, [this](wxCommandEvent& e) { beeps.push_back(e.GetInt()); });
     Bind(wxEVT_REPLACE_ORDER, [this](wxCommandEvent& e) { handoffs.push_back({1, e.GetInt()}); });
-    Bind(wxEVT_POSITION_QUICK_ORDER, [this](wxCommandEvent& e) { handoffs.push_back({2, e.GetInt()}); });
+    Bind(wxEVT_MODIFY_ORDER, [this](wxCommandEvent& e) { handoffs.push_back({2, e.GetInt()}); });
 }
 
 TopFrame::~TopFrame()

@@ -232,7 +232,7 @@ PositionTop::PositionTop() : wxFrame(nullptr, wxID_ANY, "positions", wxPoint(0, 
         handovers.push_back(h);
     };
     Bind(wxEVT_INSTRUMENT_SELECTED, [entry](wxCommandEvent& e) { entry("select", e, true); });
-    Bind(wxEVT_POSITION_QUICK_ORDER, [entry](wxCommandEvent& e) { entry("quick", e, false); });
+    Bind(wxEVT_MODIFY_ORDER, [entry](wxCommandEvent& e) { entry("quick", e, false); });
 }
 
 PositionTop::~PositionTop()

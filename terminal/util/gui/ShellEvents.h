@@ -20,13 +20,14 @@ wxDECLARE_EVENT(wxEVT_OPTION_BOARD_DARK, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_OPTION_BOARD_LIGHT, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_INSTRUMENT_SELECTED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_ORDER_INSTRUMENT_CHANGED, wxCommandEvent);
+// A change of a working order (value 2) or the position list's reverse (1) and lock (3): int =
+// a shared-data entry whose value is the command. Passed by the main window to the order entry.
 wxDECLARE_EVENT(wxEVT_MODIFY_ORDER, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_REPLACE_ORDER, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_POSITION_TO_ORDER, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_CANCEL_ORDER, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_CANCEL_ALL_ORDERS, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_CANCEL_PARKED_ORDER, wxCommandEvent);
-wxDECLARE_EVENT(wxEVT_POSITION_QUICK_ORDER, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_BATCH_ORDER_ADDED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_PARKED_ORDER_ADDED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_CONDITION_ORDER_ADDED, wxCommandEvent);

@@ -21,29 +21,13 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/orderentry/road/RoadPanel.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
 const std::string kConfirmOrderTitle = "\xE4\xB8\x8B\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";  // 下单确认
-
-// The input panel's rectangle on the screen: the pixels of the buy colour (255, 208, 255).
-wxRect BuyColourRect(const wxRect& area)
-{
-    const wxImage img = xdrive::GrabScreen(area);
-    int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
-    for (int y = 0; img.IsOk() && y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            if (img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 208 && img.GetBlue(x, y) == 255) {
-                if (x0 < 0 || x < x0) x0 = x;
-                if (y0 < 0) y0 = y;
-                x1 = std::max(x1, x);
-                y1 = y;
-            }
-    if (x0 < 0) return wxRect();
-    return wxRect(area.x + x0, area.y + y0, x1 - x0 + 1, y1 - y0 + 1);
-}
 
 // Rows of the picture that hold dark (text) pixels.
 int DarkRows(const wxImage& img)

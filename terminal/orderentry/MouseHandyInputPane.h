@@ -1,0 +1,106 @@
+// The mouse quick-input panes of the order input panels: the digit pad under the price field,
+// the contract chooser (product buttons, the contracts of a product or of the typed text, or
+// the plain list of all contracts) and the volume chooser. Each hands its choice to its owner
+// as a posted command event whose int is a shared-data entry named by the choice. The digit
+// pad and the contract chooser hide themselves when the mouse acts outside them or the program
+// is no longer the active one (a 500 ms check). A pane opened for a field leaves the keyboard
+// with the field: it takes the focus only while it is the active window itself.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include <wx/dialog.h>
+#include <wx/popupwin.h>
+#include <wx/timer.h>
+
+#include "terminal/config/PriceHelpers.h"
+
+class wxButton;
+class wxListCtrl;
+class wxScrolledWindow;
+
+// One product of the contract chooser: short name, pinyin initials, class and ids.
+using HandyProductItem = ProductEntry;
+const int kMaxHandyProducts = 1000;
+
+// The contract most recently clicked in any contract list.
+extern std::string g_strLastHandyContract;
+
+class CMouseHandyInputPaneDigit : public wxDialog {
+public:
+    CMouseHandyInputPaneDigit(wxWindow* parent, const wxString& title, const wxSize& size, const wxString& name);
+    ~CMouseHandyInputPaneDigit() override;
+    bool Show(bool show = true) override;
+    // The text a button hands over: "<kind>,<character>"; empty for an unknown id.
+    static std::string ButtonText(int id);
+
+private:
+    void OnButton(wxCommandEvent& event);
+    void OnTimer(wxTimerEvent& event);
+
+    int m_nTargetId = -1;
+    wxTimer m_timer;
+};
+
+class CMouseHandyInputPane : public wxDialog {
+public:
+    enum { ID_CONTRACT_LIST = 1001, ID_ALL_CONTRACT_LIST = 1002 };
+
+    CMouseHandyInputPane(wxWindow* parent, const wxString& title, const wxSize& size, const wxString& name);
+    ~CMouseHandyInputPane() override;
+    bool Show(bool show = true) override;
+    // showButtons: the product buttons (true) or the contracts matching the text (false).
+    void UpdateList(const std::string& text, bool showButtons);
+    void LoadContractList();
+    // Where the choices go (the pane is no child of its owner).
+    void SetOwner(wxWindow* owner) { m_owner = owner; }
+
+    int m_nOwnerMode = 0;
+    int ItemCount() const { return m_nItemCount; }
+    const HandyProductItem& Item(int i) const { return m_pItems[i]; }
+    bool IsContractListShown() const { return m_bContractListShown != 0; }
+    wxListCtrl* ContractList() const { return m_pContractList; }
+    wxListCtrl* AllContractList() const { return m_pAllContractList; }
+    // The shown list's rows (tests and the owner's checks).
+    std::vector<std::string> ShownRows() const;
+    // Sends the row's contract as a click would.
+    void ChooseRow(long row);
+
+private:
+    void OnButton(wxCommandEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnListKeyDown(wxKeyEvent& event);
+    void OnListLeftUp(wxMouseEvent& event);
+    void OnListMotion(wxMouseEvent& event);
+    wxListCtrl* ShownList() const;
+    void FillList(wxListCtrl* list, const std::vector<std::string>& rows);
+    void ShowContractList();
+    void Send(const std::string& contract);
+    std::string SelectedContract() const;
+
+    std::unique_ptr<HandyProductItem[]> m_pItems;
+    int m_nItemCount = 0;
+    wxListCtrl* m_pContractList = nullptr;
+    wxListCtrl* m_pAllContractList = nullptr;
+    int m_bContractListShown = 0;
+    std::map<std::string, std::string> m_mapContractName;
+    wxWindow* m_owner = nullptr;
+    wxTimer m_timer;
+};
+
+class MouseHandyInputPaneVolume : public wxPopupTransientWindow {
+public:
+    explicit MouseHandyInputPaneVolume(wxWindow* parent);
+    void Popup(wxWindow* focus = nullptr) override;
+    void RefreshVolumes();
+    int Volume(int index) const { return m_nVolume[index]; }
+
+private:
+    void OnDismiss() override {}
+    void OnButton(wxCommandEvent& event);
+
+    wxScrolledWindow* m_panel = nullptr;
+    wxButton* m_button[9] = {};
+    int m_nVolume[9] = {1, 2, 3, 4, 5, 10, 15, 20, 50};
+};

@@ -1,0 +1,218 @@
+// Changing a working order and cancelling all orders in the built program against ctpfront: a
+// resting buy placed from the order entry window, changed from the orders list's menu (the
+// cancel first, the new order only after the front reported the cancel), then the cancel-all
+// warning answered Yes with its box ticked, after which cancel-all asks no more; the contract
+// chooser with the front's products.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <wx/defs.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+#include "tests/orderentry/road/RoadPanel.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kConfirmOrderTitle = "\xE4\xB8\x8B\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";  // 下单确认
+const std::string kChangePrefix = "\xE6\x94\xB9\xE5\x8D\x95 ";                            // "改单 "
+const std::string kCancelAllTitle = "\xE6\x92\xA4\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";    // 撤单确认
+
+// The first mapped title that starts with the prefix; empty when none.
+std::string TitleStartingWith(const std::string& prefix)
+{
+    const std::string titles = xdrive::MappedTitles();
+    const size_t at = titles.find("[" + prefix);
+    if (at == std::string::npos) return std::string();
+    return titles.substr(at + 1, titles.find("] ", at) - at - 1);
+}
+
+// Closes the trade-information pop-ups that may stand over the windows.
+void ClosePopups()
+{
+    std::this_thread::sleep_for(500ms);
+    const std::string titles = xdrive::MappedTitles();
+    for (size_t at = titles.find("[("); at != std::string::npos; at = titles.find("[(", at + 1)) {
+        const std::string title = titles.substr(at + 1, titles.find("] ", at) - at - 1);
+        unsigned long window = 0;
+        if (!xdrive::FindWindowRect(title, &window).IsEmpty()) xdrive::SendCloseRequest(window);
+    }
+    for (const char* t : {"\xE4\xB8\x8B\xE5\x8D\x95\xE6\x88\x90\xE5\x8A\x9F",    // 下单成功
+                          "\xE6\x92\xA4\xE5\x8D\x95\xE6\x88\x90\xE5\x8A\x9F"}) {  // 撤单成功
+        unsigned long w = 0;
+        if (!xdrive::FindWindowRect(t, &w).IsEmpty()) xdrive::SendCloseRequest(w);
+    }
+    std::this_thread::sleep_for(500ms);
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Types a buy of the volume at the price into the panel and sends it through the confirm dialog.
+void PlaceBuy(const wxRect& panel, const std::string& contract, const std::string& price, const std::string& volume)
+{
+    // Each key waits for the panel to finish redrawing: a loaded machine moves the focus late.
+    auto settle = [&panel] { xdrive::WaitScreenStable(panel, 200ms, 3s); };
+    xdrive::Click(wxPoint(panel.x + 100, panel.y + 13));
+    settle();
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type(contract);
+    xdrive::Key(WXK_RETURN);
+    // The contract's first quote fills an empty price field (the panel's one-second timer):
+    // it comes before the price is typed.
+    xdrive::WaitScreenStable(panel, 1500ms, 10s);
+    xdrive::Type("1");  // buy
+    settle();
+    xdrive::Key(WXK_RETURN);
+    settle();
+    xdrive::Type("1");  // open
+    settle();
+    xdrive::Key(WXK_RETURN);
+    settle();
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 10; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type(price);
+    xdrive::Key(WXK_RETURN);
+    settle();
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 6; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type(volume);
+    ClosePopups();
+    xdrive::Click(wxPoint(panel.x + 42, panel.y + 145));
+    unsigned long dlg = 0;
+    if (xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) return;
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlg), 300ms, 5s);
+    xdrive::Focus(dlg);
+    xdrive::Type("y");
+}
+
+// Right click on the list's first row and the menu entry (0-based) by keys.
+void RowMenu(const wxPoint& row, int entry)
+{
+    xdrive::Click(row);
+    xdrive::MoveTo(row);
+    wxUIActionSimulator sim;
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    std::this_thread::sleep_for(700ms);
+    for (int i = 0; i <= entry; ++i) xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}
+
+} // namespace
+
+TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
+{
+    ProgramRun run;
+    run.SetModalAnswers("yes");
+    run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
+    // The contract chooser with product buttons whatever the input style.
+    run.Edit("syscfg.xml", "<ContractListStyle>0<", "<ContractListStyle>1<");
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
+    wxRect panel;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 20s));
+    const wxPoint firstRow(main.x + 120, main.y + main.height / 2 + 83);
+    // The orders list's cancel-all button, in its bottom row.
+    const wxPoint cancelAll(main.x + 547, main.y + main.height - 35);
+
+    // A resting buy of 5 well below the market.
+    PlaceBuy(panel, "rb2511", "3050", "5");
+    const bool placed =
+        xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 1; }, 20s);
+    if (!placed) xdrive::Screenshot(main, "OrderChangeRoad_NotPlaced");
+    ASSERT_TRUE(placed) << xdrive::MappedTitles() << run.Stderr();
+    ClosePopups();
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "OrderChangeRoad_Resting");
+
+    // The change command of the orders list: the dialog with the remaining volume.
+    RowMenu(firstRow, 2);
+    std::string title;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(title = TitleStartingWith(kChangePrefix)).empty(); }, 10s))
+        << xdrive::MappedTitles();
+    unsigned long dlg = 0;
+    const wxRect change = xdrive::FindWindowRect(title, &dlg);
+    xdrive::WaitScreenStable(change, 300ms, 5s);
+    xdrive::Screenshot(change, "OrderChangeRoad_ChangeDialog");
+    xdrive::Focus(dlg);
+    // Price one tick up (Right in the price field), volume 3, OK.
+    xdrive::Key(WXK_RIGHT);
+    xdrive::Key(WXK_TAB);
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 5; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type("3");
+    xdrive::Key(WXK_TAB);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 2; }, 20s))
+        << run.Read("front.err") << run.Stderr();
+    const std::string log = run.Read("front.err");
+    const size_t cancelled = log.find("of rb2511 cancelled");
+    const size_t second = log.find("of rb2511 entered", log.find("of rb2511 entered") + 1);
+    ASSERT_NE(std::string::npos, cancelled) << log;
+    EXPECT_LT(cancelled, second) << log;
+    const std::string line = log.substr(second, log.find('\n', second) - second);
+    EXPECT_NE(std::string::npos, line.find("price 3051.0000 volume 3")) << line;
+    EXPECT_NE(std::string::npos, line.find("direction 0 offset 0")) << line;
+    // The change was confirmed by the question (answered Yes by the run).
+    EXPECT_NE(std::string::npos, run.Stderr().find("MODALBOX")) << run.Stderr();
+
+    // Cancel-all from the list's menu: the warning; Yes with the box ticked cancels.
+    ClosePopups();
+    PlaceBuy(panel, "rb2511", "3040", "1");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 3; }, 20s));
+    ClosePopups();
+    xdrive::Click(cancelAll);
+    const wxRect warn = xdrive::WaitForWindow(kCancelAllTitle, 10s);
+    ASSERT_FALSE(warn.IsEmpty()) << xdrive::MappedTitles();
+    unsigned long warnWindow = 0;
+    xdrive::FindWindowRect(kCancelAllTitle, &warnWindow);
+    xdrive::WaitScreenStable(warn, 300ms, 5s);
+    xdrive::Click(wxPoint(warn.x + 500 - 235 + 8, warn.y + 320 - 30 + 8));  // the box
+    xdrive::WaitScreenStable(warn, 300ms, 5s);
+    xdrive::Screenshot(warn, "OrderChangeRoad_CancelAll");
+    xdrive::Focus(warnWindow);
+    xdrive::Key(WXK_RETURN);  // ignored
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(xdrive::FindWindowRect(kCancelAllTitle).IsEmpty());
+    xdrive::Type("y");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 cancelled") == 3; }, 20s))
+        << run.Read("front.err");
+    // The next cancel-all asks nothing.
+    ClosePopups();
+    PlaceBuy(panel, "rb2511", "3030", "1");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 4; }, 20s));
+    ClosePopups();
+    xdrive::Click(cancelAll);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 cancelled") == 4; }, 20s))
+        << run.Read("front.err") << xdrive::MappedTitles();
+    EXPECT_TRUE(xdrive::FindWindowRect(kCancelAllTitle).IsEmpty());
+
+    // A click on the contract field opens the chooser with the front's product buttons, banded
+    // grey by exchange.
+    ClosePopups();
+    const wxRect below(panel.x, panel.y + 20, 520, 320);
+    xdrive::Click(wxPoint(panel.x + 100, panel.y + 13));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::ColourShare(xdrive::GrabScreen(below), 201, 201, 201) > 0.05; },
+                                  10s));
+    xdrive::WaitScreenStable(below, 300ms, 5s);
+    xdrive::Screenshot(below, "OrderChangeRoad_ContractChooser");
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
