@@ -21,6 +21,7 @@
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
 
+using posops::Fmt;
 using posops::Label;
 
 namespace {
@@ -29,14 +30,6 @@ const char* const kSigned = "01234567890-";
 const char* const kPrice = "01234567890.";
 const char* const kActions[] = {"(无动作)", "按最新价浮动改单", "按买卖价浮动改单", "按市价改单", "撤单并撤销"};
 const char* const kRunTime = "执行时间__秒，已重试__次，剩余重试机会__次";
-
-std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
-
-// The text of a Chinese format (its own key) with the arguments.
-template <class... A>
-wxString Fmt(const char* utf8, A... args) {
-    return wxString::Format(Label(utf8), args...);
-}
 
 wxString Gbk2Wx(const std::string& gbk) { return qm::GbkToWx(gbk); }
 
@@ -65,23 +58,13 @@ wxBEGIN_EVENT_TABLE(CMovePositionDlg, wxDialog)
 wxEND_EVENT_TABLE()
 
 CMovePositionDlg::CMovePositionDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog") {
-    LogDialogCreation("CMovePositionDlg", __LINE__, this);
-    SetFont(posops::FormFont());
-    m_modify = new CModifyOrderDlg();
+    : CPositionTaskDlg(parent, wxDefaultSize, "CMovePositionDlg", __LINE__) {
     std::memset(static_cast<void*>(&m_task), 0, sizeof m_task);
     BuildForm();
     Centre(wxBOTH);
 }
 
 CMovePositionDlg::~CMovePositionDlg() {
-    // The service goes on with the task but posts nothing more here.
-    if (m_service && CMovePositionServiceThread::HasInstance() && m_service == CMovePositionServiceThread::GetInstance()) {
-        CMovePositionLock lock(m_service);
-        m_service->DetachWindow(this);
-    }
-    if (m_modify) m_modify->Destroy();
     delete m_closePrice;
     delete m_openPrice;
 }
@@ -222,24 +205,6 @@ void CMovePositionDlg::BuildForm() {
     ShowButton(ID_CLOSE, false);
 }
 
-wxString CMovePositionDlg::Text(int id) const {
-    wxWindow* w = FindWindow(id);
-    return w ? w->GetLabel() : wxString();
-}
-
-void CMovePositionDlg::SetText(int id, const wxString& text) {
-    if (wxWindow* w = FindWindow(id)) w->SetLabel(text);
-}
-
-void CMovePositionDlg::ShowButton(int id, bool show) {
-    if (wxWindow* w = FindWindow(id)) w->Show(show);
-}
-
-bool CMovePositionDlg::ButtonShown(int id) const {
-    wxWindow* w = FindWindow(id);
-    return w && w->IsShown();
-}
-
 bool CMovePositionDlg::IsBusy() const { return ButtonShown(ID_EDIT) && !ButtonShown(ID_CLOSE); }
 
 int CMovePositionDlg::InitData(CMovePositionServiceThread* service) {
@@ -251,7 +216,7 @@ int CMovePositionDlg::InitData(CMovePositionServiceThread* service) {
     m_closeOrderList->DeleteAllItems();
     m_openOrderList->DeleteAllItems();
 
-    const std::string source = Field(Position.InstrumentID, sizeof Position.InstrumentID);
+    const std::string source = posops::FieldText(Position.InstrumentID, sizeof Position.InstrumentID);
     const bool isLong = Position.PosiDirection == '2';
     SetText(ID_CLOSE_LINE, Fmt("原始合约：%s，平仓%s%d手，按以下价格下单 ", Gbk2Wx(source), Label(isLong ? "卖出" : "买入"),
                               Position.Position));
@@ -265,7 +230,7 @@ int CMovePositionDlg::InitData(CMovePositionServiceThread* service) {
         m_tick = info.PriceTick;
         m_closePrice->Step = m_tick;
         m_openPrice->Step = m_tick;
-        product = Field(info.ProductID, sizeof info.ProductID);
+        product = posops::FieldText(info.ProductID, sizeof info.ProductID);
     }
     PlatformStru_DepthMarketData quote;
     if (m_svr && m_svr->GetQuotInfo(source, quote) == 0 && !posops::IsUnset(quote.LastPrice))
@@ -279,7 +244,7 @@ int CMovePositionDlg::InitData(CMovePositionServiceThread* service) {
         PlatformStru_InstrumentInfo other;
         std::memset(static_cast<void*>(&other), 0, sizeof other);
         if (m_svr->GetInstrumentInfo(id, other) != 0) continue;
-        if (Field(other.ProductID, sizeof other.ProductID) != product || id == source) continue;
+        if (posops::FieldText(other.ProductID, sizeof other.ProductID) != product || id == source) continue;
         m_targetCombo->Append(Gbk2Wx(id));
         if (first) {
             first = false;
@@ -307,11 +272,6 @@ void CMovePositionDlg::ShowTargetQuote() {
     PlatformStru_DepthMarketData quote;
     if (m_svr && !m_target.empty() && m_svr->GetQuotInfo(m_target, quote) == 0 && !posops::IsUnset(quote.LastPrice))
         m_openPrice->Text->SetValue(posops::PriceToText(quote.LastPrice));
-}
-
-bool CMovePositionDlg::Show(bool show) {
-    if (!show && IsShown()) SaveSettings();
-    return wxDialog::Show(show);
 }
 
 void CMovePositionDlg::LoadSettings() {
@@ -433,7 +393,7 @@ void CMovePositionDlg::RefreshOrderLists() {
 
 void CMovePositionDlg::OnStart(wxCommandEvent&) {
     const wxString caption = Label("提示");
-    const std::string source = Field(Position.InstrumentID, sizeof Position.InstrumentID);
+    const std::string source = posops::FieldText(Position.InstrumentID, sizeof Position.InstrumentID);
     if (Position.TotalCloseOrderVolume >= 1) {
         ShowModalBox(Fmt("合约%s有未成交报单，请先关闭本窗口，手动撤单后再进行移仓操作。", Gbk2Wx(source)), caption,
                      wxOK | wxICON_ERROR, this);
@@ -455,8 +415,7 @@ void CMovePositionDlg::OnStart(wxCommandEvent&) {
     EnableForm(true, false, false);
     ShowButton(ID_START, false);
     ShowButton(ID_RESET, false);
-    ShowButton(ID_EDIT, true);
-    if (wxWindow* edit = FindWindow(ID_EDIT)) edit->Enable(true);
+    ShowEnabled(ID_EDIT);
     ShowButton(ID_INTERRUPT, true);
 }
 
@@ -475,7 +434,7 @@ void CMovePositionDlg::SubmitTask(bool edit) {
     const posops::GroupValues open = posops::ReadGroup(m_openGroup);
 
     posops::GroupOrder o;
-    o.instrument = Field(Position.InstrumentID, sizeof Position.InstrumentID);
+    o.instrument = posops::FieldText(Position.InstrumentID, sizeof Position.InstrumentID);
     o.tick = m_tick;
     o.isBuy = isLong ? 0 : 1;
     o.hedgeIndex = hedge;
@@ -529,8 +488,7 @@ void CMovePositionDlg::LogParamChanges() {
 
 void CMovePositionDlg::ApplyEdit() {
     ShowButton(ID_RESET, false);
-    ShowButton(ID_EDIT, true);
-    if (wxWindow* edit = FindWindow(ID_EDIT)) edit->Enable(true);
+    ShowEnabled(ID_EDIT);
     SubmitTask(true);
     if (m_service) m_service->SetTaskEditing(m_task.TaskID, 0);
     EnableForm(true, false, false);
@@ -538,8 +496,7 @@ void CMovePositionDlg::ApplyEdit() {
 
 void CMovePositionDlg::RevertEdit() {
     ShowButton(ID_RESET, false);
-    ShowButton(ID_EDIT, true);
-    if (wxWindow* edit = FindWindow(ID_EDIT)) edit->Enable(true);
+    ShowEnabled(ID_EDIT);
     if (m_service) m_service->SetTaskEditing(m_task.TaskID, 0);
     m_outTime->SetValue(wxString::Format("%d", m_refOutTime));
     m_retry->SetValue(wxString::Format("%d", m_refRetry));
@@ -551,13 +508,10 @@ void CMovePositionDlg::RevertEdit() {
 namespace {
 const char* const kInterruptQuestion =
     "移仓操作正在进行中，是否确认打断此操作？\n注：已进行的仓位操作和现有挂单均会维持现状";
-const char* const kProgramCaption = "Quillmarsh网上交易终端";
 } // namespace
 
 void CMovePositionDlg::OnInterrupt(wxCommandEvent&) {
-    if (ShowModalBox(Label(kInterruptQuestion), Label(kProgramCaption), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) ==
-        wxYES)
-        StopMove();
+    if (AskInterrupt(kInterruptQuestion)) StopMove();
 }
 
 void CMovePositionDlg::StopMove() {
@@ -566,25 +520,13 @@ void CMovePositionDlg::StopMove() {
         CMovePositionLock lock(m_service);
         m_service->StopTask(m_task.TaskID);
     }
-    ShowButton(ID_INTERRUPT, false);
-    ShowButton(ID_CLOSE, true);
-    if (wxWindow* close = FindWindow(ID_CLOSE)) close->Enable(true);
-    m_modify->Hide();
+    ShowStopped(ID_INTERRUPT, ID_CLOSE);
 }
 
 void CMovePositionDlg::OnCloseButton(wxCommandEvent&) { Close(false); }
 
 void CMovePositionDlg::OnClose(wxCloseEvent& event) {
-    m_modify->Hide();
-    if (IsBusy()) {
-        if (ShowModalBox(Label(kInterruptQuestion), Label(kProgramCaption), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING,
-                         this) != wxYES) {
-            if (event.CanVeto()) event.Veto();
-            return;
-        }
-        StopMove();
-    }
-    Hide();
+    CloseGoesOn(event, IsBusy(), kInterruptQuestion, [this] { StopMove(); });
 }
 
 void CMovePositionDlg::OnMovePositionTimer(wxCommandEvent& event) {
@@ -597,13 +539,13 @@ void CMovePositionDlg::OnMovePositionTimer(wxCommandEvent& event) {
         SetText(ID_CLOSE_RUNTIME, runTime);
         SetText(ID_CLOSE_COUNTDOWN, Fmt("原始合约%s秒后，按最新价浮动%d个价位改单", f[3].c_str(),
                                         m_task.CloseGroup.NotDealPriceOffset));
-        SetText(ID_CLOSE_HEADING, Fmt("原始合约%s平仓情况", Gbk2Wx(Field(m_task.CloseGroup.InstrumentID,
+        SetText(ID_CLOSE_HEADING, Fmt("原始合约%s平仓情况", Gbk2Wx(posops::FieldText(m_task.CloseGroup.InstrumentID,
                                                                            sizeof m_task.CloseGroup.InstrumentID))));
     } else if (f[1] == "2") {
         SetText(ID_OPEN_RUNTIME, runTime);
         SetText(ID_OPEN_COUNTDOWN, Fmt("目标合约%s秒后，按最新价浮动%d个价位改单", f[3].c_str(),
                                        m_task.OpenGroup.NotDealPriceOffset));
-        SetText(ID_OPEN_HEADING, Fmt("目标合约%s开仓情况", Gbk2Wx(Field(m_task.OpenGroup.InstrumentID,
+        SetText(ID_OPEN_HEADING, Fmt("目标合约%s开仓情况", Gbk2Wx(posops::FieldText(m_task.OpenGroup.InstrumentID,
                                                                           sizeof m_task.OpenGroup.InstrumentID))));
     }
 }
@@ -640,10 +582,5 @@ void CMovePositionDlg::OnMovePositionStatus(wxCommandEvent& event) {
     case MOVEPOS_TASK_DONE: message = Label("移仓单完成！"); break;
     default: return;
     }
-    ShowButton(ID_INTERRUPT, false);
-    ShowButton(ID_RESET, false);
-    ShowButton(ID_EDIT, false);
-    ShowButton(ID_CLOSE, true);
-    if (wxWindow* close = FindWindow(ID_CLOSE)) close->Enable(true);
-    posops::TradeInfoMessage(message);
+    ShowEnded({ID_INTERRUPT, ID_RESET, ID_EDIT}, ID_CLOSE, message);
 }

@@ -10,6 +10,7 @@
 #include "terminal/positionops/MovePositionServiceThread.h"
 #include "terminal/positionops/dialogs/ModifyOrderDlg.h"
 #include "terminal/positionops/dialogs/PositionOpsSupport.h"
+#include "terminal/positionops/dialogs/PositionTaskDlg.h"
 
 class CCustomSpinCtrl;
 class CNumericTextCtrl;
@@ -21,7 +22,7 @@ class wxRadioButton;
 class wxStaticText;
 class wxSpinEvent;
 
-class CMovePositionDlg : public wxDialog, public IModifyOrderOwner {
+class CMovePositionDlg : public CPositionTaskDlg {
 public:
     enum {
         ID_EDIT1 = 10200, ID_EDIT2, ID_EDIT3, ID_EDIT4, ID_EDIT5, ID_EDIT6,
@@ -43,7 +44,6 @@ public:
     PlatformStru_Position Position;
 
     int InitData(CMovePositionServiceThread* service);
-    bool Show(bool show = true) override;
     void EnableForm(bool locked, bool params, bool choices);
 
     // Form handlers.
@@ -70,7 +70,7 @@ public:
     void RevertEdit() override;
 
     void LoadSettings();
-    void SaveSettings();
+    void SaveSettings() override;
     void TakeResetSnapshot();
     void RestoreResetSnapshot();
     void ResetProgressTexts();
@@ -81,7 +81,6 @@ public:
     // What tests read.
     const MovePositionTask& Task() const { return m_task; }
     const std::string& TargetInstrument() const { return m_target; }
-    CModifyOrderDlg* ModifyDialog() const { return m_modify; }
     double PriceTick() const { return m_tick; }
     bool IsBusy() const;
 
@@ -90,17 +89,10 @@ private:
     void SubmitTask(bool edit);
     void ShowTargetCaption(const wxString& target);
     void ShowTargetQuote();
-    wxString Text(int id) const;
-    void SetText(int id, const wxString& text);
-    void ShowButton(int id, bool show);
-    bool ButtonShown(int id) const;
 
-    CMovePositionServiceThread* m_service = nullptr;
-    IPlatformSingleSvr* m_svr = nullptr;
     double m_tick = 0.01;
     MovePositionTask m_task;
     std::string m_target;
-    CModifyOrderDlg* m_modify = nullptr;
 
     // The values the running task was last given.
     posops::GroupValues m_refClose, m_refOpen;

@@ -40,8 +40,6 @@ const int kAllOrdersList = 8114;
 const size_t kOrderPackageSize = sizeof(BusinessRtnPackage<PlatformStru_OrderInfo>);
 static_assert(sizeof(BusinessRtnPackage<PlatformStru_OrderInfo>) == 936, "order package is 936 bytes");
 
-std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
-
 std::string Trim(const std::string& s) {
     const size_t b = s.find_first_not_of(' ');
     if (b == std::string::npos) return std::string();
@@ -65,6 +63,8 @@ PlatformStru_OrderInfo OrderOf(const std::vector<char>& package) {
 }
 
 } // namespace
+
+std::string FieldText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
 wxString Label(const char* utf8) {
     const wxString shown = wxString::FromUTF8(utf8);
@@ -121,7 +121,7 @@ int SimulateMarket(IPlatformSingleSvr* svr, int priceType, const std::string& in
     PlatformStru_InstrumentInfo info;
     std::memset(static_cast<void*>(&info), 0, sizeof info);
     svr->GetInstrumentInfo(instrument, info);
-    if (strcasecmp(Field(info.ExchangeID, sizeof info.ExchangeID).c_str(), "CZCE") == 0) return 0;
+    if (strcasecmp(FieldText(info.ExchangeID, sizeof info.ExchangeID).c_str(), "CZCE") == 0) return 0;
     CfgMgr* cfg = CfgMgr::GetInstance();
     if (cfg && cfg->GetOrderCfg() && !cfg->GetOrderCfg()->bSimulate.value) return 0;
     return 1;
@@ -168,8 +168,8 @@ void BuildOrderColumns(wxExtListCtrl* list, ColumnMap& map) {
 std::string OrderCellText(const PlatformStru_OrderInfo& o, int columnId, IPlatformSingleSvr* svr) {
     using namespace CFieldValueTool;
     switch (columnId) {
-    case 0: return Trim(Field(o.OrderSysID, sizeof o.OrderSysID));
-    case 1: return Field(o.InstrumentID, sizeof o.InstrumentID);
+    case 0: return Trim(FieldText(o.OrderSysID, sizeof o.OrderSysID));
+    case 1: return FieldText(o.InstrumentID, sizeof o.InstrumentID);
     case 2: return Direction2String(o.Direction);
     case 3: return OffsetFlag2String(o.CombOffsetFlag[0]);
     case 4: return OrderStatus2String(o.OrderStatus);
@@ -177,12 +177,12 @@ std::string OrderCellText(const PlatformStru_OrderInfo& o, int columnId, IPlatfo
     case 6: return std::to_string(o.VolumeTotalOriginal);
     case 7: return std::to_string(o.VolumeTotal);
     case 8: return std::to_string(o.VolumeTraded);
-    case 9: return Field(o.StatusMsg, sizeof o.StatusMsg);
-    case 10: return Field(o.InsertTime, sizeof o.InsertTime);
+    case 9: return FieldText(o.StatusMsg, sizeof o.StatusMsg);
+    case 10: return FieldText(o.InsertTime, sizeof o.InsertTime);
     case 13: return Amount(o.freezeMargin);
     case 14: return Amount(o.freezeCommission);
     case 15: return HedgeFlag2String(o.CombHedgeFlag[0]);
-    case 16: return svr ? svr->GetExchangeName(Field(o.ExchangeID, sizeof o.ExchangeID)) : std::string();
+    case 16: return svr ? svr->GetExchangeName(FieldText(o.ExchangeID, sizeof o.ExchangeID)) : std::string();
     case 17: return std::to_string(o.BrokerOrderSeq);
     case 18: return OrderPriceType2String(o.OrderPriceType);
     case 19: return TimeCondition2String(o.TimeCondition);
@@ -190,7 +190,7 @@ std::string OrderCellText(const PlatformStru_OrderInfo& o, int columnId, IPlatfo
     case 21: return YesNo2String(o.UserForceClose);
     case 22: return ForceCloseReason2String(o.ForceCloseReason);
     case 23: return OrderSubmitStatus2String(o.OrderSubmitStatus);
-    case 24: return Field(o.UserProductInfo, sizeof o.UserProductInfo);
+    case 24: return FieldText(o.UserProductInfo, sizeof o.UserProductInfo);
     }
     return std::string();
 }

@@ -26,6 +26,13 @@ namespace posops {
 
 // A Chinese label that is its own language key (UTF-8 literal): the table's text, or the label.
 wxString Label(const char* utf8);
+// A Chinese format that is its own key, with the arguments.
+template <class... A>
+wxString Fmt(const char* utf8, A... args) {
+    return wxString::Format(Label(utf8), args...);
+}
+// A fixed-width text up to its terminator or its end.
+std::string FieldText(const char* text, size_t size);
 // The UTF-8 literal as GBK (keys, log texts).
 std::string Gbk(const char* utf8);
 // The leading integer of a field (optional sign, digits); 0 when there is none; clamped to int.

@@ -85,6 +85,7 @@ TEST_F(MoveDialog, OpensForALongOrShortPositionWithTheOtherContractsOfItsProduct
     EXPECT_EQ(TextOf(dlg, D::ID_EDIT3), "10");
     EXPECT_TRUE(Radio(10212)->GetValue());
     EXPECT_EQ(dlg->TargetInstrument(), "rb2605");
+    wxtest::Settle(dlg);
     wxtest::SaveScreenshot(dlg, "MoveDialogOpened");
 }
 
@@ -160,6 +161,7 @@ TEST_F(MoveDialog, StartBuildsTheTaskAsksOutsideTheLockAndRuns) {
     Pump();
     EXPECT_NE(TextOf(dlg, D::ID_CLOSE_RUNTIME).find("执行时间"), std::string::npos);
     EXPECT_EQ(TextOf(dlg, D::ID_CLOSE_COUNTDOWN).find("原始合约__"), std::string::npos) << TextOf(dlg, D::ID_CLOSE_COUNTDOWN);
+    wxtest::Settle(dlg);
     wxtest::SaveScreenshot(dlg, "MoveDialogRunning");
 }
 
@@ -210,6 +212,7 @@ TEST_F(MoveDialog, EventsOfItsOwnTaskOnly) {
     EXPECT_FALSE(Shown(dlg, D::ID_INTERRUPT) || Shown(dlg, D::ID_EDIT) || Shown(dlg, D::ID_RESET));
     EXPECT_TRUE(Shown(dlg, D::ID_CLOSE) && Enabled(dlg, D::ID_CLOSE));
     EXPECT_EQ(popup.messages, std::vector<std::string>{"提示:移仓单完成！"});
+    wxtest::Settle(dlg);
     wxtest::SaveScreenshot(dlg, "MoveDialogFinished");
 }
 

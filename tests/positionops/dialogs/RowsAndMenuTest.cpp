@@ -77,21 +77,7 @@ TEST_F(PositionOps, MoveAndSwapEntriesFollowThePositionPanel) {
     ASSERT_EQ(qm_PositionOpsLinked, 0);
     const PositionDialogFactory saved = GetPositionDialogFactory();
     ASSERT_TRUE(saved.makeMove) << "the move dialog registers itself";
-    struct SwapDouble : IPositionSwapDialog {
-        bool shown = false;
-        void InitData(const PlatformStru_Position&, const std::vector<PlatformStru_Position>&) override {}
-        void ShowDialog() override { shown = true; }
-        bool IsDialogShown() const override { return shown; }
-    };
-    SwapDouble* swap = nullptr;
-    PositionDialogFactory f = saved;
-    if (!f.makeSwap)
-        f.makeSwap = [&](wxWindow*) {
-            auto s = std::unique_ptr<SwapDouble>(new SwapDouble);
-            swap = s.get();
-            return std::unique_ptr<IPositionSwapDialog>(std::move(s));
-        };
-    SetPositionDialogFactory(f);
+    ASSERT_TRUE(saved.makeSwap) << "the swap dialog registers itself";
     struct Row {
         const char* state;
         bool move, swap;
@@ -118,18 +104,14 @@ TEST_F(PositionOps, MoveAndSwapEntriesFollowThePositionPanel) {
     EXPECT_EQ(TextOf(dlg, CMovePositionDlg::ID_CLOSE_LINE).substr(0, std::string("原始合约：rb2510").size()),
               "原始合约：rb2510");
     dlg->Hide();
-    if (swap) {
-        wxCommandEvent swapClick(wxEVT_BUTTON, PositionPanel::ID_SWAP);
-        panel->GetEventHandler()->ProcessEvent(swapClick);
-        look("a swap dialog shown");
-    }
+    wxCommandEvent swapClick(wxEVT_BUTTON, PositionPanel::ID_SWAP);
+    panel->GetEventHandler()->ProcessEvent(swapClick);
+    look("the swap dialog shown");
     std::string table;
     for (const Row& r : seen) table += std::string(r.state) + ": " + (r.move ? "on" : "off") + "/" + (r.swap ? "on" : "off") + "\n";
     EXPECT_EQ(table, std::string("no position panel: off/off\nno row selected: off/off\na selected row: on/on\n"
-                                 "the move dialog shown: off/off\n") +
-                         (swap ? "a swap dialog shown: off/off\n" : ""));
+                                 "the move dialog shown: off/off\nthe swap dialog shown: off/off\n"));
     panel->Destroy();
-    SetPositionDialogFactory(saved);
 }
 
 } // namespace
