@@ -126,12 +126,7 @@ TEST_F(MoveDialog, StartBuildsTheTaskAsksOutsideTheLockAndRuns) {
     Open(Held("rb2510", '2', 10, 4));
     // The question's box runs the service's tick in its own loop: the lock must be free.
     int ticks = 0;
-    insideBox = [&] {
-        ASSERT_TRUE(service->m_Lock.try_lock()) << "a box runs while the dialog holds the service's lock";
-        service->m_Lock.unlock();
-        service->OnTimer();
-        ++ticks;
-    };
+    insideBox = TickInsideBox(ticks);
     const int id = Start();
     insideBox = nullptr;
     EXPECT_EQ(ticks, 1);

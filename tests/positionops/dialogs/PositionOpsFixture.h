@@ -222,6 +222,16 @@ protected:
         e.SetInt(id);
         to->ProcessEvent(e);
     }
+    // For insideBox: the service's lock must be free while a box runs; the box's loop then runs
+    // the service's tick, counted.
+    std::function<void()> TickInsideBox(int& ticks) {
+        return [this, &ticks] {
+            ASSERT_TRUE(service->m_Lock.try_lock()) << "a box runs while the dialog holds the service's lock";
+            service->m_Lock.unlock();
+            service->OnTimer();
+            ++ticks;
+        };
+    }
     bool TaskOf(int taskId, MovePositionTask& out) {
         CMovePositionLock lock(service);
         return service->GetTask(taskId, out);

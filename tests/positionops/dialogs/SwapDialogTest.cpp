@@ -195,12 +195,7 @@ TEST_F(SwapDialog, RunningSwapEventsEditRevertAndClose) {
     EXPECT_EQ(dlg->Pair().SwapID, 0) << "No keeps the form";
     // The question's box runs the service's tick in its own loop: the lock must be free.
     int ticks = 0;
-    insideBox = [&] {
-        ASSERT_TRUE(service->m_Lock.try_lock()) << "a box runs while the dialog holds the service's lock";
-        service->m_Lock.unlock();
-        service->OnTimer();
-        ++ticks;
-    };
+    insideBox = TickInsideBox(ticks);
     ASSERT_GT(Start(), 0);
     insideBox = nullptr;
     EXPECT_EQ(ticks, 1);
