@@ -237,11 +237,15 @@ TEST_F(MoveDialog, EditListsChangesAppliesOrReverts) {
     wxtest::SaveScreenshot(modify, "MoveDialogChangeList");
     // OK answered No keeps it open; Yes hands the form to the service.
     answers = {wxNO};
+    int ticks = 0;
+    insideBox = TickInsideBox(ticks);
     wxCommandEvent ok(wxEVT_BUTTON, 10200);
     modify->GetEventHandler()->ProcessEvent(ok);
     EXPECT_TRUE(modify->IsShown());
     modify->GetEventHandler()->ProcessEvent(ok);
     EXPECT_FALSE(modify->IsShown());
+    insideBox = nullptr;
+    EXPECT_EQ(ticks, 2);
     ASSERT_TRUE(TaskOf(id, t));
     EXPECT_EQ(t.Editing, 0);
     EXPECT_EQ(t.OutTimeSec, 30);
@@ -277,12 +281,16 @@ TEST_F(MoveDialog, InterruptStopsTheTaskAndNothingEndsItLater) {
     ASSERT_GT(id, 0);
     const size_t sent = port.inserts.size();
     answers = {wxNO};
+    int ticks = 0;
+    insideBox = TickInsideBox(ticks);
     Click(D::ID_INTERRUPT);
     EXPECT_TRUE(Shown(dlg, D::ID_INTERRUPT));
     boxes.clear();
     Click(D::ID_INTERRUPT);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Quillmarsh网上交易终端|移仓操作正在进行中，是否确认打断此操作？\n注：已进行的仓位操作和现有挂单均会维持现状");
+    insideBox = nullptr;
+    EXPECT_EQ(ticks, 2);
     MovePositionTask t;
     ASSERT_TRUE(TaskOf(id, t));
     EXPECT_EQ(t.TaskStatus, TASK_STOPPED);
