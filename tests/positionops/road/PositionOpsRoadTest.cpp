@@ -207,6 +207,17 @@ TEST_F(PositionOpsRoad, SwapFromThePositionWindowRunsAtTheFront) {
         << xdrive::MappedTitles();
     xdrive::WaitScreenStable(dlg, 500ms, 10s);
     xdrive::Screenshot(xdrive::FindWindowRect(kSwapTitle), "PositionOpsRoadSwapFinished");
+
+    // Closed after its end it asks nothing; with a row selected (the swapped rows went), the 持仓
+    // menu's 移仓 (152) opens the move dialog.
+    unsigned long swapWindow = 0;
+    xdrive::FindWindowRect(kSwapTitle, &swapWindow);
+    ASSERT_NE(swapWindow, 0u);
+    xdrive::SendCloseRequest(swapWindow);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSwapTitle).IsEmpty(); }, 10s));
+    SelectPosition(0);
+    MenuCommand(window, 5, 0);
+    EXPECT_FALSE(WaitDialog(kMoveTitle).IsEmpty()) << xdrive::MappedTitles();
 }
 
 } // namespace
