@@ -22,7 +22,7 @@ floors=(
   "terminal/docking"
   "terminal/shell"
   "terminal/views"
-  "terminal/orderentry terminal/orderpanels"
+  "terminal/orderentry terminal/orderpanels terminal/positionops/dialogs"
   "terminal/localorderpanels"
   "terminal/settings terminal/accountpages"
   "terminal/dialogs"

@@ -143,6 +143,8 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     // asking only a few times a second, not after every quote.
     wxUpdateUIEvent::SetUpdateInterval(kUpdateUiIntervalMs);
     for (int id : {152, 153, 457, 458, 459, 460, 461}) Bind(wxEVT_MENU, &MainFrame::OnPostToWindow, this, id);
+    Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateMovePosition, this, 152);
+    Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateSwapPosition, this, 153);
     Bind(wxEVT_MENU, &MainFrame::OnOptionColours, this, 205, 206);
     Bind(wxEVT_MENU, &MainFrame::OnExecOrderHint, this, 208);
     for (int id : {207, 209}) Bind(wxEVT_MENU, &MainFrame::OnOptionOrderNotBuilt, this, id);

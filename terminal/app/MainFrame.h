@@ -182,6 +182,9 @@ private:
     void OnUpdateLayoutMenu(wxUpdateUIEvent& event);
     void OnSmallWindow(wxCommandEvent& event);
     void OnPostToWindow(wxCommandEvent& event);
+    // Entries 152 and 153: enabled when the position panel answers that a move or swap may open.
+    void OnUpdateMovePosition(wxUpdateUIEvent& event);
+    void OnUpdateSwapPosition(wxUpdateUIEvent& event);
     void OnOptionColours(wxCommandEvent& event);
     void OnExecOrderHint(wxCommandEvent& event);
     // Quote requests (207) and the exercise-order list (209) are not built yet: said in a box.

@@ -407,6 +407,16 @@ int CMovePositionServiceThread::StopSwap(int swapId) {
     return 1;
 }
 
+int CMovePositionServiceThread::DetachWindow(const wxEvtHandler* window) {
+    int cleared = 0;
+    for (auto& entry : m_Tasks)
+        if (window && entry.second.NotifyWindow == window) {
+            entry.second.NotifyWindow = nullptr;
+            ++cleared;
+        }
+    return cleared;
+}
+
 int CMovePositionServiceThread::SetTaskEditing(int taskId, int editing) {
     auto it = m_Tasks.find(taskId);
     if (it == m_Tasks.end())

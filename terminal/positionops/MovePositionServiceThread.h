@@ -156,6 +156,9 @@ public:
     int StopTask(int taskId);
     int StopSwap(int swapId);
     int SetTaskEditing(int taskId, int editing);
+    // Clears NotifyWindow of every task (moves and both tasks of swaps) that names the window, so
+    // that nothing more is posted to it; the tasks go on. The number cleared.
+    int DetachWindow(const wxEvtHandler* window);
 
     // Copies of table entries (false when absent). The caller holds m_Lock.
     bool GetTask(int taskId, MovePositionTask& out) const;

@@ -6,6 +6,31 @@
 
 #include "terminal/config/PriceHelpers.h"
 
+double LeadingNumber(const std::string& text) {
+    double value = 0;
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    double scale = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (scale == 0) {
+                value = value * 10 + (c - '0');
+            } else {
+                value += (c - '0') * scale;
+                scale /= 10;
+            }
+        } else if (c == '.' && scale == 0) {
+            scale = 0.1;
+        } else {
+            break;
+        }
+    }
+    return negative ? -value : value;
+}
+
 CNumericTextCtrl::CNumericTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
                                    const wxSize& size, const wxString& name)
     : wxTextCtrl(parent, id, value, pos, size, 0, wxDefaultValidator, name) {
@@ -47,29 +72,7 @@ CCustomSpinCtrl::CCustomSpinCtrl(wxWindow* parent, wxWindowID textId, wxWindowID
 CCustomSpinCtrl::~CCustomSpinCtrl() = default;
 
 double CCustomSpinCtrl::GetValue() const {
-    // The leading number of the text ("12a" reads as 12); nothing readable gives 0.
-    double value = 0;
-    const std::string text = Text ? std::string(Text->GetValue().utf8_str()) : std::string();
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    double scale = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (scale == 0) {
-                value = value * 10 + (c - '0');
-            } else {
-                value += (c - '0') * scale;
-                scale /= 10;
-            }
-        } else if (c == '.' && scale == 0) {
-            scale = 0.1;
-        } else {
-            break;
-        }
-    }
-    return negative ? -value : value;
+    return Text ? LeadingNumber(std::string(Text->GetValue().utf8_str())) : 0;
 }
 
 wxString CCustomSpinCtrl::FormatValue(double x) const {

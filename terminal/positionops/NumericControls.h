@@ -1,8 +1,14 @@
 // The small widgets of the move and swap dialogs' forms: a text control that takes only given
 // characters, and a price spinner that steps by the contract's tick between two bounds.
 #pragma once
+#include <string>
+
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
+
+// The leading number of a text: optional blanks, an optional sign, digits and one decimal point;
+// 0 when there is none ("12a" reads 12).
+double LeadingNumber(const std::string& text);
 
 class CNumericTextCtrl : public wxTextCtrl {
 public:

@@ -50,7 +50,12 @@ public:
 
 ProcessRegistry g_process;
 std::atomic<IPositionRegistry*> g_override{nullptr};
-PositionDialogFactory g_factory;
+// Made on first use: dialog modules set their members while the program's statics are made.
+PositionDialogFactory& Factory()
+{
+    static PositionDialogFactory factory;
+    return factory;
+}
 
 } // namespace
 
@@ -62,5 +67,5 @@ IPositionRegistry& PositionRegistry()
 
 void SetPositionRegistryOverride(IPositionRegistry* registry) { g_override.store(registry); }
 
-void SetPositionDialogFactory(const PositionDialogFactory& factory) { g_factory = factory; }
-const PositionDialogFactory& GetPositionDialogFactory() { return g_factory; }
+void SetPositionDialogFactory(const PositionDialogFactory& factory) { Factory() = factory; }
+const PositionDialogFactory& GetPositionDialogFactory() { return Factory(); }

@@ -41,5 +41,9 @@ int* const qm_keepAuxDialogs = &qm_AuxDialogsLinked;
 extern int qm_PluginHostLinked;
 extern int* qm_keepPluginHost;
 int* qm_keepPluginHost = &qm_PluginHostLinked;
+// Keeps the move and swap dialogs, which register their makers with the position list.
+extern int qm_PositionOpsLinked;
+extern int* qm_keepPositionOps;
+int* qm_keepPositionOps = &qm_PositionOpsLinked;
 
 wxIMPLEMENT_APP(MyApp);

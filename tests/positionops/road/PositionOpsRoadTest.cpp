@@ -1,0 +1,223 @@
+// The move and swap dialogs in the built program against ctpfront, driven through XTest in the
+// default layout: positions bought and sold at the front by a second session of the demo
+// account show in the position window, its move and swap buttons open the dialogs, "开始"
+// starts the tasks (the question answered Yes through the box seam), and the front holds the
+// moved and swapped positions afterwards.
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+#include "tests/platform/ctp/CtpTestClients.h"
+
+using namespace std::chrono_literals;
+using ctptest::TraderClient;
+
+namespace {
+
+const std::string kMoveTitle = "\xE7\xA7\xBB\xE4\xBB\x93";                                // 移仓
+const std::string kSwapTitle = "\xE4\xBB\x93\xE4\xBD\x8D\xE4\xBA\x92\xE6\x8D\xA2";        // 仓位互换
+const std::string kStartQuestion = "\xE6\x98\xAF\xE5\x90\xA6\xE7\xA1\xAE\xE8\xAE\xA4\xE7\x8E\xB0\xE5\x9C\xA8\xE5\xB0\xB1\xE8\xBF\x9B\xE8\xA1\x8C";  // 是否确认现在就进行
+const std::string kHint = "\xE6\x8F\x90\xE7\xA4\xBA";                                      // 提示
+
+// Places in the default layout with the main window at 0,0 in 1280 x 1000.
+const wxPoint kPositionsTab(205, 544);
+const wxPoint kMoveButton(386, 964), kSwapButton(454, 964);
+// The first row of the position list and the distance between rows.
+const int kFirstRowY = 592, kRowStep = 19;
+
+// A second session of the demo account at the front: it trades and asks for the positions.
+struct FrontSession {
+    TraderClient client;
+    explicit FrontSession(int port) : client(port) { client.Ready("880001"); }
+
+    bool Trade(const char* instrument, char direction, double price, int volume) {
+        CThostFtdcInputOrderField order = client.Order(instrument, direction, CtpOffsetFlag::Open, price, volume);
+        return client.api->ReqOrderInsert(&order, ++client.reqId) == 0 &&
+               client.WaitOrderStatus(order.OrderRef, CtpOrderStatus::AllTraded);
+    }
+    // Net lots per "instrument,direction" (today's and yesterday's parts added).
+    std::map<std::string, int> Positions() {
+        std::this_thread::sleep_for(1100ms);  // one query a second
+        {
+            std::lock_guard<std::mutex> lk(client.m);
+            client.positions.clear();
+        }
+        CThostFtdcQryInvestorPositionField q{};
+        const int id = ++client.reqId;
+        if (client.api->ReqQryInvestorPosition(&q, id) != 0 || !client.WaitLast(client.positionAnswers, id)) return {};
+        std::map<std::string, int> out;
+        std::lock_guard<std::mutex> lk(client.m);
+        for (const auto& p : client.positions)
+            out[std::string(p.InstrumentID) + "," + (p.PosiDirection == CtpPosiDirection::Long ? "long" : "short")] +=
+                p.Position;
+        return out;
+    }
+    // Waits until the front holds the lots.
+    bool WaitHolding(const std::map<std::string, int>& want, std::map<std::string, int>& seen) {
+        return xdrive::WaitUntil(
+            [&] {
+                seen = Positions();
+                for (const auto& w : want) {
+                    auto it = seen.find(w.first);
+                    if ((it == seen.end() ? 0 : it->second) != w.second) return false;
+                }
+                return true;
+            },
+            120s);
+    }
+};
+
+// The order lines of a front log.
+std::string OrderLines(const std::string& log) {
+    std::string out, line;
+    std::istringstream in(log);
+    while (std::getline(in, line))
+        if (line.find("order") != std::string::npos || line.find("trade") != std::string::npos) out += line + "\n";
+    return out;
+}
+
+std::string Describe(const std::map<std::string, int>& m) {
+    std::string s;
+    for (const auto& e : m) s += e.first + "=" + std::to_string(e.second) + " ";
+    return s;
+}
+
+// The terminal logged in, the trade and order pop-ups off, the main window at 0,0.
+class PositionOpsRoad : public ::testing::Test {
+protected:
+    ProgramRun run;
+    unsigned long window = 0;
+    wxRect main;
+
+    void SetUp() override {
+        run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+        run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
+        run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
+        window = StartAndLogIn(run);
+        ASSERT_NE(window, 0u);
+        xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 10s));
+    }
+    // Shows the position window and selects the row (0-based; new positions come last).
+    void SelectPosition(int row) {
+        xdrive::Click(kPositionsTab);
+        xdrive::WaitScreenStable(main, 500ms, 20s);
+        xdrive::Click(wxPoint(40, kFirstRowY + row * kRowStep));
+        xdrive::WaitScreenStable(main, 300ms, 10s);
+    }
+    // The dialog's client origin once it is mapped and drawn.
+    wxRect WaitDialog(const std::string& title) {
+        const wxRect r = xdrive::WaitForWindow(title, 20s);
+        if (!r.IsEmpty()) xdrive::WaitScreenStable(r, 500ms, 10s);
+        return r;
+    }
+};
+
+TEST_F(PositionOpsRoad, MoveFromThePositionWindowRunsAtTheFront) {
+    FrontSession front(run.FrontPort());
+    ASSERT_TRUE(front.Trade("rb2601", CtpDirection::Buy, 3250, 5));
+    // The seven positions of the demo day and the new one: rb2601 is the last row.
+    std::this_thread::sleep_for(2s);
+    SelectPosition(6);
+    const size_t logBefore = run.Read("front.err").size();
+    xdrive::Click(kMoveButton);
+    const wxRect dlg = WaitDialog(kMoveTitle);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::Screenshot(dlg, "PositionOpsRoadMoveOpened");
+    // The first other contract of the product is the target: its quotes are asked for at the front.
+    std::string subscribed;
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            std::smatch s;
+            const std::string added = run.Read("front.err").substr(logBefore);
+            if (!std::regex_search(added, s, std::regex("subscribe (rb[0-9]+)"))) return false;
+            subscribed = s[1];
+            return true;
+        },
+        10s));
+
+    // The close goes out 100 ticks above the bid and waits; the time-out re-prices it at the bid
+    // less one tick, so the countdown shows before the fills.
+    // The field takes only its characters (Ctrl+A too is swallowed): End and Backspace clear it.
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(293, 94));
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 4; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type("-100");
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(405, 459));  // 开始
+    ASSERT_TRUE(run.WaitStderr("MODALBOX\t" + kHint + "\t" + kStartQuestion, 10s)) << run.Stderr();
+    xdrive::WaitUntil([] { return false; }, 4s);
+    xdrive::Screenshot(dlg, "PositionOpsRoadMoveRunning");
+    EXPECT_TRUE(front.Positions()["rb2601,long"] == 5)
+        << "the close waits for its time-out:\n" << OrderLines(run.Read("front.err").substr(logBefore));
+
+    std::map<std::string, int> seen;
+    const bool moved = front.WaitHolding({{"rb2601,long", 0}}, seen);
+    EXPECT_TRUE(moved) << Describe(seen);
+    // The open side went to one other rb contract with 5 long.
+    std::smatch m;
+    const std::string log = run.Read("front.err").substr(logBefore);
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("order [ 0-9]+ of (rb[0-9]+) entered: direction 0 offset 0 [^\\n]* volume 5")))
+        << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    const std::string target = m[1];
+    EXPECT_NE(target, "rb2601");
+    EXPECT_EQ(target, subscribed);
+    EXPECT_TRUE(front.WaitHolding({{"rb2601,long", 0}, {target + ",long", 5}}, seen)) << Describe(seen);
+    // The end reaches the trade-information pop-up, titled with the message's title.
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(kHint) != std::string::npos; }, 20s))
+        << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(dlg, 500ms, 10s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kMoveTitle), "PositionOpsRoadMoveFinished");
+    xdrive::Screenshot(main, "PositionOpsRoadMoveMain");
+}
+
+TEST_F(PositionOpsRoad, SwapFromThePositionWindowRunsAtTheFront) {
+    FrontSession front(run.FrontPort());
+    ASSERT_TRUE(front.Trade("rb2601", CtpDirection::Buy, 3250, 5));
+    ASSERT_TRUE(front.Trade("hc2601", CtpDirection::Sell, 3200, 5));
+    std::this_thread::sleep_for(2s);
+    SelectPosition(6);
+    xdrive::Click(kSwapButton);
+    const wxRect dlg = WaitDialog(kSwapTitle);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(478, 42));  // the pair rule
+    xdrive::WaitScreenStable(dlg, 500ms, 10s);
+    xdrive::Screenshot(dlg, "PositionOpsRoadSwapOpened");
+    // Order A goes out 100 ticks above the bid and waits for its time-out, as in the move.
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(320, 174));
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 4; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type("-100");
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(443, 488));  // 开始
+    ASSERT_TRUE(run.WaitStderr("MODALBOX\t" + kHint + "\t" + kStartQuestion, 10s)) << run.Stderr();
+    xdrive::WaitUntil([] { return false; }, 4s);
+    xdrive::Screenshot(dlg, "PositionOpsRoadSwapRunning");
+    EXPECT_EQ(front.Positions()["rb2601,long"], 5) << "order A waits for its time-out";
+
+    std::map<std::string, int> seen;
+    EXPECT_TRUE(front.WaitHolding({{"rb2601,long", 0}, {"rb2601,short", 5}, {"hc2601,short", 0}, {"hc2601,long", 5}}, seen))
+        << Describe(seen);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(kHint) != std::string::npos; }, 20s))
+        << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(dlg, 500ms, 10s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kSwapTitle), "PositionOpsRoadSwapFinished");
+
+    // Closed after its end it asks nothing; with a row selected (the swapped rows went), the 持仓
+    // menu's 移仓 (152) opens the move dialog.
+    unsigned long swapWindow = 0;
+    xdrive::FindWindowRect(kSwapTitle, &swapWindow);
+    ASSERT_NE(swapWindow, 0u);
+    xdrive::SendCloseRequest(swapWindow);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSwapTitle).IsEmpty(); }, 10s));
+    SelectPosition(0);
+    MenuCommand(window, 5, 0);
+    EXPECT_FALSE(WaitDialog(kMoveTitle).IsEmpty()) << xdrive::MappedTitles();
+}
+
+} // namespace
