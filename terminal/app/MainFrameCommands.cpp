@@ -16,6 +16,7 @@
 #include "platform/desktop/GlobalHotKey.h"
 #include "platform/desktop/InputActivity.h"
 #include "terminal/app/MainFrameInternal.h"
+#include "terminal/options/OptionDialogs.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/app/ServerParamFile.h"
@@ -314,12 +315,9 @@ void MainFrame::OnExecOrderHint(wxCommandEvent&) {
                  wxOK | wxCENTRE, nullptr);
 }
 
-void MainFrame::OnOptionOrderNotBuilt(wxCommandEvent&) {
-    ShowModalBox(wxString::FromUTF8("\xE6\x9C\xAC\xE7\x89\x88\xE6\x9C\xAC\xE6\x9A\x82\xE4\xB8\x8D\xE6\x8F\x90"
-                                  "\xE4\xBE\x9B\xE6\xAD\xA4\xE5\x8A\x9F\xE8\x83\xBD"),  // 本版本暂不提供此功能
-                 wxString::FromUTF8("\xE6\x9C\x9F\xE6\x9D\x83"),  // 期权
-                 wxOK | wxCENTRE, nullptr);
-}
+void MainFrame::OnForQuoteInsert(wxCommandEvent&) { RunForQuoteDialog(this); }
+void MainFrame::OnExecOrderManager(wxCommandEvent&) { RunExecOrderManagerDialog(this); }
+void MainFrame::OnSubsForQuoteRsp(wxCommandEvent&) { RunSubsForQuoteDialog(this); }
 
 void MainFrame::OnOpenLogFolder(wxCommandEvent&) {
     std::string dir;
