@@ -52,8 +52,9 @@ ForQuoteNoticeWindow::ForQuoteNoticeWindow()
     p.Height = 400;
     p.TextLimit = 0xA0000;
     std::strncpy(p.Title, "询价通知", sizeof p.Title - 1);
+    // The window is made on the GUI thread's next turn: waiting for it here, inside the main
+    // window's construction, would run that construction's pending events too early.
     m_win.reset(new CPopMsgWin(p));
-    if (!m_win->WaitWindowReady()) m_win.reset();
 }
 
 ForQuoteNoticeWindow::~ForQuoteNoticeWindow() = default;
@@ -62,6 +63,11 @@ bool ForQuoteNoticeWindow::Show(const char* package, size_t size)
 {
     const wxString text = ForQuoteNoticeText(package, size);
     if (text.empty() || !m_win) return false;
+    // A window that does not come up in time is given up; the panel goes on without it.
+    if (!m_win->GetWindow() && !m_win->WaitWindowReady()) {
+        m_win.reset();
+        return false;
+    }
     m_win->ShowMsgEx(false, true, false, false, text);
     return true;
 }

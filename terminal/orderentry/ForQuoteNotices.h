@@ -13,8 +13,8 @@ wxString ForQuoteNoticeText(const char* package, size_t size);
 
 class ForQuoteNoticeWindow {
 public:
-    // The window exists only while "ReceiveForQuote" is on, created hidden; when it does not
-    // come up in time the panel goes on without it.
+    // The window exists only while "ReceiveForQuote" is on, created hidden; when it has not
+    // come up (within 4 s) by the first notice, the panel goes on without it.
     ForQuoteNoticeWindow();
     ~ForQuoteNoticeWindow();
     // Appends the notice and shows the window; false for another package or without a window.

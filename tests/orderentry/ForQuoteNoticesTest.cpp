@@ -85,12 +85,13 @@ TEST(ForQuoteNotices, WindowOnlyWhileReceiving)
     {
         ForQuoteNoticeWindow on;
         ASSERT_NE(nullptr, on.Window());
-        wxFrame* win = on.Window()->GetWindow();
-        ASSERT_NE(nullptr, win);
-        EXPECT_FALSE(win->IsShown());  // hidden until the first notice
-        EXPECT_EQ("询价通知", win->GetTitle().utf8_string());
+        ASSERT_TRUE(on.Window()->WaitWindowReady());
+        EXPECT_FALSE(on.Window()->GetWindow()->IsShown());  // hidden until the first notice
         const std::vector<char> sub = Subscribed(61, "m2609-C-3000");
         EXPECT_TRUE(on.Show(sub.data(), sub.size()));
+        wxFrame* win = on.Window()->GetWindow();
+        ASSERT_NE(nullptr, win);
+        EXPECT_EQ("询价通知", win->GetTitle().utf8_string());
         EXPECT_TRUE(on.Show(request.data(), request.size()));
         EXPECT_TRUE(wxtest::WaitFor([&] { return win->IsShown(); }));
         const std::string text = on.Window()->GetTextBox()->GetValue().utf8_string();
