@@ -8,6 +8,7 @@
 
 #include <wx/display.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/minifram.h>
 #include <wx/splitter.h>
 #include <wx/utils.h>
@@ -441,6 +442,15 @@ void MainFrame::ApplyLayoutSelection(int menuId) {
 void MainFrame::OnConfigLoad(wxCommandEvent& event) {
     ybAuiNotebook* host = GetNotebook();
     if (!host) return;
+    if (!m_importExport) m_importExport.reset(new CImportExport);
+    // A layout whose file cannot be read changes nothing: it is said, not replaced by the default.
+    const wxString source = m_importExport->LayoutSource(event.GetId());
+    if (source.empty() || !wxFileName::IsFileReadable(source)) {
+        ShowModalBox(wxString::FromUTF8("\xE7\x89\x88\xE9\x9D\xA2\xE6\x96\x87\xE4\xBB\xB6\xE4\xB8\x8D\xE5\x8F\xAF\xE8\xAF\xBB\xEF\xBC\x9A") +  // 版面文件不可读：
+                         source,
+                     LangText("USERLOGINDLG_INFORMATION"), wxOK | wxICON_ERROR, this);
+        return;
+    }
     if (IsSidePageShown()) RestoreNormalView();
     if (wxWindow* entry = GetModuleWindow(GID_ORDER_INSERT_PANEL))
         if (dynamic_cast<wxMiniFrame*>(wxGetTopLevelParent(entry))) CloseFloatingFrame(entry);
