@@ -24,7 +24,7 @@ floors=(
   "terminal/views"
   "terminal/orderentry terminal/orderpanels terminal/positionops/dialogs"
   "terminal/localorderpanels"
-  "terminal/settings terminal/accountpages"
+  "terminal/settings terminal/accountpages terminal/options"
   "terminal/dialogs"
   "terminal/pluginhost"
   "terminal/app"

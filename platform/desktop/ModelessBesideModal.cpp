@@ -17,15 +17,13 @@ F Lookup(const char* name) {
 
 } // namespace
 
-bool KeepInputBesideModal(wxTopLevelWindow* window) {
+bool KeepOwnWindowGroup(wxTopLevelWindow* window) {
     if (!window) return false;
     using NewGroup = void* (*)();
     using AddWindow = void (*)(void*, void*);
-    using AcceptFocus = void (*)(void*, int);
     using Unref = void (*)(void*);
     const auto newGroup = Lookup<NewGroup>("gtk_window_group_new");
     const auto addWindow = Lookup<AddWindow>("gtk_window_group_add_window");
-    const auto acceptFocus = Lookup<AcceptFocus>("gtk_window_set_accept_focus");
     const auto unref = Lookup<Unref>("g_object_unref");
     void* gtkWindow = window->GetHandle();
     if (!newGroup || !addWindow || !unref || !gtkWindow) return false;
@@ -33,7 +31,13 @@ bool KeepInputBesideModal(wxTopLevelWindow* window) {
     if (!group) return false;
     addWindow(group, gtkWindow);
     unref(group);  // the window holds the group now
-    if (acceptFocus) acceptFocus(gtkWindow, 0);
+    return true;
+}
+
+bool KeepInputBesideModal(wxTopLevelWindow* window) {
+    if (!KeepOwnWindowGroup(window)) return false;
+    using AcceptFocus = void (*)(void*, int);
+    if (const auto acceptFocus = Lookup<AcceptFocus>("gtk_window_set_accept_focus")) acceptFocus(window->GetHandle(), 0);
     return true;
 }
 

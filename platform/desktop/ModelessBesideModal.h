@@ -10,8 +10,10 @@ class wxTopLevelWindow;
 
 namespace qm {
 
-// True when the window now sits in a group of its own.
+// True when the window now sits in a group of its own and never takes the keyboard focus.
 bool KeepInputBesideModal(wxTopLevelWindow* window);
+// The same, keyboard focus allowed: a pop-up that a modal dialog must not make unusable.
+bool KeepOwnWindowGroup(wxTopLevelWindow* window);
 // Puts the (shown) window above its siblings; the keyboard focus stays where it is.
 void RaiseWithoutFocus(wxTopLevelWindow* window);
 

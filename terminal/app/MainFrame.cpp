@@ -35,6 +35,7 @@
 #include "terminal/positionops/MovePositionServiceThread.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformSvrMgr.h"
+#include "terminal/options/OptionDialogs.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/gui/FontFaces.h"
@@ -147,7 +148,10 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateSwapPosition, this, 153);
     Bind(wxEVT_MENU, &MainFrame::OnOptionColours, this, 205, 206);
     Bind(wxEVT_MENU, &MainFrame::OnExecOrderHint, this, 208);
-    for (int id : {207, 209}) Bind(wxEVT_MENU, &MainFrame::OnOptionOrderNotBuilt, this, id);
+    Bind(wxEVT_MENU, &MainFrame::OnForQuoteInsert, this, 207);
+    Bind(wxEVT_MENU, &MainFrame::OnExecOrderManager, this, 209);
+    Bind(wxEVT_MENU, &MainFrame::OnSubsForQuoteRsp, this, 210);
+    RegisterOptionDialogs();
     Bind(wxEVT_MENU, &MainFrame::OnOpenLogFolder, this, 151);
     Bind(wxEVT_MENU, &MainFrame::LockFrame, this, 109);
     Bind(wxEVT_MENU, &MainFrame::OnModifyPassword, this, 107);

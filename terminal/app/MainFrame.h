@@ -187,8 +187,10 @@ private:
     void OnUpdateSwapPosition(wxUpdateUIEvent& event);
     void OnOptionColours(wxCommandEvent& event);
     void OnExecOrderHint(wxCommandEvent& event);
-    // Quote requests (207) and the exercise-order list (209) are not built yet: said in a box.
-    void OnOptionOrderNotBuilt(wxCommandEvent& event);
+    // Quote requests (207), the exercise-order list (209), quote-request subscriptions (210).
+    void OnForQuoteInsert(wxCommandEvent& event);
+    void OnExecOrderManager(wxCommandEvent& event);
+    void OnSubsForQuoteRsp(wxCommandEvent& event);
     void OnOpenLogFolder(wxCommandEvent& event);
     void OnFivePriceListToggled(wxCommandEvent& event);
     void OnOptionExpireWarning(wxCommandEvent& event);

@@ -8,6 +8,7 @@
 
 #include <wx/display.h>
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/minifram.h>
 #include <wx/splitter.h>
 #include <wx/utils.h>
@@ -16,6 +17,7 @@
 #include "platform/desktop/GlobalHotKey.h"
 #include "platform/desktop/InputActivity.h"
 #include "terminal/app/MainFrameInternal.h"
+#include "terminal/options/OptionDialogs.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/app/ServerParamFile.h"
@@ -320,12 +322,9 @@ void MainFrame::OnExecOrderHint(wxCommandEvent&) {
                  wxOK | wxCENTRE, nullptr);
 }
 
-void MainFrame::OnOptionOrderNotBuilt(wxCommandEvent&) {
-    ShowModalBox(wxString::FromUTF8("\xE6\x9C\xAC\xE7\x89\x88\xE6\x9C\xAC\xE6\x9A\x82\xE4\xB8\x8D\xE6\x8F\x90"
-                                  "\xE4\xBE\x9B\xE6\xAD\xA4\xE5\x8A\x9F\xE8\x83\xBD"),  // 本版本暂不提供此功能
-                 wxString::FromUTF8("\xE6\x9C\x9F\xE6\x9D\x83"),  // 期权
-                 wxOK | wxCENTRE, nullptr);
-}
+void MainFrame::OnForQuoteInsert(wxCommandEvent&) { RunForQuoteDialog(this); }
+void MainFrame::OnExecOrderManager(wxCommandEvent&) { RunExecOrderManagerDialog(this); }
+void MainFrame::OnSubsForQuoteRsp(wxCommandEvent&) { RunSubsForQuoteDialog(this); }
 
 void MainFrame::OnOpenLogFolder(wxCommandEvent&) {
     std::string dir;
@@ -449,6 +448,15 @@ void MainFrame::ApplyLayoutSelection(int menuId) {
 void MainFrame::OnConfigLoad(wxCommandEvent& event) {
     ybAuiNotebook* host = GetNotebook();
     if (!host) return;
+    if (!m_importExport) m_importExport.reset(new CImportExport);
+    // A layout whose file cannot be read changes nothing: it is said, not replaced by the default.
+    const wxString source = m_importExport->LayoutSource(event.GetId());
+    if (source.empty() || !wxFileName::IsFileReadable(source)) {
+        ShowModalBox(wxString::FromUTF8("\xE7\x89\x88\xE9\x9D\xA2\xE6\x96\x87\xE4\xBB\xB6\xE4\xB8\x8D\xE5\x8F\xAF\xE8\xAF\xBB\xEF\xBC\x9A") +  // 版面文件不可读：
+                         source,
+                     LangText("USERLOGINDLG_INFORMATION"), wxOK | wxICON_ERROR, this);
+        return;
+    }
     if (IsSidePageShown()) RestoreNormalView();
     if (wxWindow* entry = GetModuleWindow(GID_ORDER_INSERT_PANEL))
         if (dynamic_cast<wxMiniFrame*>(wxGetTopLevelParent(entry))) CloseFloatingFrame(entry);

@@ -429,6 +429,9 @@ bool CAccountDataCenter::HasCombDerivedDetail() { return QM_DETAILS.HasCombDeriv
 void CAccountDataCenter::GetPositionDetailInstruments(std::set<std::string>& out) {
     QM_DETAILS.GetPositionDetailInstruments(out);
 }
+bool CAccountDataCenter::GetExecOrders(std::vector<PlatformStru_ExecOrderField>& out) {
+    return QM_POSITIONS.IsExecOrderExist(out);
+}
 // Whether the exercise order of the key is held among the submitted exercise orders.
 bool CAccountDataCenter::IsExecOrderExist(const ExecOrderKey& key) {
     std::vector<PlatformStru_ExecOrderField> orders;

@@ -151,6 +151,7 @@ public:
     bool HasCombDerivedDetail() override;
     void GetPositionDetailInstruments(std::set<std::string>& out) override;
     bool IsExecOrderExist(const ExecOrderKey& key) override;
+    bool GetExecOrders(std::vector<PlatformStru_ExecOrderField>& out) override;
     int GetPositionKeysOfInstrument(const std::string& InstrumentID, std::set<PositionKey>& keys,
                                     std::vector<PlatformStru_Position>& out, int& seq) override;
     int GetPositionsOfInstrument(const std::string& InstrumentID, std::vector<PlatformStru_Position>& out,

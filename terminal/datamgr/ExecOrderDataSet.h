@@ -1,15 +1,12 @@
 #pragma once
-// The exercise orders that the positions store keeps, in a record set by ExecOrderKey.
+// A keyed store of exercise orders: record IDs and update sequences from two shared counters
+// (both incremented before use, so counters at 1 give the first record the ID 2).
 
 #include "terminal/datamgr/PlatformDataSet.h"
 #include "terminal/trading/PlatformStru.h"
 
-// The exercise-order record has no RecordID and UpdateSeq fields: the set keeps the IDs.
-template <>
-struct PlatformDataSetStamps<PlatformStru_ExecOrderField> {
-    static const bool HasStamps = false;
-    static void Set(PlatformStru_ExecOrderField&, int, int) {}
-    static int RecordID(const PlatformStru_ExecOrderField&) { return 0; }
+class ExecOrderDataSet : public CPlatformDataSet<ExecOrderKey, PlatformStru_ExecOrderField> {
+public:
+    using CPlatformDataSet::CPlatformDataSet;
+    bool GetByKey(const ExecOrderKey& key, PlatformStru_ExecOrderField& out) const { return Get(key, out); }
 };
-
-typedef CPlatformDataSet<ExecOrderKey, PlatformStru_ExecOrderField> ExecOrderDataSet;

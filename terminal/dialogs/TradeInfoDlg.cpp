@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/tokenzr.h>
 
+#include "platform/desktop/ModelessBesideModal.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/dialogs/AuxDialogsRegistry.h"
 #include "terminal/shell/DialogSupport.h"
@@ -50,6 +51,9 @@ CTradeInfoDlg::CTradeInfoDlg(wxWindow* parent)
     m_prev->Hide();
     m_next->Hide();
     m_controlsReady = true;
+    // A result shown over a modal dialog (a transfer's over the transfer dialog) stays usable:
+    // the modal dialog's grab holds only the windows of its own group.
+    qm::KeepOwnWindowGroup(this);
     SetMinSize(wxSize(380, 250));
     SetMaxSize(wxSize(640, 320));
     if (CfgMgr* cfg = CfgMgr::GetInstance())
@@ -279,6 +283,8 @@ void CTradeInfoDlg::PlaceControls() {
 }
 
 bool CTradeInfoDlg::Show(bool show) {
+    // A modal dialog that began while the pop-up was up disabled it; a new result enables it.
+    if (show) Enable();
     if (show && !IsShown()) {
         m_ok->SetFocus();
         CentreOnScreen();

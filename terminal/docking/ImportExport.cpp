@@ -150,24 +150,23 @@ int CImportExport::GetFullScreenWidth() const
     return wxDisplay(0u).GetClientArea().GetWidth();
 }
 
-bool CImportExport::SelectLayout(int id)
+wxString CImportExport::LayoutSource(int id)
 {
-    wxString source;
-    bool large = false;
-    if (id >= kFirstSysId && id <= kLastSysId) {
-        source = GetSysLayoutFile(wxString::Format("%d", id - 210));
-        large = id == 212 && GetFullScreenWidth() > 1023;
-    } else if (id >= kFirstUserId && id <= kLastUserId) {
+    if (id >= kFirstSysId && id <= kLastSysId) return GetSysLayoutFile(wxString::Format("%d", id - 210));
+    if (id >= kFirstUserId && id <= kLastUserId) {
         std::vector<wxString> names;
         GetUserLayoutNames(names);
         const size_t index = static_cast<size_t>(id - kFirstUserId);
-        if (index >= names.size()) return false;
-        source = GetUserLayoutFile(names[index]);
-    } else {
-        return false;
+        if (index < names.size()) return GetUserLayoutFile(names[index]);
     }
-    if (!CopyFileReplacing(source, GetLayoutFile())) return false;
-    return large;
+    return wxString();
+}
+
+bool CImportExport::SelectLayout(int id)
+{
+    const wxString source = LayoutSource(id);
+    if (source.empty() || !CopyFileReplacing(source, GetLayoutFile())) return false;
+    return id == 212 && GetFullScreenWidth() > 1023;
 }
 
 bool CImportExport::ExportLayout(const wxString& name)

@@ -43,6 +43,8 @@ public:
     wxMenu* BuildLayoutMenu(wxMenu* menu);
     // Copies the chosen set over "layout.xml"; true when the large window suits it (the
     // classic layout on a screen at least 1024 pixels wide) and the copy succeeded.
+    // The file a layout command copies (empty for an id that names none).
+    wxString LayoutSource(int id);
     bool SelectLayout(int id);
     // Copies "layout.xml" into the user folder under the name; false for a name that is not a
     // plain file name or when the copy failed.

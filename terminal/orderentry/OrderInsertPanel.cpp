@@ -20,6 +20,7 @@
 #include "terminal/orderentry/FivePriceList.h"
 #include "terminal/orderentry/OrderAuxPanels.h"
 #include "terminal/orderentry/OrderPositionPanel.h"
+#include "terminal/orderentry/ForQuoteNotices.h"
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
@@ -93,9 +94,9 @@ std::vector<CServiceProxy*> AllServices()
 wxBEGIN_EVENT_TABLE(OrderInsertPanel, COrderInsertOperations)
     EVT_COMMAND(wxID_ANY, wxEVT_SUBSCRIBE_EVENTS, OrderInsertPanel::OnSubscribeEvents)
     EVT_COMMAND(wxID_ANY, wxEVT_ORDER_PACKAGE, OrderInsertPanel::OnOrderPackageEvent)
-    EVT_COMMAND(wxID_ANY, wxEVT_RSP_SUBFORQUOTE, OrderInsertPanel::OnOrderPackageEvent)
-    EVT_COMMAND(wxID_ANY, wxEVT_RSP_UNSUBFORQUOTE, OrderInsertPanel::OnOrderPackageEvent)
-    EVT_COMMAND(wxID_ANY, wxEVT_RTN_FORQUOTE, OrderInsertPanel::OnOrderPackageEvent)
+    EVT_COMMAND(wxID_ANY, wxEVT_RSP_SUBFORQUOTE, OrderInsertPanel::OnForQuoteNotice)
+    EVT_COMMAND(wxID_ANY, wxEVT_RSP_UNSUBFORQUOTE, OrderInsertPanel::OnForQuoteNotice)
+    EVT_COMMAND(wxID_ANY, wxEVT_RTN_FORQUOTE, OrderInsertPanel::OnForQuoteNotice)
     EVT_COMMAND(wxID_ANY, wxEVT_INSTRUMENT_CHANGED, OrderInsertPanel::OnInstrumentChanged)
     EVT_BUTTON(ID_CMD_SEND, OrderInsertPanel::OnSendOrder)
     EVT_BUTTON(ID_CMD_MARKET, OrderInsertPanel::OnMarketOrder)
@@ -146,6 +147,7 @@ OrderInsertPanel::OrderInsertPanel(wxWindow* parent, const wxString& name)
     ReloadText();
     LoadAccountsAndContracts();
     ApplyFivePriceCheck();
+    m_forQuoteNotices.reset(new ForQuoteNoticeWindow);
 }
 
 OrderInsertPanel::~OrderInsertPanel()
@@ -371,6 +373,14 @@ void OrderInsertPanel::SendReleasedList(OrderList* list, const char* titleKey)
         ShowOrderFailMessage(this, list->items[failIndex], titleKey, o ? o->bOrderFailDlg.value : true);
     }
     DeleteOrderList(list);
+}
+
+void OrderInsertPanel::OnForQuoteNotice(wxCommandEvent& event)
+{
+    ++m_packagesHandled;
+    // The copy goes with the event.
+    const std::string* copy = CarriedCopy<std::string>(event);
+    if (copy && m_forQuoteNotices) m_forQuoteNotices->Show(copy->data(), copy->size());
 }
 
 void OrderInsertPanel::OnOrderPackageEvent(wxCommandEvent& event)

@@ -2,11 +2,14 @@
 // it, the business subscriptions, the contract change, the check boxes, the commands of the
 // main window and the send buttons of the standard panel.
 #pragma once
+#include <memory>
 #include <string>
 
 #include <wx/timer.h>
 
 #include "terminal/orderentry/OrderInsertOperations.h"
+
+class ForQuoteNoticeWindow;
 
 class OrderInsertPanel : public COrderInsertOperations {
 public:
@@ -44,10 +47,13 @@ public:
     int m_reportedWidth = 0;
     // Packages handled by the GUI thread (counts, for tests).
     int m_packagesHandled = 0;
+    // The quote-request notice window (none unless "ReceiveForQuote" is on).
+    ForQuoteNoticeWindow* ForQuoteNotices() const { return m_forQuoteNotices.get(); }
 
 private:
     void OnSubscribeEvents(wxCommandEvent& event);
     void OnOrderPackageEvent(wxCommandEvent& event);
+    void OnForQuoteNotice(wxCommandEvent& event);
     // Sends a released pending list and reports a refused item under the title.
     void SendReleasedList(OrderList* list, const char* titleKey);
     void OnInstrumentChanged(wxCommandEvent& event);
@@ -107,6 +113,7 @@ private:
 
     wxTimer m_timer;
     uint8_t m_refreshRealMsg = 1;
+    std::unique_ptr<ForQuoteNoticeWindow> m_forQuoteNotices;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -30,6 +30,7 @@ struct TradeKey;
 struct PositionKey;
 struct PositionDetailKey;
 struct ExecOrderKey;
+struct PlatformStru_ExecOrderField;
 struct TradeBrief;
 struct ExchangeInstrumentGroup;
 struct ExchangeProductIDGroup;
@@ -143,6 +144,8 @@ public:
     /* 73 */ virtual bool HasCombDerivedDetail() = 0;
     /* 74 */ virtual void GetPositionDetailInstruments(std::set<std::string>& out) = 0;
     /* 75 */ virtual bool IsExecOrderExist(const ExecOrderKey& key) = 0;
+    // The accepted exercise orders that the positions store holds; true when there is one.
+    virtual bool GetExecOrders(std::vector<PlatformStru_ExecOrderField>& out) = 0;
     /* 76 */ virtual int GetPositionKeysOfInstrument(const std::string& InstrumentID, std::set<PositionKey>& keys,
                                                       std::vector<PlatformStru_Position>& out, int& seq) = 0;
     /* 77 */ virtual int GetPositionsOfInstrument(const std::string& InstrumentID, std::vector<PlatformStru_Position>& out,

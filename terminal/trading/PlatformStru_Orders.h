@@ -75,7 +75,9 @@ struct PlatformStru_ExecOrderField {
     char IPAddress[16];
     char MacAddress[21];
     char Account[32];
-    char reserved540[8];
+    // The program's own: stamped by the exercise-order stores.
+    int32_t RecordID;
+    int32_t UpdateSeq;
 
     PlatformStru_ExecOrderField() { Clear(); }
     void Clear();
@@ -267,7 +269,8 @@ QM_RECORD_AT(PlatformStru_ExecOrderField, SessionID, 312);
 QM_RECORD_AT(PlatformStru_ExecOrderField, StatusMsg, 327);
 QM_RECORD_AT(PlatformStru_ExecOrderField, MacAddress, 487);
 QM_RECORD_AT(PlatformStru_ExecOrderField, Account, 508);
-QM_RECORD_AT(PlatformStru_ExecOrderField, reserved540, 540);
+QM_RECORD_AT(PlatformStru_ExecOrderField, RecordID, 540);
+QM_RECORD_AT(PlatformStru_ExecOrderField, UpdateSeq, 544);
 static_assert(sizeof(PlatformStru_InputForQuote) == 147, "PlatformStru_InputForQuote is 147 bytes");
 QM_RECORD_AT(PlatformStru_InputForQuote, InvestorID, 11);
 QM_RECORD_AT(PlatformStru_InputForQuote, InstrumentID, 24);

@@ -97,6 +97,7 @@ public:
     virtual bool HasCombDerivedDetail() { return false; }
     virtual void GetPositionDetailInstruments(std::set<std::string>& out) {}
     virtual bool IsExecOrderExist(const ExecOrderKey& key) { return false; }
+    virtual bool GetExecOrders(std::vector<PlatformStru_ExecOrderField>& out) { return false; }
     virtual int GetPositionKeysOfInstrument(const std::string& InstrumentID, std::set<PositionKey>& keys,
                                             std::vector<PlatformStru_Position>& out, int& seq) { return -1; }
     virtual int GetPositionsOfInstrument(const std::string& InstrumentID, std::vector<PlatformStru_Position>& out,

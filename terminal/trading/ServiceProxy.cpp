@@ -412,6 +412,10 @@ bool CServiceProxy::HasOpenPositionDetail(const std::string& InstrumentID) { ret
 bool CServiceProxy::HasCombDerivedDetail() { return DC().HasCombDerivedDetail(); }
 void CServiceProxy::GetPositionDetailInstruments(std::set<std::string>& out) { DC().GetPositionDetailInstruments(out); }
 bool CServiceProxy::IsExecOrderExist(const ExecOrderKey& key) { return DC().IsExecOrderExist(key); }
+bool CServiceProxy::GetExecOrders(std::vector<PlatformStru_ExecOrderField>& out) {
+    out.clear();
+    return DC().GetExecOrders(out);
+}
 int CServiceProxy::GetPositionKeysOfInstrument(const std::string& InstrumentID, std::set<PositionKey>& keys,
                                                std::vector<PlatformStru_Position>& out, int& seq) {
     return DC().GetPositionKeysOfInstrument(InstrumentID, keys, out, seq);

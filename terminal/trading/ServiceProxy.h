@@ -126,6 +126,7 @@ public:
     /* 73 */ bool HasCombDerivedDetail() override;
     /* 74 */ void GetPositionDetailInstruments(std::set<std::string>& out) override;
     /* 75 */ bool IsExecOrderExist(const ExecOrderKey& key) override;
+    bool GetExecOrders(std::vector<PlatformStru_ExecOrderField>& out) override;
     /* 76 */ int GetPositionKeysOfInstrument(const std::string& InstrumentID, std::set<PositionKey>& keys, std::vector<PlatformStru_Position>& out, int& seq) override;
     /* 77 */ int GetPositionsOfInstrument(const std::string& InstrumentID, std::vector<PlatformStru_Position>& out, int& seq) override;
     /* 78 */ int GetPositionDetailsOfInstrument(const std::string& InstrumentID, std::set<PositionDetailKey>& keys, std::vector<PlatformStru_PositionDetail>& out, int& seq) override;
@@ -301,7 +302,7 @@ private:
     int m_Kind;
     std::atomic<bool> m_bStopping{false};
     std::atomic<bool> m_bLoggedIn{false};
-    char m_ProxyFlag = 0;
+    char m_ProxyFlag = 1;  // the 60-second quote-request rule holds until a quote failure clears it
     IServiceDataCenter* m_pDataCenter = nullptr;
     CQryQueue* m_pQryQueue = nullptr;
     CQryServiceLink* m_pQryLink = nullptr;  // the queue's view of m_pService; outlives the queue

@@ -69,8 +69,10 @@ wxFont FontFromCfg(const char* description)
 
 wxString ListText(const char* key)
 {
+    // Keys written as Chinese texts are UTF-8 here and GBK in the table.
+    const wxString utf8 = wxString::FromUTF8(key);
     CfgMgr* cfg = CfgMgr::GetInstance();
-    return cfg ? qm::LanguageTextToWx(cfg->GetText(key)) : wxString(key);
+    return cfg ? qm::LanguageTextToWx(cfg->GetText(qm::WxToGbk(utf8))) : utf8;
 }
 
 wxString ExportCell(const wxString& cell)

@@ -228,31 +228,41 @@ TEST(AccountPagesRoad, PasswordChangedAndTheNextLoginTakesTheNewOne) {
 
 // Waits for the trade-information pop-up with a transfer's result and moves it off the
 // transfer dialog, as a trader would: while the dialog is modal the pop-up takes no close.
-static void MoveResultPopupAside(const std::string& title) {
-    unsigned long popup = 0;
+// The result pop-up over the modal transfer dialog takes its OK click and goes; the dialog stays.
+static void CloseResultPopup(const std::string& title, const std::string& dialogTitle) {
     wxRect at;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(at = xdrive::FindWindowRect(title, &popup)).IsEmpty(); }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(at = xdrive::FindWindowRect(title)).IsEmpty(); }, 20s))
         << xdrive::MappedTitles();
-    xdrive::MoveResize(popup, wxRect(0, 0, at.width, at.height));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).GetTopLeft() == wxPoint(0, 0); }, 10s))
+    xdrive::WaitScreenStable(at, 300ms, 10s);
+    xdrive::Screenshot(at, "AccountPagesRoad_TransferResult");
+    xdrive::Click(at.GetTopLeft() + wxPoint(at.width - 40, at.height - 23));  // 确定
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 10s))
         << xdrive::MappedTitles();
+    EXPECT_FALSE(xdrive::FindWindowRect(dialogTitle).IsEmpty());
 }
 
 // Command 111 of the second built-in layout's menu bar (style 0): the transfer dialog moves
 // money in at the front, lists the notice and the serials, and the funds are asked for again.
 TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
     ProgramRun run;
-    {
-        // The terminal starts with the second built-in layout as its layout.
-        const std::string layout = ReadWhole(std::string(QM_BIN_DIR) + "/layout/2.layout");
-        ASSERT_FALSE(layout.empty());
-        FILE* f = std::fopen((run.Dir() + "/layout.xml").c_str(), "wb");
-        ASSERT_NE(nullptr, f);
-        std::fwrite(layout.data(), 1, layout.size(), f);
-        std::fclose(f);
-    }
+    // The layout sets are in the 选项 menu outside the option run modes.
+    run.Edit("platform.xml", "<RunMode>2</RunMode>", "<RunMode>1</RunMode>");
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(EnlargeMain(window), 500ms, 20s);
+    // 选项 (the seventh menu) → 载入版面 → 经典版面, the second built-in layout (212).
+    xdrive::Focus(window);
+    xdrive::Key(WXK_F10);
+    for (int i = 0; i < 6; ++i) xdrive::Key(WXK_RIGHT);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RIGHT);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+    const std::string second = ReadWhole(std::string(QM_BIN_DIR) + "/layout/2.layout");
+    ASSERT_FALSE(second.empty());
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == second; }, 20s)) << run.Stderr();
+    xdrive::WaitUntil([] { return false; }, 2s);
     const wxRect main = EnlargeMain(window);
     xdrive::WaitScreenStable(main, 500ms, 20s);
     WaitForLoginQueries(run);
@@ -285,7 +295,7 @@ TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] { return Count(run.Read("front.err"), "query ReqQryTradingAccount") > fundsQueries; }, 120s));
     // The result comes up in the trade-information pop-up, which stands over the dialog.
-    ASSERT_NO_FATAL_FAILURE(MoveResultPopupAside("\xE9\x93\xB6\xE8\xA1\x8C\xE8\xBD\xAC\xE6\x9C\x9F\xE8\xB4\xA7"));  // 银行转期货
+    ASSERT_NO_FATAL_FAILURE(CloseResultPopup("\xE9\x93\xB6\xE8\xA1\x8C\xE8\xBD\xAC\xE6\x9C\x9F\xE8\xB4\xA7", title));  // 银行转期货
     // Futures to bank 50, the bank balance, then the serials in the wide form.
     xdrive::Click(at + wxPoint(195, 115));
     xdrive::KeyWith('A', wxMOD_CONTROL);
@@ -295,9 +305,11 @@ TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
         [&] { return run.Read("front.err").find("futures-to-bank account=880001 bank=1 amount=50.00") != std::string::npos; },
         20s))
         << run.Read("front.err");
+    ASSERT_NO_FATAL_FAILURE(CloseResultPopup("\xE6\x9C\x9F\xE8\xB4\xA7\xE8\xBD\xAC\xE9\x93\xB6\xE8\xA1\x8C", title));  // 期货转银行
     xdrive::Click(at + wxPoint(80, 172));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find("ProcessRcvRspTransfer: BID=51") != std::string::npos; },
                                   120s));
+    ASSERT_NO_FATAL_FAILURE(CloseResultPopup("\xE9\x93\xB6\xE8\xA1\x8C\xE4\xBD\x99\xE9\xA2\x9D", title));  // 银行余额
     const size_t serials = Count(run.Read("front.err"), "query ReqQryTransferSerial");
     xdrive::Click(at + wxPoint(80, 242));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).width == 800; }, 10s));
@@ -318,3 +330,4 @@ TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
+

@@ -134,6 +134,9 @@ ProgramRun::ProgramRun() {
         ::stat(from.c_str(), &st);
         ::chmod((m_dir + "/" + f).c_str(), st.st_mode & 0777);
     }
+    // The built-in layouts that the layout menu loads.
+    if (::access((bin + "/layout").c_str(), F_OK) == 0)
+        std::system(("cp -r '" + bin + "/layout' '" + m_dir + "/layout'").c_str());
     m_port = FreeLocalPort();
     Edit("ServerParam.xml", "41205", std::to_string(m_port));
 }

@@ -19,6 +19,7 @@ public:
 
     const std::string& Dir() const { return m_dir; }
     int FrontPort() const { return m_port; }
+    pid_t FrontPid() const { return m_front; }
     // Replaces text in a file of the private folder.
     void Edit(const std::string& file, const std::string& from, const std::string& to);
     void Remove(const std::string& file);

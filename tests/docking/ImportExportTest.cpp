@@ -170,6 +170,11 @@ TEST_F(LayoutSets, SelectingCopiesTheSetOverTheCurrentLayout)
     EXPECT_FALSE(sets->SelectLayout(311));
     EXPECT_FALSE(sets->SelectLayout(100));
     EXPECT_EQ(Read("layout.xml"), "current");
+    // The main window checks the file first: a set without its file is said, not loaded.
+    EXPECT_TRUE(sets->LayoutSource(215).EndsWith("layout/5.layout"));
+    EXPECT_TRUE(sets->LayoutSource(212).EndsWith("layout/2.layout"));
+    EXPECT_TRUE(sets->LayoutSource(261).empty());
+    EXPECT_TRUE(sets->LayoutSource(100).empty());
 
     MakeUserDir();
     for (const char* n : {"one", "three", "two"}) Write(std::string("userlayout/") + n + ".layout", n);

@@ -167,7 +167,7 @@ TEST_F(ServiceProxyTest, PlatformFacts) {
     proxy.GetServerConnectStatus(nullptr, &b);
     EXPECT_EQ(a, -1);
     EXPECT_EQ(b, -1);
-    EXPECT_EQ(proxy.GetProxyFlag(), 0);
+    EXPECT_EQ(proxy.GetProxyFlag(), 1);  // the quote-request interval rule holds from the start
     proxy.SetProxyFlag('Z');
     EXPECT_EQ(proxy.GetProxyFlag(), 'Z');
     EXPECT_EQ(proxy.GetMaxSubscribeCount(), 20);

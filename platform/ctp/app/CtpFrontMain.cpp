@@ -7,6 +7,7 @@
 //            [--start HH:MM:SS] [--speed N] [--always-open] [--settle-at HH:MM:SS] [--state DIR]
 //            [--bulletin BROKER=TEXT]... [--trading-notice SECONDS:BROKER=TEXT]...
 //   ctpfront --make-secret SALT   (reads the text from stdin, prints the stored form)
+// SIGUSR1 runs the exercise orders still pending, as the exchange does when options expire.
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -30,8 +31,10 @@
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_exercise = 0;
 
 void OnSignal(int) { g_stop = 1; }
+void OnExerciseSignal(int) { g_exercise = 1; }
 
 std::string BesideProgram(const std::string& name)
 {
@@ -57,6 +60,7 @@ int Usage()
                  "                [--state DIR] [--bulletin BROKER=TEXT]...\n"
                  "                [--trading-notice SECONDS:BROKER=TEXT]...\n"
                  "       ctpfront --make-secret SALT < text\n"
+                 "SIGUSR1 runs the exercise orders still pending, as when the options expire.\n"
                  "The day follows the trading sessions of the data on a clock that starts at --start\n"
                  "(default: the time of day now) inside the data's trading day and runs --speed times\n"
                  "faster; --always-open keeps every instrument in continuous trading instead. The day\n"
@@ -296,12 +300,17 @@ int main(int argc, char** argv)
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    std::signal(SIGUSR1, OnExerciseSignal);  // the pending exercise orders run, as at expiry
     std::fprintf(stderr, "ctpfront: serving tcp://%s:%d, trading day %s from %s at %gx (Ctrl-C stops)\n",
                  host.c_str(), front.Port(), day.c_str(), qm::ctpfront::FormatTimeOfDay(startAt).c_str(), speed);
     const auto started = std::chrono::steady_clock::now();
     while (!g_stop) {
+        if (g_exercise) {
+            g_exercise = 0;
+            front.RunPendingExercises();
+        }
         if (timedNotices.empty()) {
-            pause();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
             continue;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -113,6 +113,8 @@ public:
     // confirm the new statement after their next login. False, and the day stays, when the
     // next day cannot be made (its year's holidays are not in the data).
     bool Settle();
+    // Runs every exercise order still pending, as the exchange does when the options expire.
+    void RunPendingExercises();
     // The trading day (and the previous one); empty before Start.
     std::string TradingDay(std::string* preTradingDay = nullptr) const;
     // Keeps the day (accounts, positions, orders, trades, funds, statements) in dir across

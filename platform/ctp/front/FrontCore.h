@@ -145,6 +145,7 @@ public:
     int CancelOrder(Session* s, int account, const CThostFtdcInputOrderActionField& req, int requestKind, int requestId);
     // Runs the pending exercise orders of an option (after its close).
     void RunExercises(const std::string& option);
+    void SendExerciseTrade(const ExecOrder& x);
     void ForEachSession(const std::function<void(Session&)>& fn);
     int NextSessionId() { return m_nextSessionId++; }
     void Log(const char* fmt, ...) __attribute__((format(printf, 2, 3)));

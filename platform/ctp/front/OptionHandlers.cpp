@@ -44,18 +44,23 @@ void OnExecOrderInsert(FrontCore& c, Session& s, const Frame& f)
     const Instrument* opt = OptionOf(c, id);
     char hedge = req.HedgeFlag ? req.HedgeFlag : CtpHedgeFlag::Speculation;
     int err = 0, yd = 0, td = 0;
+    // DCE abandons a whole position with an exercise of volume 0: it holds no lots.
+    auto dceAbandon = [&](const std::string& exchange) {
+        return exchange == "DCE" && req.ActionType == CtpExecActionType::Exercise;
+    };
     if (!SameAccount(c, s, Get(req.BrokerID), Get(req.InvestorID)))
         err = ERR_INVALID_LOGIN;
     else if (!e.Data().FindInstrument(id))
         err = ERR_INSTRUMENT_NOT_FOUND;
     else if (!opt)
         err = ERR_NOT_AN_OPTION;
-    else if (req.Volume <= 0 || (req.ActionType != CtpExecActionType::Exercise &&
-                                 req.ActionType != CtpExecActionType::Abandon))
+    else if (req.ActionType != CtpExecActionType::Exercise && req.ActionType != CtpExecActionType::Abandon)
+        err = ERR_BAD_FIELD;
+    else if (req.Volume < 0 || (req.Volume == 0 && !dceAbandon(opt->exchange)))
         err = ERR_BAD_FIELD;
     else if (e.Status(id) == CtpInstrumentStatus::Closed)
         err = ERR_INSTRUMENT_NOT_TRADING;
-    else
+    else if (req.Volume > 0)
         err = e.HoldForExercise(s.account, id, hedge, req.Volume, yd, td);
     if (err != 0) {
         c.Log("exercise of %s refused: error %d", id.c_str(), err);
@@ -94,6 +99,10 @@ void OnExecOrderInsert(FrontCore& c, Session& s, const Frame& f)
     Put(r.AccountID, Get(req.InvestorID));
     Put(r.CurrencyID, "CNY");
     d.execOrders.push_back(x);
+    c.Log("exercise order %s of %s: action %c volume %d offset %c direction %c reserve %c close %c",
+          Get(r.ExecOrderSysID).c_str(), id.c_str(), req.ActionType, req.Volume, req.OffsetFlag ? req.OffsetFlag : '-',
+          req.PosiDirection ? req.PosiDirection : '-', req.ReservePositionFlag ? req.ReservePositionFlag : '-',
+          req.CloseFlag ? req.CloseFlag : '-');
     c.Answer(s, f.kind, f.requestId, true, &req, 0);
     c.SendPrivate(s.account, K_RtnExecOrder, &r, sizeof r, nullptr);
 }
@@ -142,6 +151,7 @@ void OnExecOrderAction(FrontCore& c, Session& s, const Frame& f)
                               found->holdTd);
     found->holdYd = found->holdTd = 0;
     found->rec.ExecResult = CtpExecResult::Canceled;
+    c.Log("exercise order %s cancelled", Get(found->rec.ExecOrderSysID).c_str());
     Put(found->rec.CancelTime, NowTime());
     Put(found->rec.StatusMsg, std::string(Gbk("执行宣告已撤销")));
     c.Answer(s, f.kind, f.requestId, true, &req, 0);
@@ -250,18 +260,52 @@ void OnQryOptionCommRate(FrontCore& c, Session& s, const Frame& f)
 
 } // namespace
 
+// The underlying's open at the strike, as the exchange reports an exercise: a trade of type
+// option execution.
+void FrontCore::SendExerciseTrade(const ExecOrder& x)
+{
+    const Instrument* opt = m_engine->Data().FindInstrument(Get(x.rec.InstrumentID));
+    const int volume = x.holdYd + x.holdTd;
+    if (!opt || volume <= 0)
+        return;
+    const AccountData& a = m_engine->Data().accounts[static_cast<size_t>(x.account)];
+    CThostFtdcTradeField t{};
+    Put(t.BrokerID, a.broker);
+    Put(t.InvestorID, a.investor);
+    Put(t.InstrumentID, opt->underlying);
+    Put(t.ExchangeID, opt->exchange);
+    Put(t.TradeID, "E" + Get(x.rec.ExecOrderSysID));
+    t.Direction = opt->optionsType == '1' ? '0' : '1';
+    Put(t.OrderSysID, Get(x.rec.ExecOrderSysID));
+    Put(t.ClientID, a.investor);
+    t.TradingRole = '1';
+    Put(t.ExchangeInstID, opt->underlying);
+    t.OffsetFlag = '0';
+    t.HedgeFlag = x.rec.HedgeFlag;
+    t.Price = opt->strike;
+    t.Volume = volume;
+    Put(t.TradeDate, m_engine->Data().tradingDay);
+    Put(t.TradeTime, NowTime());
+    t.TradeType = '2';
+    Put(t.TradingDay, m_engine->Data().tradingDay);
+    t.SettlementID = m_engine->Data().settlementId;
+    SendPrivate(x.account, K_RtnTrade, &t, sizeof t, nullptr);
+}
+
 void FrontCore::RunExercises(const std::string& option)
 {
     for (auto& x : m_desk.execOrders) {
         if (Get(x.rec.InstrumentID) != option || x.rec.ExecResult != CtpExecResult::NotExecuted)
             continue;
-        if (x.rec.ActionType == CtpExecActionType::Exercise)
+        if (x.rec.ActionType == CtpExecActionType::Exercise) {
             m_engine->Exercise(x.account, option, x.rec.HedgeFlag, x.holdYd, x.holdTd);
-        else
+            SendExerciseTrade(x);
+        } else
             m_engine->ReleaseHold(x.account, option, x.rec.HedgeFlag, x.holdYd, x.holdTd);
         x.holdYd = x.holdTd = 0;
         x.rec.ExecResult = CtpExecResult::Succeeded;
-        Put(x.rec.StatusMsg, std::string(Gbk(x.rec.ActionType == CtpExecActionType::Exercise ? "执行成功" : "放弃执行成功")));
+        const bool exercised = x.rec.ActionType == CtpExecActionType::Exercise && x.rec.Volume > 0;
+        Put(x.rec.StatusMsg, std::string(Gbk(exercised ? "执行成功" : "放弃执行成功")));
         Log("exercise order %s of %s executed", Get(x.rec.ExecOrderSysID).c_str(), option.c_str());
         CThostFtdcExecOrderField r = x.rec;
         SendPrivate(x.account, K_RtnExecOrder, &r, sizeof r, nullptr);

@@ -493,9 +493,46 @@ TEST_F(ServicesTest, ExercisingAnInTheMoneyCallOpensTheFutures)
     EXPECT_EQ(CtpExecResult::Succeeded, t.execOrders[1].ExecResult);
     EXPECT_EQ(futuresBefore + 2, front.PositionVolume(kBroker, kDemoUser, "m2509", CtpPosiDirection::Long));
     EXPECT_EQ(0, front.PositionVolume(kBroker, kDemoUser, call, CtpPosiDirection::Long));
+    // The exercise is reported as an option-execution trade opening the futures at the strike.
+    ASSERT_TRUE(t.WaitFor([&] { return !t.trades.empty() && t.trades.back().TradeType == '2'; }));
+    {
+        std::lock_guard<std::mutex> lk(t.m);
+        EXPECT_STREQ("m2509", t.trades.back().InstrumentID);
+        EXPECT_EQ(CtpDirection::Buy, t.trades.back().Direction);
+        EXPECT_EQ(CtpOffsetFlag::Open, t.trades.back().OffsetFlag);
+        EXPECT_DOUBLE_EQ(2900, t.trades.back().Price);
+        EXPECT_EQ(2, t.trades.back().Volume);
+    }
     // The new futures lots stand at the strike: in profit against 2980.
     ASSERT_TRUE(front.GetFunds(kBroker, kDemoUser, after));
     EXPECT_GT(after.currMargin, before.currMargin);
+}
+
+// DCE abandons with an exercise of no lots; elsewhere a volume of 0 is refused. Running the
+// exercises leaves the abandoned option without opening the futures.
+TEST_F(ServicesTest, DceAbandonmentIsAnExerciseOfNoLots)
+{
+    ServiceClient t(front.Port());
+    t.Ready(kDemoUser);
+    const char* call = "m2509-C-2900";
+    ASSERT_TRUE(front.SetQuote(call, 95, 10, 96, 10));
+    auto buy = t.Order(call, CtpDirection::Buy, CtpOffsetFlag::Open, 96, 1);
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&buy, 1));
+    ASSERT_TRUE(t.WaitOrderStatus(buy.OrderRef, CtpOrderStatus::AllTraded));
+    auto sugar = ExerciseField("SR509C5800", 0);
+    ASSERT_EQ(0, t.api->ReqExecOrderInsert(&sugar, 2));
+    EXPECT_NE(0, t.WaitReply(t.execReplies, 2).errorId);
+    auto x = ExerciseField(call, 0);
+    ASSERT_EQ(0, t.api->ReqExecOrderInsert(&x, 3));
+    EXPECT_EQ(0, t.WaitReply(t.execReplies, 3).errorId);
+    ASSERT_TRUE(t.WaitFor([&] { return t.execOrders.size() == 1; }));
+    const int futures = front.PositionVolume(kBroker, kDemoUser, "m2509", CtpPosiDirection::Long);
+    front.RunPendingExercises();
+    ASSERT_TRUE(t.WaitFor([&] { return t.execOrders.size() == 2; }));
+    EXPECT_EQ(CtpExecResult::Succeeded, t.execOrders[1].ExecResult);
+    EXPECT_EQ(futures, front.PositionVolume(kBroker, kDemoUser, "m2509", CtpPosiDirection::Long));
+    std::lock_guard<std::mutex> lk(t.m);
+    for (const auto& tr : t.trades) EXPECT_NE('2', tr.TradeType);
 }
 
 TEST_F(ServicesTest, QuoteRequestReachesTheMarketDataSubscriber)

@@ -1,0 +1,162 @@
+// Options with the built program and ctpfront in option mode: exercising a long call from the
+// position list, the exercise-order list of the option menu with its cancellation, a second
+// exercise run by the front, and the quote-request dialog.
+#include <signal.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+#include <wx/uiaction.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kExerciseTitle = "期权行权";
+const std::string kExecListTitle = "期权行权查询和管理";
+const std::string kQuoteTitle = "期权询价";
+constexpr int kOptionOrderMenu = kDemoOptionsMenu - 1;  // 期权: 207, 208, 209
+
+void RightClick(const wxPoint& at)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+}
+
+// The front's data with one long position of an in-the-money DCE call as 880001's only one.
+std::string OptionData(const ProgramRun& run)
+{
+    const std::string dir = run.Dir() + "/optiondata";
+    const std::string copy = "cp -r '" + std::string(QM_BIN_DIR) + "/ctpdata' '" + dir + "'";
+    if (std::system(copy.c_str()) != 0) return "";
+    std::ifstream in(dir + "/positions.csv");
+    std::string kept, line;
+    while (std::getline(in, line))
+        if (line.rfind("9999,880001,", 0) != 0) kept += line + "\n";
+    in.close();
+    std::ofstream out(dir + "/positions.csv");
+    out << kept << "9999,880001,m2509-C-2900,2,1,4,80,20250611,   100900\n";
+    return dir;
+}
+
+// Dark pixels of the rectangle (text).
+long DarkPixels(const wxRect& r)
+{
+    const wxImage img = xdrive::GrabScreen(r);
+    long n = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (img.GetRed(x, y) + img.GetGreen(x, y) + img.GetBlue(x, y) < 200) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
+{
+    ProgramRun run;
+    const std::string data = OptionData(run);
+    ASSERT_FALSE(data.empty());
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    // The option's expiry date lies behind the clock of this machine: no expiry warning.
+    run.Edit("platform.xml", "<AlertOptionPositionExpireDay>30<", "<AlertOptionPositionExpireDay>0<");
+    ASSERT_TRUE(run.StartFront({"--data", data}));
+    ASSERT_TRUE(run.StartTerminal());
+    unsigned long window = LogInToMainWindow(run);
+    ASSERT_NE(0ul, window) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 500ms, 20s);
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::Click(main.GetTopLeft() + wxPoint(216, 345));  // the positions page
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Click(main.GetTopLeft() + wxPoint(120, 392));  // its first row
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "OptionsRoad_Main");
+    RightClick(main.GetTopLeft() + wxPoint(120, 392));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "OptionsRoad_PositionMenu");
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+    unsigned long form = 0;
+    wxRect dlg = xdrive::WaitForWindow(kExerciseTitle, 20s);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::FindWindowRect(kExerciseTitle, &form);
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Screenshot(dlg, "OptionsRoad_ExerciseForm");
+    // Enter presses "执行": one exercise order of the held 4 lots with DCE's flags.
+    xdrive::Focus(form);
+    xdrive::Key(WXK_RETURN);
+    const std::string sent = "of m2509-C-2900: action 1 volume 4 offset 1 direction 2 reserve 0 close 1";
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), sent) == 1; }, 20s)) << run.Read("front.err");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kExerciseTitle).IsEmpty(); }, 10s));
+
+    // 209 lists it; its context menu cancels it and the notice rewrites the row.
+    MenuCommand(window, kOptionOrderMenu, 2);
+    wxRect list = xdrive::WaitForWindow(kExecListTitle, 20s);
+    ASSERT_FALSE(list.IsEmpty()) << xdrive::MappedTitles();
+    unsigned long listWindow = 0;
+    xdrive::FindWindowRect(kExecListTitle, &listWindow);
+    const wxRect firstRow(list.x + 2, list.y + 61 + 22, 900, 16);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return DarkPixels(firstRow) > 100; }, 20s)) << "no exercise order listed";
+    xdrive::WaitScreenStable(list, 500ms, 10s);
+    xdrive::Screenshot(list, "OptionsRoad_ExerciseOrders");
+    const wxImage pendingRow = xdrive::GrabScreen(firstRow);
+    xdrive::Click(firstRow.GetTopLeft() + wxPoint(60, 8));
+    RightClick(firstRow.GetTopLeft() + wxPoint(60, 8));
+    xdrive::WaitScreenStable(list, 300ms, 10s);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "cancelled") == 1; }, 20s))
+        << run.Read("front.err");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(pendingRow, xdrive::GrabScreen(firstRow)) > 50; }, 20s))
+        << "the cancelled order's row did not change";
+    xdrive::WaitScreenStable(list, 500ms, 10s);
+    xdrive::Screenshot(list, "OptionsRoad_ExerciseOrderCancelled");
+    ASSERT_TRUE(xdrive::SendCloseRequest(listWindow));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kExecListTitle).IsEmpty(); }, 10s));
+
+    // A second exercise stays pending until the front runs the exercises: the lots become
+    // a futures position of the underlying.
+    const wxRect positions(main.x + 2, main.y + 382, 390, 40);
+    xdrive::Click(main.GetTopLeft() + wxPoint(120, 392));
+    RightClick(main.GetTopLeft() + wxPoint(120, 392));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_FALSE(xdrive::WaitForWindow(kExerciseTitle, 20s).IsEmpty());
+    xdrive::FindWindowRect(kExerciseTitle, &form);
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kExerciseTitle), 300ms, 10s);
+    xdrive::Focus(form);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), sent) == 2; }, 20s)) << run.Read("front.err");
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    const wxImage before = xdrive::GrabScreen(positions);
+    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGUSR1));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("executed") != std::string::npos; }, 20s))
+        << run.Read("front.err");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(before, xdrive::GrabScreen(positions)) > 200; }, 30s))
+        << "the position list did not change";
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "OptionsRoad_Exercised");
+
+    // 207 opens the quote-request dialog.
+    MenuCommand(window, kOptionOrderMenu, 0);
+    wxRect quote = xdrive::WaitForWindow(kQuoteTitle, 20s);
+    ASSERT_FALSE(quote.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(quote, 300ms, 10s);
+    xdrive::Screenshot(quote, "OptionsRoad_QuoteRequest");
+    unsigned long quoteWindow = 0;
+    xdrive::FindWindowRect(kQuoteTitle, &quoteWindow);
+    ASSERT_TRUE(xdrive::SendCloseRequest(quoteWindow));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kQuoteTitle).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
