@@ -148,7 +148,7 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
 
     // Sent rows shown (the bar's box "已发送"), then run now (sixth entry): the order reaches the
     // front and the row shows the send.
-    xdrive::Click(wxPoint(main.x + 200, main.y + 966));
+    xdrive::Click(wxPoint(main.x + 350, main.y + 966));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     MenuEntry(row, 6);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 30s))
