@@ -280,11 +280,10 @@ void CQueryOrderConditionPanel::OnItemSelected(wxExtListEvent& event)
 
 void CQueryOrderConditionPanel::OnServCondFail(wxCommandEvent& event)
 {
-    std::unique_ptr<char[]> copy(static_cast<char*>(event.GetClientData()));
-    event.SetClientData(nullptr);
-    if (!copy) return;
+    const std::string* copy = CarriedCopy<std::string>(event);
+    if (!copy || copy->size() != sizeof(CThostFtdcInputOrderField)) return;
     CThostFtdcInputOrderField input;
-    std::memcpy(static_cast<void*>(&input), copy.get(), sizeof input);
+    std::memcpy(static_cast<void*>(&input), copy->data(), sizeof input);
     CfgMgr* cfg = CfgMgr::GetInstance();
     const std::string kind = cfg ? cfg->GetText("CONDS2L_OverBoundFail_COND") : std::string();
     const std::string format = cfg ? cfg->GetTextWithFormatCheck("CONDS2L_OverBoundFailMSG", "%s%s") : "%s%s";
