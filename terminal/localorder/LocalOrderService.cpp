@@ -2,6 +2,8 @@
 // listeners. The other parts live in LocalOrder*.cpp beside it.
 #include "terminal/localorder/LocalOrderService.h"
 
+#include "terminal/util/gui/CarrierEvent.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdarg>
@@ -245,11 +247,9 @@ void CLocalOrderService::NotifyServCondInsertFail(const void* inputOrderField, i
             wxWindow* win = dynamic_cast<wxWindow*>(listener);
             if (!win || win->GetId() != kConditionPageID)
                 continue;
-            char* copy = new char[272];
-            std::memcpy(copy, field, 272);
-            wxCommandEvent* evt = new wxCommandEvent(wxEVT_LOCALORDER_SERVCOND_FAIL, 0);
-            evt->SetClientData(copy);
-            listener->QueueEvent(evt);
+            // The event owns the copy: freed after the page's handler, or with the queue of a
+            // page destroyed before it ran.
+            listener->QueueEvent(new CarrierEvent<std::string>(wxEVT_LOCALORDER_SERVCOND_FAIL, 0, std::string(field, 272)));
         }
     }
 }

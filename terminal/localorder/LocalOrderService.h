@@ -151,7 +151,8 @@ public:
     void NotifyPLChanged(int id);
     void NotifyPLDetailChanged(int id, int second);
     // A refused server condition order: leg 1 or 2 of a PL detail to every listener; leg 0 only
-    // to the condition page, each with its own copy of the 272-byte input-order field.
+    // to the condition page, each event carrying its own copy of the 272-byte input-order field
+    // (a CarrierEvent<std::string>).
     void NotifyServCondInsertFail(const void* inputOrderField, int detailId, int leg);
 
     // The next batch run number (the batch-order dialog takes one per run).

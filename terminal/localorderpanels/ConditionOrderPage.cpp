@@ -1,3 +1,4 @@
+#include "terminal/localorderpanels/PanelFields.h"
 #include "terminal/localorderpanels/ConditionOrderPage.h"
 
 #include <cstring>
@@ -31,54 +32,13 @@
 
 wxDEFINE_EVENT(wxEVT_CONDITIONPAGE_ORDER, wxCommandEvent);
 
+using lofields::Field;
+
 namespace {
 
 LockedPointer<CQueryOrderConditionPanel> g_page;
 CCritSec g_commandLock;
 
-constexpr long kErrorBox = wxOK | wxICON_ERROR;         // 0x204
-constexpr long kInfoBox = wxOK | wxICON_INFORMATION;    // 0x804
-constexpr long kQuestion = wxYES_NO | wxICON_QUESTION;  // 0x40a
-constexpr long kClearQuestion = wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION;  // 0x18a
-
-template <size_t N>
-std::string Field(const char (&f)[N])
-{
-    return std::string(f, strnlen(f, N));
-}
-
-template <size_t N>
-void Put(char (&dst)[N], const char* src, size_t len)
-{
-    std::memset(dst, 0, N);
-    std::memcpy(dst, src, std::min(len, N - 1));
-}
-
-int32_t IntAt(const char* p, int off)
-{
-    int32_t v;
-    std::memcpy(&v, p + off, sizeof v);
-    return v;
-}
-
-int ExpectedSize(int bid)
-{
-    switch (bid) {
-    case BID_RtnOrder: return 936;
-    case BID_RspOrderAction: return 320;
-    case BID_ErrRtnOrderAction: return 512;
-    case BID_RspOrderInsert:
-    case BID_ErrRtnOrderInsert: return 384;
-    default: return -1;
-    }
-}
-
-bool OrderSetting(CfgBool OrderCfg::*member, bool absent)
-{
-    CfgMgr* cfg = CfgMgr::GetInstance();
-    OrderCfg* order = cfg ? cfg->GetOrderCfg() : nullptr;
-    return order ? (order->*member).value : absent;
-}
 
 // The copy of the engine's condition record, false when it is gone.
 bool CopyCondition(CLocalOrderService* engine, int id, LocalConditionOrder& out)
@@ -103,6 +63,8 @@ void PostConditionNotice(const char* titleKey, const char* messageKey)
     log.FormatKey = messageKey;
     PostTradeInfo(log);
 }
+
+const LocalOrderCommands kCommands = {CQueryOrderConditionPanel::ID_QUERY, CQueryOrderConditionPanel::ID_EDIT, CQueryOrderConditionPanel::ID_CANCEL, CQueryOrderConditionPanel::ID_PAUSE, CQueryOrderConditionPanel::ID_ACTIVATE, CQueryOrderConditionPanel::ID_RUNNOW, CQueryOrderConditionPanel::ID_CANCELALL};
 
 } // namespace
 
@@ -135,16 +97,7 @@ CQueryOrderConditionPanel::CQueryOrderConditionPanel(wxWindow* parent)
     TakeNaturalSize(new wxCheckBox(this, ID_SHOWDELETED, PageText("BTN_QP_SHOWDELETED"), wxPoint(5, 3), wxSize(112, 14)));
     TakeNaturalSize(new wxCheckBox(this, ID_HIDESTOP, PageText("BTN_QP_HIDESTEOPCONDITION"), wxPoint(5, 18), wxSize(112, 14)));
     new wxCheckBox(this, ID_SHOWSENT, PageText("OIP_SENDED"), wxPoint(125, 3));
-    struct ButtonRow {
-        int id;
-        const char* key;
-        int x, width;
-    };
-    const ButtonRow buttons[] = {{ID_QUERY, "BTN_QP_BUTTONQUERY", 180, 53},   {ID_EDIT, "BTN_QP_BUTTONEDIT", 235, 53},
-                                 {ID_CANCEL, "BTN_QP_BUTTONDELETE", 290, 53}, {ID_PAUSE, "BTN_QP_BUTTONPAUSE", 345, 53},
-                                 {ID_ACTIVATE, "BTN_QP_BUTTONACTIVE", 400, 53}, {ID_RUNNOW, "BTN_QP_BUTTONDONOW", 455, 80},
-                                 {ID_CANCELALL, "BTN_QP_BUTTONCLEAR", 540, 80}};
-    for (const ButtonRow& b : buttons) new wxButton(this, b.id, PageText(b.key), wxPoint(b.x, 5), wxSize(b.width, 25));
+    CreateCommandButtons(kCommands, {180, 235, 290, 345, 400, 455, 540}, 80);
 
     Bind(wxEVT_BUTTON, &CQueryOrderConditionPanel::OnButton, this, ID_QUERY, ID_CANCELALL);
     Bind(wxEVT_CHECKBOX, &CQueryOrderConditionPanel::OnBox, this, ID_SHOWDELETED, ID_SHOWSENT);
@@ -177,46 +130,26 @@ CQueryOrderConditionPanel::~CQueryOrderConditionPanel()
 
 CCritSec& CQueryOrderConditionPanel::CommandLock() { return g_commandLock; }
 
-void CQueryOrderConditionPanel::Subscribe(bool on)
-{
-    IPlatformSingleSvr* svc = views::CurrentSvr();
-    if (!svc) return;
-    for (int bid : SubscribedIds()) {
-        if (on) svc->SubscribeBusinessData(bid, kId, &CQueryOrderConditionPanel::OnPackage, false);
-        else svc->UnSubscribeBusinessData(bid, kId);
-    }
-}
+void CQueryOrderConditionPanel::Subscribe(bool on) { SubscribePage(SubscribedIds(), kId, &CQueryOrderConditionPanel::OnPackage, on); }
 
 int CQueryOrderConditionPanel::OnPackage(int32_t subscriberId, char* package)
 {
     if (subscriberId != kId || !package) return 0;
-    const int bid = IntAt(package, 0);
-    const int size = IntAt(package, 8);
-    if (size != ExpectedSize(bid)) return 0;
-    g_page.With([&](CQueryOrderConditionPanel& page) {
-        // The event owns the copy: freed after the handler, or with the queue of a destroyed page.
-        page.GetEventHandler()->QueueEvent(
-            new CarrierEvent<std::string>(wxEVT_CONDITIONPAGE_ORDER, kId, std::string(package, size)));
-    });
+    const int size = SubscribedPackageSize(SubscribedIds(), PackageIntAt(package, 0));
+    PostPackageToPage(g_page, wxEVT_CONDITIONPAGE_ORDER, kId, package, size);
     return 0;
 }
 
 void CQueryOrderConditionPanel::OnOrderPackage(wxCommandEvent& event)
 {
     const std::string* copy = CarriedCopy<std::string>(event);
-    if (!copy || copy->size() != 936 || IntAt(copy->data(), 0) != BID_RtnOrder) return;
+    if (!copy || copy->size() != 936 || PackageIntAt(copy->data(), 0) != BID_RtnOrder) return;
     PlatformStru_OrderInfo order;
     std::memcpy(static_cast<void*>(&order), copy->data() + 16, sizeof order);
     if (condrows::IsServerCondition(order.ContingentCondition)) ReloadFromBoxes();
 }
 
 // ---------------------------------------------------------------- rows
-
-bool CQueryOrderConditionPanel::BoxValue(int id, int missing) const
-{
-    auto* box = dynamic_cast<wxCheckBox*>(FindWindow(id));
-    return box ? box->GetValue() : missing != 0;
-}
 
 void CQueryOrderConditionPanel::ReloadFromBoxes()
 {
@@ -342,20 +275,15 @@ void CQueryOrderConditionPanel::OnEngineChanged(wxCommandEvent&) { ReloadFromBox
 void CQueryOrderConditionPanel::OnItemSelected(wxExtListEvent& event)
 {
     event.Skip();
-    int kind = 0;
-    std::string id;
-    if (!SplitRowKey(KeyOfRow(FirstSelectedRow()), kind, id)) return;
-    for (int ctrl : {ID_EDIT, ID_PAUSE, ID_ACTIVATE, ID_RUNNOW})
-        if (wxWindow* w = wxWindow::FindWindowById(ctrl)) w->Enable(kind == 0);
+    EnableLocalCommands(kCommands);
 }
 
 void CQueryOrderConditionPanel::OnServCondFail(wxCommandEvent& event)
 {
-    std::unique_ptr<char[]> copy(static_cast<char*>(event.GetClientData()));
-    event.SetClientData(nullptr);
-    if (!copy) return;
+    const std::string* copy = CarriedCopy<std::string>(event);
+    if (!copy || copy->size() != sizeof(CThostFtdcInputOrderField)) return;
     CThostFtdcInputOrderField input;
-    std::memcpy(static_cast<void*>(&input), copy.get(), sizeof input);
+    std::memcpy(static_cast<void*>(&input), copy->data(), sizeof input);
     CfgMgr* cfg = CfgMgr::GetInstance();
     const std::string kind = cfg ? cfg->GetText("CONDS2L_OverBoundFail_COND") : std::string();
     const std::string format = cfg ? cfg->GetTextWithFormatCheck("CONDS2L_OverBoundFailMSG", "%s%s") : "%s%s";
@@ -373,24 +301,7 @@ void CQueryOrderConditionPanel::OnServCondFail(wxCommandEvent& event)
 
 // ---------------------------------------------------------------- menu
 
-void CQueryOrderConditionPanel::AppendOwnMenuItems(wxMenu& menu, bool onRow)
-{
-    int kind = -1;
-    std::string id;
-    if (!SelectedRowKey(kind, id)) kind = -1;
-    menu.Append(ID_QUERY, PageText("CONTEXTMENU_QP_BUTTONQUERY"));
-    menu.AppendSeparator();
-    if (!onRow) return;
-    if (kind == 0) menu.Append(ID_EDIT, PageText("CONTEXTMENU_QP_BUTTONEDIT"));
-    menu.Append(ID_CANCEL, PageText("CONTEXTMENU_QP_BUTTONDELETE"));
-    if (kind == 0) {
-        menu.Append(ID_PAUSE, PageText("CONTEXTMENU_QP_BUTTONPAUSE"));
-        menu.Append(ID_ACTIVATE, PageText("CONTEXTMENU_QP_BUTTONACTIVE"));
-        menu.Append(ID_RUNNOW, PageText("CONTEXTMENU_QP_BUTTONDONOW"));
-    }
-    menu.Append(ID_CANCELALL, PageText("CONTEXTMENU_QP_BUTTONCLEAR"));
-    menu.AppendSeparator();
-}
+void CQueryOrderConditionPanel::AppendOwnMenuItems(wxMenu& menu, bool onRow) { AppendCommandMenu(menu, onRow, kCommands); }
 
 bool CQueryOrderConditionPanel::RunOwnCommand(int id)
 {
@@ -402,25 +313,15 @@ bool CQueryOrderConditionPanel::RunOwnCommand(int id)
 
 // ---------------------------------------------------------------- commands
 
-bool CQueryOrderConditionPanel::SelectedForCommand(int& kind, std::string& id, long& row)
-{
-    row = FirstSelectedRow();
-    if (row < 0) {
-        PageBox("SELECT_NOTHING", "SELECT_TITLE", kErrorBox, this);
-        return false;
-    }
-    return SplitRowKey(KeyOfRow(row), kind, id);
-}
-
 bool CQueryOrderConditionPanel::CopyLocalForCommand(int id, LocalConditionOrder& order)
 {
     if (!CopyCondition(m_engine, id, order)) {
-        PageBox("CONDITION_ERROR_MESSAGE", "CONDITION_ERROR_TITLE", kErrorBox, this);
+        PageBox("CONDITION_ERROR_MESSAGE", "CONDITION_ERROR_TITLE", kPageErrorBox, this);
         return false;
     }
     // Legs of details are not listed here; a row older than the record may still name one.
     if (order.bIsPLLeg == 1) {
-        PageBox("MSG_PRO_CANNOTDELETE", "USERLOGINDLG_INFORMATION", kErrorBox, this);
+        PageBox("MSG_PRO_CANNOTDELETE", "USERLOGINDLG_INFORMATION", kPageErrorBox, this);
         return false;
     }
     return true;
@@ -436,7 +337,7 @@ void CQueryOrderConditionPanel::Edit()
     LocalConditionOrder order;
     if (id <= 0 || !CopyLocalForCommand(id, order)) return;
     if (order.nStatus != 0 && order.nStatus != 1) {
-        PageBox("CONDITION_ERROR_MESSAGE", "CONDITION_ERROR_TITLE", kErrorBox, this);
+        PageBox("CONDITION_ERROR_MESSAGE", "CONDITION_ERROR_TITLE", kPageErrorBox, this);
         return;
     }
     double tick = 1.0;
@@ -468,7 +369,7 @@ void CQueryOrderConditionPanel::Edit()
         }
     }
     if (!replaced) {
-        PageBox("CONDITION_ERROR_MESSAGE", "CONDITION_ERROR_TITLE", kErrorBox, this);
+        PageBox("CONDITION_ERROR_MESSAGE", "CONDITION_ERROR_TITLE", kPageErrorBox, this);
         return;
     }
     PostConditionNotice("CONDITION_EDIT_TITLE", "CONDITION_EDIT_MESSAGE");
@@ -489,7 +390,7 @@ void CQueryOrderConditionPanel::Cancel()
             leg = condrows::ServerLegSysIds(m_engine->PLDetails()).count(key) != 0;
         }
         if (leg) {
-            PageBox("MSG_PRO_CANNOTDELETE", "USERLOGINDLG_INFORMATION", kErrorBox, this);
+            PageBox("MSG_PRO_CANNOTDELETE", "USERLOGINDLG_INFORMATION", kPageErrorBox, this);
             return;
         }
         IPlatformSingleSvr* svc = views::CurrentSvr();
@@ -512,7 +413,7 @@ void CQueryOrderConditionPanel::Cancel()
         done = m_engine->OrderConditionSetStatus(id, 2, false);
     }
     if (done) GetList()->SetItem(row, 0, PageText("OIP_DELETEED"));
-    else PageBox("MSG_PRO_DELETEFIALED", "USERLOGINDLG_INFORMATION", kErrorBox, this);
+    else PageBox("MSG_PRO_DELETEFIALED", "USERLOGINDLG_INFORMATION", kPageErrorBox, this);
 }
 
 void CQueryOrderConditionPanel::SetPaused(bool pause)
@@ -545,7 +446,7 @@ void CQueryOrderConditionPanel::SetPaused(bool pause)
         return;
     }
     const bool stateError = std::strcmp(refusal, "CONDITION_ERROR_MESSAGE") == 0;
-    PageBox(refusal, stateError ? "CONDITION_ERROR_TITLE" : "USERLOGINDLG_INFORMATION", kErrorBox, this);
+    PageBox(refusal, stateError ? "CONDITION_ERROR_TITLE" : "USERLOGINDLG_INFORMATION", kPageErrorBox, this);
 }
 
 void CQueryOrderConditionPanel::RunNow()
@@ -555,11 +456,11 @@ void CQueryOrderConditionPanel::RunNow()
     long row = -1;
     if (!SelectedForCommand(kind, key, row)) return;
     if (kind == 1) {
-        PageBox("SELECT_NOTHING", "SELECT_TITLE", kErrorBox, this);
+        PageBox("SELECT_NOTHING", "SELECT_TITLE", kPageErrorBox, this);
         return;
     }
-    if (OrderSetting(&OrderCfg::bOrderConfirm, true) &&
-        PageBox("MSG_PRO_DONOWLOCAL", "OIP_ORDERCONF", kQuestion, this) != wxYES)
+    if (PageOrderSetting(&OrderCfg::bOrderConfirm, true) &&
+        PageBox("MSG_PRO_DONOWLOCAL", "OIP_ORDERCONF", kPageQuestion, this) != wxYES)
         return;
     const int id = std::atoi(key.c_str());
     if (id <= 0 || !m_engine || kind != 0) return;
@@ -581,14 +482,14 @@ void CQueryOrderConditionPanel::RunNow()
     // The row shows the send state at once, whatever the returns bring later.
     ReloadFromBoxes();
     if (refusal && std::strcmp(refusal, "MSG_PRO_ORDERFINAL") == 0) {
-        PageBox(refusal, "OIP_ERROR", kErrorBox, this);
+        PageBox(refusal, "OIP_ERROR", kPageErrorBox, this);
         return;
     }
     if (!failure.empty()) {
-        PageBoxText(qm::GbkToWx(failure), "OIP_ERROR", kErrorBox, this);
+        PageBoxText(qm::GbkToWx(failure), "OIP_ERROR", kPageErrorBox, this);
         return;
     }
-    if (refusal) PageBox(refusal, "USERLOGINDLG_INFORMATION", kErrorBox, this);
+    if (refusal) PageBox(refusal, "USERLOGINDLG_INFORMATION", kPageErrorBox, this);
 }
 
 void CQueryOrderConditionPanel::CancelAll()
@@ -606,10 +507,10 @@ void CQueryOrderConditionPanel::CancelAll()
         localCount = m_engine->ConditionOrders().size();
     }
     if (serverCount == 0 && localCount == 0) {
-        PageBox("SELECT_NOTHING", "SELECT_TITLE", kErrorBox, this);
+        PageBox("SELECT_NOTHING", "SELECT_TITLE", kPageErrorBox, this);
         return;
     }
-    if (PageBox("MSG_PRO_CLEARCONDITION", "OIP_QUILLMARSH", kClearQuestion, this) != wxYES) return;
+    if (PageBox("MSG_PRO_CLEARCONDITION", "OIP_QUILLMARSH", kPageClearQuestion, this) != wxYES) return;
     wxString rows;
     GetListAllRowsLogText(GetList(), rows);
     WritePageUserLine("用户单击条件单模块按钮[全部撤单]并选择[是]确认", rows);
@@ -628,7 +529,7 @@ void CQueryOrderConditionPanel::CancelAll()
             legs.count(Field(o.OrderSysID)) == 0)
             CancelServerOrder(o);
     ReloadFromBoxes();
-    PageBox("MSG_PRO_CANNOTDELETE", "USERLOGINDLG_INFORMATION", kInfoBox, this);
+    PageBox("MSG_PRO_CANNOTDELETE", "USERLOGINDLG_INFORMATION", kPageInfoBox, this);
 }
 
 int CQueryOrderConditionPanel::CancelServerOrder(const PlatformStru_OrderInfo& order)
@@ -637,11 +538,11 @@ int CQueryOrderConditionPanel::CancelServerOrder(const PlatformStru_OrderInfo& o
     if (!svc) return 0;
     CThostFtdcInputOrderActionField action;
     std::memset(&action, 0, sizeof action);
-    Put(action.OrderRef, order.OrderRef, strnlen(order.OrderRef, sizeof order.OrderRef));
+    lofields::Put(action.OrderRef, Field(order.OrderRef));
     action.FrontID = order.FrontID;
     action.SessionID = order.SessionID;
-    Put(action.ExchangeID, order.ExchangeID, strnlen(order.ExchangeID, sizeof order.ExchangeID));
-    Put(action.OrderSysID, order.OrderSysID, strnlen(order.OrderSysID, sizeof order.OrderSysID));
-    Put(action.InstrumentID, order.InstrumentID, strnlen(order.InstrumentID, sizeof order.InstrumentID));
+    lofields::Put(action.ExchangeID, Field(order.ExchangeID));
+    lofields::Put(action.OrderSysID, Field(order.OrderSysID));
+    lofields::Put(action.InstrumentID, Field(order.InstrumentID));
     return svc->ReqOrderAction(action, 0) == 0 ? 1 : 0;
 }

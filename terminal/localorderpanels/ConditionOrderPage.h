@@ -75,9 +75,6 @@ private:
     void Subscribe(bool on);
     void AddServerRows(long& lastRow, bool showSent, bool showDeleted);
     void FreeRowData();
-    bool BoxValue(int id, int missing) const;
-    // The selected row's kind and id; false (after the "nothing selected" box) without one.
-    bool SelectedForCommand(int& kind, std::string& id, long& row);
     // The record of a local row for a command; false (after its box) when gone or a detail's leg.
     bool CopyLocalForCommand(int id, LocalConditionOrder& order);
 

@@ -1,3 +1,4 @@
+#include "terminal/localorderpanels/PanelFields.h"
 #include "terminal/localorderpanels/ConditionRows.h"
 
 #include <cstdio>
@@ -11,13 +12,9 @@
 
 namespace condrows {
 
-namespace {
+using lofields::Field;
 
-template <size_t N>
-std::string Field(const char (&f)[N])
-{
-    return std::string(f, strnlen(f, N));
-}
+namespace {
 
 wxString Text(const char* key)
 {
@@ -101,15 +98,7 @@ wxString LocalCell(const LocalConditionOrder& o, int columnId)
             text += wxString::Format("%s %s", kCompare[o.nConditionType - 1], Double2String(o.fConditionPrice));
         return text;
     }
-    case 13: {
-        if (o.nCreateTime == 0) return wxString();
-        const time_t t = o.nCreateTime;
-        struct tm local;
-        localtime_r(&t, &local);
-        char buf[16];
-        std::strftime(buf, sizeof buf, "%H:%M:%S", &local);
-        return buf;
-    }
+    case 13: return TimeText(o.nCreateTime);
     case 14: return qm::GbkToWx(Field(o.szResult));
     default: return wxString();
     }
@@ -139,6 +128,7 @@ wxString OrderFields(const Order& o, int columnId)
 
 wxString OrderFieldCell(const PlatformStru_OrderInfo& order, int columnId) { return OrderFields(order, columnId); }
 wxString OrderFieldCell(const PlatformStru_InputOrder& order, int columnId) { return OrderFields(order, columnId); }
+wxString OrderFieldCell(const CThostFtdcParkedOrderField& order, int columnId) { return OrderFields(order, columnId); }
 
 wxString ServerCell(const PlatformStru_OrderInfo& o, int columnId)
 {
@@ -165,6 +155,17 @@ wxString BatchCell(const LocalBatchOrder& o, int columnId)
     case 4: return o.nSendState >= 0 && o.nSendState <= 6 ? Text(kSendState[o.nSendState]) : wxString();
     default: return OrderFieldCell(o.req, columnId);
     }
+}
+
+wxString TimeText(int32_t seconds)
+{
+    if (seconds == 0) return wxString();
+    const time_t t = seconds;
+    struct tm local;
+    localtime_r(&t, &local);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%H:%M:%S", &local);
+    return buf;
 }
 
 std::string LocalKey(int qmid) { return "0," + std::to_string(qmid); }

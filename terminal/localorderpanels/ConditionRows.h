@@ -29,8 +29,12 @@ wxString ServerCell(const PlatformStru_OrderInfo& order, int columnId);
 // volume, price) of a server order or an input order; empty for other columns.
 wxString OrderFieldCell(const PlatformStru_OrderInfo& order, int columnId);
 wxString OrderFieldCell(const PlatformStru_InputOrder& order, int columnId);
+wxString OrderFieldCell(const CThostFtdcParkedOrderField& order, int columnId);
 // Batch page cells (columns 1 to 10).
 wxString BatchCell(const LocalBatchOrder& order, int columnId);
+
+// A creation time as local "%H:%M:%S"; empty for 0.
+wxString TimeText(int32_t seconds);
 
 // "<kind>,<id>".
 std::string LocalKey(int qmid);

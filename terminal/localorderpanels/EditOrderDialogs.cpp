@@ -1,3 +1,4 @@
+#include "terminal/localorderpanels/PanelFields.h"
 #include "terminal/localorderpanels/EditOrderDialogs.h"
 
 #include <algorithm>
@@ -22,13 +23,9 @@
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/views/ViewSupport.h"
 
-namespace {
+using lofields::Field;
 
-template <size_t N>
-std::string Field(const char (&f)[N])
-{
-    return std::string(f, strnlen(f, N));
-}
+namespace {
 
 wxString PriceText(double price, double tick) { return FormatPriceByTick(price, tick); }
 
@@ -308,11 +305,5 @@ void CEditOrderConditionDailog::OnOK(wxCommandEvent&)
 
 int RunConditionEditDialog(wxWindow* parent, double tick, LocalConditionOrder& order)
 {
-    auto* dialog = new CEditOrderConditionDailog(parent, PageText("CONDITIONCURRENT_TITLE"), wxSize(310, 250), "dialog");
-    dialog->m_PriceTick = tick;
-    dialog->m_Order = order;
-    const int result = dialog->ShowModal();
-    if (result == wxID_OK) order = dialog->m_Order;
-    dialog->Destroy();
-    return result;
+    return RunEditDialog<CEditOrderConditionDailog>(parent, PageText("CONDITIONCURRENT_TITLE"), tick, order);
 }

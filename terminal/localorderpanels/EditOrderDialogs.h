@@ -85,6 +85,19 @@ private:
     wxTextCtrl* m_trigger = nullptr;
 };
 
+// Shows an edit dialog modally on a copy of the record; on OK the record takes the dialog's.
+template <class Dialog, class Record>
+int RunEditDialog(wxWindow* parent, const wxString& title, double tick, Record& order)
+{
+    auto* dialog = new Dialog(parent, title, wxSize(310, 250), "dialog");
+    dialog->m_PriceTick = tick;
+    dialog->m_Order = order;
+    const int result = dialog->ShowModal();
+    if (result == wxID_OK) order = dialog->m_Order;
+    dialog->Destroy();
+    return result;
+}
+
 // Shows the dialog modally on the record with the tick; its result (wxID_OK with the record
 // edited, or wxID_CANCEL).
 int RunConditionEditDialog(wxWindow* parent, double tick, LocalConditionOrder& order);

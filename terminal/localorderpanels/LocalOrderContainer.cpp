@@ -11,6 +11,7 @@
 #include "terminal/localorderpanels/BatchOrderPage.h"
 #include "terminal/localorderpanels/ConditionOrderPage.h"
 #include "terminal/localorderpanels/LocalOrderPage.h"
+#include "terminal/localorderpanels/ParkedOrderPage.h"
 #include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/util/gui/ShellEvents.h"
@@ -55,6 +56,7 @@ std::map<int, CQueryLocalOrderPanel::PageMaker>& Makers()
 {
     static std::map<int, CQueryLocalOrderPanel::PageMaker> makers = {
         {GID_QUERY_ORDER_CONDITION, [](wxWindow* parent) -> wxWindow* { return new CQueryOrderConditionPanel(parent); }},
+        {GID_QUERY_ORDER_PARKED, [](wxWindow* parent) -> wxWindow* { return new CQueryOrderParkedPanel(parent); }},
         {GID_QUERY_ORDER_BATCH, [](wxWindow* parent) -> wxWindow* { return new CQueryOrderBatchPanel(parent); }},
     };
     return makers;
@@ -143,6 +145,7 @@ void CQueryLocalOrderPanel::ShowPage(int radioId)
     for (int id = ID_SHARED_FIRST; id <= ID_SHARED_LAST; ++id)
         if (wxWindow* w = FindWindow(id)) w->Hide();
     m_current = page;
+    if (auto* radio = dynamic_cast<wxRadioButton*>(FindWindow(radioId))) radio->SetValue(true);
     for (const SharedRow& s : kShared)
         if (s.radioId == radioId)
             if (wxWindow* w = FindWindow(s.id)) w->Show();

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/menu.h>
 
 #include "terminal/config/CfgMgr.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/util/gui/GbkText.h"
+#include "terminal/trading/BusinessData.h"
+#include "terminal/trading/ServiceProxy.h"
 #include "terminal/views/ListBehaviour.h"
 #include "terminal/views/ViewSupport.h"
 #include "terminal/widgets/StaticTexts.h"
@@ -128,6 +132,65 @@ void CLocalOrderPage::SetCell(long row, int columnId, const wxString& text)
     if (col >= 0) m_list->SetItem(row, col, text);
 }
 
+// ---------------------------------------------------------------- commands
+
+void CLocalOrderPage::CreateCommandButtons(const LocalOrderCommands& ids, const int (&x)[7], int wideWidth)
+{
+    const struct {
+        int id;
+        const char* key;
+    } buttons[] = {{ids.query, "BTN_QP_BUTTONQUERY"},   {ids.edit, "BTN_QP_BUTTONEDIT"},
+                   {ids.cancel, "BTN_QP_BUTTONDELETE"}, {ids.pause, "BTN_QP_BUTTONPAUSE"},
+                   {ids.activate, "BTN_QP_BUTTONACTIVE"}, {ids.runNow, "BTN_QP_BUTTONDONOW"},
+                   {ids.cancelAll, "BTN_QP_BUTTONCLEAR"}};
+    for (int i = 0; i < 7; ++i)
+        new wxButton(this, buttons[i].id, PageText(buttons[i].key), wxPoint(x[i], 5), wxSize(i < 5 ? 53 : wideWidth, 25));
+}
+
+void CLocalOrderPage::AppendCommandMenu(wxMenu& menu, bool onRow, const LocalOrderCommands& ids)
+{
+    int kind = -1;
+    std::string id;
+    if (!SelectedRowKey(kind, id)) kind = -1;
+    menu.Append(ids.query, PageText("CONTEXTMENU_QP_BUTTONQUERY"));
+    menu.AppendSeparator();
+    if (!onRow) return;
+    if (kind == 0) menu.Append(ids.edit, PageText("CONTEXTMENU_QP_BUTTONEDIT"));
+    menu.Append(ids.cancel, PageText("CONTEXTMENU_QP_BUTTONDELETE"));
+    if (kind == 0) {
+        menu.Append(ids.pause, PageText("CONTEXTMENU_QP_BUTTONPAUSE"));
+        menu.Append(ids.activate, PageText("CONTEXTMENU_QP_BUTTONACTIVE"));
+        menu.Append(ids.runNow, PageText("CONTEXTMENU_QP_BUTTONDONOW"));
+    }
+    menu.Append(ids.cancelAll, PageText("CONTEXTMENU_QP_BUTTONCLEAR"));
+    menu.AppendSeparator();
+}
+
+bool CLocalOrderPage::SelectedForCommand(int& kind, std::string& id, long& row)
+{
+    row = FirstSelectedRow();
+    if (row < 0) {
+        PageBox("SELECT_NOTHING", "SELECT_TITLE", wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    return SplitRowKey(KeyOfRow(row), kind, id);
+}
+
+bool CLocalOrderPage::BoxValue(int id, int missing) const
+{
+    auto* box = dynamic_cast<wxCheckBox*>(FindWindow(id));
+    return box ? box->GetValue() : missing != 0;
+}
+
+void CLocalOrderPage::EnableLocalCommands(const LocalOrderCommands& ids)
+{
+    int kind = 0;
+    std::string id;
+    if (!SplitRowKey(KeyOfRow(FirstSelectedRow()), kind, id)) return;
+    for (int ctrl : {ids.edit, ids.pause, ids.activate, ids.runNow})
+        if (wxWindow* w = wxWindow::FindWindowById(ctrl)) w->Enable(kind == 0);
+}
+
 // ---------------------------------------------------------------- menu
 
 wxMenu* CLocalOrderPage::BuildContextMenu(bool onRow)
@@ -191,6 +254,30 @@ void GetListAllRowsLogText(wxExtGenericListCtrl* list, wxString& text)
     for (long r = 0; r < rows; ++r) {
         if (r > 0) text += "\n";
         text += GetListRowLogText(r, list);
+    }
+}
+
+bool PageOrderSetting(CfgBool OrderCfg::*member, bool absent)
+{
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    OrderCfg* order = cfg ? cfg->GetOrderCfg() : nullptr;
+    return order ? (order->*member).value : absent;
+}
+
+int SubscribedPackageSize(const std::vector<int>& businessIds, int bid)
+{
+    if (std::find(businessIds.begin(), businessIds.end(), bid) == businessIds.end()) return -1;
+    const int size = GetBusinessPackageSize(bid);
+    return size > 0 ? size : -1;
+}
+
+void SubscribePage(const std::vector<int>& businessIds, int pageId, int (*callback)(int32_t, char*), bool on)
+{
+    IPlatformSingleSvr* svc = views::CurrentSvr();
+    if (!svc) return;
+    for (int bid : businessIds) {
+        if (on) svc->SubscribeBusinessData(bid, pageId, callback, false);
+        else svc->UnSubscribeBusinessData(bid, pageId);
     }
 }
 

@@ -3,14 +3,20 @@
 // sight (the container's bar stands in for them), the row keys "<kind>,<id>", and the row
 // texts of the user-operation log lines.
 #pragma once
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/panel.h>
 
+#include "terminal/config/OrderCfgMgr.h"
 #include "terminal/util/CritSec.h"
+#include "terminal/util/LockedPointer.h"
+#include "terminal/util/gui/CarrierEvent.h"
 
 class CListBehaviour;
 class wxExtGenericListCtrl;
@@ -26,6 +32,11 @@ struct LocalOrderPageSetup {
     int firstControl = 0;        // ids of the page's own controls
     int lastControl = 0;
     std::function<bool(int)> leftAligned;
+};
+
+// The seven commands of a page of orders: query, edit, cancel, pause, activate, run now, cancel all.
+struct LocalOrderCommands {
+    int query, edit, cancel, pause, activate, runNow, cancelAll;
 };
 
 class CLocalOrderPage : public wxPanel {
@@ -70,6 +81,21 @@ protected:
     // The instrument (GBK) of a row for the own groups; empty passes it over.
     virtual std::string RowInstrument(long row) = 0;
 
+    // The command buttons in a row at y = 5 at the x positions given, narrow but run now and
+    // cancel all.
+    void CreateCommandButtons(const LocalOrderCommands& ids, const int (&x)[7], int wideWidth);
+    // Query and a separator; on a row the commands, edit, pause, activate and run now only for
+    // a local row (kind 0), then a separator.
+    void AppendCommandMenu(wxMenu& menu, bool onRow, const LocalOrderCommands& ids);
+    // The selected row's kind and id; false (after the "nothing selected" box) without a row,
+    // false without a usable key.
+    bool SelectedForCommand(int& kind, std::string& id, long& row);
+    // A check box's state by id; missing when there is no such box.
+    bool BoxValue(int id, int missing) const;
+    // The selected row's kind turns the local-only commands on (kind 0) or off; looked up among
+    // all windows, as the bar mirrors them.
+    void EnableLocalCommands(const LocalOrderCommands& ids);
+
     const LocalOrderPageSetup m_setup;
 
 private:
@@ -81,6 +107,39 @@ private:
     std::map<std::string, long> m_keyToRow;
     std::map<long, std::string> m_rowToKey;
 };
+
+// Styles of the pages' boxes.
+constexpr long kPageErrorBox = wxOK | wxICON_ERROR;                                // 0x204
+constexpr long kPageInfoBox = wxOK | wxICON_INFORMATION;                           // 0x804
+constexpr long kPageQuestion = wxYES_NO | wxICON_QUESTION;                         // 0x40a
+constexpr long kPageClearQuestion = wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION;  // 0x18a
+
+// A flag of the order settings; absent when there are none.
+bool PageOrderSetting(CfgBool OrderCfg::*member, bool absent);
+// The 32-bit integer at an offset of a package.
+inline int32_t PackageIntAt(const char* package, int offset)
+{
+    int32_t v;
+    std::memcpy(&v, package + offset, sizeof v);
+    return v;
+}
+// The package size of a business id the page subscribed to; -1 for any other id.
+int SubscribedPackageSize(const std::vector<int>& businessIds, int bid);
+
+// Subscribes (or ends) the callback under the page's id at the current service for each business id.
+void SubscribePage(const std::vector<int>& businessIds, int pageId, int (*callback)(int32_t, char*), bool on);
+// The data center's package (its thread) checked against its expected size and posted, as a copy the
+// event owns, to the live page; the copy goes with the queue of a page destroyed first.
+template <class Page>
+void PostPackageToPage(LockedPointer<Page>& page, wxEventType type, int pageId, const char* package, int expectedSize)
+{
+    int32_t size;
+    std::memcpy(&size, package + 8, sizeof size);
+    if (expectedSize <= 0 || size != expectedSize) return;
+    page.With([&](Page& p) {
+        p.GetEventHandler()->QueueEvent(new CarrierEvent<std::string>(type, pageId, std::string(package, size)));
+    });
+}
 
 // "heading=[cell], heading=[cell]" of one row; empty for a bad row or a list without columns.
 wxString GetListRowLogText(long row, wxExtGenericListCtrl* list);

@@ -199,7 +199,9 @@ bool ProgramRun::StartFront(const std::vector<std::string>& extra) {
     // ends at once and a new port replaces it in the server list.
     for (int attempt = 0; attempt < 3; ++attempt) {
         std::vector<std::string> argv = {std::string(QM_BIN_DIR) + "/ctpfront", "--port", std::to_string(m_port),
-                                         "--data", std::string(QM_BIN_DIR) + "/ctpdata", "--always-open"};
+                                         "--data", std::string(QM_BIN_DIR) + "/ctpdata"};
+        // A start time asks for the day's sessions; without one every instrument stays open.
+        if (std::find(extra.begin(), extra.end(), "--start") == extra.end()) argv.push_back("--always-open");
         argv.insert(argv.end(), extra.begin(), extra.end());
         m_front = Spawn(argv, m_dir, m_dir + "/front.out", m_dir + "/front.err", {}, -1);
         bool ended = false;

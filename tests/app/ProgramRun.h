@@ -30,6 +30,7 @@ public:
     // Puts the notice viewer's stand-in beside the terminal, under the viewer's name.
     void PlaceNoticeViewer();
 
+    // The front keeps every instrument open unless extra gives a start time ("--start").
     bool StartFront(const std::vector<std::string>& extra = {});
     // Starts quillmarsh with the arguments; stdinText goes to its standard input.
     bool StartTerminal(const std::vector<std::string>& args = {}, const std::string& stdinText = "");

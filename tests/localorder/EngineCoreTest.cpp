@@ -8,9 +8,11 @@
 #include "platform/win/Clock.h"
 #include "terminal/config/FieldValueTool.h"
 #include "terminal/trading/BusinessData.h"
+#include "terminal/util/gui/CarrierEvent.h"
 #include "tests/localorder/LocalOrderTestUtil.h"
 
 #include <wx/frame.h>
+#include <wx/panel.h>
 
 namespace {
 
@@ -295,14 +297,14 @@ TEST_F(EngineCoreTest, PlainServerConditionRefusalReachesConditionPagesOnly) {
         GTEST_SKIP() << "no display";
     struct Page {
         wxFrame* frame;
-        std::vector<char*> copies;
+        std::vector<std::string> copies;
     };
     Page pages[3] = {{new wxFrame(nullptr, CLocalOrderService::kConditionPageID, "a"), {}},
                      {new wxFrame(nullptr, CLocalOrderService::kConditionPageID, "b"), {}},
                      {new wxFrame(nullptr, 8121, "c"), {}}};
     for (Page& p : pages) {
         p.frame->Bind(wxEVT_LOCALORDER_SERVCOND_FAIL, [&p](wxCommandEvent& e) {
-            p.copies.push_back(static_cast<char*>(e.GetClientData()));
+            if (const std::string* copy = CarriedCopy<std::string>(e)) p.copies.push_back(*copy);
         });
         engine->AddListener(p.frame);
     }
@@ -314,15 +316,32 @@ TEST_F(EngineCoreTest, PlainServerConditionRefusalReachesConditionPagesOnly) {
     ASSERT_EQ(pages[0].copies.size(), 1u);
     ASSERT_EQ(pages[1].copies.size(), 1u);
     EXPECT_TRUE(pages[2].copies.empty());
-    EXPECT_NE(pages[0].copies[0], pages[1].copies[0]);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(std::memcmp(pages[i].copies[0], field, 272), 0);
-        delete[] pages[i].copies[0];
-    }
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(std::string(field, 272), pages[i].copies[0]);
     for (Page& p : pages) {
         engine->RemoveListener(p.frame);
         p.frame->Destroy();
     }
+    Pump();
+}
+
+TEST_F(EngineCoreTest, RefusalQueuedForAPageDestroyedFirstGoesWithItsQueue) {
+    if (!HaveDisplay())
+        GTEST_SKIP() << "no display";
+    // The copy travels in the event: when the page goes before the event runs, the queue frees
+    // it (the sanitizer build reports a leak otherwise).
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "host");
+    wxPanel* page = new wxPanel(frame, CLocalOrderService::kConditionPageID);
+    int handled = 0;
+    page->Bind(wxEVT_LOCALORDER_SERVCOND_FAIL, [&handled](wxCommandEvent&) { ++handled; });
+    engine->AddListener(page);
+    char field[272] = {0};
+    std::memcpy(field + 24, "rb2510", 6);
+    engine->NotifyServCondInsertFail(field, 0, 0);
+    engine->RemoveListener(page);
+    page->Destroy();
+    Pump();
+    EXPECT_EQ(0, handled);
+    frame->Destroy();
     Pump();
 }
 

@@ -147,19 +147,25 @@ TEST(ConditionRows, ServerCellsFillTheirFieldsWithoutOverrun)
     for (int empty : {0, 3, 4, 11, 15}) EXPECT_EQ("", condrows::ServerCell(o, empty));
 }
 
-TEST(ConditionRows, ShippedHeadingsOfTheConditionListAreInTheLanguageTable)
+TEST(ConditionRows, ShippedHeadingsOfTheLocalOrderListsAreInTheLanguageTable)
 {
+    // List id and last column id: condition, parked and batch pages.
+    const struct {
+        int list, lastColumn;
+    } lists[] = {{8120, 15}, {8124, 12}, {8119, 11}};
     CfgMgr* cfg = CfgMgr::GetInstance();
-    const int visible = cfg->GetListVisibleColumnCount(8120);
-    ASSERT_GT(visible, 0);
-    for (int i = 0; i < visible; ++i) {
-        ListColumnCfg* c = cfg->GetListVisibleColumn(8120, i);
-        ASSERT_NE(nullptr, c);
-        EXPECT_GE(c->id, 0);
-        EXPECT_LE(c->id, 15);
-    }
-    for (int id = 0; id <= 15; ++id) {
-        const std::string key = std::to_string(8120000 + id);
-        EXPECT_NE(key, cfg->GetText(key)) << key;
+    for (const auto& l : lists) {
+        const int visible = cfg->GetListVisibleColumnCount(l.list);
+        ASSERT_GT(visible, 0) << l.list;
+        for (int i = 0; i < visible; ++i) {
+            ListColumnCfg* c = cfg->GetListVisibleColumn(l.list, i);
+            ASSERT_NE(nullptr, c);
+            EXPECT_GE(c->id, 0) << l.list;
+            EXPECT_LE(c->id, l.lastColumn) << l.list;
+        }
+        for (int id = 0; id <= l.lastColumn; ++id) {
+            const std::string key = std::to_string(l.list * 1000 + id);
+            EXPECT_NE(key, cfg->GetText(key)) << key;
+        }
     }
 }

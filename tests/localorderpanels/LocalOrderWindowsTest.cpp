@@ -12,6 +12,7 @@
 
 #include "LocalOrderPanelsFixture.h"
 #include "RefusedOrder.h"
+#include "terminal/localorderpanels/ParkedOrderPage.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformStru_Orders.h"
@@ -105,11 +106,8 @@ TEST_F(LocalOrderWindows, BarOffersEveryPageInOrderAndDrivesTheShownOne)
     SetModuleSupportQuery([](int) { return true; });
     CQueryLocalOrderPanel::SetPageMaker(GID_QUERY_ORDER_POSIPL, &MakeStandIn<GID_QUERY_ORDER_POSIPL>);
     CQueryLocalOrderPanel::SetPageMaker(GID_QUERY_ORDER_POSITION, &MakeStandIn<GID_QUERY_ORDER_POSITION>);
-    CQueryLocalOrderPanel::SetPageMaker(GID_QUERY_ORDER_PARKED, &MakeStandIn<GID_QUERY_ORDER_PARKED>);
-    CQueryLocalOrderPanel::SetPageMaker(GID_QUERY_ORDER_BATCH, &MakeStandIn<GID_QUERY_ORDER_BATCH>);
     ShowWindow();
-    for (int id : {GID_QUERY_ORDER_POSIPL, GID_QUERY_ORDER_POSITION, GID_QUERY_ORDER_PARKED, GID_QUERY_ORDER_BATCH})
-        CQueryLocalOrderPanel::SetPageMaker(id, nullptr);
+    for (int id : {GID_QUERY_ORDER_POSIPL, GID_QUERY_ORDER_POSITION}) CQueryLocalOrderPanel::SetPageMaker(id, nullptr);
 
     // Left to right: condition, position stop-profit/stop-loss, PL orders, parked, batch.
     int x = -1;
@@ -145,17 +143,26 @@ TEST_F(LocalOrderWindows, BarOffersEveryPageInOrderAndDrivesTheShownOne)
     // The parked page: the shared run-now button follows the page's own within a tick.
     Click(container->FindWindow(1603));
     ASSERT_TRUE(wxtest::WaitFor([&] { return container->GetCurrentPageId() == 1603; }));
-    auto* parked = static_cast<StandInPage*>(container->PageOfRadio(1603));
+    auto* parked = dynamic_cast<CQueryOrderParkedPanel*>(container->PageOfRadio(1603));
+    ASSERT_NE(nullptr, parked);
     wxWindow* shared = container->FindWindow(1625);
     parked->FindWindow(2105)->Disable();
     EXPECT_TRUE(wxtest::WaitFor([&] { return !shared->IsEnabled(); }, 200));
     parked->FindWindow(2105)->Enable();
     EXPECT_TRUE(wxtest::WaitFor([&] { return shared->IsEnabled(); }, 200));
-    // A shared box ticks the page's own and reaches the page as its click.
+    // A shared box ticks the page's own and reaches the page as its click: the deleted order shows.
+    LocalParkedOrder deleted;
+    std::memset(static_cast<void*>(&deleted), 0, sizeof deleted);
+    deleted.nStatus = 2;
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        engine->OrderParkedAdd(deleted);
+    }
+    parked->ReloadFromBoxes();
+    EXPECT_EQ(0, parked->GetList()->GetItemCount());
     Click(container->FindWindow(1621));
-    ASSERT_TRUE(wxtest::WaitFor([&] { return !parked->clicks.empty(); }));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return parked->GetList()->GetItemCount() == 1; }));
     EXPECT_TRUE(static_cast<wxCheckBox*>(parked->FindWindow(2107))->GetValue());
-    EXPECT_EQ(std::vector<int>{21071}, parked->clicks);
     // The shared controls of a page not shown stay hidden whatever the timer does.
     EXPECT_FALSE(container->FindWindow(1613)->IsShown());
     wxtest::SaveScreenshot(frame, "LocalOrderWindows_ParkedBar");

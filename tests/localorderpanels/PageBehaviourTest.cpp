@@ -3,6 +3,7 @@
 #include <wx/menu.h>
 
 #include "LocalOrderPanelsFixture.h"
+#include "terminal/localorderpanels/ParkedOrderPage.h"
 #include "terminal/config/CfgMgr.h"
 
 using namespace lopanels;
@@ -117,7 +118,8 @@ TEST_F(LocalOrderWindows, FactoryBuildsTheContainerAndEachNoticeReachesThePageOn
     container = dynamic_cast<CQueryLocalOrderPanel*>(cache.Get(GID_QUERYLOCAL_ORDER, host, frame));
     ASSERT_NE(nullptr, container);
     EXPECT_EQ(container, page->GetParent());
-    EXPECT_EQ(nullptr, cache.Get(GID_QUERY_ORDER_PARKED, host, frame));  // not built yet
+    EXPECT_NE(nullptr, dynamic_cast<CQueryOrderParkedPanel*>(cache.Get(GID_QUERY_ORDER_PARKED, host, frame)));
+    EXPECT_EQ(nullptr, cache.Get(GID_QUERY_ORDER_POSIPL, host, frame));  // not built yet
 
     int settings = 0;
     page->Bind(wxEVT_CFG_CHANGED, [&](wxCommandEvent& e) {

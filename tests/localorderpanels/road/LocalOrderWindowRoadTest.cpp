@@ -3,6 +3,7 @@
 // the page's commands change the row and the file.
 #include <cstring>
 #include <regex>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
@@ -148,7 +149,7 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
 
     // Sent rows shown (the bar's box "已发送"), then run now (sixth entry): the order reaches the
     // front and the row shows the send.
-    xdrive::Click(wxPoint(main.x + 200, main.y + 966));
+    xdrive::Click(wxPoint(main.x + 350, main.y + 966));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     MenuEntry(row, 6);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 30s))
@@ -159,6 +160,139 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     EXPECT_NE(std::string::npos, run.Stderr().find("MODALBOX\t\xE4\xB8\x8B\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4")) << run.Stderr();  // 下单确认
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_RunNow");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+// The demo user's file of the day with an automatic and a manual parked order on rb2510.
+void WriteParkedOrders(const ProgramRun& run, const std::string& day)
+{
+    qm::ScopedProgramDir dir(run.Dir());
+    CLocalOrderService engine;
+    engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
+    CCritSecGuard guard(engine.GetMutex());
+    for (int autoSend : {1, 0}) {
+        LocalParkedOrder o;
+        std::memset(static_cast<void*>(&o), 0, sizeof o);
+        std::strcpy(o.req.InstrumentID, "rb2510");
+        std::strcpy(o.req.BrokerID, "9999");
+        std::strcpy(o.req.InvestorID, "880001");
+        std::strcpy(o.ExchangeID, "SHFE");
+        o.req.OrderPriceType = '2';
+        o.req.Direction = '0';
+        o.req.CombOffsetFlag[0] = '0';
+        o.req.CombHedgeFlag[0] = '1';
+        o.req.LimitPrice = 3000;
+        o.req.VolumeTotalOriginal = 1;
+        o.req.TimeCondition = '3';
+        o.req.VolumeCondition = '1';
+        o.req.MinVolume = 1;
+        o.req.ContingentCondition = '1';
+        o.req.ForceCloseReason = '0';
+        o.nStatus = 1;
+        o.bAutoSend = autoSend;
+        engine.OrderParkedAdd(o);
+    }
+    EXPECT_EQ(1, engine.SaveDataFile());
+}
+
+// The stored parked records of the saved file.
+std::vector<LocalParkedOrder> ReadParked(const std::string& file)
+{
+    std::vector<LocalParkedOrder> out;
+    LocalOrderDataFileHeader h;
+    if (file.size() < sizeof h) return out;
+    std::memcpy(&h, file.data(), sizeof h);
+    for (int i = 0; i < h.Parked.nCount; ++i) {
+        const size_t at = static_cast<size_t>(h.Parked.nOffset) + i * sizeof(LocalParkedOrder);
+        if (at + sizeof(LocalParkedOrder) > file.size()) break;
+        LocalParkedOrder o;
+        std::memcpy(static_cast<void*>(&o), file.data() + at, sizeof o);
+        out.push_back(o);
+    }
+    return out;
+}
+
+// Closes the trade-information pop-ups that stand over the window.
+void ClosePopups()
+{
+    const std::string titles = xdrive::MappedTitles();
+    for (size_t at = titles.find("[("); at != std::string::npos; at = titles.find("[(", at + 1)) {
+        const std::string title = titles.substr(at + 1, titles.find("] ", at) - at - 1);
+        unsigned long window = 0;
+        if (!xdrive::FindWindowRect(title, &window).IsEmpty()) xdrive::SendCloseRequest(window);
+    }
+    unsigned long placed = 0;
+    if (!xdrive::FindWindowRect("\xE4\xB8\x8B\xE5\x8D\x95\xE6\x88\x90\xE5\x8A\x9F", &placed).IsEmpty())  // 下单成功
+        xdrive::SendCloseRequest(placed);
+}
+
+unsigned long OpenMainWindow(ProgramRun& run, wxRect& main)
+{
+    const unsigned long window = LogInToMainWindow(run);
+    if (!window) return 0;
+    xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
+    xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 10s);
+    main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    // The local orders tab, then the parked page's radio button in its bar.
+    xdrive::Click(wxPoint(main.x + 390, main.y + 544));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Click(wxPoint(main.x + 95, main.y + 966));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    return window;
+}
+
+} // namespace
+
+TEST(LocalOrderWindowRoad, ParkedPageSendsTheAutomaticOrderAtTheOpenAndTheManualOneOnRequest)
+{
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    run.SetModalAnswers("yes");
+    ASSERT_TRUE(run.StartFront({"--start", "08:59:00"}));
+    const std::string day = FrontTradingDay(run);
+    ASSERT_EQ(8u, day.size()) << run.Read("front.err");
+    WriteParkedOrders(run, day);
+    const std::string file = "userdata/880001_" + day + ".Dat";
+    ASSERT_TRUE(run.StartTerminal());
+    wxRect main;
+    const unsigned long window = OpenMainWindow(run, main);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::Screenshot(main, "LocalOrderWindowRoad_ParkedPage");
+    ASSERT_EQ(std::string::npos, run.Read("front.err").find("of rb2510 entered")) << "sent before the open";
+
+    // The open: the automatic order goes in, the manual one waits.
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 120s))
+        << run.Read("front.err");
+    std::vector<LocalParkedOrder> stored;
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            stored = ReadParked(run.Read(file));
+            return stored.size() == 2 && stored[0].nSendState == 1;
+        },
+        30s));
+    ASSERT_EQ(2u, stored.size());
+    EXPECT_EQ(3, stored[0].nStatus);
+    EXPECT_EQ(1, stored[1].nStatus);
+    EXPECT_EQ(0, stored[1].nSendState);
+    ClosePopups();
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "LocalOrderWindowRoad_ParkedAfterOpen");
+
+    // The manual one, now the first row, by the menu's send now (sixth entry), confirmed.
+    MenuEntry(wxPoint(main.x + 200, main.y + 592), 6);
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            stored = ReadParked(run.Read(file));
+            return stored.size() == 2 && stored[1].nSendState == 1;
+        },
+        30s))
+        << run.Stderr();
+    EXPECT_EQ(2u, Count(run.Read("front.err"), "of rb2510 entered"));
+    ClosePopups();
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
