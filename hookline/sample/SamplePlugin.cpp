@@ -10,7 +10,8 @@
 // cancels them with one request, asks again until none is pending, buys one lot at the fill
 // price and then tries to close thirty of the close instrument at any price; each reply and push is logged with the fields it carries),
 // SAMPLE_PLUGIN_QUOTES=<instrument>,<instrument> (once registered: lists every instrument,
-// subscribes the two and logs each quote pushed).
+// subscribes the two and logs each quote pushed), SAMPLE_PLUGIN_ORDER=<instrument>,<price> (once
+// registered: one limit buy of one lot, request id 95).
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -147,6 +148,14 @@ private:
         if (e.GetInt() == PLUSIN_CMD_QUIT) Close(true);
         if (const char* trade = std::getenv("SAMPLE_PLUGIN_TRADE")) Script(trade, e.GetInt(), e.GetExtraLong());
         if (const char* quotes = std::getenv("SAMPLE_PLUGIN_QUOTES")) QuoteScript(quotes, e.GetInt(), e.GetExtraLong());
+        const char* order = std::getenv("SAMPLE_PLUGIN_ORDER");
+        if (order && e.GetInt() == PLUSIN_CMD_REGISTER_RSP && e.GetExtraLong() == 0) {
+            const std::string text = order;
+            const size_t comma = text.find(',');
+            PlatformStru_InputOrder o =
+                LimitBuy(text.substr(0, comma), comma == std::string::npos ? 0 : std::atof(text.c_str() + comma + 1));
+            Hookline::GetInstance()->Send(PLUSIN_CMD_ORDER_INSERT, &o, sizeof o, 95);
+        }
     }
     // Every instrument, then the quotes of two.
     static void QuoteScript(const std::string& ids, int command, long status) {

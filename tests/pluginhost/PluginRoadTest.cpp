@@ -206,6 +206,50 @@ TEST(PluginRoad, QuoteAreaPluginReceivesTheGroupOnItsRefresh) {
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
 
+// An order the front refuses at the request (-2) comes back as 0x8002 with 0xFFFE and no
+// record; one the exchange refuses (a price above the daily limit) is accepted and then comes
+// only as order pushes ending in status '5' with submit status '4'.
+TEST(PluginRoad, RefusedOrdersReachThePluginAsTheFrontAnswers) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> front;
+        const char* order;
+        std::vector<std::string> lines;  // in this order
+    };
+    const Case cases[] = {
+        {"refused at the request", {"--refuse", "ReqOrderInsert=-2"}, "rb2510,3000",
+         {"SamplePlugin: 0x8002 status 65534 id 95, 0 bytes"}},
+        {"refused by the exchange", {}, "rb2510,99999",
+         {"SamplePlugin: 0x8002 status 0 id 95, 352 bytes", "0x8007 status 0 id 0, 920 bytes  order rb2510 status 5 submit 4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun run;
+        FileSamplePlugin(run);
+        run.AddTerminalEnv(std::string("SAMPLE_PLUGIN_ORDER=") + c.order);
+        run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+        ASSERT_TRUE(run.StartFront(c.front));
+        ASSERT_TRUE(run.StartTerminal());
+        const unsigned long window = LogInToMainWindow(run);
+        ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+        wxRect main = xdrive::FindWindowRect(kMainTitle);
+        xdrive::WaitScreenStable(main, 500ms, 10s);
+        ChoosePluginEntry(window, main, 1);
+        for (const std::string& line : c.lines) EXPECT_TRUE(run.WaitStderr(line, 20s)) << line << "\n" << run.Stderr();
+        const std::string log = run.Stderr();
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            const size_t next = log.find(line, at);
+            EXPECT_NE(std::string::npos, next) << line;
+            at = next == std::string::npos ? at : next;
+        }
+        // Never a response push of the insert: no 0x8016 for either.
+        EXPECT_EQ(std::string::npos, log.find("SamplePlugin: 0x8016"));
+        ASSERT_TRUE(xdrive::SendCloseRequest(window));
+        EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    }
+}
+
 TEST(PluginRoad, WithoutPluginsInTheVersionNothingIsLoaded) {
     struct Case {
         const char* version;
