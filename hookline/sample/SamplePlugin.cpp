@@ -3,12 +3,15 @@
 // the least: Init and Start on the GUI thread, the callback handing each message to that thread,
 // 0x1007 raising the window and 0x1006 closing it.
 // SamplePlugin <terminal handle> [CurrentInstrumentID=<id>]; switches in its environment:
-// SAMPLE_PLUGIN_POSITION (display position, default 0), SAMPLE_PLUGIN_NO_HEARTBEAT (its GUI
+// SAMPLE_PLUGIN_POSITION (display position, default 0; at 6 it asks for its panel's refresh once registered), SAMPLE_PLUGIN_NO_HEARTBEAT (its GUI
 // thread hangs after the start, so it beats no more), SAMPLE_PLUGIN_MUTE (takes messages but
 // never handles them), SAMPLE_PLUGIN_TRADE=<instrument>,<price> (once registered: asks the
 // account id, sends three limit buys of one lot at the price, asks their pending volume, then
 // cancels them with one request, asks again until none is pending, buys one lot at the fill
-// price and then tries to close thirty of the close instrument at any price; each reply and push is logged with the fields it carries).
+// price and then tries to close thirty of the close instrument at any price; each reply and push is logged with the fields it carries),
+// SAMPLE_PLUGIN_QUOTES=<instrument>,<instrument> (once registered: lists every instrument,
+// subscribes the two and logs each quote pushed), SAMPLE_PLUGIN_ORDER=<instrument>,<price> (once
+// registered: one limit buy of one lot, request id 95).
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
@@ -29,6 +32,7 @@
 #include "platform/embed/ForeignWindow.h"
 #include "shared/PlatformRecords.h"
 #include "shared/PluginProtocol.h"
+#include "shared/SharedRecords.h"
 
 namespace {
 
@@ -62,6 +66,23 @@ std::string Detail(int command, const void* payload, int length) {
         PluginOrderResponse r;
         std::memcpy(&r, p, sizeof r);
         std::snprintf(text, sizeof text, " error %d", r.ErrorID);
+    }
+    if (command == PLUSIN_CMD_PUSH_GROUP_INSTRUMENTS && length % 64 == 0 && length > 0)
+        std::snprintf(text, sizeof text, " group %d first %.30s", length / 64, p);
+    if (command == PLUSIN_CMD_PUSH_CURRENT_INSTRUMENT && length == 64) std::snprintf(text, sizeof text, " current %.30s", p);
+    if (command == PLUSIN_CMD_RSP_INSTRUMENT_IDS) std::snprintf(text, sizeof text, " instruments %d", length / 64);
+    if (command == PLUSIN_CMD_RSP_POSITIONS_OF_INSTRUMENT)
+        std::snprintf(text, sizeof text, " positions %d", length / static_cast<int>(sizeof(PlatformStru_Position)));
+    if (command == PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA && length == sizeof(PlatformStru_DepthMarketData)) {
+        double last;
+        std::memcpy(&last, p + offsetof(PlatformStru_DepthMarketData, LastPrice), sizeof last);
+        std::snprintf(text, sizeof text, " quote %.30s last %g", p + offsetof(PlatformStru_DepthMarketData, InstrumentID),
+                      last);
+    }
+    if (command == PLUSIN_CMD_PUSH_ORDER && length == sizeof(PlatformStru_OrderInfo)) {
+        const char submit = p[offsetof(PlatformStru_OrderInfo, OrderSubmitStatus)];
+        std::snprintf(text, sizeof text, " order %.30s status %c submit %c", p + offsetof(PlatformStru_OrderInfo, InstrumentID),
+                      p[offsetof(PlatformStru_OrderInfo, OrderStatus)], submit ? submit : '-');
     }
     if (command == PLUSIN_CMD_RSP_WAIT_VOLUME && length == sizeof(PluginDirectionPriceRequest) + 8) {
         int32_t sum = 0;
@@ -107,7 +128,8 @@ public:
         sizer->Add(m_log, 1, wxEXPAND | wxALL, 6);
         panel->SetSizer(sizer);
         Bind(EVT_FROM_TERMINAL, &SampleFrame::OnTerminalMessage, this);
-        Bind(wxEVT_TIMER, &SampleFrame::OnRetry, this);
+        Bind(wxEVT_TIMER, &SampleFrame::OnRetry, this, 1);
+        Bind(wxEVT_TIMER, &SampleFrame::OnPositions, this, 2);
     }
 
 private:
@@ -115,12 +137,39 @@ private:
         m_log->Append(e.GetString());
         if (e.GetInt() == PLUSIN_CMD_REGISTER_RSP)
             m_state->SetLabel(e.GetExtraLong() == 0 ? "registered with the terminal" : "refused by the terminal");
+        // In the quote area: asks for its panel's refresh, which brings the group's instruments.
+        const char* pos = std::getenv("SAMPLE_PLUGIN_POSITION");
+        if (e.GetInt() == PLUSIN_CMD_REGISTER_RSP && e.GetExtraLong() == 0 && pos && std::atoi(pos) == 6)
+            Hookline::GetInstance()->Send(PLUSIN_CMD_REFRESH_HOST_PANEL, nullptr, 0, 90);
         if (e.GetInt() == PLUSIN_CMD_ACTIVATE) {
             Show();
             Raise();
         }
         if (e.GetInt() == PLUSIN_CMD_QUIT) Close(true);
         if (const char* trade = std::getenv("SAMPLE_PLUGIN_TRADE")) Script(trade, e.GetInt(), e.GetExtraLong());
+        if (const char* quotes = std::getenv("SAMPLE_PLUGIN_QUOTES")) QuoteScript(quotes, e.GetInt(), e.GetExtraLong());
+        const char* order = std::getenv("SAMPLE_PLUGIN_ORDER");
+        if (order && e.GetInt() == PLUSIN_CMD_REGISTER_RSP && e.GetExtraLong() == 0) {
+            const std::string text = order;
+            const size_t comma = text.find(',');
+            PlatformStru_InputOrder o =
+                LimitBuy(text.substr(0, comma), comma == std::string::npos ? 0 : std::atof(text.c_str() + comma + 1));
+            Hookline::GetInstance()->Send(PLUSIN_CMD_ORDER_INSERT, &o, sizeof o, 95);
+        }
+    }
+    // Every instrument, then the quotes of two.
+    static void QuoteScript(const std::string& ids, int command, long status) {
+        if (command != PLUSIN_CMD_REGISTER_RSP || status != 0) return;
+        Hookline* h = Hookline::GetInstance();
+        h->Send(PLUSIN_CMD_QRY_INSTRUMENT_IDS, "", 1, 70);
+        size_t start = 0;
+        for (int i = 0; i < 2 && start <= ids.size(); ++i) {
+            const size_t comma = ids.find(',', start);
+            const std::string id = ids.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            h->Send(PLUSIN_CMD_SUBSCRIBE_QUOTE, id.c_str(), static_cast<int>(id.size() + 1), 71 + i);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
     }
     static PlatformStru_InputOrder LimitBuy(const std::string& instrument, double price) {
         PlatformStru_InputOrder o{};
@@ -186,14 +235,25 @@ private:
             }
         }
         if (command == PLUSIN_CMD_ORDER_ACTION_RSP && ++m_cancelled == 3) m_retry.StartOnce(200);
+        // After the fill the instrument's positions, as the terminal now holds them.
+        if (command == PLUSIN_CMD_PUSH_TRADE && !m_positionsAsked) {
+            m_positionsAsked = true;
+            m_positions.StartOnce(500);
+        }
+    }
+    void OnPositions(wxTimerEvent&) {
+        Hookline::GetInstance()->Send(PLUSIN_CMD_QRY_POSITIONS_OF_INSTRUMENT, &m_pendingRequest.Head,
+                                      sizeof m_pendingRequest.Head, 80);
     }
     void OnRetry(wxTimerEvent&) {
         Hookline::GetInstance()->Send(PLUSIN_CMD_QRY_WAIT_VOLUME, &m_pendingRequest, sizeof m_pendingRequest,
                                       m_cancelled == 3 ? 40 : 20);
     }
     bool m_cancelling = false;
+    bool m_positionsAsked = false;
+    wxTimer m_positions{this, 2};
     int m_cancelled = 0;
-    wxTimer m_retry{this};
+    wxTimer m_retry{this, 1};
     PluginDirectionPriceRequest m_pendingRequest{};
     int m_inserted = 0;
     int m_pendingAsked = 0;

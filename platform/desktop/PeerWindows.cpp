@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <vector>
 #include <algorithm>
 #include <mutex>
@@ -88,6 +89,18 @@ Moved TransferEx(int fd, void* buf, size_t n, int64_t deadline, bool write, size
     size_t moved = 0;
     Moved how = Moved::All;
     while (moved < n) {
+        // Try first: most messages fit the socket's buffer or their answer is already there.
+        const ssize_t k = write ? ::send(fd, p + moved, n - moved, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                : ::recv(fd, p + moved, n - moved, MSG_DONTWAIT);
+        if (k > 0) {
+            moved += static_cast<size_t>(k);
+            continue;
+        }
+        if (k == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            how = Moved::Closed;
+            break;
+        }
+        if (errno == EINTR) continue;
         const int64_t left = deadline - NowMs();
         if (left <= 0) {
             how = Moved::TimedOut;
@@ -104,13 +117,6 @@ Moved TransferEx(int fd, void* buf, size_t n, int64_t deadline, bool write, size
             how = Moved::Closed;
             break;
         }
-        const ssize_t k = write ? ::send(fd, p + moved, n - moved, MSG_NOSIGNAL) : ::recv(fd, p + moved, n - moved, 0);
-        if (k < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (k <= 0) {
-            how = Moved::Closed;
-            break;
-        }
-        moved += static_cast<size_t>(k);
     }
     if (done) *done = moved;
     return how;
@@ -199,18 +205,31 @@ struct PeerWindow::State {
 
 namespace {
 
-// A connection whose frame is still arriving. Frames of several senders arrive side by side,
-// so one slow or silent sender holds no other back; each must be whole within kReadWaitMs.
+// A connection of a sender: idle between its frames (a sender keeps its connection for the
+// next message), or with a frame still arriving. Frames of several senders arrive side by side,
+// so one slow or silent sender holds no other back; each frame must be whole within
+// kReadWaitMs of its first byte.
 struct Pending {
     int fd = -1;
     ucred cred{};
-    int64_t deadline = 0;
+    int64_t deadline = 0;  // 0 while idle
+    int64_t lastUsed = 0;
     WireRequest req{};
     size_t headGot = 0;
     std::string data;
     size_t dataGot = 0;
     bool headDone = false;
     bool Whole() const { return headDone && dataGot == data.size(); }
+    bool Idle() const { return !headDone && headGot == 0; }
+    // Ready for the sender's next frame.
+    void Reset() {
+        deadline = 0;
+        headGot = 0;
+        headDone = false;
+        data.clear();
+        dataGot = 0;
+        lastUsed = NowMs();
+    }
 };
 
 enum class Progress { Waiting, Whole, Dropped };
@@ -232,12 +251,14 @@ Progress ReadSome(const PeerWindow::State& state, Pending& p) {
         if (k < 0 && errno == EINTR) continue;
         if (k < 0 && errno == EAGAIN) return Progress::Waiting;
         if (k <= 0) {
-            // A liveness or owner query connects and closes without a byte: no request.
-            if (!p.headDone && p.headGot == 0 && k == 0) return Progress::Dropped;
+            // A liveness or owner query connects and closes without a byte, and a sender closes
+            // its kept connection between frames: no request.
+            if (p.Idle() && k == 0) return Progress::Dropped;
             LogLine(p.headDone ? "request ended early" : "malformed request refused", static_cast<long>(p.cred.pid));
             return Progress::Dropped;
         }
         if (!p.headDone) {
+            if (p.headGot == 0) p.deadline = NowMs() + kReadWaitMs;
             p.headGot += static_cast<size_t>(k);
             if (p.headGot < sizeof(p.req)) continue;
             if (p.req.Magic != kMagic) {
@@ -256,8 +277,9 @@ Progress ReadSome(const PeerWindow::State& state, Pending& p) {
     }
 }
 
-// Runs the handler of a whole frame and sends its answer.
-void Serve(const std::shared_ptr<PeerWindow::State>& state, Pending& p) {
+// Runs the handler of a whole frame and sends its answer; false when the connection cannot
+// carry another frame (no answer went back).
+bool Serve(const std::shared_ptr<PeerWindow::State>& state, Pending& p) {
     auto msg = std::make_shared<PeerMessage>();
     msg->senderPid = p.cred.pid;
     msg->senderUid = p.cred.uid;
@@ -270,7 +292,7 @@ void Serve(const std::shared_ptr<PeerWindow::State>& state, Pending& p) {
         PeerHandler handler;
         {
             std::lock_guard<std::mutex> g(state->lock);
-            if (state->stopping) return;
+            if (state->stopping) return false;
             handler = state->handler;
         }
         value = handler ? handler(*msg) : 0;
@@ -298,13 +320,14 @@ void Serve(const std::shared_ptr<PeerWindow::State>& state, Pending& p) {
                                   [&] { return answer->done || state->stopping; }) ||
             !answer->done) {
             LogLine("no answer from the window in time", static_cast<long>(p.cred.pid));
-            return;
+            return false;
         }
         value = answer->value;
     }
     WireAnswer out{kMagic, 0, value};
-    if (!Transfer(p.fd, &out, sizeof(out), NowMs() + kReadWaitMs, true))
-        LogLine("sender left before the answer", static_cast<long>(p.cred.pid));
+    if (Transfer(p.fd, &out, sizeof(out), NowMs() + kReadWaitMs, true)) return true;
+    LogLine("sender left before the answer", static_cast<long>(p.cred.pid));
+    return false;
 }
 
 void Listen(std::shared_ptr<PeerWindow::State> state) {
@@ -316,14 +339,28 @@ void Listen(std::shared_ptr<PeerWindow::State> state) {
     for (;;) {
         fds.clear();
         fds.push_back({state->wakeFd[0], POLLIN, 0});
-        // Beyond the cap, new connections wait in the socket's own queue.
+        // At the cap the connection idle longest, if idle for kReadWaitMs, makes room (its
+        // sender connects again); else new connections wait in the socket's own queue.
+        if (pending.size() >= static_cast<size_t>(kWaitingConnections)) {
+            auto oldest = pending.end();
+            for (auto it = pending.begin(); it != pending.end(); ++it)
+                if (it->Idle() && (oldest == pending.end() || it->lastUsed < oldest->lastUsed)) oldest = it;
+            if (oldest != pending.end() && NowMs() - oldest->lastUsed >= kReadWaitMs) {
+                ::close(oldest->fd);
+                pending.erase(oldest);
+            }
+        }
         const bool room = pending.size() < static_cast<size_t>(kWaitingConnections);
         fds.push_back({room ? state->listenFd : -1, POLLIN, 0});
         int64_t next = -1;
         for (const Pending& p : pending) {
             fds.push_back({p.fd, POLLIN, 0});
-            if (next < 0 || p.deadline < next) next = p.deadline;
+            if (p.deadline > 0 && (next < 0 || p.deadline < next)) next = p.deadline;
         }
+        // At the cap, wake when the connection idle longest may make room.
+        if (!room)
+            for (const Pending& p : pending)
+                if (p.Idle() && (next < 0 || p.lastUsed + kReadWaitMs < next)) next = p.lastUsed + kReadWaitMs;
         const int wait = next < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, next - NowMs()));
         const int r = ::poll(fds.data(), fds.size(), wait);
         if (r < 0 && errno == EINTR) continue;
@@ -337,7 +374,7 @@ void Listen(std::shared_ptr<PeerWindow::State> state) {
             Pending& p = pending[i];
             Progress how = p.Whole() ? Progress::Whole : Progress::Waiting;
             if (how == Progress::Waiting && fds[i + 2].revents != 0) how = ReadSome(*state, p);
-            if (how == Progress::Waiting && now >= p.deadline) {
+            if (how == Progress::Waiting && p.deadline > 0 && now >= p.deadline) {
                 LogLine(p.headDone ? "request ended early" : "malformed request refused", static_cast<long>(p.cred.pid));
                 how = Progress::Dropped;
             }
@@ -360,7 +397,7 @@ void Listen(std::shared_ptr<PeerWindow::State> state) {
                 LogLine("request of another user refused", static_cast<long>(p.cred.uid), static_cast<long>(p.cred.pid));
                 ::close(fd);
             } else {
-                p.deadline = NowMs() + kReadWaitMs;
+                p.lastUsed = NowMs();
                 // A frame that is already here is read at once.
                 if (ReadSome(*state, p) == Progress::Dropped)
                     ::close(fd);
@@ -369,7 +406,8 @@ void Listen(std::shared_ptr<PeerWindow::State> state) {
             }
         }
         // Whole frames are handled in the order their connections came; a sender waits for
-        // its answer before it sends again, so one sender's messages keep their order.
+        // its answer before it sends again, so one sender's messages keep their order. A
+        // connection that carried its answer stays for the sender's next frame.
         for (size_t i = 0; i < pending.size();) {
             if (!pending[i].Whole()) {
                 ++i;
@@ -377,8 +415,12 @@ void Listen(std::shared_ptr<PeerWindow::State> state) {
             }
             Pending p = std::move(pending[i]);
             pending.erase(pending.begin() + static_cast<long>(i));
-            Serve(state, p);
-            ::close(p.fd);
+            if (Serve(state, p)) {
+                p.Reset();
+                pending.push_back(std::move(p));
+            } else {
+                ::close(p.fd);
+            }
             std::lock_guard<std::mutex> g(state->lock);
             if (state->stopping) {
                 closeAll();
@@ -465,19 +507,85 @@ PeerWindow::~PeerWindow() {
         if (fd >= 0) ::close(fd);
 }
 
+namespace {
+
+// The connections a sending thread keeps, one per receiver, for its next messages. A process
+// made by fork drops the copies it inherited.
+class KeptConnections {
+public:
+    ~KeptConnections() { CloseAll(); }
+    // The kept connection to the handle, or -1; one the receiver closed is dropped.
+    int Take(int32_t handle) {
+        Own();
+        auto it = m_fds.find(handle);
+        if (it == m_fds.end()) return -1;
+        const int fd = it->second;
+        m_fds.erase(it);
+        char c;
+        const ssize_t k = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return fd;
+        ::close(fd);
+        return -1;
+    }
+    void Keep(int32_t handle, int fd) {
+        Own();
+        if (m_fds.size() >= kMaxKept) {
+            ::close(m_fds.begin()->second);
+            m_fds.erase(m_fds.begin());
+        }
+        m_fds[handle] = fd;
+    }
+
+private:
+    static constexpr size_t kMaxKept = 32;
+    void Own() {
+        const pid_t pid = ::getpid();
+        if (pid == m_pid) return;
+        CloseAll();
+        m_pid = pid;
+    }
+    void CloseAll() {
+        for (const auto& f : m_fds) ::close(f.second);
+        m_fds.clear();
+    }
+    pid_t m_pid = 0;
+    std::map<int32_t, int> m_fds;
+};
+
+thread_local KeptConnections t_kept;
+
+} // namespace
+
 PeerSend SendPeer(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dwData, const void* data,
                   uint32_t size, int32_t timeoutMs, int64_t* result) {
     if (size > kMaxQueuePeerData || (size > 0 && !data)) return PeerSend::Refused;
     const int64_t deadline = NowMs() + (timeoutMs > 0 ? timeoutMs : 0);
-    bool full = false;
-    const int fd = ConnectTo(handle, deadline, &full);
-    if (fd < 0) return full ? PeerSend::TimedOut : PeerSend::Gone;
+    int fd = t_kept.Take(handle);
+    if (fd < 0) {
+        bool full = false;
+        fd = ConnectTo(handle, deadline, &full);
+        if (fd < 0) return full ? PeerSend::TimedOut : PeerSend::Gone;
+    }
     WireRequest req{kMagic, message, wParam, dwData, size};
     WireAnswer answer{};
-    Moved how = TransferEx(fd, &req, sizeof(req), deadline, true);
-    if (how == Moved::All && size > 0) how = TransferEx(fd, const_cast<void*>(data), size, deadline, true);
+    Moved how;
+    if (size <= kMaxPeerData) {
+        // A small frame goes in one write.
+        char frame[sizeof(req) + kMaxPeerData];
+        std::memcpy(frame, &req, sizeof(req));
+        if (size > 0) std::memcpy(frame + sizeof(req), data, size);
+        how = TransferEx(fd, frame, sizeof(req) + size, deadline, true);
+    } else {
+        how = TransferEx(fd, &req, sizeof(req), deadline, true);
+        if (how == Moved::All) how = TransferEx(fd, const_cast<void*>(data), size, deadline, true);
+    }
     if (how == Moved::All) how = TransferEx(fd, &answer, sizeof(answer), deadline, false);
-    ::close(fd);
+    // Only a connection that carried its answer carries the next message: after a time-out
+    // the answer may still come on it.
+    if (how == Moved::All && answer.Magic == kMagic)
+        t_kept.Keep(handle, fd);
+    else
+        ::close(fd);
     if (how == Moved::TimedOut) return PeerSend::TimedOut;
     if (how == Moved::Closed || answer.Magic != kMagic) return IsPeerWindow(handle) ? PeerSend::Refused : PeerSend::Gone;
     if (result) *result = answer.Result;

@@ -21,7 +21,9 @@ struct Gdk {
     using GetXid = unsigned long (*)(void*);
     using DefaultXDisplay = Display* (*)();
     using WidgetWindow = void* (*)(void*);
+    using Realize = void (*)(void*);
     WidgetWindow widgetWindow = nullptr;
+    Realize realize = nullptr;
     EnsureNative ensureNative = nullptr;
     GetXid getXid = nullptr;
     DefaultXDisplay defaultXDisplay = nullptr;
@@ -36,7 +38,8 @@ const Gdk& GdkEntries()
         g.getXid = reinterpret_cast<Gdk::GetXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
         g.defaultXDisplay = reinterpret_cast<Gdk::DefaultXDisplay>(dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
         g.widgetWindow = reinterpret_cast<Gdk::WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-        g.ok = g.ensureNative && g.getXid && g.defaultXDisplay && g.widgetWindow;
+        g.realize = reinterpret_cast<Gdk::Realize>(dlsym(RTLD_DEFAULT, "gtk_widget_realize"));
+        g.ok = g.ensureNative && g.getXid && g.defaultXDisplay && g.widgetWindow && g.realize;
         return g;
     }();
     return gdk;
@@ -78,6 +81,11 @@ Window NativeWindowOf(wxWindow* panel)
     if (panel && gdk.ok)
         gdkWindow = panel->IsTopLevel() ? (panel->GetHandle() ? gdk.widgetWindow(panel->GetHandle()) : nullptr)
                                         : panel->GTKGetDrawingWindow();
+    // A panel inside a hidden window (the quote area's container) has no window of its own yet.
+    if (panel && gdk.ok && !gdkWindow && !panel->IsTopLevel() && panel->GetHandle()) {
+        gdk.realize(panel->GetHandle());
+        gdkWindow = panel->GTKGetDrawingWindow();
+    }
     if (!gdk.ok || !gdkWindow || !gdk.ensureNative(gdkWindow)) return 0;
     const Window xid = gdk.getXid(gdkWindow);
     // The toolkit's connection must have created the window before ours uses it.

@@ -35,8 +35,10 @@ void MainFrame::BindPluginHost() {
 }
 
 void MainFrame::StartPluginHost() {
-    if (IPluginHostLink* host = EnabledHost())
+    if (IPluginHostLink* host = EnabledHost()) {
+        host->SetColorModeSource([] { return static_cast<int32_t>(OptionColorMode); });
         host->Start(this, PeerHandle(), &MainFrame::EmbedPluginPanel, &MainFrame::RemovePluginPanel);
+    }
 }
 
 void MainFrame::StopPluginHost() {

@@ -85,6 +85,8 @@ public:
     virtual wxWindow* GetPluginContainer() = 0;
     virtual bool IsShowingPluginContainer() const = 0;
     virtual void ShowQuoteList() = 0;
+    // Shows the container in place of the list and pushes the plug-in its instruments.
+    virtual void ShowPluginContainer() {}
 };
 
 class ybAuiNotebook : public wxPanel {

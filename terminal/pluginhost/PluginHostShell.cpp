@@ -9,7 +9,9 @@
 
 #include "platform/desktop/PeerWindows.h"
 #include "platform/embed/ForeignWindow.h"
+#include "shared/PluginProtocol.h"
 #include "terminal/config/CfgMgr.h"
+#include "terminal/docking/LayoutHost.h"
 #include "terminal/pluginhost/Plusin.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/PluginHostLink.h"
@@ -27,8 +29,12 @@ public:
     int32_t handle = 0;
     std::function<wxWindow*(int, const wxString&, const std::string&)> createPanel;
     std::function<bool(int, const std::string&)> removePanel;
+    std::function<int32_t()> colorMode;
+    // The panels made in the quote area's container, by APPID.
+    std::map<std::string, wxWindow*> quotePanels;
 
     int32_t MainWindowHandle() override { return handle; }
+    int32_t ColorMode() override { return colorMode ? colorMode() : 0; }
     void ShowError(const std::string& key, const std::string& arg) override {
         std::string text;
         CfgMgr* cfg = CfgMgr::GetInstance();
@@ -46,10 +52,24 @@ public:
                      wxOK | (key == "GUI_LOAD_FAILED" ? wxICON_WARNING : wxICON_QUESTION), main);
     }
     void* CreatePanel(int position, const std::string& caption, const std::string& appId) override {
-        return createPanel ? createPanel(position, wxString::FromUTF8(caption), appId) : nullptr;
+        wxWindow* panel = createPanel ? createPanel(position, wxString::FromUTF8(caption), appId) : nullptr;
+        if (!panel || position != plugin::kPosQuote) return panel;
+        // The quote area gives its container: the plug-in's window goes into a panel of its own,
+        // the container's first child (sized with it), which the quote area's pushes name.
+        auto* inner = new ybPanel(panel);
+        inner->SetAppId(appId);
+        inner->SetSize(panel->GetClientSize());
+        quotePanels[appId] = inner;
+        return inner;
     }
     bool RemovePanel(int position, const std::string& appId) override {
-        return removePanel ? removePanel(position, appId) : false;
+        const bool removed = removePanel ? removePanel(position, appId) : false;
+        auto it = quotePanels.find(appId);
+        if (position == plugin::kPosQuote && it != quotePanels.end()) {
+            it->second->Destroy();
+            quotePanels.erase(it);
+        }
+        return removed;
     }
     void PluginMenuChanged(int32_t flags) override {
         if (!main) return;
@@ -73,7 +93,17 @@ public:
         return true;
     }
     void RefreshPanel(void* panel) override {
-        if (auto* p = static_cast<wxWindow*>(panel)) p->Refresh();
+        auto* p = static_cast<wxWindow*>(panel);
+        if (!p) return;
+        // In the quote area: the container is shown and pushes 0x7006 and 0x7008.
+        wxWindow* container = p->GetParent();
+        if (auto* area = dynamic_cast<IQuotePluginArea*>(container ? container->GetParent() : nullptr)) {
+            if (area->GetPluginContainer() == container) {
+                area->ShowPluginContainer();
+                return;
+            }
+        }
+        p->Refresh();
     }
 };
 
@@ -130,6 +160,7 @@ public:
     bool SendToPlugin(uint32_t command, size_t size, const void* data) override {
         return CPlusin::SendToPlugin(command, size, data);
     }
+    void SetColorModeSource(std::function<int32_t()> source) override { m_shell.colorMode = std::move(source); }
 
 private:
     TerminalShell m_shell;

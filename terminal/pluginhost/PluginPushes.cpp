@@ -7,16 +7,16 @@
 #include "shared/PluginProtocol.h"
 #include "terminal/pluginhost/Plusin.h"
 #include "terminal/shell/CurrentService.h"
+#include "terminal/shell/ModuleWindows.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
 #include "terminal/trading/ServiceProxy.h"
 
 namespace {
 
-constexpr int32_t GID_PLUGIN_HOST = 8132;
-
 // One business id: the package size it must have, whether only the last answer pushes, the
-// push and the byte ranges of the package it carries (none: no payload).
+// push and the byte ranges of the package it carries (none: no payload). The quote goes to the
+// instrument's subscribers, everything else to every instance.
 struct PushRule {
     int32_t bid;
     int32_t size;
@@ -26,8 +26,13 @@ struct PushRule {
 };
 
 constexpr size_t kLastFlagAt = 16;
+// The quote's InstrumentID: the record at 16, its id at 9.
+constexpr size_t kQuoteInstrumentAt = 25;
+constexpr size_t kQuoteInstrumentSize = 64;
 
+// In the order the host subscribes them.
 const PushRule kRules[] = {
+    {BID_RtnDepthMarketData, 696, false, PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA, 16, 672, 0, 0},
     {BID_RtnTrade, 416, false, PLUSIN_CMD_PUSH_TRADE, 16, 400, 0, 0},
     {BID_RtnOrder, 936, false, PLUSIN_CMD_PUSH_ORDER, 16, 920, 0, 0},
     {BID_RspQryInvestorPosition, 736, true, PLUSIN_CMD_NTF_POSITION_READY, 0, 0, 0, 0},
@@ -51,10 +56,20 @@ int CPlusin::OnBusinessPackage(int32_t, char* package) {
         if (r.bid != head.BID) continue;
         if (head.Size != r.size) return 0;
         if (r.lastOnly && package[kLastFlagAt] == 0) return 0;
+        std::vector<int32_t> receivers;
+        if (r.bid == BID_RtnDepthMarketData) {
+            // Most quotes are of instruments no plug-in asked for: leave before copying.
+            if (CPlusin::QuoteCount() == 0) return 0;
+            const char* id = package + kQuoteInstrumentAt;
+            receivers = CPlusin::QuoteSubscribers(std::string(id, strnlen(id, kQuoteInstrumentSize)));
+        } else {
+            receivers = CPlusin::InstanceReceivers();
+        }
+        if (receivers.empty()) return 0;
         std::string payload;
         payload.append(package + r.from1, r.size1);
         payload.append(package + r.from2, r.size2);
-        for (int32_t receiver : CPlusin::InstanceReceivers())
+        for (int32_t receiver : receivers)
             CPlusin::PushMessage(receiver, r.push, payload.data(), payload.size(), 0);
         return 0;
     }

@@ -15,6 +15,9 @@
 #include "platform/win/ProcessLaunch.h"
 #include "shared/PluginProtocol.h"
 #include "terminal/config/ProgramPaths.h"
+#include "terminal/shell/CurrentService.h"
+#include "terminal/shell/ModuleWindows.h"
+#include "terminal/trading/ServiceProxy.h"
 
 namespace {
 
@@ -39,6 +42,7 @@ struct HostState {
     std::deque<PluginMessage> queue;
     bool stopSending = false;
     bool hold = false;
+    int32_t sendLimitMs = 0;  // 0: the protocol's limit
     std::thread sender;
     // The open manager dialog's row update (GUI thread).
     std::function<void(const std::string&, const PluginInfo&)> managerRows;
@@ -62,9 +66,10 @@ void SendThreadFunc() {
         PluginMessage m = std::move(s.queue.front());
         s.queue.pop_front();
         const int32_t main = s.mainWnd;
+        const int32_t limit = s.sendLimitMs > 0 ? s.sendLimitMs : qm::kPeerSendLimitMs;
         g.unlock();
         qm::SendPeer(m.Target, qm::PEER_WM_COPYDATA, static_cast<uint64_t>(main), m.Command, m.Body.data(),
-                     static_cast<uint32_t>(m.Body.size()), qm::kPeerSendLimitMs);
+                     static_cast<uint32_t>(m.Body.size()), limit);
         g.lock();
     }
 }
@@ -216,13 +221,24 @@ int CPlusin::OnCopyData(const qm::PeerMessage& msg) {
         OnSessionCmd(msg, command, payload, size, requestId);
         return 1;
     }
+    using Handler = bool (*)(int32_t, uint16_t, const char*, size_t, int32_t);
+    Handler handler = nullptr;
     switch (command & 0xF000) {
-    case 0x2000: return OnAccountCmd(sender, command, payload, size, requestId) ? 1 : 0;
-    case 0x4000: return OnOrderQueryCmd(sender, command, payload, size, requestId) ? 1 : 0;
-    case 0x8000: return OnTradeCmd(sender, command, payload, size, requestId) ? 1 : 0;
-    case 0xA000: return OnOrderFilterCmd(sender, command, payload, size, requestId) ? 1 : 0;
-    default: return 0;
+    case 0x2000: handler = &OnAccountCmd; break;
+    case 0x3000: handler = &OnInstrumentCmd; break;
+    case 0x4000: handler = &OnOrderQueryCmd; break;
+    case 0x5000: handler = &OnPositionCmd; break;
+    case 0x6000: handler = &OnExchangeCmd; break;
+    case 0x7000: handler = &OnQuoteCmd; break;
+    case 0x8000: handler = &OnTradeCmd; break;
+    case 0x9000: handler = &OnSettingCmd; break;
+    case 0xA000: handler = &OnOrderFilterCmd; break;
+    default:
+        // Of the colour family only the query comes from plug-ins.
+        if (command == PLUSIN_CMD_QRY_COLOR_MODE) handler = &OnColorModeCmd;
+        break;
     }
+    return handler && handler(sender, command, payload, size, requestId) ? 1 : 0;
 }
 
 void CPlusin::LoadPlugins() {
@@ -299,7 +315,10 @@ bool CPlusin::UnregisterPlugin(const std::string& appId) {
         info = it->second;
         s.plugins.erase(it);
     }
-    for (const auto& i : info.Instances) Quit(i.first);
+    for (const auto& i : info.Instances) {
+        DropQuoteSubscriber(i.first);
+        Quit(i.first);
+    }
     if (s.running && s.shell) s.shell->RemovePanel(info.DisplayPos, appId);
     if (info.MenuFlags != 0 && s.shell) s.shell->PluginMenuChanged(info.MenuFlags);
     return true;
@@ -459,7 +478,11 @@ bool CPlusin::OnRegister(const char* record, size_t size, const qm::PeerMessage&
             }
             const std::string caption = s.shell->WindowTitle(window).substr(0, 255);
             panel = s.shell->CreatePanel(pos, caption, appId);
-            if (!panel || !s.shell->EmbedWindow(panel, window)) return false;
+            if (!panel || !s.shell->EmbedWindow(panel, window)) {
+                Log("no panel at position " + std::to_string(pos) + " for " + appId + ": registration refused");
+                if (panel) s.shell->RemovePanel(pos, appId);
+                return false;
+            }
         }
     }
     std::lock_guard<std::recursive_mutex> g(s.tableLock);
@@ -487,6 +510,13 @@ bool CPlusin::OnOrderFilterCmd(int32_t sender, uint16_t command, const char*, si
     return PushMessage(sender, reply, nullptr, 0, requestId);
 }
 
+bool CPlusin::OnColorModeCmd(int32_t sender, uint16_t command, const char*, size_t, int32_t requestId) {
+    HostState& s = S();
+    if (command != PLUSIN_CMD_QRY_COLOR_MODE) return false;
+    const int32_t mode = s.shell ? s.shell->ColorMode() : 0;
+    return PushMessage(sender, PLUSIN_CMD_RSP_COLOR_MODE, &mode, sizeof mode, requestId);
+}
+
 bool CPlusin::ForwardOrderToFilter(const void* record, size_t size) {
     HostState& s = S();
     int32_t filter = 0;
@@ -508,6 +538,18 @@ void CPlusin::CheckAlive() {
             s.filterWnd = 0;
         }
     }
+    // Quote subscribers that never registered and whose endpoint is gone hold no quotes.
+    std::vector<int32_t> strays;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        std::set<int32_t> receivers;
+        for (const auto& q : s.quotes) receivers.insert(q.second.begin(), q.second.end());
+        for (const auto& p : s.plugins)
+            for (const auto& i : p.second.Instances) receivers.erase(i.first);
+        strays.assign(receivers.begin(), receivers.end());
+    }
+    for (int32_t r : strays)
+        if (!qm::IsPeerWindow(r)) DropQuoteSubscriber(r);
     struct Drop {
         int32_t receiver;
         bool live;
@@ -537,14 +579,74 @@ void CPlusin::CheckAlive() {
             if (dropped) rowsChanged.push_back(p.first);
         }
     }
-    for (const Drop& d : drops)
+    for (const Drop& d : drops) {
+        DropQuoteSubscriber(d.receiver);
         if (d.live) qm::TerminateEndpointOwner(d.receiver);
+    }
     for (const std::string& appId : rowsChanged) UpdateManagerRow(appId);
     if (s.running && s.shell)
         for (const auto& pg : panelsGone) {
             Log("panel of " + pg.second + " removed");
             s.shell->RemovePanel(pg.first, pg.second);
         }
+}
+
+CPlusin::QuoteJoin CPlusin::AddQuoteSubscriber(const std::string& instrumentId, int32_t receiver, int32_t limit) {
+    HostState& s = S();
+    std::lock_guard<std::recursive_mutex> g(s.tableLock);
+    auto it = s.quotes.find(instrumentId);
+    if (it != s.quotes.end()) {
+        it->second.insert(receiver);
+        return QuoteJoin::Joined;
+    }
+    // A new instrument while the table holds more than the limit: 11 pass at 10, not 12.
+    if (static_cast<int64_t>(s.quotes.size()) > limit) return QuoteJoin::Full;
+    s.quotes[instrumentId].insert(receiver);
+    return QuoteJoin::Added;
+}
+
+bool CPlusin::RemoveQuoteSubscriber(const std::string& instrumentId, int32_t receiver) {
+    HostState& s = S();
+    std::lock_guard<std::recursive_mutex> g(s.tableLock);
+    auto it = s.quotes.find(instrumentId);
+    if (it == s.quotes.end()) return false;
+    it->second.erase(receiver);
+    if (!it->second.empty()) return false;
+    s.quotes.erase(it);
+    return true;
+}
+
+void CPlusin::DropQuoteSubscriber(int32_t receiver) {
+    HostState& s = S();
+    std::vector<std::string> emptied;
+    {
+        std::lock_guard<std::recursive_mutex> g(s.tableLock);
+        for (auto it = s.quotes.begin(); it != s.quotes.end();) {
+            if (it->second.erase(receiver) && it->second.empty()) {
+                emptied.push_back(it->first);
+                it = s.quotes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    IPlatformSingleSvr* svr = CurrentSvr();
+    for (const std::string& id : emptied) {
+        Log("quote of " + id + " unsubscribed: its last subscriber " + std::to_string(receiver) + " was dropped");
+        if (svr) svr->SetSubscribeStatus(id, GID_PLUGIN_HOST, 1);
+    }
+}
+
+std::vector<int32_t> CPlusin::QuoteSubscribers(const std::string& instrumentId) {
+    HostState& s = S();
+    std::lock_guard<std::recursive_mutex> g(s.tableLock);
+    auto it = s.quotes.find(instrumentId);
+    return it == s.quotes.end() ? std::vector<int32_t>() : std::vector<int32_t>(it->second.begin(), it->second.end());
+}
+
+size_t CPlusin::QuoteCount() {
+    std::lock_guard<std::recursive_mutex> g(S().tableLock);
+    return S().quotes.size();
 }
 
 void CPlusin::SendQuit(int32_t receiver) { Quit(receiver); }
@@ -576,6 +678,11 @@ std::string CPlusin::GetCurrentInstrument() {
 size_t CPlusin::QueuedForTest() {
     std::lock_guard<std::mutex> g(S().queueLock);
     return S().queue.size();
+}
+
+void CPlusin::SetSendLimitForTest(int32_t ms) {
+    std::lock_guard<std::mutex> g(S().queueLock);
+    S().sendLimitMs = ms;
 }
 
 void CPlusin::HoldSendsForTest(bool hold) {

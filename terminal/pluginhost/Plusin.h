@@ -37,6 +37,8 @@ public:
     virtual bool EmbedWindow(void* panel, uint32_t window) = 0;
     // The host-panel refresh of 0x1003.
     virtual void RefreshPanel(void* panel) = 0;
+    // The main window's colour flag (0xB002): 1 dark, 0 light or not picked yet.
+    virtual int32_t ColorMode() { return 0; }
 };
 
 // One queued host-to-plug-in message.
@@ -78,11 +80,31 @@ public:
                              int32_t requestId);
     static bool OnRegister(const char* record, size_t size, const qm::PeerMessage& msg);
 
-    // Request handlers of the account (0x2005, 0x2007), order-query (0x4007) and trading
-    // (0x8001, 0x8004, 0x8009, 0x8010, 0x8013, 0x8018) requests: true when a reply was queued.
+    // Request handlers, one per family, called by the dispatcher with the sender's receiver
+    // endpoint: true when a reply was queued.
     static bool OnAccountCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
+    static bool OnInstrumentCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
     static bool OnOrderQueryCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
+    static bool OnPositionCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
+    static bool OnExchangeCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
+    static bool OnQuoteCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
     static bool OnTradeCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
+    static bool OnSettingCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
+    static bool OnColorModeCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId);
+
+    // The quote table: instrument -> receivers that subscribed it.
+    enum class QuoteJoin { Added, Joined, Full };
+    // Adds the receiver to the instrument's set; a new instrument only while the table holds
+    // no more than limit instruments.
+    static QuoteJoin AddQuoteSubscriber(const std::string& instrumentId, int32_t receiver, int32_t limit);
+    // Takes the receiver out of the instrument's set: true when the set became empty (the
+    // instrument left the table).
+    static bool RemoveQuoteSubscriber(const std::string& instrumentId, int32_t receiver);
+    // Takes the receiver out of every set and unsubscribes, at the service, the instruments
+    // left without subscribers.
+    static void DropQuoteSubscriber(int32_t receiver);
+    static std::vector<int32_t> QuoteSubscribers(const std::string& instrumentId);
+    static size_t QuoteCount();
 
     // The order filter (0xA001 attaches the sender, 0xA003 detaches whoever it is) and the
     // forward of a 0x8001 record to it (false: no filter attached).
@@ -108,4 +130,6 @@ public:
     // Tests: the messages still queued, and the send thread held back (false: it runs).
     static size_t QueuedForTest();
     static void HoldSendsForTest(bool hold);
+    // Tests: how long the send thread waits for one delivery (0: the protocol's 10 s).
+    static void SetSendLimitForTest(int32_t ms);
 };

@@ -37,6 +37,8 @@ public:
     virtual void SetCurrentInstrument(const std::string& instrumentId) = 0;
     // A push to every live plug-in instance; false when none was queued.
     virtual bool SendToPlugin(uint32_t command, size_t size, const void* data) = 0;
+    // Where the host reads the main window's colour flag (1 dark, 0 light or not picked).
+    virtual void SetColorModeSource(std::function<int32_t()> source) { (void)source; }
 };
 
 // The registered host, or null.

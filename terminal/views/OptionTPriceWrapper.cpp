@@ -19,6 +19,7 @@
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/ListBehaviour.h"
+#include "terminal/views/QuotHost.h"
 #include "terminal/views/ViewSupport.h"
 
 namespace {
@@ -212,7 +213,8 @@ void COptionTPriceWrapper::HandleClick(int key)
     int kind = 0, flag = 1;
     std::string instrument;
     if (!m_GetDelClickParam(key, &kind, &instrument, &flag) || instrument.empty()) return;
-    // The plug-in host's current instrument is set here once the plug-in host exists.
+    // Plug-ins started from now on are given this instrument.
+    if (IQuotPluginHost* host = QuotPluginHost()) host->SetCurrentInstrument(instrument);
     int32_t entry = 0;
     PutShareData(instrument.c_str(), nullptr, entry, 0, 0);
     PostToTop(wxEVT_INSTRUMENT_SELECTED, entry, kModuleId);

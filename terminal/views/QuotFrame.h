@@ -33,6 +33,7 @@ public:
     wxWindow* GetPluginContainer() override { return m_container; }
     bool IsShowingPluginContainer() const override { return m_container && m_container->IsShown(); }
     void ShowQuoteList() override { ShowQuoteView(); }
+    void ShowPluginContainer() override { ShowTimeChartView(); }
 
     void OnSize(wxSizeEvent& event);
     void OnSwitchViewRequest(wxCommandEvent& event);

@@ -9,13 +9,11 @@
 
 #include <wx/string.h>
 
+#include "shared/PluginProtocol.h"
 #include "terminal/shell/OrderToolBarHost.h"
 
 class wxWindow;
 class IPlatformSingleSvr;
-
-constexpr int PLUSIN_CMD_PUSH_GROUP_INSTRUMENTS = 0x7006;
-constexpr int PLUSIN_CMD_PUSH_CURRENT_INSTRUMENT = 0x7008;
 
 // The plug-in host as the quotation window uses it.
 class IQuotPluginHost {

@@ -29,12 +29,14 @@ public:
     bool OwnWindow(uint32_t) override { return true; }
     bool EmbedWindow(void*, uint32_t) override { return true; }
     void RefreshPanel(void*) override { ++refreshes; }
+    int32_t ColorMode() override { return colorMode; }
 
     int32_t main;
     bool windows = true;
     int32_t ownerPid = ::getpid();
     int panelObject = 0;
     int refreshes = 0;
+    int32_t colorMode = 0;
     std::vector<std::string> boxes, panels, removed;
     std::vector<int32_t> menuChanges;
 };

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -23,77 +25,9 @@
 #include "terminal/config/ProgramPaths.h"
 #include "tests/platform/desktop/PeerCollector.h"
 #include "tests/pluginhost/FakeShell.h"
+#include "tests/pluginhost/HostFixture.h"
 
 namespace {
-
-std::string BinDir() {
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    std::string path(buf, n > 0 ? static_cast<size_t>(n) : 0);
-    return path.substr(0, path.rfind('/'));
-}
-
-std::string TempDir() {
-    char base[] = "/tmp/pluginhostXXXXXX";
-    return ::mkdtemp(base) ? std::string(base) : std::string();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-std::string Descriptor(const std::string& appId, const std::string& menu = "MainMenu,Quote", int multi = 0,
-                       int needInstrument = 0, const std::string& description = "long text") {
-    return "<?xml version=\"1.0\"?>\n<Plugin><APPID>" + appId + "</APPID><StartWhenRegist>0</StartWhenRegist>" +
-           "<MultiInstance>" + std::to_string(multi) + "</MultiInstance><NeedCurrentInstrumentID>" +
-           std::to_string(needInstrument) + "</NeedCurrentInstrumentID><MenuPosition>" + menu +
-           "</MenuPosition><MenuName>" + appId + " menu</MenuName><Summary>short</Summary><Description>" +
-           description + "</Description></Plugin>\n";
-}
-
-// A folder that stands for the program's own, with plug-in descriptors in it.
-class HostFixture : public ::testing::Test {
-protected:
-    HostFixture()
-        : dir(TempDir()),
-          programDir(dir),
-          mainWindow([](const qm::PeerMessage& m) { return static_cast<int64_t>(CPlusin::OnCopyData(m)); },
-                     qm::PeerQueue{}),
-          shell(mainWindow.Handle()) {}
-    void SetUp() override { ASSERT_TRUE(CPlusin::Start(&shell)); }
-    void TearDown() override { CPlusin::Stop(); }
-    // A plug-in program (the plug-in double) with its descriptor; its path.
-    std::string Program(const std::string& name, const std::string& descriptor) {
-        const std::string path = dir + "/" + name;
-        if (::link((BinDir() + "/plugin_double").c_str(), path.c_str()) != 0)
-            ::symlink((BinDir() + "/plugin_double").c_str(), path.c_str());
-        WriteFile(path + ".xml", descriptor);
-        return path;
-    }
-    // A registration from the test's own receiver, sent through the main window.
-    qm::PeerSend Register(int32_t receiver, const char* appId, int pos, uint32_t version = 0x01000001,
-                          int32_t window = 55, int32_t requestId = 3) {
-        PluginRegisterInfo info;
-        std::memset(&info, 0, sizeof(info));
-        std::strncpy(info.AppID, appId, sizeof(info.AppID) - 1);
-        info.PluginWindow = window;
-        info.DisplayPos = pos;
-        info.Version = version;
-        const std::string body = plugin::MakeBody(requestId, &info, sizeof(info));
-        return qm::SendPeer(mainWindow.Handle(), qm::PEER_WM_COPYDATA, static_cast<uint64_t>(receiver),
-                            PLUSIN_CMD_REGISTER, body.data(), static_cast<uint32_t>(body.size()));
-    }
-    std::string dir;
-    qm::ScopedProgramDir programDir;
-    qm::PeerWindow mainWindow;
-    FakeShell shell;
-};
 
 std::vector<uint32_t> Words(Collector& c) {
     std::vector<uint32_t> out;
@@ -442,4 +376,64 @@ TEST_F(HostFixture, OrderFilterTakesOrderInsertsUntilDetachedOrGone) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(2u, filter.Got().size());
     EXPECT_EQ(1u, plugin.Got().size());
+}
+
+// A plug-in whose handler sleeps past the send limit holds the others back only for the limit;
+// each receiver gets its messages in the order they were queued.
+TEST_F(HostFixture, SlowPluginHoldsTheOthersBackOnlyForTheLimit) {
+    CPlusin::SetSendLimitForTest(200);
+    std::atomic<bool> slowDone{false};
+    std::mutex lock;
+    std::vector<std::string> slowGot;
+    qm::PeerWindow slow(
+        [&](const qm::PeerMessage& m) {
+            if (slowGot.empty()) std::this_thread::sleep_for(std::chrono::seconds(3));
+            std::lock_guard<std::mutex> g(lock);
+            slowGot.push_back(m.data.substr(4));
+            if (slowGot.size() == 2) slowDone = true;
+            return int64_t(1);
+        },
+        qm::PeerQueue{});
+    Collector fast;
+    CPlusin::HoldSendsForTest(true);
+    CPlusin::PushMessage(slow.Handle(), PLUSIN_CMD_PUSH_TRADE, "A1", 2, 0);
+    CPlusin::PushMessage(fast.Handle(), PLUSIN_CMD_PUSH_TRADE, "B1", 2, 0);
+    CPlusin::PushMessage(slow.Handle(), PLUSIN_CMD_PUSH_TRADE, "A2", 2, 0);
+    CPlusin::PushMessage(fast.Handle(), PLUSIN_CMD_PUSH_TRADE, "B2", 2, 0);
+    CPlusin::HoldSendsForTest(false);
+    // Both of the fast plug-in's messages come while the slow one still sleeps on its first.
+    ASSERT_TRUE(fast.WaitFor(2, 2500));
+    EXPECT_FALSE(slowDone.load());
+    EXPECT_EQ(plugin::MakeBody(0, "B1", 2), fast.Got()[0].data);
+    EXPECT_EQ(plugin::MakeBody(0, "B2", 2), fast.Got()[1].data);
+    for (int i = 0; i < 100 && !slowDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::lock_guard<std::mutex> g(lock);
+    EXPECT_EQ((std::vector<std::string>{"A1", "A2"}), slowGot);
+    CPlusin::SetSendLimitForTest(0);
+}
+
+// A plug-in that needs the current instrument is started with it as one argument, blanks and
+// "&" included.
+TEST_F(HostFixture, CurrentInstrumentPassedToPluginsThatNeedIt) {
+    // The double registers as "Double".
+    const std::string exe = Program("Needs", Descriptor("Double", "MainMenu", 0, 1));
+    ASSERT_TRUE(CPlusin::RegisterPluginFile(exe, false));
+    shell.windows = false;
+    Collector seen;
+    ::setenv("PLUGIN_DOUBLE_REGISTER", "0", 1);
+    ::setenv("PLUGIN_DOUBLE_REPORT", std::to_string(seen.Handle()).c_str(), 1);
+    CPlusin::SetCurrentInstrument("SP m2509&m2601");
+    CPlusin::StartPlugin("Double");
+    ASSERT_TRUE(seen.WaitFor(1));
+    ::unsetenv("PLUGIN_DOUBLE_REGISTER");
+    ::unsetenv("PLUGIN_DOUBLE_REPORT");
+    CPlusin::SetCurrentInstrument("");
+    PluginInfo info;
+    ASSERT_TRUE(CPlusin::GetPluginInfo("Double", info));
+    ASSERT_EQ(1u, info.Instances.size());
+    const int32_t pid = qm::PeerWindowPid(info.Instances.begin()->first);
+    std::ifstream f("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    const std::string argv((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(exe + '\0' + std::to_string(mainWindow.Handle()) + '\0' + "CurrentInstrumentID=SP m2509&m2601" + '\0',
+              argv);
 }

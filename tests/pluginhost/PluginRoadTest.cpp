@@ -77,6 +77,18 @@ std::string FileSamplePlugin(ProgramRun& run) {
     return exe;
 }
 
+// Logs in with the plug-in asking for the display position (it inherits the terminal's
+// environment) and chooses its menu entry; the main window's X id (0: no main window) and rect.
+unsigned long StartSampleAt(ProgramRun& run, int position, wxRect& main) {
+    run.AddTerminalEnv("SAMPLE_PLUGIN_POSITION=" + std::to_string(position));
+    const unsigned long window = StartAndLogIn(run);
+    if (window == 0) return 0;
+    main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    ChoosePluginEntry(window, main, 1);
+    return window;
+}
+
 } // namespace
 
 TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
@@ -142,13 +154,9 @@ TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
 TEST(PluginRoad, DockedPluginIsEmbeddedAndItsPanelGoesOnceWhenItDies) {
     ProgramRun run;
     const std::string exe = FileSamplePlugin(run);
-    // The plug-in inherits the terminal's environment: it asks for position 3.
-    run.AddTerminalEnv("SAMPLE_PLUGIN_POSITION=3");
-    const unsigned long window = StartAndLogIn(run);
+    wxRect main;
+    const unsigned long window = StartSampleAt(run, 3, main);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
-    ChoosePluginEntry(window, main, 1);
     ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1005 status 0", 20s)) << run.Stderr();
     // Embedded: no top-level window of its own any more.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect("SamplePlugin").IsEmpty(); }, 10s))
@@ -168,6 +176,78 @@ TEST(PluginRoad, DockedPluginIsEmbeddedAndItsPanelGoesOnceWhenItDies) {
     xdrive::Screenshot(main, "PluginRoad_DockedPanelRemoved");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+// At position 6 the plug-in's window goes into the quotation window's container; its refresh
+// request shows the container and brings the group's instruments and the current one.
+TEST(PluginRoad, QuoteAreaPluginReceivesTheGroupOnItsRefresh) {
+    ProgramRun run;
+    FileSamplePlugin(run);
+    wxRect main;
+    const unsigned long window = StartSampleAt(run, 6, main);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1005 status 0", 20s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x7006 status 0 id 0, ", 20s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x7008 status 0 id 0, 64 bytes", 20s)) << run.Stderr();
+    const std::string log = run.Stderr();
+    const std::string push = "SamplePlugin: 0x7006 status 0 id 0, ";
+    const size_t group = log.find(push);
+    const int bytes = std::atoi(log.c_str() + group + push.size());
+    EXPECT_GT(bytes, 0);
+    EXPECT_EQ(0, bytes % 64);
+    EXPECT_NE(std::string::npos, log.find(" group " + std::to_string(bytes / 64) + " first ", group));
+    EXPECT_LT(group, log.find("SamplePlugin: 0x7008 status 0 id 0, 64 bytes"));
+    // Embedded: no top-level window of its own.
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect("SamplePlugin").IsEmpty(); }, 10s))
+        << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "PluginRoad_QuoteAreaPlugin");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+// An order the front refuses at the request (-2) comes back as 0x8002 with 0xFFFE and no
+// record; one the exchange refuses (a price above the daily limit) is accepted and then comes
+// only as order pushes ending in status '5' with submit status '4'.
+TEST(PluginRoad, RefusedOrdersReachThePluginAsTheFrontAnswers) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> front;
+        const char* order;
+        std::vector<std::string> lines;  // in this order
+    };
+    const Case cases[] = {
+        {"refused at the request", {"--refuse", "ReqOrderInsert=-2"}, "rb2510,3000",
+         {"SamplePlugin: 0x8002 status 65534 id 95, 0 bytes"}},
+        {"refused by the exchange", {}, "rb2510,99999",
+         {"SamplePlugin: 0x8002 status 0 id 95, 352 bytes", "0x8007 status 0 id 0, 920 bytes  order rb2510 status 5 submit 4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun run;
+        FileSamplePlugin(run);
+        run.AddTerminalEnv(std::string("SAMPLE_PLUGIN_ORDER=") + c.order);
+        run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+        ASSERT_TRUE(run.StartFront(c.front));
+        ASSERT_TRUE(run.StartTerminal());
+        const unsigned long window = LogInToMainWindow(run);
+        ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+        wxRect main = xdrive::FindWindowRect(kMainTitle);
+        xdrive::WaitScreenStable(main, 500ms, 10s);
+        ChoosePluginEntry(window, main, 1);
+        for (const std::string& line : c.lines) EXPECT_TRUE(run.WaitStderr(line, 20s)) << line << "\n" << run.Stderr();
+        const std::string log = run.Stderr();
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            const size_t next = log.find(line, at);
+            EXPECT_NE(std::string::npos, next) << line;
+            at = next == std::string::npos ? at : next;
+        }
+        // Never a response push of the insert: no 0x8016 for either.
+        EXPECT_EQ(std::string::npos, log.find("SamplePlugin: 0x8016"));
+        ASSERT_TRUE(xdrive::SendCloseRequest(window));
+        EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    }
 }
 
 TEST(PluginRoad, WithoutPluginsInTheVersionNothingIsLoaded) {
@@ -206,6 +286,8 @@ TEST(PluginRoad, PluginTradesThroughTheTerminal) {
     // A price under the last one and inside the daily limits: the orders rest; the last buy
     // is above the ask and fills.
     run.AddTerminalEnv("SAMPLE_PLUGIN_TRADE=rb2510,3000,3290,m2601");
+    // Every instrument, then the quotes of two.
+    run.AddTerminalEnv("SAMPLE_PLUGIN_QUOTES=rb2510,m2601");
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
@@ -236,6 +318,26 @@ TEST(PluginRoad, PluginTradesThroughTheTerminal) {
     // CTP's own check refuses it with 30.
     EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8002 status 0 id 60, 352 bytes", 20s)) << run.Stderr();
     EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8016 status 0 id 0, 296 bytes  error 30", 20s)) << run.Stderr();
+    // After the fill the terminal holds a position of the instrument.
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x5107 status 0 id 80, ", 20s)) << run.Stderr();
+    {
+        const std::string all = run.Stderr();
+        const size_t at = all.find(" positions ", all.find("SamplePlugin: 0x5107 status 0 id 80, "));
+        EXPECT_GE(std::atoi(all.c_str() + at + 11), 1);
+    }
+
+    // Every instrument the front trades, in 64-byte slots; the two subscriptions answered and
+    // their quotes pushed with the front's prices.
+    const std::string log = run.Stderr();
+    const size_t list = log.find("SamplePlugin: 0x3002 status 0 id 70, ");
+    ASSERT_NE(std::string::npos, list) << log;
+    const int instruments = std::atoi(log.c_str() + log.find(" instruments ", list) + 13);
+    EXPECT_GT(instruments, 100);
+    EXPECT_NE(std::string::npos, log.find("0x3002 status 0 id 70, " + std::to_string(instruments * 64) + " bytes"));
+    for (const char* id : {"71", "72"})
+        EXPECT_NE(std::string::npos, log.find(std::string("SamplePlugin: 0x7002 status 0 id ") + id + ", 0 bytes"));
+    for (const char* quote : {"0x7003 status 0 id 0, 672 bytes  quote rb2510 last ", "0x7003 status 0 id 0, 672 bytes  quote m2601 last "})
+        EXPECT_TRUE(run.WaitStderr(std::string("SamplePlugin: ") + quote, 20s)) << quote;
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }

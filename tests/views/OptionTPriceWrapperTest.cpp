@@ -21,6 +21,7 @@
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/OptionTPriceWrapper.h"
 #include "tests/views/FundViewsRoadFixture.h"
+#include "tests/views/QuotTestSupport.h"
 
 using namespace fundviews;
 
@@ -207,9 +208,16 @@ TEST_F(OptionRoad, OptionBoardClicksSelectAndOrder)
     for (const std::string& o : options) front.SetQuote(o, 10, 5, 12, 5);
     EXPECT_TRUE(fundviews::PumpUntil([&] { return quotes() > quotesBefore; }, 10000));
 
-    // A single click on a bid price: the selection, then a buy mouse order.
+    // A single click on a bid price: the selection, then a buy mouse order; plug-ins started
+    // from now on are given the option.
+    quottest::FakePluginHost plugins;
+    IQuotPluginHost* savedPlugins = QuotPluginHost();
+    SetQuotPluginHost(&plugins);
     click(0, option.c_str(), 1);
-    ASSERT_TRUE(fundviews::PumpUntil([&] { return frame->posted.size() >= 2; }, 5000));
+    const bool posted = fundviews::PumpUntil([&] { return frame->posted.size() >= 2; }, 5000);
+    SetQuotPluginHost(savedPlugins);
+    EXPECT_EQ(plugins.current, option);
+    ASSERT_TRUE(posted);
     ASSERT_EQ(frame->posted.size(), 2u);
     EXPECT_EQ(frame->posted[0].kind, "selected");
     EXPECT_EQ(frame->posted[0].instrument, option);

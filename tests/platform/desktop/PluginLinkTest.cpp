@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -392,6 +393,47 @@ TEST(PluginLink, BadInputDropsThatConnectionOnly) {
     EXPECT_NE(std::string::npos, log.find("oversized request refused"));
     EXPECT_NE(std::string::npos, log.find("request ended early"));
     EXPECT_EQ(qm::PeerSend::Delivered, qm::SendPeer(handle, qm::PEER_WM_COPYDATA, 0, 1, "x", 1, 1000, &result));
+}
+
+// A sending thread keeps one connection per receiver: a receiver that went is found gone at
+// the next send, and more senders than the listener keeps connections for all get through.
+TEST(PluginLink, KeptConnectionsFollowTheirReceivers) {
+    int64_t result = 0;
+    {
+        auto first = std::make_unique<Collector>();
+        const int32_t handle = first->Handle();
+        for (int i = 1; i <= 3; ++i) {
+            ASSERT_EQ(qm::PeerSend::Delivered, qm::SendPeer(handle, qm::PEER_WM_COPYDATA, 0, 1, "x", 1, 1000, &result));
+            EXPECT_EQ(i, result);
+        }
+        first.reset();
+        const auto t0 = Clock::now();
+        EXPECT_EQ(qm::PeerSend::Gone, qm::SendPeer(handle, qm::PEER_WM_COPYDATA, 0, 1, "x", 1, 1000));
+        EXPECT_LT(MsSince(t0), 500);
+    }
+    Collector sink;
+    constexpr int kSenders = 80;
+    std::atomic<int> delivered{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kSenders; ++t)
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < 2; ++i) {
+                const std::string body = std::to_string(t) + "/" + std::to_string(i);
+                if (qm::SendPeer(sink.Handle(), qm::PEER_WM_COPYDATA, 0, 1, body.data(),
+                                 static_cast<uint32_t>(body.size()), 10000) == qm::PeerSend::Delivered)
+                    ++delivered;
+            }
+        });
+    for (std::thread& t : senders) t.join();
+    EXPECT_EQ(2 * kSenders, delivered.load());
+    ASSERT_TRUE(sink.WaitFor(2 * kSenders));
+    // Each sender's two messages in their order.
+    std::vector<int> seen(kSenders, 0);
+    for (const qm::PeerMessage& m : sink.Got()) {
+        const int t = std::atoi(m.data.c_str());
+        EXPECT_EQ(std::to_string(t) + "/" + std::to_string(seen[t]), m.data);
+        ++seen[t];
+    }
 }
 
 TEST(PluginLink, LaunchTakesAnArgumentListAndEndsOnlyEndpointOwners) {
