@@ -234,6 +234,8 @@ TEST_F(MoveDialog, EditListsChangesAppliesOrReverts) {
     EXPECT_EQ(U(modify->ChangeList()->GetItemText(0, 0)), "超时时间改变");
     EXPECT_EQ(U(modify->ChangeList()->GetItemText(1, 0)), "原始合约价格类型改变");
     EXPECT_EQ(U(modify->ChangeList()->GetItemText(2, 0)), "原始合约未成交处理方式改变");
+    modify->Raise();
+    wxtest::Settle(modify);
     wxtest::SaveScreenshot(modify, "MoveDialogChangeList");
     // OK answered No keeps it open; Yes hands the form to the service.
     answers = {wxNO};
