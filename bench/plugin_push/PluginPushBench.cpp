@@ -6,6 +6,8 @@
 // instrument no plug-in subscribed.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,16 +94,19 @@ struct Child {
     int report = -1;
 };
 
-// Reads 8-byte reports of one plug-in until n ready marks came (bounded).
+// Reads 8-byte reports of one plug-in until n ready marks came, within 20 s.
 bool WaitReady(int fd, int n) {
     int seen = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (seen < n && std::chrono::steady_clock::now() < end) {
+    while (seen < n) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd pfd{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&pfd, 1, static_cast<int>(left.count())) <= 0) return false;
         int64_t v;
         if (::read(fd, &v, sizeof v) != sizeof v) return false;
         if (v == -1) ++seen;
     }
-    return seen == n;
+    return true;
 }
 
 void BM_QuotesToPluginProcesses(benchmark::State& state) {
@@ -125,22 +130,25 @@ void BM_QuotesToPluginProcesses(benchmark::State& state) {
     char self[4096];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     self[n > 0 ? n : 0] = 0;
+    // The first plug-in subscribes the instruments (its eleven answers), the others join them
+    // silently: started one after the other.
     bool ready = true;
-    for (Child& c : children) {
+    for (size_t i = 0; i < children.size() && ready; ++i) {
+        Child& c = children[i];
         int fds[2];
-        if (::pipe(fds) != 0) return state.SkipWithError("no pipe");
+        if (::pipe2(fds, O_CLOEXEC) != 0) return state.SkipWithError("no pipe");
         c.pid = ::fork();
         if (c.pid == 0) {
             ::close(fds[0]);
-            const std::string host = std::to_string(mainWindow.Handle()), fd = std::to_string(fds[1]);
+            const int report = ::dup(fds[1]);  // without close-on-exec
+            const std::string host = std::to_string(mainWindow.Handle()), fd = std::to_string(report);
             ::execl(self, self, "--plugin-child", host.c_str(), fd.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
         c.report = fds[0];
+        ready = WaitReady(c.report, i == 0 ? 1 + kSubscribed : 1);
     }
-    // The registration and the first subscriber's eleven answers (later ones join silently).
-    for (size_t i = 0; i < children.size(); ++i) ready = WaitReady(children[i].report, i == 0 ? 1 + kSubscribed : 1) && ready;
     // Joins of the later plug-ins are not answered: wait until every set holds them all.
     for (int i = 0; i < 200 && ready; ++i) {
         if (CPlusin::QuoteSubscribers(InstrumentId(kSubscribed - 1)).size() == children.size()) break;
@@ -188,12 +196,14 @@ void BM_QuotesToPluginProcesses(benchmark::State& state) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     CPlusin::Stop();
-    for (Child& c : children) {
-        ::kill(c.pid, SIGKILL);
-        ::waitpid(c.pid, nullptr, 0);
-    }
+    for (Child& c : children)
+        if (c.pid > 0) {
+            ::kill(c.pid, SIGKILL);
+            ::waitpid(c.pid, nullptr, 0);
+        }
     for (std::thread& t : readers) t.join();
-    for (Child& c : children) ::close(c.report);
+    for (Child& c : children)
+        if (c.report >= 0) ::close(c.report);
     if (!ready) return state.SkipWithError("plug-ins did not subscribe");
     std::vector<int64_t> all;
     for (const auto& d : delays) all.insert(all.end(), d.begin(), d.end());

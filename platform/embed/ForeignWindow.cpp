@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <map>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -22,8 +24,11 @@ struct Gdk {
     using DefaultXDisplay = Display* (*)();
     using WidgetWindow = void* (*)(void*);
     using Realize = void (*)(void*);
+    using Filter = int (*)(void* xevent, void* event, void* data);
+    using AddFilter = void (*)(void* gdkWindow, Filter filter, void* data);
     WidgetWindow widgetWindow = nullptr;
     Realize realize = nullptr;
+    AddFilter addFilter = nullptr;
     EnsureNative ensureNative = nullptr;
     GetXid getXid = nullptr;
     DefaultXDisplay defaultXDisplay = nullptr;
@@ -39,6 +44,7 @@ const Gdk& GdkEntries()
         g.defaultXDisplay = reinterpret_cast<Gdk::DefaultXDisplay>(dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
         g.widgetWindow = reinterpret_cast<Gdk::WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
         g.realize = reinterpret_cast<Gdk::Realize>(dlsym(RTLD_DEFAULT, "gtk_widget_realize"));
+        g.addFilter = reinterpret_cast<Gdk::AddFilter>(dlsym(RTLD_DEFAULT, "gdk_window_add_filter"));
         g.ok = g.ensureNative && g.getXid && g.defaultXDisplay && g.widgetWindow && g.realize;
         return g;
     }();
@@ -98,6 +104,7 @@ std::atomic<bool> g_unavailable{false};
 // XEmbed's messages of the embedder (the protocol's numbers).
 constexpr long kXembedEmbeddedNotify = 0;
 constexpr long kXembedWindowActivate = 1;
+constexpr long kXembedRequestFocus = 3;
 constexpr long kXembedFocusIn = 4;
 
 void SendXembed(Display* d, Window to, long message, long detail, long data1)
@@ -139,6 +146,45 @@ void SetUnavailableForTest(bool unavailable) { g_unavailable = unavailable; }
 
 bool Available() { return !g_unavailable && GdkEntries().ok && GdkEntries().defaultXDisplay() && Connection(); }
 
+namespace {
+
+// Embedder window -> the XEmbed client in it (GUI thread only).
+std::map<Window, Window>& EmbeddedClients()
+{
+    static std::map<Window, Window> clients;
+    return clients;
+}
+
+// The toolkit's events of an embedder window: a client's focus request gets the focus.
+int OnEmbedderEvent(void* xevent, void*, void*)
+{
+    const XEvent* e = static_cast<const XEvent*>(xevent);
+    Display* d = Connection();
+    if (!d || e->type != ClientMessage || e->xclient.format != 32) return 0;
+    static const Atom xembed = XInternAtom(d, "_XEMBED", False);
+    if (e->xclient.message_type != xembed || e->xclient.data.l[1] != kXembedRequestFocus) return 0;
+    const auto it = EmbeddedClients().find(e->xclient.window);
+    if (it == EmbeddedClients().end()) return 0;
+    const Window client = it->second;
+    Checked(d, [&] {
+        XSetInputFocus(d, client, RevertToParent, CurrentTime);
+        SendXembed(d, client, kXembedFocusIn, 0, 0);
+    });
+    return 2;  // handled: the toolkit drops it
+}
+
+void FollowFocusRequests(wxWindow* panel, unsigned long parent, unsigned long client)
+{
+    const Gdk& gdk = GdkEntries();
+    void* gdkWindow = panel ? panel->GTKGetDrawingWindow() : nullptr;
+    if (!gdk.ok || !gdk.addFilter || !gdkWindow) return;
+    const bool known = EmbeddedClients().count(parent) > 0;
+    EmbeddedClients()[parent] = client;
+    if (!known) gdk.addFilter(gdkWindow, &OnEmbedderEvent, nullptr);
+}
+
+} // namespace
+
 bool EmbedForeignWindow(wxWindow* panel, ForeignId foreign)
 {
     if (!Available() || !foreign) return false;
@@ -151,13 +197,15 @@ bool EmbedForeignWindow(wxWindow* panel, ForeignId foreign)
         XMoveResizeWindow(d, foreign, 0, 0, size.x > 0 ? size.x : 1, size.y > 0 ? size.y : 1);
         XMapWindow(d, foreign);
     });
-    // A client that speaks XEmbed learns its embedder and takes the keyboard focus.
+    // A client that speaks XEmbed learns its embedder and takes the keyboard focus, and again
+    // whenever a click into it asks for the focus.
     if (ok && SpeaksXembed(d, foreign)) {
         Checked(d, [&] {
             SendXembed(d, foreign, kXembedEmbeddedNotify, 0, static_cast<long>(parent));
             SendXembed(d, foreign, kXembedWindowActivate, 0, 0);
             SendXembed(d, foreign, kXembedFocusIn, 0, 0);
         });
+        FollowFocusRequests(panel, parent, foreign);
     }
     return ok;
 }

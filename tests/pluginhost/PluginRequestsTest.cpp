@@ -509,3 +509,32 @@ TEST_F(RequestFixture, OrderSettingsFlagsAndVolumes) {
     };
     for (const Case& c : cases) Check(c, Ask(c.command, c.payload));
 }
+
+// Every fixed-size request one byte short or long gets no reply; any command of the families
+// with any payload of up to 1 000 bytes of noise answers at most once (a cancel once per
+// working order) and cancels only stored orders.
+TEST_F(RequestFixture, WrongSizesGetNoReplyAndNoiseNoOrder) {
+    const std::pair<uint16_t, size_t> fixed[] = {
+        {0x4003, 4},   {0x4004, 104}, {0x4007, 112}, {0x4010, 96},  {0x4012, 96},  {0x5103, 4},
+        {0x5104, 66},  {0x5106, 96},  {0x5108, 32},  {0x510A, 32},  {0x5503, 4},   {0x8001, 352},
+        {0x8004, 208}, {0x8009, 96},  {0x8010, 104}, {0x8013, 112}, {0x8018, 352},
+    };
+    for (const auto& f : fixed)
+        for (size_t size : {f.second - 1, f.second + 1}) {
+            SCOPED_TRACE(std::to_string(f.first) + " with " + std::to_string(size));
+            EXPECT_TRUE(Ask(f.first, std::string(size, '\0')).empty());
+        }
+    svr.actions.clear();
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 3000; ++i) {
+        const uint16_t command = static_cast<uint16_t>(0x2000 + next() % 0xA000);
+        std::string noise(next() % 1000, '\0');
+        for (char& c : noise) c = static_cast<char>(next() >> 16);
+        // Orders and actions of a plug-in are sent as they come; noise is for everything else.
+        if (command == 0x8001 || command == 0x8018 || command == 0x8004) continue;
+        EXPECT_LE(Ask(command, noise).size(), command >= 0x8009 && command <= 0x8013 ? 3u : 1u) << command;
+    }
+    // Cancels act only on the stored working orders: none of noise's own.
+    for (const CThostFtdcInputOrderActionField& a : svr.actions) EXPECT_STREQ("  1234", a.OrderSysID);
+}

@@ -576,6 +576,41 @@ TEST(PluginPlacement, EmbeddedInThePanelFollowsItsSize) {
     EXPECT_EQ("shot saved", host.Line("shot"));
 }
 
+// A client that speaks XEmbed gets the focus when embedded, and again when a click into it asks
+// for it after the focus went elsewhere.
+TEST(PluginPlacement, FocusFollowsClicksIntoAnEmbeddedXembedClient) {
+    XServer x;
+    if (!x.d) GTEST_SKIP() << "no display";
+    Child host(HostDouble(), {});
+    const std::string first = host.Line("host ");
+    ASSERT_FALSE(first.empty());
+    Child client(BinDir() + "/xembed_client", {first.substr(5)});
+    const std::string line = client.Line("window ");
+    ASSERT_FALSE(line.empty());
+    const Window window = std::strtoul(line.c_str() + 7, nullptr, 10);
+    ASSERT_EQ(0u, host.Line("register").find("register embedded"));
+    EXPECT_EQ("xembed 0", client.Line("xembed"));  // embedded notify
+    EXPECT_EQ("xembed 1", client.Line("xembed"));  // window activate
+    EXPECT_EQ("xembed 4", client.Line("xembed"));  // focus in
+    // The focus goes elsewhere; a click into the client asks for it back.
+    XSetInputFocus(x.d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(x.d, False);
+    XEvent click;
+    std::memset(&click, 0, sizeof click);
+    click.xbutton.type = ButtonPress;
+    click.xbutton.window = window;
+    click.xbutton.button = Button1;
+    click.xbutton.same_screen = True;
+    XSendEvent(x.d, window, False, ButtonPressMask, &click);
+    XFlush(x.d);
+    EXPECT_EQ("asked", client.Line("asked"));
+    EXPECT_EQ("xembed 4", client.Line("xembed"));
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x.d, &focus, &revert);
+    EXPECT_EQ(window, focus);
+}
+
 TEST(PluginPlacement, OwnedFreeRefusedAndWithoutX11) {
     XServer x;
     if (!x.d) GTEST_SKIP() << "no display";
