@@ -442,14 +442,29 @@ void COrderInputPanel::FillContractList()
     if (m_panes) m_panes->ReloadContracts();
 }
 
-void COrderInputPanel::NotifyContract(const std::string& contract, int id)
+void COrderInputPanel::NotifyContract(const std::string& contract, int id) { NotifyContractChanged(this, contract, id); }
+
+bool ContractOfShortKey(std::string& text)
+{
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    std::vector<NumberShortKeyItem>* keys = cfg && cfg->IsLoaded() ? cfg->GetNumberShortKeyList() : nullptr;
+    for (size_t i = 0; keys && i < keys->size(); ++i) {
+        const NumberShortKeyItem& k = (*keys)[i];
+        if (text != std::string(k.ShortKey, strnlen(k.ShortKey, sizeof k.ShortKey))) continue;
+        text = std::string(k.Symbol, strnlen(k.Symbol, sizeof k.Symbol));
+        return true;
+    }
+    return false;
+}
+
+void NotifyContractChanged(wxWindow* panel, const std::string& contract, int id)
 {
     int32_t entry = 0;
     if (!PutShareData(contract.c_str(), nullptr, entry, 0, 0)) return;
     wxCommandEvent e(wxEVT_INSTRUMENT_CHANGED, id);
     e.SetInt(entry);
-    e.SetEventObject(this);
-    if (GetParent()) GetParent()->GetEventHandler()->ProcessEvent(e);
+    e.SetEventObject(panel);
+    if (panel->GetParent()) panel->GetParent()->GetEventHandler()->ProcessEvent(e);
 }
 
 void COrderInputPanel::OnContractText(wxCommandEvent& event)
@@ -457,18 +472,7 @@ void COrderInputPanel::OnContractText(wxCommandEvent& event)
     if (!m_ready || m_filling) return;
     std::string t = GetInstrumentID();
     m_contractList->SetValue(qm::GbkToWx(t));
-    if (CfgMgr* cfg = CfgMgr::GetInstance()) {
-        if (cfg->IsLoaded()) {
-            if (std::vector<NumberShortKeyItem>* keys = cfg->GetNumberShortKeyList()) {
-                for (const NumberShortKeyItem& k : *keys) {
-                    if (t != std::string(k.ShortKey, strnlen(k.ShortKey, sizeof k.ShortKey))) continue;
-                    t = std::string(k.Symbol, strnlen(k.Symbol, sizeof k.Symbol));
-                    SetInstrumentID(t);
-                    break;
-                }
-            }
-        }
-    }
+    if (ContractOfShortKey(t)) SetInstrumentID(t);
     if (m_panes) m_panes->OnContractTyped(t);
     NotifyContract(t, event.GetId());
 }

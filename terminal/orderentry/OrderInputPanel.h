@@ -148,3 +148,9 @@ int LeadingInteger(const wxString& text);
 // The next multiple of the tick strictly above (or below) the price; unchanged for a tick
 // below 1e-6.
 double StepByTick(double price, double tick, bool up);
+// A number shortcut key typed into a contract field becomes its contract; false when the text
+// is no key.
+bool ContractOfShortKey(std::string& text);
+// Tells the panel's parent at once that the contract changed (wxEVT_INSTRUMENT_CHANGED with
+// the field's id and a shared-data entry named by the contract).
+void NotifyContractChanged(wxWindow* panel, const std::string& contract, int id);
