@@ -54,6 +54,12 @@ bool Read(const char* payload, int length, T& out) {
     return true;
 }
 
+// The first record of a payload that is a positive multiple of the record.
+template <typename T>
+bool ReadFirst(const char* payload, int length, T& out) {
+    return length > 0 && length % static_cast<int>(sizeof(T)) == 0 && Read(payload, length, out);
+}
+
 } // namespace
 
 void SetModifierReaderForTest(bool (*reader)(int key)) { g_modifierReader = reader; }
@@ -1069,7 +1075,7 @@ void CTapdealDialog::OnApiMessage(int command, int length, const char* payload, 
     case PLUSIN_CMD_RSP_ORDER: {
         if (!m_awaitingOrders || m_nLastOrderRequestId < 0) return;
         PlatformStru_OrderInfo o;
-        if (length <= 0 || length % static_cast<int>(sizeof o) != 0 || !Read(payload, length, o)) return;
+        if (!ReadFirst(payload, length, o)) return;
         if ((o.OrderStatus == '1' || o.OrderStatus == '3') &&
             strcasecmp(FieldText(o.InstrumentID, sizeof o.InstrumentID).c_str(), EditInstrument().c_str()) == 0)
             m_mapOrdersToCancel[o.RecordID] = o;
@@ -1123,13 +1129,13 @@ void CTapdealDialog::OnApiMessage(int command, int length, const char* payload, 
     case PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA:
     case PLUSIN_CMD_RSP_QUOTE: {
         PlatformStru_DepthMarketData q;
-        if (length <= 0 || length % static_cast<int>(sizeof q) != 0 || !Read(payload, length, q)) return;
+        if (!ReadFirst(payload, length, q)) return;
         OnQuoteMessage(command, q);
         return;
     }
     case PLUSIN_CMD_PUSH_ORDER: {
         PlatformStru_OrderInfo o;
-        if (length <= 0 || length % static_cast<int>(sizeof o) != 0 || !Read(payload, length, o)) return;
+        if (!ReadFirst(payload, length, o)) return;
         ReqTradingAccount(m_strTradeAccountID);
         ReqInstrumentPositions(EditInstrument());
         const int id = ReqPendingVolume(EditInstrument(), o.Direction, o.LimitPrice);
@@ -1138,7 +1144,7 @@ void CTapdealDialog::OnApiMessage(int command, int length, const char* payload, 
     }
     case PLUSIN_CMD_PUSH_TRADE: {
         PlatformStru_TradeInfo t;
-        if (length <= 0 || length % static_cast<int>(sizeof t) != 0 || !Read(payload, length, t)) return;
+        if (!ReadFirst(payload, length, t)) return;
         ReqTradingAccount(m_strTradeAccountID);
         ReqInstrumentPositions(EditInstrument());
         AddTraded(t.Direction, t.Price, t.Volume);
