@@ -54,6 +54,12 @@ bool Read(const char* payload, int length, T& out) {
     return true;
 }
 
+// The first record of a payload that is a positive multiple of the record.
+template <typename T>
+bool ReadFirst(const char* payload, int length, T& out) {
+    return length > 0 && length % static_cast<int>(sizeof(T)) == 0 && Read(payload, length, out);
+}
+
 } // namespace
 
 void SetModifierReaderForTest(bool (*reader)(int key)) { g_modifierReader = reader; }
@@ -602,8 +608,7 @@ void CTapdealDialog::OnSize(wxSizeEvent& e) {
     spread(m_gridPositions, m_positionWeights, 7, client.x - 2 * left - 4, 6);
     m_gridLadder->Refresh();
     if (m_layout.hasQuote && !m_strInstrumentID.empty()) {
-        RequestPendingVolumes(m_strInstrumentID, '0', true);
-        RequestPendingVolumes(m_strInstrumentID, '1', false);
+        RequestPendingBothSides();
     }
     Refresh();
 }
@@ -829,31 +834,34 @@ void CTapdealDialog::OnAutoColumnWidths() {
     g->Refresh();
 }
 
-void CTapdealDialog::OnCancelAllOrders() {
+void CTapdealDialog::StartCancelFlow(bool atOnce) {
     if (!m_bArmed) {
         TapdealMessageBox(this, U("当前状态禁止撤单"), U("错误"), wxOK | wxICON_ERROR);
         return;
     }
-    m_bCancelAllAtOnce = 1;
+    m_bCancelAllAtOnce = atOnce ? 1 : 0;
     ReqOrderIndexes();
 }
 
-void CTapdealDialog::OnBatchCancelOrders() {
-    if (!m_bArmed) {
-        TapdealMessageBox(this, U("当前状态禁止撤单"), U("错误"), wxOK | wxICON_ERROR);
-        return;
-    }
-    m_bCancelAllAtOnce = 0;
-    ReqOrderIndexes();
+void CTapdealDialog::OnCancelAllOrders() { StartCancelFlow(true); }
+void CTapdealDialog::OnBatchCancelOrders() { StartCancelFlow(false); }
+
+std::map<int32_t, ConditionalOrder> CTapdealDialog::ConditionalCopy() const {
+    const std::string instrument = FieldText(m_instrument.InstrumentID, sizeof m_instrument.InstrumentID);
+    std::lock_guard<std::recursive_mutex> g(State().windowListMutex);
+    const ConditionalOrders* o = ConditionalOrdersOf(instrument);
+    return o ? *o : std::map<int32_t, ConditionalOrder>();
+}
+
+void CTapdealDialog::RequestPendingBothSides() {
+    RequestPendingVolumes(m_strInstrumentID, '0', true);
+    RequestPendingVolumes(m_strInstrumentID, '1', false);
 }
 
 void CTapdealDialog::OnCancelAllConditional() {
-    std::map<int32_t, ConditionalOrder> copy;
     {
         std::lock_guard<std::recursive_mutex> g(State().windowListMutex);
-        if (const ConditionalOrders* o = ConditionalOrdersOf(FieldText(m_instrument.InstrumentID, sizeof m_instrument.InstrumentID)))
-            copy = *o;
-        RemoveAllConditionalOrders(copy);
+        RemoveAllConditionalOrders(ConditionalCopy());
     }
     FillConditionalColumns();
     FillTotalsRow();
@@ -862,11 +870,7 @@ void CTapdealDialog::OnCancelAllConditional() {
 
 void CTapdealDialog::OnBatchCancelConditional() {
     CCancelCondConfimDialog dlg(nullptr);
-    {
-        std::lock_guard<std::recursive_mutex> g(State().windowListMutex);
-        if (const ConditionalOrders* o = ConditionalOrdersOf(FieldText(m_instrument.InstrumentID, sizeof m_instrument.InstrumentID)))
-            dlg.m_mapOfferedConditional = *o;
-    }
+    dlg.m_mapOfferedConditional = ConditionalCopy();
     dlg.m_dPriceTick = m_instrument.PriceTick;
     dlg.m_crBack = m_scheme.entries[1];
     dlg.OnInitDialog();
@@ -990,8 +994,7 @@ void CTapdealDialog::OnQuoteMessage(int command, const PlatformStru_DepthMarketD
         m_layout.hasQuote = 1;
         LayoutLadder(m_bLocked != 0);
         RefreshLadder(m_bLocked != 0, true);
-        RequestPendingVolumes(m_strInstrumentID, '0', true);
-        RequestPendingVolumes(m_strInstrumentID, '1', false);
+        RequestPendingBothSides();
         return;
     }
     if (!m_layout.hasQuote) {
@@ -1006,8 +1009,7 @@ void CTapdealDialog::OnQuoteMessage(int command, const PlatformStru_DepthMarketD
     if (m_bLocked) LayoutLadder(true);
     RefreshLadder(m_bLocked != 0, true);
     if (!PriceEqual(topBefore, m_layout.top)) {
-        RequestPendingVolumes(m_strInstrumentID, '0', true);
-        RequestPendingVolumes(m_strInstrumentID, '1', false);
+        RequestPendingBothSides();
     }
     for (int i = 0; i < m_nPositions; ++i) {
         PlatformStru_Position& p = m_positions[i];
@@ -1073,7 +1075,7 @@ void CTapdealDialog::OnApiMessage(int command, int length, const char* payload, 
     case PLUSIN_CMD_RSP_ORDER: {
         if (!m_awaitingOrders || m_nLastOrderRequestId < 0) return;
         PlatformStru_OrderInfo o;
-        if (length <= 0 || length % static_cast<int>(sizeof o) != 0 || !Read(payload, length, o)) return;
+        if (!ReadFirst(payload, length, o)) return;
         if ((o.OrderStatus == '1' || o.OrderStatus == '3') &&
             strcasecmp(FieldText(o.InstrumentID, sizeof o.InstrumentID).c_str(), EditInstrument().c_str()) == 0)
             m_mapOrdersToCancel[o.RecordID] = o;
@@ -1111,8 +1113,7 @@ void CTapdealDialog::OnApiMessage(int command, int length, const char* payload, 
         RefreshLadder(true, true);
         m_dPrevOrderHigh = m_dOrderHigh;
         m_dPrevOrderLow = m_dOrderLow;
-        RequestPendingVolumes(m_strInstrumentID, '0', true);
-        RequestPendingVolumes(m_strInstrumentID, '1', false);
+        RequestPendingBothSides();
         return;
     }
     case PLUSIN_CMD_RSP_POSITIONS_OF_INSTRUMENT: {
@@ -1128,13 +1129,13 @@ void CTapdealDialog::OnApiMessage(int command, int length, const char* payload, 
     case PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA:
     case PLUSIN_CMD_RSP_QUOTE: {
         PlatformStru_DepthMarketData q;
-        if (length <= 0 || length % static_cast<int>(sizeof q) != 0 || !Read(payload, length, q)) return;
+        if (!ReadFirst(payload, length, q)) return;
         OnQuoteMessage(command, q);
         return;
     }
     case PLUSIN_CMD_PUSH_ORDER: {
         PlatformStru_OrderInfo o;
-        if (length <= 0 || length % static_cast<int>(sizeof o) != 0 || !Read(payload, length, o)) return;
+        if (!ReadFirst(payload, length, o)) return;
         ReqTradingAccount(m_strTradeAccountID);
         ReqInstrumentPositions(EditInstrument());
         const int id = ReqPendingVolume(EditInstrument(), o.Direction, o.LimitPrice);
@@ -1143,7 +1144,7 @@ void CTapdealDialog::OnApiMessage(int command, int length, const char* payload, 
     }
     case PLUSIN_CMD_PUSH_TRADE: {
         PlatformStru_TradeInfo t;
-        if (length <= 0 || length % static_cast<int>(sizeof t) != 0 || !Read(payload, length, t)) return;
+        if (!ReadFirst(payload, length, t)) return;
         ReqTradingAccount(m_strTradeAccountID);
         ReqInstrumentPositions(EditInstrument());
         AddTraded(t.Direction, t.Price, t.Volume);

@@ -13,6 +13,7 @@
 #include <wx/timer.h>
 
 #include "strikegrid/grid/GridCtrl.h"
+#include "tapdeal/ConditionalOrders.h"
 #include "tapdeal/LadderLogic.h"
 #include "tapdeal/OrderSettingDlg.h"
 #include "tapdeal/TapdealOperations.h"
@@ -117,6 +118,9 @@ private:
     void OnTimer(wxTimerEvent& e);
     void OnMenu(wxCommandEvent& e);
     void ApplyScheme();
+    void StartCancelFlow(bool atOnce);
+    std::map<int32_t, tapdeal::ConditionalOrder> ConditionalCopy() const;
+    void RequestPendingBothSides();
     void SetButtonBitmaps();
     void ColourLadder();
     void SetLadderCell(int dataRow, int col, const wxString& text);

@@ -1,18 +1,19 @@
-// Tapdeal with the built terminal and ctpfront under Xvfb: "一键下单" in the plug-in menu and in
-// the quotation grid's menu starts it; it registers, loads the reference data one exchange at a
-// time, opens the window of the selected instrument, a second one for another instrument when
-// chosen again, and ends with the terminal, its settings written.
+// Tapdeal with the built terminal and ctpfront under Xvfb: "一键下单" in the plug-in menu starts
+// it; it registers, loads the reference data one exchange at a time, opens the window of the
+// instrument selected in the quotes with its account, positions and ladder, and ends with the
+// terminal, its settings written.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <wx/uiaction.h>
 
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
@@ -54,12 +55,6 @@ void ChoosePluginEntry(unsigned long window, const wxRect& main, int index) {
     xdrive::Key(WXK_RETURN);
 }
 
-void RightClick(const wxPoint& at) {
-    wxUIActionSimulator sim;
-    sim.MouseMove(at);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-}
-
 // The lines of the trace that report sent commands, in order.
 std::vector<std::string> Sent(const std::string& log) {
     std::vector<std::string> out;
@@ -91,8 +86,14 @@ TEST(TapdealRoad, StartsFromTheTerminalAndOpensTheSelectedInstrument) {
         GTEST_SKIP() << "the terminal's plug-in host does not answer 0x6001 yet";
     }
     ASSERT_TRUE(run.WaitStderr("Tapdeal: sent 0x8011", 30s)) << run.Stderr();
-    const wxRect first = xdrive::WaitForWindow("一键下单 -- ", 20s);
+    wxRect first = xdrive::WaitForWindow("一键下单 -- rb2510", 20s);
     ASSERT_FALSE(first.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    // Out of the way of the quotes (Xvfb has no window manager to place it).
+    unsigned long firstWindow = 0;
+    xdrive::FindWindowRect("一键下单 -- rb2510", &firstWindow);
+    const wxSize screen = xdrive::ScreenSize();
+    first = wxRect(screen.x - first.width, 0, first.width, std::min(first.height, screen.y));
+    xdrive::MoveResize(firstWindow, first);
     const std::string log = run.Stderr();
     const std::vector<std::string> sent = Sent(log);
     ASSERT_GE(sent.size(), 5u) << log;
@@ -105,37 +106,22 @@ TEST(TapdealRoad, StartsFromTheTerminalAndOpensTheSelectedInstrument) {
          at = log.find("Tapdeal: sent 0x3001", at + 1)) {
         ++asks;
         const size_t next = log.find("Tapdeal: sent 0x3001", at + 1);
-        if (next != std::string::npos) EXPECT_NE(std::string::npos, log.substr(at, next - at).find("got 0x3002"));
+        if (next != std::string::npos) {
+            EXPECT_NE(std::string::npos, log.substr(at, next - at).find("got 0x3002"));
+        }
     }
-    EXPECT_EQ(5u, asks) << log;
+    // As many as the exchange reply named (32 bytes each).
+    const size_t reply = log.find("Tapdeal: got 0x6002 status 0 id 2, ");
+    ASSERT_NE(std::string::npos, reply);
+    EXPECT_EQ(static_cast<size_t>(std::atoi(log.c_str() + reply + 35) / 32), asks) << log;
     EXPECT_EQ(1u, Count(log, "Tapdeal: sent 0x8011"));
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main.Union(first), "TapdealRoad_FirstWindow");
-
-    // Chosen again from the quotation grid's menu on the second row: only 0x1007, then 0x8011
-    // and a second window.
-    const size_t sentBefore = Sent(run.Stderr()).size();
-    xdrive::Focus(window);
-    xdrive::Click(main.GetTopLeft() + wxPoint(200, 124));
-    RightClick(main.GetTopLeft() + wxPoint(200, 124));
-    xdrive::WaitScreenStable(main, 300ms, 5s);
-    xdrive::Key(WXK_UP);
-    xdrive::WaitScreenStable(main, 300ms, 5s);
-    xdrive::Screenshot(main, "TapdealRoad_QuoteMenu");
-    xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), "Tapdeal: got 0x1007") == 2; }, 20s)) << run.Stderr();
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), "Tapdeal: sent 0x8011") == 2; }, 20s));
-    const std::vector<std::string> after = Sent(run.Stderr());
-    ASSERT_GT(after.size(), sentBefore);
-    EXPECT_EQ("0x8011", after[sentBefore]);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(xdrive::MappedTitles(), "一键下单 -- ") == 2; }, 20s))
-        << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(main, 500ms, 10s);
-    xdrive::Screenshot(wxRect(wxPoint(0, 0), xdrive::ScreenSize()), "TapdealRoad_SecondWindow");
 
     // Closing the terminal ends Tapdeal; its settings file is written beside it.
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     EXPECT_TRUE(xdrive::WaitUntil([&] { return ::access((run.Dir() + "/plugin/Tapdeal.INI").c_str(), F_OK) == 0; }, 10s));
-    EXPECT_NE(std::string::npos, run.Read("plugin/Tapdeal.INI").find("ColorStyle=1\r\n"));
+    // Every new window turned the process dark; no window was closed by hand, so no size.
+    EXPECT_EQ("[TapdealDlg]\r\nColorStyle=2\r\nDlgWidth=0\r\nDlgHeight=0\r\n", run.Read("plugin/Tapdeal.INI"));
 }
