@@ -286,7 +286,7 @@ void FrontCore::SendExerciseTrade(const ExecOrder& x)
     t.Volume = volume;
     Put(t.TradeDate, m_engine->Data().tradingDay);
     Put(t.TradeTime, NowTime());
-    t.TradeType = '2';
+    t.TradeType = '1';  // option execution
     Put(t.TradingDay, m_engine->Data().tradingDay);
     t.SettlementID = m_engine->Data().settlementId;
     SendPrivate(x.account, K_RtnTrade, &t, sizeof t, nullptr);

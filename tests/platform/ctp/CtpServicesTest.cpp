@@ -494,7 +494,7 @@ TEST_F(ServicesTest, ExercisingAnInTheMoneyCallOpensTheFutures)
     EXPECT_EQ(futuresBefore + 2, front.PositionVolume(kBroker, kDemoUser, "m2509", CtpPosiDirection::Long));
     EXPECT_EQ(0, front.PositionVolume(kBroker, kDemoUser, call, CtpPosiDirection::Long));
     // The exercise is reported as an option-execution trade opening the futures at the strike.
-    ASSERT_TRUE(t.WaitFor([&] { return !t.trades.empty() && t.trades.back().TradeType == '2'; }));
+    ASSERT_TRUE(t.WaitFor([&] { return !t.trades.empty() && t.trades.back().TradeType == '1'; }));
     {
         std::lock_guard<std::mutex> lk(t.m);
         EXPECT_STREQ("m2509", t.trades.back().InstrumentID);
@@ -532,7 +532,7 @@ TEST_F(ServicesTest, DceAbandonmentIsAnExerciseOfNoLots)
     EXPECT_EQ(CtpExecResult::Succeeded, t.execOrders[1].ExecResult);
     EXPECT_EQ(futures, front.PositionVolume(kBroker, kDemoUser, "m2509", CtpPosiDirection::Long));
     std::lock_guard<std::mutex> lk(t.m);
-    for (const auto& tr : t.trades) EXPECT_NE('2', tr.TradeType);
+    for (const auto& tr : t.trades) EXPECT_NE('1', tr.TradeType);
 }
 
 TEST_F(ServicesTest, QuoteRequestReachesTheMarketDataSubscriber)
