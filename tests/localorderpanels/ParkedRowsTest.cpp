@@ -232,3 +232,23 @@ TEST(ParkedRows, NoticeFileNameStaysInsideUserdata)
     EXPECT_NE(std::string::npos, path.find("userdata/"));
     EXPECT_EQ("", NoticeFilePath(""));
 }
+
+TEST_F(NoticeFile, EmptyOrTruncatedFilesReadWholeRecordsOnly)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        size_t inserts;
+    } cases[] = {
+        {"empty", "", 0},
+        {"shorter than a record", std::string(31, '\1'), 0},
+        {"a record and a piece", Record(1, 1, "7") + std::string(8, '\0'), 1},
+    };
+    for (const auto& c : cases) {
+        Write(c.bytes);
+        Notices n;
+        LoadNoticeFile(path, Today(), n);
+        EXPECT_EQ(c.inserts, n.inserts.size()) << c.name;
+        EXPECT_TRUE(n.actions.empty()) << c.name;
+    }
+}

@@ -166,14 +166,14 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
 
 namespace {
 
-// The demo user's file of the day with an automatic and a manual parked order on rb2510.
+// The demo user's file of the day with an automatic and two manual parked orders on rb2510.
 void WriteParkedOrders(const ProgramRun& run, const std::string& day)
 {
     qm::ScopedProgramDir dir(run.Dir());
     CLocalOrderService engine;
     engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
     CCritSecGuard guard(engine.GetMutex());
-    for (int autoSend : {1, 0}) {
+    for (int autoSend : {1, 0, 0}) {
         LocalParkedOrder o;
         std::memset(static_cast<void*>(&o), 0, sizeof o);
         std::strcpy(o.req.InstrumentID, "rb2510");
@@ -247,7 +247,7 @@ unsigned long OpenMainWindow(ProgramRun& run, wxRect& main)
 
 } // namespace
 
-TEST(LocalOrderWindowRoad, ParkedPageSendsTheAutomaticOrderAtTheOpenAndTheManualOneOnRequest)
+TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
 {
     ProgramRun run;
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
@@ -271,10 +271,10 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsTheAutomaticOrderAtTheOpenAndTheManual
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] {
             stored = ReadParked(run.Read(file));
-            return stored.size() == 2 && stored[0].nSendState == 1;
+            return stored.size() == 3 && stored[0].nSendState == 1;
         },
         30s));
-    ASSERT_EQ(2u, stored.size());
+    ASSERT_EQ(3u, stored.size());
     EXPECT_EQ(3, stored[0].nStatus);
     EXPECT_EQ(1, stored[1].nStatus);
     EXPECT_EQ(0, stored[1].nSendState);
@@ -282,16 +282,52 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsTheAutomaticOrderAtTheOpenAndTheManual
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ParkedAfterOpen");
 
-    // The manual one, now the first row, by the menu's send now (sixth entry), confirmed.
-    MenuEntry(wxPoint(main.x + 200, main.y + 592), 6);
+    // Edit of the first manual one (now the first row, second menu entry): price 3001, automatic.
+    const wxPoint firstRow(main.x + 200, main.y + 592);
+    MenuEntry(firstRow, 2);
+    const std::string title = "\xE4\xBF\xAE\xE6\x94\xB9\xE6\x9C\xAC\xE5\x9C\xB0\xE9\xA2\x84\xE5\x9F\x8B\xE5\x8D\x95 2";  // 修改本地预埋单 2
+    const wxRect dialog = xdrive::WaitForWindow(title, 20s);
+    ASSERT_FALSE(dialog.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(dialog, 300ms, 10s);
+    xdrive::Click(wxPoint(dialog.x + 110, dialog.y + 100));
+    xdrive::KeyWith('A', wxMOD_CONTROL);
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type("3001");
+    xdrive::Click(wxPoint(dialog.x + 25, dialog.y + 187));
+    xdrive::WaitScreenStable(dialog, 300ms, 10s);
+    xdrive::Screenshot(dialog, "LocalOrderWindowRoad_ParkedEditDialog");
+    xdrive::Click(wxPoint(dialog.x + 59, dialog.y + 215));
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] {
             stored = ReadParked(run.Read(file));
-            return stored.size() == 2 && stored[1].nSendState == 1;
+            return stored.size() == 3 && stored[1].req.LimitPrice == 3001 && stored[1].bAutoSend == 1;
+        },
+        20s))
+        << run.Stderr();
+
+    // Send now (sixth entry), confirmed: it goes to the front.
+    MenuEntry(firstRow, 6);
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            stored = ReadParked(run.Read(file));
+            return stored.size() == 3 && stored[1].nSendState == 1;
         },
         30s))
         << run.Stderr();
-    EXPECT_EQ(2u, Count(run.Read("front.err"), "of rb2510 entered"));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "of rb2510 entered") == 2; }, 20s));
+    ClosePopups();
+    // Delete of the last one, now the first row (third entry): marked deleted.
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    MenuEntry(firstRow, 3);
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            stored = ReadParked(run.Read(file));
+            return stored.size() == 3 && stored[2].nStatus == 2;
+        },
+        20s));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "LocalOrderWindowRoad_ParkedDeleted");
     ClosePopups();
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
