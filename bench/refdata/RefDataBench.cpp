@@ -1,6 +1,8 @@
 // Lookups by instrument id with 5000 instruments, quotes and rates loaded: the record copied
 // out as outside callers get it, and read in place as the stores' own callers may. The anchor
 // is the same lookup in a std::map under a re-entrant lock, as the stores were kept before.
+// The floor is a flat hash map (keys in one array, linear probing, the standard string hash)
+// holding the same quotes, looked up by the same key and copied out without a lock.
 // Repeated, with min/median/max.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,8 @@
 #include <mutex>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <functional>
 #include <vector>
 
 #include "terminal/refdata/PlatformDataMgr_Instruments.h"
@@ -19,6 +23,37 @@
 namespace {
 
 const int kInstruments = 5000;
+
+// A plain flat hash map: one array of key and value, linear probing, at most half full.
+template <class V>
+class FlatMap {
+public:
+    void Reserve(size_t n) {
+        size_t size = 16;
+        while (size < n * 2) size *= 2;
+        m_Slots.assign(size, Slot{});
+    }
+    void Insert(const std::string& key, const V& value) {
+        const size_t mask = m_Slots.size() - 1;
+        size_t i = std::hash<std::string_view>()(key) & mask;
+        while (m_Slots[i].Used && m_Slots[i].Key != key) i = (i + 1) & mask;
+        m_Slots[i] = Slot{true, key, value};
+    }
+    const V* Find(std::string_view key) const {
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t i = std::hash<std::string_view>()(key) & mask; m_Slots[i].Used; i = (i + 1) & mask)
+            if (m_Slots[i].Key == key) return &m_Slots[i].Value;
+        return nullptr;
+    }
+
+private:
+    struct Slot {
+        bool Used = false;
+        std::string Key;
+        V Value;
+    };
+    std::vector<Slot> m_Slots;
+};
 
 struct Loaded {
     CPlatformDataMgr_Instruments instruments{true, true};
@@ -30,7 +65,11 @@ struct Loaded {
     std::map<std::string, PlatformStru_DepthMarketData> quoteMap;
     std::recursive_mutex quoteMapLock;
 
+    // The floor: the same quotes in a flat hash map.
+    FlatMap<PlatformStru_DepthMarketData> quoteFlat;
+
     Loaded() {
+        quoteFlat.Reserve(kInstruments);
         static const char* const kProducts[] = {"cu", "al", "zn", "ag", "au", "rb", "m", "c", "SR", "CF", "IF", "T"};
         for (int i = 0; i < kInstruments; ++i) {
             const char* product = kProducts[i % 12];
@@ -53,6 +92,7 @@ struct Loaded {
             quote.LastPrice = 100.0 + i;
             quots.SetQuotInfo(quote);
             quoteMap[id] = quote;
+            quoteFlat.Insert(id, quote);
 
             PlatformStru_InstrumentCommissionRate rate;
             memset(static_cast<void*>(&rate), 0, sizeof(rate));
@@ -121,6 +161,18 @@ void BM_QuoteReadInPlace(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_QuoteReadInPlace)->Apply(Repeated);
+
+// The floor for every lookup above: the same key in a flat hash map, the record copied out.
+void BM_QuoteLookupInFlatHashMap(benchmark::State& state) {
+    PlatformStru_DepthMarketData quote;
+    RunLookups(state, [&](Loaded& d, const std::string& id) {
+        const PlatformStru_DepthMarketData* found = d.quoteFlat.Find(id);
+        if (!found) return false;
+        quote = *found;
+        return true;
+    });
+}
+BENCHMARK(BM_QuoteLookupInFlatHashMap)->Apply(Repeated);
 
 void BM_QuoteLookupInOrderedMap(benchmark::State& state) {
     PlatformStru_DepthMarketData quote;

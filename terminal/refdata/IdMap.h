@@ -1,10 +1,13 @@
 #pragma once
-// Records by id text, found by id in constant work: a hash index over blocks that keep each id
-// just before its record, so that a lookup touches the index and then one stretch of memory.
-// Records never move once stored. The lists walk them in id order.
+// Records by id text, found by id in constant work: an open-addressing index over blocks that
+// keep each id, padded to a fixed width, just before its record. A lookup pads the id on the
+// stack, hashes the fixed-width words and compares them; no string is built. Records never move
+// once stored. clear() keeps the index's size, so a map sized for one trading day is not grown
+// again the next; Reserve sizes it at once when the count is known. The lists walk in id order.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,7 +23,8 @@ public:
     CIdMap& operator=(const CIdMap&) = delete;
 
     V* Find(std::string_view id) {
-        const int32_t n = IndexOf(id);
+        const Key key(id);
+        const int32_t n = IndexOf(key, id);
         return n < 0 ? nullptr : &At(n);
     }
     const V* Find(std::string_view id) const { return const_cast<CIdMap*>(this)->Find(id); }
@@ -35,8 +39,16 @@ public:
 
     // The record of id, default-made when new.
     V& operator[](std::string_view id) {
-        const int32_t n = IndexOf(id);
-        return n >= 0 ? At(n) : Add(id);
+        const Key key(id);
+        const int32_t n = IndexOf(key, id);
+        return n >= 0 ? At(n) : Add(key, id);
+    }
+
+    // Sizes the index for count ids, so that storing them does not grow it.
+    void Reserve(size_t count) {
+        size_t want = 16;
+        while (want < count * 2) want *= 2;
+        if (want > m_Slots.size()) Rehash(want);
     }
 
     bool empty() const { return m_Count == 0; }
@@ -44,7 +56,7 @@ public:
     void clear() {
         m_Count = 0;
         m_Blocks.clear();
-        m_Slots.clear();
+        m_Slots.assign(m_Slots.size(), Slot{0, -1});
         m_Order.clear();
     }
 
@@ -61,19 +73,39 @@ public:
 private:
     static constexpr int32_t kBlockShift = 6;  // 64 records a block
     static constexpr int32_t kBlockSize = 1 << kBlockShift;
+    static constexpr size_t kWords = 4;  // ids of up to 32 bytes are kept padded in place
+
+    // The id zero-padded to the fixed width, with its length (ids may hold zero bytes).
+    struct Key {
+        uint64_t Words[kWords];
+        uint32_t Len;
+        uint32_t Hash;
+        explicit Key(std::string_view id) : Words{}, Len(static_cast<uint32_t>(id.size())) {
+            if (id.size() <= sizeof(Words)) {
+                memcpy(Words, id.data(), id.size());
+                uint64_t h = Len * 0x9E3779B97F4A7C15ull;
+                for (uint64_t w : Words) {
+                    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+                    h ^= h >> 31;
+                }
+                Hash = static_cast<uint32_t>(h ^ (h >> 32));
+            } else {
+                const size_t h = std::hash<std::string_view>()(id);
+                Hash = static_cast<uint32_t>(h ^ (h >> 32));
+            }
+        }
+        bool Short() const { return Len <= sizeof(Words); }
+    };
 
     struct Slot {
         uint32_t Hash;
         int32_t Index;  // -1: free
     };
 
-    static uint32_t HashOf(std::string_view id) {
-        const size_t h = std::hash<std::string_view>()(id);
-        return static_cast<uint32_t>(h ^ (h >> 32));
-    }
-
     struct Entry {
-        std::string Id;
+        uint64_t Words[kWords];
+        uint32_t Len = 0;
+        std::string Long;  // the id when longer than the fixed width
         V Value;
     };
     Entry& EntryAt(int32_t n) const {
@@ -81,41 +113,44 @@ private:
     }
     V& At(int32_t n) { return EntryAt(n).Value; }
 
-    void Prefetch(int32_t n) const {
-        const char* p = reinterpret_cast<const char*>(&EntryAt(n));
-        for (size_t off = 0; off < sizeof(Entry); off += 64) __builtin_prefetch(p + off);
+    static bool Same(const Entry& e, const Key& key, std::string_view id) {
+        if (e.Len != key.Len) return false;
+        if (!key.Short()) return std::string_view(e.Long) == id;
+        return ((e.Words[0] ^ key.Words[0]) | (e.Words[1] ^ key.Words[1]) | (e.Words[2] ^ key.Words[2]) |
+                (e.Words[3] ^ key.Words[3])) == 0;
     }
 
-    int32_t IndexOf(std::string_view id) const {
+    int32_t IndexOf(const Key& key, std::string_view id) const {
         if (m_Slots.empty()) return -1;
         const size_t mask = m_Slots.size() - 1;
-        const uint32_t h = HashOf(id);
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
+        for (size_t i = key.Hash & mask;; i = (i + 1) & mask) {
             const Slot& s = m_Slots[i];
             if (s.Index < 0) return -1;
-            if (s.Hash != h) continue;
-            // The record is most likely the one: fetch it while the id is compared.
-            Prefetch(s.Index);
-            if (std::string_view(EntryAt(s.Index).Id) == id) return s.Index;
+            if (s.Hash == key.Hash && Same(EntryAt(s.Index), key, id)) return s.Index;
         }
     }
 
-    V& Add(std::string_view id) {
+    V& Add(const Key& key, std::string_view id) {
         const int32_t n = static_cast<int32_t>(m_Count);
         if ((n & (kBlockSize - 1)) == 0) m_Blocks.emplace_back(new Entry[kBlockSize]());
-        EntryAt(n).Id.assign(id.data(), id.size());
+        Entry& e = EntryAt(n);
+        memcpy(e.Words, key.Words, sizeof(e.Words));
+        e.Len = key.Len;
+        if (!key.Short()) e.Long.assign(id.data(), id.size());
         ++m_Count;
-        m_Order.emplace(EntryAt(n).Id, n);
+        m_Order.emplace(std::string(id), n);
         // At most half full, so that probes stay short and always end at a free slot.
-        if (m_Count * 2 > m_Slots.size()) {
-            std::vector<Slot> old;
-            old.swap(m_Slots);
-            m_Slots.assign(old.empty() ? 16 : old.size() * 2, Slot{0, -1});
-            for (const Slot& s : old)
-                if (s.Index >= 0) Place(s);
-        }
-        Place(Slot{HashOf(id), n});
-        return At(n);
+        if (m_Count * 2 > m_Slots.size()) Rehash(m_Slots.empty() ? 16 : m_Slots.size() * 2);
+        Place(Slot{key.Hash, n});
+        return e.Value;
+    }
+
+    void Rehash(size_t slots) {
+        std::vector<Slot> old;
+        old.swap(m_Slots);
+        m_Slots.assign(slots, Slot{0, -1});
+        for (const Slot& s : old)
+            if (s.Index >= 0) Place(s);
     }
 
     void Place(const Slot& slot) {

@@ -11,6 +11,8 @@ public:
     // The owning thread may lock again; each Lock needs its Unlock.
     void Lock() { m_cs.lock(); }
     void Unlock() { m_cs.unlock(); }
+    // Locks when no other thread holds the lock; whether it did.
+    bool TryLock() { return m_cs.try_lock(); }
 
 private:
     std::recursive_mutex m_cs;

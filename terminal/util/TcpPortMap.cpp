@@ -18,11 +18,16 @@
 #include "terminal/util/TcpClientWorker.h"
 #include "terminal/util/TcpServerWorker.h"
 
+bool ForwardInPlace(bool fromClient, int32_t sock, int32_t dataSocket, int32_t clientObjId, const char* data,
+                    int32_t len);
+
 namespace {
 
 CTcpPortMap* g_instance = nullptr;
 volatile int32_t g_instanceFlag = 0;
 std::atomic<uint32_t> g_workerThreadId{0};
+// Events posted and not yet handled by the worker: while any waits, bytes go the same way.
+std::atomic<int32_t> g_pendingEvents{0};
 
 enum PortMapCommand {
     CMD_SVR_RCVDATA = 0,
@@ -51,8 +56,11 @@ void PortMapLog(const char* fmt, ...)
 void PostEvent(int32_t cmd, const PortMapEvent& ev, const char* data, int32_t len, int32_t clientObjId = 0)
 {
     const uint32_t tid = g_workerThreadId.load();
-    if (tid != 0)
-        CPostMsgByEventParam::GetInstance()->PostMsgByEventParam(tid, cmd, &ev, data, len, clientObjId);
+    if (tid == 0)
+        return;
+    ++g_pendingEvents;
+    if (!CPostMsgByEventParam::GetInstance()->PostMsgByEventParam(tid, cmd, &ev, data, len, clientObjId))
+        --g_pendingEvents;
 }
 
 PortMapEvent MakeEvent(int32_t len, const SockAddr* local, const SockAddr* remote, int32_t sock, int32_t userData)
@@ -72,6 +80,8 @@ void TcpSvr_RcvDataCB(const char* data, int32_t len, const SockAddr* local, cons
                       int32_t, int32_t)
 {
     PortMapLog("TcpSvr_RcvDataCB() \t\tDataLen=%d hDataSocket=%lld", len, (long long)sock);
+    if (ForwardInPlace(false, sock, sock, 0, data, len))
+        return;
     PostEvent(CMD_SVR_RCVDATA, MakeEvent(len, local, remote, sock, 0), data, len);
 }
 
@@ -92,6 +102,8 @@ void TcpClt_RcvDataCB(const char* data, int32_t len, const SockAddr*, const Sock
 {
     PortMapLog("TcpClt_RcvDataCB() \t\thSocket=%lld UserData=%lld DataLen=%d", (long long)sock, (long long)userData,
                len);
+    if (ForwardInPlace(true, sock, userData, objId, data, len))
+        return;
     PostEvent(CMD_CLT_RCVDATA, MakeEvent(len, nullptr, nullptr, sock, userData), data, len, objId);
 }
 
@@ -396,8 +408,50 @@ void CTcpPortMap::HandleCommand(int32_t command, int32_t eventId, std::string& b
                 }
             }
         }
+        int32_t n = g_pendingEvents.load();
+        while (n > 0 && !g_pendingEvents.compare_exchange_weak(n, n - 1)) {
+        }
     }
     ring->DeleteEventParam(eventId);
+}
+
+bool ForwardInPlace(bool fromClient, int32_t sock, int32_t dataSocket, int32_t clientObjId, const char* data,
+                    int32_t len)
+{
+    return CTcpPortMap::GetInstance()->ForwardNow(fromClient, sock, dataSocket, clientObjId, data, len);
+}
+
+// Taking bytes through the worker costs two thread wake-ups a frame. While nothing waits for the
+// worker, an open connection's bytes go straight from the socket thread that read them, in the
+// same order. Only the plain forward runs here: it never closes or destroys a connection (the
+// output queue is empty and the bytes fit), and the lock is only tried, so a worker destroying
+// this client under the lock never waits for this thread.
+bool CTcpPortMap::ForwardNow(bool fromClient, int32_t sock, int32_t dataSocket, int32_t clientObjId,
+                             const char* data, int32_t len)
+{
+    if (len <= 0 || len > kMaxQueuedBytes || g_pendingEvents.load() != 0 || g_workerThreadId.load() == 0)
+        return false;
+    if (!MapLock.TryLock())
+        return false;
+    bool done = false;
+    if (g_pendingEvents.load() == 0 && dataSocket != -1 && dataSocket != 0 &&
+        (!fromClient || IsCurrentClient(dataSocket, clientObjId))) {
+        PortMapping* m = FindMappingBySocket(dataSocket);
+        auto it = Conns.find(dataSocket);
+        if (m && m->Server && it != Conns.end() && it->second.Client &&
+            (m->Info.Mode != 1 || it->second.ConnState == 3)) {
+            PortMapConn& c = it->second;
+            if (fromClient && c.ToLocal.Size() == 0) {
+                TcpClt_RcvData_Inter(sock, dataSocket, data, len);
+                done = true;
+            } else if (!fromClient && c.ToRemote.Size() == 0) {
+                TcpSvr_RcvData_Inter(dataSocket, data, len);
+                done = true;
+            }
+        }
+    }
+    MapLock.Unlock();
+    return done;
 }
 
 bool CTcpPortMap::IsCurrentClient(int32_t dataSocket, int32_t clientObjId)

@@ -84,11 +84,17 @@ private:
         int32_t ApiUsers = 0;
     };
 
-    friend struct TcpPortMapInspect; // tests replay events of clients that are gone
+    friend struct TcpPortMapInspect;
+    friend bool ForwardInPlace(bool fromClient, int32_t sock, int32_t dataSocket, int32_t clientObjId,
+                               const char* data, int32_t len); // tests replay events of clients that are gone
 
     CTcpPortMap();
     static uint32_t WorkerThreadId();
     void ThreadWorker();
+    // Forwards bytes of an open connection on the calling socket thread when no event waits for
+    // the worker; false leaves them to the worker.
+    bool ForwardNow(bool fromClient, int32_t sock, int32_t dataSocket, int32_t clientObjId, const char* data,
+                    int32_t len);
     void HandleCommand(int32_t command, int32_t eventId, std::string& buf);
     // True when the client with this object id is the one of the connection on dataSocket.
     bool IsCurrentClient(int32_t dataSocket, int32_t clientObjId);

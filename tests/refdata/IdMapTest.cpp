@@ -2,6 +2,7 @@
 #include "terminal/refdata/PlatformDataMgr_Instruments.h"
 #include "terminal/refdata/PlatformDataMgr_Quots.h"
 #include "terminal/refdata/PlatformDataMgr_Rates.h"
+#include "platform/ctp/front/Data.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,66 @@ TEST(IdMap, FindsEveryIdThroughGrowthAndListsInIdOrder) {
     EXPECT_EQ(map.Find(ids[0]), nullptr);
     map[ids[0]] = 1;
     EXPECT_EQ(*map.Find(ids[0]), 1);
+}
+
+// The answers of the map beside std::map for the ids of the shipped day and for ids of every
+// edge width: empty, 30, 31, 32 and 33 bytes, ids filling a 31-byte field with no terminating
+// zero (read with strnlen as the stores read them), ids alike up to their 30th byte, zero bytes.
+TEST(IdMap, AnswersAsAnOrderedMapForTheShippedDayAndEdgeWidths) {
+    qm::ctpfront::FrontData day;
+    std::string err;
+    ASSERT_TRUE(qm::ctpfront::LoadFrontData("ctpdata", day, err)) << err;
+    ASSERT_GT(day.instruments.size(), 100u);
+
+    std::vector<std::string> stored, absent;
+    for (const auto& instrument : day.instruments) stored.push_back(instrument.id);
+    const std::string base30(30, 'a');
+    const std::string kStored[] = {"", base30, base30 + "b", base30 + "bc", base30 + "bcd",
+                                   std::string(31, 'z'), std::string("ab\0", 3), "x"};
+    stored.insert(stored.end(), std::begin(kStored), std::end(kStored));
+    const std::string kAbsent[] = {base30 + "c", base30 + "bd", base30 + "bcx", std::string(30, 'z'),
+                                   std::string(32, 'z'), "ab", std::string("ab\0\0", 4), std::string(1, '\0'), "y"};
+    absent.assign(std::begin(kAbsent), std::end(kAbsent));
+    for (const auto& id : stored) absent.push_back(id + "#");
+
+    CIdMap<int> map;
+    std::map<std::string, int> want;
+    map.Reserve(stored.size());
+    for (size_t i = 0; i < stored.size(); ++i) {
+        map[stored[i]] = static_cast<int>(i);
+        want[stored[i]] = static_cast<int>(i);
+    }
+    ASSERT_EQ(want.size(), map.size());
+    for (const auto& id : stored) {
+        const int* found = map.Find(id);
+        ASSERT_NE(found, nullptr) << id;
+        EXPECT_EQ(want[id], *found) << id;
+    }
+    for (const auto& id : absent) {
+        if (want.count(id)) continue;
+        EXPECT_EQ(map.Find(id), nullptr) << id;
+    }
+
+    // A 31-byte field filled to its end, with bytes after it that must not be read as the id.
+    struct {
+        char Id[31];
+        char After[8];
+    } field;
+    memset(field.Id, 'z', sizeof field.Id);
+    memset(field.After, 'q', sizeof field.After);
+    const std::string_view inField(field.Id, strnlen(field.Id, sizeof field.Id));
+    ASSERT_EQ(31u, inField.size());
+    ASSERT_NE(map.Find(inField), nullptr);
+    EXPECT_EQ(want[std::string(31, 'z')], *map.Find(inField));
+    field.Id[30] = 'y';
+    EXPECT_EQ(map.Find(std::string_view(field.Id, strnlen(field.Id, sizeof field.Id))), nullptr);
+
+    // Cleared for a new day, the map answers nothing of the old one and takes the new ids.
+    map.clear();
+    for (const auto& id : stored) EXPECT_EQ(map.Find(id), nullptr) << id;
+    map[base30 + "bc"] = 7;
+    EXPECT_EQ(7, *map.Find(base30 + "bc"));
+    EXPECT_EQ(map.Find(base30 + "b"), nullptr);
 }
 
 // The by-reference readers see what the copying getters copy, and nothing for unknown ids.
