@@ -1,5 +1,6 @@
 #include "terminal/pluginhost/Plusin.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -34,7 +35,8 @@ struct HostState {
     std::string currentInstrument;
     std::set<int32_t> launched;
     int32_t filterWnd = 0;
-    bool running = false;
+    // Read by the peer listener when messages are not queued to the window thread.
+    std::atomic<bool> running{false};
     int32_t mainWnd = 0;
     // The send queue and its thread.
     std::mutex queueLock;
