@@ -68,6 +68,28 @@ SettlementPiece TakeSettlementPiece(const Package_RspQrySettlementInfo& package,
     return SettlementPiece::Last;
 }
 
+void ShowSettlementPiece(wxCommandEvent& event, std::string& joined, wxTextCtrl* area, wxWindow* queryButton) {
+    std::unique_ptr<char[]> copy(TakePackageCopy(event));
+    if (!copy) {
+        queryButton->Enable();
+        return;
+    }
+    wxString text;
+    switch (TakeSettlementPiece(*reinterpret_cast<const Package_RspQrySettlementInfo*>(copy.get()), joined, text)) {
+    case SettlementPiece::Partial:
+        return;
+    case SettlementPiece::Error:
+        area->ChangeValue(text);
+        break;
+    case SettlementPiece::Last:
+        if (CServiceProxy* svr = CurrentSvr()) svr->UnSubscribeBusinessData(BID_RspQrySettlementInfo, GID_SETTLEMENT);
+        area->ChangeValue(text);
+        area->SetInsertionPoint(0);
+        break;
+    }
+    queryButton->Enable();
+}
+
 void SaveStatementText(wxWindow* parent, const std::string& day, const wxString& text,
                        const std::function<wxString(const wxString&)>& hook) {
     const wxString defaultName = LangText("SETTLEMENT") + "_" + wxString::FromUTF8(day.c_str()) + ".txt";
@@ -143,27 +165,7 @@ void CJ_JieSuanDlg::OnQuery(wxCommandEvent&) {
     svr->ReqQrySettlementInfo(query, 0);
 }
 
-void CJ_JieSuanDlg::OnSettlementInfo(wxCommandEvent& event) {
-    std::unique_ptr<char[]> copy(TakePackageCopy(event));
-    if (!copy) {
-        m_pQuery->Enable();
-        return;
-    }
-    wxString text;
-    switch (TakeSettlementPiece(*reinterpret_cast<const Package_RspQrySettlementInfo*>(copy.get()), m_statement, text)) {
-    case SettlementPiece::Partial:
-        return;
-    case SettlementPiece::Error:
-        m_pText->AppendText(text);
-        break;
-    case SettlementPiece::Last:
-        if (CServiceProxy* svr = CurrentSvr()) svr->UnSubscribeBusinessData(BID_RspQrySettlementInfo, GID_SETTLEMENT);
-        m_pText->AppendText(text);
-        m_pText->SetInsertionPoint(0);
-        break;
-    }
-    m_pQuery->Enable();
-}
+void CJ_JieSuanDlg::OnSettlementInfo(wxCommandEvent& event) { ShowSettlementPiece(event, m_statement, m_pText, m_pQuery); }
 
 void CJ_JieSuanDlg::OnSaveAs(wxCommandEvent&) {
     if (!m_strDay.empty()) SaveStatementText(this, m_strDay, m_pText->GetValue(), g_savePathHook);

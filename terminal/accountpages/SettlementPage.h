@@ -22,6 +22,9 @@ bool WriteStatementFile(const std::string& path, const std::string& bytes);
 // only joined.
 enum class SettlementPiece { Partial, Error, Last };
 SettlementPiece TakeSettlementPiece(const Package_RspQrySettlementInfo& package, std::string& joined, wxString& text);
+// A statement view's handler of a posted piece: an error's text or the whole statement into the
+// area (the subscription ends with the last piece), the query button enabled again.
+void ShowSettlementPiece(wxCommandEvent& event, std::string& joined, wxTextCtrl* area, wxWindow* queryButton);
 // Save as for a statement view: the file dialog (or the hook) offers "<SETTLEMENT>_<day>.txt";
 // the text is written there with CR LF line ends; a message when it cannot be written.
 void SaveStatementText(wxWindow* parent, const std::string& day, const wxString& text,

@@ -94,27 +94,7 @@ void HisCalDlg::OnSearchDaily(wxCommandEvent&) {
     }
 }
 
-void HisCalDlg::OnSettlementInfo(wxCommandEvent& event) {
-    std::unique_ptr<char[]> copy(TakePackageCopy(event));
-    if (!copy) {
-        m_daily->Enable();
-        return;
-    }
-    wxString text;
-    switch (TakeSettlementPiece(*reinterpret_cast<const Package_RspQrySettlementInfo*>(copy.get()), m_statement, text)) {
-    case SettlementPiece::Partial:
-        return;
-    case SettlementPiece::Error:
-        m_text->ChangeValue(text);
-        break;
-    case SettlementPiece::Last:
-        if (CServiceProxy* svr = CurrentSvr()) svr->UnSubscribeBusinessData(BID_RspQrySettlementInfo, GID_SETTLEMENT);
-        m_text->ChangeValue(text);
-        m_text->SetInsertionPoint(0);
-        break;
-    }
-    m_daily->Enable();
-}
+void HisCalDlg::OnSettlementInfo(wxCommandEvent& event) { ShowSettlementPiece(event, m_statement, m_text, m_daily); }
 
 void HisCalDlg::OnSaveToFile(wxCommandEvent&) {
     if (!m_queryDate.empty()) SaveStatementText(this, m_queryDate, m_text->GetValue(), g_savePathHook);
