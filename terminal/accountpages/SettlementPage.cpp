@@ -57,6 +57,55 @@ bool WriteStatementFile(const std::string& path, const std::string& bytes) {
     return ::close(fd) == 0;
 }
 
+SettlementPiece TakeSettlementPiece(const Package_RspQrySettlementInfo& package, std::string& joined, wxString& text) {
+    if (package.RspInfo.ErrorID != 0) {
+        text = qm::GbkToWx(package.RspInfo.ErrorMsg, strnlen(package.RspInfo.ErrorMsg, sizeof package.RspInfo.ErrorMsg));
+        return SettlementPiece::Error;
+    }
+    joined.append(package.Record.Content, strnlen(package.Record.Content, sizeof package.Record.Content));
+    if (package.bIsLast != 1) return SettlementPiece::Partial;
+    text = qm::GbkToWx(joined);
+    return SettlementPiece::Last;
+}
+
+void ShowSettlementPiece(wxCommandEvent& event, std::string& joined, wxTextCtrl* area, wxWindow* queryButton) {
+    std::unique_ptr<char[]> copy(TakePackageCopy(event));
+    if (!copy) {
+        queryButton->Enable();
+        return;
+    }
+    wxString text;
+    switch (TakeSettlementPiece(*reinterpret_cast<const Package_RspQrySettlementInfo*>(copy.get()), joined, text)) {
+    case SettlementPiece::Partial:
+        return;
+    case SettlementPiece::Error:
+        area->ChangeValue(text);
+        break;
+    case SettlementPiece::Last:
+        if (CServiceProxy* svr = CurrentSvr()) svr->UnSubscribeBusinessData(BID_RspQrySettlementInfo, GID_SETTLEMENT);
+        area->ChangeValue(text);
+        area->SetInsertionPoint(0);
+        break;
+    }
+    queryButton->Enable();
+}
+
+void SaveStatementText(wxWindow* parent, const std::string& day, const wxString& text,
+                       const std::function<wxString(const wxString&)>& hook) {
+    const wxString defaultName = LangText("SETTLEMENT") + "_" + wxString::FromUTF8(day.c_str()) + ".txt";
+    wxString path;
+    if (hook) {
+        path = hook(defaultName);
+    } else {
+        wxFileDialog dlg(parent, LangText("SAVE_AS"), wxEmptyString, defaultName, LangText("TEXT_OR_ALL_FILE_FILTER"),
+                         wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
+        if (dlg.ShowModal() == wxID_OK) path = dlg.GetPath();
+    }
+    if (path.empty()) return;
+    if (!WriteStatementFile(std::string(path.fn_str()), StatementFileBytes(qm::WxToGbk(text))))
+        ShowModalBox(path + ": " + wxString::FromUTF8(std::strerror(errno)), LangText("SAVE_AS"), wxOK | wxICON_ERROR);
+}
+
 void CJ_JieSuanDlg::SetSavePathHook(std::function<wxString(const wxString&)> hook) { g_savePathHook = std::move(hook); }
 
 CJ_JieSuanDlg::CJ_JieSuanDlg(wxWindow* parent, const wxSize& size, const wxString& name)
@@ -116,42 +165,10 @@ void CJ_JieSuanDlg::OnQuery(wxCommandEvent&) {
     svr->ReqQrySettlementInfo(query, 0);
 }
 
-void CJ_JieSuanDlg::OnSettlementInfo(wxCommandEvent& event) {
-    std::unique_ptr<char[]> copy(TakePackageCopy(event));
-    if (!copy) {
-        m_pQuery->Enable();
-        return;
-    }
-    const auto* package = reinterpret_cast<const Package_RspQrySettlementInfo*>(copy.get());
-    if (package->RspInfo.ErrorID != 0) {
-        m_pText->AppendText(qm::GbkToWx(package->RspInfo.ErrorMsg,
-                                        strnlen(package->RspInfo.ErrorMsg, sizeof package->RspInfo.ErrorMsg)));
-        m_pQuery->Enable();
-        return;
-    }
-    m_statement.append(package->Record.Content, strnlen(package->Record.Content, sizeof package->Record.Content));
-    if (package->bIsLast != 1) return;
-    if (CServiceProxy* svr = CurrentSvr()) svr->UnSubscribeBusinessData(BID_RspQrySettlementInfo, GID_SETTLEMENT);
-    // A GBK character may be split between packages: the bytes are joined before decoding.
-    m_pText->AppendText(qm::GbkToWx(m_statement));
-    m_pText->SetInsertionPoint(0);
-    m_pQuery->Enable();
-}
+void CJ_JieSuanDlg::OnSettlementInfo(wxCommandEvent& event) { ShowSettlementPiece(event, m_statement, m_pText, m_pQuery); }
 
 void CJ_JieSuanDlg::OnSaveAs(wxCommandEvent&) {
-    if (m_strDay.empty()) return;
-    const wxString defaultName = LangText("SETTLEMENT") + "_" + wxString::FromUTF8(m_strDay.c_str()) + ".txt";
-    wxString path;
-    if (g_savePathHook) {
-        path = g_savePathHook(defaultName);
-    } else {
-        wxFileDialog dlg(this, LangText("SAVE_AS"), wxEmptyString, defaultName, LangText("TEXT_OR_ALL_FILE_FILTER"),
-                         wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
-        if (dlg.ShowModal() == wxID_OK) path = dlg.GetPath();
-    }
-    if (path.empty()) return;
-    if (!WriteStatementFile(std::string(path.fn_str()), StatementFileBytes(qm::WxToGbk(m_pText->GetValue()))))
-        ShowModalBox(path + ": " + wxString::FromUTF8(std::strerror(errno)), LangText("SAVE_AS"), wxOK | wxICON_ERROR);
+    if (!m_strDay.empty()) SaveStatementText(this, m_strDay, m_pText->GetValue(), g_savePathHook);
 }
 
 void CJ_JieSuanDlg::OnMonitoringCentre(wxCommandEvent&) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "terminal/accountpages/ConfigPanelBase.h"
+#include "terminal/trading/BusinessData.h"
 
 class wxButton;
 class wxDatePickerCtrl;
@@ -15,6 +16,19 @@ std::string StatementFileBytes(const std::string& text);
 // Writes the bytes to path, created readable by the user only; false (errno set) when it cannot
 // be opened or written.
 bool WriteStatementFile(const std::string& path, const std::string& bytes);
+
+// One piece of a settlement answer: an error gives its message, the last piece the whole joined
+// statement (decoded once whole: a GBK character may be split between pieces); other pieces are
+// only joined.
+enum class SettlementPiece { Partial, Error, Last };
+SettlementPiece TakeSettlementPiece(const Package_RspQrySettlementInfo& package, std::string& joined, wxString& text);
+// A statement view's handler of a posted piece: an error's text or the whole statement into the
+// area (the subscription ends with the last piece), the query button enabled again.
+void ShowSettlementPiece(wxCommandEvent& event, std::string& joined, wxTextCtrl* area, wxWindow* queryButton);
+// Save as for a statement view: the file dialog (or the hook) offers "<SETTLEMENT>_<day>.txt";
+// the text is written there with CR LF line ends; a message when it cannot be written.
+void SaveStatementText(wxWindow* parent, const std::string& day, const wxString& text,
+                       const std::function<wxString(const wxString& defaultName)>& hook);
 
 class CJ_JieSuanDlg : public ConfigPanelBase {
 public:

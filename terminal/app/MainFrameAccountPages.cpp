@@ -7,6 +7,7 @@
 #include "terminal/accountpages/ModifyPwdPage.h"
 #include "terminal/accountpages/SettlementPage.h"
 #include "terminal/accountpages/TransferRecordsPage.h"
+#include "terminal/app/ConfirmationDlg.h"
 #include "terminal/app/MainFrame.h"
 #include "terminal/dialogs/BankFutureTransferDlg.h"
 #include "terminal/dialogs/AuxDialogsRegistry.h"
@@ -66,6 +67,16 @@ void MainFrame::BindAccountPages() {
     Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateConfigPageMenu, this, 125, 129);
     Bind(wxEVT_BUTTON, &MainFrame::OnReturnNormal, this, 4180);
     Bind(wxEVT_MENU, &MainFrame::OnBankFutureTransfer, this, 111);
+    // The settlement history (105) and the About box (5014).
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (!AuxDialogs().HisCalDlg) RegisterAuxDialogs();
+        if (AuxDialogs().HisCalDlg) AuxDialogs().HisCalDlg(this);
+    }, 105);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        AboutDlg dlg(this);
+        dlg.CentreOnParent();
+        dlg.ShowModal();
+    }, 5014);
 }
 
 void MainFrame::OnBankFutureTransfer(wxCommandEvent&) {

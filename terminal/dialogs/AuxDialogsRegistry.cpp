@@ -3,6 +3,7 @@
 #include "terminal/dialogs/AskNameDlg.h"
 #include "terminal/dialogs/DisConnPromptDlg.h"
 #include "terminal/dialogs/FloatPanelDlg.h"
+#include "terminal/dialogs/HisCalDlg.h"
 #include "terminal/dialogs/LockFrameDlg.h"
 #include "terminal/dialogs/LogDlg.h"
 #include "terminal/dialogs/ModifyPwdDlg.h"
@@ -31,6 +32,10 @@ void RegisterAuxDialogs() {
         return true;
     };
     m.FloatPanelDlg = [](wxWindow* parent) -> IFloatPanelDlg* { return new CFloatPanelDlg(parent); };
+    m.HisCalDlg = [](wxWindow* parent) {
+        HisCalDlg dlg(parent);
+        dlg.ShowModal();
+    };
 }
 
 namespace {

@@ -76,6 +76,8 @@ struct AuxDialogMakers {
     std::function<void(int command, wxWindow* parent)> QueryDlg;
     // The name of a user layout to save, asked modally; false when cancelled.
     std::function<bool(wxWindow* parent, CImportExport* layouts, wxString& name)> AskNameDlg;
+    // The settlement history, run modally over the parent.
+    std::function<void(wxWindow* parent)> HisCalDlg;
 };
 AuxDialogMakers& AuxDialogs();
 

@@ -98,7 +98,7 @@ TEST(AccountPageHost, EachPageInTheSidePaneCheckedAndReturnedAfterItsHandler) {
     f.frame->OpenAccountPage(128);
     EXPECT_EQ("CJ_ModifyPwdDlg", f.frame->SidePanelName());
     // A command without a page does nothing.
-    f.frame->OpenAccountPage(126);
+    f.frame->OpenAccountPage(130);
     EXPECT_EQ("CJ_ModifyPwdDlg", f.frame->SidePanelName());
 }
 

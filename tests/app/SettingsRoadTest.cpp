@@ -211,3 +211,26 @@ TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
     ASSERT_TRUE(xdrive::SendCloseRequest(again));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
+
+// The all-orders list's "list settings" entry opens the dialog on that list's table page.
+TEST(SettingsRoad, ListSettingsFromTheAllOrdersMenu) {
+    ProgramRun run;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = EnlargeMain(window);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    // The lower notebook's first tab is the all-orders list, without orders: its context menu
+    // ends with the column settings, chosen from the keyboard.
+    xdrive::RightClick(main.GetTopLeft() + wxPoint(250, 650));
+    xdrive::WaitUntil([] { return false; }, 700ms);
+    xdrive::Screenshot(main, "SettingsRoad_AllOrdersMenu");
+    xdrive::Key(WXK_UP);
+    xdrive::Key(WXK_RETURN);
+    const wxRect dlg = xdrive::WaitForWindow(kSettingsTitle, 20s);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Screenshot(dlg, "SettingsRoad_AllOrdersTablePage");
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(618, 390));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(run.TerminalRunning());
+}

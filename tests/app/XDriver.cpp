@@ -141,6 +141,13 @@ void Click(const wxPoint& screen) {
     XSync(Dpy(), False);
 }
 
+void RightClick(const wxPoint& screen) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    XSync(Dpy(), False);
+}
+
 void MoveTo(const wxPoint& screen) {
     wxUIActionSimulator().MouseMove(screen);
     XSync(Dpy(), False);

@@ -28,6 +28,7 @@ void MoveResize(unsigned long window, const wxRect& to);
 // Gives the window the keyboard focus, as a window manager does on a click.
 void Focus(unsigned long window);
 void Click(const wxPoint& screen);
+void RightClick(const wxPoint& screen);
 // Moves the pointer there without a click.
 void MoveTo(const wxPoint& screen);
 void Type(const std::string& ascii);

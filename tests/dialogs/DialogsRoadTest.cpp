@@ -223,3 +223,22 @@ TEST(DialogsRoad, TenFillsPopUpTheLogListsThemAndAConsoleQuitEndsTheLock) {
     EXPECT_TRUE(run.Exists("layout.xml"));
     EXPECT_TRUE(run.Exists("usercfg.xml"));
 }
+
+// The help menu's About entry shows the About box with the program's name and version.
+TEST(DialogsRoad, AboutFromTheHelpMenu) {
+    ProgramRun run;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    constexpr int kHelpMenu = kDemoOptionsMenu + 2;
+    MenuCommand(window, kHelpMenu, 1);
+    const std::string kAboutTitle = "\xE5\x85\xB3\xE4\xBA\x8E";  // 关于
+    const wxRect about = xdrive::WaitForWindow(kAboutTitle, 20s);
+    ASSERT_FALSE(about.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(about, 300ms, 10s);
+    xdrive::Screenshot(about, "DialogsRoad_About");
+    xdrive::Key(WXK_ESCAPE);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAboutTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(run.TerminalRunning());
+}

@@ -1,5 +1,7 @@
 // The group settings dialog and the own-instrument page (command 125): group rules, contents,
-// moves, the dialog's groups taken back by the page, and what "save and return" writes.
+// moves, the dialog's groups taken back by the page, and what "save and return" writes; the
+// order-input sequence dialog.
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -9,7 +11,9 @@
 #include <wx/odcombo.h>
 
 #include "terminal/config/CfgMgr.h"
+#include "terminal/config/OrderCfgMgr.h"
 #include "terminal/dialogs/GroupSetDlg.h"
+#include "terminal/dialogs/OrderSequenceDlg.h"
 #include "terminal/dialogs/OwnInstrumentPage.h"
 #include "terminal/settings/SelfGroupSetPanel.h"
 #include "terminal/util/gui/GbkText.h"
@@ -292,4 +296,59 @@ TEST(OwnInstrumentPage, Resize) {
     f.page->SetSize(wxSize(640, 600));
     EXPECT_EQ(470, f.page->GroupGrid()->GetSize().y);
     EXPECT_EQ(470, f.page->Instruments()->GetSize().y);
+}
+
+namespace {
+
+std::string Items(const OrderCfg* order) {
+    std::string text;
+    for (int i = 0; i < 5; ++i) text += std::string(order->OrderItem[i]) + "|";
+    return text;
+}
+
+} // namespace
+
+TEST(OrderSequenceDlg, MovesOkAndCancel) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    dlgtest::ShippedConfig cfg;
+    OrderCfg* order = CfgMgr::GetInstance()->GetOrderCfg();
+    ASSERT_TRUE(order);
+    const char* start[5] = {"a", "b", "c", "d", "e"};
+    for (int i = 0; i < 5; ++i) std::strcpy(order->OrderItem[i], start[i]);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<long, int>> moves;  // selected row, then the button
+        int finish;
+        std::string items;
+    } cases[] = {
+        {"the third row up twice becomes the first", {{2, J_XiaDanShuRuShunXuDlg::ID_UP}, {1, J_XiaDanShuRuShunXuDlg::ID_UP}},
+         J_XiaDanShuRuShunXuDlg::ID_OK, "c|a|b|d|e|"},
+        {"cancel writes nothing", {{4, J_XiaDanShuRuShunXuDlg::ID_UP}}, J_XiaDanShuRuShunXuDlg::ID_CANCEL, "a|b|c|d|e|"},
+        {"first up and last down nothing",
+         {{0, J_XiaDanShuRuShunXuDlg::ID_UP}, {4, J_XiaDanShuRuShunXuDlg::ID_DOWN}}, J_XiaDanShuRuShunXuDlg::ID_OK,
+         "a|b|c|d|e|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 5; ++i) std::strcpy(order->OrderItem[i], start[i]);
+        J_XiaDanShuRuShunXuDlg dlg(nullptr);
+        dlg.Show();
+        ASSERT_EQ(5, dlg.List()->GetItemCount());
+        for (const auto& [row, button] : c.moves) {
+            for (long r = 0; r < 5; ++r) dlg.List()->SetItemState(r, r == row ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+            Press(&dlg, button);
+        }
+        if (c.items[0] == 'c') {
+            wxtest::Settle(&dlg);
+            wxtest::SaveScreenshot(&dlg, "OrderSequenceDlg");
+        }
+        Press(&dlg, c.finish);
+        EXPECT_EQ(1, dlg.GetReturnCode());
+        EXPECT_EQ(c.items, Items(order));
+    }
+    // The next save of the configuration writes the order.
+    for (int i = 0; i < 5; ++i) std::strcpy(order->OrderItem[i], start[4 - i]);
+    ASSERT_TRUE(CfgMgr::GetInstance()->Save());
+    const std::string saved = cfgtest::ReadFile(cfg.dir.Path("usercfg.xml"));
+    EXPECT_NE(std::string::npos, saved.find("item1=\"e\"")) << saved.substr(0, 300);
 }
