@@ -220,6 +220,7 @@ TEST(KeyRoad, EveryPageAndTheFloatingOrderEntryTakeEveryKey) {
     ProgramRun run;
     // Closes, locks and relogins asked by a key are refused.
     run.SetModalAnswers(ManyNoes());
+    KeyboardOnlyInput(run);
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     // Wide enough for every tab of the default layout.
@@ -277,6 +278,9 @@ TEST(KeyRoad, EveryPageAndTheFloatingOrderEntryTakeEveryKey) {
     xdrive::Click(entry.GetTopLeft() + wxPoint(entry.width / 2, entry.height / 2));
     for (const KeyPress& k : PageKeys()) Press(k);
     Burst(burst);
+    // The cancel-all warning answers only y and n: its close box says no.
+    const std::string opened = CloseStrayWindows(floating);
+    if (!opened.empty()) std::printf("floating order entry: keys opened %s\n", opened.c_str());
     EXPECT_TRUE(KeysHandled(run, window)) << "floating order entry\n" << run.Stderr();
     // With the focus back in the main window the keys still reach the floating order entry first.
     DrivePage(run, window, pages.front(), burst, floating);

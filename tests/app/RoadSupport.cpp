@@ -83,6 +83,11 @@ void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& m
         << xdrive::MappedTitles() << run.Stderr();
 }
 
+void KeyboardOnlyInput(ProgramRun& run) {
+    for (const char* key : {"bMouseInputInstrumentId", "bMouseInputPrice", "bMouseInputVolume"})
+        run.Edit("syscfg.xml", std::string("<") + key + ">1<", std::string("<") + key + ">0<");
+}
+
 // F10 opens the first menu, Right walks to the menu, Down to the entry.
 void MenuCommand(unsigned long window, int menu, int entry) {
     xdrive::Focus(window);

@@ -29,6 +29,10 @@ unsigned long LogInToMainWindow(ProgramRun& run);
 // Starts the front and the terminal without the login check and logs in; the main window's X id,
 // 0 when a step failed.
 unsigned long StartAndLogIn(ProgramRun& run);
+
+// Turns off the mouse panes that a click into the order entry's contract, price and volume fields
+// opens, for tests that type into those fields as a keyboard user does.
+void KeyboardOnlyInput(ProgramRun& run);
 // Runs entry (0-based) of menu (0-based) of the main window from the keyboard.
 void MenuCommand(unsigned long window, int menu, int entry);
 // The options menu of the shipped demo's menu bar (system, account, order, query, transfer,

@@ -250,6 +250,7 @@ unsigned long OpenMainWindow(ProgramRun& run, wxRect& main)
 TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
 {
     ProgramRun run;
+    KeyboardOnlyInput(run);
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
     run.SetModalAnswers("yes");
     ASSERT_TRUE(run.StartFront({"--start", "08:59:00"}));

@@ -237,6 +237,7 @@ bool FindEntry(EntryWindow& w)
 // StartOnStillBook, then the entry window found; the main window's X id, 0 when a step failed.
 unsigned long StartAtEntry(ProgramRun& run, EntryWindow& entry)
 {
+    KeyboardOnlyInput(run);
     const unsigned long window = StartOnStillBook(run, {});
     return window && FindEntry(entry) ? window : 0;
 }
