@@ -80,11 +80,7 @@ TEST(TapdealRoad, StartsFromTheTerminalAndOpensTheSelectedInstrument) {
     ChoosePluginEntry(window, main, 1);
     ASSERT_TRUE(run.WaitStderr("Tapdeal: got 0x1005 status 0", 20s)) << run.Stderr();
     ASSERT_TRUE(run.WaitStderr("Tapdeal: sent 0x3018", 20s)) << run.Stderr();
-    if (!run.WaitStderr("Tapdeal: got 0x6002", 10s)) {
-        ASSERT_TRUE(xdrive::SendCloseRequest(window));
-        run.WaitExit(60s);
-        GTEST_SKIP() << "the terminal's plug-in host does not answer 0x6001 yet";
-    }
+    ASSERT_TRUE(run.WaitStderr("Tapdeal: got 0x6002", 10s)) << run.Stderr();
     ASSERT_TRUE(run.WaitStderr("Tapdeal: sent 0x8011", 30s)) << run.Stderr();
     wxRect first = xdrive::WaitForWindow("一键下单 -- rb2510", 20s);
     ASSERT_FALSE(first.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
