@@ -555,7 +555,10 @@ void CPositionInfoList::AddSelectedToGroup(int groupIndex)
 void CPositionInfoList::OpenStopProfitLossDialog(const PlatformStru_Position& position)
 {
     const PositionDialogFactory& f = GetPositionDialogFactory();
-    if (f.runStopProfitLoss) f.runStopProfitLoss(this, position);
+    if (f.runStopProfitLoss)
+        f.runStopProfitLoss(this, position);
+    else
+        ordercancel::ShowMessageBox("FUNCTION_NOT_OFFERED", "SELECT_TITLE", wxOK | wxICON_INFORMATION);
 }
 
 bool CPositionInfoList::SelectedOrWarn(PlatformStru_Position& out)
