@@ -101,6 +101,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     ProgramRun run;
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
     run.SetModalAnswers("yes");
+    KeyboardOnlyInput(run);
     run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
     ASSERT_TRUE(run.StartFront());
     ASSERT_TRUE(run.StartTerminal());
