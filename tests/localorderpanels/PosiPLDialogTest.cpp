@@ -321,9 +321,9 @@ TEST_F(PosiPLDialogs, EditTriggerFieldsStepWithinTheLimits)
     EXPECT_EQ(info.Last(), LangUtf8("CHECKSUM_PRICE_CLOSEREVERSE"));
     Set(edit, CEditOrderPosiPLDailog::ID_OFFSET, "3.4");
     Set(edit, CEditOrderPosiPLDailog::ID_GAIN, "106");
-    EXPECT_TRUE(PressOK(edit, CEditOrderPosiPLDailog::ID_POSI_OK)) << info.Last();
     wxtest::Settle(edit);
     wxtest::SaveScreenshot(edit, "PosiPLEditDialog");
+    EXPECT_TRUE(PressOK(edit, CEditOrderPosiPLDailog::ID_POSI_OK)) << info.Last();
 }
 
 // Over the in-process front: the position list's command opens the add dialog on the long
