@@ -41,8 +41,9 @@ std::string Gbk(const char* key)
     return cfg ? cfg->GetText(key) : std::string(key);
 }
 
-// The state text of a leg.
-wxString LegState(CLocalOrderService* engine, bool wanted, bool server, const LocalOrderRef& ref)
+} // namespace
+
+wxString CQueryOrderPosiPLPanel::LegStateText(CLocalOrderService* engine, bool wanted, bool server, const LocalOrderRef& ref)
 {
     if (!engine || !wanted) return "-";
     if (server) return Lang(CFieldValueTool::OrderStatus2String(ref.OrderStatus));
@@ -52,6 +53,21 @@ wxString LegState(CLocalOrderService* engine, bool wanted, bool server, const Lo
     const int s = it->second.nStatus;
     return s >= 0 && s <= 5 ? PageText(keys[s]) : wxString();
 }
+
+wxString CQueryOrderPosiPLPanel::LegsText(const LocalPLDetail& d, const wxString& gainServer, const wxString& gainLocal,
+                                          const wxString& loseServer, const wxString& loseLocal)
+{
+    wxString text;
+    if (d.plparam.bDoStopGain)
+        text += d.bGainIsServ ? wxString::Format(gainServer, wxString(Field(d.refGain.OrderSysID)))
+                              : wxString::Format(gainLocal, d.refGain.QMID);
+    if (d.plparam.bDoStopLose)
+        text += d.bLoseIsServ ? wxString::Format(loseServer, wxString(Field(d.refLose.OrderSysID)))
+                              : wxString::Format(loseLocal, d.refLose.QMID);
+    return text;
+}
+
+namespace {
 
 wxString Number(double v) { return wxString::FromUTF8(Double2String(v)); }
 
@@ -130,19 +146,14 @@ int CQueryOrderPosiPLPanel::FillRow(long row, const LocalPLDetail& d)
     if (list->GetColumnCount() == 0) return -1;
     list->InsertItem(row, wxString());
     list->SetItemData(row, d.QMID);
-    wxString conditions;
-    if (d.plparam.bDoStopGain)
-        conditions += d.bGainIsServ ? PageText("POSIPL_COND_ZY_SERVER") + " " + wxString(Field(d.refGain.OrderSysID)) + ", "
-                                    : PageText("POSIPL_COND_ZY_LOCAL") + wxString::Format(" %d, ", d.refGain.QMID);
-    if (d.plparam.bDoStopLose)
-        conditions += d.bLoseIsServ ? PageText("POSIPL_COND_ZS_SERVER") + " " + wxString(Field(d.refLose.OrderSysID))
-                                    : PageText("POSIPL_COND_ZS_LOCAL") + wxString::Format(" %d", d.refLose.QMID);
+    const wxString conditions = LegsText(d, PageText("POSIPL_COND_ZY_SERVER") + " %s, ", PageText("POSIPL_COND_ZY_LOCAL") + " %d, ",
+                                         PageText("POSIPL_COND_ZS_SERVER") + " %s", PageText("POSIPL_COND_ZS_LOCAL") + " %d");
     SetCell(row, 1, wxString::Format("%d", d.QMID));
     SetCell(row, 3, conditions);
     {
         CCritSecGuard guard(m_engine->GetMutex());
-        SetCell(row, 4, LegState(m_engine, d.plparam.bDoStopGain, d.bGainIsServ, d.refGain));
-        SetCell(row, 5, LegState(m_engine, d.plparam.bDoStopLose, d.bLoseIsServ, d.refLose));
+        SetCell(row, 4, LegStateText(m_engine, d.plparam.bDoStopGain, d.bGainIsServ, d.refGain));
+        SetCell(row, 5, LegStateText(m_engine, d.plparam.bDoStopLose, d.bLoseIsServ, d.refLose));
     }
     SetCell(row, 6, qm::GbkToWx(Field(d.InstrumentID)));
     SetCell(row, 7, PageText(d.orderSrc.bIsBuy ? "OLS_BUY" : "OLS_SELL"));
@@ -299,10 +310,17 @@ void CQueryOrderPosiPLPanel::Cancel()
         return;
     }
     WritePageUserLine("用户单击持仓止盈止损模块按钮[撤单]", GetListRowLogText(row, GetList()));
-    auto cancelLeg = [&](bool server, const LocalOrderRef& ref) {
+    CancelLegs(m_engine, d);
+    ReloadFromBoxes();
+}
+
+void CQueryOrderPosiPLPanel::CancelLegs(CLocalOrderService* engine, const LocalPLDetail& d)
+{
+    auto cancelLeg = [&](bool wanted, bool server, const LocalOrderRef& ref) {
         if (!server) {
-            CCritSecGuard guard(m_engine->GetMutex());
-            m_engine->OrderConditionSetStatus(ref.QMID, 2, true);
+            if (!wanted || ref.QMID <= 0) return;
+            CCritSecGuard guard(engine->GetMutex());
+            engine->OrderConditionSetStatus(ref.QMID, 2, true);
             return;
         }
         if (ref.OrderStatus != 'b') return;
@@ -313,9 +331,8 @@ void CQueryOrderPosiPLPanel::Cancel()
         PlatformStru_OrderInfo order;
         if (svc->GetOrder(key, order)) CQueryOrderConditionPanel::CancelServerOrder(order);
     };
-    cancelLeg(d.bGainIsServ, d.refGain);
-    cancelLeg(d.bLoseIsServ, d.refLose);
-    ReloadFromBoxes();
+    cancelLeg(d.plparam.bDoStopGain, d.bGainIsServ, d.refGain);
+    cancelLeg(d.plparam.bDoStopLose, d.bLoseIsServ, d.refLose);
 }
 
 void CQueryOrderPosiPLPanel::ClearAll()

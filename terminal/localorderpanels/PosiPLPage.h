@@ -7,6 +7,7 @@
 #include "terminal/localorderpanels/LocalOrderPage.h"
 
 class CLocalOrderService;
+struct LocalOrderRef;
 struct LocalPLDetail;
 
 class CQueryOrderPosiPLPanel : public CLocalOrderPage {
@@ -25,6 +26,15 @@ public:
     // The detail's legs rebuilt from its parameters and the quote, the detail stored (caller
     // holds the engine mutex).
     static void RebuildLegsAndStore(CLocalOrderService* engine, LocalPLDetail& detail);
+
+    // Cancels the detail's legs: local ones deleted, untouched server ones cancelled at the
+    // front; the detail's own status stays (the engine follows the legs).
+    static void CancelLegs(CLocalOrderService* engine, const LocalPLDetail& detail);
+    // The cells of a detail's legs: conditions text, take-profit and stop-loss states (caller
+    // holds the engine mutex).
+    static wxString LegsText(const LocalPLDetail& detail, const wxString& gainServer, const wxString& gainLocal,
+                             const wxString& loseServer, const wxString& loseLocal);
+    static wxString LegStateText(CLocalOrderService* engine, bool wanted, bool server, const LocalOrderRef& ref);
 
     void Edit();
     void Cancel();

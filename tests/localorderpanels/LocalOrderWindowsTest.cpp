@@ -12,6 +12,7 @@
 
 #include "LocalOrderPanelsFixture.h"
 #include "RefusedOrder.h"
+#include "terminal/localorderpanels/PLOrderPage.h"
 #include "terminal/localorderpanels/PosiPLPage.h"
 #include "terminal/localorderpanels/ParkedOrderPage.h"
 #include "terminal/config/CfgMgr.h"
@@ -109,7 +110,7 @@ TEST_F(LocalOrderWindows, BarOffersEveryPageInOrderAndDrivesTheShownOne)
     CQueryLocalOrderPanel::SetPageMaker(GID_QUERY_ORDER_POSITION, &MakeStandIn<GID_QUERY_ORDER_POSITION>);
     ShowWindow();
     CQueryLocalOrderPanel::SetPageMaker(GID_QUERY_ORDER_POSIPL, [](wxWindow* p) -> wxWindow* { return new CQueryOrderPosiPLPanel(p); });
-    CQueryLocalOrderPanel::SetPageMaker(GID_QUERY_ORDER_POSITION, nullptr);
+    CQueryLocalOrderPanel::SetPageMaker(GID_QUERY_ORDER_POSITION, [](wxWindow* p) -> wxWindow* { return new CQueryOrderPositionPanel(p); });
 
     // Left to right: condition, position stop-profit/stop-loss, PL orders, parked, batch.
     int x = -1;
