@@ -502,7 +502,7 @@ int RunAddPosiPLDialog(wxWindow* parent, const PlatformStru_Position& position)
     if (dialog->ShowModal() == wxID_OK)
         if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) {
             CCritSecGuard guard(engine->GetMutex());
-            id = engine->MakePosiPLDetailAndRun(dialog->m_PLDetail);
+            if (engine->MakePosiPLDetailAndRun(dialog->m_PLDetail)) id = dialog->m_PLDetail.QMID;
         }
     dialog->Destroy();
     return id;

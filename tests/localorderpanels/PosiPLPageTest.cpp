@@ -57,7 +57,7 @@ struct PosiPLPage : lopanels::LocalOrderWindows {
         d.fStopLoseTriggerPrice = 3050;
         d.fStopGainTriggerPrice = 3250;
         CCritSecGuard guard(engine->GetMutex());
-        if (!server) return engine->MakePosiPLDetailAndRun(d);
+        if (!server) return engine->MakePosiPLDetailAndRun(d) ? d.QMID : 0;
         d.bIsRunInServer = d.bGainIsServ = d.bLoseIsServ = 1;
         d.refGain.OrderStatus = d.refLose.OrderStatus = serverStatus;
         std::strcpy(d.refGain.OrderSysID, "901");
