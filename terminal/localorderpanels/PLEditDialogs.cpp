@@ -29,14 +29,15 @@ CEditPLParamDialog::CEditPLParamDialog(wxWindow* parent, const wxString& title, 
     m_input->LayoutItems();
     m_input->ReloadText();
     m_position = new COrderPositionPanel(this, "panel");
-    m_position->SetSize(190, 0, 190, detail ? 165 : 185);
+    // The position panel takes the height its rows need on this toolkit; the buttons go below it.
+    m_position->SetSize(190, 0, 190, 215);
     m_position->ReloadText();
     const int okId = detail ? 1900 : ID_OK, cancelId = detail ? 1901 : ID_CANCEL;
-    const int y = detail ? 171 : 189;
+    const int y = 220;
     new wxButton(this, okId, PageText("ASKNAMEDLG_OK"), wxPoint(229, y), wxSize(60, 26));
     new wxButton(this, cancelId, PageText("ASKNAMEDLG_CANCEL"), wxPoint(299, y), wxSize(60, 26));
     if (detail) Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Finish(wxID_CANCEL); }, cancelId);
-    SetSize(detail ? wxSize(385, 240) : wxSize(385, 274));
+    SetClientSize(385, y + 32);
     m_FocusOrder = {ID_POS_STOP_LOSS,     ID_POS_STOP_LOSS_OFFSET, ID_POS_TAKE_PROFIT, ID_POS_TAKE_PROFIT_OFFSET,
                     ID_POS_PRICE_BASE,    ID_POS_TRIGGER_LAST,     ID_POS_TRIGGER_BS,  ID_POS_CLOSE_LIMIT,
                     ID_POS_CLOSE_REVERSE, ID_POS_REVERSE_OFFSET,   okId,               cancelId};
