@@ -12,6 +12,8 @@
 #include "terminal/localorderpanels/ConditionOrderPage.h"
 #include "terminal/localorderpanels/LocalOrderPage.h"
 #include "terminal/localorderpanels/ParkedOrderPage.h"
+#include "terminal/localorderpanels/PLOrderPage.h"
+#include "terminal/localorderpanels/PosiPLPage.h"
 #include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/util/gui/ShellEvents.h"
@@ -56,6 +58,8 @@ std::map<int, CQueryLocalOrderPanel::PageMaker>& Makers()
 {
     static std::map<int, CQueryLocalOrderPanel::PageMaker> makers = {
         {GID_QUERY_ORDER_CONDITION, [](wxWindow* parent) -> wxWindow* { return new CQueryOrderConditionPanel(parent); }},
+        {GID_QUERY_ORDER_POSIPL, [](wxWindow* parent) -> wxWindow* { return new CQueryOrderPosiPLPanel(parent); }},
+        {GID_QUERY_ORDER_POSITION, [](wxWindow* parent) -> wxWindow* { return new CQueryOrderPositionPanel(parent); }},
         {GID_QUERY_ORDER_PARKED, [](wxWindow* parent) -> wxWindow* { return new CQueryOrderParkedPanel(parent); }},
         {GID_QUERY_ORDER_BATCH, [](wxWindow* parent) -> wxWindow* { return new CQueryOrderBatchPanel(parent); }},
     };

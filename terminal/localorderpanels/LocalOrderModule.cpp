@@ -8,10 +8,12 @@
 #include "terminal/localorder/LocalOrderService.h"
 #include "terminal/localorderpanels/LocalOrderContainer.h"
 #include "terminal/localorderpanels/LocalOrderServices.h"
+#include "terminal/localorderpanels/PosiPLDialogs.h"
 #include "terminal/shell/AuxDialogs.h"
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/trading/PlatformStru_Orders.h"
 #include "terminal/views/OrderTradeInfo.h"
+#include "terminal/views/PositionServices.h"
 
 int qm_LocalOrderPanelsLinked = 0;
 
@@ -75,6 +77,12 @@ CLocalOrderBoxServices g_services;
 const bool g_registered = [] {
     SetModuleCreator(GID_QUERYLOCAL_ORDER, [](wxWindow* host) -> wxWindow* { return new CQueryLocalOrderPanel(host); });
     SetYbMessageBoxServices(&g_services);
+    // Only the stop-profit/stop-loss member: the other dialogs' makers stay as registered.
+    PositionDialogFactory factory = GetPositionDialogFactory();
+    factory.runStopProfitLoss = [](wxWindow* parent, const PlatformStru_Position& position) {
+        RunAddPosiPLDialog(parent, position);
+    };
+    SetPositionDialogFactory(factory);
     return true;
 }();
 

@@ -61,12 +61,12 @@ const char* CheckLegs(const Legs& l, double lose, double gain, double tick, cons
     return nullptr;
 }
 
-void ReportRefusal(const char* messageKey)
+void ReportRefusal(const char* messageKey, const char* captionKey)
 {
     ITradeInfoDlg* dlg = GetTradeInfoDlg();
     if (!dlg) return;
     CfgMgr* cfg = CfgMgr::GetInstance();
-    dlg->AddMessage(cfg ? cfg->GetText(messageKey) : messageKey, cfg ? cfg->GetText("OIP_ERROR") : "OIP_ERROR", true);
+    dlg->AddMessage(cfg ? cfg->GetText(messageKey) : messageKey, cfg ? cfg->GetText(captionKey) : captionKey, true);
 }
 
 double StepField(double v, double t, bool up, double upper, double lower)

@@ -28,7 +28,7 @@ double WatchedPrice(const PlatformStru_DepthMarketData& quote, int triggerType, 
 // gain are the trigger prices; the quote is the latest.
 const char* CheckLegs(const Legs& legs, double lose, double gain, double tick, const PlatformStru_DepthMarketData& quote);
 // The refusal to the trade-information window, shown at once.
-void ReportRefusal(const char* messageKey);
+void ReportRefusal(const char* messageKey, const char* captionKey = "OIP_ERROR");
 // A price field's spin: the next multiple of the tick above (or below) the value, clamped to the
 // band ([lower, upper]; both 0 or an unset bound leave it unclamped).
 double StepField(double value, double tick, bool up, double upper, double lower);

@@ -12,6 +12,8 @@
 
 #include "LocalOrderPanelsFixture.h"
 #include "RefusedOrder.h"
+#include "terminal/localorderpanels/PLOrderPage.h"
+#include "terminal/localorderpanels/PosiPLPage.h"
 #include "terminal/localorderpanels/ParkedOrderPage.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/trading/BusinessData.h"
@@ -107,7 +109,8 @@ TEST_F(LocalOrderWindows, BarOffersEveryPageInOrderAndDrivesTheShownOne)
     CQueryLocalOrderPanel::SetPageMaker(GID_QUERY_ORDER_POSIPL, &MakeStandIn<GID_QUERY_ORDER_POSIPL>);
     CQueryLocalOrderPanel::SetPageMaker(GID_QUERY_ORDER_POSITION, &MakeStandIn<GID_QUERY_ORDER_POSITION>);
     ShowWindow();
-    for (int id : {GID_QUERY_ORDER_POSIPL, GID_QUERY_ORDER_POSITION}) CQueryLocalOrderPanel::SetPageMaker(id, nullptr);
+    CQueryLocalOrderPanel::SetPageMaker(GID_QUERY_ORDER_POSIPL, [](wxWindow* p) -> wxWindow* { return new CQueryOrderPosiPLPanel(p); });
+    CQueryLocalOrderPanel::SetPageMaker(GID_QUERY_ORDER_POSITION, [](wxWindow* p) -> wxWindow* { return new CQueryOrderPositionPanel(p); });
 
     // Left to right: condition, position stop-profit/stop-loss, PL orders, parked, batch.
     int x = -1;

@@ -4,6 +4,7 @@
 
 #include "LocalOrderPanelsFixture.h"
 #include "terminal/localorderpanels/ParkedOrderPage.h"
+#include "terminal/localorderpanels/PosiPLPage.h"
 #include "terminal/config/CfgMgr.h"
 
 using namespace lopanels;
@@ -119,7 +120,7 @@ TEST_F(LocalOrderWindows, FactoryBuildsTheContainerAndEachNoticeReachesThePageOn
     ASSERT_NE(nullptr, container);
     EXPECT_EQ(container, page->GetParent());
     EXPECT_NE(nullptr, dynamic_cast<CQueryOrderParkedPanel*>(cache.Get(GID_QUERY_ORDER_PARKED, host, frame)));
-    EXPECT_EQ(nullptr, cache.Get(GID_QUERY_ORDER_POSIPL, host, frame));  // not built yet
+    EXPECT_NE(nullptr, dynamic_cast<CQueryOrderPosiPLPanel*>(cache.Get(GID_QUERY_ORDER_POSIPL, host, frame)));
 
     int settings = 0;
     page->Bind(wxEVT_CFG_CHANGED, [&](wxCommandEvent& e) {

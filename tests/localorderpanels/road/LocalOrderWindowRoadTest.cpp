@@ -149,7 +149,7 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
 
     // Sent rows shown (the bar's box "已发送"), then run now (sixth entry): the order reaches the
     // front and the row shows the send.
-    xdrive::Click(wxPoint(main.x + 350, main.y + 966));
+    xdrive::Click(wxPoint(main.x + 512, main.y + 966));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     MenuEntry(row, 6);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 30s))
@@ -240,7 +240,7 @@ unsigned long OpenMainWindow(ProgramRun& run, wxRect& main)
     // The local orders tab, then the parked page's radio button in its bar.
     xdrive::Click(wxPoint(main.x + 390, main.y + 544));
     xdrive::WaitScreenStable(main, 300ms, 10s);
-    xdrive::Click(wxPoint(main.x + 95, main.y + 966));
+    xdrive::Click(wxPoint(main.x + 265, main.y + 966));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     return window;
 }

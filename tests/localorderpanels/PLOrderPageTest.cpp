@@ -1,0 +1,305 @@
+// The profit-and-loss order page, its detail dialog and the take-profit/stop-loss edit dialogs
+// of a PL order and of a detail, over the in-process front.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <wx/checkbox.h>
+#include <wx/textctrl.h>
+
+#include "LocalOrderPanelsFixture.h"
+#include "WxTestSupport.h"
+#include "terminal/config/CfgMgr.h"
+#include "terminal/localorderpanels/PLEditDialogs.h"
+#include "terminal/localorderpanels/PLOrderPage.h"
+#include "terminal/orderentry/OrderPositionPanel.h"
+#include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/OrderTradeInfo.h"
+
+namespace {
+
+using lopanels::kInstrument;
+
+struct PLOrderPage : lopanels::LocalOrderWindows {
+    CQueryOrderPositionPanel* page = nullptr;
+
+    void SetUp() override
+    {
+        LocalOrderWindows::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ShowWindow();
+        container->ShowPage(1601);
+        page = dynamic_cast<CQueryOrderPositionPanel*>(container->FindWindow(CQueryOrderPositionPanel::kId));
+        ASSERT_NE(page, nullptr);
+    }
+    void TearDown() override
+    {
+        CQueryOrderPositionPanel::EditDialogRunner() = RunPLOrderEditDialog;
+        CQueryOrderPLDetailDialog::EditDialogRunner() = RunPLDetailEditDialog;
+        LocalOrderWindows::TearDown();
+    }
+    int AddOrder(int status, char orderStatus, bool market = false, double gainOffset = 20)
+    {
+        LocalPLOrder o;
+        std::memset(static_cast<void*>(&o), 0, sizeof o);
+        std::strcpy(o.InstrumentID, kInstrument);
+        std::strcpy(o.orderSrc.InstrumentID, kInstrument);
+        o.nStatus = status;
+        o.ref.OrderStatus = orderStatus;
+        o.orderSrc.bIsBuy = 1;
+        o.orderSrc.bIsMarket = market;
+        o.orderSrc.fPrice = market ? 0 : 3140;
+        o.orderSrc.nVolume = 2;
+        o.plparam.nPriceBase = 1;
+        o.plparam.bDoStopLose = 1;
+        o.plparam.fStopLoseOffset = 10;
+        o.plparam.bDoStopGain = gainOffset > 0;
+        o.plparam.fStopGainOffset = gainOffset;
+        o.plparam.nTriggerPriceType = 1;
+        o.plparam.nOrderPriceMode = 2;
+        CCritSecGuard guard(engine->GetMutex());
+        return engine->OrderPLAdd(o);
+    }
+    // A detail of the PL order with both legs local: long 2 from a fill at 3140.
+    int AddDetail(int plId)
+    {
+        LocalPLDetail d;
+        std::memset(static_cast<void*>(&d), 0, sizeof d);
+        std::strcpy(d.InstrumentID, kInstrument);
+        std::strcpy(d.orderSrc.InstrumentID, kInstrument);
+        d.nStatus = 1;
+        d.orderSrc.nSourceKind = 1;
+        d.orderSrc.nOffsetKind = 2;
+        d.orderSrc.nVolume = 1;
+        d.orderSrc.fPrice = 3140;
+        d.plparam.bDoStopLose = d.plparam.bDoStopGain = 1;
+        d.plparam.fStopLoseOffset = 10;
+        d.plparam.fStopGainOffset = 20;
+        d.plparam.nTriggerPriceType = 1;
+        d.plparam.nOrderPriceMode = 2;
+        d.fStopLoseTriggerPrice = 3130;
+        d.fStopGainTriggerPrice = 3160;
+        CCritSecGuard guard(engine->GetMutex());
+        engine->MakePosiPLDetailAndRun(d);
+        const int id = d.QMID;
+        LocalPLDetail stored = engine->PLDetails().at(id);
+        stored.nPLNum = plId;
+        engine->OrderPLDetailModify(id, stored);
+        return id;
+    }
+    LocalPLOrder Order(int id)
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        return engine->PLOrders().at(id);
+    }
+    std::string Cell(CLocalOrderPage* p, long row, int column) { return Utf8(p->GetList()->GetItemText(row, p->ColumnIndex(column))); }
+    void SelectKey(CLocalOrderPage* p, int id) { Select(p->GetList(), p->RowOfKey("0," + std::to_string(id))); }
+};
+
+TEST_F(PLOrderPage, RowsOfThePLOrders)
+{
+    const int deleted = AddOrder(2, '5');
+    const int market = AddOrder(3, '3', true, 0);
+    page->ReloadFromBoxes();
+    EXPECT_LT(page->RowOfKey("0," + std::to_string(deleted)), 0);
+    const long row = page->RowOfKey("0," + std::to_string(market));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Cell(page, row, 8), LangUtf8("OLS_MARKET"));
+    EXPECT_EQ(Cell(page, row, 18), "-");
+    EXPECT_EQ(Cell(page, row, 19), "10");
+    EXPECT_EQ(Cell(page, row, 3), LangUtf8("PL_conPLNoTrade"));
+    static_cast<wxCheckBox*>(page->FindWindow(CQueryOrderPositionPanel::ID_SHOWDELETED))->SetValue(true);
+    page->ReloadFromBoxes();
+    const long shown = page->RowOfKey("0," + std::to_string(deleted));
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(Cell(page, shown, 17), LangUtf8("BTN_QP_BUTTONDELETE"));
+    wxtest::SaveScreenshot(frame, "PLOrderPage");
+}
+
+TEST_F(PLOrderPage, EditOnlyWhileQueueingAndKeepsWhatArrivedMeanwhile)
+{
+    const int traded = AddOrder(5, '0');
+    const int queued = AddOrder(3, '3');
+    page->ReloadFromBoxes();
+    int runs = 0;
+    CQueryOrderPositionPanel::EditDialogRunner() = [&](wxWindow*, double, LocalPLOrder& copy) {
+        ++runs;
+        copy.plparam.fStopLoseOffset = 15;
+        // The front numbers the order meanwhile.
+        CCritSecGuard guard(engine->GetMutex());
+        LocalPLOrder stored = engine->PLOrders().at(copy.QMID);
+        std::strcpy(stored.ref.OrderSysID, "4711");
+        engine->OrderPLModify(copy.QMID, stored);
+        return static_cast<int>(wxID_OK);
+    };
+    SelectKey(page, traded);
+    page->Edit();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(LastBox(), Box("PROFIT_ERROR_TITLE", "PROFIT_ERROR_MESSAGE"));
+    SelectKey(page, queued);
+    page->Edit();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Order(queued).plparam.fStopLoseOffset, 15);
+    EXPECT_STREQ(Order(queued).ref.OrderSysID, "4711");
+    // All traded while the dialog was open: refused at OK.
+    CQueryOrderPositionPanel::EditDialogRunner() = [&](wxWindow*, double, LocalPLOrder& copy) {
+        copy.plparam.fStopLoseOffset = 30;
+        CCritSecGuard guard(engine->GetMutex());
+        LocalPLOrder stored = engine->PLOrders().at(copy.QMID);
+        stored.ref.OrderStatus = '0';
+        engine->OrderPLModify(copy.QMID, stored);
+        return static_cast<int>(wxID_OK);
+    };
+    page->ReloadFromBoxes();
+    SelectKey(page, queued);
+    boxes.clear();
+    page->Edit();
+    EXPECT_EQ(LastBox(), Box("PROFIT_ERROR_TITLE", "PROFIT_ERROR_MESSAGE"));
+    EXPECT_EQ(Order(queued).plparam.fStopLoseOffset, 15);
+}
+
+TEST_F(PLOrderPage, DetailDialogOncePerOrderWithItsDetails)
+{
+    const int pl = AddOrder(4, '1');
+    AddDetail(pl);
+    AddDetail(pl);
+    AddDetail(pl + 100);  // another order's
+    page->ReloadFromBoxes();
+    SelectKey(page, pl);
+    page->RunMenuCommand(CQueryOrderPositionPanel::ID_PLDETAIL);
+    CQueryOrderPLDetailDialog* dialog = page->DialogOf(pl);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->PLId(), pl);
+    EXPECT_GT(dialog->Page()->GetList()->GetColumnCount(), 0);
+    EXPECT_EQ(dialog->Page()->GetList()->GetItemCount(), 2);
+    page->ShowPLDetailDialog();
+    EXPECT_EQ(page->DialogOf(pl), dialog);
+    int notices = 0;
+    dialog->Bind(wxEVT_CFG_CHANGED, [&](wxCommandEvent& e) {
+        ++notices;
+        e.Skip();
+    });
+    wxCommandEvent settings(wxEVT_CFG_CHANGED, page->GetId());
+    settings.SetInt(25);
+    page->GetEventHandler()->ProcessEvent(settings);
+    wxtest::WaitFor([&] { return notices > 0; }, 1000);
+    wxtest::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(dialog->Page()->GetList()->GetItemCount(), 2);
+    wxtest::Settle(dialog);
+    wxtest::SaveScreenshot(dialog, "PLDetailDialog");
+    dialog->Close();
+    EXPECT_TRUE(wxtest::WaitFor([&] { return page->DialogOf(pl) == nullptr; }));
+}
+
+TEST_F(PLOrderPage, DetailDialogEditMovesTheLocalStopLoss)
+{
+    const int pl = AddOrder(4, '1');
+    const int id = AddDetail(pl);
+    auto* dialog = new CQueryOrderPLDetailDialog(frame, "panel");
+    dialog->InitList(pl);
+    dialog->Show();
+    CQueryOrderPLDetailDialog::EditDialogRunner() = [](wxWindow*, double, LocalPLDetail& copy) {
+        copy.plparam.fStopLoseOffset = 12;
+        return static_cast<int>(wxID_OK);
+    };
+    SelectKey(dialog->Page(), id);
+    dialog->Edit();
+    CCritSecGuard guard(engine->GetMutex());
+    const LocalPLDetail d = engine->PLDetails().at(id);
+    EXPECT_EQ(d.plparam.fStopLoseOffset, 12);
+    EXPECT_EQ(d.fStopLoseTriggerPrice, 3128);
+    EXPECT_EQ(engine->ConditionOrders().at(d.refLose.QMID).fConditionPrice, 3128);
+    EXPECT_EQ(d.nPLNum, pl);
+}
+
+// The edit dialogs themselves.
+struct RecordedTradeInfo : ITradeInfoDlg {
+    std::vector<std::string> messages;
+    void AddMessage(const std::string& message, const std::string&, bool) override
+    {
+        messages.push_back(qm::LanguageTextToWx(message).ToStdString(wxConvUTF8));
+    }
+    void AddMessageWithKey(const std::string& m, const std::string& t, bool p, const std::string&) override { AddMessage(m, t, p); }
+};
+
+TEST_F(PLOrderPage, EditDialogChecks)
+{
+    RecordedTradeInfo info;
+    SetTradeInfoDlg(&info);
+    const struct {
+        const char* name;
+        bool doLose, doGain;
+        const char *lose, *gain, *offset;
+        const char* trade;  // refusal in the trade-information window
+        const char* box;    // refusal box
+        double storedLose;
+    } cases[] = {
+        {"both clear", false, false, "1", "1", "0", "OIP_SOPPO", nullptr, 0},
+        {"stop-loss 0 ticked", true, true, "0", "1", "0", "OIP_STEOPPRCBIGZERO", nullptr, 0},
+        {"stop-loss 0 unticked", false, true, "0", "1", "0", nullptr, nullptr, 0},
+        {"negative take-profit", true, true, "1", "-1", "0", "OIP_PRCDELTABIGZERO", nullptr, 0},
+        {"3.3 off the tick, unticked", false, true, "3.3", "1", "0", nullptr, "CHECKSUM_PRICE_LOSE", 0},
+        {"3.4 on the tick", true, true, "3.4", "1", "0", nullptr, nullptr, 3.4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        info.messages.clear();
+        boxes.clear();
+        auto* dialog = new CEditOrderPositionDailog(frame, "edit", wxSize(310, 250), "dialog");
+        dialog->m_PriceTick = 0.2;
+        dialog->m_Order.QMID = 3;
+        std::strcpy(dialog->m_Order.InstrumentID, kInstrument);
+        dialog->m_Order.orderSrc.fPrice = 3140;
+        dialog->m_Order.orderSrc.nVolume = 2;
+        dialog->m_Order.plparam.nPriceBase = 1;
+        dialog->m_Order.plparam.nTriggerPriceType = 1;
+        dialog->m_Order.plparam.nOrderPriceMode = 2;
+        dialog->Show();
+        COrderPositionPanel* pos = dialog->PositionPanel();
+        pos->SetStopLoss(c.doLose, 0);
+        pos->SetTakeProfit(c.doGain, 0);
+        static_cast<wxTextCtrl*>(pos->FindWindow(ID_POS_STOP_LOSS_OFFSET))->SetValue(c.lose);
+        static_cast<wxTextCtrl*>(pos->FindWindow(ID_POS_TAKE_PROFIT_OFFSET))->SetValue(c.gain);
+        static_cast<wxTextCtrl*>(pos->FindWindow(ID_POS_REVERSE_OFFSET))->SetValue(c.offset);
+        dialog->SetReturnCode(0);
+        wxCommandEvent ok(wxEVT_BUTTON, CEditOrderDialogFrame::ID_OK);
+        dialog->OnOK(ok);
+        if (c.trade) EXPECT_EQ(info.messages.empty() ? "" : info.messages.back(), LangUtf8(c.trade));
+        if (c.box) EXPECT_EQ(LastBox(), Box("OIP_ERROR", c.box));
+        const bool passes = !c.trade && !c.box;
+        EXPECT_EQ(dialog->GetReturnCode() == wxID_OK, passes);
+        if (passes) EXPECT_DOUBLE_EQ(dialog->m_Order.plparam.fStopLoseOffset, c.storedLose);
+        if (std::string(c.name) == "3.4 on the tick") {
+            dialog->Show();
+            wxtest::Settle(dialog);
+            wxtest::SaveScreenshot(dialog, "PLOrderEditDialog");
+        }
+        dialog->Destroy();
+    }
+    SetTradeInfoDlg(nullptr);
+}
+
+TEST_F(PLOrderPage, DetailEditDialogHidesTheServerChoiceAndLocksAMissingLeg)
+{
+    auto* dialog = new CEditOrderPLDetailDailog(frame, "edit", wxSize(310, 250), "dialog");
+    dialog->m_PriceTick = 1;
+    std::strcpy(dialog->m_Order.InstrumentID, kInstrument);
+    dialog->m_Order.bIsRunInServer = 1;
+    dialog->m_Order.orderSrc.nVolume = 1;
+    dialog->m_Order.plparam.bDoStopGain = 1;
+    dialog->m_Order.plparam.fStopGainOffset = 20;
+    dialog->m_Order.plparam.nPriceBase = 1;
+    dialog->Show();
+    COrderPositionPanel* pos = dialog->PositionPanel();
+    EXPECT_FALSE(pos->FindWindow(ID_POS_RUN_IN_SERVER)->IsShown());
+    EXPECT_FALSE(pos->FindWindow(ID_POS_STOP_LOSS)->IsEnabled());
+    wxCommandEvent ok(wxEVT_BUTTON, 1900);
+    dialog->OnOK(ok);
+    EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
+    EXPECT_EQ(dialog->m_Order.bIsRunInServer, 1);
+    EXPECT_EQ(dialog->m_Order.plparam.bDoStopLose, 0);
+    dialog->Destroy();
+}
+
+} // namespace
