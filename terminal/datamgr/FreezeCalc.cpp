@@ -15,15 +15,14 @@ double ByRatios(int volume, double price, int multiple, double byMoney, double b
     return SaturatingAdd(volume * price * multiple * byMoney, volume * byVolume);
 }
 
-// V x (fixed + premium when that reaches mini, else mini).
+}  // namespace
+
 double OptionMarginOf(int volume, double fixed, double mini, double premium)
 {
-    if (!AllValid(fixed, mini)) return DBL_MAX;
+    if (!AllValid(fixed, mini) || IsInvalidDouble(premium)) return DBL_MAX;
     const double perLot = fixed + premium;
     return volume * (IsDoubleGreaterEqual(perLot, mini) ? perLot : mini);
 }
-
-}  // namespace
 
 double QuoteRefPrice(const FreezeQuote& quote)
 {

@@ -56,6 +56,10 @@ double FreezeMarginPrice(char marginPriceType, double limitPrice, const FreezeQu
 FreezeMargins FuturesFreezeMargin(bool freezes, char direction, int volume, double price, int multiple,
                                   const FreezeMarginRate* rate, double longExchRatio, double shortExchRatio);
 
+// Margin of V sold options: V x (fixed + premium per contract when that reaches mini, else
+// mini); DBL_MAX when an amount has no value.
+double OptionMarginOf(int volume, double fixed, double mini, double premium);
+
 // Option margin of an order (only a sell that freezes has one), from the trade cost and the
 // premium per contract at the OptionRoyaltyPriceType price.
 FreezeMargins OptionFreezeMargin(bool freezes, char direction, char orderPriceType, char royaltyPriceType,

@@ -8,6 +8,7 @@
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/PriceHelpers.h"
+#include "terminal/datamgr/FreezeCalc.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/orderentry/OrderInsertOperations.h"
 #include "terminal/orderentry/OrderList.h"
@@ -83,7 +84,7 @@ void COrderRealMsgPanel::SetLine(unsigned index, const wxString& text)
     if (m_list->GetString(index) != text) m_list->SetString(index, text);
 }
 
-bool COrderRealMsgPanel::UnitCost(const std::string& contract, double price, double& cost)
+bool COrderRealMsgPanel::UnitCost(const std::string& contract, double price, bool buy, double& cost)
 {
     IPlatformSingleSvr* svr = OrderEntrySvr();
     PlatformStru_InstrumentInfo info;
@@ -99,8 +100,16 @@ bool COrderRealMsgPanel::UnitCost(const std::string& contract, double price, dou
         return false;
     }
     const double M = info.VolumeMultiple;
-    cost = M * price * commission.OpenRatioByMoney + price * M * margin.LongMarginRatioByMoney +
-           commission.OpenRatioByVolume;
+    const double fee = M * price * commission.OpenRatioByMoney + commission.OpenRatioByVolume;
+    if (info.ProductClass == '2' || info.ProductClass == '6') {
+        // An option's trade cost has no margin ratios: a buyer pays the premium, a seller
+        // posts the margin of one sold contract.
+        const double premium = price * M;
+        cost = buy ? premium : OptionMarginOf(1, margin.FixedMargin, margin.MiniMargin, premium);
+        cost = IsInvalidDouble(cost) || IsInvalidDouble(fee) ? kNoValue : cost + fee;
+        return true;
+    }
+    cost = fee + price * M * margin.LongMarginRatioByMoney;
     return true;
 }
 
@@ -138,7 +147,7 @@ void COrderRealMsgPanel::ShowAvailableVolumes(const std::string& contract, int b
         double cost = 0;
         bool known = false;
         if (!comb) {
-            known = UnitCost(contract, price, cost);
+            known = UnitCost(contract, price, buy != 0, cost);
         } else {
             // A combination costs both legs at their reference prices, times its own multiple.
             std::string leg1, leg2;
@@ -146,12 +155,13 @@ void COrderRealMsgPanel::ShowAvailableVolumes(const std::string& contract, int b
             PlatformStru_DepthMarketData q1, q2;
             double c1 = 0, c2 = 0;
             known = !leg1.empty() && !leg2.empty() && svr->GetQuotInfo(leg1, q1) == 0 && svr->GetQuotInfo(leg2, q2) == 0 &&
-                    UnitCost(leg1, GetQuoteRefPrice(q1, PlatformCfg::IsMarketMakeSys, buy != 0), c1) &&
-                    UnitCost(leg2, GetQuoteRefPrice(q2, PlatformCfg::IsMarketMakeSys, buy != 0), c2);
+                    UnitCost(leg1, GetQuoteRefPrice(q1, PlatformCfg::IsMarketMakeSys, buy != 0), buy != 0, c1) &&
+                    UnitCost(leg2, GetQuoteRefPrice(q2, PlatformCfg::IsMarketMakeSys, buy != 0), buy != 0, c2);
             cost = (c1 + c2) * info.VolumeMultiple;
         }
         // Only a price with a value and a finite cost above 0 gives a volume.
-        if (known && !IsInvalidDouble(price) && std::isfinite(cost) && cost > 0 && !IsInvalidDouble(funds)) {
+        if (known && !IsInvalidDouble(price) && std::isfinite(cost) && !IsInvalidDouble(cost) && cost > 0 &&
+            !IsInvalidDouble(funds)) {
             const double volume = std::trunc(funds / cost);
             if (std::isfinite(volume) && std::fabs(volume) < 2e9)
                 open = Display(FormatText("OPEN_QTY_F", "%d", (int)volume));

@@ -33,8 +33,9 @@ public:
 
 private:
     void SetLine(unsigned index, const wxString& text);
-    // The cost of one unit of volume of an ordinary contract; false when a rate is missing.
-    bool UnitCost(const std::string& contract, double price, double& cost);
+    // The cost of one unit of volume of an ordinary contract bought or sold at the price; false
+    // when a rate is missing.
+    bool UnitCost(const std::string& contract, double price, bool buy, double& cost);
 
     LinesBox* m_list = nullptr;
 };

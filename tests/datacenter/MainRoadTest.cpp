@@ -28,6 +28,7 @@
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/QryQueue.h"
 #include "terminal/trading/ServiceProxy.h"
+#include "terminal/util/Tools.h"
 #include "tests/datacenter/SimFrontFixture.h"
 
 namespace {
@@ -374,4 +375,46 @@ TEST_F(MainRoad, OrderRequerySnapshotOlderThanItsNoticesLeavesTheOrderFilled) {
     EXPECT_EQ(orders[0].VolumeTraded, 1);
     EXPECT_EQ(orders[0].VolumeTotal, 0);
     proxy->UnSubscribeBusinessData(BID_RspQryOrder, 8103);
+}
+
+// An order placed before its instrument's rates came: the funds have no available amount (no
+// number is better than one that leaves the order's freeze out) until the rate queries that
+// the order's notice queued are answered; then they agree with the front's to the cent.
+TEST_F(MainRoad, OrderBeforeItsRatesLeavesAvailableWithoutValueUntilTheyCome) {
+    const std::string id = "cu2508";
+    ASSERT_TRUE(WaitUntil([&] { return proxy->GetService()->GetQuotStatus() == QuotState_Ready; }));
+    ASSERT_NO_FATAL_FAILURE(SendStartUpQueries());
+    auto* accountDC = dynamic_cast<CAccountDataCenter*>(proxy->GetService()->GetDataCenter());
+    ASSERT_NE(accountDC, nullptr);
+    CPlatformDataMgr& dataMgr = accountDC->GetDataMgr();
+    std::vector<PlatformStru_Position> positions;
+    ASSERT_TRUE(PumpUntil([&] {
+        return proxy->IsQryQueueEmpty() && proxy->GetPositions(positions) > 0 && dataMgr.IsBrokerTradingParamsKnown();
+    }));
+    ASSERT_FALSE(proxy->IsMarginRateExist(id));
+    qm::ctpfront::FundsView funds;
+    double available = 0;
+    auto agrees = [&] {
+        front.GetFunds(kBroker, kUser, funds);
+        return proxy->GetAvailable(available) == 0 && !IsInvalidDouble(available) &&
+               Cents(available) == Cents(funds.available);
+    };
+    EXPECT_TRUE(agrees()) << available << " against the front's " << funds.available;
+
+    // A buy below the market waits and freezes margin and commission at the front.
+    PlatformStru_InputOrder order = BuyOpenOne(id, 77000);
+    ASSERT_EQ(proxy->ReqOrderInsert(order, proxy->GetNextRequestID()), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::vector<PlatformStru_OrderInfo> orders;
+        proxy->GetAllOrders(orders);
+        return orders.size() == 1 && orders[0].OrderStatus == '3';
+    }));
+    ASSERT_EQ(proxy->GetAvailable(available), 0);
+    EXPECT_TRUE(IsInvalidDouble(available)) << available;
+
+    proxy->NotifyInitQrySucc();
+    proxy->ReCalcuAsInitQrySucc();
+    EXPECT_TRUE(PumpUntil([&] { return proxy->IsMarginRateExist(id) && WaitUntil(agrees, 500); }))
+        << available << " against the front's " << funds.available;
+    EXPECT_GT(funds.frozenMargin, 0);
 }

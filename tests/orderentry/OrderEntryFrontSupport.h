@@ -11,6 +11,7 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include "WxTestSupport.h"
 #include "terminal/config/CfgMgr.h"
@@ -91,6 +92,18 @@ protected:
         wxtest::WaitFor([] { return false; }, ms);
     }
     bool Quote(const std::string& id, PlatformStru_DepthMarketData& q) { return proxy->GetQuotInfo(id, q) == 0; }
+    // Puts the contract into the order entry; one run of its live-lines refresh timer.
+    void ShowContract(const std::string& id)
+    {
+        panel->SetInstrumentID(id);
+        Until([&] { return panel->GetInstrumentID() == id; });
+    }
+    void TickLiveLines()
+    {
+        wxTimer timer(panel, 31207);
+        wxTimerEvent e(timer);
+        panel->GetEventHandler()->ProcessEvent(e);
+    }
 
     // The account's orders of the contract and direction; status 0 for every status.
     std::vector<PlatformStru_OrderInfo> Orders(const std::string& id, char direction, char status)

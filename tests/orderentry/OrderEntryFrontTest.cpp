@@ -14,6 +14,8 @@
 
 #include "OrderEntryFrontSupport.h"
 #include "OrderEntryTestSupport.h"
+#include "terminal/config/PlatformConfig.h"
+#include "terminal/util/Tools.h"
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
@@ -264,15 +266,60 @@ TEST_F(OrderEntryFront, ParkedOrdersAutomaticAndAtTheFront)
 TEST_F(OrderEntryFront, LiveInformationShowsTheOpenableVolumeOnceTheRatesCame)
 {
     proxy->NotifyInitQrySucc();
-    panel->SetInstrumentID(kContract);
-    Until([&] { return panel->GetInstrumentID() == kContract; });
-    wxTimer timer(panel, 31207);
-    auto tick = [&] {
-        wxTimerEvent e(timer);
-        panel->GetEventHandler()->ProcessEvent(e);
-    };
+    ShowContract(kContract);
     ASSERT_TRUE(PumpUntil([&] {
-        tick();
+        TickLiveLines();
         return panel->RealMsgPanel()->Line(1).Find("-") == wxNOT_FOUND;
     })) << panel->RealMsgPanel()->Line(0) << " | " << panel->RealMsgPanel()->Line(1);
+}
+
+// The order entry over the front with options traded (the option mode's product classes).
+class OrderEntryFrontOptions : public OrderEntryFront {
+protected:
+    void SetUp() override
+    {
+        PlatformCfg::Support_Options = true;
+        OrderEntryFront::SetUp();
+    }
+    void TearDown() override
+    {
+        OrderEntryFront::TearDown();
+        PlatformCfg::Support_Options = false;
+    }
+};
+
+// An option's rates come as its trade cost and option commission, answered to the account-wide
+// queries: the live line shows how many lots the funds buy at the premium.
+TEST_F(OrderEntryFrontOptions, LiveInformationShowsAnOptionsOpenableVolumeFromItsTradeCost)
+{
+    const std::string option = "m2509-C-2900";
+    PlatformStru_InstrumentInfo info;
+    ASSERT_TRUE(PumpUntil([&] { return proxy->GetInstrumentInfo(option, info) == 0; }));
+    ASSERT_EQ('2', info.ProductClass);
+    proxy->NotifyInitQrySucc();
+    CThostFtdcQryDepthMarketDataField ask{};
+    std::strcpy(ask.InstrumentID, option.c_str());
+    ASSERT_EQ(0, proxy->ReqQryDepthMarketData(ask, 0));
+    PlatformStru_DepthMarketData q;
+    // Until the trade cost has replaced what the futures rate answer gave the option.
+    PlatformStru_InstrumentMarginRate cost;
+    ASSERT_TRUE(PumpUntil([&] {
+        return Quote(option, q) && proxy->GetMarginRate(option, cost) == 0 && !IsInvalidDouble(cost.FixedMargin) &&
+               proxy->IsCommissionRateExist(option);
+    })) << "quote " << Quote(option, q) << " commission " << proxy->IsCommissionRateExist(option);
+    EXPECT_TRUE(IsInvalidDouble(cost.LongMarginRatioByMoney));
+    ShowContract(option);
+    long volume = 0;
+    EXPECT_TRUE(Until([&] {
+        TickLiveLines();
+        const wxString line = panel->RealMsgPanel()->Line(1);
+        const size_t digit = line.find_first_of("0123456789");
+        if (digit == wxString::npos) return false;
+        const size_t end = line.find_first_not_of("0123456789", digit);
+        return line.Mid(digit, end == wxString::npos ? wxString::npos : end - digit).ToLong(&volume);
+    }, 5000)) << panel->RealMsgPanel()->Line(0) << " | " << panel->RealMsgPanel()->Line(1);
+    EXPECT_GT(volume, 0);
+    top->Refresh();
+    wxtest::Settle(top);
+    wxtest::SaveScreenshot(top, "OrderEntryFront_OptionOpenableVolume");
 }

@@ -44,13 +44,20 @@ public:
     double funds = 100000;
     double marginByMoney = 0.1, commissionByMoney = 0.0001, commissionByVolume = 2;
     bool ratesKnown = true;
+    // Stored margin records by contract (an option's trade cost); the others from the ratios above.
+    std::map<std::string, PlatformStru_InstrumentMarginRate> marginRates;
     int GetAvailable(double& out) override
     {
         out = funds;
         return 0;
     }
-    int GetMarginRate(const std::string&, PlatformStru_InstrumentMarginRate& out) override
+    int GetMarginRate(const std::string& id, PlatformStru_InstrumentMarginRate& out) override
     {
+        const auto it = marginRates.find(id);
+        if (it != marginRates.end()) {
+            out = it->second;
+            return ratesKnown ? 0 : -1;
+        }
         std::memset(&out, 0, sizeof out);
         out.LongMarginRatioByMoney = marginByMoney;
         return ratesKnown ? 0 : -1;

@@ -3,6 +3,7 @@
 // split sending and the report of a refused item.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
 #include <atomic>
 #include <functional>
@@ -1143,6 +1144,46 @@ TEST_F(OrderEntryPanelTest, FivePriceListChangesClicksAndShows)
     list->Refresh();
     wxtest::Settle(top);
     wxtest::SaveScreenshot(top, "OrderEntryPanel_FivePriceList");
+}
+
+// An option's rates are its trade cost, without margin ratios: a buyer's unit is the premium, a
+// seller's the margin of one sold contract (fixed + premium, at least the minimum), each with
+// the open commission. Funds 100000, multiple 10, commission 0.0001 by money and 2 a lot.
+TEST_F(OrderEntryPanelTest, OpenableVolumeOfAnOptionFromItsTradeCost)
+{
+    COrderRealMsgPanel* info = panel->RealMsgPanel();
+    ASSERT_NE(nullptr, info);
+    const std::string option = "cu2508C78000";
+    svc.exchanges[option] = "SHFE";
+    svc.productClasses[option] = '2';
+    svc.quotes[option] = Quote(option, 500, 5000, 1);
+    CThostFtdcOptionInstrTradeCostField cost{};
+    std::strcpy(cost.InstrumentID, option.c_str());
+    cost.FixedMargin = 3000;
+    cost.MiniMargin = 4000;
+    cost.Royalty = 5000;
+    svc.marginRates[option].FromCtpOption(cost);
+    struct Case {
+        int buy;
+        double price;
+        int volume;  // funds / unit cost
+    } cases[] = {
+        {1, 500, 19},  // 5000 premium + 2.5
+        {0, 500, 12},  // 3000 + 5000 margin + 2.5
+        {0, 50, 24},   // the minimum 4000 + 2.05
+    };
+    for (const Case& c : cases) {
+        info->ShowAvailableVolumes(option, c.buy, 0, c.price, 1, 1, 0, "880001", 0);
+        EXPECT_EQ(std::string(qm::LanguageTextToWx(FormatText("OPEN_QTY_F", "%d", c.volume)).utf8_str()),
+                  std::string(info->Line(1).utf8_str()))
+            << "buy " << c.buy << " at " << c.price;
+    }
+    // A trade cost without amounts gives no volume to a seller.
+    cost.FixedMargin = DBL_MAX;
+    svc.marginRates[option].FromCtpOption(cost);
+    info->ShowAvailableVolumes(option, 0, 0, 500, 1, 1, 0, "880001", 0);
+    EXPECT_EQ(std::string(WxTxt("OPEN_QTY").utf8_str()), std::string(info->Line(1).utf8_str()));
+    svc.marginRates.erase(option);
 }
 
 extern int qm_OrderEntryLinked;
