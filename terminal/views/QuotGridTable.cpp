@@ -7,6 +7,7 @@
 #include <wx/dcclient.h>
 #include <wx/timer.h>
 
+#include "platform/win/Clock.h"
 #include "shared/SharedRecords.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
@@ -207,13 +208,17 @@ void QuotGridTable::UpdateRow(const PlatformStru_DepthMarketData& quote, bool re
         m_flush = std::make_unique<wxTimer>();
         m_flush->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushRefresh(); });
     }
-    if (!m_flush->IsRunning()) m_flush->StartOnce(kQuotFrameMs);
+    if (m_flush->IsRunning()) return;
+    // The first change after a quiet frame goes out at once; later ones wait for the frame's end.
+    const int64_t wait = m_lastFlushMs + kQuotFrameMs - qm::SteadyMs();
+    m_flush->StartOnce(static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(wait, kQuotFrameMs))));
 }
 
 void QuotGridTable::FlushRefresh() {
     std::map<int, uint64_t> pending;
     pending.swap(m_pending);
     if (m_flush) m_flush->Stop();
+    m_lastFlushMs = qm::SteadyMs();
     wxGrid* grid = GetView();
     if (!grid) return;
     const int cols = std::min(grid->GetNumberCols(), 64);

@@ -1,7 +1,7 @@
 // The quote grid's table of one instrument group and its store of row texts. The table serves
 // cell texts, headers, colours and alignment from the store; UpdateRow rewrites a row's texts
 // from an arriving quote and queues the cells of a visible row whose text or colour changed;
-// the queued cells are repainted together once a frame. GUI thread only.
+// the queued cells are repainted together, at most once a frame. GUI thread only.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -18,7 +18,7 @@ class wxTimer;
 struct PlatformStru_DepthMarketData;
 
 constexpr int kQuotListId = 8100;
-constexpr int kQuotFrameMs = 16;  // queued cell repaints wait at most this long
+constexpr int kQuotFrameMs = 16;  // cell repaints go out at most once in this time
 
 // Row index -> texts by column id (text 0 = the instrument id), with an index from instrument
 // id to its first row beside it.
@@ -102,6 +102,7 @@ private:
     // Cells waiting for the frame's repaint: row -> bit per grid column (columns 0 to 63).
     std::map<int, uint64_t> m_pending;
     std::unique_ptr<wxTimer> m_flush;
+    int64_t m_lastFlushMs = 0;
     std::vector<std::pair<AttrKey, wxGridCellAttr*>> m_attrs;  // one reference each held here
     CfgMgr* m_cfg;
     int m_listId = kQuotListId;
