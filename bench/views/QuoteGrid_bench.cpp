@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +151,7 @@ std::string MakeProgramFolder(const Day& day, int groups, int groupSize) {
 struct Measures {
     std::vector<std::atomic<int64_t>> sentNs;  // per instrument: callback time of the oldest unpainted quote
     std::vector<int64_t> latencyNs;
+    size_t firstSecond = 0;  // latencies noted while the window was still coming up
     std::vector<double> repaintMs, repaintCpuMs;
     std::atomic<int64_t> callbacks{0};
     explicit Measures(int n) : sentNs(n) {}
@@ -346,6 +348,7 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
     // Full repaints once a second, timed on the GUI thread.
     wxTimer repaint;
     repaint.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (measures.repaintMs.empty()) measures.firstSecond = measures.latencyNs.size();
         const int64_t t0 = NowNs(), c0 = ThreadCpuNs();
         grid->GetGridWindow()->Refresh(false);
         grid->GetGridWindow()->Update();
@@ -372,6 +375,7 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
 
     std::vector<double> latMs;
     for (int64_t ns : measures.latencyNs) latMs.push_back(static_cast<double>(ns) / 1e6);
+    const std::vector<double> settledMs(latMs.begin() + static_cast<std::ptrdiff_t>(measures.firstSecond), latMs.end());
     const double quotesPerSecond = static_cast<double>(published.load()) / (wall / 1e9);
     state.counters["repaint_ms_med"] = Percentile(measures.repaintMs, 0.5);
     state.counters["repaint_ms_max"] = Percentile(measures.repaintMs, 1.0);
@@ -379,6 +383,7 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
     state.counters["gui_cpu_pct"] = cpu / wall * 100;
     state.counters["delay_ms_med"] = Percentile(latMs, 0.5);
     state.counters["delay_ms_p99"] = Percentile(latMs, 0.99);
+    state.counters["settled_delay_ms_p99"] = Percentile(settledMs, 0.99);
     state.counters["quotes_per_s"] = quotesPerSecond;
     state.counters["quiet_repaint_ms_med"] = floor.oursMs;
     state.counters["floor_repaint_ms_med"] = floor.floorMs;
@@ -394,6 +399,8 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
                 Percentile(measures.repaintCpuMs, 0.5), cpu / wall * 100,
                 Percentile(latMs, 0.5), Percentile(latMs, 0.99), latMs.size(), quotesPerSecond,
                 static_cast<double>(allocs) / std::max<double>(1, published.load()));
+    std::printf("  after the first second: callback to row repaint %.2f/%.2f ms (median/p99, %zu rows; goal p99 < 16)\n",
+                Percentile(settledMs, 0.5), Percentile(settledMs, 0.99), settledMs.size());
     std::printf("  without the feed: full repaint %.2f ms (%.2f ms processor), the toolkit's plain grid %.2f ms "
                 "(%.2f ms processor), ratio %.2f (processor %.2f; goal <= 1.5)\n",
                 floor.oursMs, floor.oursCpuMs, floor.floorMs, floor.floorCpuMs,
