@@ -245,7 +245,7 @@ void BM_PairedRuns(benchmark::State& state) {
     state.counters["cache/queue_max"] = rs.max;
     state.counters["allocs_while_moving"] = static_cast<double>(allocs);
     std::printf("ring %d bytes, %zu paired runs: cache %.2f/%.2f/%.2f, queue %.2f/%.2f/%.2f, copy loop "
-                "%.2f/%.2f/%.2f M packages/s (min/median/max); cache/queue %.2f/%.2f/%.2f (goal >= 0.8 "
+                "%.2f/%.2f/%.2f M packages/s (min/median/max); cache/queue %.2f/%.2f/%.2f (goal >= 0.9 "
                 "at the median)\n",
                 bytes, ratio.size(), cs.min / 1e6, cs.median / 1e6, cs.max / 1e6, qs.min / 1e6, qs.median / 1e6,
                 qs.max / 1e6, ps.min / 1e6, ps.median / 1e6, ps.max / 1e6, rs.min, rs.median, rs.max);

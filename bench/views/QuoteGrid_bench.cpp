@@ -6,7 +6,10 @@
 // full repaint of the visible grid (median, maximum, and the processor time it took, which
 // other load on the machine does not stretch), the GUI thread's processor time over the
 // wall time, the delay from the callback to the repaint of the quote's row (median, 99th
-// percentile), and the allocations per quote of the whole road.
+// percentile), and the allocations per quote of the whole road. After the feed stops, the
+// toolkit's floor: a plain wxGrid of the same size with the same visible cells (texts, colours,
+// alignment) and its default renderer; the two windows take turns at full repaints and the
+// ratio of their medians is reported (goal: at most 1.5).
 //
 // Run by hand: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_quote_grid
 // QUOTE_GRID_SECONDS (default 60) sets the length of each run.
@@ -16,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +37,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/grid.h>
 #include <wx/init.h>
 #include <wx/timer.h>
 
@@ -146,6 +151,7 @@ std::string MakeProgramFolder(const Day& day, int groups, int groupSize) {
 struct Measures {
     std::vector<std::atomic<int64_t>> sentNs;  // per instrument: callback time of the oldest unpainted quote
     std::vector<int64_t> latencyNs;
+    size_t firstSecond = 0;  // latencies noted while the window was still coming up
     std::vector<double> repaintMs, repaintCpuMs;
     std::atomic<int64_t> callbacks{0};
     explicit Measures(int n) : sentNs(n) {}
@@ -170,6 +176,70 @@ double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+struct Floor {
+    double oursMs = 0, oursCpuMs = 0, floorMs = 0, floorCpuMs = 0;
+};
+
+// Full repaints of the window's cells: medians of wall and processor time.
+void TimeRepaints(wxWindow* cells, int count, std::vector<double>& wallMs, std::vector<double>& cpuMs) {
+    for (int i = 0; i < count; ++i) {
+        const int64_t t0 = NowNs(), c0 = ThreadCpuNs();
+        cells->Refresh(false);
+        cells->Update();
+        wallMs.push_back(static_cast<double>(NowNs() - t0) / 1e6);
+        cpuMs.push_back(static_cast<double>(ThreadCpuNs() - c0) / 1e6);
+    }
+}
+
+void Settle() {
+    for (int i = 0; i < 10; ++i) wxTheApp->Yield(true);
+}
+
+// The quote grid beside a plain wxGrid showing the same visible cells, in turns.
+Floor MeasureFloor(wxFrame* frame, wxWindow* quot, MainGrid* grid) {
+    auto* table = dynamic_cast<QuotGridTable*>(grid->GetTable());
+    const int cols = grid->GetNumberCols();
+    const int visible = std::min(grid->GetNumberRows(),
+                                 grid->GetGridWindow()->GetClientSize().y / grid->GetDefaultRowSize() + 2);
+    wxGrid* plain = new wxGrid(frame, wxID_ANY, wxPoint(0, 0), grid->GetSize());
+    plain->CreateGrid(visible, cols);
+    plain->SetRowLabelSize(0);
+    plain->SetColLabelSize(grid->GetColLabelSize());
+    plain->SetDefaultRowSize(grid->GetDefaultRowSize(), true);
+    plain->EnableGridLines(false);
+    for (int c = 0; c < cols; ++c) {
+        plain->SetColSize(c, grid->GetColSize(c));
+        plain->SetColLabelValue(c, grid->GetColLabelValue(c));
+    }
+    for (int r = 0; r < visible; ++r)
+        for (int c = 0; c < cols; ++c) {
+            plain->SetCellValue(r, c, grid->GetCellValue(r, c));
+            if (!table) continue;
+            wxGridCellAttr* attr = table->GetAttr(r, c, wxGridCellAttr::Any);
+            if (!attr) continue;
+            if (attr->HasTextColour()) plain->SetCellTextColour(r, c, attr->GetTextColour());
+            if (attr->HasBackgroundColour()) plain->SetCellBackgroundColour(r, c, attr->GetBackgroundColour());
+            int h = wxALIGN_LEFT, v = wxALIGN_CENTRE;
+            attr->GetAlignment(&h, &v);
+            plain->SetCellAlignment(r, c, h, wxALIGN_CENTRE);
+            attr->DecRef();
+        }
+    std::vector<double> ours, oursCpu, floor, floorCpu;
+    for (int round = 0; round < 5; ++round) {
+        quot->Hide();
+        plain->Show();
+        Settle();
+        TimeRepaints(plain->GetGridWindow(), 8, floor, floorCpu);
+        plain->Hide();
+        quot->Show();
+        Settle();
+        TimeRepaints(grid->GetGridWindow(), 8, ours, oursCpu);
+    }
+    plain->Destroy();
+    Settle();
+    return {Percentile(ours, 0.5), Percentile(oursCpu, 0.5), Percentile(floor, 0.5), Percentile(floorCpu, 0.5)};
 }
 
 void RunMarket(benchmark::State& state, int groups, int groupSize) {
@@ -278,6 +348,7 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
     // Full repaints once a second, timed on the GUI thread.
     wxTimer repaint;
     repaint.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (measures.repaintMs.empty()) measures.firstSecond = measures.latencyNs.size();
         const int64_t t0 = NowNs(), c0 = ThreadCpuNs();
         grid->GetGridWindow()->Refresh(false);
         grid->GetGridWindow()->Update();
@@ -300,9 +371,11 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
     stop = true;
     feed.join();
     const int64_t allocs = AllocationsSoFar() - allocs0;
+    const Floor floor = MeasureFloor(frame, quot, grid);
 
     std::vector<double> latMs;
     for (int64_t ns : measures.latencyNs) latMs.push_back(static_cast<double>(ns) / 1e6);
+    const std::vector<double> settledMs(latMs.begin() + static_cast<std::ptrdiff_t>(measures.firstSecond), latMs.end());
     const double quotesPerSecond = static_cast<double>(published.load()) / (wall / 1e9);
     state.counters["repaint_ms_med"] = Percentile(measures.repaintMs, 0.5);
     state.counters["repaint_ms_max"] = Percentile(measures.repaintMs, 1.0);
@@ -310,7 +383,12 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
     state.counters["gui_cpu_pct"] = cpu / wall * 100;
     state.counters["delay_ms_med"] = Percentile(latMs, 0.5);
     state.counters["delay_ms_p99"] = Percentile(latMs, 0.99);
+    state.counters["settled_delay_ms_p99"] = Percentile(settledMs, 0.99);
     state.counters["quotes_per_s"] = quotesPerSecond;
+    state.counters["quiet_repaint_ms_med"] = floor.oursMs;
+    state.counters["floor_repaint_ms_med"] = floor.floorMs;
+    state.counters["floor_ratio"] = floor.floorMs > 0 ? floor.oursMs / floor.floorMs : 0;
+    state.counters["floor_cpu_ratio"] = floor.floorCpuMs > 0 ? floor.oursCpuMs / floor.floorCpuMs : 0;
     state.counters["allocs_per_quote"] = static_cast<double>(allocs) / std::max<double>(1, published.load());
     std::printf("%d visible group(s) of %d, %d s, %d visible rows: full repaint %.2f/%.2f ms (median/max, goal < 16; "
                 "%.2f ms of processor time at the median), "
@@ -321,6 +399,13 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
                 Percentile(measures.repaintCpuMs, 0.5), cpu / wall * 100,
                 Percentile(latMs, 0.5), Percentile(latMs, 0.99), latMs.size(), quotesPerSecond,
                 static_cast<double>(allocs) / std::max<double>(1, published.load()));
+    std::printf("  after the first second: callback to row repaint %.2f/%.2f ms (median/p99, %zu rows; goal p99 < 16)\n",
+                Percentile(settledMs, 0.5), Percentile(settledMs, 0.99), settledMs.size());
+    std::printf("  without the feed: full repaint %.2f ms (%.2f ms processor), the toolkit's plain grid %.2f ms "
+                "(%.2f ms processor), ratio %.2f (processor %.2f; goal <= 1.5)\n",
+                floor.oursMs, floor.oursCpuMs, floor.floorMs, floor.floorCpuMs,
+                floor.floorMs > 0 ? floor.oursMs / floor.floorMs : 0,
+                floor.floorCpuMs > 0 ? floor.oursCpuMs / floor.floorCpuMs : 0);
 
     proxy.UnSubscribeBusinessData(BID_RtnDepthMarketData, 8100);
     frame->Destroy();

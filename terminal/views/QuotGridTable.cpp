@@ -5,7 +5,9 @@
 #include <set>
 
 #include <wx/dcclient.h>
+#include <wx/timer.h>
 
+#include "platform/win/Clock.h"
 #include "shared/SharedRecords.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
@@ -112,10 +114,10 @@ wxGridCellAttr* QuotGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrK
     key.hasBackground = look != nullptr;
     key.text = column ? column->TextColor : -1;
     key.hasText = column != nullptr;
-    if (column && IsQuotTrendColumn(column->id) && m_svc) {
-        const std::string id = GetRowInstrument(row);
+    if (column && IsQuotTrendColumn(column->id) && m_svc && m_store) {
+        const std::vector<std::string>* texts = m_store->GetRow(row);
         PlatformStru_DepthMarketData quote;
-        if (!id.empty() && m_svc->GetQuotInfo(id, quote) == 0) {
+        if (texts && !texts->empty() && !(*texts)[0].empty() && m_svc->GetQuotInfo((*texts)[0], quote) == 0) {
             key.text = IsQuotRising(quote) ? kQuotRisingColour : kQuotFallingColour;
             key.hasText = true;
         }
@@ -167,26 +169,63 @@ void QuotGridTable::UpdateRow(const PlatformStru_DepthMarketData& quote, bool re
     PlatformStru_InstrumentInfo info;       // zeroed
     QuotRowInputs in;
     in.instrument = &info;
+    int8_t trend = -1;  // no quote
     if (m_svc) {
         if (m_svc->GetOldQuotInfo(id, previous) == 0) in.previous = &previous;
         m_svc->GetInstrumentInfo(id, info);
         if (info.ExchangeID[0])
             in.exchangeName = m_svc->GetExchangeName(std::string(info.ExchangeID, strnlen(info.ExchangeID, sizeof info.ExchangeID)));
+        PlatformStru_DepthMarketData latest;
+        if (m_svc->GetQuotInfo(id, latest) == 0) trend = IsQuotRising(latest) ? 1 : 0;
     }
     std::vector<std::string>* texts = m_store->GetRow(row);
     if (!texts) return;
+    auto known = m_trend.find(id);
+    const int8_t trendBefore = known == m_trend.end() ? -1 : known->second;
+    if (trend < 0) {
+        if (known != m_trend.end()) m_trend.erase(known);
+    } else if (known != m_trend.end()) {
+        known->second = trend;
+    } else {
+        m_trend.emplace(id, trend);
+    }
     const std::vector<std::string> before = *texts;
     FillQuotRowTexts(*texts, quote, in);
     wxGrid* grid = GetView();
     if (!repaint || !grid || !IsGridRowVisible(row, *grid)) return;
-    if (!in.previous || IsQuotRising(*in.previous) != IsQuotRising(quote)) {
-        RefreshGridRow(*grid, row);
-        return;
-    }
-    for (int col = 0; col < grid->GetNumberCols(); ++col) {
+    uint64_t cells = 0;
+    const int cols = std::min(grid->GetNumberCols(), 64);
+    for (int col = 0; col < cols; ++col) {
         const int id = GetColumnId(col);
         if (id < 0 || static_cast<size_t>(id) >= texts->size()) continue;
-        if (static_cast<size_t>(id) >= before.size() || before[id] != (*texts)[id]) RefreshGridCell(*grid, row, col);
+        const bool textChanged = static_cast<size_t>(id) >= before.size() || before[id] != (*texts)[id];
+        const bool colourChanged = trend != trendBefore && IsQuotTrendColumn(id);
+        if (textChanged || colourChanged) cells |= uint64_t{1} << col;
+    }
+    if (!cells) return;
+    m_pending[row] |= cells;
+    if (!m_flush) {
+        m_flush = std::make_unique<wxTimer>();
+        m_flush->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushRefresh(); });
+    }
+    if (m_flush->IsRunning()) return;
+    // The first change after a quiet frame goes out at once; later ones wait for the frame's end.
+    const int64_t wait = m_lastFlushMs + kQuotFrameMs - qm::SteadyMs();
+    m_flush->StartOnce(static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(wait, kQuotFrameMs))));
+}
+
+void QuotGridTable::FlushRefresh() {
+    std::map<int, uint64_t> pending;
+    pending.swap(m_pending);
+    if (m_flush) m_flush->Stop();
+    m_lastFlushMs = qm::SteadyMs();
+    wxGrid* grid = GetView();
+    if (!grid) return;
+    const int cols = std::min(grid->GetNumberCols(), 64);
+    for (const auto& kv : pending) {
+        if (!IsGridRowVisible(kv.first, *grid)) continue;
+        for (int col = 0; col < cols; ++col)
+            if (kv.second >> col & 1) RefreshGridCell(*grid, kv.first, col);
     }
 }
 

@@ -1,8 +1,11 @@
 // The quote grid's table of one instrument group and its store of row texts. The table serves
 // cell texts, headers, colours and alignment from the store; UpdateRow rewrites a row's texts
-// from an arriving quote and repaints that row when it is on screen. GUI thread only.
+// from an arriving quote and queues the cells of a visible row whose text or colour changed;
+// the queued cells are repainted together, at most once a frame. GUI thread only.
 #pragma once
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,9 +14,11 @@
 
 class CfgMgr;
 class IPlatformSingleSvr;
+class wxTimer;
 struct PlatformStru_DepthMarketData;
 
 constexpr int kQuotListId = 8100;
+constexpr int kQuotFrameMs = 16;  // cell repaints go out at most once in this time
 
 // Row index -> texts by column id (text 0 = the instrument id), with an index from instrument
 // id to its first row beside it.
@@ -58,14 +63,21 @@ public:
     void SetRowStore(QuotRowMap* store) { m_store = store; }
     QuotRowMap* GetRowStore() const { return m_store; }
     void SetRowCount(int n) { m_rowCount = n; }
-    void SetService(IPlatformSingleSvr* svc) { m_svc = svc; }
+    void SetService(IPlatformSingleSvr* svc) {
+        m_svc = svc;
+        m_trend.clear();
+    }
 
     // The stored text (GBK) that GetValue shows; null where GetValue gives "".
     const std::string* GetCellText(int row, int col) const;
 
-    // Rewrites the quote's row; with repaint, a visible row draws again the cells whose text
-    // changed, all of it when the up/down colour may have turned.
+    // Rewrites the quote's row and notes its up/down colour from the service's current quote;
+    // with repaint, a visible row's cells whose text or colour changed are queued for the next
+    // frame's repaint.
     void UpdateRow(const PlatformStru_DepthMarketData& quote, bool repaint);
+    // Repaints the queued cells now.
+    void FlushRefresh();
+    bool HasPendingRefresh() const { return !m_pending.empty(); }
     int FindRow(const std::string& instrumentId) const;
     std::string GetRowInstrument(int row) const;
     // '0' bid columns (ids 2, 3), '1' ask columns (4, 5), 0 otherwise.
@@ -84,6 +96,13 @@ private:
                    hasText == o.hasText && right == o.right;
         }
     };
+    // The up/down colour of each instrument at its last update: 1 rising, 0 falling; absent
+    // without a quote. A change repaints the coloured columns of the row.
+    std::unordered_map<std::string, int8_t> m_trend;
+    // Cells waiting for the frame's repaint: row -> bit per grid column (columns 0 to 63).
+    std::map<int, uint64_t> m_pending;
+    std::unique_ptr<wxTimer> m_flush;
+    int64_t m_lastFlushMs = 0;
     std::vector<std::pair<AttrKey, wxGridCellAttr*>> m_attrs;  // one reference each held here
     CfgMgr* m_cfg;
     int m_listId = kQuotListId;

@@ -2,6 +2,9 @@
 // release, cell values before and after updates.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -9,6 +12,7 @@
 #include <wx/frame.h>
 
 #include "terminal/config/CfgMgr.h"
+#include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/MainGrid.h"
 #include "terminal/views/QuotCellTexts.h"
@@ -270,9 +274,9 @@ private:
 
 }  // namespace
 
-// A quote draws again the cells whose text it changed (GTK hands the grid one rectangle around
-// them), and the whole row when the last price crosses the pre-settlement price (the up/down
-// colour turns).
+// A quote draws again the cells whose text or colour it changed (GTK hands the grid one
+// rectangle around them), in the next frame: crossing the pre-settlement price turns the
+// up/down colour of the five coloured columns only.
 TEST_F(QuotGrid, AQuoteDrawsAgainOnlyWhatItChanged) {
     std::set<std::pair<int, int>> drawn;
     grid->SetDefaultRenderer(new DrawnCells(drawn));
@@ -296,14 +300,16 @@ TEST_F(QuotGrid, AQuoteDrawsAgainOnlyWhatItChanged) {
     } cases[] = {
         {3101, false, {}},  // nothing changed
         {3102, false, {QUOT_COL_LAST, QUOT_COL_BID1, QUOT_COL_ASK1, QUOT_COL_CHANGE, QUOT_COL_CHANGE_PERCENT}},
-        {3000, true, {}},  // now below the pre-settlement price
+        // Now below the pre-settlement price: the coloured columns, whose texts change too.
+        {3000, false, {QUOT_COL_LAST, QUOT_COL_BID1, QUOT_COL_ASK1, QUOT_COL_CHANGE, QUOT_COL_CHANGE_PERCENT}},
     };
     for (const Case& c : cases) {
         drawn.clear();
         put(Quote("rb2511", c.last, 3050));
         // The loop's turns draw what was refreshed (Settle would refresh everything).
         int turns = 0;
-        WaitFor([&] { return ++turns > 20; }, 2000);
+        WaitFor([&] { return ++turns > 20 && !table->HasPendingRefresh(); }, 2000);
+        EXPECT_FALSE(table->HasPendingRefresh());
         grid->GetGridWindow()->Update();
         std::set<int> changed;
         for (int col : shown)
@@ -318,4 +324,119 @@ TEST_F(QuotGrid, AQuoteDrawsAgainOnlyWhatItChanged) {
             EXPECT_TRUE(!changed.empty() && col >= *changed.begin() && col <= *changed.rbegin())
                 << "last " << c.last << ": column " << col << " drawn again";
     }
+}
+
+// Many quotes for one row within a frame are drawn once, with the cells any of them changed.
+TEST_F(QuotGrid, QuotesWithinAFrameAreDrawnOnce) {
+    std::set<std::pair<int, int>> drawn;
+    int paints = 0;
+    grid->SetDefaultRenderer(new DrawnCells(drawn));
+    grid->GetGridWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        ++paints;
+        e.Skip();
+    });
+    svc.PutQuote(Quote("rb2512", 3100, 3050));
+    table->UpdateRow(Quote("rb2512", 3100, 3050), true);
+    table->FlushRefresh();
+    grid->GetGridWindow()->Update();
+    drawn.clear();
+    paints = 0;
+    for (int i = 1; i <= 50; ++i) {
+        const PlatformStru_DepthMarketData q = Quote("rb2512", 3100 + i, 3050);
+        svc.PutQuote(q);
+        table->UpdateRow(q, true);
+    }
+    // Nothing is asked of the toolkit before the frame's flush.
+    grid->GetGridWindow()->Update();
+    EXPECT_EQ(paints, 0);
+    EXPECT_TRUE(table->HasPendingRefresh());
+    WaitFor([&] { return !table->HasPendingRefresh(); }, 2000);
+    grid->GetGridWindow()->Update();
+    EXPECT_EQ(paints, 1);
+    std::set<int> ids;
+    for (const auto& cell : drawn) {
+        EXPECT_EQ(cell.first, 2);
+        ids.insert(table->GetColumnId(cell.second));
+    }
+    EXPECT_TRUE(ids.count(QUOT_COL_LAST));
+    EXPECT_EQ(table->GetValue(2, 1), "3150");
+}
+
+namespace {
+
+// The texts and colours of every cell as the grid showed them before cells were repainted by
+// themselves: texts from the row's quotes, the up/down colour from the service's current quote.
+struct ShownCell {
+    wxString text;
+    wxColour textColour, background;
+};
+
+ShownCell Expected(FakeQuotService& svc, const std::vector<std::string>& texts, int row, int col) {
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    ListAppearance* look = cfg->GetListCfg(kQuotListId);
+    ListColumnCfg* column = cfg->GetListVisibleColumn(kQuotListId, col);
+    ShownCell c;
+    c.text = column && static_cast<size_t>(column->id) < texts.size() ? qm::GbkToWx(texts[column->id]) : wxString();
+    c.background = QuotColour(row % 2 == 0 ? look->EvenLineBgColor : look->BgColor);
+    c.textColour = QuotColour(column ? column->TextColor : 0);
+    PlatformStru_DepthMarketData quote;
+    if (column && IsQuotTrendColumn(column->id) && svc.GetQuotInfo(texts[0], quote) == 0)
+        c.textColour = QuotColour(IsQuotRising(quote) ? kQuotRisingColour : kQuotFallingColour);
+    return c;
+}
+
+}  // namespace
+
+// A script of 10 000 quotes over the group's rows, prices at random among ordinary ones, the
+// unset marker, NaN and the infinities: after each, every cell shows the text and colours the
+// grid showed before, and a price without a value shows "-".
+TEST_F(QuotGrid, TenThousandQuotesShowTheSameCells) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double lasts[] = {3050, 3049, 3051, 3100, 2990, 0, nan, inf, -inf, UNSET_DOUBLE};
+    const double settles[] = {3050, 3050, 3050, 0, nan, inf};
+    std::map<std::string, std::vector<std::string>> reference;  // instrument -> texts, computed apart
+    for (int r = 0; r < store.Size(); ++r) reference[store.GetRow(r)->at(0)] = *store.GetRow(r);
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int cellsChecked = 0, dashes = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const int row = static_cast<int>(next(static_cast<uint32_t>(store.Size())));
+        const std::string id = store.GetRow(row)->at(0);
+        PlatformStru_DepthMarketData q = Quote(id, lasts[next(10)], settles[next(6)], 100 + static_cast<int>(next(50)));
+        if (next(4) == 0) q.BidPrice1 = lasts[next(10)];
+        svc.PutQuote(q);
+        table->UpdateRow(q, next(2) == 0);
+        // The reference row: the same text rules, outside the table.
+        QuotRowInputs in;
+        PlatformStru_DepthMarketData previous;
+        PlatformStru_InstrumentInfo info;
+        in.instrument = &info;
+        if (svc.GetOldQuotInfo(id, previous) == 0) in.previous = &previous;
+        svc.GetInstrumentInfo(id, info);
+        in.exchangeName = svc.GetExchangeName(info.ExchangeID);
+        FillQuotRowTexts(reference[id], q, in);
+        const bool all = i % 97 == 0;
+        for (int r = all ? 0 : row; r <= (all ? store.Size() - 1 : row); ++r) {
+            const std::vector<std::string>& texts = reference[store.GetRow(r)->at(0)];
+            for (int col = 0; col < grid->GetNumberCols(); ++col) {
+                const ShownCell want = Expected(svc, texts, r, col);
+                wxGridCellAttr* attr = table->GetAttr(r, col, wxGridCellAttr::Any);
+                ASSERT_EQ(table->GetValue(r, col), want.text) << "quote " << i << " row " << r << " column " << col;
+                ASSERT_EQ(attr->GetTextColour(), want.textColour) << "quote " << i << " row " << r << " column " << col;
+                ASSERT_EQ(attr->GetBackgroundColour(), want.background) << "quote " << i << " row " << r;
+                attr->DecRef();
+                ++cellsChecked;
+            }
+        }
+        if (!std::isfinite(q.LastPrice) || q.LastPrice == UNSET_DOUBLE) {
+            ASSERT_EQ(table->GetValue(row, 1), "-") << "quote " << i;
+            ++dashes;
+        }
+    }
+    EXPECT_GT(cellsChecked, 100000);
+    EXPECT_GT(dashes, 2000);
+    table->FlushRefresh();
 }

@@ -1,5 +1,7 @@
 #include <functional>
+#include <cstdlib>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -196,6 +198,73 @@ TEST(CDataListCtrl, Cases)
         c.run(list);
         list->Destroy();
     }
+    frame->Destroy();
+    wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 2000);
+}
+
+} // namespace
+
+namespace {
+
+// Every cell's text, row by row.
+std::vector<std::vector<wxString>> Texts(OrderList* l)
+{
+    std::vector<std::vector<wxString>> out(l->GetItemCount());
+    for (long r = 0; r < l->GetItemCount(); ++r)
+        for (int c = 0; c < kColumnCount; ++c) out[r].push_back(l->GetItemText(r, c));
+    return out;
+}
+
+// Single-order updates on a shown list: each repaints within its own row, never lays the list out
+// again, and the list ends up showing what a list filled with the final orders shows.
+TEST(CDataListCtrl, OneUpdateRepaintsItsRowOnly)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "no display";
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "data list", wxPoint(0, 0), wxSize(700, 400));
+    OrderList* list = new OrderList(frame, wxID_ANY, wxDefaultPosition, wxSize(680, 380), &OrderCell);
+    OrderList* fresh = new OrderList(frame, wxID_ANY, wxPoint(0, 380), wxSize(680, 10), &OrderCell);
+    AddOrderColumns(list);
+    AddOrderColumns(fresh);
+    frame->Show();
+    std::vector<PlatformStru_OrderInfo> orders = MakeOrders(40);
+    list->SetData(orders);
+    wxtest::Settle(frame);
+    wxExtListMainWindow* main = list->GetMainWindow();
+    wxRect painted;
+    main->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        painted.Union(main->GetUpdateRegion().GetBox());
+        e.Skip();
+    });
+    const wxSize virtualSize = main->GetVirtualSize();
+    struct Step {
+        int row;
+        char status;
+        int volume;  // 0: unchanged
+        const char* priceText;
+    } steps[] = {{0, '1', 0, nullptr}, {3, '0', 77, nullptr}, {7, '5', 0, "1234.5"}, {3, '3', 78, "1.0"}, {12, 'a', 1, nullptr}};
+    int seq = 5000;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.row);
+        PlatformStru_OrderInfo& o = orders[s.row];
+        o.UpdateSeq = ++seq;
+        o.OrderStatus = s.status;
+        if (s.volume) o.VolumeTotalOriginal = s.volume;
+        if (s.priceText) o.LimitPrice = std::atof(s.priceText);
+        painted = wxRect();
+        list->UpdateOne(o);
+        EXPECT_FALSE(main->IsDirty());
+        main->Update();
+        EXPECT_EQ(main->GetVirtualSize(), virtualSize);
+        const wxRect line = main->GetLineRect(s.row);
+        int x = 0, y = 0;
+        main->CalcScrolledPosition(line.x, line.y, &x, &y);
+        ASSERT_FALSE(painted.IsEmpty());
+        EXPECT_GE(painted.y, y);
+        EXPECT_LE(painted.GetBottom(), y + line.height - 1);
+        EXPECT_EQ(list->GetItemText(s.row, kStatus - 1), wxString(1, s.status));
+    }
+    fresh->SetData(orders);
+    EXPECT_EQ(Texts(list), Texts(fresh));
     frame->Destroy();
     wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 2000);
 }
