@@ -130,6 +130,10 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     EXPECT_NE(std::string::npos, quick.substr(0, quick.find('\n')).find("direction 1 offset 1")) << quick;
     EXPECT_NE(std::string::npos, quick.substr(0, quick.find('\n')).find("volume 5")) << quick;
 
+    // The sell trades at the bid; its trade notice pops up over the panel, later on a busy machine.
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [] { return xdrive::MappedTitles().find("\xE6\x88\x90\xE4\xBA\xA4\xE5\x9B\x9E\xE6\x8A\xA5") != std::string::npos; },  // 成交回报
+        20s));
     CloseInfoPopups();
     const int rowsBefore = DarkRows(xdrive::GrabScreen(list));
     // "cu" typed into the contract field: Left takes the first cu contract; with "cu2508"
