@@ -157,6 +157,8 @@ TEST(GroupButtonsRoad, CentredFirstStartEveryGroupAtEveryWidthAndAfterARestart) 
         << xdrive::FindWindowRect(kMainTitle).width;
     main = xdrive::FindWindowRect(kMainTitle);
     xdrive::MoveTo(wxPoint(screen.x - 1, screen.y - 1));
+    // The group buttons come with the instrument groups, after the window (later on a busy machine).
+    xdrive::WaitUntil([&] { return !FindButtons(main).buttons.empty(); }, 30s);
     xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 90), 500ms, 10s);
     const size_t restarted = CheckRow(main, "GroupButtonsRoad_RestartWide");
     EXPECT_EQ(atWide, restarted);

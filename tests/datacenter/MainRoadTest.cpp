@@ -399,7 +399,8 @@ TEST_F(MainRoad, OrderBeforeItsRatesLeavesAvailableWithoutValueUntilTheyCome) {
         return proxy->GetAvailable(available) == 0 && !IsInvalidDouble(available) &&
                Cents(available) == Cents(funds.available);
     };
-    EXPECT_TRUE(agrees()) << available << " against the front's " << funds.available;
+    // The quotes that value the positions may still be on their way.
+    EXPECT_TRUE(PumpUntil(agrees)) << available << " against the front's " << funds.available;
 
     // A buy below the market waits and freezes margin and commission at the front.
     PlatformStru_InputOrder order = BuyOpenOne(id, 77000);
