@@ -201,21 +201,27 @@ void WriteParkedOrders(const ProgramRun& run, const std::string& day)
     EXPECT_EQ(1, engine.SaveDataFile());
 }
 
-// The stored parked records of the saved file.
-std::vector<LocalParkedOrder> ReadParked(const std::string& file)
+// The stored records of one table of the saved file.
+template <class Record>
+std::vector<Record> ReadRecords(const std::string& file, LocalOrderDataFileArray LocalOrderDataFileHeader::*table)
 {
-    std::vector<LocalParkedOrder> out;
+    std::vector<Record> out;
     LocalOrderDataFileHeader h;
     if (file.size() < sizeof h) return out;
     std::memcpy(&h, file.data(), sizeof h);
-    for (int i = 0; i < h.Parked.nCount; ++i) {
-        const size_t at = static_cast<size_t>(h.Parked.nOffset) + i * sizeof(LocalParkedOrder);
-        if (at + sizeof(LocalParkedOrder) > file.size()) break;
-        LocalParkedOrder o;
+    for (int i = 0; i < (h.*table).nCount; ++i) {
+        const size_t at = static_cast<size_t>((h.*table).nOffset) + i * sizeof(Record);
+        if (at + sizeof(Record) > file.size()) break;
+        Record o;
         std::memcpy(static_cast<void*>(&o), file.data() + at, sizeof o);
         out.push_back(o);
     }
     return out;
+}
+
+std::vector<LocalParkedOrder> ReadParked(const std::string& file)
+{
+    return ReadRecords<LocalParkedOrder>(file, &LocalOrderDataFileHeader::Parked);
 }
 
 // Closes the trade-information pop-ups that stand over the window.
@@ -347,21 +353,9 @@ void TypeInto(const wxPoint& at, const std::string& text)
     xdrive::Type(text);
 }
 
-// The stored condition records of the saved file.
 std::vector<LocalConditionOrder> ReadConditions(const std::string& file)
 {
-    std::vector<LocalConditionOrder> out;
-    LocalOrderDataFileHeader h;
-    if (file.size() < sizeof h) return out;
-    std::memcpy(&h, file.data(), sizeof h);
-    for (int i = 0; i < h.Condition.nCount; ++i) {
-        const size_t at = static_cast<size_t>(h.Condition.nOffset) + i * sizeof(LocalConditionOrder);
-        if (at + sizeof(LocalConditionOrder) > file.size()) break;
-        LocalConditionOrder o;
-        std::memcpy(static_cast<void*>(&o), file.data() + at, sizeof o);
-        out.push_back(o);
-    }
-    return out;
+    return ReadRecords<LocalConditionOrder>(file, &LocalOrderDataFileHeader::Condition);
 }
 
 const std::string kOverBandTitle =
