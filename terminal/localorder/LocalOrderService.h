@@ -94,7 +94,8 @@ public:
     void DoConditionOrder(const PlatformStru_DepthMarketData& quote);
     void LogConditionTouched(const LocalConditionOrder& order, const PlatformStru_DepthMarketData& quote,
                              double price);
-    void MakeInputOrder(const LocalConditionOrder& order, PlatformStru_InputOrder& input);
+    // The order a condition record sends (no engine state is read).
+    static void MakeInputOrder(const LocalConditionOrder& order, PlatformStru_InputOrder& input);
     int MakeServCondInputOrder(const LocalConditionOrder& order, PlatformStru_InputOrder& input);
     // The replacement of a resized server leg: the source, trigger and order price of a condition
     // order from the detail's closing source and parameters (the quote's limits when asked). 1.

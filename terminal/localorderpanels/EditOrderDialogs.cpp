@@ -7,16 +7,17 @@
 #include <cstring>
 
 #include <wx/button.h>
-#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
 
 #include "shared/SharedRecords.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PriceHelpers.h"
+#include "terminal/localorder/LocalOrderService.h"
 #include "terminal/localorderpanels/LocalOrderPage.h"
+#include "terminal/orderentry/OrderAuxPanels.h"
+#include "terminal/orderentry/OrderInputPanel.h"
+#include "terminal/trading/OrderHelpers.h"
 #include "terminal/shell/DialogSupport.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/trading/ServiceProxy.h"
@@ -24,21 +25,6 @@
 #include "terminal/views/ViewSupport.h"
 
 using lofields::Field;
-
-namespace {
-
-wxString PriceText(double price, double tick) { return FormatPriceByTick(price, tick); }
-
-// The text as a decimal number from its start; 0 when it starts with none.
-double LeadingNumber(const wxString& text)
-{
-    const std::string s = text.ToStdString();
-    return std::strtod(s.c_str(), nullptr);
-}
-
-const char* const kHedgeKeys[] = {"OLS_SPECULATION", "OLS_ARBITRAGE", "OLS_HEDGE"};
-
-} // namespace
 
 // ---------------------------------------------------------------- shared frame
 
@@ -128,86 +114,54 @@ CEditOrderConditionDailog::CEditOrderConditionDailog(wxWindow* parent, const wxS
     : CEditOrderDialogFrame(parent, title, size, name, "CEditOrderConditionDailog", __LINE__)
 {
     std::memset(static_cast<void*>(&m_Order), 0, sizeof m_Order);
-    // The order: contract, direction, open/close, price, volume, account, hedge.
-    auto* input = new wxPanel(this, wxID_ANY, wxPoint(5, 5), wxSize(174, 154));
-    const int labelW = 44, fieldX = 48, fieldW = 124, rowH = 22;
-    auto label = [&](int id, const char* key, int row) {
-        new wxStaticText(input, id, PageText(key), wxPoint(2, row * rowH + 3), wxSize(labelW, 18));
-    };
-    label(31010, "OLS_CONTRACT", 0);
-    m_contract = new wxTextCtrl(input, ID_CONTRACT, wxString(), wxPoint(fieldX, 0), wxSize(fieldW, 21));
-    label(31011, "OLS_DIRECTION", 1);
-    m_direction = new wxChoice(input, ID_DIRECTION, wxPoint(fieldX, rowH), wxSize(fieldW, 21));
-    m_direction->Append(PageText("OLS_BUY"));
-    m_direction->Append(PageText("OLS_SELL"));
-    label(31012, "OLS_OFFSET", 2);
-    m_offset = new wxChoice(input, ID_OFFSET, wxPoint(fieldX, 2 * rowH), wxSize(fieldW, 21));
-    m_offset->Append(PageText("OLS_OPEN"));
-    m_offset->Append(PageText("OLS_CLOSE_TODAY"));
-    m_offset->Append(PageText("OLS_CLOSE"));
-    label(31013, "OLS_PRICE", 3);
-    m_price = new wxTextCtrl(input, ID_PRICE, wxString(), wxPoint(fieldX, 3 * rowH), wxSize(fieldW, 21));
-    new wxStaticText(input, 31019, PageText("OLS_VOLUME"), wxPoint(2, 4 * rowH + 3), wxSize(labelW, 18));
-    m_volume = new wxTextCtrl(input, ID_VOLUME, wxString(), wxPoint(fieldX, 4 * rowH), wxSize(fieldW, 21));
-    new wxStaticText(input, 31018, PageText("OLS_ACCOUNT"), wxPoint(2, 5 * rowH + 3), wxSize(labelW, 18));
-    m_account = new wxComboBox(input, ID_ACCOUNT, wxString(), wxPoint(fieldX, 5 * rowH), wxSize(fieldW, 21));
-    m_hedge = new wxStaticText(input, ID_HEDGE, wxString(), wxPoint(fieldX, 6 * rowH + 3), wxSize(fieldW, 18));
-    m_hedge->SetForegroundColour(*wxBLUE);
-    m_hedge->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { StepHedge(); });
-    for (int id : {ID_CONTRACT, ID_DIRECTION, ID_OFFSET, ID_PRICE, ID_VOLUME, ID_ACCOUNT}) TakeNaturalHeight(FindWindow(id));
-
-    // The trigger: price source, comparison, trigger price.
-    auto* cond = new wxPanel(this, wxID_ANY, wxPoint(5, 159), wxSize(174, 54));
-    const char* const sources[] = {"OIP_LASTPRICE", "OLS_BIDPRICE", "OLS_ASKPRICE"};
-    // The radios keep their 58 pixels unless their labels need more; the dialog then widens.
-    int radioX = 0;
-    for (int i = 0; i < 3; ++i) {
-        m_source[i] = new wxRadioButton(cond, ID_LAST + i, PageText(sources[i]), wxPoint(radioX, 0), wxSize(58, 20),
-                                        i == 0 ? wxRB_GROUP : 0);
-        const int width = std::max(58, m_source[i]->GetBestSize().x);
-        m_source[i]->SetSize(width, 20);
-        radioX += width;
-    }
-    const int extra = std::max(0, radioX - 174);
-    cond->SetSize(174 + extra, 54);
-    m_compare = new wxChoice(cond, ID_COMPARE, wxPoint(0, 24), wxSize(60, 21));
-    for (const char* key : {"OLS_OP_SMEQU", "OLS_OP_LARGEEQU", "OLS_OP_SM", "OLS_OP_LARGE"}) m_compare->Append(PageText(key));
-    m_trigger = new wxTextCtrl(cond, ID_TRIGGER, wxString(), wxPoint(64, 24), wxSize(108, 21));
-    TakeNaturalHeight(m_compare);
-    TakeNaturalHeight(m_trigger);
-
+    m_input = new COrderInputPanel(this, "panel");
+    m_input->SetSize(5, 5, 174, 154);
+    m_input->LayoutItems();
+    m_input->ReloadText();
+    m_condition = new COrderConditionPanel(this, "panel");
+    m_condition->SetSize(5, 159, 174, 54);
+    m_condition->ReloadText();
+    // A condition order edited here stays local: the run-in-server box is not offered.
+    if (wxWindow* server = m_condition->FindWindow(ID_COND_RUN_IN_SERVER)) server->Hide();
     new wxButton(this, ID_OK, PageText("OK"), wxPoint(29, 216), wxSize(60, 26));
     new wxButton(this, ID_CANCEL, PageText("CANCEL"), wxPoint(93, 216), wxSize(60, 26));
     Bind(wxEVT_BUTTON, &CEditOrderConditionDailog::OnOK, this, ID_OK);
-    SetSize(190 + extra, 284);
+    SetSize(190, 284);
     AdjustHeightForCaption(this);
-    m_FocusOrder = {ID_DIRECTION, ID_OFFSET, ID_PRICE, ID_VOLUME, ID_ACCOUNT, ID_COMPARE, ID_TRIGGER, ID_OK, ID_CANCEL};
+    for (int id : {ID_DIRECTION, ID_OFFSET, ID_PRICE, ID_VOLUME, ID_ACCOUNT})
+        if (m_input->IsItemShown(id)) m_FocusOrder.push_back(id);
+    for (int id : {static_cast<int>(ID_COMPARE), static_cast<int>(ID_TRIGGER), static_cast<int>(ID_OK), static_cast<int>(ID_CANCEL)})
+        m_FocusOrder.push_back(id);
 }
 
 bool CEditOrderConditionDailog::Show(bool show)
 {
     if (show) {
         // Edit mode: the contract stays as it is.
-        m_contract->Enable(false);
+        m_input->EnableItemsByMode(1);
         PlatformStru_DepthMarketData quote;
         std::memset(static_cast<void*>(&quote), 0, sizeof quote);
         if (IPlatformSingleSvr* svc = views::CurrentSvr())
             if (svc->GetQuotInfo(Field(m_Order.InstrumentID), quote) != 0) std::memset(static_cast<void*>(&quote), 0, sizeof quote);
-        m_UpperLimit = quote.UpperLimitPrice;
-        m_LowerLimit = quote.LowerLimitPrice;
-        const LocalOrderSource& src = m_Order.orderSrc;
-        m_account->SetValue(qm::GbkToWx(Field(m_Order.ref.Account)));
-        m_contract->ChangeValue(qm::GbkToWx(Field(m_Order.InstrumentID)));
-        m_contract->SetInsertionPointEnd();
-        m_direction->SetSelection(src.bIsBuy ? 0 : 1);
-        m_offset->SetSelection(src.nOffsetKind == 0 ? 0 : src.nOffsetKind == 1 ? 1 : 2);
-        m_price->ChangeValue(src.bIsMarket ? PageText("OLS_MARKET") : PriceText(src.fPrice, m_PriceTick));
-        m_volume->ChangeValue(wxString::Format("%d", src.nVolume));
-        m_HedgeIndex = src.nHedgeStatus >= 0 && src.nHedgeStatus <= 2 ? src.nHedgeStatus : 0;
-        ShowHedge();
-        if (m_Order.nPriceType >= 1 && m_Order.nPriceType <= 3) m_source[m_Order.nPriceType - 1]->SetValue(true);
-        m_compare->SetSelection(m_Order.nConditionType - 1);
-        m_trigger->ChangeValue(PriceText(m_Order.fConditionPrice, m_PriceTick));
+        for (CBaseInputPanel* panel : {static_cast<CBaseInputPanel*>(m_input), static_cast<CBaseInputPanel*>(m_condition)}) {
+            panel->m_upperLimit = quote.UpperLimitPrice;
+            panel->m_lowerLimit = quote.LowerLimitPrice;
+        }
+        m_input->m_priceTick = m_PriceTick;
+        m_condition->m_priceTick = m_PriceTick;
+        PlatformStru_InputOrder order;
+        std::memset(static_cast<void*>(&order), 0, sizeof order);
+        CLocalOrderService::MakeInputOrder(m_Order, order);
+        // The record's contract when its order carries none; the account it was placed for.
+        if (!order.InstrumentID[0]) lofields::Put(order.InstrumentID, Field(m_Order.InstrumentID));
+        std::snprintf(InputOrderAccount(order), kInputOrderAccountSize, "%s", Field(m_Order.ref.Account).c_str());
+        m_input->SetFromLocalOrder(order);
+        if (m_Order.nPriceType >= 1 && m_Order.nPriceType <= 3)
+            if (auto* radio = static_cast<wxRadioButton*>(m_condition->FindWindow(ID_LAST + m_Order.nPriceType - 1)))
+                radio->SetValue(true);
+        if (auto* compare = static_cast<wxComboBox*>(m_condition->FindWindow(ID_COMPARE)))
+            if (m_Order.nConditionType >= 1 && m_Order.nConditionType <= 4) compare->SetSelection(m_Order.nConditionType - 1);
+        m_condition->SetTriggerPrice(m_Order.fConditionPrice);
         CfgMgr* cfg = CfgMgr::GetInstance();
         const std::string format = cfg ? cfg->GetTextWithFormatCheck("EOCD_ECLCO", "%d") : std::string("%d");
         char title[256];
@@ -217,68 +171,28 @@ bool CEditOrderConditionDailog::Show(bool show)
     return wxDialog::Show(show);
 }
 
-void CEditOrderConditionDailog::ShowHedge() { m_hedge->SetLabel(PageText(kHedgeKeys[m_HedgeIndex])); }
-
-void CEditOrderConditionDailog::StepHedge()
-{
-    m_HedgeIndex = (m_HedgeIndex + 1) % 3;
-    ShowHedge();
-}
-
-double CEditOrderConditionDailog::GetPrice() const
-{
-    double value = 0;
-    return m_price->GetValue().ToCDouble(&value) ? value : LeadingNumber(m_price->GetValue());
-}
-
-int CEditOrderConditionDailog::GetVolume() const { return std::atoi(m_volume->GetValue().ToStdString().c_str()); }
-
-void CEditOrderConditionDailog::StepPriceField(wxTextCtrl* field, int direction, bool allowMarket)
-{
-    if (allowMarket && field->GetValue().CmpNoCase(PageText("OLS_MARKET")) == 0) return;
-    double value = LeadingNumber(field->GetValue()) + direction * m_PriceTick;
-    value = LimitPriceToBand(value, m_UpperLimit, m_LowerLimit);
-    field->ChangeValue(PriceText(value, m_PriceTick));
-    field->SetInsertionPointEnd();
-}
-
 bool CEditOrderConditionDailog::FieldKey(int focusedId, int keyCode)
 {
-    if (keyCode != WXK_LEFT && keyCode != WXK_RIGHT) return false;
-    const int direction = keyCode == WXK_RIGHT ? 1 : -1;
-    if (focusedId == ID_PRICE) StepPriceField(m_price, direction, true);
-    else if (focusedId == ID_TRIGGER) StepPriceField(m_trigger, direction, false);
-    else return false;
-    return true;
-}
-
-wxString CEditOrderConditionDailog::InputLogText() const
-{
-    return wxString::Format(wxString::FromUTF8("标准下单数据：合约=[%s], 买卖=[%s], 开平=[%s], 价格=[%s], 数量=[%s], 账号=[%s], 投保=[%s]\n"),
-                            m_contract->GetValue(), m_direction->GetStringSelection(), m_offset->GetStringSelection(),
-                            m_price->GetValue(), m_volume->GetValue(), m_account->GetValue(), m_hedge->GetLabel());
-}
-
-wxString CEditOrderConditionDailog::ConditionLogText() const
-{
-    wxString source;
-    for (wxRadioButton* r : m_source)
-        if (r->GetValue()) source = r->GetLabel();
-    return wxString::Format(wxString::FromUTF8("价格类型=[%s], 条件类型=[%s], 触发价格=[%s], 是否在服务器上运行=[否]"), source,
-                            m_compare->GetStringSelection(), m_trigger->GetValue());
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = keyCode;
+    key.SetId(focusedId);
+    m_input->ProcessKeyDown(key);
+    if (!key.GetSkipped()) return true;
+    wxKeyEvent second(wxEVT_KEY_DOWN);
+    second.m_keyCode = keyCode;
+    second.SetId(focusedId);
+    m_condition->ProcessKeyDown(second);
+    return !second.GetSkipped();
 }
 
 void CEditOrderConditionDailog::OnOK(wxCommandEvent&)
 {
-    m_Order.nPriceType = -1;
-    for (int i = 0; i < 3; ++i)
-        if (m_source[i]->GetValue()) m_Order.nPriceType = i + 1;
-    m_Order.nConditionType = m_compare->GetSelection() + 1;
-    double trigger = 0;
-    if (!m_trigger->GetValue().ToCDouble(&trigger)) trigger = LeadingNumber(m_trigger->GetValue());
-    m_Order.fConditionPrice = trigger;
-    const bool market = m_price->GetValue().CmpNoCase(PageText("OLS_MARKET")) == 0;
-    double price = market ? 0 : GetPrice();
+    m_Order.nPriceType = m_condition->GetPriceSource();
+    const auto* compare = static_cast<wxComboBox*>(m_condition->FindWindow(ID_COMPARE));
+    m_Order.nConditionType = (compare ? compare->GetSelection() : wxNOT_FOUND) + 1;
+    m_Order.fConditionPrice = m_condition->GetTriggerPrice();
+    const bool market = IsMarketPriceText(m_input->GetPriceText());
+    double price = market ? 0 : m_input->GetPrice();
     if (!OnTick(m_PriceTick, price)) {
         RefuseBy("CHECKSUM_PRICE_NORMAL");
         return;
@@ -287,19 +201,20 @@ void CEditOrderConditionDailog::OnOK(wxCommandEvent&)
         RefuseBy("CHECKSUM_PRICE_CONDITION");
         return;
     }
-    const int volume = GetVolume();
+    const int volume = m_input->GetVolume();
     if (volume <= 0) {
         RefuseBy("OIP_QTYBIGZERO");
         return;
     }
     LocalOrderSource& src = m_Order.orderSrc;
-    src.nOffsetKind = m_offset->GetSelection();
-    src.bIsBuy = m_direction->GetSelection() == 0;
+    src.nOffsetKind = m_input->GetOpenClose();
+    src.bIsBuy = m_input->IsBuy();
     src.bIsMarket = market ? 1 : 0;
     src.fPrice = price;
     src.nVolume = volume;
-    src.nHedgeStatus = m_HedgeIndex;
-    views::LogUserOperation(qm::WxToGbk(wxString::FromUTF8("用户编辑条件单，对话框中单击[确认]确认\n") + InputLogText() + ConditionLogText()));
+    src.nHedgeStatus = m_input->m_hedge;
+    views::LogUserOperation(qm::WxToGbk(wxString::FromUTF8("用户编辑条件单，对话框中单击[确认]确认\n")) +
+                            m_input->GetUserInputText() + m_condition->GetUserInputText());
     Finish(wxID_OK);
 }
 

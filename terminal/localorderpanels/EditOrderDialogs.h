@@ -9,11 +9,9 @@
 
 #include "terminal/localorder/LocalOrderRecords.h"
 
-class wxChoice;
-class wxComboBox;
+class COrderConditionPanel;
+class COrderInputPanel;
 class wxRadioButton;
-class wxStaticText;
-class wxTextCtrl;
 
 class CEditOrderDialogFrame : public wxDialog {
 public:
@@ -45,6 +43,7 @@ protected:
 
 class CEditOrderConditionDailog : public CEditOrderDialogFrame {
 public:
+    // The embedded panels' control ids.
     enum {
         ID_CONTRACT = 31001, ID_ACCOUNT = 31003, ID_PRICE = 31004, ID_VOLUME = 31005, ID_DIRECTION = 31006,
         ID_OFFSET = 31007, ID_HEDGE = 31016,
@@ -54,35 +53,18 @@ public:
     CEditOrderConditionDailog(wxWindow* parent, const wxString& title, const wxSize& size, const wxString& name);
     bool Show(bool show = true) override;
 
-    // The price field as a number, 0 for the market word or no number.
-    double GetPrice() const;
-    int GetVolume() const;
     // The OK checks in order; on success the record holds the edited values.
     void OnOK(wxCommandEvent& event);
-    // The hedge label's click: speculation, arbitrage, hedge in turn.
-    void StepHedge();
+    COrderInputPanel* InputPanel() const { return m_input; }
+    COrderConditionPanel* ConditionPanel() const { return m_condition; }
 
     LocalConditionOrder m_Order;
-    double m_UpperLimit = 0, m_LowerLimit = 0;
-    int m_HedgeIndex = 0;
 
 private:
     bool FieldKey(int focusedId, int keyCode) override;
-    void StepPriceField(wxTextCtrl* field, int direction, bool allowMarket);
-    void ShowHedge();
-    wxString InputLogText() const;
-    wxString ConditionLogText() const;
 
-    wxTextCtrl* m_contract = nullptr;
-    wxComboBox* m_account = nullptr;
-    wxTextCtrl* m_price = nullptr;
-    wxTextCtrl* m_volume = nullptr;
-    wxChoice* m_direction = nullptr;
-    wxChoice* m_offset = nullptr;
-    wxStaticText* m_hedge = nullptr;
-    wxRadioButton* m_source[3] = {nullptr, nullptr, nullptr};
-    wxChoice* m_compare = nullptr;
-    wxTextCtrl* m_trigger = nullptr;
+    COrderInputPanel* m_input = nullptr;
+    COrderConditionPanel* m_condition = nullptr;
 };
 
 // Shows an edit dialog modally on a copy of the record; on OK the record takes the dialog's.

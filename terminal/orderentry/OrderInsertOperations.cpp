@@ -16,6 +16,7 @@
 #include "terminal/orderentry/OrderConfirmDlg.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/orderentry/OrderInputPanel.h"
+#include "terminal/orderentry/NorvOrderInputPanel.h"
 #include "terminal/shell/AuxDialogs.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
@@ -151,9 +152,12 @@ int COrderInsertOperations::InsertOrder(OrderInputRecord& record, int& sent, COr
         FillView(view, record, mode);
         static const int kFocus[10] = {0, 0, 0, 0, ID_OIP_CONTRACT, ID_OIP_DIRECTION, ID_OIP_OPENCLOSE,
                                        ID_OIP_VOLUME, ID_OIP_PRICE, 31100};
+        static const int kNorvFocus[10] = {0, 0, 0, 0, ID_NOIP_CONTRACT, ID_NOIP_DIRECTION, ID_NOIP_OPENCLOSE,
+                                           ID_NOIP_VOLUME, ID_NOIP_PRICE, 31108};
         if (mode >= 4) {
             view->SetFocus();
-            if (wxWindow* w = view->FindWindow(kFocus[mode])) w->SetFocus();
+            const int target = IsPlatformTypeOne() ? kFocus[mode] : kNorvFocus[mode];
+            if (wxWindow* w = view->FindWindow(target)) w->SetFocus();
         }
         return 1;
     }
@@ -364,13 +368,31 @@ void COrderInsertOperations::MakeInputOrderFromView(COrderInsertView* view, Plat
     p.Swap = view->IsSwap() ? 1 : 0;
     p.MinVolume = 1;
     const wxString priceText = view->GetPriceText();
-    if (IsMarketPriceText(priceText)) {
+    int kind = 1;
+    // The order-type panel says the type; the standard panel's market word makes a market order.
+    switch (view->GetOrderType()) {
+    case 0: p.LimitPrice = LeadingNumber(priceText); break;
+    case 1: p.Market = 1; break;
+    case 2:
+        kind = 4;
         p.Market = 1;
-        if (SimulatedMarketPrice(contract, p.Buy != 0, p.LimitPrice)) p.Market = 0;
-    } else {
-        p.LimitPrice = LeadingNumber(priceText);
+        p.TriggerPrice = LeadingNumber(priceText);
+        break;
+    case 3:
+        kind = 4;
+        p.LimitPrice = LeadingNumber(view->GetLimitPriceText());
+        p.TriggerPrice = LeadingNumber(priceText);
+        break;
+    default:
+        if (IsMarketPriceText(priceText)) {
+            p.Market = 1;
+            if (SimulatedMarketPrice(contract, p.Buy != 0, p.LimitPrice)) p.Market = 0;
+        } else {
+            p.LimitPrice = LeadingNumber(priceText);
+        }
+        break;
     }
-    BuildInputOrderField(p, out, 1);
+    BuildInputOrderField(p, out, kind);
 }
 
 void COrderInsertOperations::ExecuteKeyOrder(const std::string& contract, COrderInsertView* view,
@@ -389,6 +411,7 @@ void COrderInsertOperations::ExecuteKeyOrder(const std::string& contract, COrder
     WriteContract(view, contract);
     int multiplier = 1, base = 1;
     const int defaultVolume = GetDefaultOrderVolume(multiplier, contract, view, base);
+    view->SetOrderType(0);
     PlatformStru_DepthMarketData quote;
     ReadQuote(contract, quote);
     const bool buy = key.BuySell == 0;
@@ -451,6 +474,7 @@ void COrderInsertOperations::ReversePosition(COrderInsertView* view, const std::
     if (GetOrderMode() == 3) view->ResetStopPLCheck();
     WriteContract(view, contract);
     view->SetAccount(account);
+    view->SetOrderType(1);
     const bool buy = posiDirection == '3';
     view->SetDirection(buy);
     view->SetVolume(volume);

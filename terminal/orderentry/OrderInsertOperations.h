@@ -80,10 +80,11 @@ public:
 protected:
     // Writes the contract into the view with the react flag cleared and the filling flag set.
     void WriteContract(COrderInsertView* view, const std::string& contract);
+    // A risk question (Yes and No, No the default); true on Yes.
+    bool AskRisk(const char* textKey);
 
 private:
     void FillView(COrderInsertView* view, const OrderInputRecord& record, int mode);
-    bool AskRisk(const char* textKey);
 };
 
 struct VarietyInfoItem;

@@ -23,6 +23,7 @@
 #include "terminal/orderentry/ForQuoteNotices.h"
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
+#include "terminal/orderentry/NorvOrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
 #include "terminal/orderentry/OrderRealMsgPanel.h"
 #include "terminal/orderentry/OrderViewLayouts.h"
@@ -106,7 +107,7 @@ wxBEGIN_EVENT_TABLE(OrderInsertPanel, COrderInsertOperations)
     EVT_BUTTON(ID_CMD_PROFIT, OrderInsertPanel::OnLaterButton)
     EVT_BUTTON(ID_CMD_PARKED, OrderInsertPanel::OnLaterButton)
     EVT_BUTTON(ID_CMD_STOP, OrderInsertPanel::OnLaterButton)
-    EVT_BUTTON(ID_CMD_NORV, OrderInsertPanel::OnLaterButton)
+    EVT_BUTTON(ID_CMD_NORV, OrderInsertPanel::OnNorvOrder)
     EVT_BUTTON(ID_CMD_FAKFOK, OrderInsertPanel::OnFakFokOrder)
     EVT_CHECKBOX(ID_CHECK_FIVE_PRICE, OrderInsertPanel::OnFivePriceListCheck)
     EVT_CHECKBOX(ID_CHECK_TOP_MOST, OrderInsertPanel::OnTopMostCheck)
@@ -298,16 +299,21 @@ void OrderInsertPanel::OnDynamicStopLossCheck(wxCommandEvent& event)
 void OrderInsertPanel::LoadAccountsAndContracts()
 {
     IPlatformSingleSvr* svr = OrderEntrySvr();
-    if (svr && InputPanel()) {
+    if (svr) {
         std::vector<std::string> accounts;
-        if (svr->GetAccountList(accounts) > 0 && !accounts.empty()) InputPanel()->SetAccountList(accounts);
-        else {
+        if (svr->GetAccountList(accounts) <= 0 || accounts.empty()) {
+            accounts.clear();
             std::string user, broker;
             svr->GetBrokerIDUserID(user, broker, 0);
-            if (!user.empty()) InputPanel()->SetAccountList({user});
+            if (!user.empty()) accounts.push_back(user);
+        }
+        if (!accounts.empty()) {
+            if (InputPanel()) InputPanel()->SetAccountList(accounts);
+            if (NorvPanel()) NorvPanel()->SetAccountList(accounts);
         }
     }
     if (InputPanel()) InputPanel()->FillContractList();
+    if (NorvPanel()) NorvPanel()->FillContractList();
 }
 
 void OrderInsertPanel::ReloadText()
@@ -319,6 +325,7 @@ void OrderInsertPanel::ReloadText()
     for (const auto& c : kChecks)
         if (wxWindow* w = FindWindow(c.first)) w->SetLabel(WxTxt(c.second));
     if (InputPanel()) InputPanel()->ReloadText();
+    if (NorvPanel()) NorvPanel()->ReloadText();
     if (BatchPanel()) BatchPanel()->ReloadText();
     if (ConditionPanel()) ConditionPanel()->ReloadText();
     if (StopPanel()) StopPanel()->ReloadText();
@@ -444,7 +451,8 @@ void OrderInsertPanel::RefreshLimits()
     if (IsInvalidDouble(quote.UpperLimitPrice) || IsInvalidDouble(quote.LowerLimitPrice)) return;
     m_upperLimit = quote.UpperLimitPrice;
     m_lowerLimit = quote.LowerLimitPrice;
-    for (CBaseInputPanel* p : {(CBaseInputPanel*)InputPanel(), (CBaseInputPanel*)ConditionPanel(), (CBaseInputPanel*)StopPanel(), (CBaseInputPanel*)PositionPanel()})
+    for (CBaseInputPanel* p : {(CBaseInputPanel*)InputPanel(), (CBaseInputPanel*)NorvPanel(), (CBaseInputPanel*)ConditionPanel(),
+                               (CBaseInputPanel*)StopPanel(), (CBaseInputPanel*)PositionPanel()})
         if (p) {
             p->m_upperLimit = m_upperLimit;
             p->m_lowerLimit = m_lowerLimit;
@@ -489,6 +497,7 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
     }
     m_priceTick = IsInvalidDouble(info.PriceTick) ? 0 : info.PriceTick;
     if (InputPanel()) InputPanel()->m_priceTick = m_priceTick;
+    if (NorvPanel()) NorvPanel()->m_priceTick = m_priceTick;
     if (ConditionPanel()) ConditionPanel()->m_priceTick = m_priceTick;
     if (StopPanel()) StopPanel()->m_priceTick = m_priceTick;
     if (PositionPanel()) PositionPanel()->m_priceTick = m_priceTick;
@@ -659,13 +668,16 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
 {
     wxKeyEvent* key = CarriedCopy<wxKeyEvent>(event);
     wxWindow* focus = wxWindow::FindFocus();
-    if (!key || !InputPanel() || !focus || (focus != this && !IsDescendant(focus))) {
+    wxWindow* input = ActiveInputWindow();
+    if (!key || !input || !focus || (focus != this && !IsDescendant(focus))) {
         event.Skip();
         return;
     }
+    const bool norv = input == NorvPanel();
+    const int contractId = norv ? ID_NOIP_CONTRACT : ID_OIP_CONTRACT;
     // A field inside a combo box reports the combo's id.
     int id = focus->GetId();
-    if (focus->GetParent() && focus->GetParent()->GetParent() == InputPanel() && id < ID_OIP_CONTRACT)
+    if (focus->GetParent() && focus->GetParent()->GetParent() == input && id < contractId)
         id = focus->GetParent()->GetId();
     const int code = key->GetKeyCode();
     CfgMgr* cfg = CfgMgr::GetInstance();
@@ -682,14 +694,14 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
             if (name == o->OrderParkedBtnHotKey.value)
                 wxQueueEvent(this, new wxCommandEvent(wxEVT_BUTTON, ID_CMD_PARKED));
             // A product's short key fills its contract and volume.
-            if (id != ID_OIP_PRICE && id != ID_OIP_VOLUME)
+            if (id != ID_OIP_PRICE && id != ID_OIP_VOLUME && id != ID_NOIP_PRICE && id != ID_NOIP_VOLUME)
                 if (std::vector<VarietyInfoItem>* products = cfg->GetVarietyInfoList())
                     for (const VarietyInfoItem& v : *products) {
                         if (name != std::string(v.ShortKey, strnlen(v.ShortKey, sizeof v.ShortKey))) continue;
                         SetInstrumentID(std::string(v.Name, strnlen(v.Name, sizeof v.Name)));
                         SetVolume(v.Volume);
-                        if (id == ID_OIP_CONTRACT) {
-                            if (wxWindow* w = FindWindow(ID_OIP_CONTRACT)) w->SetFocus();
+                        if (id == contractId) {
+                            if (wxWindow* w = FindWindow(contractId)) w->SetFocus();
                             return;
                         }
                         break;
@@ -715,10 +727,11 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
         if (m_inputStyle != 3) {
             wxKeyEvent copy(*key);
             copy.SetId(id);
-            InputPanel()->ProcessKeyDown(copy);
+            if (norv) NorvPanel()->ProcessKeyDown(copy);
+            else InputPanel()->ProcessKeyDown(copy);
         }
         // A button takes Enter itself; Enter on the last control goes back to the main window.
-        if ((id >= ID_CMD_SEND && id <= ID_CMD_PARKED) || at == order.end() || at + 1 == order.end()) {
+        if ((id >= ID_CMD_SEND && id <= ID_CMD_PARKED) || id == ID_CMD_NORV || at == order.end() || at + 1 == order.end()) {
             event.Skip();
             return;
         }
@@ -728,7 +741,8 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
     wxKeyEvent copy(*key);
     copy.SetId(id);
     copy.Skip(false);
-    InputPanel()->ProcessKeyDown(copy);
+    if (norv) NorvPanel()->ProcessKeyDown(copy);
+    else InputPanel()->ProcessKeyDown(copy);
     if (!copy.GetSkipped()) return;
     // Then the condition panel's trigger keys.
     if (ConditionPanel()) {
@@ -750,7 +764,7 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
 
 void OrderInsertPanel::OnFocusDefault(wxCommandEvent&)
 {
-    if (wxWindow* w = FindWindow(ID_OIP_CONTRACT)) w->SetFocus();
+    if (wxWindow* w = FindWindow(ActiveInputWindow() == NorvPanel() ? ID_NOIP_CONTRACT : ID_OIP_CONTRACT)) w->SetFocus();
 }
 
 void OrderInsertPanel::OnFrameConfigChanged(wxCommandEvent& event)

@@ -61,6 +61,7 @@ private:
     void OnMarketOrder(wxCommandEvent& event);
     void OnCancelButton(wxCommandEvent& event);
     void OnFakFokOrder(wxCommandEvent& event);
+    void OnNorvOrder(wxCommandEvent& event);
     void OnFivePriceClick(wxCommandEvent& event);
     // Gives the contract's quote to the five-level list; repaints it when it changed or always.
     void FeedFivePriceList(bool repaint);

@@ -3,7 +3,11 @@
 #include <wx/app.h>
 #include <wx/checkbox.h>
 
+#include <wx/odcombo.h>
+#include <wx/textctrl.h>
+
 #include "terminal/orderentry/FivePriceList.h"
+#include "terminal/orderentry/NorvOrderInputPanel.h"
 #include "terminal/orderentry/OrderAuxPanels.h"
 #include "terminal/orderentry/OrderPositionPanel.h"
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
@@ -13,6 +17,7 @@
 #include "terminal/orderentry/OrderList.h"
 #include "terminal/orderentry/OrderViewLayouts.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
+#include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/widgets/StaticTexts.h"
 
@@ -76,6 +81,8 @@ COrderInsertView::COrderInsertView(wxWindow* parent, const wxString& name)
     m_layoutWindows[kEntryStop] = m_stopPanel;
     m_positionPanel = new COrderPositionPanel(this, "panel");
     m_layoutWindows[kEntryStopPL] = m_positionPanel;
+    m_norvPanel = new CNorvOrderInputPanel(this, "panel");
+    m_layoutWindows[kEntryNorvPanel] = m_norvPanel;
     m_fakFokPanel = new COrderFAKFOKPanel(this, "panel");
     m_layoutWindows[kEntryFakFok] = m_fakFokPanel;
     SetScrollRate(10, 10);
@@ -135,6 +142,7 @@ void COrderInsertView::LayoutForMode(int, int mode)
         }
     m_focusList.clear();
     if (typeOne && m_inputPanel) m_inputPanel->GetShownItems(m_focusList);
+    if (!typeOne && m_norvPanel) m_norvPanel->GetShownItems(m_focusList);
     if (typeOne && mode == 5 && m_fakFokPanel)
         m_focusList.insert(m_focusList.end(), m_fakFokPanel->FocusList().begin(), m_fakFokPanel->FocusList().end());
     if (m_commandPanel) m_commandPanel->GetButtonList(m_focusList);
@@ -144,100 +152,143 @@ void COrderInsertView::LayoutForMode(int, int mode)
 }
 
 COrderInputPanel* COrderInsertView::ActivePanel() const { return IsPlatformTypeOne() ? m_inputPanel : nullptr; }
+CNorvOrderInputPanel* COrderInsertView::ActiveNorvPanel() const { return IsPlatformTypeOne() ? nullptr : m_norvPanel; }
+wxWindow* COrderInsertView::ActiveInputWindow() const
+{
+    return IsPlatformTypeOne() ? static_cast<wxWindow*>(m_inputPanel) : static_cast<wxWindow*>(m_norvPanel);
+}
 
 void COrderInsertView::SetInstrumentID(const std::string& id)
 {
     if (COrderInputPanel* p = ActivePanel()) p->SetInstrumentID(id);
+    else if (CNorvOrderInputPanel* n = ActiveNorvPanel()) n->SetInstrumentID(id);
 }
 std::string COrderInsertView::GetInstrumentID() const
 {
-    COrderInputPanel* p = ActivePanel();
-    return p ? p->GetInstrumentID() : std::string();
+    if (COrderInputPanel* p = ActivePanel()) return p->GetInstrumentID();
+    if (CNorvOrderInputPanel* n = ActiveNorvPanel()) return n->GetInstrumentID();
+    return std::string();
 }
 void COrderInsertView::SetAccount(const std::string& account)
 {
     if (COrderInputPanel* p = ActivePanel()) p->SetAccountText(account);
+    else if (CNorvOrderInputPanel* n = ActiveNorvPanel())
+        if (auto* c = dynamic_cast<wxOwnerDrawnComboBox*>(n->FindWindow(ID_NOIP_ACCOUNT))) c->SetValue(qm::GbkToWx(account));
 }
 std::string COrderInsertView::GetAccount() const
 {
-    COrderInputPanel* p = ActivePanel();
-    return p ? p->GetAccount() : std::string();
+    if (COrderInputPanel* p = ActivePanel()) return p->GetAccount();
+    if (CNorvOrderInputPanel* n = ActiveNorvPanel()) return n->GetAccount();
+    return std::string();
 }
-void COrderInsertView::SetOrderType(int) {}
-int COrderInsertView::GetOrderType() const { return -1; }
+void COrderInsertView::SetOrderType(int type)
+{
+    CNorvOrderInputPanel* n = ActiveNorvPanel();
+    if (!n) return;
+    if (auto* c = dynamic_cast<wxOwnerDrawnComboBox*>(n->FindWindow(ID_NOIP_ORDER_TYPE)))
+        if (type >= 0 && type < (int)c->GetCount()) c->SetSelection(type);
+    n->SetOrderType(type);
+}
+int COrderInsertView::GetOrderType() const
+{
+    CNorvOrderInputPanel* n = ActiveNorvPanel();
+    return n ? n->GetOrderType() : -1;
+}
 void COrderInsertView::SetPrice(double price)
 {
     if (COrderInputPanel* p = ActivePanel()) p->SetPrice(price);
+    else if (CNorvOrderInputPanel* n = ActiveNorvPanel()) n->SetPrice(price);
 }
 double COrderInsertView::GetPrice() const
 {
-    COrderInputPanel* p = ActivePanel();
-    return p ? p->GetPrice() : 0;
+    if (COrderInputPanel* p = ActivePanel()) return p->GetPrice();
+    if (CNorvOrderInputPanel* n = ActiveNorvPanel()) return n->GetPrice();
+    return 0;
 }
 void COrderInsertView::SetPriceText(const wxString& text)
 {
     if (COrderInputPanel* p = ActivePanel()) p->SetPriceText(text);
+    else if (CNorvOrderInputPanel* n = ActiveNorvPanel())
+        if (auto* f = static_cast<wxTextCtrl*>(n->FindWindow(ID_NOIP_PRICE)))
+            f->ChangeValue(f->IsEnabled() ? text : wxString());
 }
 wxString COrderInsertView::GetPriceText() const
 {
-    COrderInputPanel* p = ActivePanel();
-    return p ? p->GetPriceText() : wxString();
+    if (COrderInputPanel* p = ActivePanel()) return p->GetPriceText();
+    if (CNorvOrderInputPanel* n = ActiveNorvPanel()) return n->GetPriceText();
+    return wxString();
 }
-wxString COrderInsertView::GetLimitPriceText() const { return wxString(); }
+wxString COrderInsertView::GetLimitPriceText() const
+{
+    CNorvOrderInputPanel* n = ActiveNorvPanel();
+    return n ? n->GetLimitPriceText() : wxString();
+}
 void COrderInsertView::SetVolume(int volume)
 {
     if (COrderInputPanel* p = ActivePanel()) p->SetVolume(volume);
+    else if (CNorvOrderInputPanel* n = ActiveNorvPanel()) n->SetVolume(volume);
 }
 int COrderInsertView::GetVolume() const
 {
-    COrderInputPanel* p = ActivePanel();
-    return p ? p->GetVolume() : 0;
+    if (COrderInputPanel* p = ActivePanel()) return p->GetVolume();
+    if (CNorvOrderInputPanel* n = ActiveNorvPanel()) return n->GetVolume();
+    return 0;
 }
 bool COrderInsertView::IsBuy() const
 {
-    COrderInputPanel* p = ActivePanel();
-    return p ? p->IsBuy() : false;
+    if (COrderInputPanel* p = ActivePanel()) return p->IsBuy();
+    if (CNorvOrderInputPanel* n = ActiveNorvPanel()) return n->IsBuy();
+    return false;
 }
 void COrderInsertView::SetDirection(bool buy)
 {
     if (COrderInputPanel* p = ActivePanel()) p->SetDirection(buy);
+    else if (CNorvOrderInputPanel* n = ActiveNorvPanel()) n->SetDirection(buy);
 }
 int COrderInsertView::GetOpenClose() const
 {
-    COrderInputPanel* p = ActivePanel();
-    return p ? p->GetOpenClose() : -1;
+    if (COrderInputPanel* p = ActivePanel()) return p->GetOpenClose();
+    // The order-type panel has open and close only.
+    if (CNorvOrderInputPanel* n = ActiveNorvPanel()) return n->GetOpenClose() == 0 ? 0 : 2;
+    return -1;
 }
 void COrderInsertView::SetOpenClose(int choice)
 {
     if (COrderInputPanel* p = ActivePanel()) p->SetOpenClose(choice);
+    else if (CNorvOrderInputPanel* n = ActiveNorvPanel()) n->SetOpenClose(choice);
 }
 int COrderInsertView::GetHedge() const
 {
-    COrderInputPanel* p = ActivePanel();
-    return p ? p->m_hedge : 0;
+    if (COrderInputPanel* p = ActivePanel()) return p->m_hedge;
+    if (CNorvOrderInputPanel* n = ActiveNorvPanel()) return n->GetHedge();
+    return 0;
 }
 bool COrderInsertView::IsSwap() const
 {
     COrderInputPanel* p = ActivePanel();
     return p ? p->IsSwap() : false;
 }
+namespace {
+int OpenCloseToggleId() { return COrderInsertView::IsPlatformTypeOne() ? ID_OIP_OPENCLOSE_TOGGLE : ID_NOIP_OPENCLOSE_TOGGLE; }
+int PriceToggleId() { return COrderInsertView::IsPlatformTypeOne() ? ID_OIP_PRICE_TOGGLE : ID_NOIP_PRICE_LABEL; }
+} // namespace
 bool COrderInsertView::IsAutoOpenClose() const
 {
-    ToggleStaticText* t = Toggle(ActivePanel(), ID_OIP_OPENCLOSE_TOGGLE);
+    ToggleStaticText* t = Toggle(ActiveInputWindow(), OpenCloseToggleId());
     return t && !t->GetToggle();
 }
 void COrderInsertView::SetAutoOpenClose(bool automatic)
 {
-    if (ToggleStaticText* t = Toggle(ActivePanel(), ID_OIP_OPENCLOSE_TOGGLE)) t->SetToggle(!automatic);
+    if (ToggleStaticText* t = Toggle(ActiveInputWindow(), OpenCloseToggleId())) t->SetToggle(!automatic);
 }
 bool COrderInsertView::IsMarketPrice() const
 {
-    ToggleStaticText* t = Toggle(ActivePanel(), ID_OIP_PRICE_TOGGLE);
+    ToggleStaticText* t = Toggle(ActiveInputWindow(), PriceToggleId());
     return t && !t->GetToggle();
 }
 void COrderInsertView::SetMarketPrice(bool market)
 {
-    if (ToggleStaticText* t = Toggle(ActivePanel(), ID_OIP_PRICE_TOGGLE)) t->SetToggle(!market);
+    if (ToggleStaticText* t = Toggle(ActiveInputWindow(), PriceToggleId())) t->SetToggle(!market);
 }
 void COrderInsertView::ResetStopPLCheck()
 {

@@ -8,6 +8,7 @@
 #include <wx/scrolwin.h>
 
 class COrderInputPanel;
+class CNorvOrderInputPanel;
 class COrderInsertCommandPanel;
 class COrderFAKFOKPanel;
 class COrderBatchPanel;
@@ -67,6 +68,7 @@ public:
     void ResetStopPLCheck();
 
     COrderInputPanel* InputPanel() const { return m_inputPanel; }
+    CNorvOrderInputPanel* NorvPanel() const { return m_norvPanel; }
     COrderInsertCommandPanel* CommandPanel() const { return m_commandPanel; }
     COrderFAKFOKPanel* FakFokPanel() const { return m_fakFokPanel; }
     COrderBatchPanel* BatchPanel() const { return m_batchPanel; }
@@ -77,13 +79,17 @@ public:
     COrderRealMsgPanel* RealMsgPanel() const { return m_realMsgPanel; }
 
 protected:
-    // The panel the accessors use: the standard panel with platform type 1, else none (the
-    // order-type panel is not part of this build).
+    // The panel the accessors use: the standard panel with platform type 1, the order-type
+    // panel otherwise; the other one answers null.
     COrderInputPanel* ActivePanel() const;
+    CNorvOrderInputPanel* ActiveNorvPanel() const;
+    // The window of the panel in use (either twin), null when it is missing.
+    wxWindow* ActiveInputWindow() const;
 
     int m_inputStyle = -1;
     int m_orderMode = -1;
     COrderInputPanel* m_inputPanel = nullptr;
+    CNorvOrderInputPanel* m_norvPanel = nullptr;
     COrderInsertCommandPanel* m_commandPanel = nullptr;
     COrderFAKFOKPanel* m_fakFokPanel = nullptr;
     COrderBatchPanel* m_batchPanel = nullptr;

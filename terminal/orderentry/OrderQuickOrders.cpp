@@ -103,6 +103,7 @@ void OrderInsertPanel::OnCMDMouseOrder(wxCommandEvent& event)
         if (m_showMessages) ShowOrderMessage("OIP_ERROR", "OIP_NO_QUOTE_PRICE", true);
         return;
     }
+    SetOrderType(0);
     SetPrice(price);
     int position = 0, today = 0;
     QueryPositionVolumes(contract, buy ? 0 : 1, GetHedge(), GetAccount(), position, today);
@@ -172,6 +173,7 @@ void OrderInsertPanel::OnPositionClickOrder(wxCommandEvent& event)
         if (m_showMessages) ShowOrderMessage("OIP_ERROR", "OIP_NO_QUOTE_PRICE", true);
         return;
     }
+    SetOrderType(0);
     SetPrice(price);
     OrderInputRecord r;
     std::memset(&r, 0, sizeof r);

@@ -1,11 +1,13 @@
 // The main window's relays to the local orders window's pages in process: the layout's local
-// orders window makes its parked and batch pages, the module lookup answers them, and the order
-// entry's notices of a new parked or batch order reach each page once.
+// orders window makes its pages, the module lookup answers them, and the order entry's notices
+// of a new condition, parked or batch order and the changed settings items reach each page once.
 #include <gtest/gtest.h>
 
 #include "terminal/app/MainFrame.h"
 #include "terminal/config/CfgMgr.h"
+#include "terminal/config/ShareDataStore.h"
 #include "terminal/localorderpanels/BatchOrderPage.h"
+#include "terminal/localorderpanels/ConditionOrderPage.h"
 #include "terminal/localorderpanels/ParkedOrderPage.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
@@ -15,21 +17,69 @@
 
 extern int qm_LocalOrderPanelsLinked;
 
-TEST(MainFrameLocalOrders, ParkedAndBatchPagesTakeTheirRelaysOnce)
-{
-    ASSERT_TRUE(wxtest::HaveDisplay());
-    ASSERT_EQ(0, qm_LocalOrderPanelsLinked);
-    cfgtest::ProgramDirFixture dir;
-    dir.Write("syscfg.xml", cfgtest::ReadFile("syscfg.xml"));
-    dir.Write("language.csv", cfgtest::ReadFile("language.csv"));
-    ASSERT_EQ(1, CfgMgr::GetInstance()->Load());
-    SetModalBoxHook([](const wxString&, const wxString&, long) { return static_cast<int>(wxOK); });
-    SetModuleSupportQuery([](int) { return true; });
-    MainFrame* frame = new MainFrame;
-    ASSERT_TRUE(frame->Initialize(wxSize(900, 600), "frame"));
-    frame->Show();
-    wxtest::Settle(frame);
+namespace {
 
+// The real main window with its layout's local orders window, every module supported.
+class MainFrameLocalOrders : public ::testing::Test {
+protected:
+    cfgtest::ProgramDirFixture dir;
+    MainFrame* frame = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(wxtest::HaveDisplay());
+        ASSERT_EQ(0, qm_LocalOrderPanelsLinked);
+        dir.Write("syscfg.xml", cfgtest::ReadFile("syscfg.xml"));
+        dir.Write("language.csv", cfgtest::ReadFile("language.csv"));
+        ASSERT_EQ(1, CfgMgr::GetInstance()->Load());
+        SetModalBoxHook([](const wxString&, const wxString&, long) { return static_cast<int>(wxOK); });
+        SetModuleSupportQuery([](int) { return true; });
+        frame = new MainFrame;
+        ASSERT_TRUE(frame->Initialize(wxSize(900, 600), "frame"));
+        frame->Show();
+        wxtest::Settle(frame);
+    }
+    void TearDown() override
+    {
+        if (frame) frame->Destroy();
+        wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 3000);
+        SetModuleSupportQuery(nullptr);
+        SetModalBoxHook(nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(MainFrameLocalOrders, ConditionPageTakesTheNewOrderNoticeAndItsSettingsItemOnce)
+{
+    auto* page = dynamic_cast<CQueryOrderConditionPanel*>(frame->GetModuleWindow(GID_QUERY_ORDER_CONDITION));
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(frame->GetModuleWindow(GID_QUERYLOCAL_ORDER), page->GetParent());
+    int added = 0, settings = 0;
+    page->Bind(wxEVT_CONDITION_ORDER_ADDED, [&](wxCommandEvent& e) {
+        ++added;
+        e.Skip();
+    });
+    page->Bind(wxEVT_CFG_CHANGED, [&](wxCommandEvent& e) {
+        ++settings;
+        e.Skip();
+    });
+    // The order entry's notice, posted to the main window as the order entry posts it.
+    wxQueueEvent(frame, new wxCommandEvent(wxEVT_CONDITION_ORDER_ADDED, GID_ORDER_INSERT_PANEL));
+    // The settings dialog's changed item 11 (the condition list) and an item of another window.
+    int32_t entry = 0;
+    ASSERT_TRUE(PutShareData("11-12", nullptr, entry, 0, 0));
+    wxCommandEvent items(wxEVT_CONFIG_ITEMS_CHANGED, 0);
+    items.SetInt(entry);
+    frame->ProcessWindowEvent(items);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return added == 1 && settings == 1; })) << added << " " << settings;
+    wxtest::WaitFor([] { return false; }, 200);
+    EXPECT_EQ(1, added);
+    EXPECT_EQ(1, settings);
+}
+
+TEST_F(MainFrameLocalOrders, ParkedAndBatchPagesTakeTheirRelaysOnce)
+{
     auto* parked = dynamic_cast<CQueryOrderParkedPanel*>(frame->GetModuleWindow(GID_QUERY_ORDER_PARKED));
     auto* batch = dynamic_cast<CQueryOrderBatchPanel*>(frame->GetModuleWindow(GID_QUERY_ORDER_BATCH));
     ASSERT_NE(nullptr, parked);
@@ -55,9 +105,4 @@ TEST(MainFrameLocalOrders, ParkedAndBatchPagesTakeTheirRelaysOnce)
     wxtest::WaitFor([] { return false; }, 200);
     EXPECT_EQ(1, parkedNotices);
     EXPECT_EQ(1, batchNotices);
-
-    frame->Destroy();
-    wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 3000);
-    SetModuleSupportQuery(nullptr);
-    SetModalBoxHook(nullptr);
 }

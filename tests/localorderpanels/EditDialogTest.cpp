@@ -6,12 +6,13 @@
 #include <deque>
 
 #include <wx/button.h>
-#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include "WxTestSupport.h"
 #include "terminal/localorderpanels/EditOrderDialogs.h"
+#include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/shell/ModalBox.h"
 
 namespace {
@@ -41,6 +42,7 @@ protected:
         LocalConditionOrder& o = dialog->m_Order;
         o.QMID = 4;
         std::strcpy(o.InstrumentID, "rb2510");
+        std::strcpy(o.orderSrc.InstrumentID, "rb2510");
         o.nStatus = 1;
         o.nSendState = 0;
         o.orderSrc.bIsBuy = 1;
@@ -115,8 +117,8 @@ TEST_F(ConditionEditDialog, MarketWordIsPriceZeroWithTheMarketFlagAndHedgeIsKept
     for (int hedge : {1, 2}) {
         Open(1, hedge);
         SetText(CEditOrderConditionDailog::ID_PRICE, Utf8(LangText("OLS_MARKET")).c_str());
-        static_cast<wxChoice*>(dialog->FindWindow(CEditOrderConditionDailog::ID_DIRECTION))->SetSelection(1);
-        static_cast<wxChoice*>(dialog->FindWindow(CEditOrderConditionDailog::ID_COMPARE))->SetSelection(3);
+        dialog->InputPanel()->SetDirection(false);
+        static_cast<wxComboBox*>(dialog->FindWindow(CEditOrderConditionDailog::ID_COMPARE))->SetSelection(3);
         EXPECT_TRUE(PressOK().empty());
         const LocalConditionOrder& o = dialog->m_Order;
         EXPECT_EQ(1, o.orderSrc.bIsMarket);
@@ -166,7 +168,7 @@ TEST_F(ConditionEditDialog, KeysWalkTheFocusOrderAndStepTheTrigger)
     sim.MouseMove(hedge.GetPosition() + wxPoint(5, 5));
     wxtest::WaitFor([] { return false; }, 100);
     sim.MouseClick();
-    EXPECT_TRUE(wxtest::WaitFor([&] { return dialog->m_HedgeIndex == 1; }, 1000));
+    EXPECT_TRUE(wxtest::WaitFor([&] { return dialog->InputPanel()->m_hedge == 1; }, 1000));
     for (const auto& c : cases) {
         focusOn(c.from);
         ASSERT_EQ(c.from, focusedId());

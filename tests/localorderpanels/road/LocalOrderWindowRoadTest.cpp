@@ -1,6 +1,8 @@
 // The local orders window in the built program against a spawned front: the day's file of the
 // demo user holds a local condition order; the window's tab shows it on the condition page, and
 // the page's commands change the row and the file.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/orderentry/road/RoadPanel.h"
 
 using namespace std::chrono_literals;
 
@@ -198,21 +201,27 @@ void WriteParkedOrders(const ProgramRun& run, const std::string& day)
     EXPECT_EQ(1, engine.SaveDataFile());
 }
 
-// The stored parked records of the saved file.
-std::vector<LocalParkedOrder> ReadParked(const std::string& file)
+// The stored records of one table of the saved file.
+template <class Record>
+std::vector<Record> ReadRecords(const std::string& file, LocalOrderDataFileArray LocalOrderDataFileHeader::*table)
 {
-    std::vector<LocalParkedOrder> out;
+    std::vector<Record> out;
     LocalOrderDataFileHeader h;
     if (file.size() < sizeof h) return out;
     std::memcpy(&h, file.data(), sizeof h);
-    for (int i = 0; i < h.Parked.nCount; ++i) {
-        const size_t at = static_cast<size_t>(h.Parked.nOffset) + i * sizeof(LocalParkedOrder);
-        if (at + sizeof(LocalParkedOrder) > file.size()) break;
-        LocalParkedOrder o;
+    for (int i = 0; i < (h.*table).nCount; ++i) {
+        const size_t at = static_cast<size_t>((h.*table).nOffset) + i * sizeof(Record);
+        if (at + sizeof(Record) > file.size()) break;
+        Record o;
         std::memcpy(static_cast<void*>(&o), file.data() + at, sizeof o);
         out.push_back(o);
     }
     return out;
+}
+
+std::vector<LocalParkedOrder> ReadParked(const std::string& file)
+{
+    return ReadRecords<LocalParkedOrder>(file, &LocalOrderDataFileHeader::Parked);
 }
 
 // Closes the trade-information pop-ups that stand over the window.
@@ -330,6 +339,109 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ParkedDeleted");
     ClosePopups();
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+void TypeInto(const wxPoint& at, const std::string& text)
+{
+    xdrive::Click(at);
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type(text);
+}
+
+std::vector<LocalConditionOrder> ReadConditions(const std::string& file)
+{
+    return ReadRecords<LocalConditionOrder>(file, &LocalOrderDataFileHeader::Condition);
+}
+
+const std::string kOverBandTitle =
+    "\xE6\x9D\xA1\xE4\xBB\xB6\xE5\x8D\x95\xE4\xBB\xB7\xE6\xA0\xBC\xE8\xB6\x85\xE5\x87\xBA\xE6\xB6\xA8\xE8\xB7\x8C\xE5\x81\x9C\xE6\x9D\xBF";  // 条件单价格超出涨跌停板
+
+} // namespace
+
+TEST(LocalOrderWindowRoad, ServerConditionOverTheQuotaBecomesALocalOneFromTheConditionPage)
+{
+    ProgramRun run;
+    KeyboardOnlyInput(run);
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    // The front's data copied: it holds one condition order of the demo investor at a time.
+    ASSERT_EQ(0, std::system(("cp -r '" + std::string(QM_BIN_DIR) + "/ctpdata' '" + run.Dir() + "/frontdata'").c_str()));
+    run.Edit("frontdata/accounts.csv", "3c5fe9d87e", "3c5fe9d87e,,1");
+    ASSERT_NE(std::string::npos, run.Read("frontdata/accounts.csv").find("3c5fe9d87e,,1"));
+    ASSERT_TRUE(run.StartFront({"--quote-rate", "0", "--data", run.Dir() + "/frontdata"}));
+    const std::string day = FrontTradingDay(run);
+    ASSERT_EQ(8u, day.size()) << run.Read("front.err");
+    const std::string file = "userdata/880001_" + day + ".Dat";
+    ASSERT_TRUE(run.StartTerminal());
+    wxRect main;
+    const unsigned long window = OpenMainWindow(run, main);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    // Back to the condition page's radio button.
+    xdrive::Click(wxPoint(main.x + 17, main.y + 966));
+    // The order entry in its condition mode.
+    xdrive::Click(wxPoint(main.x + 243, main.y + 49));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
+    wxRect panel;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 10s));
+    // rb2510 at 3000 when its last price falls to 3000 (it stands at 3140), held by the front.
+    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
+    TypeInto(wxPoint(panel.x + 120, panel.y + 157), "3000");
+    xdrive::Click(wxPoint(panel.x + 12, panel.y + 181));
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(wxRect(panel.x - 4, panel.y - 4, panel.width + 8, 270), "LocalOrderWindowRoad_ServerConditionInput");
+    auto send = [&] {
+        ClosePopups();
+        xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
+    };
+    // The first is held by the front and listed as its row.
+    send();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 20s))
+        << run.Read("front.err") << run.Stderr();
+    // The second goes over the quota: the front refuses it with 53 and the page offers it as a
+    // local condition order.
+    send();
+    const wxRect box = xdrive::WaitForWindow(kOverBandTitle, 20s);
+    ASSERT_FALSE(box.IsEmpty()) << xdrive::MappedTitles() << run.Read("front.err");
+    EXPECT_EQ(1u, Count(run.Read("front.err"), "of rb2510 refused: error 53"));
+    EXPECT_TRUE(ReadConditions(run.Read(file)).empty());
+    unsigned long boxWindow = 0;
+    xdrive::FindWindowRect(kOverBandTitle, &boxWindow);
+    xdrive::WaitScreenStable(box, 300ms, 5s);
+    xdrive::Screenshot(box, "LocalOrderWindowRoad_OverQuotaBox");
+    // "以后自动转换" ticked, then Yes: a local condition order of the same contents.
+    xdrive::Click(wxPoint(box.x + 290, box.y + 77));
+    xdrive::Focus(boxWindow);
+    xdrive::Type("y");
+    std::vector<LocalConditionOrder> stored;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return (stored = ReadConditions(run.Read(file))).size() == 1; }, 20s))
+        << run.Stderr();
+    EXPECT_EQ(1, stored[0].nStatus);
+    EXPECT_EQ(1, stored[0].nPriceType);
+    EXPECT_EQ(1, stored[0].nConditionType);
+    EXPECT_EQ(3000, stored[0].fConditionPrice);
+    EXPECT_EQ(3000, stored[0].orderSrc.fPrice);
+    EXPECT_STREQ("rb2510", stored[0].InstrumentID);
+    EXPECT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kOverBandTitle).IsEmpty(); }, 5s));
+    // With the box switched off, the next refusal is converted without asking.
+    send();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return (stored = ReadConditions(run.Read(file))).size() == 2; }, 20s))
+        << run.Stderr();
+    EXPECT_EQ(2u, Count(run.Read("front.err"), "of rb2510 refused: error 53"));
+    EXPECT_TRUE(xdrive::FindWindowRect(kOverBandTitle).IsEmpty());
+    ClosePopups();
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "LocalOrderWindowRoad_ConvertedRows");
+    // The front's row (after the two local ones) cancelled through the bar's cancel button.
+    xdrive::Click(wxPoint(main.x + 200, main.y + 628));
+    xdrive::Click(wxPoint(main.x + 622, main.y + 966));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 cancelled") != std::string::npos; }, 20s))
+        << run.Read("front.err");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
