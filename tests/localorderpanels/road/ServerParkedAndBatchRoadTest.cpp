@@ -140,7 +140,7 @@ TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOnceP
 {
     ProgramRun run;
     // SHFE opens at 09:00 on the front's clock.
-    ASSERT_EQ(8u, StartFrontForKeys(run, {"--start", "08:58:20"}).size()) << run.Read("front.err");
+    ASSERT_EQ(8u, StartFrontForKeys(run, {"--start", "08:58:05"}).size()) << run.Read("front.err");
     ASSERT_TRUE(run.StartTerminal());
     wxRect main;
     const unsigned long window = OpenMainWindow(run, main);
