@@ -29,6 +29,7 @@ CQueryOrderBatchPanel::CQueryOrderBatchPanel(wxWindow* parent)
           s.firstControl = ID_QUERY;
           s.lastControl = ID_QUERY;
           s.leftAligned = [](int id) { return id == 3 || id == 5; };
+          s.groupsOffRows = true;
           return s;
       }())
 {
@@ -46,10 +47,13 @@ CCritSec& CQueryOrderBatchPanel::CommandLock() { return g_commandLock; }
 void CQueryOrderBatchPanel::ReloadAll()
 {
     GetList()->DeleteAllItems();
-    m_nextKey = 9999;
-    m_idToKey.clear();
-    m_keyToId.clear();
-    m_records.clear();
+    {
+        CCritSecGuard guard(m_lock);
+        m_nextKey = 9999;
+        m_idToKey.clear();
+        m_keyToId.clear();
+        m_records.clear();
+    }
     if (!m_engine) return;
     std::map<int, LocalBatchOrder> table;
     {
@@ -65,17 +69,22 @@ int CQueryOrderBatchPanel::UpdateRow(const LocalBatchOrder& order)
 {
     wxExtListCtrl* list = GetList();
     if (list->GetColumnCount() == 0) return -1;
-    long row = -1;
-    auto key = m_idToKey.find(order.QMID);
-    if (key != m_idToKey.end()) row = list->FindItemByData(key->second);
+    long row = -1, newKey = -1;
+    {
+        CCritSecGuard guard(m_lock);
+        auto key = m_idToKey.find(order.QMID);
+        if (key != m_idToKey.end()) row = list->FindItemByData(key->second);
+        if (row < 0) {
+            newKey = m_nextKey++;
+            m_idToKey[order.QMID] = newKey;
+            m_keyToId[newKey] = order.QMID;
+        }
+        m_records[order.QMID] = order;
+    }
     if (row < 0) {
-        const long newKey = m_nextKey++;
-        m_idToKey[order.QMID] = newKey;
-        m_keyToId[newKey] = order.QMID;
         row = list->InsertItem(list->GetItemCount(), wxString());
         list->SetItemData(row, newKey);
     }
-    m_records[order.QMID] = order;
     for (int id = 1; id <= 10; ++id) {
         const int col = ColumnIndex(id);
         if (col < 0) continue;
@@ -88,6 +97,7 @@ int CQueryOrderBatchPanel::UpdateRow(const LocalBatchOrder& order)
 bool CQueryOrderBatchPanel::GetRowRecord(long row, LocalBatchOrder& out) const
 {
     if (row < 0 || row >= GetList()->GetItemCount()) return false;
+    CCritSecGuard guard(m_lock);
     auto id = m_keyToId.find(GetList()->GetItemData(row));
     if (id == m_keyToId.end()) return false;
     auto record = m_records.find(id->second);

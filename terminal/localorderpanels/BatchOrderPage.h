@@ -6,6 +6,7 @@
 
 #include "terminal/localorder/LocalOrderRecords.h"
 #include "terminal/localorderpanels/LocalOrderPage.h"
+#include "terminal/util/CritSec.h"
 
 class CLocalOrderService;
 
@@ -33,6 +34,8 @@ private:
     void OnBatchOrderAdded(wxCommandEvent& event);
 
     CLocalOrderService* m_engine = nullptr;
+    // Guards the key counter and the three maps.
+    mutable CCritSec m_lock;
     int m_nextKey = 9999;
     std::map<int, long> m_idToKey;
     std::map<long, int> m_keyToId;

@@ -197,7 +197,7 @@ wxMenu* CLocalOrderPage::BuildContextMenu(bool onRow)
 {
     auto* menu = new wxMenu;
     AppendOwnMenuItems(*menu, onRow);
-    return m_behaviour->BuildContextMenu(onRow, menu);
+    return m_behaviour->BuildContextMenu(onRow || m_setup.groupsOffRows, menu);
 }
 
 void CLocalOrderPage::RunMenuCommand(int id)

@@ -32,6 +32,7 @@ struct LocalOrderPageSetup {
     int firstControl = 0;        // ids of the page's own controls
     int lastControl = 0;
     std::function<bool(int)> leftAligned;
+    bool groupsOffRows = false;  // the own-group submenu also when the request came from below the rows
 };
 
 // The seven commands of a page of orders: query, edit, cancel, pause, activate, run now, cancel all.

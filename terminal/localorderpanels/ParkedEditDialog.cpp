@@ -29,16 +29,16 @@ CEditOrderParkedDailog::CEditOrderParkedDailog(wxWindow* parent, const wxString&
 {
     std::memset(static_cast<void*>(&m_Order), 0, sizeof m_Order);
     m_input = new COrderInputPanel(this, "panel");
-    m_input->SetSize(0, 0, 190, 150);
+    m_input->SetSize(5, 5, 180, 146);
     m_input->LayoutItems();
     m_input->ReloadText();
-    m_manual = new wxRadioButton(this, ID_MANUAL, PageText("BTN_MANSEND"), wxPoint(10, 154), wxDefaultSize, wxRB_GROUP);
-    m_auto = new wxRadioButton(this, ID_AUTO, PageText("BTN_INTOTRADER"), wxPoint(10, 176));
+    m_manual = new wxRadioButton(this, ID_MANUAL, PageText("BTN_MANSEND"), wxPoint(9, 155), wxDefaultSize, wxRB_GROUP);
+    m_auto = new wxRadioButton(this, ID_AUTO, PageText("BTN_INTOTRADER"), wxPoint(9, 173));
     m_manual->SetValue(true);
-    new wxButton(this, ID_OK, PageText("ASKNAMEDLG_OK"), wxPoint(29, 202), wxSize(60, 26));
-    new wxButton(this, ID_CANCEL, PageText("ASKNAMEDLG_CANCEL"), wxPoint(99, 202), wxSize(60, 26));
+    new wxButton(this, ID_OK, PageText("ASKNAMEDLG_OK"), wxPoint(31, 197), wxSize(60, 26));
+    new wxButton(this, ID_CANCEL, PageText("ASKNAMEDLG_CANCEL"), wxPoint(95, 197), wxSize(60, 26));
     Bind(wxEVT_BUTTON, &CEditOrderParkedDailog::OnOK, this, ID_OK);
-    SetSize(200, 270);
+    SetSize(200, 266);
     m_FocusOrder.clear();
     for (int id : {ID_OIP_DIRECTION, ID_OIP_OPENCLOSE, ID_OIP_PRICE, ID_OIP_VOLUME, ID_OIP_ACCOUNT})
         if (m_input->IsItemShown(id)) m_FocusOrder.push_back(id);

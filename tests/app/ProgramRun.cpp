@@ -225,6 +225,8 @@ bool ProgramRun::StartFront(const std::vector<std::string>& extra) {
 }
 
 bool ProgramRun::StartTerminal(const std::vector<std::string>& args, const std::string& stdinText) {
+    // A restart in the same folder waits for its own exit.
+    m_exitStatus = -1;
     std::vector<std::string> argv = {m_dir + "/quillmarsh"};
     argv.insert(argv.end(), args.begin(), args.end());
     int pipeFds[2] = {-1, -1};

@@ -32,7 +32,8 @@ public:
 
     // The front keeps every instrument open unless extra gives a start time ("--start").
     bool StartFront(const std::vector<std::string>& extra = {});
-    // Starts quillmarsh with the arguments; stdinText goes to its standard input.
+    // Starts quillmarsh with the arguments (again after it exited); stdinText goes to its standard
+    // input.
     bool StartTerminal(const std::vector<std::string>& args = {}, const std::string& stdinText = "");
     // One more "NAME=value" of the terminal's environment.
     void AddTerminalEnv(const std::string& entry) { m_env.push_back(entry); }

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include <chrono>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,20 @@ void LogIn(const wxRect& dlg, const std::string& password, const std::string& sh
         xdrive::Screenshot(dlg, shot);
     }
     xdrive::Click(dlg.GetTopLeft() + kLoginButton);
+}
+
+std::string FrontTradingDay(const ProgramRun& run) {
+    std::string day;
+    xdrive::WaitUntil(
+        [&] {
+            std::smatch m;
+            const std::string err = run.Read("front.err");
+            if (!std::regex_search(err, m, std::regex("trading day ([0-9]{8})"))) return false;
+            day = m[1];
+            return true;
+        },
+        20s);
+    return day;
 }
 
 size_t Count(const std::string& text, const std::string& part) {

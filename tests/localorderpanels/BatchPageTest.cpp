@@ -1,12 +1,22 @@
 // The batch order page: the engine's batch records in ascending id, refreshed in place when the
 // batch dialog announces one again.
+#include <wx/menu.h>
+
 #include "LocalOrderPanelsFixture.h"
+#include "terminal/config/CfgMgr.h"
 #include "terminal/localorderpanels/BatchOrderPage.h"
 #include "terminal/util/gui/ShellEvents.h"
 
 using namespace lopanels;
 
 namespace {
+
+bool HasGroupItem(wxMenu* menu, int id)
+{
+    for (wxMenuItem* item : menu->GetMenuItems())
+        if (item->GetSubMenu() && item->GetSubMenu()->FindItem(id)) return true;
+    return false;
+}
 
 LocalBatchOrder Batch(int batchNum, int sequence, char priceType)
 {
@@ -78,4 +88,27 @@ TEST_F(LocalOrderWindows, BatchPageListsTheRunsAndRefreshesInPlace)
     Click(container->FindWindow(1626));
     ASSERT_TRUE(wxtest::WaitFor([&] { return list->GetItemCount() == 4 && list->GetItemData(3) == 10002; }));
     EXPECT_EQ(9999, list->GetItemData(0));
+
+    // Add to my instruments: offered also below the rows, and taking the selected rows' contract.
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    cfg->DeleteAllInstrumentGroups();
+    cfg->AddInstrumentGroup("own", true, 1);
+    std::unique_ptr<wxMenu> below(page->BuildContextMenu(false));
+    EXPECT_TRUE(HasGroupItem(below.get(), 550));
+    for (long r = 0; r < list->GetItemCount(); ++r) list->SetItemState(r, 0, wxLIST_STATE_SELECTED);
+    page->RunMenuCommand(550);
+    EXPECT_EQ(0, cfg->GetGroupInstrumentCount(0));
+    Select(list, 0);
+    list->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    page->RunMenuCommand(550);
+    EXPECT_EQ(1, cfg->GetGroupInstrumentCount(0));
+    cfg->DeleteAllInstrumentGroups();
+
+    // With no column shown neither a reload nor a notice adds a row.
+    list->DeleteAllColumns();
+    page->ReloadAll();
+    wxCommandEvent again(wxEVT_BATCH_ORDER_ADDED);
+    again.SetExtraLong(ids[0]);
+    page->GetEventHandler()->ProcessEvent(again);
+    EXPECT_EQ(0, list->GetItemCount());
 }

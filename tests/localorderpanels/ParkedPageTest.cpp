@@ -209,15 +209,22 @@ TEST_F(ParkedPage, LocalRowsUnderTheBoxesAndTheCommands)
 TEST_F(ParkedPage, SendNowSendsAnActiveOrderOnce)
 {
     const int id = AddParked(1);
+    // Active still, but already sent once: refused after the confirmation, nothing sent.
+    const int sentOnce = AddParked(1, 1);
     ASSERT_NO_FATAL_FAILURE(Show());
-    Select(page->GetList(), 0);
+    Select(page->GetList(), page->RowOfKey("0," + std::to_string(sentOnce)));
+    boxes.clear();
+    Press(page, CQueryOrderParkedPanel::ID_SENDNOW);
+    EXPECT_EQ(Box("USERLOGINDLG_INFORMATION", "PARK_DELETE_NOTACTIVE"), LastBox());
+    EXPECT_EQ(1, Stored(sentOnce).nStatus);
+    Select(page->GetList(), page->RowOfKey("0," + std::to_string(id)));
     boxes.clear();
     Press(page, CQueryOrderParkedPanel::ID_SENDNOW);
     EXPECT_EQ(Box("OIP_ORDERCONF", "PARK_DONOW_LOCALINSERT"), LastBox());
     EXPECT_EQ(3, Stored(id).nStatus);
     EXPECT_EQ(1, Stored(id).nSendState);
     // The engine's notice reloads the page: the sent order leaves the list with the box clear.
-    EXPECT_TRUE(wxtest::WaitFor([&] { return page->GetList()->GetItemCount() == 0; }));
+    EXPECT_TRUE(wxtest::WaitFor([&] { return page->GetList()->GetItemCount() == 1; }));
 }
 
 TEST_F(ParkedPage, EditStoresOnlyAWaitingOrdersEditedFields)

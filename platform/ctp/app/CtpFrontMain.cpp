@@ -8,6 +8,7 @@
 //            [--bulletin BROKER=TEXT]... [--trading-notice SECONDS:BROKER=TEXT]...
 //   ctpfront --make-secret SALT   (reads the text from stdin, prints the stored form)
 // SIGUSR1 runs the exercise orders still pending, as the exchange does when options expire.
+// SIGUSR2 takes every exchange through a short break: the parked orders go in.
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -24,6 +25,7 @@
 #include "platform/ctp/front/Data.h"
 #include "platform/ctp/front/Errors.h"
 #include "platform/ctp/front/Front.h"
+#include "platform/ctp/front/Reopen.h"
 #include "platform/ctp/front/Sessions.h"
 #include "platform/ctp/front/Sha256.h"
 #include "platform/win/Clock.h"
@@ -32,9 +34,11 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_exercise = 0;
+volatile std::sig_atomic_t g_reopen = 0;
 
 void OnSignal(int) { g_stop = 1; }
 void OnExerciseSignal(int) { g_exercise = 1; }
+void OnReopenSignal(int) { g_reopen = 1; }
 
 std::string BesideProgram(const std::string& name)
 {
@@ -61,6 +65,7 @@ int Usage()
                  "                [--trading-notice SECONDS:BROKER=TEXT]...\n"
                  "       ctpfront --make-secret SALT < text\n"
                  "SIGUSR1 runs the exercise orders still pending, as when the options expire.\n"
+                 "SIGUSR2 takes every exchange through a short break: the parked orders go in.\n"
                  "The day follows the trading sessions of the data on a clock that starts at --start\n"
                  "(default: the time of day now) inside the data's trading day and runs --speed times\n"
                  "faster; --always-open keeps every instrument in continuous trading instead. The day\n"
@@ -301,6 +306,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGUSR1, OnExerciseSignal);  // the pending exercise orders run, as at expiry
+    std::signal(SIGUSR2, OnReopenSignal);    // a break of every exchange: the parked orders go in
     std::fprintf(stderr, "ctpfront: serving tcp://%s:%d, trading day %s from %s at %gx (Ctrl-C stops)\n",
                  host.c_str(), front.Port(), day.c_str(), qm::ctpfront::FormatTimeOfDay(startAt).c_str(), speed);
     const auto started = std::chrono::steady_clock::now();
@@ -308,6 +314,10 @@ int main(int argc, char** argv)
         if (g_exercise) {
             g_exercise = 0;
             front.RunPendingExercises();
+        }
+        if (g_reopen) {
+            g_reopen = 0;
+            qm::ctpfront::ReopenExchanges(front);
         }
         if (timedNotices.empty()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -4,39 +4,22 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
-#include <wx/uiaction.h>
 
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/localorder/LocalOrderService.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/localorderpanels/road/LocalOrderRoad.h"
 #include "tests/orderentry/road/RoadPanel.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// The trading day the front announces when it listens.
-std::string FrontTradingDay(const ProgramRun& run)
-{
-    std::string day;
-    xdrive::WaitUntil(
-        [&] {
-            std::smatch m;
-            const std::string err = run.Read("front.err");
-            if (!std::regex_search(err, m, std::regex("trading day ([0-9]{8})"))) return false;
-            day = m[1];
-            return true;
-        },
-        20s);
-    return day;
-}
 
 // The demo user's file of the day with one active condition order that no quote fires.
 void WriteConditionOrder(const ProgramRun& run, const std::string& day)
@@ -81,18 +64,6 @@ int IvoryPixels(const wxRect& rect)
         for (int x = 0; x < img.GetWidth(); ++x)
             if (img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 255 && img.GetBlue(x, y) == 240) ++n;
     return n;
-}
-
-// A right click at the point, then the menu's n-th entry (separators are skipped) by keys.
-void MenuEntry(const wxPoint& at, int n)
-{
-    wxUIActionSimulator sim;
-    sim.MouseMove(at + wxPoint(0, 100));
-    sim.MouseMove(at);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    wxMilliSleep(500);
-    for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
 }
 
 } // namespace
@@ -224,46 +195,12 @@ std::vector<LocalParkedOrder> ReadParked(const std::string& file)
     return ReadRecords<LocalParkedOrder>(file, &LocalOrderDataFileHeader::Parked);
 }
 
-// Closes the trade-information pop-ups that stand over the window.
-void ClosePopups()
-{
-    const std::string titles = xdrive::MappedTitles();
-    for (size_t at = titles.find("[("); at != std::string::npos; at = titles.find("[(", at + 1)) {
-        const std::string title = titles.substr(at + 1, titles.find("] ", at) - at - 1);
-        unsigned long window = 0;
-        if (!xdrive::FindWindowRect(title, &window).IsEmpty()) xdrive::SendCloseRequest(window);
-    }
-    unsigned long placed = 0;
-    if (!xdrive::FindWindowRect("\xE4\xB8\x8B\xE5\x8D\x95\xE6\x88\x90\xE5\x8A\x9F", &placed).IsEmpty())  // 下单成功
-        xdrive::SendCloseRequest(placed);
-}
-
-unsigned long OpenMainWindow(ProgramRun& run, wxRect& main)
-{
-    const unsigned long window = LogInToMainWindow(run);
-    if (!window) return 0;
-    xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
-    xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 10s);
-    main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
-    // The local orders tab, then the parked page's radio button in its bar.
-    xdrive::Click(wxPoint(main.x + 390, main.y + 544));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
-    xdrive::Click(wxPoint(main.x + 265, main.y + 966));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
-    return window;
-}
-
 } // namespace
 
 TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
 {
     ProgramRun run;
-    KeyboardOnlyInput(run);
-    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
-    run.SetModalAnswers("yes");
-    ASSERT_TRUE(run.StartFront({"--start", "08:59:00"}));
-    const std::string day = FrontTradingDay(run);
+    const std::string day = StartFrontForKeys(run, {"--start", "08:59:00"});
     ASSERT_EQ(8u, day.size()) << run.Read("front.err");
     WriteParkedOrders(run, day);
     const std::string file = "userdata/880001_" + day + ".Dat";

@@ -380,15 +380,6 @@ const std::string kHasLocalText =
     "\xBC\x8C\xE7\xA1\xAE\xE5\xAE\x9A\xE8\xA6\x81\xE9\x80\x80\xE5\x87\xBA\xE4\xBA\xA4\xE6\x98\x93\xE7\xBB\x88\xE7\xAB"
     "\xAF\xE5\x90\x97\xEF\xBC\x9F";
 
-// Replaces the text of the field under the point.
-void TypeInto(const wxPoint& at, const std::string& text)
-{
-    xdrive::Click(at);
-    xdrive::Key(WXK_END);
-    for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
-    xdrive::Type(text);
-}
-
 // The trading day the front announces.
 std::string FrontDay(const ProgramRun& run)
 {

@@ -1,7 +1,10 @@
-// What the order entry's road tests share: where the standard input panel is on the screen.
+// What the order entry's road tests share: where the standard input panel is on the screen, and
+// typing into its fields.
 #pragma once
 #include <algorithm>
+#include <string>
 
+#include <wx/defs.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
@@ -22,4 +25,13 @@ inline wxRect BuyColourRect(const wxRect& area)
             }
     if (x0 < 0) return wxRect();
     return wxRect(area.x + x0, area.y + y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+// Replaces the text of the panel's field under the point (eight characters at most).
+inline void TypeInto(const wxPoint& at, const std::string& text)
+{
+    xdrive::Click(at);
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type(text);
 }

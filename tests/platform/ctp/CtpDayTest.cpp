@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/ctp/front/Errors.h"
+#include "platform/ctp/front/Reopen.h"
 #include "platform/ctp/front/Settlement.h"
 #include "platform/ctp/front/Sessions.h"
 #include "platform/win/Clock.h"
@@ -283,6 +284,32 @@ TEST_F(DayTest, CancelsOutsideTradingAreRefusedByTheExchange)
     At("20250612", "10:30:00");
     ASSERT_EQ(0, t.api->ReqOrderAction(&a, 3));
     ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::Canceled));
+}
+
+// Always open, a parked order waits for an open that never comes until every exchange passes
+// through a break (ctpfront's SIGUSR2).
+TEST_F(DayTest, AReopenOfTheExchangesSendsTheParkedOrders)
+{
+    front.SetDayMode(qm::ctpfront::DayMode::AlwaysOpen);
+    DayClient t(front.Port());
+    t.publicResume = CtpResumeRestart;
+    t.Ready(kDemoUser);
+    ASSERT_TRUE(front.SetQuote("rb2510", 3140, 10, 3141, 10));
+    CThostFtdcParkedOrderField p{};
+    auto in = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3141, 1);
+    std::memcpy(&p, &in, offsetof(CThostFtdcParkedOrderField, ExchangeID));
+    ASSERT_EQ(0, t.api->ReqParkedOrderInsert(&p, 1));
+    ASSERT_TRUE(t.WaitFor([&] { return t.parked.size() == 1; }));
+    front.Poke();
+    CThostFtdcOrderField last{};
+    EXPECT_FALSE(t.LastOrder(p.OrderRef, last));
+
+    t.ClearStates();
+    ASSERT_TRUE(qm::ctpfront::ReopenExchanges(front));
+    ASSERT_TRUE(t.WaitOrderStatus(p.OrderRef, CtpOrderStatus::AllTraded));
+    ASSERT_TRUE(t.WaitState("rb", CtpInstrumentStatus::Continuous));
+    EXPECT_EQ("12", t.Sees("rb", "12"));
+    EXPECT_EQ("12", t.Sees("IF", "12"));
 }
 
 TEST_F(DayTest, GoodForTheSectionOrdersEndWithTheirSection)

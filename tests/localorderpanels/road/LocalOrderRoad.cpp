@@ -1,0 +1,68 @@
+#include "tests/localorderpanels/road/LocalOrderRoad.h"
+
+#include <chrono>
+
+#include <wx/defs.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+std::string StartFrontForKeys(ProgramRun& run, const std::vector<std::string>& frontSwitches)
+{
+    KeyboardOnlyInput(run);
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    run.SetModalAnswers("yes");
+    return run.StartFront(frontSwitches) ? FrontTradingDay(run) : std::string();
+}
+
+void ClosePopups()
+{
+    const std::string titles = xdrive::MappedTitles();
+    for (size_t at = titles.find("[("); at != std::string::npos; at = titles.find("[(", at + 1)) {
+        const std::string title = titles.substr(at + 1, titles.find("] ", at) - at - 1);
+        unsigned long window = 0;
+        if (!xdrive::FindWindowRect(title, &window).IsEmpty()) xdrive::SendCloseRequest(window);
+    }
+    unsigned long placed = 0;
+    if (!xdrive::FindWindowRect("\xE4\xB8\x8B\xE5\x8D\x95\xE6\x88\x90\xE5\x8A\x9F", &placed).IsEmpty())  // 下单成功
+        xdrive::SendCloseRequest(placed);
+}
+
+void MenuEntry(const wxPoint& at, int n)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(at + wxPoint(0, 100));
+    sim.MouseMove(at);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    wxMilliSleep(500);
+    for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}
+
+unsigned long OpenLocalOrders(ProgramRun& run, wxRect& main)
+{
+    const unsigned long window = LogInToMainWindow(run);
+    if (!window) return 0;
+    xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
+    xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 10s);
+    main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    // The local orders tab, last of the lower left notebook.
+    xdrive::Click(wxPoint(main.x + 390, main.y + 544));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    return window;
+}
+
+unsigned long OpenMainWindow(ProgramRun& run, wxRect& main)
+{
+    const unsigned long window = OpenLocalOrders(run, main);
+    if (!window) return 0;
+    xdrive::Click(ParkedRadio(main));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    return window;
+}

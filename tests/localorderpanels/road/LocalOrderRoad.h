@@ -1,0 +1,25 @@
+// What the local orders window's road tests share: the front started for a keyboard user, the
+// window opened on a page of the local orders tab, its context menu and the pop-ups over it.
+#pragma once
+#include <string>
+#include <vector>
+
+#include <wx/gdicmn.h>
+
+class ProgramRun;
+
+// Readies the run for a user of the keyboard without the login check whose boxes are answered
+// yes, and starts the front with the switches; the front's trading day, "" when it did not start.
+std::string StartFrontForKeys(ProgramRun& run, const std::vector<std::string>& frontSwitches);
+// Closes the trade-information pop-ups and the order-placed box that stand over the window.
+void ClosePopups();
+// A right click at the point, then the menu's n-th entry (separators are skipped) by keys.
+void MenuEntry(const wxPoint& at, int n);
+// Logs in, makes the main window 1270 by 1000 at the screen's corner and opens the local orders
+// tab; its X id (0 when a step failed) and rectangle.
+unsigned long OpenLocalOrders(ProgramRun& run, wxRect& main);
+// The page radio buttons in the bar of the local orders tab, at the window's size above.
+inline wxPoint ParkedRadio(const wxRect& main) { return wxPoint(main.x + 265, main.y + 966); }
+inline wxPoint BatchRadio(const wxRect& main) { return wxPoint(main.x + 338, main.y + 966); }
+// OpenLocalOrders, then the parked page.
+unsigned long OpenMainWindow(ProgramRun& run, wxRect& main);

@@ -1,0 +1,316 @@
+// The parked page with a parked order kept by the front, and the batch page with a batch run,
+// both placed from the order entry window of the built program against a spawned front.
+#include <cstring>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "terminal/config/ProgramPaths.h"
+#include "terminal/localorder/LocalOrderService.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+#include "tests/localorderpanels/road/LocalOrderRoad.h"
+#include "tests/orderentry/road/RoadPanel.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kParkedModeTitle = "\xE9\xA2\x84\xE5\x9F\x8B\xE5\x8D\x95";                 // 预埋单
+// 预埋单确认
+const std::string kConfirmParkedTitle = "\xE9\xA2\x84\xE5\x9F\x8B\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";
+const std::string kBatchTitle = "\xE6\x89\xB9\xE9\x87\x8F\xE4\xB8\x8B\xE5\x8D\x95";         // 批量下单
+// 预埋单已提交服务器
+const std::string kStoredNotice =
+    "\xE9\xA2\x84\xE5\x9F\x8B\xE5\x8D\x95\xE5\xB7\xB2\xE6\x8F\x90\xE4\xBA\xA4\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8";
+// 服务器预埋单已转为报单
+const std::string kConvertedNotice = "\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE9\xA2\x84\xE5\x9F\x8B\xE5\x8D\x95\xE5"
+                                     "\xB7\xB2\xE8\xBD\xAC\xE4\xB8\xBA\xE6\x8A\xA5\xE5\x8D\x95";
+
+// Every mapped window title seen so far that holds the text.
+class TitleWatch {
+public:
+    explicit TitleWatch(std::string text) : m_text(std::move(text)) {}
+    void Look()
+    {
+        const std::string titles = xdrive::MappedTitles();
+        for (size_t at = titles.find('['); at != std::string::npos; at = titles.find('[', at + 1)) {
+            const size_t end = titles.find("] ", at);
+            if (end == std::string::npos) break;
+            const std::string title = titles.substr(at + 1, end - at - 1);
+            if (title.find(m_text) != std::string::npos) m_seen.insert(title);
+        }
+    }
+    // Looks for the whole time.
+    void LookFor(std::chrono::milliseconds time)
+    {
+        xdrive::WaitUntil(
+            [&] {
+                Look();
+                return false;
+            },
+            time);
+    }
+    const std::set<std::string>& Seen() const { return m_seen; }
+
+private:
+    std::string m_text;
+    std::set<std::string> m_seen;
+};
+
+// The order entry's input panel (the buy colour) in the lower right quarter of the window.
+wxRect EntryPanel(const wxRect& main)
+{
+    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
+    wxRect panel;
+    xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 20s);
+    return panel;
+}
+
+// The parked order's confirmation answered with y; false when it did not come.
+bool ConfirmParkedOrder()
+{
+    const wxRect rect = xdrive::WaitForWindow(kConfirmParkedTitle, 10s);
+    if (rect.IsEmpty()) return false;
+    unsigned long dlg = 0;
+    xdrive::FindWindowRect(kConfirmParkedTitle, &dlg);
+    xdrive::WaitScreenStable(rect, 300ms, 5s);
+    xdrive::Screenshot(rect, "LocalOrderWindowRoad_ServerParkedConfirm");
+    xdrive::Focus(dlg);
+    xdrive::Type("y");
+    return xdrive::WaitUntil([] { return xdrive::FindWindowRect(kConfirmParkedTitle).IsEmpty(); }, 10s);
+}
+
+struct NoticeRecord {
+    int kind = 0, value = 0;
+    std::string key;
+};
+
+// The records of a parked notice file: 32 bytes each, kind, value, then the key.
+std::vector<NoticeRecord> ReadNotices(const std::string& file)
+{
+    std::vector<NoticeRecord> out;
+    for (size_t at = 0; at + 32 <= file.size(); at += 32) {
+        NoticeRecord r;
+        std::memcpy(&r.kind, file.data() + at, 4);
+        std::memcpy(&r.value, file.data() + at + 4, 4);
+        r.key.assign(file.data() + at + 8, strnlen(file.data() + at + 8, 24));
+        out.push_back(r);
+    }
+    return out;
+}
+
+// The id of the front's first parked order of rb2510 ("" before it is kept), as the front wrote it.
+std::string KeptParkedId(const ProgramRun& run)
+{
+    std::smatch m;
+    const std::string err = run.Read("front.err");
+    return std::regex_search(err, m, std::regex("parked order ( *[0-9]+) of rb2510 kept")) ? std::string(m[1])
+                                                                                          : std::string();
+}
+
+// Horizontal bands of dark (text) pixels in the rectangle: the rows of a list.
+int TextBands(const wxRect& rect)
+{
+    const wxImage img = xdrive::GrabScreen(rect);
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; img.IsOk() && y < img.GetHeight(); ++y) {
+        bool dark = false;
+        for (int x = 0; x < img.GetWidth() && !dark; ++x)
+            dark = img.GetRed(x, y) < 100 && img.GetGreen(x, y) < 100 && img.GetBlue(x, y) < 100;
+        if (dark && !inBand) ++bands;
+        inBand = dark;
+    }
+    return bands;
+}
+
+// The list of the local orders tab below its header, at the window's size of OpenLocalOrders.
+// (left of where the pop-ups stand).
+wxRect PageRows(const wxRect& main) { return wxRect(main.x + 10, main.y + 585, 420, 360); }
+
+} // namespace
+
+TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOncePerDay)
+{
+    ProgramRun run;
+    // SHFE opens at 09:00 on the front's clock.
+    ASSERT_EQ(8u, StartFrontForKeys(run, {"--start", "08:58:05"}).size()) << run.Read("front.err");
+    ASSERT_TRUE(run.StartTerminal());
+    wxRect main;
+    const unsigned long window = OpenMainWindow(run, main);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const int rowsBefore = TextBands(PageRows(main));
+
+    // A server parked order from the order entry: the parked button, the third choice.
+    const wxRect panel = EntryPanel(main);
+    ASSERT_FALSE(panel.IsEmpty());
+    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
+    ClosePopups();
+    xdrive::Click(wxPoint(panel.x + 107, panel.y + 156));
+    const wxRect mode = xdrive::WaitForWindow(kParkedModeTitle, 10s);
+    ASSERT_FALSE(mode.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    unsigned long modeWindow = 0;
+    xdrive::FindWindowRect(kParkedModeTitle, &modeWindow);
+    xdrive::WaitScreenStable(mode, 300ms, 5s);
+    xdrive::Click(wxPoint(mode.x + 25, mode.y + 61));
+    xdrive::WaitScreenStable(mode, 300ms, 5s);
+    xdrive::Screenshot(mode, "LocalOrderWindowRoad_ServerParkedMode");
+    xdrive::Focus(modeWindow);
+    xdrive::Type("y");
+    ASSERT_TRUE(ConfirmParkedOrder()) << xdrive::MappedTitles() << run.Stderr();
+
+    // The front keeps it before the open and the page lists it.
+    TitleWatch stored(kStoredNotice), converted(kConvertedNotice);
+    const bool isKept = xdrive::WaitUntil([&] { return !KeptParkedId(run).empty(); }, 20s);
+    xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedPlaced");
+    ASSERT_TRUE(isKept) << xdrive::MappedTitles() << run.Stderr();
+    const std::string id = KeptParkedId(run);
+    EXPECT_EQ(std::string::npos, run.Read("front.err").find("sent (error")) << "sent before the open";
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            stored.Look();
+            return !stored.Seen().empty();
+        },
+        20s))
+        << xdrive::MappedTitles();
+    ClosePopups();
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return TextBands(PageRows(main)) > rowsBefore; }, 10s));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedListed");
+
+    // The open: the front turns it into an order, and after the re-query the page says so once.
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            converted.Look();
+            return run.Read("front.err").find("parked order " + id + " sent (error 0)") != std::string::npos;
+        },
+        150s))
+        << run.Read("front.err");
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            converted.Look();
+            return !converted.Seen().empty();
+        },
+        30s))
+        << xdrive::MappedTitles() << run.Stderr();
+    converted.LookFor(6s);
+    EXPECT_EQ(1u, converted.Seen().size()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedConverted");
+    ClosePopups();
+    // Sent rows shown (the bar's box "已发送"): the converted order stays listed.
+    xdrive::Click(wxPoint(main.x + 512, main.y + 966));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedSentShown");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+
+    // The notice file remembers the report.
+    const std::vector<NoticeRecord> notices = ReadNotices(run.Read("userdata/880001.pks"));
+    ASSERT_EQ(1u, notices.size()) << run.ReadAll("userdata");
+    EXPECT_EQ(1, notices[0].kind);
+    EXPECT_EQ(1, notices[0].value);
+    EXPECT_EQ(id, notices[0].key);
+
+    // Restarted on the same day in the same folder, the front still running: the page lists the
+    // sent order again and reports nothing.
+    const size_t queriesBefore = Count(run.Read("front.err"), "query ReqQryParkedOrder\n");
+    ASSERT_TRUE(run.StartTerminal());
+    const unsigned long again = OpenMainWindow(run, main);
+    ASSERT_NE(0u, again) << xdrive::MappedTitles() << run.Stderr();
+    TitleWatch second(kConvertedNotice);
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            second.Look();
+            return Count(run.Read("front.err"), "query ReqQryParkedOrder\n") > queriesBefore;
+        },
+        20s));
+    second.LookFor(8s);
+    EXPECT_TRUE(second.Seen().empty()) << xdrive::MappedTitles();
+    ClosePopups();
+    xdrive::Click(wxPoint(main.x + 512, main.y + 966));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedAfterRestart");
+    EXPECT_GT(TextBands(PageRows(main)), rowsBefore);
+    second.LookFor(2s);
+    EXPECT_TRUE(second.Seen().empty()) << xdrive::MappedTitles();
+    ASSERT_TRUE(xdrive::SendCloseRequest(again));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    const std::vector<NoticeRecord> kept = ReadNotices(run.Read("userdata/880001.pks"));
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ(1, kept[0].value);
+}
+
+TEST(LocalOrderWindowRoad, BatchPageListsEveryOrderOfABatchRun)
+{
+    ProgramRun run;
+    const std::string day = StartFrontForKeys(run, {"--quote-rate", "0"});
+    ASSERT_EQ(8u, day.size()) << run.Read("front.err");
+    ASSERT_TRUE(run.StartTerminal());
+    wxRect main;
+    const unsigned long window = OpenLocalOrders(run, main);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::Click(BatchRadio(main));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "LocalOrderWindowRoad_BatchPageEmpty");
+    const int rowsBefore = TextBands(PageRows(main));
+
+    // A batch of 3 lots, 1 a second, from the order entry's batch input.
+    xdrive::Click(wxPoint(main.x + 183, main.y + 49));
+    xdrive::WaitScreenStable(main, 300ms, 5s);
+    const wxRect panel = EntryPanel(main);
+    ASSERT_FALSE(panel.IsEmpty());
+    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 104), "3");
+    TypeInto(wxPoint(panel.x + 110, panel.y + 157), "1");
+    TypeInto(wxPoint(panel.x + 110, panel.y + 179), "1");
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(wxRect(panel.x - 4, panel.y - 4, panel.width + 8, 270), "LocalOrderWindowRoad_BatchInput");
+    ClosePopups();
+    xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
+    ASSERT_FALSE(xdrive::WaitForWindow(kBatchTitle, 10s).IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "of rb2510 entered") == 3; }, 30s))
+        << run.Read("front.err");
+
+    // The engine's table holds the run's three records in sending order, and the page one row each.
+    std::vector<LocalBatchOrder> batch;
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            qm::ScopedProgramDir dir(run.Dir());
+            CLocalOrderService engine;
+            engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
+            CCritSecGuard guard(engine.GetMutex());
+            engine.LoadDataFile();
+            batch.clear();
+            for (const auto& entry : engine.BatchOrders()) batch.push_back(entry.second);
+            return batch.size() == 3;
+        },
+        20s));
+    for (size_t i = 0; i < batch.size(); ++i) {
+        EXPECT_EQ(static_cast<int>(i) + 1, batch[i].nSequence);
+        EXPECT_EQ(1, batch[i].nSendState);
+        EXPECT_EQ(1, batch[i].req.VolumeTotalOriginal);
+    }
+    unsigned long batchWindow = 0;
+    if (!xdrive::FindWindowRect(kBatchTitle, &batchWindow).IsEmpty()) xdrive::SendCloseRequest(batchWindow);
+    ClosePopups();
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            ClosePopups();
+            return TextBands(PageRows(main)) == rowsBefore + 3;
+        },
+        10s))
+        << TextBands(PageRows(main)) << " " << rowsBefore << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "LocalOrderWindowRoad_BatchPage");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
