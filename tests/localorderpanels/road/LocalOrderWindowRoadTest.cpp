@@ -147,9 +147,10 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     EXPECT_TRUE(xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.fConditionPrice == 2; }, 20s))
         << stored.fConditionPrice << run.Stderr();
 
-    // Sent rows shown (the bar's box "已发送"), then run now (sixth entry): the order reaches the
-    // front and the row shows the send.
-    xdrive::Click(wxPoint(main.x + 512, main.y + 966));
+    // Sent rows shown (the bar's box "已发送", second in the row the page's controls take above the
+    // radio buttons: beside five of them they would run past the pane's edge), then run now (sixth
+    // entry): the order reaches the front and the row shows the send.
+    xdrive::Click(wxPoint(main.x + 130, main.y + 944));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     MenuEntry(row, 6);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 30s))
@@ -237,7 +238,8 @@ unsigned long OpenMainWindow(ProgramRun& run, wxRect& main)
     xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 10s);
     main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 20s);
-    // The local orders tab, then the parked page's radio button in its bar.
+    // The local orders tab, then the parked page's radio button in its bar (the fourth, after
+    // condition, position stop-profit/stop-loss and profit-and-loss).
     xdrive::Click(wxPoint(main.x + 390, main.y + 544));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Click(wxPoint(main.x + 265, main.y + 966));
