@@ -1,12 +1,17 @@
 // The main window's relays to the local orders window's pages in process: the layout's local
-// orders window makes its parked and batch pages, the module lookup answers them, and the order
-// entry's notices of a new parked or batch order reach each page once.
+// orders window makes its pages, the module lookup answers them, and the order entry's notices
+// of a new order and the changed settings reach each page once.
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "terminal/app/MainFrame.h"
 #include "terminal/config/CfgMgr.h"
+#include "terminal/config/ShareDataStore.h"
 #include "terminal/localorderpanels/BatchOrderPage.h"
+#include "terminal/localorderpanels/PLOrderPage.h"
 #include "terminal/localorderpanels/ParkedOrderPage.h"
+#include "terminal/localorderpanels/PosiPLPage.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/util/gui/ShellEvents.h"
@@ -15,21 +20,40 @@
 
 extern int qm_LocalOrderPanelsLinked;
 
-TEST(MainFrameLocalOrders, ParkedAndBatchPagesTakeTheirRelaysOnce)
-{
-    ASSERT_TRUE(wxtest::HaveDisplay());
-    ASSERT_EQ(0, qm_LocalOrderPanelsLinked);
-    cfgtest::ProgramDirFixture dir;
-    dir.Write("syscfg.xml", cfgtest::ReadFile("syscfg.xml"));
-    dir.Write("language.csv", cfgtest::ReadFile("language.csv"));
-    ASSERT_EQ(1, CfgMgr::GetInstance()->Load());
-    SetModalBoxHook([](const wxString&, const wxString&, long) { return static_cast<int>(wxOK); });
-    SetModuleSupportQuery([](int) { return true; });
-    MainFrame* frame = new MainFrame;
-    ASSERT_TRUE(frame->Initialize(wxSize(900, 600), "frame"));
-    frame->Show();
-    wxtest::Settle(frame);
+namespace {
 
+// The main window over the shipped settings, every page supported.
+struct MainFrameLocalOrders : ::testing::Test {
+    cfgtest::ProgramDirFixture dir;
+    MainFrame* frame = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(wxtest::HaveDisplay());
+        ASSERT_EQ(0, qm_LocalOrderPanelsLinked);
+        dir.Write("syscfg.xml", cfgtest::ReadFile("syscfg.xml"));
+        dir.Write("language.csv", cfgtest::ReadFile("language.csv"));
+        ASSERT_EQ(1, CfgMgr::GetInstance()->Load());
+        SetModalBoxHook([](const wxString&, const wxString&, long) { return static_cast<int>(wxOK); });
+        SetModuleSupportQuery([](int) { return true; });
+        frame = new MainFrame;
+        ASSERT_TRUE(frame->Initialize(wxSize(900, 600), "frame"));
+        frame->Show();
+        wxtest::Settle(frame);
+    }
+    void TearDown() override
+    {
+        if (frame) frame->Destroy();
+        wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 3000);
+        SetModuleSupportQuery(nullptr);
+        SetModalBoxHook(nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(MainFrameLocalOrders, ParkedAndBatchPagesTakeTheirRelaysOnce)
+{
     auto* parked = dynamic_cast<CQueryOrderParkedPanel*>(frame->GetModuleWindow(GID_QUERY_ORDER_PARKED));
     auto* batch = dynamic_cast<CQueryOrderBatchPanel*>(frame->GetModuleWindow(GID_QUERY_ORDER_BATCH));
     ASSERT_NE(nullptr, parked);
@@ -55,9 +79,59 @@ TEST(MainFrameLocalOrders, ParkedAndBatchPagesTakeTheirRelaysOnce)
     wxtest::WaitFor([] { return false; }, 200);
     EXPECT_EQ(1, parkedNotices);
     EXPECT_EQ(1, batchNotices);
+}
 
-    frame->Destroy();
-    wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 3000);
-    SetModuleSupportQuery(nullptr);
-    SetModalBoxHook(nullptr);
+// The new PL order notice and the changed settings items 9, 25 and 26 reach the profit-and-loss
+// and position stop-profit/stop-loss pages once each.
+TEST_F(MainFrameLocalOrders, ProfitAndLossPagesTakeTheirRelaysOnce)
+{
+    auto* pl = dynamic_cast<CQueryOrderPositionPanel*>(frame->GetModuleWindow(GID_QUERY_ORDER_POSITION));
+    auto* posi = dynamic_cast<CQueryOrderPosiPLPanel*>(frame->GetModuleWindow(GID_QUERY_ORDER_POSIPL));
+    ASSERT_NE(nullptr, pl);
+    ASSERT_NE(nullptr, posi);
+    EXPECT_EQ(frame->GetModuleWindow(GID_QUERYLOCAL_ORDER), pl->GetParent());
+    EXPECT_EQ(frame->GetModuleWindow(GID_QUERYLOCAL_ORDER), posi->GetParent());
+
+    // What each page heard: "added" for the new-order notice, the int of each settings notice.
+    std::map<wxWindow*, std::vector<std::string>> heard;
+    for (wxWindow* page : std::initializer_list<wxWindow*>{pl, posi}) {
+        page->Bind(wxEVT_PL_ORDER_ADDED, [&heard, page](wxCommandEvent& e) {
+            heard[page].push_back("added");
+            e.Skip();
+        });
+        page->Bind(wxEVT_CFG_CHANGED, [&heard, page](wxCommandEvent& e) {
+            heard[page].push_back(std::to_string(e.GetInt()));
+            e.Skip();
+        });
+    }
+    auto settle = [] { wxtest::WaitFor([] { return false; }, 200); };
+    // As the order entry window posts it: to the main window.
+    wxQueueEvent(frame, new wxCommandEvent(wxEVT_PL_ORDER_ADDED, GID_ORDER_INSERT_PANEL));
+    settle();
+    EXPECT_EQ((std::vector<std::string>{"added"}), heard[pl]);
+    EXPECT_TRUE(heard[posi].empty());
+
+    // Changed settings items, as the settings dialog hands them over.
+    const struct {
+        const char* items;
+        std::vector<std::string> pl, posi;
+    } cases[] = {
+        {"1-25", {"25"}, {}},
+        {"1-9", {"0"}, {}},
+        {"1-26", {}, {"0"}},
+        {"1-9-25-26", {"25", "0"}, {"0"}},
+        {"1-3", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        heard.clear();
+        int32_t entry = 0;
+        PutShareData(c.items, nullptr, entry, 0, 0);
+        wxCommandEvent items(wxEVT_CONFIG_ITEMS_CHANGED, 0);
+        items.SetInt(entry);
+        frame->ProcessWindowEvent(items);
+        settle();
+        EXPECT_EQ(c.pl, heard[pl]);
+        EXPECT_EQ(c.posi, heard[posi]);
+    }
 }

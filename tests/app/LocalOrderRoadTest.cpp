@@ -23,20 +23,6 @@ const std::string kQuitTitle = "\xE9\x80\x80\xE5\x87\xBA";  // 退出
 const std::string kHasLocalBox = "MODALBOX\t" + kQuitTitle + "\t\xE8\xBF\x98\xE6\x9C\x89\xE6\x9C\xAA\xE8\xA7\xA6\xE5\x8F\x91\xE7\x9A\x84\xE6\x9C\xAC\xE5\x9C\xB0\xE5\x8D\x95\xEF\xBC\x8C\xE7\xA1\xAE\xE5\xAE\x9A\xE8\xA6\x81\xE9\x80\x80\xE5\x87\xBA\xE4\xBA\xA4\xE6\x98\x93\xE7\xBB\x88\xE7\xAB\xAF\xE5\x90\x97\xEF\xBC\x9F\n";  // 还有未触发的本地单，确定要退出交易终端吗？
 const std::string kPlainBox = "MODALBOX\t" + kQuitTitle + "\t\xE7\xA1\xAE\xE5\xAE\x9A\xE8\xA6\x81\xE9\x80\x80\xE5\x87\xBA\xE4\xBA\xA4\xE6\x98\x93\xE7\xBB\x88\xE7\xAB\xAF\xE5\x90\x97\xEF\xBC\x9F\n";  // 确定要退出交易终端吗？
 
-// The trading day the front announces when it listens.
-std::string FrontTradingDay(const ProgramRun& run) {
-    std::string day;
-    xdrive::WaitUntil(
-        [&] {
-            std::smatch m;
-            const std::string err = run.Read("front.err");
-            if (!std::regex_search(err, m, std::regex("trading day ([0-9]{8})"))) return false;
-            day = m[1];
-            return true;
-        },
-        20s);
-    return day;
-}
 
 // The demo user's file of the day with one paused parked order, saved by an engine of the
 // test's own; its path.

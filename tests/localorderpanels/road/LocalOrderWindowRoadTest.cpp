@@ -19,21 +19,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The trading day the front announces when it listens.
-std::string FrontTradingDay(const ProgramRun& run)
-{
-    std::string day;
-    xdrive::WaitUntil(
-        [&] {
-            std::smatch m;
-            const std::string err = run.Read("front.err");
-            if (!std::regex_search(err, m, std::regex("trading day ([0-9]{8})"))) return false;
-            day = m[1];
-            return true;
-        },
-        20s);
-    return day;
-}
 
 // The demo user's file of the day with one active condition order that no quote fires.
 void WriteConditionOrder(const ProgramRun& run, const std::string& day)
@@ -80,17 +65,6 @@ int IvoryPixels(const wxRect& rect)
     return n;
 }
 
-// A right click at the point, then the menu's n-th entry (separators are skipped) by keys.
-void MenuEntry(const wxPoint& at, int n)
-{
-    wxUIActionSimulator sim;
-    sim.MouseMove(at + wxPoint(0, 100));
-    sim.MouseMove(at);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    wxMilliSleep(500);
-    for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
-}
 
 } // namespace
 
@@ -120,15 +94,15 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
         return xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.nStatus == status; }, 20s);
     };
     // Pause (fourth entry: query, edit, cancel, pause), then activate.
-    MenuEntry(row, 4);
+    RowMenuEntry(row, 4);
     EXPECT_TRUE(statusIs(0)) << stored.nStatus;
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_Paused");
-    MenuEntry(row, 5);
+    RowMenuEntry(row, 5);
     EXPECT_TRUE(statusIs(1)) << stored.nStatus;
 
     // Edit: the dialog moves the trigger price to 2.
-    MenuEntry(row, 2);
+    RowMenuEntry(row, 2);
     const std::string title = "\xE4\xBF\xAE\xE6\x94\xB9\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x9D\xA1\xE4\xBB\xB6\xE5\x8D\x95 1";  // 修改本地条件单 1
     unsigned long dialogWindow = 0;
     const wxRect dialog = xdrive::WaitForWindow(title, 20s);
@@ -152,7 +126,7 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     // entry): the order reaches the front and the row shows the send.
     xdrive::Click(wxPoint(main.x + 130, main.y + 944));
     xdrive::WaitScreenStable(main, 300ms, 10s);
-    MenuEntry(row, 6);
+    RowMenuEntry(row, 6);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 30s))
         << run.Read("front.err");
     EXPECT_TRUE(xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.nSendState != 0; }, 20s));
@@ -287,7 +261,7 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
 
     // Edit of the first manual one (now the first row, second menu entry): price 3001, automatic.
     const wxPoint firstRow(main.x + 200, main.y + 592);
-    MenuEntry(firstRow, 2);
+    RowMenuEntry(firstRow, 2);
     const std::string title = "\xE4\xBF\xAE\xE6\x94\xB9\xE6\x9C\xAC\xE5\x9C\xB0\xE9\xA2\x84\xE5\x9F\x8B\xE5\x8D\x95 2";  // 修改本地预埋单 2
     const wxRect dialog = xdrive::WaitForWindow(title, 20s);
     ASSERT_FALSE(dialog.IsEmpty()) << xdrive::MappedTitles();
@@ -310,7 +284,7 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
         << run.Stderr();
 
     // Send now (sixth entry), confirmed: it goes to the front.
-    MenuEntry(firstRow, 6);
+    RowMenuEntry(firstRow, 6);
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] {
             stored = ReadParked(run.Read(file));
@@ -322,7 +296,7 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
     ClosePopups();
     // Delete of the last one, now the first row (third entry): marked deleted.
     xdrive::WaitScreenStable(main, 300ms, 10s);
-    MenuEntry(firstRow, 3);
+    RowMenuEntry(firstRow, 3);
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] {
             stored = ReadParked(run.Read(file));

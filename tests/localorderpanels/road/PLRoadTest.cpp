@@ -1,7 +1,9 @@
-// Position stop-profit/stop-loss in the built program against a spawned front: a long position
-// bought at the front by a second session of the demo account gets its legs from the position
-// list's menu, the position page of the local orders window lists, edits and cancels them, and a
-// position whose close-today volume is covered already offers nothing more to cover.
+// Stop-profit/stop-loss in the built program against a spawned front: a long position bought at
+// the front by a second session of the demo account gets its legs from the position list's menu,
+// the position page of the local orders window lists, edits and cancels them, and a position
+// whose close-today volume is covered already offers nothing more to cover; a profit-and-loss
+// buy from the order entry window fills and its detail's legs show on the profit-and-loss page
+// and in the detail dialog.
 #include <cstring>
 #include <regex>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/orderentry/road/RoadPanel.h"
 #include "tests/platform/ctp/CtpTestClients.h"
 
 using namespace std::chrono_literals;
@@ -37,20 +40,6 @@ const wxPoint kAddGain(136, 135), kAddLose(136, 159), kAddOk(323, 312), kAddCanc
 // Fields of the edit dialog: the stop-loss trigger price and OK.
 const wxPoint kEditLose(320, 73), kEditOk(323, 236);
 
-std::string FrontTradingDay(const ProgramRun& run)
-{
-    std::string day;
-    xdrive::WaitUntil(
-        [&] {
-            std::smatch m;
-            const std::string err = run.Read("front.err");
-            if (!std::regex_search(err, m, std::regex("trading day ([0-9]{8})"))) return false;
-            day = m[1];
-            return true;
-        },
-        20s);
-    return day;
-}
 
 // The records of one array of the saved day file.
 template <typename T>
@@ -71,17 +60,6 @@ std::vector<T> ReadArray(const std::string& file, LocalOrderDataFileArray LocalO
     return out;
 }
 
-// A right click at the point, then the menu's n-th entry (separators are skipped) by keys.
-void MenuEntry(const wxPoint& at, int n)
-{
-    wxUIActionSimulator sim;
-    sim.MouseMove(at + wxPoint(0, 100));
-    sim.MouseMove(at);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    wxMilliSleep(500);
-    for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
-}
 
 // Replaces the text of the field at the point (End, then Backspace over what was there).
 void Retype(const wxPoint& field, const std::string& text)
@@ -138,12 +116,44 @@ protected:
         const wxPoint at(40, kFirstRowY + row * kRowStep);
         xdrive::Click(at);
         xdrive::WaitScreenStable(main, 300ms, 10s);
-        MenuEntry(at, 3);
+        RowMenuEntry(at, 3);
         const wxRect r = xdrive::WaitForWindow(kAddTitle, 20s);
         if (!r.IsEmpty()) xdrive::WaitScreenStable(r, 500ms, 10s);
         return r;
     }
+    // The local orders tab, then the page of the bar's radio button (a screenshot of it).
+    void ShowLocalPage(const wxPoint& radio, const std::string& shot)
+    {
+        xdrive::Click(kLocalOrdersTab);
+        xdrive::WaitScreenStable(main, 500ms, 10s);
+        xdrive::Click(radio);
+        xdrive::WaitScreenStable(main, 500ms, 10s);
+        xdrive::Screenshot(main, shot);
+    }
+    // The first row of the shown page selected and its menu's entry run; the rectangle of the
+    // window of the title it opens (empty when none is awaited or none came).
+    wxRect RowCommand(int entry, const std::string& title = "")
+    {
+        const wxPoint row(200, kFirstRowY);
+        xdrive::Click(row);
+        RowMenuEntry(row, entry);
+        if (title.empty()) return wxRect();
+        const wxRect r = xdrive::WaitForWindow(title, 20s);
+        if (!r.IsEmpty()) xdrive::WaitScreenStable(r, 500ms, 10s);
+        return r;
+    }
     std::vector<LocalPLDetail> Details() { return ReadArray<LocalPLDetail>(run.Read(file), &LocalOrderDataFileHeader::PLDetail); }
+    // Waits for one saved detail with both legs placed: the detail is saved, then its legs, then
+    // the detail with their references.
+    bool WaitOneDetailWithLegs(std::vector<LocalPLDetail>& details)
+    {
+        return xdrive::WaitUntil(
+            [&] {
+                details = Details();
+                return details.size() == 1 && details[0].refGain.QMID > 0 && details[0].refLose.QMID > 0;
+            },
+            30s);
+    }
     std::vector<LocalConditionOrder> Conditions()
     {
         return ReadArray<LocalConditionOrder>(run.Read(file), &LocalOrderDataFileHeader::Condition);
@@ -164,14 +174,7 @@ TEST_F(PosiPLRoad, AddedFromThePositionListListedEditedAndCancelledOnItsPage)
     xdrive::Screenshot(dlg, "PosiPLRoad_AddDialog");
     xdrive::Click(dlg.GetTopLeft() + kAddOk);
     std::vector<LocalPLDetail> details;
-    // The detail is saved, then its legs, then the detail with their references.
-    ASSERT_TRUE(xdrive::WaitUntil(
-        [&] {
-            details = Details();
-            return details.size() == 1 && details[0].refGain.QMID > 0 && details[0].refLose.QMID > 0;
-        },
-        20s))
-        << details.size() << run.Stderr();
+    ASSERT_TRUE(WaitOneDetailWithLegs(details)) << details.size() << run.Stderr();
     LocalPLDetail d = details[0];
     EXPECT_STREQ("rb2601", d.InstrumentID);
     EXPECT_EQ(0, d.nPLNum);
@@ -186,19 +189,11 @@ TEST_F(PosiPLRoad, AddedFromThePositionListListedEditedAndCancelledOnItsPage)
     EXPECT_EQ(2u, conds.size()) << Legs(conds);
 
     // The position page lists the detail.
-    xdrive::Click(kLocalOrdersTab);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
-    xdrive::Click(kPosiPLRadio);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
-    xdrive::Screenshot(main, "PosiPLRoad_Page");
+    ShowLocalPage(kPosiPLRadio, "PosiPLRoad_Page");
 
     // Edit (second entry): the stop-loss trigger moves 10 up.
-    const wxPoint row(200, kFirstRowY);
-    xdrive::Click(row);
-    MenuEntry(row, 2);
-    wxRect edit = xdrive::WaitForWindow(kEditTitle, 20s);
+    const wxRect edit = RowCommand(2, kEditTitle);
     ASSERT_FALSE(edit.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-    xdrive::WaitScreenStable(edit, 500ms, 10s);
     Retype(edit.GetTopLeft() + kEditLose, std::to_string(static_cast<int>(basis - 40)));
     xdrive::WaitScreenStable(edit, 300ms, 10s);
     xdrive::Screenshot(edit, "PosiPLRoad_EditDialog");
@@ -236,8 +231,7 @@ TEST_F(PosiPLRoad, AddedFromThePositionListListedEditedAndCancelledOnItsPage)
     // Cancel (third entry): both local legs deleted.
     xdrive::Click(kLocalOrdersTab);
     xdrive::WaitScreenStable(main, 500ms, 10s);
-    xdrive::Click(row);
-    MenuEntry(row, 3);
+    RowCommand(3);
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] {
             conds = Conditions();
@@ -252,6 +246,84 @@ TEST_F(PosiPLRoad, AddedFromThePositionListListedEditedAndCancelledOnItsPage)
     xdrive::Screenshot(main, "PosiPLRoad_Cancelled");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+
+const std::string kPLConfirm = "MODALBOX\t\xE7\x9B\x88\xE6\x8D\x9F\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";  // 盈损单确认
+const std::string kDetailTitle = "\xE7\x9B\x88\xE6\x8D\x9F\xE5\x8D\x95" "1\xE7\x9A\x84\xE6\xAD\xA2\xE7\x9B\x88\xE6\xAD\xA2\xE6\x8D\x9F\xE6\x98\x8E\xE7\xBB\x86";  // 盈损单1的止盈止损明细
+// The bar's third radio button (profit-and-loss orders), after 条件单 and 持仓止盈止损.
+const wxPoint kPLRadio(200, 966);
+
+// The profit-and-loss mode on in the order entry, against a book that stands still.
+class PLOrderRoad : public PosiPLRoad {
+protected:
+    void SetUp() override
+    {
+        run.Edit("platform.xml", "<UIOT_PANE_PROFIT>0</UIOT_PANE_PROFIT>", "<UIOT_PANE_PROFIT>1</UIOT_PANE_PROFIT>");
+        KeyboardOnlyInput(run);
+        PosiPLRoad::SetUp();
+    }
+    // The order entry's standard panel (the buy colour) in the lower right quarter.
+    wxRect Panel()
+    {
+        const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
+        wxRect panel;
+        xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 20s);
+        return panel;
+    }
+    std::vector<LocalPLOrder> PLOrders() { return ReadArray<LocalPLOrder>(run.Read(file), &LocalOrderDataFileHeader::PL); }
+};
+
+TEST_F(PLOrderRoad, BuyFromTheOrderEntryFillsAndItsLegsShowOnThePageAndInTheDetailDialog)
+{
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    // The toolbar's 止盈止损 mode (after 标准, 批量 and 条件).
+    xdrive::Click(wxPoint(main.x + 317, main.y + 49));
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "PLOrderRoad_Mode");
+    wxRect panel = Panel();
+    ASSERT_FALSE(panel.IsEmpty());
+    // The contract, a price above the ask (it fills at once) and 2 lots.
+    Retype(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
+    Retype(wxPoint(panel.x + 100, panel.y + 81), "3200");
+    Retype(wxPoint(panel.x + 100, panel.y + 104), "2");
+    // The stop-loss/take-profit box beside the panel attaches the inputs.
+    xdrive::Click(wxPoint(panel.x + 196, panel.y + 10));
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    panel = Panel();
+    xdrive::Screenshot(main, "PLOrderRoad_Attached");
+    // Stop-loss 20 and take-profit 30 from the fill (both boxes come ticked).
+    Retype(wxPoint(panel.x + 311, panel.y + 60), "20");
+    Retype(wxPoint(panel.x + 311, panel.y + 84), "30");
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(wxRect(panel.x - 10, panel.y - 10, 420, 300), "PLOrderRoad_Inputs");
+    // The profit-and-loss button stands where the send button was; its question answered Yes.
+    xdrive::Click(wxPoint(panel.x + 42, panel.y + 145));
+    ASSERT_TRUE(run.WaitStderr(kPLConfirm, 10s)) << run.Stderr();
+    std::vector<LocalPLOrder> orders;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return (orders = PLOrders()).size() == 1; }, 20s)) << run.Stderr();
+    EXPECT_EQ(20, orders[0].plparam.fStopLoseOffset);
+    EXPECT_EQ(30, orders[0].plparam.fStopGainOffset);
+    // The fill makes one detail with both legs, from the fill's price.
+    std::vector<LocalPLDetail> details;
+    ASSERT_TRUE(WaitOneDetailWithLegs(details))
+        << details.size() << run.Read("front.err").substr(run.Read("front.err").size() > 3000 ? run.Read("front.err").size() - 3000 : 0);
+    EXPECT_EQ(orders[0].QMID, details[0].nPLNum);
+    EXPECT_EQ(2, details[0].orderSrc.nVolume);
+    const double fill = details[0].fStopGainTriggerPrice - 30;
+    EXPECT_EQ(fill - 20, details[0].fStopLoseTriggerPrice);
+    EXPECT_EQ(2u, Conditions().size());
+
+    // The profit-and-loss page lists the order; its menu's detail entry (fourth) opens the
+    // detail dialog with the detail.
+    ShowLocalPage(kPLRadio, "PLOrderRoad_Page");
+    const wxRect dialog = RowCommand(4, kDetailTitle);
+    ASSERT_FALSE(dialog.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::Screenshot(dialog, "PLOrderRoad_DetailDialog");
+    // Asked again, the same dialog comes up: no second one.
+    RowCommand(4, kDetailTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    EXPECT_EQ(1u, Count(xdrive::MappedTitles(), kDetailTitle)) << xdrive::MappedTitles();
 }
 
 } // namespace
