@@ -99,6 +99,7 @@ CQueryLocalOrderPanel::CQueryLocalOrderPanel(wxWindow* parent, const wxString& n
     }
     new wxStaticText(this, ID_SEPARATOR, "|", wxPoint(offset + 5, 1), wxSize(15, 20));
     offset += 20;
+    m_sharedOffset = offset;
     // Each page's controls from the offset on; a control keeps its width unless its label needs more,
     // and the ones after it move along.
     std::map<int, int> pageX;
@@ -113,6 +114,7 @@ CQueryLocalOrderPanel::CQueryLocalOrderPanel(wxWindow* parent, const wxString& n
         control->SetSize(width, 20);
         if (s.check) TakeNaturalHeight(control);
         pageX[s.radioId] = x + width;
+        m_sharedX[s.id] = x;
         control->Hide();
     }
     Bind(wxEVT_RADIOBUTTON, &CQueryLocalOrderPanel::OnRadio, this, ID_RADIO_FIRST, ID_RADIO_FIRST + 4);
@@ -185,10 +187,24 @@ void CQueryLocalOrderPanel::OnShared(wxCommandEvent& event)
 void CQueryLocalOrderPanel::OnSize(wxSizeEvent& event)
 {
     const wxSize client = GetClientSize();
-    for (const auto& p : m_pages) p.second->SetSize(0, 0, std::max(0, client.x), std::max(0, client.y - 22));
-    for (int id = ID_RADIO_FIRST; id <= ID_SHARED_LAST; ++id)
-        if (wxWindow* w = FindWindow(id))
-            if (w->GetParent() == this) w->Move(w->GetPosition().x, client.y - (id == ID_SEPARATOR ? 20 : 22));
+    // Labels wider than the bar's widths can push the shown page's controls past the right edge:
+    // then they take a row of their own above the radio buttons, from the left.
+    int right = 0;
+    for (const auto& c : m_sharedX)
+        if (wxWindow* w = FindWindow(c.first))
+            if (w->IsShown()) right = std::max(right, c.second + w->GetSize().x);
+    const bool ownRow = right > client.x;
+    const int barHeight = ownRow ? 44 : 22;
+    for (const auto& p : m_pages) p.second->SetSize(0, 0, std::max(0, client.x), std::max(0, client.y - barHeight));
+    for (int id = ID_RADIO_FIRST; id <= ID_SHARED_LAST; ++id) {
+        wxWindow* w = FindWindow(id);
+        if (!w || w->GetParent() != this) continue;
+        auto shared = m_sharedX.find(id);
+        if (shared == m_sharedX.end())
+            w->Move(w->GetPosition().x, client.y - (id == ID_SEPARATOR ? 20 : 22));
+        else
+            w->Move(ownRow ? shared->second - m_sharedOffset + 5 : shared->second, client.y - barHeight);
+    }
     event.Skip();
 }
 

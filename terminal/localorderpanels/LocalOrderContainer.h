@@ -41,4 +41,7 @@ private:
     int m_currentId = -1;
     wxWindow* m_current = nullptr;
     std::map<int, wxWindow*> m_pages;  // radio id -> page
+    // The bar: the x where the shared controls begin and each one's x in a single row.
+    int m_sharedOffset = 0;
+    std::map<int, int> m_sharedX;
 };

@@ -49,8 +49,10 @@ int ShowModalBox(const wxString& text, const wxString& caption, long style, wxWi
 
 wxString LangText(const char* key) {
     CfgMgr* cfg = CfgMgr::GetInstance();
-    if (!cfg || !cfg->IsLoaded()) return wxString::FromUTF8(key);
-    return qm::LanguageTextToWx(cfg->GetText(key));
+    const wxString utf8 = wxString::FromUTF8(key);
+    if (!cfg || !cfg->IsLoaded()) return utf8;
+    // Keys written as Chinese texts are UTF-8 here and GBK in the table.
+    return qm::LanguageTextToWx(cfg->GetText(qm::WxToGbk(utf8)));
 }
 
 int ShowModalBoxByKey(const char* textKey, const char* captionKey, long style, wxWindow* parent) {

@@ -15,6 +15,7 @@
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/config/ShareDataStore.h"
+#include "terminal/shell/ModalBox.h"
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/LogSupport.h"
@@ -67,13 +68,7 @@ wxFont FontFromCfg(const char* description)
     return read;
 }
 
-wxString ListText(const char* key)
-{
-    // Keys written as Chinese texts are UTF-8 here and GBK in the table.
-    const wxString utf8 = wxString::FromUTF8(key);
-    CfgMgr* cfg = CfgMgr::GetInstance();
-    return cfg ? qm::LanguageTextToWx(cfg->GetText(qm::WxToGbk(utf8))) : utf8;
-}
+wxString ListText(const char* key) { return LangText(key); }
 
 wxString ExportCell(const wxString& cell)
 {

@@ -1,6 +1,9 @@
 // The main window's relays to the local orders window's pages in process: the layout's local
 // orders window makes its pages, the module lookup answers them, and the order entry's notices
-// of a new condition, parked or batch order and the changed settings items reach each page once.
+// of a new condition, parked, batch or profit-and-loss order and the changed settings reach each
+// page once.
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "terminal/app/MainFrame.h"
@@ -8,7 +11,9 @@
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/localorderpanels/BatchOrderPage.h"
 #include "terminal/localorderpanels/ConditionOrderPage.h"
+#include "terminal/localorderpanels/PLOrderPage.h"
 #include "terminal/localorderpanels/ParkedOrderPage.h"
+#include "terminal/localorderpanels/PosiPLPage.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/util/gui/ShellEvents.h"
@@ -105,4 +110,59 @@ TEST_F(MainFrameLocalOrders, ParkedAndBatchPagesTakeTheirRelaysOnce)
     wxtest::WaitFor([] { return false; }, 200);
     EXPECT_EQ(1, parkedNotices);
     EXPECT_EQ(1, batchNotices);
+}
+
+// The new PL order notice and the changed settings items 9, 25 and 26 reach the profit-and-loss
+// and position stop-profit/stop-loss pages once each.
+TEST_F(MainFrameLocalOrders, ProfitAndLossPagesTakeTheirRelaysOnce)
+{
+    auto* pl = dynamic_cast<CQueryOrderPositionPanel*>(frame->GetModuleWindow(GID_QUERY_ORDER_POSITION));
+    auto* posi = dynamic_cast<CQueryOrderPosiPLPanel*>(frame->GetModuleWindow(GID_QUERY_ORDER_POSIPL));
+    ASSERT_NE(nullptr, pl);
+    ASSERT_NE(nullptr, posi);
+    EXPECT_EQ(frame->GetModuleWindow(GID_QUERYLOCAL_ORDER), pl->GetParent());
+    EXPECT_EQ(frame->GetModuleWindow(GID_QUERYLOCAL_ORDER), posi->GetParent());
+
+    // What each page heard: "added" for the new-order notice, the int of each settings notice.
+    std::map<wxWindow*, std::vector<std::string>> heard;
+    for (wxWindow* page : std::initializer_list<wxWindow*>{pl, posi}) {
+        page->Bind(wxEVT_PL_ORDER_ADDED, [&heard, page](wxCommandEvent& e) {
+            heard[page].push_back("added");
+            e.Skip();
+        });
+        page->Bind(wxEVT_CFG_CHANGED, [&heard, page](wxCommandEvent& e) {
+            heard[page].push_back(std::to_string(e.GetInt()));
+            e.Skip();
+        });
+    }
+    auto settle = [] { wxtest::WaitFor([] { return false; }, 200); };
+    // As the order entry window posts it: to the main window.
+    wxQueueEvent(frame, new wxCommandEvent(wxEVT_PL_ORDER_ADDED, GID_ORDER_INSERT_PANEL));
+    settle();
+    EXPECT_EQ((std::vector<std::string>{"added"}), heard[pl]);
+    EXPECT_TRUE(heard[posi].empty());
+
+    // Changed settings items, as the settings dialog hands them over.
+    const struct {
+        const char* items;
+        std::vector<std::string> pl, posi;
+    } cases[] = {
+        {"1-25", {"25"}, {}},
+        {"1-9", {"0"}, {}},
+        {"1-26", {}, {"0"}},
+        {"1-9-25-26", {"25", "0"}, {"0"}},
+        {"1-3", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        heard.clear();
+        int32_t entry = 0;
+        PutShareData(c.items, nullptr, entry, 0, 0);
+        wxCommandEvent items(wxEVT_CONFIG_ITEMS_CHANGED, 0);
+        items.SetInt(entry);
+        frame->ProcessWindowEvent(items);
+        settle();
+        EXPECT_EQ(c.pl, heard[pl]);
+        EXPECT_EQ(c.posi, heard[posi]);
+    }
 }

@@ -11,6 +11,8 @@
 #include "tests/app/XDriver.h"
 
 #include <wx/defs.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 using namespace std::chrono_literals;
 
@@ -163,3 +165,27 @@ wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) 
     return at;
 }
 
+
+std::string FrontTradingDay(const ProgramRun& run) {
+    std::string day;
+    xdrive::WaitUntil(
+        [&] {
+            std::smatch m;
+            const std::string err = run.Read("front.err");
+            if (!std::regex_search(err, m, std::regex("trading day ([0-9]{8})"))) return false;
+            day = m[1];
+            return true;
+        },
+        20s);
+    return day;
+}
+
+void RowMenuEntry(const wxPoint& at, int n) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(at + wxPoint(0, 100));
+    sim.MouseMove(at);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    wxMilliSleep(500);
+    for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}

@@ -32,6 +32,13 @@ unsigned long LogInToMainWindow(ProgramRun& run);
 // 0 when a step failed.
 unsigned long StartAndLogIn(ProgramRun& run);
 
+class ProgramRun;
+// The trading day the front announces when it listens ("" when it did not within 20 s).
+std::string FrontTradingDay(const ProgramRun& run);
+// A right click at the screen point, then the n-th entry of the menu it opens (separators are
+// skipped) by keys.
+void RowMenuEntry(const wxPoint& at, int n);
+
 // Turns off the mouse panes that a click into the order entry's contract, price and volume fields
 // opens, for tests that type into those fields as a keyboard user does.
 void KeyboardOnlyInput(ProgramRun& run);

@@ -171,6 +171,40 @@ TEST_F(LocalOrderWindows, BarOffersEveryPageInOrderAndDrivesTheShownOne)
     wxtest::SaveScreenshot(frame, "LocalOrderWindows_ParkedBar");
 }
 
+// With the five radio buttons a narrow window cannot hold the shown page's controls beside them:
+// those take a row above the radio buttons, all inside the window; a wide window keeps one row.
+TEST_F(LocalOrderWindows, BarControlsTakeARowOfTheirOwnWhenTheyWouldRunPastTheEdge)
+{
+    SetModuleSupportQuery([](int) { return true; });
+    ShowWindow(wxSize(560, 360));
+    auto check = [&](const std::vector<int>& shared, bool ownRow) {
+        const wxSize client = container->GetClientSize();
+        const int radioY = container->FindWindow(1600)->GetPosition().y;
+        EXPECT_EQ(client.y - 22, radioY);
+        for (int id : shared) {
+            wxWindow* w = container->FindWindow(id);
+            ASSERT_TRUE(w->IsShown()) << id;
+            EXPECT_LE(w->GetRect().GetRight(), client.x) << id;
+            EXPECT_EQ(ownRow ? client.y - 44 : radioY, w->GetPosition().y) << id;
+        }
+        // The page ends above the bar, never under a control.
+        EXPECT_LE(container->GetCurrentPage()->GetRect().GetBottom(), container->FindWindow(shared[0])->GetPosition().y);
+    };
+    check({1608, 1609, 1611, 1612, 1613}, true);
+    wxtest::SaveScreenshot(frame, "LocalOrderWindows_NarrowBar");
+    // The batch page's single button fits beside the radio buttons.
+    Click(container->FindWindow(1604));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return container->GetCurrentPageId() == 1604; }));
+    check({1626}, false);
+    // Wide: the condition page's controls stand in the radio buttons' row again, after the separator.
+    Click(container->FindWindow(1600));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return container->GetCurrentPageId() == 1600; }));
+    frame->SetSize(1100, 360);
+    wxtest::Settle(frame);
+    check({1608, 1609, 1611, 1612, 1613}, false);
+    EXPECT_GT(container->FindWindow(1608)->GetPosition().x, container->FindWindow(CQueryLocalOrderPanel::ID_SEPARATOR)->GetPosition().x);
+}
+
 TEST_F(LocalOrderWindows, ConditionPageListsLocalRowsThenServerRowsUnderTheBoxes)
 {
     for (int status = 0; status <= 5; ++status) AddCondition(status);

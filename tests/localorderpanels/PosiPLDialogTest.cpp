@@ -347,11 +347,13 @@ TEST_F(PosiPLOverFront, PositionCommandStoresTheDetail)
     ASSERT_TRUE(factory.runStopProfitLoss);
     // The modal dialog: its distances typed, a screenshot, then OK.
     bool pressed = false;
+    wxString title;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         for (wxWindow* w : wxTopLevelWindows)
             if (auto* d = dynamic_cast<CAddOrderPosiPLDailog*>(w); d && d->IsModal() && !pressed) {
                 pressed = true;
+                title = d->GetTitle();
                 static_cast<wxTextCtrl*>(d->FindWindow(CAddOrderPosiPLDailog::ID_GAIN))->SetValue("60");
                 static_cast<wxTextCtrl*>(d->FindWindow(CAddOrderPosiPLDailog::ID_LOSE))->SetValue("40");
                 d->RefreshPreview();
@@ -366,6 +368,8 @@ TEST_F(PosiPLOverFront, PositionCommandStoresTheDetail)
     factory.runStopProfitLoss(nullptr, position);
     timer.Stop();
     ASSERT_TRUE(pressed);
+    // The title's key is a Chinese text: found in the table, not shown as its bytes.
+    EXPECT_EQ(wxString::FromUTF8("新增持仓止盈止损"), title);
     CCritSecGuard guard(engine->GetMutex());
     ASSERT_EQ(engine->PLDetails().size(), 1u);
     const LocalPLDetail& d = engine->PLDetails().begin()->second;

@@ -94,15 +94,15 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
         return xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.nStatus == status; }, 20s);
     };
     // Pause (fourth entry: query, edit, cancel, pause), then activate.
-    MenuEntry(row, 4);
+    RowMenuEntry(row, 4);
     EXPECT_TRUE(statusIs(0)) << stored.nStatus;
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_Paused");
-    MenuEntry(row, 5);
+    RowMenuEntry(row, 5);
     EXPECT_TRUE(statusIs(1)) << stored.nStatus;
 
     // Edit: the dialog moves the trigger price to 2.
-    MenuEntry(row, 2);
+    RowMenuEntry(row, 2);
     const std::string title = "\xE4\xBF\xAE\xE6\x94\xB9\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x9D\xA1\xE4\xBB\xB6\xE5\x8D\x95 1";  // 修改本地条件单 1
     unsigned long dialogWindow = 0;
     const wxRect dialog = xdrive::WaitForWindow(title, 20s);
@@ -121,11 +121,12 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     EXPECT_TRUE(xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.fConditionPrice == 2; }, 20s))
         << stored.fConditionPrice << run.Stderr();
 
-    // Sent rows shown (the bar's box "已发送"), then run now (sixth entry): the order reaches the
-    // front and the row shows the send.
-    xdrive::Click(wxPoint(main.x + 512, main.y + 966));
+    // Sent rows shown (the bar's box "已发送", second in the row the page's controls take above the
+    // radio buttons: beside five of them they would run past the pane's edge), then run now (sixth
+    // entry): the order reaches the front and the row shows the send.
+    xdrive::Click(wxPoint(main.x + 130, main.y + 944));
     xdrive::WaitScreenStable(main, 300ms, 10s);
-    MenuEntry(row, 6);
+    RowMenuEntry(row, 6);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 30s))
         << run.Read("front.err");
     EXPECT_TRUE(xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.nSendState != 0; }, 20s));
@@ -231,7 +232,7 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
 
     // Edit of the first manual one (now the first row, second menu entry): price 3001, automatic.
     const wxPoint firstRow(main.x + 200, main.y + 592);
-    MenuEntry(firstRow, 2);
+    RowMenuEntry(firstRow, 2);
     const std::string title = "\xE4\xBF\xAE\xE6\x94\xB9\xE6\x9C\xAC\xE5\x9C\xB0\xE9\xA2\x84\xE5\x9F\x8B\xE5\x8D\x95 2";  // 修改本地预埋单 2
     const wxRect dialog = xdrive::WaitForWindow(title, 20s);
     ASSERT_FALSE(dialog.IsEmpty()) << xdrive::MappedTitles();
@@ -254,7 +255,7 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
         << run.Stderr();
 
     // Send now (sixth entry), confirmed: it goes to the front.
-    MenuEntry(firstRow, 6);
+    RowMenuEntry(firstRow, 6);
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] {
             stored = ReadParked(run.Read(file));
@@ -266,7 +267,7 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
     ClosePopups();
     // Delete of the last one, now the first row (third entry): marked deleted.
     xdrive::WaitScreenStable(main, 300ms, 10s);
-    MenuEntry(firstRow, 3);
+    RowMenuEntry(firstRow, 3);
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] {
             stored = ReadParked(run.Read(file));
