@@ -326,7 +326,8 @@ TEST_F(QuotGrid, AQuoteDrawsAgainOnlyWhatItChanged) {
     }
 }
 
-// Many quotes for one row within a frame are drawn once, with the cells any of them changed.
+// Many quotes for one row taken in one turn of the loop are drawn once, with the cells any of
+// them changed.
 TEST_F(QuotGrid, QuotesWithinAFrameAreDrawnOnce) {
     std::set<std::pair<int, int>> drawn;
     int paints = 0;
@@ -346,11 +347,15 @@ TEST_F(QuotGrid, QuotesWithinAFrameAreDrawnOnce) {
         svc.PutQuote(q);
         table->UpdateRow(q, true);
     }
-    // Nothing is asked of the toolkit before the frame's flush.
+    // Nothing is asked of the toolkit before the flush.
     grid->GetGridWindow()->Update();
     EXPECT_EQ(paints, 0);
     EXPECT_TRUE(table->HasPendingRefresh());
-    WaitFor([&] { return !table->HasPendingRefresh(); }, 2000);
+    // The flush draws at once, without waiting for the toolkit's next frame, and only once.
+    table->FlushRefresh();
+    EXPECT_EQ(paints, 1);
+    int turns = 0;
+    WaitFor([&] { return ++turns > 20; }, 2000);
     grid->GetGridWindow()->Update();
     EXPECT_EQ(paints, 1);
     std::set<int> ids;
