@@ -18,6 +18,11 @@ public:
     void SelectCursorRow();
 
 private:
+    // The cells are drawn into a picture of the window kept on this side of the display
+    // connection, then shown in one copy: one request to the display instead of several a cell.
+    void OnGridWindowPaint(wxPaintEvent& event);
+    wxBitmap m_buffer;
+
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(MainGrid);
     wxDECLARE_EVENT_TABLE();
     MainGrid() = default;

@@ -445,3 +445,40 @@ TEST_F(QuotGrid, TenThousandQuotesShowTheSameCells) {
     EXPECT_GT(dashes, 2000);
     table->FlushRefresh();
 }
+
+// The quote grid draws its cells through a picture of the window kept by the program: cells
+// redrawn one by one after quotes show exactly what a repaint of the whole window then shows.
+TEST_F(QuotGrid, CellsRedrawnAloneMatchAWholeRepaint) {
+    for (int r = 0; r < 5; r += 2) {
+        const PlatformStru_DepthMarketData q = Quote("rb25" + std::to_string(10 + r), 3040 + r * 10, 3050);
+        svc.PutQuote(q);
+        table->UpdateRow(q, false);
+    }
+    grid->ForceRefresh();
+    Settle(frame);
+    // A rise that turns the row's colour, a price without a value, a fall on another row.
+    const struct {
+        const char* name;
+        const char* id;
+        double last;
+    } cases[] = {{"rise", "rb2512", 3100}, {"nan", "rb2512", std::numeric_limits<double>::quiet_NaN()},
+                 {"fall", "rb2514", 3001}};
+    for (const auto& c : cases) {
+        const PlatformStru_DepthMarketData q = Quote(c.id, c.last, 3050);
+        svc.PutQuote(q);
+        table->UpdateRow(q, true);
+        table->FlushRefresh();
+        const wxImage cells = Grab(grid->GetGridWindow());
+        grid->ForceRefresh();
+        Settle(frame);
+        const wxImage whole = Grab(grid->GetGridWindow());
+        ASSERT_EQ(cells.GetSize(), whole.GetSize()) << c.name;
+        int differ = 0;
+        for (int y = 0; y < cells.GetHeight(); ++y)
+            for (int x = 0; x < cells.GetWidth(); ++x)
+                differ += cells.GetRed(x, y) != whole.GetRed(x, y) || cells.GetGreen(x, y) != whole.GetGreen(x, y) ||
+                          cells.GetBlue(x, y) != whole.GetBlue(x, y);
+        EXPECT_EQ(differ, 0) << c.name;
+    }
+    SaveScreenshot(grid->GetGridWindow(), "QuotGrid_Picture");
+}
