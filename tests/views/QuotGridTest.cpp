@@ -482,3 +482,45 @@ TEST_F(QuotGrid, CellsRedrawnAloneMatchAWholeRepaint) {
     }
     SaveScreenshot(grid->GetGridWindow(), "QuotGrid_Picture");
 }
+
+// The picture shows what the toolkit's own painting of the cells shows, also scrolled.
+TEST_F(QuotGrid, ThePictureShowsWhatTheToolkitPaints) {
+    for (int r = 0; r < 5; ++r) {
+        const PlatformStru_DepthMarketData q = Quote("rb25" + std::to_string(10 + r), 3040 + r * 10, 3050);
+        svc.PutQuote(q);
+        table->UpdateRow(q, false);
+    }
+    wxWindow* cells = grid->GetGridWindow();
+    auto grab = [&](bool picture) {
+        if (!picture) cells->Unbind(wxEVT_PAINT, &MainGrid::OnGridWindowPaint, grid);
+        grid->ForceRefresh();
+        Settle(frame);
+        const wxImage image = Grab(cells);
+        if (!picture) cells->Bind(wxEVT_PAINT, &MainGrid::OnGridWindowPaint, grid);
+        return image;
+    };
+    for (int scrolled : {0, 2}) {
+        frame->SetClientSize(900, grid->GetColLabelSize() + grid->GetDefaultRowSize() * (scrolled ? 3 : 6));
+        grid->SetSize(frame->GetClientSize());
+        Settle(frame);
+        grid->Scroll(0, scrolled);
+        const wxImage ours = grab(true), toolkit = grab(false);
+        ASSERT_EQ(ours.GetSize(), toolkit.GetSize());
+        int differ = 0;
+        wxRect box;
+        // The toolkit's scroll indicator over the right edge fades by itself after a scroll.
+        const int right = ours.GetWidth() - (scrolled ? 12 : 0);
+        for (int y = 0; y < ours.GetHeight(); ++y)
+            for (int x = 0; x < right; ++x)
+                if (ours.GetRed(x, y) != toolkit.GetRed(x, y) || ours.GetGreen(x, y) != toolkit.GetGreen(x, y) ||
+                    ours.GetBlue(x, y) != toolkit.GetBlue(x, y)) {
+                    ++differ;
+                    box.Union(wxRect(x, y, 1, 1));
+                }
+        EXPECT_EQ(differ, 0) << "scrolled by " << scrolled << " rows, within " << box.x << "," << box.y << " " << box.width << "x" << box.height;
+
+        int top = 0;
+        grid->GetViewStart(nullptr, &top);
+        EXPECT_EQ(top, scrolled);
+    }
+}
