@@ -312,5 +312,16 @@ BENCHMARK(BM_Paced)
 
 }  // namespace
 
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The roads' work threads wait on the cache's arrival signal, which ends with the program:
+    // they stop first.
+    for (Road*& road : g_roads) {
+        delete road;
+        road = nullptr;
+    }
+    return 0;
+}

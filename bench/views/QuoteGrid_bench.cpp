@@ -287,10 +287,11 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
     MainGrid* grid = panel->GetGrid();
     proxy.SubscribeBusinessData(BID_RtnDepthMarketData, 8100, TimedCallback, false);
 
-    // Repaints of rows: the delay of each row's oldest quote not yet painted.
+    // Repaints of rows while the feed runs: the delay of each row's oldest quote not yet painted.
+    bool measuring = true;
     grid->GetGridWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
         const int64_t now = NowNs();
-        auto* table = dynamic_cast<QuotGridTable*>(grid->GetTable());
+        auto* table = measuring ? dynamic_cast<QuotGridTable*>(grid->GetTable()) : nullptr;
         wxRegionIterator it(grid->GetGridWindow()->GetUpdateRegion());
         for (; it && table; ++it) {
             const wxRect r = it.GetRect();
@@ -366,6 +367,8 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
         wxEventLoopActivator active(&loop);
         loop.Run();
     }
+    // Quotes left over are painted by the floor's repaints below, long after the run.
+    measuring = false;
     const double cpu = static_cast<double>(ThreadCpuNs() - cpu0), wall = static_cast<double>(NowNs() - wall0);
     repaint.Stop();
     stop = true;

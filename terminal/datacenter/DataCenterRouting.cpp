@@ -182,8 +182,7 @@ int32_t CDataCenterRouting::UpdateStores(char* package, int32_t len) {
         auto* p = reinterpret_cast<Pkg_RtnQuot*>(package);
         const std::string id = Text(p->Record.InstrumentID);
         if (id.empty()) return -1;
-        p->HasOpenDetail = m_DataMgr.HasOpenPositionDetail(id) ? 1 : 0;
-        m_DataMgr.OnRtnDepthMarketData(p->Record);
+        p->HasOpenDetail = m_DataMgr.UpdateByQuot(p->Record) ? 1 : 0;
         break;
     }
     case BID_RspQryDepthMarketData: {

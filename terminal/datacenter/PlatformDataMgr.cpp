@@ -150,16 +150,22 @@ void CPlatformDataMgr::OnRtnTrade(PlatformStru_TradeInfo& trade) {
     m_pTradeTotals->AddTrade(trade);
 }
 
-void CPlatformDataMgr::OnRtnDepthMarketData(const PlatformStru_DepthMarketData& quote) {
-    PlatformStru_InstrumentInfo info;
+void CPlatformDataMgr::OnRtnDepthMarketData(const PlatformStru_DepthMarketData& quote) { UpdateByQuot(quote); }
+
+bool CPlatformDataMgr::UpdateByQuot(const PlatformStru_DepthMarketData& quote) {
     const std::string id = Text(quote.InstrumentID);
-    if (id.empty() || !m_pInstruments->GetInstrumentInfo(id, info)) return;
+    if (id.empty()) return false;
+    // Asked once: a quote neither opens nor closes a detail.
+    const bool open = m_pPositionDetails->HasOpenPositionDetail(id);
+    PlatformStru_InstrumentInfo info;
+    if (!m_pInstruments->GetInstrumentInfo(id, info)) return open;
     m_pQuots->SetQuotInfo(quote);
     PlatformStru_BrokerTradingParams params;
     GetBrokerTradingParams(params);
     m_pPositionDetails->UpdateByQuot(quote, info, params, nullptr);
     m_pPositions->UpdateByQuot(quote, info, false, params);
-    m_pTradingAccount->UpdateByQuot(id, &params);
+    m_pTradingAccount->UpdateByQuot(open, &params);
+    return open;
 }
 
 void CPlatformDataMgr::OnRspQryDepthMarketData(const PlatformStru_DepthMarketData& quote) {

@@ -78,6 +78,8 @@ public:
     virtual void OnRtnOrder(PlatformStru_OrderInfo& order);                                     // 8
     virtual void OnRtnTrade(PlatformStru_TradeInfo& trade);                                     // 9
     virtual void OnRtnDepthMarketData(const PlatformStru_DepthMarketData& quote);               // 10
+    // As OnRtnDepthMarketData; whether the quote's instrument has an open position detail.
+    bool UpdateByQuot(const PlatformStru_DepthMarketData& quote);
     virtual void OnRspQryDepthMarketData(const PlatformStru_DepthMarketData& quote);            // 11
     virtual void OnRspQryOrder(PlatformStru_OrderInfo& order, int errorID, bool isLast);        // 20
     virtual void OnRspQryTrade(PlatformStru_TradeInfo& trade, int errorID, bool isLast);        // 21

@@ -174,10 +174,9 @@ void CPlatformDataMgr_TradingAccount::UpdateByOrders() {
     CalcWithdrawQuotas();
 }
 
-void CPlatformDataMgr_TradingAccount::UpdateByQuot(std::string instrumentID,
-                                                   const PlatformStru_BrokerTradingParams* params) {
+void CPlatformDataMgr_TradingAccount::UpdateByQuot(bool hasOpenDetail, const PlatformStru_BrokerTradingParams* params) {
+    if (!hasOpenDetail) return;
     CCritSecGuard guard(m_Lock);
-    if (!m_pSources->HasOpenPositionDetail(instrumentID)) return;
     if (params && params->OptionRoyaltyPriceType == '5') {
         CalcFrozenFromOrders();
         CalcMarginsFromPositions(false);

@@ -47,7 +47,9 @@ public:
 
     void OnRspQryTradingAccount(const PlatformStru_TradingAccountInfo& record);
     void UpdateByOrders();
-    void UpdateByQuot(std::string instrumentID, const PlatformStru_BrokerTradingParams* params);
+    // A quote of an instrument; hasOpenDetail: whether it has an open position detail (else
+    // nothing changes).
+    void UpdateByQuot(bool hasOpenDetail, const PlatformStru_BrokerTradingParams* params);
     void UpdateAll();
     void UpdateCommission();
     void UpdateMarginFromPositions();

@@ -23,21 +23,23 @@ bool CPlatformDataMgr_Quots::SetQuotInfo(const PlatformStru_DepthMarketData& quo
     if (quote.InstrumentID[0] == 0) return false;
     const std::string_view id(quote.InstrumentID, strnlen(quote.InstrumentID, sizeof(quote.InstrumentID)));
     CCritSecGuard guard(m_Lock);
-    if (PlatformStru_DepthMarketData* latest = m_Quots.Find(id)) {
-        m_OldQuots[id] = *latest;
-        *latest = quote;
+    if (Quots* known = m_Quots.Find(id)) {
+        known->Set(quote);
+        known->HasPrevious = true;
     } else {
-        m_Quots[id] = quote;
+        m_Quots[id].Slots[0] = quote;
     }
     return true;
 }
 
 bool CPlatformDataMgr_Quots::GetQuotInfo(const std::string& instrumentID, PlatformStru_DepthMarketData& out) {
     CCritSecGuard guard(m_Lock);
-    return CopyOut(m_Quots.Find(instrumentID), out);
+    const Quots* q = m_Quots.Find(instrumentID);
+    return CopyOut(q ? &q->Latest() : nullptr, out);
 }
 
 bool CPlatformDataMgr_Quots::GetOldQuotInfo(const std::string& instrumentID, PlatformStru_DepthMarketData& out) {
     CCritSecGuard guard(m_Lock);
-    return CopyOut(m_OldQuots.Find(instrumentID), out);
+    const Quots* q = m_Quots.Find(instrumentID);
+    return CopyOut(q && q->HasPrevious ? &q->Previous() : nullptr, out);
 }

@@ -27,11 +27,25 @@ public:
     template <class F>
     bool ReadQuotInfo(std::string_view instrumentID, F&& read) {
         CCritSecGuard guard(m_Lock);
-        return m_Quots.Read(instrumentID, read);
+        const Quots* q = m_Quots.Find(instrumentID);
+        if (q) read(q->Latest());
+        return q != nullptr;
     }
 
 private:
+    // An instrument's two quotes side by side: a new quote finds both with one look-up and
+    // overwrites the older one, which makes the latest the previous one without a copy.
+    struct Quots {
+        PlatformStru_DepthMarketData Slots[2];
+        uint8_t LatestSlot = 0;
+        bool HasPrevious = false;
+        const PlatformStru_DepthMarketData& Latest() const { return Slots[LatestSlot]; }
+        const PlatformStru_DepthMarketData& Previous() const { return Slots[LatestSlot ^ 1]; }
+        void Set(const PlatformStru_DepthMarketData& quote) {
+            LatestSlot ^= 1;
+            Slots[LatestSlot] = quote;
+        }
+    };
     CCritSec m_Lock;
-    CIdMap<PlatformStru_DepthMarketData> m_Quots;
-    CIdMap<PlatformStru_DepthMarketData> m_OldQuots;
+    CIdMap<Quots> m_Quots;
 };

@@ -122,12 +122,11 @@ int32_t CPackageCache::WriterGetOff(int64_t needed) {
 }
 
 void CPackageCache::PrefetchForWriting(int32_t setOff, int64_t len) {
-    // In a ring larger than a core's caches, the bytes a writer comes back to are no longer
-    // near: fetch them for writing a few packages ahead, so that the stores find them at hand
-    // and the lock does not wait for them. Only over free room, never over unread packages.
-    constexpr int32_t kFarRing = 4 << 20;
+    // The bytes a writer comes back to were last read by the reader, on another core, or have
+    // left the caches in a large ring: fetch them for writing a few packages ahead, so that the
+    // stores find them at hand and the next writer's lock (a full barrier, which waits for this
+    // package's stores) does not wait for them. Only over free room, never over unread packages.
     constexpr int64_t kAhead = 3;
-    if (Size < kFarRing) return;
     const int32_t getOff = m_seenGetOff;
     const int64_t room = setOff >= getOff ? static_cast<int64_t>(Size) - setOff + getOff
                                           : static_cast<int64_t>(getOff) - setOff;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include <wx/dc.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 
@@ -120,9 +121,37 @@ MainGrid::MainGrid(wxWindow* parent)
     SetScrollLineY(GetDefaultRowSize());
     SetDefaultRenderer(new QuotCellRenderer);
     GetGridWindow()->Bind(wxEVT_RIGHT_UP, &MainGrid::OnGridWindowRightUp, this);
+    GetGridWindow()->Bind(wxEVT_PAINT, &MainGrid::OnGridWindowPaint, this);
 }
 
-MainGrid::~MainGrid() { GetGridWindow()->Unbind(wxEVT_RIGHT_UP, &MainGrid::OnGridWindowRightUp, this); }
+MainGrid::~MainGrid() {
+    GetGridWindow()->Unbind(wxEVT_PAINT, &MainGrid::OnGridWindowPaint, this);
+    GetGridWindow()->Unbind(wxEVT_RIGHT_UP, &MainGrid::OnGridWindowRightUp, this);
+}
+
+void MainGrid::OnGridWindowPaint(wxPaintEvent&) {
+    wxWindow* cells = GetGridWindow();
+    wxPaintDC shown(cells);  // clipped to the update region
+    const wxSize size = cells->GetClientSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    if (!m_buffer.IsOk() || m_buffer.GetWidth() < size.x || m_buffer.GetHeight() < size.y)
+        m_buffer.Create(size.x, size.y, 24);
+    const wxRegion region = cells->GetUpdateRegion();
+    {
+        // What the grid window's own painting does, on the picture.
+        wxMemoryDC dc(m_buffer);
+        dc.SetFont(shown.GetFont());
+        PrepareDCFor(dc, m_gridWin);
+        const wxGridCellCoordsArray exposed = CalcCellsExposed(region, m_gridWin);
+        DrawGridCellArea(dc, exposed);
+        DrawGridSpace(dc, m_gridWin);
+        DrawAllGridWindowLines(dc, region, m_gridWin);
+        DrawHighlight(dc, exposed);
+    }
+    const wxRect box = region.GetBox();
+    wxMemoryDC picture(m_buffer);
+    shown.Blit(box.x, box.y, box.width, box.height, &picture, box.x, box.y);
+}
 
 void MainGrid::SetQuoteTable(wxGridTableBase* table) {
     const wxGridCellCoords old = m_currentCellCoords;

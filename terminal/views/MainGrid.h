@@ -11,6 +11,9 @@ public:
 
     void OnKeyDown(wxKeyEvent& event);
     void OnGridWindowRightUp(wxMouseEvent& event);
+    // The cells are drawn into a picture of the window kept on this side of the display
+    // connection, then shown in one copy: one request to the display instead of several a cell.
+    void OnGridWindowPaint(wxPaintEvent& event);
     // Shows the table (not owned) in row selection mode; a cursor left beyond the new table's
     // rows or columns moves to its last row and column, or to none when it is empty.
     void SetQuoteTable(wxGridTableBase* table);
@@ -18,6 +21,8 @@ public:
     void SelectCursorRow();
 
 private:
+    wxBitmap m_buffer;  // the picture, at least the window's size
+
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(MainGrid);
     wxDECLARE_EVENT_TABLE();
     MainGrid() = default;

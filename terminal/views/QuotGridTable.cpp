@@ -209,9 +209,10 @@ void QuotGridTable::UpdateRow(const PlatformStru_DepthMarketData& quote, bool re
         m_flush->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushRefresh(); });
     }
     if (m_flush->IsRunning()) return;
-    // The first change after a quiet frame goes out at once; later ones wait for the frame's end.
-    const int64_t wait = m_lastFlushMs + kQuotFrameMs - qm::SteadyMs();
-    m_flush->StartOnce(static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(wait, kQuotFrameMs))));
+    // Drawn once the quotes already waiting for the GUI thread are taken, and no sooner than
+    // the gap after the last drawing.
+    const int64_t wait = m_lastFlushMs + kQuotFlushGapMs - qm::SteadyMs();
+    m_flush->StartOnce(static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(wait, kQuotFlushGapMs))));
 }
 
 void QuotGridTable::FlushRefresh() {
@@ -227,6 +228,8 @@ void QuotGridTable::FlushRefresh() {
         for (int col = 0; col < cols; ++col)
             if (kv.second >> col & 1) RefreshGridCell(*grid, kv.first, col);
     }
+    // Drawn now: the toolkit's own frame would add up to a frame's wait.
+    if (!pending.empty()) grid->GetGridWindow()->Update();
 }
 
 void QuotGridTable::DeleteRows(std::vector<int>& rows) {

@@ -1,7 +1,8 @@
 // The quote grid's table of one instrument group and its store of row texts. The table serves
 // cell texts, headers, colours and alignment from the store; UpdateRow rewrites a row's texts
 // from an arriving quote and queues the cells of a visible row whose text or colour changed;
-// the queued cells are repainted together, at most once a frame. GUI thread only.
+// the queued cells are drawn together once the quotes waiting for the GUI thread are taken.
+// GUI thread only.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -18,7 +19,7 @@ class wxTimer;
 struct PlatformStru_DepthMarketData;
 
 constexpr int kQuotListId = 8100;
-constexpr int kQuotFrameMs = 16;  // cell repaints go out at most once in this time
+constexpr int kQuotFlushGapMs = 4;  // changed cells are drawn at most once in this time
 
 // Row index -> texts by column id (text 0 = the instrument id), with an index from instrument
 // id to its first row beside it.
@@ -72,10 +73,9 @@ public:
     const std::string* GetCellText(int row, int col) const;
 
     // Rewrites the quote's row and notes its up/down colour from the service's current quote;
-    // with repaint, a visible row's cells whose text or colour changed are queued for the next
-    // frame's repaint.
+    // with repaint, a visible row's cells whose text or colour changed are queued for drawing.
     void UpdateRow(const PlatformStru_DepthMarketData& quote, bool repaint);
-    // Repaints the queued cells now.
+    // Draws the queued cells now.
     void FlushRefresh();
     bool HasPendingRefresh() const { return !m_pending.empty(); }
     int FindRow(const std::string& instrumentId) const;

@@ -326,7 +326,8 @@ TEST_F(QuotGrid, AQuoteDrawsAgainOnlyWhatItChanged) {
     }
 }
 
-// Many quotes for one row within a frame are drawn once, with the cells any of them changed.
+// Many quotes for one row taken in one turn of the loop are drawn once, with the cells any of
+// them changed.
 TEST_F(QuotGrid, QuotesWithinAFrameAreDrawnOnce) {
     std::set<std::pair<int, int>> drawn;
     int paints = 0;
@@ -346,11 +347,15 @@ TEST_F(QuotGrid, QuotesWithinAFrameAreDrawnOnce) {
         svc.PutQuote(q);
         table->UpdateRow(q, true);
     }
-    // Nothing is asked of the toolkit before the frame's flush.
+    // Nothing is asked of the toolkit before the flush.
     grid->GetGridWindow()->Update();
     EXPECT_EQ(paints, 0);
     EXPECT_TRUE(table->HasPendingRefresh());
-    WaitFor([&] { return !table->HasPendingRefresh(); }, 2000);
+    // The flush draws at once, without waiting for the toolkit's next frame, and only once.
+    table->FlushRefresh();
+    EXPECT_EQ(paints, 1);
+    int turns = 0;
+    WaitFor([&] { return ++turns > 20; }, 2000);
     grid->GetGridWindow()->Update();
     EXPECT_EQ(paints, 1);
     std::set<int> ids;
@@ -439,4 +444,83 @@ TEST_F(QuotGrid, TenThousandQuotesShowTheSameCells) {
     EXPECT_GT(cellsChecked, 100000);
     EXPECT_GT(dashes, 2000);
     table->FlushRefresh();
+}
+
+// The quote grid draws its cells through a picture of the window kept by the program: cells
+// redrawn one by one after quotes show exactly what a repaint of the whole window then shows.
+TEST_F(QuotGrid, CellsRedrawnAloneMatchAWholeRepaint) {
+    for (int r = 0; r < 5; r += 2) {
+        const PlatformStru_DepthMarketData q = Quote("rb25" + std::to_string(10 + r), 3040 + r * 10, 3050);
+        svc.PutQuote(q);
+        table->UpdateRow(q, false);
+    }
+    grid->ForceRefresh();
+    Settle(frame);
+    // A rise that turns the row's colour, a price without a value, a fall on another row.
+    const struct {
+        const char* name;
+        const char* id;
+        double last;
+    } cases[] = {{"rise", "rb2512", 3100}, {"nan", "rb2512", std::numeric_limits<double>::quiet_NaN()},
+                 {"fall", "rb2514", 3001}};
+    for (const auto& c : cases) {
+        const PlatformStru_DepthMarketData q = Quote(c.id, c.last, 3050);
+        svc.PutQuote(q);
+        table->UpdateRow(q, true);
+        table->FlushRefresh();
+        const wxImage cells = Grab(grid->GetGridWindow());
+        grid->ForceRefresh();
+        Settle(frame);
+        const wxImage whole = Grab(grid->GetGridWindow());
+        ASSERT_EQ(cells.GetSize(), whole.GetSize()) << c.name;
+        int differ = 0;
+        for (int y = 0; y < cells.GetHeight(); ++y)
+            for (int x = 0; x < cells.GetWidth(); ++x)
+                differ += cells.GetRed(x, y) != whole.GetRed(x, y) || cells.GetGreen(x, y) != whole.GetGreen(x, y) ||
+                          cells.GetBlue(x, y) != whole.GetBlue(x, y);
+        EXPECT_EQ(differ, 0) << c.name;
+    }
+    SaveScreenshot(grid->GetGridWindow(), "QuotGrid_Picture");
+}
+
+// The picture shows what the toolkit's own painting of the cells shows, also scrolled.
+TEST_F(QuotGrid, ThePictureShowsWhatTheToolkitPaints) {
+    for (int r = 0; r < 5; ++r) {
+        const PlatformStru_DepthMarketData q = Quote("rb25" + std::to_string(10 + r), 3040 + r * 10, 3050);
+        svc.PutQuote(q);
+        table->UpdateRow(q, false);
+    }
+    wxWindow* cells = grid->GetGridWindow();
+    auto grab = [&](bool picture) {
+        if (!picture) cells->Unbind(wxEVT_PAINT, &MainGrid::OnGridWindowPaint, grid);
+        grid->ForceRefresh();
+        Settle(frame);
+        const wxImage image = Grab(cells);
+        if (!picture) cells->Bind(wxEVT_PAINT, &MainGrid::OnGridWindowPaint, grid);
+        return image;
+    };
+    for (int scrolled : {0, 2}) {
+        frame->SetClientSize(900, grid->GetColLabelSize() + grid->GetDefaultRowSize() * (scrolled ? 3 : 6));
+        grid->SetSize(frame->GetClientSize());
+        Settle(frame);
+        grid->Scroll(0, scrolled);
+        const wxImage ours = grab(true), toolkit = grab(false);
+        ASSERT_EQ(ours.GetSize(), toolkit.GetSize());
+        int differ = 0;
+        wxRect box;
+        // The toolkit's scroll indicator over the right edge fades by itself after a scroll.
+        const int right = ours.GetWidth() - (scrolled ? 12 : 0);
+        for (int y = 0; y < ours.GetHeight(); ++y)
+            for (int x = 0; x < right; ++x)
+                if (ours.GetRed(x, y) != toolkit.GetRed(x, y) || ours.GetGreen(x, y) != toolkit.GetGreen(x, y) ||
+                    ours.GetBlue(x, y) != toolkit.GetBlue(x, y)) {
+                    ++differ;
+                    box.Union(wxRect(x, y, 1, 1));
+                }
+        EXPECT_EQ(differ, 0) << "scrolled by " << scrolled << " rows, within " << box.x << "," << box.y << " " << box.width << "x" << box.height;
+
+        int top = 0;
+        grid->GetViewStart(nullptr, &top);
+        EXPECT_EQ(top, scrolled);
+    }
 }
