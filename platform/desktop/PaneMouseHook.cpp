@@ -28,7 +28,7 @@ public:
     {
         const wxEventType t = event.GetEventType();
         if (!IsMouseEvent(t) || g_procs.empty()) return Event_Skip;
-        wxWindow* w = wxDynamicCast(event.GetEventObject(), wxWindow);
+        wxWindow* w = dynamic_cast<wxWindow*>(event.GetEventObject());
         if (!w) return Event_Skip;
         const wxMouseEvent& m = static_cast<const wxMouseEvent&>(event);
         const wxPoint screen = w->ClientToScreen(m.GetPosition());
@@ -67,7 +67,7 @@ bool IsMouseButtonEvent(wxEventType t) { return IsMouseEvent(t) && t != wxEVT_MO
 bool IsApplicationActive()
 {
     for (wxWindow* w : wxTopLevelWindows)
-        if (auto* tlw = wxDynamicCast(w, wxTopLevelWindow))
+        if (auto* tlw = dynamic_cast<wxTopLevelWindow*>(w))
             if (tlw->IsShown() && tlw->IsActive()) return true;
     return false;
 }

@@ -20,15 +20,19 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # threads export; never the program's own code.
 desktop='lib(webkit2gtk|javascriptcoregtk|fontconfig|pango|pangocairo|pangoft2|glib|gobject|gio|gtk|gdk|gdk_pixbuf|X11|xcb)(-[0-9.]+)?\.so'
 libdir=$(dirname "$(ldconfig -p | grep -m1 -o '/[^ ]*/libglib-2\.0\.so\.0$')")
-exported() {
+# The names those libraries export, read once per run (nm of WebKit alone takes seconds).
+rm -f "$work/exported.txt"
+symbols() {
   local lib
   for lib in "$libdir"/lib{webkit2gtk,javascriptcoregtk,fontconfig,pango,glib,gobject,gio,gtk,gdk,X11,xcb,wx_}*.so.* "$libdir"/libc.so.6; do
     [ -f "$lib" ] || continue
-    nm -DC --defined-only "$lib" 2>/dev/null | cut -d' ' -f3- |
-      awk -v p="$1" 'index($0, p) == 1 && substr($0, length(p) + 1, 1) ~ /^([(@]|)$/ { found = 1 } END { exit !found }' &&
-      return 0
+    nm -DC --defined-only "$lib" 2>/dev/null | cut -d' ' -f3-
   done
-  return 1
+}
+exported() {
+  [ -f "$work/exported.txt" ] || { mkdir -p "$work" && symbols >"$work/exported.txt"; }
+  awk -v p="$1" 'index($0, p) == 1 && substr($0, length(p) + 1, 1) ~ /^([(@]|)$/ { found = 1; exit } END { exit !found }' \
+    "$work/exported.txt"
 }
 for supp in "$here"/*.supp; do
   while IFS= read -r line; do

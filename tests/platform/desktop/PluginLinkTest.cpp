@@ -5,6 +5,7 @@
 #include "shared/PlatformRecords.h"
 #include "shared/PluginProtocol.h"
 #include "tests/platform/desktop/PeerCollector.h"
+#include "tests/SanitizerSlowdown.h"
 
 #include <gtest/gtest.h>
 
@@ -237,7 +238,8 @@ TEST(PluginLink, PushesArriveInOrderAndBodiesUpToTheirBound) {
     EXPECT_EQ(0, wrong);
     EXPECT_EQ("pushes delivered=10000", got.back().data);
 
-    // A 16 MB body reaches a queue endpoint whole; a window endpoint keeps its 64 KB bound.
+    // A 16 MB body reaches a queue endpoint whole; a window endpoint keeps its 64 KB bound. The
+    // receiver's copy and digest of the body take the sanitizer builds longer than the limit.
     int32_t queue = 0;
     ReadEndpoint(plugin, &queue);
     std::string big(qm::kMaxQueuePeerData, '\0');
@@ -245,7 +247,7 @@ TEST(PluginLink, PushesArriveInOrderAndBodiesUpToTheirBound) {
     int64_t digest = 0;
     EXPECT_EQ(qm::PeerSend::Delivered,
               qm::SendPeer(queue, qm::PEER_WM_COPYDATA, 0, 0x0FF3, big.data(), static_cast<uint32_t>(big.size()),
-                           qm::kPeerSendLimitMs, &digest));
+                           qm::kPeerSendLimitMs * kSanitizerSlowdown, &digest));
     EXPECT_EQ(Digest(big), digest);
     EXPECT_EQ(qm::PeerSend::Refused, qm::SendPeer(queue, qm::PEER_WM_COPYDATA, 0, 0x0FF3, big.data(),
                                                   static_cast<uint32_t>(big.size()) + 1));
