@@ -96,6 +96,7 @@ int64_t LaneNowMs() {
 
 void SendThreadFunc(int32_t target, std::shared_ptr<SendLane> lane) {
     HostState& s = S();
+    qm::PreferQuickWakeUps();
     const int32_t main = s.mainWnd;
     int64_t busy = LaneNowMs();
     for (;;) {
