@@ -187,6 +187,7 @@ int PlusinImpl::OnReceive(const qm::PeerMessage& m) {
 }
 
 void PlusinImpl::DispatchThreadFunc(std::shared_ptr<Shared> shared) {
+    qm::PreferQuickWakeUps();
     std::unique_lock<std::mutex> g(shared->lock);
     for (;;) {
         shared->cond.wait(g, [&] { return !shared->running || !shared->queue.empty(); });

@@ -46,6 +46,8 @@ std::string FormatAmount(double x) {
     return s;
 }
 
+std::string AmountOrDash(double x) { return NoValue(x) ? "-" : FormatAmount(x); }
+
 void BuildInputOrder(const std::string& instrument, bool buy, int volume, double price, bool market,
                      const std::string& account, PlatformStru_InputOrder& out, int kind) {
     PutText(out.InstrumentID, 63, instrument);

@@ -19,6 +19,8 @@ std::string FormatPrice(double price, double tick);
 std::string FormatIntOrDash(int value);
 // "%.2f" with thousands commas (C locale).
 std::string FormatAmount(double x);
+// An amount shown in a window: FormatAmount, "-" for the "no value" mark.
+std::string AmountOrDash(double x);
 
 // Fills the zero-filled input order. kind: 0 the terminal decides, 1 open, 2 close today, 3 close.
 void BuildInputOrder(const std::string& instrument, bool buy, int volume, double price, bool market,

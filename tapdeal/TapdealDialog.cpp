@@ -524,11 +524,14 @@ void CTapdealDialog::FillAccountSummary() {
     CGridCtrl* g = m_gridAccount;
     if (!g) return;
     const PlatformStru_TradingAccountInfo& a = m_account;
-    const double profit = a.CloseProfit + a.PositionProfit;
-    g->SetCellText(1, 0, FormatAmount(a.DynamicProfit));
-    g->SetCellText(1, 1, FormatAmount(a.Available));
-    g->SetCellText(1, 2, FormatAmount(a.FrozenCash));
-    g->SetCellText(1, 3, FormatAmount(profit));
+    // Funds the terminal cannot work out yet (rates still to come) carry the "no value" mark.
+    const double profit = NoValue(a.CloseProfit)      ? a.CloseProfit
+                          : NoValue(a.PositionProfit) ? a.PositionProfit
+                                                      : a.CloseProfit + a.PositionProfit;
+    g->SetCellText(1, 0, AmountOrDash(a.DynamicProfit));
+    g->SetCellText(1, 1, AmountOrDash(a.Available));
+    g->SetCellText(1, 2, AmountOrDash(a.FrozenCash));
+    g->SetCellText(1, 3, AmountOrDash(profit));
     g->SetCellTextColor(1, 3, AmountColour(profit));
     g->Refresh();
 }
@@ -552,7 +555,7 @@ void CTapdealDialog::FillPositions() {
         g->SetCellText(r, 3, FormatIntOrDash(p.CanCloseYdVolume));
         g->SetCellText(r, 4, FormatIntOrDash(p.CanCloseTodayVolume));
         g->SetCellText(r, 5, FormatPrice(p.AveragePositionPrice, m_instrument.PriceTick));
-        g->SetCellText(r, 6, FormatAmount(p.PositionProfit));
+        g->SetCellText(r, 6, AmountOrDash(p.PositionProfit));
         g->SetCellTextColor(r, 6, NoValue(p.PositionProfit) ? 0x000000 : p.PositionProfit > 0 ? 0x0000FF : 0x00A000);
         g->SetRowHeight(r, 20);
     }

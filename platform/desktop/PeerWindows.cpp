@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -331,6 +332,7 @@ bool Serve(const std::shared_ptr<PeerWindow::State>& state, Pending& p) {
 }
 
 void Listen(std::shared_ptr<PeerWindow::State> state) {
+    PreferQuickWakeUps();
     std::deque<Pending> pending;
     auto closeAll = [&] {
         for (Pending& p : pending) ::close(p.fd);
@@ -642,6 +644,29 @@ bool TerminateEndpointOwner(int32_t handle, int32_t graceMs) {
     }
     ::close(pidfd);
     return ended;
+}
+
+bool PreferQuickWakeUps() {
+    // The kernel's sched_attr, first version.
+    struct {
+        uint32_t size;
+        uint32_t policy;
+        uint64_t flags;
+        int32_t nice;
+        uint32_t priority;
+        uint64_t runtime;
+        uint64_t deadline;
+        uint64_t period;
+    } attr{};
+    attr.size = sizeof attr;
+    attr.policy = 0;  // SCHED_OTHER
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    if (errno != 0) return false;
+    attr.nice = nice;  // kept: a lower one would need privilege
+    // The shortest slice the fair policy takes: a woken thread's deadline comes first.
+    attr.runtime = 100 * 1000;
+    return ::syscall(SYS_sched_setattr, 0, &attr, 0) == 0;
 }
 
 } // namespace qm

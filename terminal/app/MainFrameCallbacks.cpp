@@ -359,9 +359,12 @@ void MainFrame::ForwardToLocalOrderPage(wxCommandEvent& event) {
 }
 
 void MainFrame::OnOrderInstrumentChanged(wxCommandEvent& event) {
-    if (IPluginHostLink* host = PluginHostLink())
-        if (!event.GetString().empty()) host->SetCurrentInstrument(event.GetString().ToStdString());
-    ForwardTo(GID_QUOT_TABLE, event);
+    // The order entry's contract comes in a shared entry, which the quotation table takes.
+    std::string id;
+    if (GetShareData(event.GetInt(), &id, nullptr, nullptr, 0, nullptr) && !id.empty())
+        if (IPluginHostLink* host = PluginHostLink()) host->SetCurrentInstrument(id);
+    if (FindWindow(GID_QUOT_TABLE)) ForwardTo(GID_QUOT_TABLE, event);
+    else RemoveShareData(event.GetInt());
 }
 
 void MainFrame::RelaySelection(wxWindow* target, const std::string& instrument, long sender) {

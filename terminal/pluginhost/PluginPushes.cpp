@@ -69,8 +69,7 @@ int CPlusin::OnBusinessPackage(int32_t, char* package) {
         std::string payload;
         payload.append(package + r.from1, r.size1);
         payload.append(package + r.from2, r.size2);
-        for (int32_t receiver : receivers)
-            CPlusin::PushMessage(receiver, r.push, payload.data(), payload.size(), 0);
+        CPlusin::PushMessages(receivers, r.push, payload.data(), payload.size(), 0);
         return 0;
     }
     return 0;

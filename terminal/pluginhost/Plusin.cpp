@@ -2,14 +2,19 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <climits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "platform/desktop/PeerWindows.h"
 #include "platform/win/Clock.h"
@@ -23,6 +28,18 @@
 namespace {
 
 constexpr int64_t kSilenceLimitS = 120;
+// A send lane with nothing to send for this long ends its thread; the next message starts one.
+constexpr int64_t kLaneIdleMs = 10000;
+
+// The messages of one receiver in the order they were queued, sent by the lane's own thread:
+// a push to several plug-ins goes out to all of them at once, and a plug-in slow to answer
+// holds no other back.
+struct SendLane {
+    std::mutex lock;  // the queue and the stop mark; taken after the table of lanes
+    std::deque<PluginMessage> queue;
+    bool stop = false;
+    std::thread thread;
+};
 
 struct HostState {
     IPluginShell* shell = nullptr;
@@ -38,14 +55,15 @@ struct HostState {
     // Read by the peer listener when messages are not queued to the window thread.
     std::atomic<bool> running{false};
     int32_t mainWnd = 0;
-    // The send queue and its thread.
+    // The send lanes by receiver, under their lock.
     std::mutex queueLock;
-    std::condition_variable queueCond;
-    std::deque<PluginMessage> queue;
-    bool stopSending = false;
-    bool hold = false;
-    int32_t sendLimitMs = 0;  // 0: the protocol's limit
-    std::thread sender;
+    std::map<int32_t, std::shared_ptr<SendLane>> lanes;
+    bool stopSending = true;
+    std::atomic<bool> hold{false};
+    // Counted up whenever lanes have work: every idle lane waits on it, and one wake-up call
+    // wakes them all, so the pushing thread is not taken off its processor between lanes.
+    std::atomic<uint32_t> laneWake{0};
+    std::atomic<int32_t> sendLimitMs{0};  // 0: the protocol's limit
     // The open manager dialog's row update (GUI thread).
     std::function<void(const std::string&, const PluginInfo&)> managerRows;
     // Plug-ins whose window placement was left to the receiver check (logged once each).
@@ -59,20 +77,63 @@ HostState& S() {
 
 void Log(const std::string& text) { std::fprintf(stderr, "plug-in host: %s\n", text.c_str()); }
 
-void SendThreadFunc() {
+// Waits at most ms for the lanes' wake-up count to move on from seen.
+void WaitForLaneWork(std::atomic<uint32_t>& word, uint32_t seen, int64_t ms) {
+    const timespec limit{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, &limit, nullptr, 0);
+}
+
+void WakeLanes() {
+    std::atomic<uint32_t>& word = S().laneWake;
+    word.fetch_add(1);
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+int64_t LaneNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SendThreadFunc(int32_t target, std::shared_ptr<SendLane> lane) {
     HostState& s = S();
-    std::unique_lock<std::mutex> g(s.queueLock);
+    qm::PreferQuickWakeUps();
+    const int32_t main = s.mainWnd;
+    int64_t busy = LaneNowMs();
     for (;;) {
-        s.queueCond.wait(g, [&] { return s.stopSending || (!s.queue.empty() && !s.hold); });
-        if (s.stopSending) return;
-        PluginMessage m = std::move(s.queue.front());
-        s.queue.pop_front();
-        const int32_t main = s.mainWnd;
-        const int32_t limit = s.sendLimitMs > 0 ? s.sendLimitMs : qm::kPeerSendLimitMs;
-        g.unlock();
-        qm::SendPeer(m.Target, qm::PEER_WM_COPYDATA, static_cast<uint64_t>(main), m.Command, m.Body.data(),
-                     static_cast<uint32_t>(m.Body.size()), limit);
-        g.lock();
+        // The count is read before the queue: work queued after this read moves it on.
+        const uint32_t seen = s.laneWake.load();
+        PluginMessage m;
+        bool have = false;
+        {
+            std::lock_guard<std::mutex> g(lane->lock);
+            if (lane->stop) return;  // Stop joins the thread
+            if (!lane->queue.empty() && !s.hold) {
+                m = std::move(lane->queue.front());
+                lane->queue.pop_front();
+                have = true;
+            }
+        }
+        if (have) {
+            const int32_t limit = s.sendLimitMs > 0 ? s.sendLimitMs.load() : qm::kPeerSendLimitMs;
+            qm::SendPeer(m.Target, qm::PEER_WM_COPYDATA, static_cast<uint64_t>(main), m.Command, m.Body.data(),
+                         static_cast<uint32_t>(m.Body.size()), limit);
+            busy = LaneNowMs();
+            continue;
+        }
+        const int64_t idle = LaneNowMs() - busy;
+        if (idle >= kLaneIdleMs) {
+            // Idle: the lane leaves the table and its thread ends by itself (the table's lock
+            // first, as everywhere).
+            std::lock_guard<std::mutex> table(s.queueLock);
+            std::lock_guard<std::mutex> g(lane->lock);
+            if (lane->stop) return;
+            if (!lane->queue.empty()) continue;
+            auto it = s.lanes.find(target);
+            if (it != s.lanes.end() && it->second == lane) s.lanes.erase(it);
+            lane->thread.detach();
+            return;
+        }
+        WaitForLaneWork(s.laneWake, seen, kLaneIdleMs - idle);
     }
 }
 
@@ -121,7 +182,6 @@ bool CPlusin::Start(IPluginShell* shell) {
         std::lock_guard<std::mutex> g(s.queueLock);
         s.stopSending = false;
     }
-    s.sender = std::thread(SendThreadFunc);
     s.running = true;
     SubscribeBusinessData();
     return true;
@@ -147,33 +207,57 @@ void CPlusin::Stop() {
         s.quotes.clear();
         s.filterWnd = 0;
     }
+    std::map<int32_t, std::shared_ptr<SendLane>> lanes;
     {
         std::lock_guard<std::mutex> g(s.queueLock);
         s.stopSending = true;
+        lanes.swap(s.lanes);
+        for (auto& l : lanes) {
+            std::lock_guard<std::mutex> lg(l.second->lock);
+            l.second->stop = true;
+        }
     }
-    s.queueCond.notify_all();
-    if (s.sender.joinable()) s.sender.join();
+    WakeLanes();
+    for (auto& l : lanes)
+        if (l.second->thread.joinable()) l.second->thread.join();
     SaveUserPlugins();
     QuitAllPlugins();
     s.running = false;
     s.mainWnd = 0;
     s.shell = nullptr;
-    std::lock_guard<std::mutex> g(s.queueLock);
-    s.queue.clear();
 }
 
 bool CPlusin::PushMessage(int32_t target, uint32_t command, const void* payload, size_t size, int32_t requestId) {
+    return PushMessages(std::vector<int32_t>{target}, command, payload, size, requestId);
+}
+
+bool CPlusin::PushMessages(const std::vector<int32_t>& targets, uint32_t command, const void* payload, size_t size,
+                           int32_t requestId) {
     HostState& s = S();
-    if (!s.running) return false;
-    PluginMessage m;
-    m.Target = target;
-    m.Command = command;
-    m.Body = plugin::MakeBody(requestId, payload, size);
+    if (!s.running || targets.empty()) return false;
+    const std::string body = plugin::MakeBody(requestId, payload, size);
+    // Every lane gets its copy before any is woken: the caller (the data center's thread for
+    // quotes) is done before the lanes run.
     {
         std::lock_guard<std::mutex> g(s.queueLock);
-        s.queue.push_back(std::move(m));
+        if (s.stopSending) return false;
+        for (int32_t target : targets) {
+            std::shared_ptr<SendLane>& slot = s.lanes[target];
+            if (!slot) {
+                slot = std::make_shared<SendLane>();
+                slot->thread = std::thread(SendThreadFunc, target, slot);
+            }
+            PluginMessage m;
+            m.Target = target;
+            m.Command = command;
+            m.Body = body;
+            {
+                std::lock_guard<std::mutex> lg(slot->lock);
+                slot->queue.push_back(std::move(m));
+            }
+        }
     }
-    s.queueCond.notify_all();
+    WakeLanes();
     return true;
 }
 
@@ -679,18 +763,18 @@ std::string CPlusin::GetCurrentInstrument() {
 
 size_t CPlusin::QueuedForTest() {
     std::lock_guard<std::mutex> g(S().queueLock);
-    return S().queue.size();
+    size_t n = 0;
+    for (const auto& l : S().lanes) {
+        std::lock_guard<std::mutex> lg(l.second->lock);
+        n += l.second->queue.size();
+    }
+    return n;
 }
 
-void CPlusin::SetSendLimitForTest(int32_t ms) {
-    std::lock_guard<std::mutex> g(S().queueLock);
-    S().sendLimitMs = ms;
-}
+void CPlusin::SetSendLimitForTest(int32_t ms) { S().sendLimitMs = ms; }
 
 void CPlusin::HoldSendsForTest(bool hold) {
-    {
-        std::lock_guard<std::mutex> g(S().queueLock);
-        S().hold = hold;
-    }
-    S().queueCond.notify_all();
+    std::lock_guard<std::mutex> g(S().queueLock);
+    S().hold = hold;
+    WakeLanes();
 }

@@ -1,7 +1,8 @@
 // The terminal's plug-in host: the plug-in table, starting plug-in programs, their
-// registration, placement and liveness, the receiving end of the protocol and one send thread
-// that delivers every host-to-plug-in message first in, first out. All members are static: one
-// host per process, started by the main window once plug-ins are enabled.
+// registration, placement and liveness, the receiving end of the protocol and the send lanes
+// that deliver the host-to-plug-in messages, one lane and thread per receiver, each first in,
+// first out. All members are static: one host per process, started by the main window once
+// plug-ins are enabled.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -56,6 +57,9 @@ public:
     // Every plug-in message of the main window's endpoint; 1 handled, 0 not.
     static int OnCopyData(const qm::PeerMessage& msg);
     static bool PushMessage(int32_t target, uint32_t command, const void* payload, size_t size, int32_t requestId);
+    // One message to several receivers, each in its own lane.
+    static bool PushMessages(const std::vector<int32_t>& targets, uint32_t command, const void* payload, size_t size,
+                             int32_t requestId);
     static bool SendToPlugin(uint32_t command, size_t size, const void* data, int32_t pluginWnd = 0);
     // To the instance embedded in the host panel (the quote area's container).
     static bool SendToPanel(uint32_t command, size_t size, const void* data, void* panel);
@@ -127,9 +131,9 @@ public:
     static void SetCurrentInstrument(const std::string& instrumentId);
     static std::string GetCurrentInstrument();
 
-    // Tests: the messages still queued, and the send thread held back (false: it runs).
+    // Tests: the messages still queued, and the send lanes held back (false: they run).
     static size_t QueuedForTest();
     static void HoldSendsForTest(bool hold);
-    // Tests: how long the send thread waits for one delivery (0: the protocol's 10 s).
+    // Tests: how long a send lane waits for one delivery (0: the protocol's 10 s).
     static void SetSendLimitForTest(int32_t ms);
 };

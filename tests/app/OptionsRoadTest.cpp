@@ -33,17 +33,7 @@ void RightClick(const wxPoint& at)
 // The front's data with one long position of an in-the-money DCE call as 880001's only one.
 std::string OptionData(const ProgramRun& run)
 {
-    const std::string dir = run.Dir() + "/optiondata";
-    const std::string copy = "cp -r '" + std::string(QM_BIN_DIR) + "/ctpdata' '" + dir + "'";
-    if (std::system(copy.c_str()) != 0) return "";
-    std::ifstream in(dir + "/positions.csv");
-    std::string kept, line;
-    while (std::getline(in, line))
-        if (line.rfind("9999,880001,", 0) != 0) kept += line + "\n";
-    in.close();
-    std::ofstream out(dir + "/positions.csv");
-    out << kept << "9999,880001,m2509-C-2900,2,1,4,80,20250611,   100900\n";
-    return dir;
+    return FrontDataWithPosition(run, "optiondata", "9999,880001,", "9999,880001,m2509-C-2900,2,1,4,80,20250611,   100900");
 }
 
 // Dark pixels of the rectangle (text).

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <regex>
+#include <cstdlib>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,20 @@ unsigned long StartAndLogIn(ProgramRun& run) {
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
     if (!run.StartFront() || !run.StartTerminal()) return 0;
     return LogInToMainWindow(run);
+}
+
+std::string FrontDataWithPosition(const ProgramRun& run, const std::string& folder, const std::string& drop,
+                                  const std::string& extra) {
+    const std::string dir = run.Dir() + "/" + folder;
+    const std::string copy = "cp -r '" + std::string(QM_BIN_DIR) + "/ctpdata' '" + dir + "'";
+    if (std::system(copy.c_str()) != 0) return "";
+    std::ifstream in(dir + "/positions.csv");
+    std::string kept, line;
+    while (std::getline(in, line))
+        if (line.rfind(drop, 0) != 0) kept += line + "\n";
+    in.close();
+    std::ofstream(dir + "/positions.csv") << kept << extra << "\n";
+    return dir;
 }
 
 unsigned long LogInToMainWindow(ProgramRun& run) {

@@ -31,6 +31,10 @@ unsigned long LogInToMainWindow(ProgramRun& run);
 // Starts the front and the terminal without the login check and logs in; the main window's X id,
 // 0 when a step failed.
 unsigned long StartAndLogIn(ProgramRun& run);
+// A copy of the front's data in the run's folder whose positions.csv keeps the lines that do
+// not start with drop and ends with the line extra; the copy's path, "" when it could not be made.
+std::string FrontDataWithPosition(const ProgramRun& run, const std::string& folder, const std::string& drop,
+                                  const std::string& extra);
 
 class ProgramRun;
 // The trading day the front announces when it listens ("" when it did not within 20 s).

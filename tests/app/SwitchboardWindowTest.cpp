@@ -21,6 +21,7 @@ namespace {
 struct Heard {
     std::vector<std::pair<std::string, long>> selections;
     std::vector<int> settings;
+    std::vector<std::string> orderInstruments;
     int modifyOrders = 0;
 };
 
@@ -35,6 +36,12 @@ ModuleCreator Listening(int id, std::map<int, Heard>& heard) {
         });
         page->Bind(wxEVT_CFG_CHANGED, [id, &heard](wxCommandEvent& e) { heard[id].settings.push_back(e.GetInt()); });
         page->Bind(wxEVT_MODIFY_ORDER, [id, &heard](wxCommandEvent&) { ++heard[id].modifyOrders; });
+        page->Bind(wxEVT_ORDER_INSTRUMENT_CHANGED, [id, &heard](wxCommandEvent& e) {
+            std::string name;
+            EXPECT_TRUE(GetShareData(e.GetInt(), &name, nullptr, nullptr, 0, nullptr));
+            RemoveShareData(e.GetInt());
+            heard[id].orderInstruments.push_back(name);
+        });
         return page;
     };
 }
@@ -54,13 +61,14 @@ struct RecordingHost : IPluginHostLink {
     std::vector<PluginMenuEntry> MenuPlugins(int) override { return {}; }
     void StartPlugin(const std::string&) override {}
     void ShowManager(wxWindow*) override {}
-    void SetCurrentInstrument(const std::string&) override {}
+    void SetCurrentInstrument(const std::string& id) override { currents.push_back(id); }
     bool SendToPlugin(uint32_t command, size_t size, const void* data) override {
         pushes.emplace_back(command, std::string(static_cast<const char*>(data), size));
         return true;
     }
     IPluginHostLink* saved;
     std::vector<std::pair<uint32_t, std::string>> pushes;
+    std::vector<std::string> currents;
 };
 
 int32_t Entry(const char* name) {
@@ -116,6 +124,20 @@ TEST(MainFrameSwitchboard, SelectionsForwardingAndChangedItems) {
     }
     EXPECT_EQ(1, heard[GID_ORDER_INSERT_PANEL].modifyOrders);
     EXPECT_EQ(0, heard[GID_THRADE_RECORD].modifyOrders);
+
+    // The order entry's contract becomes the plug-ins' current instrument and reaches the
+    // quotes, which take its entry.
+    {
+        RecordingHost host;
+        heard.clear();
+        const int32_t entry = Entry("cu2508");
+        wxCommandEvent changed(wxEVT_ORDER_INSTRUMENT_CHANGED, GID_ORDER_INSERT_PANEL);
+        changed.SetInt(entry);
+        frame->ProcessWindowEvent(changed);
+        EXPECT_EQ(std::vector<std::string>{"cu2508"}, host.currents);
+        EXPECT_EQ(std::vector<std::string>{"cu2508"}, heard[GID_QUOT_TABLE].orderInstruments);
+        EXPECT_FALSE(GetShareData(entry, nullptr, nullptr, nullptr, 0, nullptr));
+    }
 
     // 1-3-13-22: the quotes and the order entry, once each; the trade records not at all.
     heard.clear();

@@ -1,7 +1,7 @@
 // The plug-in host in the built terminal against ctpfront under Xvfb: the sample plug-in filed
-// in "user.plugin" stands in the plug-in menu, starts when chosen, registers, is activated,
-// comes to the front when chosen again, refuses a copy started by hand and ends with the
-// terminal.
+// in "user.plugin" stands in the plug-in menu, starts when chosen with the order entry's
+// contract as the current instrument, registers, is activated, comes to the front when chosen
+// again, refuses a copy started by hand and ends with the terminal.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -19,6 +19,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/orderentry/road/RoadPanel.h"
 
 using namespace std::chrono_literals;
 
@@ -94,10 +95,25 @@ unsigned long StartSampleAt(ProgramRun& run, int position, wxRect& main) {
 TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
     ProgramRun run;
     const std::string exe = FileSamplePlugin(run);
+    KeyboardOnlyInput(run);
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 10s);
+
+    // rb2509 (in no quotation group) typed into the order entry's contract field: the current
+    // instrument the plug-in is started with.
+    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
+    wxRect entry;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(entry = BuyColourRect(lowerRight)).IsEmpty(); }, 20s));
+    xdrive::Click(wxPoint(entry.x + 100, entry.y + 13));
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type("rb2509");
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "PluginRoad_OrderEntryContract");
+    // The focus out of the field (Left would step its contract): into the empty order list.
+    xdrive::Click(wxPoint(main.x + main.width / 4, main.y + main.height * 3 / 4));
 
     // Menu entry 1 of the plug-in menu (after the manager and a separator).
     ChoosePluginEntry(window, main, 1);
@@ -105,7 +121,7 @@ TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
     const auto started = Running(exe).front();
     ASSERT_EQ(3u, started.second.size());
     EXPECT_EQ(exe, started.second[0]);
-    EXPECT_EQ(0u, started.second[2].find("CurrentInstrumentID="));
+    EXPECT_EQ("CurrentInstrumentID=rb2509", started.second[2]);
     ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1007", 20s)) << run.Stderr();
     const std::string log = run.Stderr();
     EXPECT_LT(log.find("SamplePlugin: 0x1005 status 0"), log.find("SamplePlugin: 0x1007"));

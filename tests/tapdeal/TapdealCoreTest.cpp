@@ -34,6 +34,9 @@ TEST(TapdealTexts, PricesAmountsAndCounts) {
     for (const Amount& a : {Amount{-1234567, "-1,234,567.00"}, Amount{999.5, "999.50"}, Amount{1234567.891, "1,234,567.89"},
                             Amount{-123, "-123.00"}, Amount{0, "0.00"}, Amount{100000, "100,000.00"}})
         EXPECT_EQ(a.text, FormatAmount(a.x)) << a.x;
+    // In a window the "no value" mark shows as "-", never as a number of 309 digits.
+    for (const Amount& a : {Amount{DBL_MAX, "-"}, Amount{-DBL_MAX, "-"}, Amount{1234567.891, "1,234,567.89"}, Amount{0, "0.00"}})
+        EXPECT_EQ(a.text, AmountOrDash(a.x)) << a.x;
     EXPECT_EQ(1, CountDecimals(0.2));
     EXPECT_EQ(2, CountDecimals(0.05));
     EXPECT_EQ(0, CountDecimals(5));

@@ -22,6 +22,7 @@
 #include "shared/SharedRecords.h"
 #include "tests/app/XDriver.h"
 #include "tests/platform/desktop/PeerCollector.h"
+#include "tests/tapdeal/LadderDriver.h"
 
 using namespace std::chrono_literals;
 
@@ -298,26 +299,6 @@ private:
     std::thread m_thread;
 };
 
-// The largest block of a colour in the picture: the longest run in a row, then the run down
-// through its middle.
-wxRect ColourBounds(const wxImage& img, unsigned char r, unsigned char g, unsigned char b) {
-    auto is = [&](int x, int y) { return img.GetRed(x, y) == r && img.GetGreen(x, y) == g && img.GetBlue(x, y) == b; };
-    int bestLen = 0, bestX = 0, bestY = 0;
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth();) {
-            int len = 0;
-            while (x + len < img.GetWidth() && is(x + len, y)) ++len;
-            if (len > bestLen) bestLen = len, bestX = x, bestY = y;
-            x += len ? len : 1;
-        }
-    if (bestLen < 4) return wxRect();
-    const int cx = bestX + bestLen / 2;
-    int top = bestY, bottom = bestY;
-    while (top > 0 && is(cx, top - 1)) --top;
-    while (bottom + 1 < img.GetHeight() && is(cx, bottom + 1)) ++bottom;
-    return wxRect(bestX, top, bestLen, bottom - top + 1);
-}
-
 } // namespace
 
 // The one-click window's main road against a terminal played by the test: the ladder centred on
@@ -336,46 +317,19 @@ TEST(TapdealProgram, ArmedClickOnTheLadderSendsThreeParts) {
     xdrive::MoveResize(window, win);
     // The current-price cell (0x8080FF) once the quote is laid out.
     wxRect price;
-    ASSERT_TRUE(xdrive::WaitUntil(
-        [&] {
-            price = ColourBounds(xdrive::GrabScreen(win), 255, 128, 128);
-            return !price.IsEmpty();
-        },
-        20s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(price = ladder::PriceCell(win)).IsEmpty(); }, 20s));
     xdrive::WaitScreenStable(win, 500ms, 10s);
     xdrive::Screenshot(win, "TapdealProgram_Ladder");
     // Armed: the warning once.
-    xdrive::Focus(window);
-    const wxRect arm = ColourBounds(xdrive::GrabScreen(wxRect(win.x, win.y, win.width, 60)), 90, 90, 90);
-    ASSERT_FALSE(arm.IsEmpty());
-    xdrive::Click(win.GetTopLeft() + arm.GetTopLeft() + wxPoint(arm.width / 2, arm.height / 2));
-    const wxRect box = xdrive::WaitForWindow("一键下单 提示", 10s);
-    ASSERT_FALSE(box.IsEmpty()) << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(box, 300ms, 5s);
-    xdrive::Screenshot(box, "TapdealProgram_ArmWarning");
-    unsigned long boxWindow = 0;
-    xdrive::FindWindowRect("一键下单 提示", &boxWindow);
-    xdrive::Focus(boxWindow);
-    xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect("一键下单 提示").IsEmpty(); }, 10s));
-    // Quantity 7, typed into the quantity edit: left of the settings button on the input line.
-    const wxRect inputs(win.x, win.y + 200, win.width, 80);
-    const wxRect settings = ColourBounds(xdrive::GrabScreen(inputs), 90, 90, 90);
-    ASSERT_FALSE(settings.IsEmpty());
-    xdrive::Focus(window);
-    xdrive::Click(inputs.GetTopLeft() + wxPoint(settings.x - 45, settings.y + settings.height / 2));
-    // No modifier key held: the click below reads them. The caret stands after the "1".
-    xdrive::Key(WXK_END);
-    xdrive::Key(WXK_BACK);
-    xdrive::Type("7");
-    xdrive::WaitScreenStable(win, 300ms, 5s);
+    ASSERT_TRUE(ladder::Arm(window, win, "TapdealProgram_ArmWarning")) << xdrive::MappedTitles();
+    // Quantity 7 (the caret stands after the "1").
+    ASSERT_TRUE(ladder::TypeQuantity(window, win, "7"));
     xdrive::Screenshot(win, "TapdealProgram_Quantity7");
     EXPECT_TRUE(terminal.Orders().empty());
     // A plain click on the bid-side market column of the 3712 row, where it is now.
-    price = ColourBounds(xdrive::GrabScreen(win), 255, 128, 128);
+    price = ladder::PriceCell(win);
     ASSERT_FALSE(price.IsEmpty());
-    const wxPoint cell = win.GetTopLeft() + price.GetTopLeft() + wxPoint(-price.width / 4, price.height / 2);
-    xdrive::Click(cell);
+    xdrive::Click(ladder::Cell(win, price, 3, 0));
     ASSERT_TRUE(xdrive::WaitUntil([&] { return terminal.Orders().size() >= 3; }, 10s)) << terminal.Orders().size();
     xdrive::WaitScreenStable(win, 300ms, 5s);
     xdrive::Screenshot(win, "TapdealProgram_Clicked");

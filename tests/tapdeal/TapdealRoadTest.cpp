@@ -1,7 +1,8 @@
 // Tapdeal with the built terminal and ctpfront under Xvfb: "一键下单" in the plug-in menu starts
 // it; it registers, loads the reference data one exchange at a time, opens the window of the
 // instrument selected in the quotes with its account, positions and ladder, and ends with the
-// terminal, its settings written.
+// terminal, its settings written. Its ladder trades at the front: a short opened, closed in
+// parts by one click, the working orders shown at their price and cancelled from there.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/tapdeal/LadderDriver.h"
 
 using namespace std::chrono_literals;
 
@@ -61,6 +64,59 @@ std::vector<std::string> Sent(const std::string& log) {
     for (size_t at = log.find("Tapdeal: sent "); at != std::string::npos; at = log.find("Tapdeal: sent ", at + 1))
         out.push_back(log.substr(at + 14, 6));
     return out;
+}
+
+
+// An order the front entered, as its log says.
+struct Entered {
+    std::string ref;
+    char direction, offset;
+    double price;
+    int volume;
+};
+
+std::vector<Entered> EnteredOrders(const std::string& log, const std::string& instrument) {
+    static const std::regex line("order +(\\S+) of (\\S+) entered: direction (.) offset (.) price ([0-9.]+) volume ([0-9]+)");
+    std::vector<Entered> out;
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+        if ((*it)[2] == instrument)
+            out.push_back({(*it)[1], (*it)[3].str()[0], (*it)[4].str()[0], std::atof((*it)[5].str().c_str()),
+                           std::atoi((*it)[6].str().c_str())});
+    return out;
+}
+
+// The references of the orders the front cancelled.
+std::vector<std::string> CancelledOrders(const std::string& log, const std::string& instrument) {
+    static const std::regex line("order +(\\S+) of (\\S+) cancelled");
+    std::vector<std::string> out;
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+        if ((*it)[2] == instrument) out.push_back((*it)[1]);
+    return out;
+}
+
+// Logs in against a front with data and opens Tapdeal on rb2510 (the first quote row
+// selected); the main window's X id, 0 when a step failed. win: Tapdeal's window, moved to
+// the right of the screen with room for the ladder.
+unsigned long OpenOnFirstQuote(ProgramRun& run, const std::vector<std::string>& front, unsigned long& tapdeal,
+                               wxRect& win) {
+    ShipTapdeal(run);
+    run.AddTerminalEnv("TAPDEAL_TRACE=1");
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    if (!run.StartFront(front) || !run.StartTerminal()) return 0;
+    const unsigned long window = LogInToMainWindow(run);
+    if (window == 0) return 0;
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Click(main.GetTopLeft() + wxPoint(30, 104));
+    xdrive::WaitScreenStable(main, 300ms, 5s);
+    ChoosePluginEntry(window, main, 1);
+    const std::string title = "一键下单 -- rb2510";
+    if (xdrive::WaitForWindow(title, 40s).IsEmpty()) return 0;
+    xdrive::FindWindowRect(title, &tapdeal);
+    const wxSize screen = xdrive::ScreenSize();
+    win = wxRect(screen.x - 700, 0, 700, std::min(980, screen.y));
+    xdrive::MoveResize(tapdeal, win);
+    return window;
 }
 
 } // namespace
@@ -120,4 +176,90 @@ TEST(TapdealRoad, StartsFromTheTerminalAndOpensTheSelectedInstrument) {
     EXPECT_TRUE(xdrive::WaitUntil([&] { return ::access((run.Dir() + "/plugin/Tapdeal.INI").c_str(), F_OK) == 0; }, 10s));
     // Every new window turned the process dark; no window was closed by hand, so no size.
     EXPECT_EQ("[TapdealDlg]\r\nColorStyle=2\r\nDlgWidth=0\r\nDlgHeight=0\r\n", run.Read("plugin/Tapdeal.INI"));
+}
+
+// A short opened at the front from the ladder (a sell under the bid fills), then one buy click
+// of 7 under the market: close today 2, close 3, open 2 reach the front and rest; the ladder's
+// working-order column shows them at their row and a right click there cancels all three at
+// the front.
+TEST(TapdealRoad, ShortClosedInPartsAndItsWorkingOrdersCancelledFromTheLadder) {
+    ProgramRun run;
+    // 880001's only rb2510 position: a short of 3 from an earlier day.
+    const std::string data =
+        FrontDataWithPosition(run, "frontdata", "9999,880001,rb2510,", "9999,880001,rb2510,3,1,3,3151,20250610,   100388");
+    ASSERT_FALSE(data.empty());
+    // The terminal's order, trade and cancel pop-ups would stand over the ladder.
+    for (const char* box : {"bOrderSuccessDlg", "bTradeDlg", "bCancelSuccessDlg"})
+        run.Edit("syscfg.xml", std::string("<") + box + ">1<", std::string("<") + box + ">0<");
+    unsigned long tapdeal = 0;
+    wxRect win;
+    // One quote round in 5 s: the market stays near the rows clicked.
+    const unsigned long window = OpenOnFirstQuote(run, {"--data", data, "--quote-rate", "0.2"}, tapdeal, win);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    wxRect price;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(price = ladder::PriceCell(win)).IsEmpty(); }, 20s)) << run.Stderr();
+    ASSERT_TRUE(ladder::Arm(tapdeal, win)) << xdrive::MappedTitles();
+    const auto front = [&] { return run.Read("front.err"); };
+
+    // Sell 2, eight rows under the last price: no long to close, so one open part, filled.
+    ASSERT_TRUE(ladder::TypeQuantity(tapdeal, win, "2"));
+    price = ladder::PriceCell(win);
+    ASSERT_FALSE(price.IsEmpty());
+    xdrive::Click(ladder::Cell(win, price, 5, 8));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredOrders(front(), "rb2510").size() == 1; }, 20s)) << front();
+    const Entered sell = EnteredOrders(front(), "rb2510").front();
+    EXPECT_EQ('1', sell.direction);
+    EXPECT_EQ('0', sell.offset);
+    EXPECT_EQ(2, sell.volume);
+    ASSERT_TRUE(run.WaitStderr("Tapdeal: got 0x8008", 20s)) << run.Stderr();
+    // The positions asked again after the trade: short 2 today and 3 earlier.
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            const std::string log = run.Stderr();
+            return log.find("Tapdeal: got 0x5107", log.find("Tapdeal: got 0x8008")) != std::string::npos;
+        },
+        20s));
+    // The account and position part of the window settles (the ladder moves with the quotes).
+    xdrive::WaitScreenStable(wxRect(win.x, win.y, win.width, 220), 500ms, 10s);
+    xdrive::Screenshot(win, "TapdealRoad_ShortOpened");
+
+    // Buy 7 eight rows under the last price: three parts that rest at the front.
+    ASSERT_TRUE(ladder::TypeQuantity(tapdeal, win, "7"));
+    price = ladder::PriceCell(win);
+    ASSERT_FALSE(price.IsEmpty());
+    const wxPoint working = ladder::Cell(win, price, 2, 8);
+    const long empty = ladder::LightPixels(working);
+    xdrive::Click(ladder::Cell(win, price, 3, 8));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredOrders(front(), "rb2510").size() == 4; }, 20s)) << front();
+    const std::vector<Entered> all = EnteredOrders(front(), "rb2510");
+    const std::vector<Entered> parts(all.begin() + 1, all.end());
+    const char offsets[3] = {'3', '1', '0'};
+    const int volumes[3] = {2, 3, 2};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ('0', parts[i].direction);
+        EXPECT_EQ(offsets[i], parts[i].offset);
+        EXPECT_EQ(volumes[i], parts[i].volume);
+        EXPECT_EQ(parts[0].price, parts[i].price);
+    }
+    // Their volumes stand in the buy side's working-order column of their row.
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return ladder::LightPixels(working) > empty + 4; }, 20s))
+        << empty << " " << ladder::LightPixels(working);
+    xdrive::Screenshot(win, "TapdealRoad_WorkingOrders");
+    EXPECT_TRUE(CancelledOrders(front(), "rb2510").empty());
+
+    // A right click on that cell cancels the three at the front; the column empties.
+    xdrive::RightClick(working);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return CancelledOrders(front(), "rb2510").size() == 3; }, 20s)) << front();
+    std::vector<std::string> cancelled = CancelledOrders(front(), "rb2510"), sent;
+    for (const Entered& e : parts) sent.push_back(e.ref);
+    std::sort(cancelled.begin(), cancelled.end());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, cancelled);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return ladder::LightPixels(working) <= empty; }, 20s));
+    xdrive::Screenshot(win, "TapdealRoad_WorkingOrdersCancelled");
+    EXPECT_EQ(1u, Count(run.Stderr(), "Tapdeal: sent 0x8013"));
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }

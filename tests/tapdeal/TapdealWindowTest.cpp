@@ -326,6 +326,16 @@ TEST_F(WindowTest, HostMessages) {
     Reply(w, PLUSIN_CMD_RSP_TRADING_ACCOUNT, Bytes(a).substr(1));
     Reply(w, PLUSIN_CMD_RSP_TRADING_ACCOUNT, Bytes(a), 999);
     EXPECT_EQ("1,234,567.00", Cell(w->m_gridAccount, 1, 0));
+    // Funds the terminal cannot work out yet carry the "no value" mark: shown as "-".
+    a.DynamicProfit = 1000;
+    a.Available = UNSET_DOUBLE;
+    a.PositionProfit = UNSET_DOUBLE;
+    a.CloseProfit = 20;
+    Reply(w, PLUSIN_CMD_RSP_TRADING_ACCOUNT, Bytes(a));
+    EXPECT_EQ("1,000.00", Cell(w->m_gridAccount, 1, 0));
+    EXPECT_EQ("-", Cell(w->m_gridAccount, 1, 1));
+    EXPECT_EQ("0.00", Cell(w->m_gridAccount, 1, 2));
+    EXPECT_EQ("-", Cell(w->m_gridAccount, 1, 3));
     // Trades: keyed by the instrument's tick, shown in the traded columns and the totals.
     PlatformStru_TradeInfo t;
     std::memset(&t, 0, sizeof t);

@@ -1,0 +1,87 @@
+#include "tests/tapdeal/LadderDriver.h"
+
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace ladder {
+
+namespace {
+const char* const kWarningTitle = "一键下单 提示";
+// The buttons of the title line and the input line.
+constexpr unsigned char kButton = 90;
+} // namespace
+
+wxRect ColourBounds(const wxImage& img, unsigned char r, unsigned char g, unsigned char b) {
+    auto is = [&](int x, int y) { return img.GetRed(x, y) == r && img.GetGreen(x, y) == g && img.GetBlue(x, y) == b; };
+    int bestLen = 0, bestX = 0, bestY = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth();) {
+            int len = 0;
+            while (x + len < img.GetWidth() && is(x + len, y)) ++len;
+            if (len > bestLen) bestLen = len, bestX = x, bestY = y;
+            x += len ? len : 1;
+        }
+    if (bestLen < 4) return wxRect();
+    const int cx = bestX + bestLen / 2;
+    int top = bestY, bottom = bestY;
+    while (top > 0 && is(cx, top - 1)) --top;
+    while (bottom + 1 < img.GetHeight() && is(cx, bottom + 1)) ++bottom;
+    return wxRect(bestX, top, bestLen, bottom - top + 1);
+}
+
+wxRect PriceCell(const wxRect& win) {
+    const wxRect cell = ColourBounds(xdrive::GrabScreen(win), 255, 128, 128);
+    return cell.IsEmpty() ? cell : wxRect(win.GetTopLeft() + cell.GetTopLeft(), cell.GetSize());
+}
+
+wxPoint Cell(const wxRect& win, const wxRect& price, int column, int rowsBelow) {
+    // Four side columns left of the price column, from the window's left edge.
+    const int side = (price.x - win.x) / 4;
+    const int x = column < 4   ? price.x - (4 - column) * side + side / 2
+                  : column > 4 ? price.x + price.width + (column - 5) * side + side / 2
+                               : price.x + price.width / 2;
+    // Rows are the cell and its one-pixel grid line high.
+    return wxPoint(x, price.y + rowsBelow * (price.height + 1) + price.height / 2);
+}
+
+long LightPixels(const wxPoint& cell) {
+    const wxImage img = xdrive::GrabScreen(wxRect(cell.x - 20, cell.y - 8, 40, 16));
+    long n = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (img.GetRed(x, y) > 160 && img.GetGreen(x, y) > 160 && img.GetBlue(x, y) > 160) ++n;
+    return n;
+}
+
+bool Arm(unsigned long window, const wxRect& win, const std::string& shot) {
+    xdrive::Focus(window);
+    const wxRect arm = ColourBounds(xdrive::GrabScreen(wxRect(win.x, win.y, win.width, 60)), kButton, kButton, kButton);
+    if (arm.IsEmpty()) return false;
+    xdrive::Click(win.GetTopLeft() + arm.GetTopLeft() + wxPoint(arm.width / 2, arm.height / 2));
+    const wxRect box = xdrive::WaitForWindow(kWarningTitle, 10s);
+    if (box.IsEmpty()) return false;
+    xdrive::WaitScreenStable(box, 300ms, 5s);
+    if (!shot.empty()) xdrive::Screenshot(box, shot);
+    unsigned long boxWindow = 0;
+    xdrive::FindWindowRect(kWarningTitle, &boxWindow);
+    xdrive::Focus(boxWindow);
+    xdrive::Key(WXK_RETURN);
+    return xdrive::WaitUntil([] { return xdrive::FindWindowRect(kWarningTitle).IsEmpty(); }, 10s);
+}
+
+bool TypeQuantity(unsigned long window, const wxRect& win, const std::string& text) {
+    const wxRect inputs(win.x, win.y + 200, win.width, 80);
+    const wxRect settings = ColourBounds(xdrive::GrabScreen(inputs), kButton, kButton, kButton);
+    if (settings.IsEmpty()) return false;
+    xdrive::Focus(window);
+    xdrive::Click(inputs.GetTopLeft() + wxPoint(settings.x - 45, settings.y + settings.height / 2));
+    // No modifier key held: the clicks on the ladder read them.
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 4; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type(text);
+    // The ladder below moves with every quote: the input line alone settles.
+    return xdrive::WaitScreenStable(inputs, 300ms, 5s);
+}
+
+} // namespace ladder

@@ -1,0 +1,28 @@
+// Driving Tapdeal's one-click window from outside as a user does: its cells found on the
+// screen by their colours, arming with its warning, the quantity typed.
+#pragma once
+#include <string>
+
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+namespace ladder {
+
+// The largest block of a colour in the picture: the longest run in a row, then the run down
+// through its middle; empty when none is 4 wide.
+wxRect ColourBounds(const wxImage& img, unsigned char r, unsigned char g, unsigned char b);
+// The current-price cell in screen coordinates; empty when the window shows none.
+wxRect PriceCell(const wxRect& win);
+// The middle of the ladder cell in column (0 to 8) rowsBelow rows under the current-price
+// cell (negative: above), in screen coordinates; the price is column 4, the others share the
+// rest of the width.
+wxPoint Cell(const wxRect& win, const wxRect& price, int column, int rowsBelow);
+// Text pixels (light on the dark ladder) around the middle of a cell.
+long LightPixels(const wxPoint& cell);
+// Clicks the arm button and answers its warning with Enter (screenshot under shot when given);
+// false when a step failed.
+bool Arm(unsigned long window, const wxRect& win, const std::string& shot = "");
+// Replaces the quantity edit's number (left of the settings button on the input line).
+bool TypeQuantity(unsigned long window, const wxRect& win, const std::string& text);
+
+} // namespace ladder
