@@ -251,7 +251,6 @@ TEST(DialogsRoad, AboutFromTheHelpMenu) {
 namespace {
 
 const std::string kHistoryTitle = "\xE5\x8E\x86\xE5\x8F\xB2\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95";  // 历史结算单
-const std::string kSaveAsTitle = "\xE5\x8F\xA6\xE5\xAD\x98\xE4\xB8\xBA";                         // 另存为
 
 // The classic layout: its menu bar is the one with the settlement history in the system menu.
 void UseClassicLayout(ProgramRun& run) {
@@ -290,20 +289,7 @@ bool QueryDay(ProgramRun& run, const wxRect& dlg, const std::string& mmddyy) {
 // Saves the shown statement through the dialog's file chooser under path.
 bool SaveShownStatement(const wxRect& dlg, const std::string& path) {
     xdrive::Click(dlg.GetTopLeft() + kSaveButton);
-    unsigned long chooser = 0;
-    const wxRect rect = xdrive::WaitForWindow(kSaveAsTitle, 20s);
-    if (rect.IsEmpty()) return false;
-    xdrive::FindWindowRect(kSaveAsTitle, &chooser);
-    xdrive::WaitScreenStable(rect, 500ms, 10s);
-    xdrive::Focus(chooser);
-    xdrive::KeyWith('A', wxMOD_CONTROL);
-    xdrive::Type(path);
-    for (int i = 0; i < 3; ++i) {
-        xdrive::WaitScreenStable(rect, 300ms, 3s);
-        xdrive::Key(WXK_RETURN);
-        if (xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSaveAsTitle).IsEmpty(); }, 5s)) return true;
-    }
-    return false;
+    return AnswerSaveAs(path);
 }
 
 } // namespace
