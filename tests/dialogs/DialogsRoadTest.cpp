@@ -1,6 +1,7 @@
 // The auxiliary dialogs in the built program against ctpfront: a trading notice sent by the
 // front, the log dialog from the status bar, the disconnection prompt while the front drops its
-// connections, the lock command, the password change and the settlement history (105).
+// connections, the lock command, the password change, the settlement history (105) and the
+// layout saved under a name (116).
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -351,4 +352,51 @@ TEST(DialogsRoad, SettlementHistoryShowsTheFrontsError) {
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadBytes(saved).empty(); }, 10s));
     EXPECT_EQ("CTP:\xBB\xB9\xC3\xBB\xD3\xD0\xB5\xC7\xC2\xBC", ReadBytes(saved));  // CTP:还没有登录 (GBK)
     EXPECT_TRUE(QueryDay(run, dlg, "06/11/25")) << "the daily button is enabled again";
+}
+
+// 116 outside the option run modes (the options menu, sixth, starts with it): a name typed with
+// blanks around it names the saved layout, trimmed; the layout in use cannot be deleted.
+TEST(DialogsRoad, SaveLayoutUnderATrimmedNameAndKeepTheOneInUse) {
+    ProgramRun run;
+    run.Edit("platform.xml", "<RunMode>2</RunMode>", "<RunMode>0</RunMode>");
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 500ms, 20s);
+    constexpr int kOptionsMenu = 6;
+    const std::string kAskNameTitle = "\xE4\xBF\x9D\xE5\xAD\x98\xE7\x89\x88\xE9\x9D\xA2";  // 保存版面
+    MenuCommand(window, kOptionsMenu, 0);
+    wxRect ask = xdrive::WaitForWindow(kAskNameTitle, 20s);
+    ASSERT_FALSE(ask.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(ask, 300ms, 10s);
+    xdrive::Type("  evening  ");
+    xdrive::WaitScreenStable(ask, 300ms, 5s);
+    xdrive::Screenshot(ask, "DialogsRoad_AskName");
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Exists("userlayout/evening.layout"); }, 20s))
+        << run.ReadAll("userlayout");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml").find("caption=\"evening\"") != std::string::npos; },
+                                  20s))
+        << run.Read("layout.xml");
+
+    // Again: the saved name offered in the list, chosen and deleted while in use.
+    MenuCommand(window, kOptionsMenu, 0);
+    ask = xdrive::WaitForWindow(kAskNameTitle, 20s);
+    ASSERT_FALSE(ask.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(ask, 300ms, 10s);
+    // The list under the name's arrow: its first entry, then the delete button.
+    xdrive::Click(ask.GetTopLeft() + wxPoint(215, 27));
+    xdrive::WaitUntil([] { return false; }, 700ms);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+    xdrive::WaitScreenStable(ask, 300ms, 5s);
+    xdrive::Screenshot(ask, "DialogsRoad_AskNameChosen");
+    const std::string kNotInUse = "MODALBOX\t\xE9\x94\x99\xE8\xAF\xAF\t"
+                                  "\xE4\xB8\x8D\xE8\x83\xBD\xE5\x88\xA0\xE9\x99\xA4\xE6\xAD\xA3\xE5\x9C\xA8\xE4\xBD\xBF"
+                                  "\xE7\x94\xA8\xE7\x9A\x84\xE7\x89\x88\xE9\x9D\xA2";  // 错误 不能删除正在使用的版面
+    xdrive::Click(ask.GetTopLeft() + wxPoint(288, 27));
+    EXPECT_TRUE(run.WaitStderr(kNotInUse, 10s)) << run.Stderr();
+    EXPECT_TRUE(run.Exists("userlayout/evening.layout"));
+    xdrive::Key(WXK_ESCAPE);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAskNameTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(run.TerminalRunning());
 }
