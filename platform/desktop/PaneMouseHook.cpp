@@ -1,7 +1,6 @@
 #include "platform/desktop/PaneMouseHook.h"
 
 #include <map>
-#include <memory>
 
 #include <wx/app.h>
 #include <wx/display.h>
@@ -34,20 +33,44 @@ public:
         const wxPoint screen = w->ClientToScreen(m.GetPosition());
         // A procedure may hide a pane and so remove its own handle: walk a copy.
         const std::map<int, MouseHookProc> procs = g_procs;
+        ++m_running;
         for (const auto& p : procs) p.second(t, screen);
+        --m_running;
         return Event_Skip;
     }
+    int Running() const { return m_running; }
+
+private:
+    int m_running = 0;
 };
 
-std::unique_ptr<MouseFilter> g_filter;
+// The toolkit reads a filter's link to the next one after its FilterEvent returned, so the
+// filter lives as long as the program, and leaves the toolkit's list only between events.
+MouseFilter& Filter()
+{
+    static MouseFilter* filter = new MouseFilter;
+    return *filter;
+}
+bool g_installed = false;
+
+void RemoveFilterIfUnused()
+{
+    if (!g_installed || !g_procs.empty()) return;
+    if (Filter().Running() > 0 && wxTheApp) {
+        wxTheApp->CallAfter([] { RemoveFilterIfUnused(); });
+        return;
+    }
+    wxEvtHandler::RemoveFilter(&Filter());
+    g_installed = false;
+}
 
 } // namespace
 
 int InstallMouseHook(MouseHookProc proc)
 {
-    if (!g_filter) {
-        g_filter.reset(new MouseFilter);
-        wxEvtHandler::AddFilter(g_filter.get());
+    if (!g_installed) {
+        wxEvtHandler::AddFilter(&Filter());
+        g_installed = true;
     }
     g_procs[++g_nextHandle] = std::move(proc);
     return g_nextHandle;
@@ -56,10 +79,7 @@ int InstallMouseHook(MouseHookProc proc)
 void RemoveMouseHook(int handle)
 {
     g_procs.erase(handle);
-    if (g_procs.empty() && g_filter) {
-        wxEvtHandler::RemoveFilter(g_filter.get());
-        g_filter.reset();
-    }
+    RemoveFilterIfUnused();
 }
 
 bool IsMouseButtonEvent(wxEventType t) { return IsMouseEvent(t) && t != wxEVT_MOTION && t != wxEVT_MOUSEWHEEL; }

@@ -33,6 +33,7 @@
 #include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/ListBehaviour.h"
 
 using mainframe::kPeerSendWaitMs;
 using mainframe::LoadedCfg;
@@ -432,13 +433,7 @@ void MainFrame::OnColorPlanChanged(wxCommandEvent& event) {
     } else if (event.GetInt() == 20) {
         windows = PageWindows(GetNotebook());
     }
-    for (wxWindow* w : windows) {
-        wxCommandEvent changed(wxEVT_CFG_CHANGED, w->GetId());
-        changed.SetInt(0);
-        changed.StopPropagation();
-        w->GetEventHandler()->ProcessEvent(changed);
-        w->Refresh();
-    }
+    for (wxWindow* w : windows) ReloadAppearance(w);
 }
 
 void MainFrame::OnPromptSound(wxCommandEvent& event) {

@@ -83,10 +83,9 @@ CFontAndColorSetPanel::CFontAndColorSetPanel(wxWindow* parent, const wxPoint& po
                                               wxSize(80, 24), wxCLRP_SHOW_LABEL);
         m_pickers[i]->Bind(wxEVT_COLOURPICKER_CHANGED, &CFontAndColorSetPanel::OnColourChanged, this);
     }
-    for (int g = 0; g < 2; ++g) {
-        m_fonts[g] = m_openFonts[g];
-        m_fontButtons[g]->Bind(wxEVT_BUTTON, [this, g](wxCommandEvent&) { OnFontButton(g); });
-    }
+    for (int g = 0; g < 2; ++g) m_fonts[g] = m_openFonts[g];
+    m_fontButtons[0]->Bind(wxEVT_BUTTON, &CFontAndColorSetPanel::OnQuoteFontButton, this);
+    m_fontButtons[1]->Bind(wxEVT_BUTTON, &CFontAndColorSetPanel::OnOtherFontButton, this);
     for (int i = 0; i < 13; ++i) m_work[i] = m_open[i];
     m_plans->Bind(wxEVT_COMBOBOX, &CFontAndColorSetPanel::OnPlanSelected, this);
 }
@@ -158,6 +157,9 @@ void CFontAndColorSetPanel::RefreshControls() {
     for (int i = 0; i < 13; ++i)
         if (m_work[i].IsOk()) m_pickers[i]->SetColour(m_work[i]);
 }
+
+void CFontAndColorSetPanel::OnQuoteFontButton(wxCommandEvent&) { OnFontButton(0); }
+void CFontAndColorSetPanel::OnOtherFontButton(wxCommandEvent&) { OnFontButton(1); }
 
 void CFontAndColorSetPanel::OnFontButton(int group) {
     wxFont chosen;

@@ -39,7 +39,8 @@ public:
     const wxFont& WorkingFont(int i) const { return m_fonts[i]; }
     void OnPlanSelected(wxCommandEvent& event);
     void OnColourChanged(wxColourPickerEvent& event);
-    void OnFontButton(int group);
+    void OnQuoteFontButton(wxCommandEvent& event);
+    void OnOtherFontButton(wxCommandEvent& event);
 
 private:
     void LoadConfig();
@@ -47,6 +48,7 @@ private:
     void RefreshControls();
     void Announce(int value);
     void SetFontLabel(int group);
+    void OnFontButton(int group);
 
     wxComboBox* m_plans = nullptr;
     wxButton* m_fontButtons[2] = {};

@@ -286,6 +286,15 @@ void CListBehaviour::ApplySettings(bool initial)
     m_panel->Refresh(true);
 }
 
+void ReloadAppearance(wxWindow* window)
+{
+    wxCommandEvent changed(wxEVT_CFG_CHANGED, window->GetId());
+    changed.SetInt(0);
+    changed.StopPropagation();
+    window->GetEventHandler()->ProcessEvent(changed);
+    window->Refresh();
+}
+
 // ---------------------------------------------------------------- export
 
 wxString CListBehaviour::DefaultExportName() const

@@ -110,5 +110,8 @@ wxFont FontFromCfg(const char* description);
 bool FontToCfg(const wxFont& font, char (&out)[32]);
 // The language text of a key for display.
 wxString ListText(const char* key);
+// Has a module window re-read its fonts, colours and columns now (the settings-changed event,
+// sent) and repaint.
+void ReloadAppearance(wxWindow* window);
 // A cell of an export line: quoted, with doubled quotes, when it holds ',', '"', CR or LF.
 wxString ExportCell(const wxString& cell);

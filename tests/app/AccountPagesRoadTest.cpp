@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
+#include <wx/uiaction.h>
 
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
@@ -18,6 +19,9 @@ namespace {
 
 // Menus of the default menu bar and the entries used here (0-based).
 constexpr int kConfigMenu = 1, kQueryMenu = 3, kTransferMenu = 4;
+// In the enlarged main window: the lower left notebook's third tab, a point in the lower middle
+// of its page area; in the floating settlement host, the page's return button.
+const wxPoint kThirdLowerTab(150, 470), kLowerDropPoint(260, 760), kFloatingReturn(271, 27);
 
 // The terminal's queries after the login are paced; the bank register comes among the last.
 void WaitForLoginQueries(ProgramRun& run) {
@@ -33,27 +37,10 @@ void TypeDay(const wxPoint& page, const std::string& mmddyy) {
     xdrive::Key(WXK_TAB);
 }
 
-const std::string kSaveTitle = "\xE5\x8F\xA6\xE5\xAD\x98\xE4\xB8\xBA";  // 另存为
-
 // Saves the statement page's text through its file dialog under path.
 bool SaveStatementAs(const wxPoint& page, const std::string& path) {
     xdrive::Click(page + wxPoint(182, 62));
-    unsigned long dlg = 0;
-    const wxRect rect = xdrive::WaitForWindow(kSaveTitle, 20s);
-    if (rect.IsEmpty()) return false;
-    xdrive::FindWindowRect(kSaveTitle, &dlg);
-    xdrive::WaitScreenStable(rect, 500ms, 10s);
-    xdrive::Focus(dlg);
-    xdrive::KeyWith('A', wxMOD_CONTROL);
-    xdrive::Type(path);
-    // The chooser may take a first Enter for a completion of the typed folder: one more Enter
-    // when it is still there a while later.
-    for (int i = 0; i < 3; ++i) {
-        xdrive::WaitScreenStable(rect, 300ms, 3s);
-        xdrive::Key(WXK_RETURN);
-        if (xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSaveTitle).IsEmpty(); }, 5s)) return true;
-    }
-    return false;
+    return AnswerSaveAs(path);
 }
 
 std::string ReadWhole(const std::string& path) {
@@ -139,6 +126,44 @@ TEST(AccountPagesRoad, SettlementStatementQueriedSavedAndADayWithoutOne) {
     xdrive::Click(page + wxPoint(67, 62));
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] { return Count(run.Read("front.err"), "query ReqQrySettlementInfo") > before; }, 120s));
+}
+
+// A tab of the lower notebook dragged into the lower part of its own page area splits that
+// notebook: the layout loses the side pane's shape, and 139 then opens its page in the floating
+// host, a dialog of its own that the page's return button closes.
+TEST(AccountPagesRoad, SettlementPageFloatsOnceATabDropSplitTheLowerNotebook) {
+    ProgramRun run;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = EnlargeMain(window);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::Screenshot(main, "AccountPagesRoad_BeforeTabDrop");
+    // The open orders' tab (the third of the lower left notebook), pressed and moved in steps to
+    // the lower middle of that notebook's page area.
+    const wxPoint from = main.GetTopLeft() + kThirdLowerTab, to = main.GetTopLeft() + kLowerDropPoint;
+    wxUIActionSimulator sim;
+    sim.MouseMove(from);
+    xdrive::WaitUntil([] { return false; }, 200ms);
+    sim.MouseDown();
+    for (int i = 1; i <= 20; ++i) {
+        sim.MouseMove(from + wxPoint((to.x - from.x) * i / 20, (to.y - from.y) * i / 20));
+        xdrive::WaitUntil([] { return false; }, 50ms);
+    }
+    xdrive::WaitUntil([] { return false; }, 300ms);
+    sim.MouseUp();
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "AccountPagesRoad_AfterTabDrop");
+
+    MenuCommand(window, kQueryMenu, 1);
+    const std::string kSettlementTitle = "\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95";  // 结算单
+    const wxRect floating = xdrive::WaitForWindow(kSettlementTitle, 20s);
+    ASSERT_FALSE(floating.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(floating, 500ms, 10s);
+    xdrive::Screenshot(floating, "AccountPagesRoad_FloatingSettlement");
+    // The page's return button closes the host.
+    xdrive::Click(floating.GetTopLeft() + kFloatingReturn);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettlementTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(run.TerminalRunning());
 }
 
 // 148, then 138: two transfers through the panel reach the front and come back as rows; the

@@ -205,3 +205,22 @@ void RowMenuEntry(const wxPoint& at, int n) {
     for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
 }
+
+bool AnswerSaveAs(const std::string& path) {
+    unsigned long dlg = 0;
+    const wxRect rect = xdrive::WaitForWindow(kSaveAsTitle, 20s);
+    if (rect.IsEmpty()) return false;
+    xdrive::FindWindowRect(kSaveAsTitle, &dlg);
+    xdrive::WaitScreenStable(rect, 500ms, 10s);
+    xdrive::Focus(dlg);
+    xdrive::KeyWith('A', wxMOD_CONTROL);
+    xdrive::Type(path);
+    // The chooser may take a first Enter for a completion of the typed folder: one more Enter
+    // when it is still there a while later.
+    for (int i = 0; i < 3; ++i) {
+        xdrive::WaitScreenStable(rect, 300ms, 3s);
+        xdrive::Key(WXK_RETURN);
+        if (xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSaveAsTitle).IsEmpty(); }, 5s)) return true;
+    }
+    return false;
+}

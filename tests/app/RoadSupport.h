@@ -74,3 +74,8 @@ wxRect EnlargeMain(unsigned long window);
 // another than before (the order lists share the pages' colour) and stays where it is. The
 // page's top-left screen point, (-1, -1) when it did not come.
 wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry);
+
+inline const std::string kSaveAsTitle = "\xE5\x8F\xA6\xE5\xAD\x98\xE4\xB8\xBA";  // 另存为
+// Answers the program's save-as file chooser (opened by the caller) with path; false when the
+// chooser did not come or did not close.
+bool AnswerSaveAs(const std::string& path);

@@ -1,8 +1,14 @@
 // The auxiliary dialogs in the built program against ctpfront: a trading notice sent by the
 // front, the log dialog from the status bar, the disconnection prompt while the front drops its
-// connections, the lock command and the password change.
+// connections, the lock command, the password change, the settlement history (105) and the
+// layout saved under a name (116).
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -240,5 +246,157 @@ TEST(DialogsRoad, AboutFromTheHelpMenu) {
     xdrive::Screenshot(about, "DialogsRoad_About");
     xdrive::Key(WXK_ESCAPE);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAboutTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(run.TerminalRunning());
+}
+
+namespace {
+
+const std::string kHistoryTitle = "\xE5\x8E\x86\xE5\x8F\xB2\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95";  // 历史结算单
+
+// The classic layout: its menu bar is the one with the settlement history in the system menu.
+void UseClassicLayout(ProgramRun& run) {
+    std::ofstream(run.Dir() + "/layout.xml") << "<splitterlayout style=\"0\">\n    <page>8100S</page>\n</splitterlayout>\n";
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The settlement history from the system menu (the entry five above its end: the password change,
+// lock, message reader and exit follow it).
+wxRect OpenSettlementHistory(unsigned long window) {
+    SystemMenuFromEnd(window, 5);
+    const wxRect dlg = xdrive::WaitForWindow(kHistoryTitle, 20s);
+    if (!dlg.IsEmpty()) xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    return dlg;
+}
+
+// Places in the dialog: the date field, the daily and save buttons.
+const wxPoint kDateField(45, 27), kDailyButton(166, 27), kSaveButton(384, 27), kCloseButton(581, 27);
+
+// Types a day (month/day/two-digit year) into the date field and asks for its statement; true
+// once the front logged (or answered by its switch) one more query.
+bool QueryDay(ProgramRun& run, const wxRect& dlg, const std::string& mmddyy) {
+    const size_t before = Count(run.Read("front.err"), "ReqQrySettlementInfo");
+    xdrive::Click(dlg.GetTopLeft() + kDateField);
+    xdrive::KeyWith('A', wxMOD_CONTROL);
+    xdrive::Type(mmddyy);
+    xdrive::Key(WXK_TAB);
+    xdrive::Click(dlg.GetTopLeft() + kDailyButton);
+    return xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "ReqQrySettlementInfo") > before; }, 60s);
+}
+
+// Saves the shown statement through the dialog's file chooser under path.
+bool SaveShownStatement(const wxRect& dlg, const std::string& path) {
+    xdrive::Click(dlg.GetTopLeft() + kSaveButton);
+    return AnswerSaveAs(path);
+}
+
+} // namespace
+
+// 105 from the classic layout's system menu: the previous trading day's statement, joined from
+// the front's pieces, saved with CR LF line ends; the daily button works again after it.
+TEST(DialogsRoad, SettlementHistoryFromTheSystemMenu) {
+    ProgramRun run;
+    UseClassicLayout(run);
+    const unsigned long window = LogInWithFront(run, {});
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 500ms, 10s);
+    const wxRect dlg = OpenSettlementHistory(window);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::Screenshot(dlg, "DialogsRoad_SettlementHistoryOpened");
+    ASSERT_TRUE(QueryDay(run, dlg, "06/11/25")) << run.Read("front.err");
+    xdrive::WaitScreenStable(dlg, 1s, 20s);
+    xdrive::Screenshot(dlg, "DialogsRoad_SettlementHistory");
+    const std::string saved = run.Dir() + "/history.txt";
+    ASSERT_TRUE(SaveShownStatement(dlg, saved)) << xdrive::MappedTitles();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadBytes(saved).empty(); }, 10s));
+    const std::string text = ReadBytes(saved);
+    EXPECT_NE(std::string::npos, text.find("880001")) << text.substr(0, 400);
+    EXPECT_GT(Count(text, "\r\n"), 10u) << "the whole statement, not one piece";
+    EXPECT_EQ(Count(text, "\n"), Count(text, "\r\n")) << "every line ends in CR LF";
+    // The button is enabled again: a second query reaches the front.
+    EXPECT_TRUE(QueryDay(run, dlg, "06/11/25")) << run.Read("front.err");
+    xdrive::Click(dlg.GetTopLeft() + kCloseButton);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kHistoryTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(run.TerminalRunning());
+}
+
+// An error answer of the front replaces the area with its text and gives the button back. The
+// login queries no statement once the day's is confirmed: a first run confirms it into the
+// front's kept state, the front then starts again answering every statement query with an error.
+TEST(DialogsRoad, SettlementHistoryShowsTheFrontsError) {
+    ProgramRun run;
+    UseClassicLayout(run);
+    const std::string state = run.Dir() + "/frontstate";
+    ASSERT_EQ(0, ::mkdir(state.c_str(), 0700));
+    unsigned long window = LogInWithFront(run, {"--state", state});
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    ::kill(run.FrontPid(), SIGTERM);
+    ::waitpid(run.FrontPid(), nullptr, 0);
+    ASSERT_TRUE(run.StartFront({"--state", state, "--error", "ReqQrySettlementInfo=6"}));
+    ASSERT_TRUE(run.StartTerminal());
+    window = LogInToMainWindow(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 500ms, 10s);
+    const wxRect dlg = OpenSettlementHistory(window);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_TRUE(QueryDay(run, dlg, "06/11/25")) << run.Read("front.err");
+    xdrive::WaitScreenStable(dlg, 1s, 20s);
+    xdrive::Screenshot(dlg, "DialogsRoad_SettlementHistoryError");
+    const std::string saved = run.Dir() + "/error.txt";
+    ASSERT_TRUE(SaveShownStatement(dlg, saved)) << xdrive::MappedTitles();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadBytes(saved).empty(); }, 10s));
+    EXPECT_EQ("CTP:\xBB\xB9\xC3\xBB\xD3\xD0\xB5\xC7\xC2\xBC", ReadBytes(saved));  // CTP:还没有登录 (GBK)
+    EXPECT_TRUE(QueryDay(run, dlg, "06/11/25")) << "the daily button is enabled again";
+}
+
+// 116 outside the option run modes (the options menu, sixth, starts with it): a name typed with
+// blanks around it names the saved layout, trimmed; the layout in use cannot be deleted.
+TEST(DialogsRoad, SaveLayoutUnderATrimmedNameAndKeepTheOneInUse) {
+    ProgramRun run;
+    run.Edit("platform.xml", "<RunMode>2</RunMode>", "<RunMode>0</RunMode>");
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 500ms, 20s);
+    constexpr int kOptionsMenu = 6;
+    const std::string kAskNameTitle = "\xE4\xBF\x9D\xE5\xAD\x98\xE7\x89\x88\xE9\x9D\xA2";  // 保存版面
+    MenuCommand(window, kOptionsMenu, 0);
+    wxRect ask = xdrive::WaitForWindow(kAskNameTitle, 20s);
+    ASSERT_FALSE(ask.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(ask, 300ms, 10s);
+    xdrive::Type("  evening  ");
+    xdrive::WaitScreenStable(ask, 300ms, 5s);
+    xdrive::Screenshot(ask, "DialogsRoad_AskName");
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Exists("userlayout/evening.layout"); }, 20s))
+        << run.ReadAll("userlayout");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml").find("caption=\"evening\"") != std::string::npos; },
+                                  20s))
+        << run.Read("layout.xml");
+
+    // Again: the saved name offered in the list, chosen and deleted while in use.
+    MenuCommand(window, kOptionsMenu, 0);
+    ask = xdrive::WaitForWindow(kAskNameTitle, 20s);
+    ASSERT_FALSE(ask.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(ask, 300ms, 10s);
+    // The list under the name's arrow: its first entry, then the delete button.
+    xdrive::Click(ask.GetTopLeft() + wxPoint(215, 27));
+    xdrive::WaitUntil([] { return false; }, 700ms);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+    xdrive::WaitScreenStable(ask, 300ms, 5s);
+    xdrive::Screenshot(ask, "DialogsRoad_AskNameChosen");
+    const std::string kNotInUse = "MODALBOX\t\xE9\x94\x99\xE8\xAF\xAF\t"
+                                  "\xE4\xB8\x8D\xE8\x83\xBD\xE5\x88\xA0\xE9\x99\xA4\xE6\xAD\xA3\xE5\x9C\xA8\xE4\xBD\xBF"
+                                  "\xE7\x94\xA8\xE7\x9A\x84\xE7\x89\x88\xE9\x9D\xA2";  // 错误 不能删除正在使用的版面
+    xdrive::Click(ask.GetTopLeft() + wxPoint(288, 27));
+    EXPECT_TRUE(run.WaitStderr(kNotInUse, 10s)) << run.Stderr();
+    EXPECT_TRUE(run.Exists("userlayout/evening.layout"));
+    xdrive::Key(WXK_ESCAPE);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAskNameTitle).IsEmpty(); }, 10s));
     EXPECT_TRUE(run.TerminalRunning());
 }

@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -14,6 +15,7 @@
 
 #include "OrderEntryTestSupport.h"
 #include "WxTestSupport.h"
+#include "platform/desktop/PaneMouseHook.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/orderentry/MouseHandyInputPane.h"
@@ -136,6 +138,46 @@ TEST(DigitPad, ButtonTexts)
     const Case cases[] = {{1, "0,1"}, {9, "0,9"}, {10, "0,0"}, {11, "0,m"}, {12, "0,n"}, {13, std::string("0,\b")},
                           {14, "1,0"}, {15, "2,0"}, {16, "3,0"}, {17, "4,0"}, {18, "5,0"}, {19, ""}, {0, ""}};
     for (const Case& c : cases) EXPECT_EQ(c.text, CMouseHandyInputPaneDigit::ButtonText(c.id)) << c.id;
+}
+
+// A pane hides on a mouse move and takes its hook away inside the hook's own procedure: the
+// toolkit's other filters still get that event, and the next events pass as before (the
+// filter object was deleted while the toolkit still walked its link).
+TEST(PaneMouseHook, AProcedureRemovingItsOwnHookKeepsTheFilterChainWhole)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    struct Counting : wxEventFilter {
+        int moves = 0;
+        int FilterEvent(wxEvent& e) override
+        {
+            if (e.GetEventType() == wxEVT_MOTION) ++moves;
+            return Event_Skip;
+        }
+    } other;
+    wxtest::WaitFor([] { return false; }, 50);  // a hook filter left from before leaves
+    wxEvtHandler::AddFilter(&other);            // behind the hook's filter, added next
+    int calls = 0, handle = 0;
+    handle = qm::InstallMouseHook([&](wxEventType, const wxPoint&) {
+        ++calls;
+        qm::RemoveMouseHook(handle);
+    });
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "hook");
+    auto move = [&] {
+        wxMouseEvent e(wxEVT_MOTION);
+        e.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(e);
+    };
+    move();
+    EXPECT_EQ(1, calls);
+    EXPECT_EQ(1, other.moves) << "the filter behind the hook's was skipped";
+    move();
+    wxtest::WaitFor([] { return false; }, 50);
+    move();
+    EXPECT_EQ(1, calls);
+    EXPECT_EQ(3, other.moves);
+    wxEvtHandler::RemoveFilter(&other);
+    frame->Destroy();
+    wxtest::WaitFor([] { return false; }, 50);
 }
 
 TEST(ProductInfoText, OneLinePerProductOfTwoExchanges)
