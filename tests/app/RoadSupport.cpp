@@ -182,19 +182,6 @@ wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) 
 }
 
 
-std::string FrontTradingDay(const ProgramRun& run) {
-    std::string day;
-    xdrive::WaitUntil(
-        [&] {
-            std::smatch m;
-            const std::string err = run.Read("front.err");
-            if (!std::regex_search(err, m, std::regex("trading day ([0-9]{8})"))) return false;
-            day = m[1];
-            return true;
-        },
-        20s);
-    return day;
-}
 
 void RowMenuEntry(const wxPoint& at, int n) {
     wxUIActionSimulator sim;

@@ -36,9 +36,6 @@ unsigned long StartAndLogIn(ProgramRun& run);
 std::string FrontDataWithPosition(const ProgramRun& run, const std::string& folder, const std::string& drop,
                                   const std::string& extra);
 
-class ProgramRun;
-// The trading day the front announces when it listens ("" when it did not within 20 s).
-std::string FrontTradingDay(const ProgramRun& run);
 // A right click at the screen point, then the n-th entry of the menu it opens (separators are
 // skipped) by keys.
 void RowMenuEntry(const wxPoint& at, int n);

@@ -33,17 +33,6 @@ void ClosePopups()
         xdrive::SendCloseRequest(placed);
 }
 
-void MenuEntry(const wxPoint& at, int n)
-{
-    wxUIActionSimulator sim;
-    sim.MouseMove(at + wxPoint(0, 100));
-    sim.MouseMove(at);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    wxMilliSleep(500);
-    for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
-}
-
 unsigned long OpenLocalOrders(ProgramRun& run, wxRect& main)
 {
     const unsigned long window = LogInToMainWindow(run);

@@ -13,8 +13,6 @@ class ProgramRun;
 std::string StartFrontForKeys(ProgramRun& run, const std::vector<std::string>& frontSwitches);
 // Closes the trade-information pop-ups and the order-placed box that stand over the window.
 void ClosePopups();
-// A right click at the point, then the menu's n-th entry (separators are skipped) by keys.
-void MenuEntry(const wxPoint& at, int n);
 // Logs in, makes the main window 1270 by 1000 at the screen's corner and opens the local orders
 // tab; its X id (0 when a step failed) and rectangle.
 unsigned long OpenLocalOrders(ProgramRun& run, wxRect& main);
