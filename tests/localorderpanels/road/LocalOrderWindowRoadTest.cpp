@@ -283,14 +283,6 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
 
 namespace {
 
-void TypeInto(const wxPoint& at, const std::string& text)
-{
-    xdrive::Click(at);
-    xdrive::Key(WXK_END);
-    for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
-    xdrive::Type(text);
-}
-
 std::vector<LocalConditionOrder> ReadConditions(const std::string& file)
 {
     return ReadRecords<LocalConditionOrder>(file, &LocalOrderDataFileHeader::Condition);
