@@ -85,13 +85,18 @@ protected:
     wxRect main;
     std::string file;
 
-    void SetUp() override
+    void SetUp() override { StartAndLogInWith({}); }
+    // The front with the switches, the terminal logged in, its main window at 0,0 in 1280 x 1000.
+    void StartAndLogInWith(const std::vector<std::string>& frontArgs)
     {
         // The stop-profit/stop-loss entry is a futures run mode's.
         run.Edit("platform.xml", "<RunMode>2</RunMode>", "<RunMode>1</RunMode>");
         run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
         run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
-        window = StartAndLogIn(run);
+        run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+        ASSERT_TRUE(run.StartFront(frontArgs)) << run.Read("front.err");
+        ASSERT_TRUE(run.StartTerminal());
+        window = LogInToMainWindow(run);
         ASSERT_NE(window, 0u) << xdrive::MappedTitles() << run.Stderr();
         const std::string day = FrontTradingDay(run);
         ASSERT_EQ(8u, day.size()) << run.Read("front.err");
@@ -263,19 +268,7 @@ protected:
         run.Edit("frontdata/accounts.csv", "3a875f97fb73751a1379646703851c6c7a3c5fe9d87e",
                  "3a875f97fb73751a1379646703851c6c7a3c5fe9d87e,,1");
         ASSERT_NE(std::string::npos, run.Read("frontdata/accounts.csv").find("d87e,,1"));
-        run.Edit("platform.xml", "<RunMode>2</RunMode>", "<RunMode>1</RunMode>");
-        run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
-        run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
-        run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
-        ASSERT_TRUE(run.StartFront({"--data", data.string()}));
-        ASSERT_TRUE(run.StartTerminal());
-        window = LogInToMainWindow(run);
-        ASSERT_NE(window, 0u) << xdrive::MappedTitles() << run.Stderr();
-        const std::string day = FrontTradingDay(run);
-        ASSERT_EQ(8u, day.size()) << run.Read("front.err");
-        file = "userdata/880001_" + day + ".Dat";
-        xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
-        ASSERT_TRUE(xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 10s));
+        StartAndLogInWith({"--data", data.string()});
     }
 };
 
