@@ -5,6 +5,7 @@
 // buy from the order entry window fills and its detail's legs show on the profit-and-loss page
 // and in the detail dialog.
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -84,13 +85,18 @@ protected:
     wxRect main;
     std::string file;
 
-    void SetUp() override
+    void SetUp() override { StartAndLogInWith({}); }
+    // The front with the switches, the terminal logged in, its main window at 0,0 in 1280 x 1000.
+    void StartAndLogInWith(const std::vector<std::string>& frontArgs)
     {
         // The stop-profit/stop-loss entry is a futures run mode's.
         run.Edit("platform.xml", "<RunMode>2</RunMode>", "<RunMode>1</RunMode>");
         run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
         run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
-        window = StartAndLogIn(run);
+        run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+        ASSERT_TRUE(run.StartFront(frontArgs)) << run.Read("front.err");
+        ASSERT_TRUE(run.StartTerminal());
+        window = LogInToMainWindow(run);
         ASSERT_NE(window, 0u) << xdrive::MappedTitles() << run.Stderr();
         const std::string day = FrontTradingDay(run);
         ASSERT_EQ(8u, day.size()) << run.Read("front.err");
@@ -248,6 +254,80 @@ TEST_F(PosiPLRoad, AddedFromThePositionListListedEditedAndCancelledOnItsPage)
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
 
+
+// The same with "run in server" against a front whose copy of the accounts gives the demo
+// account a quota of one held condition order: the take-profit leg goes to the front, the
+// stop-loss leg is refused with 53, offered for conversion, and becomes a local leg.
+class PosiPLServerRoad : public PosiPLRoad {
+protected:
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        const fs::path data = fs::path(run.Dir()) / "frontdata";
+        fs::copy(fs::path(QM_BIN_DIR) / "ctpdata", data, fs::copy_options::recursive);
+        run.Edit("frontdata/accounts.csv", "3a875f97fb73751a1379646703851c6c7a3c5fe9d87e",
+                 "3a875f97fb73751a1379646703851c6c7a3c5fe9d87e,,1");
+        ASSERT_NE(std::string::npos, run.Read("frontdata/accounts.csv").find("d87e,,1"));
+        StartAndLogInWith({"--data", data.string()});
+    }
+};
+
+const std::string kOverBandTitle = "\xE6\x9D\xA1\xE4\xBB\xB6\xE5\x8D\x95\xE4\xBB\xB7\xE6\xA0\xBC\xE8\xB6\x85\xE5\x87\xBA\xE6\xB6\xA8\xE8\xB7\x8C\xE5\x81\x9C\xE6\x9D\xBF";  // 条件单价格超出涨跌停板
+// The add dialog's "run in server" box.
+const wxPoint kAddServer(30, 309);
+// The position page's 查询 in the bar, after the separator.
+const wxPoint kPosiPLQuery(425, 964);
+
+TEST_F(PosiPLServerRoad, ServerLegsBeyondTheQuotaBecomeLocalLegs)
+{
+    Buy("rb2601", 3250, 5);
+    std::this_thread::sleep_for(2s);
+    const size_t entered = Count(run.Read("front.err"), "of rb2601 entered");
+    const wxRect dlg = OpenAddDialog(6);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    Retype(dlg.GetTopLeft() + kAddGain, "50");
+    Retype(dlg.GetTopLeft() + kAddLose, "50");
+    xdrive::Click(dlg.GetTopLeft() + kAddServer);
+    xdrive::WaitScreenStable(dlg, 500ms, 10s);
+    xdrive::Screenshot(dlg, "PosiPLServerRoad_AddDialog");
+    xdrive::Click(dlg.GetTopLeft() + kAddOk);
+    // The take-profit leg is held at the front; the stop-loss leg is refused for the quota.
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "of rb2601 entered") == entered + 1; }, 20s))
+        << run.Read("front.err");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2601 refused: error 53") != std::string::npos; }, 20s))
+        << run.Read("front.err");
+    // The offer to convert it: Yes.
+    unsigned long box = 0;
+    const wxRect offer = xdrive::WaitForWindow(kOverBandTitle, 20s);
+    ASSERT_FALSE(offer.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::FindWindowRect(kOverBandTitle, &box);
+    xdrive::WaitScreenStable(offer, 500ms, 10s);
+    xdrive::Screenshot(offer, "PosiPLServerRoad_Offer");
+    xdrive::Focus(box);
+    xdrive::Key(WXK_RETURN);
+    std::vector<LocalPLDetail> details;
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            details = Details();
+            return details.size() == 1 && details[0].bLoseIsServ == 0 && details[0].refLose.QMID > 0;
+        },
+        30s))
+        << details.size() << run.Stderr();
+    ASSERT_EQ(1u, details.size());
+    EXPECT_EQ(1, details[0].bIsRunInServer);
+    EXPECT_EQ(1, details[0].bGainIsServ);
+    const std::vector<LocalConditionOrder> conds = Conditions();
+    ASSERT_EQ(1u, conds.size()) << Legs(conds);
+    EXPECT_EQ(details[0].refLose.QMID, conds[0].QMID);
+    EXPECT_EQ(1, conds[0].nStatus);
+    EXPECT_EQ(details[0].fStopLoseTriggerPrice, conds[0].fConditionPrice);
+    // The conversion sends no detail notice: the bar's 查询 reloads the page, the stop-loss leg
+    // then shows as a local one.
+    ShowLocalPage(kPosiPLRadio, "PosiPLServerRoad_Page");
+    xdrive::Click(kPosiPLQuery);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "PosiPLServerRoad_PageReloaded");
+}
 
 const std::string kPLConfirm = "MODALBOX\t\xE7\x9B\x88\xE6\x8D\x9F\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";  // 盈损单确认
 const std::string kDetailTitle = "\xE7\x9B\x88\xE6\x8D\x9F\xE5\x8D\x95" "1\xE7\x9A\x84\xE6\xAD\xA2\xE7\x9B\x88\xE6\xAD\xA2\xE6\x8D\x9F\xE6\x98\x8E\xE7\xBB\x86";  // 盈损单1的止盈止损明细
