@@ -127,7 +127,10 @@ void SendThreadFunc(int32_t target, std::shared_ptr<SendLane> lane) {
             std::lock_guard<std::mutex> table(s.queueLock);
             std::lock_guard<std::mutex> g(lane->lock);
             if (lane->stop) return;
-            if (!lane->queue.empty()) continue;
+            if (!lane->queue.empty()) {  // held back: not idle
+                busy = LaneNowMs();
+                continue;
+            }
             auto it = s.lanes.find(target);
             if (it != s.lanes.end() && it->second == lane) s.lanes.erase(it);
             lane->thread.detach();

@@ -378,10 +378,9 @@ TEST_F(HostFixture, OrderFilterTakesOrderInsertsUntilDetachedOrGone) {
     EXPECT_EQ(1u, plugin.Got().size());
 }
 
-// A plug-in whose handler sleeps past the send limit holds the others back only for the limit;
-// each receiver gets its messages in the order they were queued.
-TEST_F(HostFixture, SlowPluginHoldsTheOthersBackOnlyForTheLimit) {
-    CPlusin::SetSendLimitForTest(200);
+// A plug-in whose handler sleeps holds no other back (each receiver has its own lane, the
+// protocol's 10 s limit applies); each receiver gets its messages in the order they were queued.
+TEST_F(HostFixture, SlowPluginHoldsNoOtherBack) {
     std::atomic<bool> slowDone{false};
     std::mutex lock;
     std::vector<std::string> slowGot;
@@ -409,7 +408,6 @@ TEST_F(HostFixture, SlowPluginHoldsTheOthersBackOnlyForTheLimit) {
     for (int i = 0; i < 100 && !slowDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::lock_guard<std::mutex> g(lock);
     EXPECT_EQ((std::vector<std::string>{"A1", "A2"}), slowGot);
-    CPlusin::SetSendLimitForTest(0);
 }
 
 // A plug-in that needs the current instrument is started with it as one argument, blanks and
