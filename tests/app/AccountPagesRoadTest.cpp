@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
-#include <wx/uiaction.h>
 
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
@@ -140,17 +139,7 @@ TEST(AccountPagesRoad, SettlementPageFloatsOnceATabDropSplitTheLowerNotebook) {
     xdrive::Screenshot(main, "AccountPagesRoad_BeforeTabDrop");
     // The open orders' tab (the third of the lower left notebook), pressed and moved in steps to
     // the lower middle of that notebook's page area.
-    const wxPoint from = main.GetTopLeft() + kThirdLowerTab, to = main.GetTopLeft() + kLowerDropPoint;
-    wxUIActionSimulator sim;
-    sim.MouseMove(from);
-    xdrive::WaitUntil([] { return false; }, 200ms);
-    sim.MouseDown();
-    for (int i = 1; i <= 20; ++i) {
-        sim.MouseMove(from + wxPoint((to.x - from.x) * i / 20, (to.y - from.y) * i / 20));
-        xdrive::WaitUntil([] { return false; }, 50ms);
-    }
-    xdrive::WaitUntil([] { return false; }, 300ms);
-    sim.MouseUp();
+    DragTo(main.GetTopLeft() + kThirdLowerTab, main.GetTopLeft() + kLowerDropPoint);
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "AccountPagesRoad_AfterTabDrop");
 

@@ -10,6 +10,7 @@
 #include "tests/app/XDriver.h"
 
 #include <wx/defs.h>
+#include <wx/uiaction.h>
 
 using namespace std::chrono_literals;
 
@@ -165,4 +166,17 @@ bool AnswerSaveAs(const std::string& path) {
         if (xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSaveAsTitle).IsEmpty(); }, 5s)) return true;
     }
     return false;
+}
+
+void DragTo(const wxPoint& from, const wxPoint& to) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(from);
+    xdrive::WaitUntil([] { return false; }, 200ms);
+    sim.MouseDown();
+    for (int i = 1; i <= 20; ++i) {
+        sim.MouseMove(from + wxPoint((to.x - from.x) * i / 20, (to.y - from.y) * i / 20));
+        xdrive::WaitUntil([] { return false; }, 50ms);
+    }
+    xdrive::WaitUntil([] { return false; }, 300ms);
+    sim.MouseUp();
 }

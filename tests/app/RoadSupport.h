@@ -66,3 +66,5 @@ inline const std::string kSaveAsTitle = "\xE5\x8F\xA6\xE5\xAD\x98\xE4\xB8\xBA"; 
 // Answers the program's save-as file chooser (opened by the caller) with path; false when the
 // chooser did not come or did not close.
 bool AnswerSaveAs(const std::string& path);
+// Presses the left button at from, moves in steps to to and lets go there (a tab drag).
+void DragTo(const wxPoint& from, const wxPoint& to);
