@@ -264,15 +264,7 @@ TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     xdrive::WaitScreenStable(EnlargeMain(window), 500ms, 20s);
-    // 选项 (the seventh menu) → 载入版面 → 经典版面, the second built-in layout (212).
-    xdrive::Focus(window);
-    xdrive::Key(WXK_F10);
-    for (int i = 0; i < 6; ++i) xdrive::Key(WXK_RIGHT);
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RIGHT);
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
+    LoadClassicLayout(window);
     const std::string second = ReadWhole(std::string(QM_BIN_DIR) + "/layout/2.layout");
     ASSERT_FALSE(second.empty());
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == second; }, 20s)) << run.Stderr();

@@ -180,3 +180,14 @@ void DragTo(const wxPoint& from, const wxPoint& to) {
     xdrive::WaitUntil([] { return false; }, 300ms);
     sim.MouseUp();
 }
+
+void LoadClassicLayout(unsigned long window) {
+    xdrive::Focus(window);
+    xdrive::Key(WXK_F10);
+    for (int i = 0; i < 6; ++i) xdrive::Key(WXK_RIGHT);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RIGHT);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}

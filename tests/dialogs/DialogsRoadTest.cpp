@@ -407,18 +407,6 @@ namespace {
 // point in the lower middle of its page area; a drop there splits the notebook.
 const wxPoint kThirdLowerTab(150, 470), kLowerDropPoint(260, 760);
 
-// 选项 (the seventh menu outside the option run modes) → 载入版面 → 经典版面 (212).
-void LoadClassicLayout(unsigned long window) {
-    xdrive::Focus(window);
-    xdrive::Key(WXK_F10);
-    for (int i = 0; i < 6; ++i) xdrive::Key(WXK_RIGHT);
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RIGHT);
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
-}
-
 } // namespace
 
 // A built-in layout chosen over unsaved changes (a tab dropped into its notebook) asks
@@ -464,7 +452,8 @@ TEST(DialogsRoad, LoadingOverUnsavedChangesOffersToSaveThem) {
         }
         EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == classic; }, 20s)) << run.Read("layout.xml");
         if (!yes) EXPECT_EQ("", run.ReadAll("userlayout")) << "nothing saved after No";
-        xdrive::Screenshot(xdrive::FindWindowRect(kMainTitle), yes ? "DialogsRoad_LoadedAfterSave" : "DialogsRoad_LoadedUnsaved");
+        xdrive::WaitScreenStable(main, 500ms, 10s);
+        xdrive::Screenshot(main, yes ? "DialogsRoad_LoadedAfterSave" : "DialogsRoad_LoadedUnsaved");
         ASSERT_TRUE(xdrive::SendCloseRequest(window)) << xdrive::MappedTitles();
         ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     }
