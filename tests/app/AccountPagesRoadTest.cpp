@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
-#include <wx/uiaction.h>
 
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
@@ -140,17 +139,7 @@ TEST(AccountPagesRoad, SettlementPageFloatsOnceATabDropSplitTheLowerNotebook) {
     xdrive::Screenshot(main, "AccountPagesRoad_BeforeTabDrop");
     // The open orders' tab (the third of the lower left notebook), pressed and moved in steps to
     // the lower middle of that notebook's page area.
-    const wxPoint from = main.GetTopLeft() + kThirdLowerTab, to = main.GetTopLeft() + kLowerDropPoint;
-    wxUIActionSimulator sim;
-    sim.MouseMove(from);
-    xdrive::WaitUntil([] { return false; }, 200ms);
-    sim.MouseDown();
-    for (int i = 1; i <= 20; ++i) {
-        sim.MouseMove(from + wxPoint((to.x - from.x) * i / 20, (to.y - from.y) * i / 20));
-        xdrive::WaitUntil([] { return false; }, 50ms);
-    }
-    xdrive::WaitUntil([] { return false; }, 300ms);
-    sim.MouseUp();
+    DragTo(main.GetTopLeft() + kThirdLowerTab, main.GetTopLeft() + kLowerDropPoint);
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "AccountPagesRoad_AfterTabDrop");
 
@@ -275,15 +264,7 @@ TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     xdrive::WaitScreenStable(EnlargeMain(window), 500ms, 20s);
-    // 选项 (the seventh menu) → 载入版面 → 经典版面, the second built-in layout (212).
-    xdrive::Focus(window);
-    xdrive::Key(WXK_F10);
-    for (int i = 0; i < 6; ++i) xdrive::Key(WXK_RIGHT);
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RIGHT);
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
+    LoadClassicLayout(window);
     const std::string second = ReadWhole(std::string(QM_BIN_DIR) + "/layout/2.layout");
     ASSERT_FALSE(second.empty());
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == second; }, 20s)) << run.Stderr();

@@ -211,3 +211,27 @@ bool AnswerSaveAs(const std::string& path) {
     }
     return false;
 }
+
+void DragTo(const wxPoint& from, const wxPoint& to) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(from);
+    xdrive::WaitUntil([] { return false; }, 200ms);
+    sim.MouseDown();
+    for (int i = 1; i <= 20; ++i) {
+        sim.MouseMove(from + wxPoint((to.x - from.x) * i / 20, (to.y - from.y) * i / 20));
+        xdrive::WaitUntil([] { return false; }, 50ms);
+    }
+    xdrive::WaitUntil([] { return false; }, 300ms);
+    sim.MouseUp();
+}
+
+void LoadClassicLayout(unsigned long window) {
+    xdrive::Focus(window);
+    xdrive::Key(WXK_F10);
+    for (int i = 0; i < 6; ++i) xdrive::Key(WXK_RIGHT);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RIGHT);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}

@@ -400,3 +400,61 @@ TEST(DialogsRoad, SaveLayoutUnderATrimmedNameAndKeepTheOneInUse) {
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAskNameTitle).IsEmpty(); }, 10s));
     EXPECT_TRUE(run.TerminalRunning());
 }
+
+namespace {
+
+// In the enlarged main window of the standard layout: the lower left notebook's third tab and a
+// point in the lower middle of its page area; a drop there splits the notebook.
+const wxPoint kThirdLowerTab(150, 470), kLowerDropPoint(260, 760);
+
+} // namespace
+
+// A built-in layout chosen over unsaved changes (a tab dropped into its notebook) asks
+// "SAVE_CURRENT_STYLE" first: No loads it and saves nothing; Yes asks the name and saves the
+// changed layout under it before loading.
+TEST(DialogsRoad, LoadingOverUnsavedChangesOffersToSaveThem) {
+    ProgramRun run;
+    run.Edit("platform.xml", "<RunMode>2</RunMode>", "<RunMode>0</RunMode>");
+    const std::string standard = ReadBytes(std::string(QM_BIN_DIR) + "/layout/1.layout");
+    const std::string classic = ReadBytes(std::string(QM_BIN_DIR) + "/layout/2.layout");
+    ASSERT_FALSE(standard.empty() || classic.empty());
+    // 提示 当前版面已改动，是否保存？
+    const std::string kQuestion = "MODALBOX\t\xE6\x8F\x90\xE7\xA4\xBA\t\xE5\xBD\x93\xE5\x89\x8D\xE7\x89\x88\xE9\x9D\xA2"
+                                  "\xE5\xB7\xB2\xE6\x94\xB9\xE5\x8A\xA8";
+    const std::string kAskNameTitle = "\xE4\xBF\x9D\xE5\xAD\x98\xE7\x89\x88\xE9\x9D\xA2";  // 保存版面
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        run.SetModalAnswers(yes ? "yes" : "no");
+        std::ofstream(run.Dir() + "/layout.xml") << standard;
+        unsigned long window = 0;
+        if (!yes) {
+            window = StartAndLogIn(run);
+        } else {
+            ASSERT_TRUE(run.StartTerminal());
+            window = LogInToMainWindow(run);
+        }
+        ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+        const wxRect main = EnlargeMain(window);
+        xdrive::WaitScreenStable(main, 500ms, 20s);
+        DragTo(main.GetTopLeft() + kThirdLowerTab, main.GetTopLeft() + kLowerDropPoint);
+        xdrive::WaitScreenStable(main, 500ms, 10s);
+        LoadClassicLayout(window);
+        EXPECT_TRUE(run.WaitStderr(kQuestion, 20s)) << run.Stderr();
+        if (yes) {
+            const wxRect ask = xdrive::WaitForWindow(kAskNameTitle, 20s);
+            ASSERT_FALSE(ask.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+            xdrive::WaitScreenStable(ask, 300ms, 10s);
+            xdrive::Type("dropped");
+            xdrive::Key(WXK_RETURN);
+            EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Exists("userlayout/dropped.layout"); }, 20s));
+            EXPECT_NE(std::string::npos, run.Read("userlayout/dropped.layout").find("8113"))
+                << run.Read("userlayout/dropped.layout");
+        }
+        EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == classic; }, 20s)) << run.Read("layout.xml");
+        if (!yes) EXPECT_EQ("", run.ReadAll("userlayout")) << "nothing saved after No";
+        xdrive::WaitScreenStable(main, 500ms, 10s);
+        xdrive::Screenshot(main, yes ? "DialogsRoad_LoadedAfterSave" : "DialogsRoad_LoadedUnsaved");
+        ASSERT_TRUE(xdrive::SendCloseRequest(window)) << xdrive::MappedTitles();
+        ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    }
+}
