@@ -132,14 +132,47 @@ namespace {
 
 constexpr int kFontRow = 5;
 
-// Pixels of exactly the colour in the rectangle of the screen.
-int ColourPixels(const wxRect& rect, int r, int g, int b) {
-    const wxImage img = xdrive::GrabScreen(rect);
-    int n = 0;
+struct Rgb {
+    int r, g, b;
+};
+// The looks the test sees: the shipped one, the plan with the black quotation table (second in
+// the plan list) and the white plan (fourth).
+enum Look { kShipped, kDarkPlan, kWhitePlan };
+
+// A part of a list module shown in the default layout, in the main window of 800 by 600: its
+// background in each look.
+struct ListPart {
+    const char* name;
+    wxRect area;
+    Rgb look[3];
+};
+const ListPart kListParts[] = {
+    {"quotation titles", {0, 72, 800, 20}, {{212, 208, 200}, {0, 0, 0}, {128, 128, 128}}},
+    {"quotation rows", {0, 93, 800, 230}, {{0, 0, 0}, {0, 0, 0}, {255, 255, 255}}},
+    {"all-orders titles", {0, 359, 400, 22}, {{240, 243, 245}, {240, 243, 245}, {255, 255, 255}}},
+    {"all-orders rows", {0, 383, 395, 169}, {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}}},
+};
+
+// The share of the area's pixels (in the main window) with exactly the colour, leaving out those
+// under cover (the dialog over the window).
+double ColourShare(const wxRect& main, const wxRect& area, const Rgb& c, const wxRect& cover) {
+    const wxRect onScreen(main.GetTopLeft() + area.GetTopLeft(), area.GetSize());
+    const wxImage img = xdrive::GrabScreen(onScreen);
+    int n = 0, seen = 0;
     for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            if (img.GetRed(x, y) == r && img.GetGreen(x, y) == g && img.GetBlue(x, y) == b) ++n;
-    return n;
+        for (int x = 0; x < img.GetWidth(); ++x) {
+            if (cover.Contains(onScreen.GetTopLeft() + wxPoint(x, y))) continue;
+            ++seen;
+            if (img.GetRed(x, y) == c.r && img.GetGreen(x, y) == c.g && img.GetBlue(x, y) == c.b) ++n;
+        }
+    return seen ? double(n) / seen : 0;
+}
+
+// Each shown list's titles and rows are mostly the look's background (where the cover leaves
+// them to be seen).
+void ExpectListsShow(const wxRect& main, Look look, const char* when, const wxRect& cover = wxRect()) {
+    for (const ListPart& part : kListParts)
+        EXPECT_GE(ColourShare(main, part.area, part.look[look], cover), 0.5) << part.name << ", " << when;
 }
 
 // Chooses plan n of the font page's plan list from the first entry.
@@ -153,19 +186,17 @@ void ChoosePlan(const wxRect& dlg, int n) {
 
 } // namespace
 
-// A colour plan repaints the quotation table and the other lists while the dialog is open; OK
-// keeps it, Cancel after another plan puts the colours back.
+// A colour plan repaints each shown list (the quotation table, the all-orders list) while the
+// dialog is open; OK keeps it, Cancel after another plan puts its colours back.
 TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
     ProgramRun run;
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
+    ASSERT_EQ(wxSize(800, 600), main.GetSize()) << "the list places are those of the default layout";
     xdrive::WaitScreenStable(main, 500ms, 10s);
-    // The shipped look: list titles on (240, 243, 245). The white plan: the quotation titles
-    // on (128, 128, 128), the other titles on white.
-    const int otherTitlesBefore = ColourPixels(main, 240, 243, 245);
-    const int quoteTitlesBefore = ColourPixels(main, 128, 128, 128);
     xdrive::Screenshot(main, "SettingsRoad_PlanBefore");
+    ExpectListsShow(main, kShipped, "before");
 
     wxRect dlg = OpenSettings(window, kOptionsMenu);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
@@ -176,26 +207,27 @@ TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
     xdrive::WaitScreenStable(main, 500ms, 10s);
     EXPECT_TRUE(run.TerminalRunning()) << "a colour plan ended the program";
     xdrive::Screenshot(main, "SettingsRoad_PlanLive");
+    ExpectListsShow(main, kWhitePlan, "white plan, dialog open", dlg);
     xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "SettingsRoad_PlanAfterOk");
-    EXPECT_LT(ColourPixels(main, 240, 243, 245), otherTitlesBefore - 200);
-    EXPECT_GT(ColourPixels(main, 128, 128, 128), quoteTitlesBefore + 200) << run.Stderr();
+    ExpectListsShow(main, kWhitePlan, "after OK");
 
-    // A dark plan, then Cancel: the white plan's colours are back.
+    // The dark plan shows at once, then Cancel: the white plan's colours are back.
     dlg = OpenSettings(window, kOptionsMenu);
     ASSERT_FALSE(dlg.IsEmpty());
     xdrive::Click(TreeRow(dlg, kFontRow));
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
     ChoosePlan(dlg, 2);
-    xdrive::WaitScreenStable(dlg, 500ms, 10s);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, "SettingsRoad_PlanDarkLive");
+    ExpectListsShow(main, kDarkPlan, "dark plan, dialog open", dlg);
     xdrive::Click(dlg.GetTopLeft() + wxPoint(618, 390));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "SettingsRoad_PlanAfterCancel");
-    EXPECT_GT(ColourPixels(main, 128, 128, 128), quoteTitlesBefore + 200) << run.Stderr();
-    EXPECT_LT(ColourPixels(main, 240, 243, 245), otherTitlesBefore - 200);
+    ExpectListsShow(main, kWhitePlan, "after Cancel");
 
     // Saved at exit; the next start shows the white plan.
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
@@ -206,8 +238,7 @@ TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
     main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "SettingsRoad_PlanAfterRestart");
-    EXPECT_GT(ColourPixels(main, 128, 128, 128), quoteTitlesBefore + 200) << run.Stderr();
-    EXPECT_LT(ColourPixels(main, 240, 243, 245), otherTitlesBefore - 200);
+    ExpectListsShow(main, kWhitePlan, "after the restart");
     ASSERT_TRUE(xdrive::SendCloseRequest(again));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
