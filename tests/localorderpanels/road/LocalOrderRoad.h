@@ -19,5 +19,9 @@ unsigned long OpenLocalOrders(ProgramRun& run, wxRect& main);
 // The page radio buttons in the bar of the local orders tab, at the window's size above.
 inline wxPoint ParkedRadio(const wxRect& main) { return wxPoint(main.x + 265, main.y + 966); }
 inline wxPoint BatchRadio(const wxRect& main) { return wxPoint(main.x + 338, main.y + 966); }
+// The shown page's controls take a row above the radio buttons there: its "已发送" box and
+// its cancel button.
+inline wxPoint SentBox(const wxRect& main) { return wxPoint(main.x + 130, main.y + 944); }
+inline wxPoint CancelButton(const wxRect& main) { return wxPoint(main.x + 229, main.y + 943); }
 // OpenLocalOrders, then the parked page.
 unsigned long OpenMainWindow(ProgramRun& run, wxRect& main);

@@ -124,7 +124,7 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     // Sent rows shown (the bar's box "已发送", second in the row the page's controls take above the
     // radio buttons: beside five of them they would run past the pane's edge), then run now (sixth
     // entry): the order reaches the front and the row shows the send.
-    xdrive::Click(wxPoint(main.x + 130, main.y + 944));
+    xdrive::Click(SentBox(main));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     RowMenuEntry(row, 6);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 30s))
@@ -369,7 +369,7 @@ TEST(LocalOrderWindowRoad, ServerConditionOverTheQuotaBecomesALocalOneFromTheCon
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ConvertedRows");
     // The front's row (after the two local ones) cancelled through the bar's cancel button.
     xdrive::Click(wxPoint(main.x + 200, main.y + 628));
-    xdrive::Click(wxPoint(main.x + 622, main.y + 966));
+    xdrive::Click(CancelButton(main));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 cancelled") != std::string::npos; }, 20s))
         << run.Read("front.err");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));

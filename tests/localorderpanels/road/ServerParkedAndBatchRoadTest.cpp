@@ -132,7 +132,7 @@ int TextBands(const wxRect& rect)
 
 // The list of the local orders tab below its header, at the window's size of OpenLocalOrders.
 // (left of where the pop-ups stand).
-wxRect PageRows(const wxRect& main) { return wxRect(main.x + 10, main.y + 585, 420, 360); }
+wxRect PageRows(const wxRect& main) { return wxRect(main.x + 10, main.y + 585, 420, 340); }
 
 } // namespace
 
@@ -206,7 +206,7 @@ TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOnceP
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedConverted");
     ClosePopups();
     // Sent rows shown (the bar's box "已发送"): the converted order stays listed.
-    xdrive::Click(wxPoint(main.x + 512, main.y + 966));
+    xdrive::Click(SentBox(main));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedSentShown");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
@@ -235,7 +235,7 @@ TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOnceP
     second.LookFor(8s);
     EXPECT_TRUE(second.Seen().empty()) << xdrive::MappedTitles();
     ClosePopups();
-    xdrive::Click(wxPoint(main.x + 512, main.y + 966));
+    xdrive::Click(SentBox(main));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedAfterRestart");
     EXPECT_GT(TextBands(PageRows(main)), rowsBefore);
