@@ -3,13 +3,18 @@
 // exercise run by the front, and the quote-request dialog.
 #include <signal.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <mutex>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
 #include <wx/uiaction.h>
 
+#include "platform/ctp/CtpMdApi.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
@@ -35,6 +40,59 @@ std::string OptionData(const ProgramRun& run)
 {
     return FrontDataWithPosition(run, "optiondata", "9999,880001,", "9999,880001,m2509-C-2900,2,1,4,80,20250611,   100900");
 }
+
+// The test's own market-data session of the front: logged in as 880001, subscribed to the quote
+// requests of the given options, recording the ones that come.
+class QuoteRequestWatcher : public CThostFtdcMdSpi {
+public:
+    QuoteRequestWatcher(const std::string& flowDir, int port, std::vector<std::string> ids)
+        : m_api(CThostFtdcMdApi::CreateFtdcMdApi(flowDir.c_str())), m_ids(std::move(ids))
+    {
+        m_api->RegisterSpi(this);
+        std::string addr = "tcp://127.0.0.1:" + std::to_string(port);
+        m_api->RegisterFront(&addr[0]);
+        m_api->Init();
+    }
+    ~QuoteRequestWatcher() override { m_api->Release(); }
+
+    bool Subscribed() const { return m_subscribed == static_cast<int>(m_ids.size()); }
+    std::vector<std::string> Requests()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_requests;
+    }
+
+    void OnFrontConnected() override
+    {
+        CThostFtdcReqUserLoginField f{};
+        std::strcpy(f.BrokerID, "9999");
+        std::strcpy(f.UserID, "880001");
+        m_api->ReqUserLogin(&f, 1);
+    }
+    void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField* info, int, bool) override
+    {
+        if (info && info->ErrorID != 0) return;
+        std::vector<char*> ids;
+        for (std::string& id : m_ids) ids.push_back(&id[0]);
+        m_api->SubscribeForQuoteRsp(ids.data(), static_cast<int>(ids.size()));
+    }
+    void OnRspSubForQuoteRsp(CThostFtdcSpecificInstrumentField*, CThostFtdcRspInfoField* info, int, bool) override
+    {
+        if (!info || info->ErrorID == 0) ++m_subscribed;
+    }
+    void OnRtnForQuoteRsp(CThostFtdcForQuoteRspField* rsp) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.push_back(std::string(rsp->ExchangeID) + " " + rsp->InstrumentID);
+    }
+
+private:
+    CThostFtdcMdApi* m_api;
+    std::vector<std::string> m_ids;
+    std::atomic<int> m_subscribed{0};
+    std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+};
 
 // Dark pixels of the rectangle (text).
 long DarkPixels(const wxRect& r)
@@ -145,6 +203,55 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     xdrive::Screenshot(quote, "OptionsRoad_QuoteRequest");
     unsigned long quoteWindow = 0;
     xdrive::FindWindowRect(kQuoteTitle, &quoteWindow);
+    ASSERT_TRUE(xdrive::SendCloseRequest(quoteWindow));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kQuoteTitle).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+// 询价 in the quote-request dialog (207) sends one request that the front passes to every
+// market-data session subscribed to the option's quote requests; the terminal says it went out,
+// and a second press within the 60 seconds is refused with nothing sent.
+TEST(OptionsRoad, QuoteRequestReachesAMarketDataSession)
+{
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    ASSERT_TRUE(run.StartFront());
+    const std::string option = "m2509-C-2900";
+    QuoteRequestWatcher watcher(run.Dir() + "/", run.FrontPort(), {option, "m2509-P-2900"});
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return watcher.Subscribed(); }, 20s));
+    ASSERT_TRUE(run.StartTerminal());
+    unsigned long window = LogInToMainWindow(run);
+    ASSERT_NE(0ul, window) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 500ms, 20s);
+
+    MenuCommand(window, kOptionOrderMenu, 0);
+    const wxRect quote = xdrive::WaitForWindow(kQuoteTitle, 20s);
+    ASSERT_FALSE(quote.IsEmpty()) << xdrive::MappedTitles();
+    unsigned long quoteWindow = 0;
+    xdrive::FindWindowRect(kQuoteTitle, &quoteWindow);
+    xdrive::WaitScreenStable(quote, 300ms, 10s);
+    // The read-only lists pick the item that starts with what is typed: exchange, underlying
+    // product, underlying contract, call (the first direction, already chosen), option.
+    xdrive::Focus(quoteWindow);
+    const std::vector<std::string> picks = {"DCE", "m", "m2509", "", option};
+    for (size_t i = 0; i < picks.size(); ++i) {
+        if (i > 0) xdrive::Key(WXK_TAB);
+        if (!picks[i].empty()) xdrive::Type(picks[i]);
+        xdrive::WaitScreenStable(quote, 300ms, 10s);
+    }
+    xdrive::Screenshot(quote, "OptionsRoad_QuoteRequestFilled");
+    const wxPoint quoteButton = quote.GetTopLeft() + wxPoint(530, 103);
+    xdrive::Click(quoteButton);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !watcher.Requests().empty(); }, 20s)) << run.Stderr();
+    EXPECT_EQ(std::vector<std::string>{"DCE " + option}, watcher.Requests());
+    EXPECT_TRUE(run.WaitStderr("MODALBOX\t" + kQuoteTitle + "\t询价已发出", 20s)) << run.Stderr();
+
+    // At once again: the 60-second rule refuses it.
+    xdrive::Click(quoteButton);
+    EXPECT_TRUE(run.WaitStderr("MODALBOX\t提示\t两次询价最小间隔时间为60秒", 20s)) << run.Stderr();
+    EXPECT_EQ(1u, watcher.Requests().size());
+
     ASSERT_TRUE(xdrive::SendCloseRequest(quoteWindow));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kQuoteTitle).IsEmpty(); }, 10s));
     ASSERT_TRUE(xdrive::SendCloseRequest(window));

@@ -187,8 +187,8 @@ void OnForQuoteInsert(FrontCore& c, Session& s, const Frame& f)
         c.SendPrivate(s.account, K_ErrRtnForQuoteInsert, &req, sizeof req, &info);
         return;
     }
-    Put(req.ExchangeID, ins->exchange);
-    c.Answer(s, f.kind, f.requestId, true, &req, 0);
+    // As for orders, an accepted request gets no answer: the response and the error notice are
+    // the refusal's (the terminal reads the response as a failure).
     CThostFtdcForQuoteRspField n{};
     Put(n.TradingDay, c.GetEngine().Data().tradingDay);
     Put(n.InstrumentID, ins->id);

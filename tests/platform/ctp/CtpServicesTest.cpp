@@ -553,13 +553,16 @@ TEST_F(ServicesTest, QuoteRequestReachesTheMarketDataSubscriber)
     Set(q.ForQuoteRef, "           1");
     Set(q.UserID, kDemoUser);
     ASSERT_EQ(0, t.api->ReqForQuoteInsert(&q, 1));
-    EXPECT_EQ(0, t.WaitReply(t.forQuoteReplies, 1).errorId);
     ASSERT_TRUE(md.WaitFor([&] { return md.forQuotes.size() == 1; }));
     EXPECT_STREQ("SR509C5800", md.forQuotes[0].InstrumentID);
     EXPECT_STREQ("CZCE", md.forQuotes[0].ExchangeID);
     Set(q.InstrumentID, "XX999");
     ASSERT_EQ(0, t.api->ReqForQuoteInsert(&q, 2));
     EXPECT_EQ(16, t.WaitReply(t.forQuoteReplies, 2).errorId);
+    // Only the refused request was answered (the accepted one's answer would have come first).
+    std::lock_guard<std::mutex> lk(t.m);
+    ASSERT_EQ(1u, t.forQuoteReplies.size());
+    EXPECT_EQ(2, t.forQuoteReplies[0].requestId);
 }
 
 TEST_F(ServicesTest, CombinationQuotesFollowTheirLegsAndFillAsTwoLegs)
