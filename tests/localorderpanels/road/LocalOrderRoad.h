@@ -1,10 +1,13 @@
 // What the local orders window's road tests share: the front started for a keyboard user, the
 // window opened on a page of the local orders tab, its context menu and the pop-ups over it.
 #pragma once
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <wx/gdicmn.h>
+
+#include "terminal/localorder/LocalOrderRecords.h"
 
 class ProgramRun;
 
@@ -25,3 +28,21 @@ inline wxPoint SentBox(const wxRect& main) { return wxPoint(main.x + 130, main.y
 inline wxPoint CancelButton(const wxRect& main) { return wxPoint(main.x + 229, main.y + 943); }
 // OpenLocalOrders, then the parked page.
 unsigned long OpenMainWindow(ProgramRun& run, wxRect& main);
+
+// The stored records of one table of the saved file.
+template <class Record>
+std::vector<Record> ReadRecords(const std::string& file, LocalOrderDataFileArray LocalOrderDataFileHeader::*table)
+{
+    std::vector<Record> out;
+    LocalOrderDataFileHeader h;
+    if (file.size() < sizeof h) return out;
+    std::memcpy(&h, file.data(), sizeof h);
+    for (int i = 0; i < (h.*table).nCount; ++i) {
+        const size_t at = static_cast<size_t>((h.*table).nOffset) + i * sizeof(Record);
+        if (at + sizeof(Record) > file.size()) break;
+        Record o;
+        std::memcpy(static_cast<void*>(&o), file.data() + at, sizeof o);
+        out.push_back(o);
+    }
+    return out;
+}

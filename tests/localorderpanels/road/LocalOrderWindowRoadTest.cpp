@@ -173,23 +173,6 @@ void WriteParkedOrders(const ProgramRun& run, const std::string& day)
     EXPECT_EQ(1, engine.SaveDataFile());
 }
 
-// The stored records of one table of the saved file.
-template <class Record>
-std::vector<Record> ReadRecords(const std::string& file, LocalOrderDataFileArray LocalOrderDataFileHeader::*table)
-{
-    std::vector<Record> out;
-    LocalOrderDataFileHeader h;
-    if (file.size() < sizeof h) return out;
-    std::memcpy(&h, file.data(), sizeof h);
-    for (int i = 0; i < (h.*table).nCount; ++i) {
-        const size_t at = static_cast<size_t>((h.*table).nOffset) + i * sizeof(Record);
-        if (at + sizeof(Record) > file.size()) break;
-        Record o;
-        std::memcpy(static_cast<void*>(&o), file.data() + at, sizeof o);
-        out.push_back(o);
-    }
-    return out;
-}
 
 std::vector<LocalParkedOrder> ReadParked(const std::string& file)
 {

@@ -19,6 +19,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/localorderpanels/road/LocalOrderRoad.h"
 #include "tests/orderentry/road/RoadPanel.h"
 #include "tests/platform/ctp/CtpTestClients.h"
 
@@ -42,24 +43,6 @@ const wxPoint kAddGain(136, 135), kAddLose(136, 159), kAddOk(323, 312), kAddCanc
 const wxPoint kEditLose(320, 73), kEditOk(323, 236);
 
 
-// The records of one array of the saved day file.
-template <typename T>
-std::vector<T> ReadArray(const std::string& file, LocalOrderDataFileArray LocalOrderDataFileHeader::*array)
-{
-    std::vector<T> out;
-    LocalOrderDataFileHeader h;
-    if (file.size() < sizeof h) return out;
-    std::memcpy(&h, file.data(), sizeof h);
-    const LocalOrderDataFileArray& a = h.*array;
-    for (int i = 0; i < a.nCount; ++i) {
-        const size_t at = static_cast<size_t>(a.nOffset) + i * sizeof(T);
-        if (at + sizeof(T) > file.size()) break;
-        T r;
-        std::memcpy(static_cast<void*>(&r), file.data() + at, sizeof r);
-        out.push_back(r);
-    }
-    return out;
-}
 
 
 // Replaces the text of the field at the point (End, then Backspace over what was there).
@@ -148,7 +131,7 @@ protected:
         if (!r.IsEmpty()) xdrive::WaitScreenStable(r, 500ms, 10s);
         return r;
     }
-    std::vector<LocalPLDetail> Details() { return ReadArray<LocalPLDetail>(run.Read(file), &LocalOrderDataFileHeader::PLDetail); }
+    std::vector<LocalPLDetail> Details() { return ReadRecords<LocalPLDetail>(run.Read(file), &LocalOrderDataFileHeader::PLDetail); }
     // Waits for one saved detail with both legs placed: the detail is saved, then its legs, then
     // the detail with their references.
     bool WaitOneDetailWithLegs(std::vector<LocalPLDetail>& details)
@@ -162,7 +145,7 @@ protected:
     }
     std::vector<LocalConditionOrder> Conditions()
     {
-        return ReadArray<LocalConditionOrder>(run.Read(file), &LocalOrderDataFileHeader::Condition);
+        return ReadRecords<LocalConditionOrder>(run.Read(file), &LocalOrderDataFileHeader::Condition);
     }
 };
 
@@ -351,7 +334,7 @@ protected:
         xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 20s);
         return panel;
     }
-    std::vector<LocalPLOrder> PLOrders() { return ReadArray<LocalPLOrder>(run.Read(file), &LocalOrderDataFileHeader::PL); }
+    std::vector<LocalPLOrder> PLOrders() { return ReadRecords<LocalPLOrder>(run.Read(file), &LocalOrderDataFileHeader::PL); }
 };
 
 TEST_F(PLOrderRoad, BuyFromTheOrderEntryFillsAndItsLegsShowOnThePageAndInTheDetailDialog)
