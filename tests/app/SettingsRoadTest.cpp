@@ -11,6 +11,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/platform/ctp/CtpTestClients.h"
 
 using namespace std::chrono_literals;
 
@@ -140,7 +141,7 @@ struct Rgb {
 enum Look { kShipped, kDarkPlan, kWhitePlan };
 
 // A part of a list module shown in the default layout, in the main window of 800 by 600: its
-// background in each look.
+// background in each look. The all-orders list holds three working orders.
 struct ListPart {
     const char* name;
     wxRect area;
@@ -150,7 +151,9 @@ const ListPart kListParts[] = {
     {"quotation titles", {0, 72, 800, 20}, {{212, 208, 200}, {0, 0, 0}, {128, 128, 128}}},
     {"quotation rows", {0, 93, 800, 230}, {{0, 0, 0}, {0, 0, 0}, {255, 255, 255}}},
     {"all-orders titles", {0, 359, 400, 22}, {{240, 243, 245}, {240, 243, 245}, {255, 255, 255}}},
-    {"all-orders rows", {0, 383, 395, 169}, {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}}},
+    // The first and second of its three orders: the odd and even row colours.
+    {"all-orders first row", {0, 384, 395, 16}, {{255, 255, 224}, {224, 255, 224}, {255, 255, 255}}},
+    {"all-orders second row", {0, 403, 395, 16}, {{224, 255, 224}, {255, 255, 255}, {255, 255, 255}}},
 };
 
 // The share of the area's pixels (in the main window) with exactly the colour, leaving out those
@@ -175,6 +178,25 @@ void ExpectListsShow(const wxRect& main, Look look, const char* when, const wxRe
         EXPECT_GE(ColourShare(main, part.area, part.look[look], cover), 0.5) << part.name << ", " << when;
 }
 
+// Three buy orders of the demo account placed at the front by a second session, far below the
+// market so that they stay working; the terminal's all-orders list shows them. The terminal's
+// pop-up for the third ("(3/3) 下单成功") tells they arrived; it is closed as a window manager would.
+void PlaceRestingOrders(ProgramRun& run) {
+    ctptest::TraderClient client(run.FrontPort());
+    client.Ready(ctptest::kDemoUser);
+    for (double price : {3030.0, 3040.0, 3050.0}) {
+        CThostFtdcInputOrderField order = client.Order("rb2601", CtpDirection::Buy, CtpOffsetFlag::Open, price, 1);
+        ASSERT_EQ(0, client.api->ReqOrderInsert(&order, ++client.reqId));
+        ASSERT_TRUE(client.WaitOrderStatus(order.OrderRef, CtpOrderStatus::NoTradeQueueing)) << price;
+    }
+    const std::string popup = "(3/3) \xE4\xB8\x8B\xE5\x8D\x95\xE6\x88\x90\xE5\x8A\x9F";
+    unsigned long window = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(popup, &window).IsEmpty(); }, 20s))
+        << xdrive::MappedTitles();
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(popup).IsEmpty(); }, 10s));
+}
+
 // Chooses plan n of the font page's plan list from the first entry.
 void ChoosePlan(const wxRect& dlg, int n) {
     xdrive::Click(PageAt(dlg, 250, 9));
@@ -194,6 +216,8 @@ TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
     ASSERT_EQ(wxSize(800, 600), main.GetSize()) << "the list places are those of the default layout";
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    PlaceRestingOrders(run);
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "SettingsRoad_PlanBefore");
     ExpectListsShow(main, kShipped, "before");
