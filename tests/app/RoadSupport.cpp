@@ -199,15 +199,17 @@ bool AnswerSaveAs(const std::string& path) {
     if (rect.IsEmpty()) return false;
     xdrive::FindWindowRect(kSaveAsTitle, &dlg);
     xdrive::WaitScreenStable(rect, 500ms, 10s);
-    xdrive::Focus(dlg);
-    xdrive::KeyWith('A', wxMOD_CONTROL);
-    xdrive::Type(path);
-    // The chooser may take a first Enter for a completion of the typed folder: one more Enter
-    // when it is still there a while later.
-    for (int i = 0; i < 3; ++i) {
-        xdrive::WaitScreenStable(rect, 300ms, 3s);
-        xdrive::Key(WXK_RETURN);
-        if (xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSaveAsTitle).IsEmpty(); }, 5s)) return true;
+    // The chooser may take a first Enter for a completion of the typed folder, and on a busy
+    // machine keys typed before it has the focus are lost: the path again when it is still there.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        xdrive::Focus(dlg);
+        xdrive::KeyWith('A', wxMOD_CONTROL);
+        xdrive::Type(path);
+        for (int i = 0; i < 2; ++i) {
+            xdrive::WaitScreenStable(rect, 300ms, 3s);
+            xdrive::Key(WXK_RETURN);
+            if (xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSaveAsTitle).IsEmpty(); }, 5s)) return true;
+        }
     }
     return false;
 }
