@@ -104,6 +104,17 @@ std::string MakeProgramFolder() {
     return dir;
 }
 
+// What an order and a trade of row i share: the instrument and account, the exchange, the
+// system number and the side (buy on even rows).
+template <class Record>
+void PutRowOwner(Record& r, int i, int orderSysId) {
+    PutInvestor(r, InstrumentId(i));
+    Put(r.Account, "880001");
+    Put(r.ExchangeID, "SHFE");
+    Put(r.OrderSysID, std::to_string(orderSysId));
+    r.Direction = i % 2 ? '1' : '0';
+}
+
 // The account's day: 2 000 instruments, 500 working orders, 500 trades, 500 positions with a
 // detail each.
 void FillDay(CPlatformDataMgr& mgr) {
@@ -111,13 +122,9 @@ void FillDay(CPlatformDataMgr& mgr) {
     for (int i = 0; i < kInstruments; ++i) AddInstrument(mgr, InstrumentId(i), i + 1 == kInstruments);
     for (int i = 0; i < kRows; ++i) {
         PlatformStru_OrderInfo o;
-        PutInvestor(o, InstrumentId(i));
-        Put(o.Account, "880001");
-        Put(o.ExchangeID, "SHFE");
+        PutRowOwner(o, i, 5000 + i);
         Put(o.OrderRef, std::to_string(100 + i));
-        Put(o.OrderSysID, std::to_string(5000 + i));
         Put(o.InsertTime, "09:30:00");
-        o.Direction = i % 2 ? '1' : '0';
         o.CombOffsetFlag[0] = '0';
         o.CombHedgeFlag[0] = '1';
         o.OrderPriceType = '2';
@@ -134,14 +141,10 @@ void FillDay(CPlatformDataMgr& mgr) {
     }
     for (int i = 0; i < kRows; ++i) {
         PlatformStru_TradeInfo t;
-        PutInvestor(t, InstrumentId(i));
-        Put(t.Account, "880001");
-        Put(t.ExchangeID, "SHFE");
+        PutRowOwner(t, i, 7000 + i);
         Put(t.TradeID, std::to_string(9000 + i));
-        Put(t.OrderSysID, std::to_string(7000 + i));
         Put(t.TradeDate, kTradingDay);
         Put(t.TradeTime, "09:31:00");
-        t.Direction = i % 2 ? '1' : '0';
         t.OffsetFlag = '0';
         t.HedgeFlag = '1';
         t.Volume = 1;

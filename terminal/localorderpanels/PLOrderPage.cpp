@@ -47,20 +47,6 @@ double TickOf(const char* instrument)
 
 bool Queueing(char status) { return status == '1' || status == '3' || status == 'a'; }
 
-// The first selected row's id from its key; 0 (after the box without a selection) when none.
-int SelectedIdOf(CLocalOrderPage* page, wxWindow* boxParent, long& row)
-{
-    row = page->FirstSelectedRow();
-    if (row < 0) {
-        PageBox("SELECT_NOTHING", "SELECT_TITLE", kPageErrorBox, boxParent);
-        return 0;
-    }
-    int kind = 0;
-    std::string id;
-    if (!page->SelectedRowKey(kind, id)) return 0;
-    return std::atoi(id.c_str());
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- PL order page
@@ -72,25 +58,9 @@ std::function<int(wxWindow*, double, LocalPLOrder&)>& CQueryOrderPositionPanel::
 }
 
 CQueryOrderPositionPanel::CQueryOrderPositionPanel(wxWindow* parent)
-    : CLocalOrderPage(parent, [] {
-          LocalOrderPageSetup s;
-          s.id = kId;
-          s.settingsPage = 88;
-          s.firstColumn = 0;
-          s.lastColumn = 21;
-          s.firstControl = ID_QUERY;
-          s.lastControl = ID_SHOWDELETED;
-          s.leftAligned = [](int id) { return id == 4 || id == 5; };
-          return s;
-      }())
+    : CPLRecordPage(parent, {kId, 88, [](int id) { return id == 4 || id == 5; }, ID_QUERY, ID_EDIT, ID_CANCEL, ID_CLEAR, ID_PLDETAIL,
+                             ID_SHOWDELETED})
 {
-    TakeNaturalSize(new wxCheckBox(this, ID_SHOWDELETED, PageText("BTN_QP_SHOWDELETED"), wxPoint(5, 11), wxSize(112, 14)));
-    new wxButton(this, ID_QUERY, PageText("BTN_QP_BUTTONQUERY"), wxPoint(140, 5), wxSize(53, 25));
-    new wxButton(this, ID_EDIT, PageText("BTN_QP_BUTTONEDIT"), wxPoint(195, 5), wxSize(53, 25));
-    new wxButton(this, ID_CANCEL, PageText("BTN_QP_BUTTONDELETE"), wxPoint(250, 5), wxSize(53, 25));
-    new wxButton(this, ID_CLEAR, PageText("BTN_QP_BUTTONCLEAR"), wxPoint(305, 5), wxSize(80, 25));
-    Bind(wxEVT_BUTTON, &CQueryOrderPositionPanel::OnButton, this, ID_QUERY, ID_PLDETAIL);
-    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { ReloadFromBoxes(); }, ID_SHOWDELETED);
     Bind(wxEVT_LOCALORDER_PL_CHANGED, [this](wxCommandEvent&) { ReloadFromBoxes(); });
     Bind(wxEVT_PL_ORDER_ADDED, [this](wxCommandEvent&) { ReloadFromBoxes(); });
     Bind(wxEVT_LOCALORDER_PLDETAIL_CHANGED, [this](wxCommandEvent& e) {
@@ -105,20 +75,11 @@ CQueryOrderPositionPanel::CQueryOrderPositionPanel(wxWindow* parent)
         m_dialogs.erase(it);
     });
     Bind(wxEVT_CFG_CHANGED, &CQueryOrderPositionPanel::OnConfig, this);
-    m_engine = CLocalOrderService::GetInstance();
-    if (m_engine) {
-        CCritSecGuard guard(m_engine->GetMutex());
-        m_engine->AddListener(this);
-    }
     ReloadFromBoxes();
 }
 
 CQueryOrderPositionPanel::~CQueryOrderPositionPanel()
 {
-    if (m_engine) {
-        CCritSecGuard guard(m_engine->GetMutex());
-        m_engine->RemoveListener(this);
-    }
     CCritSecGuard guard(g_pageLock);
     for (auto& entry : m_dialogs) entry.second->Destroy();
     m_dialogs.clear();
@@ -147,37 +108,11 @@ void CQueryOrderPositionPanel::OnConfig(wxCommandEvent& event)
     }
 }
 
-void CQueryOrderPositionPanel::ReloadFromBoxes()
+void CQueryOrderPositionPanel::FillOwnCells(long row, const LocalPLOrder& o)
 {
-    GetList()->DeleteAllItems();
-    ClearRowKeys();
-    m_lastRow = -1;
-    if (!m_engine) return;
-    const bool showDeleted = BoxValue(ID_SHOWDELETED, 0);
-    std::map<int, LocalPLOrder> orders;
-    {
-        CCritSecGuard guard(m_engine->GetMutex());
-        orders = m_engine->PLOrders();
-    }
-    for (const auto& [id, o] : orders) {
-        if (!showDeleted && o.nStatus == 2) continue;
-        const long row = m_lastRow + 1;
-        if (FillRow(row, o) < 0) continue;
-        RememberRow(row, "0," + std::to_string(id));
-        m_lastRow = row;
-    }
-}
-
-int CQueryOrderPositionPanel::FillRow(long row, const LocalPLOrder& o)
-{
-    wxExtListCtrl* list = GetList();
-    if (list->GetColumnCount() == 0) return -1;
-    list->InsertItem(row, wxString());
-    list->SetItemData(row, o.QMID);
     static const char* const states[] = {"PL_conPLPause",    "PL_conPLActive",       "PL_conPLDelete",
                                          "PL_conPLNoTrade",  "PL_conPLPartTraded",   "PL_conPLAllTraded",
                                          "PL_conPLCancelNoTrade", "PL_conPLCancelPartTraded", "PL_conPLFail"};
-    SetCell(row, 1, wxString::Format("%d", o.QMID));
     SetCell(row, 2, wxString(Field(o.ref.OrderSysID)));
     SetCell(row, 3, o.nStatus >= 0 && o.nStatus <= 8 ? PageText(states[o.nStatus]) : wxString());
     SetCell(row, 17, o.nStatus == 2 ? PageText("BTN_QP_BUTTONDELETE")
@@ -192,10 +127,7 @@ int CQueryOrderPositionPanel::FillRow(long row, const LocalPLOrder& o)
     SetCell(row, 14, PageText(o.plparam.nTriggerPriceType == 1 ? "OLS_LASTPRICE3" : "OLS_B_S_PRICE3"));
     SetCell(row, 15, PageText(o.plparam.nOrderPriceMode == 1 ? "OLS_UPLWPRICE" : "OLS_LIMITPRICE"));
     SetCell(row, 16, Number(o.plparam.fOrderPriceOffset));
-    return 0;
 }
-
-int CQueryOrderPositionPanel::SelectedId(long& row) { return SelectedIdOf(this, this, row); }
 
 void CQueryOrderPositionPanel::Edit()
 {
@@ -280,9 +212,9 @@ void CQueryOrderPositionPanel::ShowPLDetailDialog()
     m_dialogs[id] = dialog;
 }
 
-void CQueryOrderPositionPanel::OnButton(wxCommandEvent& event)
+void CQueryOrderPositionPanel::RunCommand(int id)
 {
-    switch (event.GetId()) {
+    switch (id) {
     case ID_QUERY: ReloadFromBoxes(); break;
     case ID_EDIT: Edit(); break;
     case ID_CANCEL: Cancel(); break;
@@ -300,23 +232,6 @@ void CQueryOrderPositionPanel::AppendOwnMenuItems(wxMenu& menu, bool onRow)
     menu.Append(ID_CANCEL, PageText("CONTEXTMENU_QP_BUTTONDELETE"));
     menu.Append(ID_PLDETAIL, PageText("BTN_QP_BUTTONPLDETAIL"));
     menu.AppendSeparator();
-}
-
-bool CQueryOrderPositionPanel::RunOwnCommand(int id)
-{
-    if (id < ID_QUERY || id > ID_PLDETAIL) return false;
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    OnButton(event);
-    return true;
-}
-
-std::string CQueryOrderPositionPanel::RowInstrument(long row)
-{
-    const int id = std::atoi(GetList()->GetItemText(row).ToStdString().c_str());
-    if (id <= 0 || !m_engine) return std::string();
-    CCritSecGuard guard(m_engine->GetMutex());
-    auto it = m_engine->PLOrders().find(id);
-    return it == m_engine->PLOrders().end() ? std::string() : Field(it->second.InstrumentID);
 }
 
 // ---------------------------------------------------------------- detail dialog
@@ -473,7 +388,7 @@ void CQueryOrderPLDetailDialog::Reload()
     }
 }
 
-int CQueryOrderPLDetailDialog::SelectedId(long& row) { return SelectedIdOf(m_page, this, row); }
+int CQueryOrderPLDetailDialog::SelectedId(long& row) { return SelectedRecordId(m_page, this, row); }
 
 void CQueryOrderPLDetailDialog::Edit()
 {

@@ -6,7 +6,7 @@
 
 #include <wx/dialog.h>
 
-#include "terminal/localorderpanels/LocalOrderPage.h"
+#include "terminal/localorderpanels/PLRecordPage.h"
 
 class CLocalOrderService;
 struct LocalPLDetail;
@@ -15,7 +15,7 @@ class CQueryOrderPLDetailDialog;
 
 wxDECLARE_EVENT(wxEVT_PLDETAILDLG_CLOSED, wxCommandEvent);
 
-class CQueryOrderPositionPanel : public CLocalOrderPage {
+class CQueryOrderPositionPanel : public CPLRecordPage<LocalPLOrder> {
 public:
     enum { ID_QUERY = 1800, ID_EDIT = 1801, ID_CANCEL = 1802, ID_CLEAR = 1803, ID_PLDETAIL = 1804, ID_SHOWDELETED = 1805 };
     static constexpr int kId = 8121;
@@ -23,8 +23,6 @@ public:
     explicit CQueryOrderPositionPanel(wxWindow* parent);
     ~CQueryOrderPositionPanel() override;
 
-    void ReloadFromBoxes() override;
-    int FillRow(long row, const LocalPLOrder& order);
     void Edit();
     void Cancel();
     void ShowPLDetailDialog();
@@ -36,17 +34,13 @@ public:
 
 protected:
     void AppendOwnMenuItems(wxMenu& menu, bool onRow) override;
-    bool RunOwnCommand(int id) override;
     CCritSec& CommandLock() override;
-    std::string RowInstrument(long row) override;
+    void FillOwnCells(long row, const LocalPLOrder& order) override;
+    void RunCommand(int id) override;
 
 private:
-    void OnButton(wxCommandEvent& event);
     void OnConfig(wxCommandEvent& event);
-    int SelectedId(long& row);
 
-    CLocalOrderService* m_engine = nullptr;
-    long m_lastRow = -1;
     std::map<int, CQueryOrderPLDetailDialog*> m_dialogs;
 };
 

@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include <wx/app.h>
-#include <wx/button.h>
-#include <wx/checkbox.h>
 #include <wx/menu.h>
 
 #include "terminal/config/CfgMgr.h"
@@ -80,75 +78,22 @@ std::function<int(wxWindow*, LocalPLDetail&)>& CQueryOrderPosiPLPanel::EditDialo
 }
 
 CQueryOrderPosiPLPanel::CQueryOrderPosiPLPanel(wxWindow* parent)
-    : CLocalOrderPage(parent, [] {
-          LocalOrderPageSetup s;
-          s.id = kId;
-          s.settingsPage = 92;
-          s.firstColumn = 0;
-          s.lastColumn = 21;
-          s.firstControl = ID_QUERY;
-          s.lastControl = ID_SHOWDELETED;
-          s.leftAligned = [](int id) { return id == 3 || id == 6; };
-          return s;
-      }())
+    : CPLRecordPage(parent, {kId, 92, [](int id) { return id == 3 || id == 6; }, ID_QUERY, ID_EDIT, ID_CANCEL, ID_CLEAR, ID_CLEAR,
+                             ID_SHOWDELETED})
 {
-    TakeNaturalSize(new wxCheckBox(this, ID_SHOWDELETED, PageText("BTN_QP_SHOWDELETED"), wxPoint(5, 11), wxSize(112, 14)));
-    new wxButton(this, ID_QUERY, PageText("BTN_QP_BUTTONQUERY"), wxPoint(140, 5), wxSize(53, 25));
-    new wxButton(this, ID_EDIT, PageText("BTN_QP_BUTTONEDIT"), wxPoint(195, 5), wxSize(53, 25));
-    new wxButton(this, ID_CANCEL, PageText("BTN_QP_BUTTONDELETE"), wxPoint(250, 5), wxSize(53, 25));
-    new wxButton(this, ID_CLEAR, PageText("BTN_QP_BUTTONCLEAR"), wxPoint(305, 5), wxSize(80, 25));
-    Bind(wxEVT_BUTTON, &CQueryOrderPosiPLPanel::OnButton, this, ID_QUERY, ID_CLEAR);
-    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { ReloadFromBoxes(); }, ID_SHOWDELETED);
     Bind(wxEVT_LOCALORDER_PLDETAIL_CHANGED, [this](wxCommandEvent&) { ReloadFromBoxes(); });
     Bind(wxEVT_LOCALORDER_SERVCOND_FAIL, &CQueryOrderPosiPLPanel::OnServCondFail, this);
-    m_engine = CLocalOrderService::GetInstance();
-    if (m_engine) {
-        CCritSecGuard guard(m_engine->GetMutex());
-        m_engine->AddListener(this);
-    }
     ReloadFromBoxes();
 }
 
-CQueryOrderPosiPLPanel::~CQueryOrderPosiPLPanel()
-{
-    if (m_engine) {
-        CCritSecGuard guard(m_engine->GetMutex());
-        m_engine->RemoveListener(this);
-    }
-}
+CQueryOrderPosiPLPanel::~CQueryOrderPosiPLPanel() = default;
 
 CCritSec& CQueryOrderPosiPLPanel::CommandLock() { return g_commandLock; }
 
-void CQueryOrderPosiPLPanel::ReloadFromBoxes()
+void CQueryOrderPosiPLPanel::FillOwnCells(long row, const LocalPLDetail& d)
 {
-    GetList()->DeleteAllItems();
-    ClearRowKeys();
-    m_lastRow = -1;
-    if (!m_engine) return;
-    const bool showDeleted = BoxValue(ID_SHOWDELETED, 0);
-    std::map<int, LocalPLDetail> details;
-    {
-        CCritSecGuard guard(m_engine->GetMutex());
-        details = m_engine->PLDetails();
-    }
-    for (const auto& [id, d] : details) {
-        if (!showDeleted && d.nStatus == 2) continue;
-        const long row = m_lastRow + 1;
-        if (FillRow(row, d) < 0) continue;
-        RememberRow(row, "0," + std::to_string(id));
-        m_lastRow = row;
-    }
-}
-
-int CQueryOrderPosiPLPanel::FillRow(long row, const LocalPLDetail& d)
-{
-    wxExtListCtrl* list = GetList();
-    if (list->GetColumnCount() == 0) return -1;
-    list->InsertItem(row, wxString());
-    list->SetItemData(row, d.QMID);
     const wxString conditions = LegsText(d, PageText("POSIPL_COND_ZY_SERVER") + " %s, ", PageText("POSIPL_COND_ZY_LOCAL") + " %d, ",
                                          PageText("POSIPL_COND_ZS_SERVER") + " %s", PageText("POSIPL_COND_ZS_LOCAL") + " %d");
-    SetCell(row, 1, wxString::Format("%d", d.QMID));
     SetCell(row, 3, conditions);
     {
         CCritSecGuard guard(m_engine->GetMutex());
@@ -168,7 +113,6 @@ int CQueryOrderPosiPLPanel::FillRow(long row, const LocalPLDetail& d)
     SetCell(row, 18, Number(d.plparam.fOrderPriceOffset));
     SetCell(row, 19, PageText(d.plparam.bDynamicStopLose ? "YES_TEXT" : "NO_TEXT"));
     SetCell(row, 20, Number(d.fExtremePrice));
-    return 0;
 }
 
 bool CQueryOrderPosiPLPanel::CanEditPLDetail(bool& untouched, CLocalOrderService* engine, const LocalPLDetail& d)
@@ -184,19 +128,6 @@ bool CQueryOrderPosiPLPanel::CanEditPLDetail(bool& untouched, CLocalOrderService
         return it == engine->ConditionOrders().end() || it->second.nStatus == 0 || it->second.nStatus == 1;
     };
     return legOpen(d.plparam.bDoStopGain, d.refGain) && legOpen(d.plparam.bDoStopLose, d.refLose);
-}
-
-int CQueryOrderPosiPLPanel::SelectedId(long& row)
-{
-    int kind = 0;
-    std::string id;
-    row = FirstSelectedRow();
-    if (row < 0) {
-        PageBox("SELECT_NOTHING", "SELECT_TITLE", kPageErrorBox, this);
-        return 0;
-    }
-    if (!SelectedRowKey(kind, id)) return 0;
-    return std::atoi(id.c_str());
 }
 
 void CQueryOrderPosiPLPanel::RebuildLegsAndStore(CLocalOrderService* engine, LocalPLDetail& d)
@@ -354,9 +285,9 @@ void CQueryOrderPosiPLPanel::ClearAll()
     for (size_t i = 0; i < ids.size(); ++i) m_engine->OrderPLDetailSetStatus(ids[i], 2, i + 1 == ids.size());
 }
 
-void CQueryOrderPosiPLPanel::OnButton(wxCommandEvent& event)
+void CQueryOrderPosiPLPanel::RunCommand(int id)
 {
-    switch (event.GetId()) {
+    switch (id) {
     case ID_QUERY: ReloadFromBoxes(); break;
     case ID_EDIT: Edit(); break;
     case ID_CANCEL: Cancel(); break;
@@ -395,19 +326,3 @@ void CQueryOrderPosiPLPanel::AppendOwnMenuItems(wxMenu& menu, bool onRow)
     menu.AppendSeparator();
 }
 
-bool CQueryOrderPosiPLPanel::RunOwnCommand(int id)
-{
-    if (id < ID_QUERY || id > ID_CLEAR) return false;
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    OnButton(event);
-    return true;
-}
-
-std::string CQueryOrderPosiPLPanel::RowInstrument(long row)
-{
-    const int id = std::atoi(GetList()->GetItemText(row).ToStdString().c_str());
-    if (id <= 0 || !m_engine) return std::string();
-    CCritSecGuard guard(m_engine->GetMutex());
-    auto it = m_engine->PLDetails().find(id);
-    return it == m_engine->PLDetails().end() ? std::string() : Field(it->second.InstrumentID);
-}

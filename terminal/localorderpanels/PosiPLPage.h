@@ -4,13 +4,13 @@
 #pragma once
 #include <functional>
 
-#include "terminal/localorderpanels/LocalOrderPage.h"
+#include "terminal/localorderpanels/PLRecordPage.h"
 
 class CLocalOrderService;
 struct LocalOrderRef;
 struct LocalPLDetail;
 
-class CQueryOrderPosiPLPanel : public CLocalOrderPage {
+class CQueryOrderPosiPLPanel : public CPLRecordPage<LocalPLDetail> {
 public:
     enum { ID_QUERY = 1900, ID_EDIT = 1901, ID_CANCEL = 1902, ID_CLEAR = 1903, ID_SHOWDELETED = 1904 };
     static constexpr int kId = 8134;
@@ -18,9 +18,6 @@ public:
     explicit CQueryOrderPosiPLPanel(wxWindow* parent);
     ~CQueryOrderPosiPLPanel() override;
 
-    void ReloadFromBoxes() override;
-    // -1 when the list has no columns, else 0.
-    int FillRow(long row, const LocalPLDetail& detail);
     // Caller holds the engine mutex. untouched: a server leg not yet touched at the front.
     static bool CanEditPLDetail(bool& untouched, CLocalOrderService* engine, const LocalPLDetail& detail);
     // The detail's legs rebuilt from its parameters and the quote, the detail stored (caller
@@ -45,16 +42,10 @@ public:
 
 protected:
     void AppendOwnMenuItems(wxMenu& menu, bool onRow) override;
-    bool RunOwnCommand(int id) override;
     CCritSec& CommandLock() override;
-    std::string RowInstrument(long row) override;
+    void FillOwnCells(long row, const LocalPLDetail& detail) override;
+    void RunCommand(int id) override;
 
 private:
-    void OnButton(wxCommandEvent& event);
     void OnServCondFail(wxCommandEvent& event);
-    // The QMID of the first selected row; 0 (after the box without a selection) when none.
-    int SelectedId(long& row);
-
-    CLocalOrderService* m_engine = nullptr;
-    long m_lastRow = -1;
 };
