@@ -60,11 +60,24 @@ ToolbarButtons FindButtons(const wxRect& main) {
     return found;
 }
 
-// Sizes the main window and waits until its toolbar row stops changing.
+// The row's layout within the window: each button's x, then the menu button's (-1 when none).
+std::vector<int> RowLayout(const wxRect& main) {
+    const ToolbarButtons b = FindButtons(main);
+    std::vector<int> layout;
+    for (int x : b.buttons) layout.push_back(x - main.x);
+    layout.push_back(b.more < 0 ? -1 : b.more - main.x);
+    return layout;
+}
+
+// Sizes the main window and waits until the program has laid its toolbar row out again: every
+// width the test sets fits another number of buttons than the one before, so the row changes
+// (the window's new size alone says nothing of the program's handling), then stops changing.
 wxRect SizeMainWindow(unsigned long window, int width, int height) {
+    const std::vector<int> before = RowLayout(xdrive::FindWindowRect(kMainTitle));
     xdrive::MoveResize(window, wxRect(0, 0, width, height));
     xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == width; }, 10s);
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitUntil([&] { return RowLayout(main) != before; }, 20s);
     xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 90), 500ms, 10s);
     return main;
 }
@@ -101,6 +114,8 @@ TEST(GroupButtonsRoad, CentredFirstStartEveryGroupAtEveryWidthAndAfterARestart) 
     ASSERT_EQ(wxSize(800, 600), main.GetSize());
     EXPECT_NEAR((screen.x - 800) / 2, main.x, 1);
     EXPECT_NEAR((screen.y - 600) / 2, main.y, 1);
+    // The group buttons come with the instrument groups, after the window (later on a busy machine).
+    xdrive::WaitUntil([&] { return !FindButtons(main).buttons.empty(); }, 30s);
     xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 90), 500ms, 10s);
     const size_t at800 = CheckRow(main, "GroupButtonsRoad_800");
     const wxImage first800 = xdrive::GrabScreen(wxRect(main.x, main.y + 20, main.width, 60));
@@ -112,7 +127,13 @@ TEST(GroupButtonsRoad, CentredFirstStartEveryGroupAtEveryWidthAndAfterARestart) 
     // takes it back.
     const ToolbarButtons b800 = FindButtons(main);
     ASSERT_GE(b800.more, 0);
+    // The menu opens below its button, reaching out of the window's right side (there the
+    // quotes do not change the screen): the keys wait for it, before it they would go to the
+    // quotation window.
+    const wxRect underMore(main.GetRight() + 5, b800.y + 40, 30, 30);
+    const wxImage beforeMenu = xdrive::GrabScreen(underMore);
     xdrive::Click(wxPoint(b800.more + 10, b800.y + 10));
+    EXPECT_TRUE(xdrive::WaitScreenChange(underMore, beforeMenu, 20s)) << "no menu";
     xdrive::WaitScreenStable(wxRect(0, 0, screen.x, screen.y), 300ms, 5s);
     xdrive::Screenshot(wxRect(main.x, main.y, std::min(main.width + 200, screen.x - main.x), 300),
                        "GroupButtonsRoad_800Menu");

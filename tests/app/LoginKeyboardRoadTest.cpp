@@ -108,7 +108,7 @@ TEST(LoginKeyboardRoad, KeysAboveTheModalDialogTypeThePassword) {
     // The keyboard stands above the dialog: its first key lies over the dialog and shows.
     const wxRect firstKey(keyboard.GetTopLeft() + KeyRect("0").GetTopLeft(), KeyRect("0").GetSize());
     ASSERT_TRUE(login.Contains(firstKey)) << "keyboard " << keyboard.x << "," << keyboard.y;
-    EXPECT_EQ(kNormal, KeyColour(keyboard, "0"));
+    EXPECT_TRUE(WaitKeyColour(keyboard, "0", kNormal)) << KeyColour(keyboard, "0").GetAsString();
 
     // Hover colours while the pointer is over a key, normal again when it leaves.
     xdrive::MoveTo(keyboard.GetTopLeft() + KeyRect("q").GetTopLeft() + wxPoint(12, 12));
@@ -142,6 +142,12 @@ TEST(LoginKeyboardRoad, KeysAboveTheModalDialogTypeThePassword) {
         xdrive::Click(login.GetTopLeft() + kLoginButton);
         if (!a.logsIn) {
             ASSERT_TRUE(run.WaitStderr(refused, 60s)) << run.Stderr();
+            // The login button took the focus and hid the keyboard; the refusal gives the focus
+            // back to the password field, which shows the keyboard again: keys clicked before it
+            // is mapped would land on the dialog (and hide it once more).
+            keyboard = xdrive::WaitForWindow(kKeyboardTitle, 30s);
+            ASSERT_FALSE(keyboard.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+            EXPECT_TRUE(WaitKeyColour(keyboard, "0", kNormal)) << KeyColour(keyboard, "0").GetAsString();
             xdrive::WaitScreenStable(login.Union(keyboard), 500ms, 20s);
             continue;
         }

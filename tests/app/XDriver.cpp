@@ -304,6 +304,10 @@ wxImage GrabScreen(const wxRect& rect) {
     return img;
 }
 
+bool WaitScreenChange(const wxRect& rect, const wxImage& before, std::chrono::milliseconds deadline) {
+    return WaitUntil([&] { return DifferingBytes(GrabScreen(rect), before) > 0; }, deadline);
+}
+
 std::string Screenshot(const wxRect& rect, const std::string& name) {
     ::mkdir(QM_SCREENSHOT_DIR, 0755);
     const std::string path = std::string(QM_SCREENSHOT_DIR) + "/" + name + ".png";

@@ -46,6 +46,9 @@ bool WaitScreenStable(const wxRect& rect, std::chrono::milliseconds quiet, std::
 
 // What the screen shows in the rectangle (invalid when it cannot be read).
 wxImage GrabScreen(const wxRect& rect);
+// Waits until the rectangle shows another picture than before, taken of it with GrabScreen (a
+// window or a menu that a click opens has come); false at the deadline.
+bool WaitScreenChange(const wxRect& rect, const wxImage& before, std::chrono::milliseconds deadline);
 // Saves the screen rectangle as build/screenshots/<name>.png; the path.
 std::string Screenshot(const wxRect& rect, const std::string& name);
 
