@@ -64,10 +64,18 @@ TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
 
     // Page 52: the new group chosen (named last, it is the last entry), a code typed in lower
     // case and added.
+    const wxRect pageTop(PageAt(dlg, 0, 0), wxSize(470, 40));
+    const wxImage page54 = xdrive::GrabScreen(pageTop);
     xdrive::Click(TreeRow(dlg, 1));
+    EXPECT_TRUE(xdrive::WaitScreenChange(pageTop, page54, 20s)) << "page 52 not shown";
     Settle(dlg);
+    // The group box's list opens over the group's contracts; the keys wait for it (before it
+    // they would go to the box itself).
+    const wxRect underGroups(PageAt(dlg, 320, 60), wxSize(60, 40));
+    const wxImage beforeList = xdrive::GrabScreen(underGroups);
     xdrive::Click(PageAt(dlg, 367, 17));
-    xdrive::WaitUntil([] { return false; }, 700ms);
+    EXPECT_TRUE(xdrive::WaitScreenChange(underGroups, beforeList, 20s)) << "no group list";
+    xdrive::WaitScreenStable(wxRect(PageAt(dlg, 250, 0), wxSize(250, 250)), 300ms, 10s);
     xdrive::Screenshot(wxRect(PageAt(dlg, 250, 0), wxSize(250, 250)), "GroupsRoad_GroupList");
     xdrive::Key(WXK_END);
     xdrive::Key(WXK_RETURN);
@@ -76,14 +84,27 @@ TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
     xdrive::Type("sr509");
     xdrive::Click(PageAt(dlg, 220, 141));
     Settle(dlg);
-    // The picker under the box: the first product button, then its first contract.
+    // The picker under the box: the first product button, then its first contract. It is a
+    // window of its own: a click sent before it is mapped lands on the page, one sent before it
+    // has gone after the pick lands on it (it covers the add button).
+    const wxRect underPicker(PageAt(dlg, 70, 40), wxSize(140, 30));
+    const wxImage beforePicker = xdrive::GrabScreen(underPicker);
     xdrive::Click(PageAt(dlg, 126, 15));
+    EXPECT_TRUE(xdrive::WaitScreenChange(underPicker, beforePicker, 20s)) << "no picker";
     Settle(dlg);
     xdrive::Screenshot(wxRect(PageAt(dlg, 0, 0), wxSize(300, 200)), "GroupsRoad_Picker");
     xdrive::Click(PageAt(dlg, 68 + 26, 25 + 10));
     Settle(dlg);
     xdrive::Screenshot(wxRect(PageAt(dlg, 0, 0), wxSize(300, 200)), "GroupsRoad_PickerList");
     xdrive::Click(PageAt(dlg, 68 + 20, 25 + 8));
+    // The pick closes it: the page shows there again as before.
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            const long differing = xdrive::DifferingBytes(xdrive::GrabScreen(underPicker), beforePicker);
+            return differing >= 0 && differing < underPicker.width * underPicker.height * 3 / 50;
+        },
+        20s))
+        << "picker still there";
     Settle(dlg);
     xdrive::Click(PageAt(dlg, 220, 141));
     Settle(dlg);
