@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 template <class V>
@@ -58,6 +59,7 @@ public:
         m_Blocks.clear();
         m_Slots.assign(m_Slots.size(), Slot{0, -1});
         m_Order.clear();
+        m_LongIds.clear();
     }
 
     // f(const std::string& id, V& record) for every record in id order.
@@ -75,26 +77,45 @@ private:
     static constexpr int32_t kBlockSize = 1 << kBlockShift;
     static constexpr size_t kWords = 4;  // ids of up to 32 bytes are kept padded in place
 
-    // The id zero-padded to the fixed width, with its length (ids may hold zero bytes).
+    // The id zero-padded to the fixed width, with its length (ids may hold zero bytes). The words
+    // are read with at most two loads each, never past the id's end; the hash multiplies them
+    // side by side and mixes once, so a short id costs a few instructions.
     struct Key {
         uint64_t Words[kWords];
         uint32_t Len;
         uint32_t Hash;
-        explicit Key(std::string_view id) : Words{}, Len(static_cast<uint32_t>(id.size())) {
-            if (id.size() <= sizeof(Words)) {
-                memcpy(Words, id.data(), id.size());
-                uint64_t h = Len * 0x9E3779B97F4A7C15ull;
-                for (uint64_t w : Words) {
-                    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-                    h ^= h >> 31;
-                }
-                Hash = static_cast<uint32_t>(h ^ (h >> 32));
+        explicit Key(std::string_view id) : Len(static_cast<uint32_t>(id.size())) {
+            const char* p = id.data();
+            const size_t n = id.size();
+            for (size_t k = 0; k < kWords; ++k) Words[k] = n > 8 * k ? Load(p + 8 * k, n - 8 * k) : 0;
+            if (Short()) {
+                uint64_t h = (Words[0] * 0x9E3779B97F4A7C15ull) ^ (Words[1] * 0xC2B2AE3D27D4EB4Full) ^
+                             (Words[2] * 0x165667B19E3779F9ull) ^ (Words[3] * 0xD6E8FEB86659FD93ull) ^ Len;
+                h ^= h >> 32;
+                Hash = static_cast<uint32_t>((h * 0xBF58476D1CE4E5B9ull) >> 32);
             } else {
                 const size_t h = std::hash<std::string_view>()(id);
                 Hash = static_cast<uint32_t>(h ^ (h >> 32));
             }
         }
         bool Short() const { return Len <= sizeof(Words); }
+
+        // The first min(n, 8) bytes at p as a little-endian word, zero above them.
+        static uint64_t Load(const char* p, size_t n) {
+            if (n >= 8) {
+                uint64_t w;
+                memcpy(&w, p, 8);
+                return w;
+            }
+            if (n >= 4) {
+                uint32_t lo, hi;
+                memcpy(&lo, p, 4);
+                memcpy(&hi, p + n - 4, 4);
+                return lo | static_cast<uint64_t>(hi) << (8 * (n - 4));
+            }
+            const auto byte = [p](size_t i) { return static_cast<uint64_t>(static_cast<uint8_t>(p[i])) << (8 * i); };
+            return byte(0) | byte(n / 2) | byte(n - 1);
+        }
     };
 
     struct Slot {
@@ -102,10 +123,11 @@ private:
         int32_t Index;  // -1: free
     };
 
-    struct Entry {
+    // The padded id and its record start on one cache line, so that the compare fetches the
+    // record's first bytes too.
+    struct alignas(64) Entry {
         uint64_t Words[kWords];
         uint32_t Len = 0;
-        std::string Long;  // the id when longer than the fixed width
         V Value;
     };
     Entry& EntryAt(int32_t n) const {
@@ -113,9 +135,10 @@ private:
     }
     V& At(int32_t n) { return EntryAt(n).Value; }
 
-    static bool Same(const Entry& e, const Key& key, std::string_view id) {
+    bool Same(int32_t n, const Key& key, std::string_view id) const {
+        const Entry& e = EntryAt(n);
         if (e.Len != key.Len) return false;
-        if (!key.Short()) return std::string_view(e.Long) == id;
+        if (!key.Short()) return m_LongIds.at(n) == id;
         return ((e.Words[0] ^ key.Words[0]) | (e.Words[1] ^ key.Words[1]) | (e.Words[2] ^ key.Words[2]) |
                 (e.Words[3] ^ key.Words[3])) == 0;
     }
@@ -126,7 +149,7 @@ private:
         for (size_t i = key.Hash & mask;; i = (i + 1) & mask) {
             const Slot& s = m_Slots[i];
             if (s.Index < 0) return -1;
-            if (s.Hash == key.Hash && Same(EntryAt(s.Index), key, id)) return s.Index;
+            if (s.Hash == key.Hash && Same(s.Index, key, id)) return s.Index;
         }
     }
 
@@ -136,7 +159,7 @@ private:
         Entry& e = EntryAt(n);
         memcpy(e.Words, key.Words, sizeof(e.Words));
         e.Len = key.Len;
-        if (!key.Short()) e.Long.assign(id.data(), id.size());
+        if (!key.Short()) m_LongIds.emplace(n, std::string(id));
         ++m_Count;
         m_Order.emplace(std::string(id), n);
         // At most half full, so that probes stay short and always end at a free slot.
@@ -164,4 +187,5 @@ private:
     std::vector<std::unique_ptr<Entry[]>> m_Blocks;  // ids and records by index
     std::vector<Slot> m_Slots;                    // hash index
     std::map<std::string, int32_t> m_Order;       // id order for the lists
+    std::unordered_map<int32_t, std::string> m_LongIds;  // ids longer than the fixed width
 };

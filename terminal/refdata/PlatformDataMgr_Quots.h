@@ -35,10 +35,11 @@ public:
 private:
     // An instrument's two quotes side by side: a new quote finds both with one look-up and
     // overwrites the older one, which makes the latest the previous one without a copy.
+    // The slot marks come first, on the cache line of the entry's id.
     struct Quots {
-        PlatformStru_DepthMarketData Slots[2];
         uint8_t LatestSlot = 0;
         bool HasPrevious = false;
+        PlatformStru_DepthMarketData Slots[2];
         const PlatformStru_DepthMarketData& Latest() const { return Slots[LatestSlot]; }
         const PlatformStru_DepthMarketData& Previous() const { return Slots[LatestSlot ^ 1]; }
         void Set(const PlatformStru_DepthMarketData& quote) {
