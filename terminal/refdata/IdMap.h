@@ -1,10 +1,19 @@
 #pragma once
-// Records by id text, found by id in constant work: an open-addressing index over blocks that
-// keep each id, padded to a fixed width, just before its record. A lookup pads the id on the
-// stack, hashes the fixed-width words and compares them; no string is built. Records never move
-// once stored. clear() keeps the index's size, so a map sized for one trading day is not grown
-// again the next; Reserve sizes it at once when the count is known. The lists walk in id order.
+// Records by id text, found by id in constant work: an open-addressing index of slots (the id's
+// hash and its entry) over entries that keep each id, padded to a fixed width, on the cache line
+// where its record starts. A lookup pads the id on the stack, hashes the fixed-width words and
+// compares them; no string is built. Records never move once stored. clear() keeps the index's
+// size, so a map sized for one trading day is not grown again the next; Reserve sizes it at once
+// when the count is known. The lists walk in id order.
+//
+// One writer at a time (the owner's lock). Readers may run beside the writer without the lock
+// through Contains and CopyOut: the index is only ever added to (a grown index is kept for
+// readers still probing it until clear()), and CopyOut copies a record again when the writer
+// changed it meanwhile (a change count per entry, odd while a change runs). Find, Read and
+// ForEach hand out references: they are for code holding the owner's lock. clear() must not run
+// beside readers.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,24 +22,68 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+namespace idmap_detail {
+
+// Copies a record that the writer may be changing, in 16-byte pieces with no loop (so that no
+// library copy is called). The copy may be torn; the caller checks the entry's change count
+// after it and copies again. The race is the design's, so the thread checker looks away here.
+typedef char Piece __attribute__((vector_size(16), aligned(1), may_alias));
+
+template <size_t... I>
+__attribute__((no_sanitize("thread"), always_inline)) inline void CopyPieces(const char* from, char* to,
+                                                                             std::index_sequence<I...>) {
+    ((*reinterpret_cast<Piece*>(to + 16 * I) = *reinterpret_cast<const Piece*>(from + 16 * I)), ...);
+}
+
+template <class T>
+__attribute__((no_sanitize("thread"))) inline void CopyRacing(const T& from, T& to) {
+    static_assert(std::is_trivially_copyable<T>::value, "records are copied as bytes");
+    const char* f = reinterpret_cast<const char*>(&from);
+    char* t = reinterpret_cast<char*>(&to);
+    if constexpr (sizeof(T) < 16) {
+        __builtin_memcpy(t, f, sizeof(T));
+    } else {
+        CopyPieces(f, t, std::make_index_sequence<sizeof(T) / 16>());
+        if constexpr (sizeof(T) % 16 != 0)  // the last piece overlaps the one before it
+            *reinterpret_cast<Piece*>(t + sizeof(T) - 16) = *reinterpret_cast<const Piece*>(f + sizeof(T) - 16);
+    }
+}
+
+// The fences around a change and a copy. The thread checker knows no fences and reads no
+// racing copy: under it the change count's own loads and stores are all it sees.
+inline void Fence(std::memory_order order) {
+#if !defined(__SANITIZE_THREAD__)
+    std::atomic_thread_fence(order);
+#else
+    (void)order;
+#endif
+}
+
+}  // namespace idmap_detail
 
 template <class V>
 class CIdMap {
 public:
     CIdMap() = default;
+    ~CIdMap() = default;
     CIdMap(const CIdMap&) = delete;
     CIdMap& operator=(const CIdMap&) = delete;
 
-    V* Find(std::string_view id) {
-        const Key key(id);
-        const int32_t n = IndexOf(key, id);
-        return n < 0 ? nullptr : &At(n);
+    // The stored record of id, or null. The record is the writer's: hold the owner's lock.
+    const V* Find(std::string_view id) const {
+        const Entry* e = Lookup(Key(id), id);
+        return e ? &e->Value : nullptr;
     }
-    const V* Find(std::string_view id) const { return const_cast<CIdMap*>(this)->Find(id); }
 
-    // Calls read(record) when id is stored; whether it is.
+    // Whether id is stored; safe beside the writer.
+    bool Contains(std::string_view id) const { return Lookup(Key(id), id) != nullptr; }
+
+    // Calls read(record) when id is stored; whether it is. Hold the owner's lock.
     template <class F>
     bool Read(std::string_view id, F& read) const {
         const V* v = Find(id);
@@ -38,18 +91,55 @@ public:
         return v != nullptr;
     }
 
-    // The record of id, default-made when new.
-    V& operator[](std::string_view id) {
+    // Copies pick(record) into out, safe beside the writer; false when id is not stored or pick
+    // gives null. pick may run more than once and reads only what it needs to choose: members
+    // the writer changes are atomics.
+    template <class T, class Pick>
+    bool CopyOut(std::string_view id, Pick&& pick, T& out) const {
+        const Entry* e = Lookup(Key(id), id);
+        if (!e) return false;
+        for (int round = 0;; ++round) {
+            const uint32_t before = e->Changes.load(std::memory_order_acquire);
+            if (before & 1) {
+                if (round > 64) std::this_thread::yield();
+                continue;
+            }
+            const T* from = pick(e->Value);
+            if (from) idmap_detail::CopyRacing(*from, out);
+            idmap_detail::Fence(std::memory_order_acquire);
+            if (e->Changes.load(std::memory_order_relaxed) == before) return from != nullptr;
+        }
+    }
+    bool CopyOut(std::string_view id, V& out) const {
+        return CopyOut(id, [](const V& v) { return &v; }, out);
+    }
+
+    // Calls change(record, added) on the record of id, default-made and added when new. The
+    // writer's only way to change a record, so that readers beside it see the change whole.
+    template <class F>
+    void Update(std::string_view id, F&& change) {
         const Key key(id);
-        const int32_t n = IndexOf(key, id);
-        return n >= 0 ? At(n) : Add(key, id);
+        if (Entry* e = Lookup(key, id)) {
+            const uint32_t n = e->Changes.load(std::memory_order_relaxed);
+            e->Changes.store(n + 1, std::memory_order_relaxed);
+            idmap_detail::Fence(std::memory_order_release);
+            change(e->Value, false);
+            e->Changes.store(n + 2, std::memory_order_release);
+            return;
+        }
+        Entry& e = Add(key, id);
+        change(e.Value, true);
+        Place(key.Hash, &e);  // readers find it only now, whole
+    }
+    void Set(std::string_view id, const V& value) {
+        Update(id, [&value](V& v, bool) { v = value; });
     }
 
     // Sizes the index for count ids, so that storing them does not grow it.
     void Reserve(size_t count) {
         size_t want = 16;
         while (want < count * 2) want *= 2;
-        if (want > m_Slots.size()) Rehash(want);
+        if (!m_Table || want > m_Table->Mask + 1) Rehash(want);
     }
 
     bool empty() const { return m_Count == 0; }
@@ -57,19 +147,16 @@ public:
     void clear() {
         m_Count = 0;
         m_Blocks.clear();
-        m_Slots.assign(m_Slots.size(), Slot{0, -1});
         m_Order.clear();
-        m_LongIds.clear();
+        if (!m_Table) return;
+        for (size_t i = 0; i <= m_Table->Mask; ++i) m_Table->Slots[i].Target.store(nullptr, std::memory_order_relaxed);
+        while (m_Tables.size() > 1) m_Tables.erase(m_Tables.begin());
     }
 
-    // f(const std::string& id, V& record) for every record in id order.
-    template <class F>
-    void ForEach(F&& f) {
-        for (auto& kv : m_Order) f(kv.first, At(kv.second));
-    }
+    // f(const std::string& id, const V& record) for every record in id order. Hold the owner's lock.
     template <class F>
     void ForEach(F&& f) const {
-        for (auto& kv : m_Order) f(kv.first, static_cast<const V&>(const_cast<CIdMap*>(this)->At(kv.second)));
+        for (auto& kv : m_Order) f(kv.first, static_cast<const V&>(EntryAt(kv.second).Value));
     }
 
 private:
@@ -118,74 +205,86 @@ private:
         }
     };
 
-    struct Slot {
-        uint32_t Hash;
-        int32_t Index;  // -1: free
+    // The padded id and its record start on one cache line, so that the compare fetches the
+    // record's first bytes too. Written whole before a slot points at it; only Value and
+    // Changes change afterwards.
+    struct alignas(64) Entry {
+        uint64_t Words[kWords] = {};
+        uint32_t Len = 0;
+        std::atomic<uint32_t> Changes{0};
+        std::unique_ptr<const std::string> Long;  // the id when longer than the fixed width
+        V Value{};
     };
 
-    // The padded id and its record start on one cache line, so that the compare fetches the
-    // record's first bytes too.
-    struct alignas(64) Entry {
-        uint64_t Words[kWords];
-        uint32_t Len = 0;
-        V Value;
+    struct Slot {
+        std::atomic<Entry*> Target{nullptr};  // null: free
+        std::atomic<uint32_t> Hash{0};
     };
+    struct Table {
+        size_t Mask;
+        std::unique_ptr<Slot[]> Slots;
+    };
+
     Entry& EntryAt(int32_t n) const {
         return m_Blocks[static_cast<size_t>(n >> kBlockShift)][n & (kBlockSize - 1)];
     }
-    V& At(int32_t n) { return EntryAt(n).Value; }
 
-    bool Same(int32_t n, const Key& key, std::string_view id) const {
-        const Entry& e = EntryAt(n);
+    static bool Same(const Entry& e, const Key& key, std::string_view id) {
         if (e.Len != key.Len) return false;
-        if (!key.Short()) return m_LongIds.at(n) == id;
+        if (!key.Short()) return *e.Long == id;
         return ((e.Words[0] ^ key.Words[0]) | (e.Words[1] ^ key.Words[1]) | (e.Words[2] ^ key.Words[2]) |
                 (e.Words[3] ^ key.Words[3])) == 0;
     }
 
-    int32_t IndexOf(const Key& key, std::string_view id) const {
-        if (m_Slots.empty()) return -1;
-        const size_t mask = m_Slots.size() - 1;
-        for (size_t i = key.Hash & mask;; i = (i + 1) & mask) {
-            const Slot& s = m_Slots[i];
-            if (s.Index < 0) return -1;
-            if (s.Hash == key.Hash && Same(s.Index, key, id)) return s.Index;
+    Entry* Lookup(const Key& key, std::string_view id) const {
+        const Table* t = m_Current.load(std::memory_order_acquire);
+        if (!t) return nullptr;
+        for (size_t i = key.Hash & t->Mask;; i = (i + 1) & t->Mask) {
+            const Slot& s = t->Slots[i];
+            Entry* e = s.Target.load(std::memory_order_acquire);
+            if (!e) return nullptr;
+            if (s.Hash.load(std::memory_order_relaxed) == key.Hash && Same(*e, key, id)) return e;
         }
     }
 
-    V& Add(const Key& key, std::string_view id) {
+    Entry& Add(const Key& key, std::string_view id) {
         const int32_t n = static_cast<int32_t>(m_Count);
         if ((n & (kBlockSize - 1)) == 0) m_Blocks.emplace_back(new Entry[kBlockSize]());
         Entry& e = EntryAt(n);
         memcpy(e.Words, key.Words, sizeof(e.Words));
         e.Len = key.Len;
-        if (!key.Short()) m_LongIds.emplace(n, std::string(id));
+        if (!key.Short()) e.Long.reset(new std::string(id));
         ++m_Count;
         m_Order.emplace(std::string(id), n);
         // At most half full, so that probes stay short and always end at a free slot.
-        if (m_Count * 2 > m_Slots.size()) Rehash(m_Slots.empty() ? 16 : m_Slots.size() * 2);
-        Place(Slot{key.Hash, n});
-        return e.Value;
+        if (!m_Table || m_Count * 2 > m_Table->Mask + 1) Rehash(m_Table ? (m_Table->Mask + 1) * 2 : 16);
+        return e;
     }
 
+    // A new index with every entry of the current one, shown to readers once whole.
     void Rehash(size_t slots) {
-        std::vector<Slot> old;
-        old.swap(m_Slots);
-        m_Slots.assign(slots, Slot{0, -1});
-        for (const Slot& s : old)
-            if (s.Index >= 0) Place(s);
+        std::unique_ptr<Table> grown(new Table{slots - 1, std::unique_ptr<Slot[]>(new Slot[slots])});
+        const Table* old = m_Table;
+        m_Table = grown.get();
+        if (old)
+            for (size_t i = 0; i <= old->Mask; ++i)
+                if (Entry* e = old->Slots[i].Target.load(std::memory_order_relaxed))
+                    Place(old->Slots[i].Hash.load(std::memory_order_relaxed), e);
+        m_Tables.push_back(std::move(grown));
+        m_Current.store(m_Table, std::memory_order_release);
     }
 
-    void Place(const Slot& slot) {
-        const size_t mask = m_Slots.size() - 1;
-        size_t i = slot.Hash & mask;
-        while (m_Slots[i].Index >= 0) i = (i + 1) & mask;
-        m_Slots[i] = slot;
+    void Place(uint32_t hash, Entry* e) {
+        size_t i = hash & m_Table->Mask;
+        while (m_Table->Slots[i].Target.load(std::memory_order_relaxed)) i = (i + 1) & m_Table->Mask;
+        m_Table->Slots[i].Hash.store(hash, std::memory_order_relaxed);
+        m_Table->Slots[i].Target.store(e, std::memory_order_release);
     }
 
     size_t m_Count = 0;
     std::vector<std::unique_ptr<Entry[]>> m_Blocks;  // ids and records by index
-    std::vector<Slot> m_Slots;                    // hash index
-    std::map<std::string, int32_t> m_Order;       // id order for the lists
-    std::unordered_map<int32_t, std::string> m_LongIds;  // ids longer than the fixed width
+    Table* m_Table = nullptr;                        // the index the writer fills
+    std::atomic<const Table*> m_Current{nullptr};    // the index readers probe
+    std::vector<std::unique_ptr<Table>> m_Tables;    // every index since clear(), the writer's last
+    std::map<std::string, int32_t> m_Order;          // id order for the lists
 };

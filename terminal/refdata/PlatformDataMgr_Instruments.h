@@ -73,6 +73,7 @@ public:
     void SetInstrumentIDList(const std::set<std::string>& ids);
 
     // One instrument or product.
+    // Without the lock: an instrument stored meanwhile is copied whole.
     bool GetInstrumentInfo(const std::string& instrumentID, PlatformStru_InstrumentInfo& out);
     char GetProductClassType(const std::string& instrumentID);
     int GetInstrumentMultiple(const std::string& instrumentID);
