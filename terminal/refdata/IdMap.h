@@ -1,10 +1,12 @@
 #pragma once
-// Records by id text, found by id in constant work: an open-addressing index of slots (the id's
-// hash and its entry) over entries that keep each id, padded to a fixed width, on the cache line
-// where its record starts. A lookup pads the id on the stack, hashes the fixed-width words and
-// compares them; no string is built. Records never move once stored. clear() keeps the index's
-// size, so a map sized for one trading day is not grown again the next; Reserve sizes it at once
-// when the count is known. The lists walk in id order.
+// Records by id text, found by id in constant work: a compact open-addressing index (each slot
+// one word: the id's hash and the number of its entry) over entries that keep each id, padded to
+// a fixed width, on the cache line where its record starts. A lookup pads the id on the stack,
+// hashes the words, finds the entry from its number without a memory read and compares the
+// words there while the record's lines are fetched; no string is built. Entries live in blocks
+// that double in size and never move. clear() keeps the index's size, so a map sized for one
+// trading day is not grown again the next; Reserve sizes it at once when the count is known.
+// The lists walk in id order.
 //
 // One writer at a time (the owner's lock). Readers may run beside the writer without the lock
 // through Contains and CopyOut: the index is only ever added to (a grown index is kept for
@@ -20,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -70,7 +73,7 @@ template <class V>
 class CIdMap {
 public:
     CIdMap() = default;
-    ~CIdMap() = default;
+    ~CIdMap() { FreeBlocks(); }
     CIdMap(const CIdMap&) = delete;
     CIdMap& operator=(const CIdMap&) = delete;
 
@@ -127,9 +130,9 @@ public:
             e->Changes.store(n + 2, std::memory_order_release);
             return;
         }
-        Entry& e = Add(key, id);
-        change(e.Value, true);
-        Place(key.Hash, &e);  // readers find it only now, whole
+        const uint32_t n = Add(key, id);
+        change(EntryAt(n).Value, true);
+        Place(SlotWord(key.Hash, n));  // readers find it only now, whole
     }
     void Set(std::string_view id, const V& value) {
         Update(id, [&value](V& v, bool) { v = value; });
@@ -146,10 +149,10 @@ public:
     size_t size() const { return m_Count; }
     void clear() {
         m_Count = 0;
-        m_Blocks.clear();
+        FreeBlocks();
         m_Order.clear();
         if (!m_Table) return;
-        for (size_t i = 0; i <= m_Table->Mask; ++i) m_Table->Slots[i].Target.store(nullptr, std::memory_order_relaxed);
+        for (size_t i = 0; i <= m_Table->Mask; ++i) m_Table->Slots[i].store(0, std::memory_order_relaxed);
         while (m_Tables.size() > 1) m_Tables.erase(m_Tables.begin());
     }
 
@@ -160,9 +163,9 @@ public:
     }
 
 private:
-    static constexpr int32_t kBlockShift = 6;  // 64 records a block
-    static constexpr int32_t kBlockSize = 1 << kBlockShift;
-    static constexpr size_t kWords = 4;  // ids of up to 32 bytes are kept padded in place
+    static constexpr uint32_t kFirstBlockShift = 6;  // block k holds 64 << k entries
+    static constexpr size_t kMaxBlocks = 26;         // up to 64 * (2^26 - 1) entries
+    static constexpr size_t kWords = 4;              // ids of up to 32 bytes are kept padded in place
 
     // The id zero-padded to the fixed width, with its length (ids may hold zero bytes). The words
     // are read with at most two loads each, never past the id's end; the hash multiplies them
@@ -206,27 +209,31 @@ private:
     };
 
     // The padded id and its record start on one cache line, so that the compare fetches the
-    // record's first bytes too. Written whole before a slot points at it; only Value and
-    // Changes change afterwards.
+    // record's first bytes too. Written whole before a slot names it; only Value and Changes
+    // change afterwards.
     struct alignas(64) Entry {
-        uint64_t Words[kWords] = {};
-        uint32_t Len = 0;
         std::atomic<uint32_t> Changes{0};
+        uint32_t Len = 0;
+        uint64_t Words[kWords] = {};
         std::unique_ptr<const std::string> Long;  // the id when longer than the fixed width
         V Value{};
     };
 
-    struct Slot {
-        std::atomic<Entry*> Target{nullptr};  // null: free
-        std::atomic<uint32_t> Hash{0};
-    };
+    // A slot: the hash in the low half, the entry's number plus one in the high half; 0 is free.
+    typedef std::atomic<uint64_t> Slot;
+    static uint64_t SlotWord(uint32_t hash, uint32_t n) { return hash | static_cast<uint64_t>(n + 1) << 32; }
     struct Table {
         size_t Mask;
         std::unique_ptr<Slot[]> Slots;
     };
 
-    Entry& EntryAt(int32_t n) const {
-        return m_Blocks[static_cast<size_t>(n >> kBlockShift)][n & (kBlockSize - 1)];
+    // Entry n: its block from the position of n's top bit, with no read of memory but the
+    // block's address.
+    Entry& EntryAt(uint32_t n) const {
+        const uint64_t q = (static_cast<uint64_t>(n) >> kFirstBlockShift) + 1;
+        const uint32_t k = 63 - static_cast<uint32_t>(__builtin_clzll(q));
+        const uint64_t first = ((uint64_t{1} << k) - 1) << kFirstBlockShift;
+        return m_Blocks[k].load(std::memory_order_relaxed)[n - first];
     }
 
     static bool Same(const Entry& e, const Key& key, std::string_view id) {
@@ -240,49 +247,58 @@ private:
         const Table* t = m_Current.load(std::memory_order_acquire);
         if (!t) return nullptr;
         for (size_t i = key.Hash & t->Mask;; i = (i + 1) & t->Mask) {
-            const Slot& s = t->Slots[i];
-            Entry* e = s.Target.load(std::memory_order_acquire);
-            if (!e) return nullptr;
-            if (s.Hash.load(std::memory_order_relaxed) == key.Hash && Same(*e, key, id)) return e;
+            const uint64_t w = t->Slots[i].load(std::memory_order_acquire);
+            if (w == 0) return nullptr;
+            if (static_cast<uint32_t>(w) != key.Hash) continue;
+            Entry& e = EntryAt(static_cast<uint32_t>(w >> 32) - 1);
+            if (Same(e, key, id)) return &e;
         }
     }
 
-    Entry& Add(const Key& key, std::string_view id) {
-        const int32_t n = static_cast<int32_t>(m_Count);
-        if ((n & (kBlockSize - 1)) == 0) m_Blocks.emplace_back(new Entry[kBlockSize]());
+    // Stores the id in a new entry; its number. Readers find it once placed.
+    uint32_t Add(const Key& key, std::string_view id) {
+        const uint32_t n = static_cast<uint32_t>(m_Count);
+        const uint64_t q = (static_cast<uint64_t>(n) >> kFirstBlockShift) + 1;
+        if ((q & (q - 1)) == 0 && n == ((q - 1) << kFirstBlockShift)) {  // the first of a block
+            const uint32_t k = 63 - static_cast<uint32_t>(__builtin_clzll(q));
+            if (k >= kMaxBlocks) throw std::length_error("id map full");
+            m_Blocks[k].store(new Entry[size_t{1} << (k + kFirstBlockShift)](), std::memory_order_release);
+        }
         Entry& e = EntryAt(n);
         memcpy(e.Words, key.Words, sizeof(e.Words));
         e.Len = key.Len;
         if (!key.Short()) e.Long.reset(new std::string(id));
         ++m_Count;
-        m_Order.emplace(std::string(id), n);
+        m_Order.emplace(std::string(id), static_cast<int32_t>(n));
         // At most half full, so that probes stay short and always end at a free slot.
         if (!m_Table || m_Count * 2 > m_Table->Mask + 1) Rehash(m_Table ? (m_Table->Mask + 1) * 2 : 16);
-        return e;
+        return n;
     }
 
     // A new index with every entry of the current one, shown to readers once whole.
     void Rehash(size_t slots) {
-        std::unique_ptr<Table> grown(new Table{slots - 1, std::unique_ptr<Slot[]>(new Slot[slots])});
+        std::unique_ptr<Table> grown(new Table{slots - 1, std::unique_ptr<Slot[]>(new Slot[slots]())});
         const Table* old = m_Table;
         m_Table = grown.get();
         if (old)
             for (size_t i = 0; i <= old->Mask; ++i)
-                if (Entry* e = old->Slots[i].Target.load(std::memory_order_relaxed))
-                    Place(old->Slots[i].Hash.load(std::memory_order_relaxed), e);
+                if (const uint64_t w = old->Slots[i].load(std::memory_order_relaxed)) Place(w);
         m_Tables.push_back(std::move(grown));
         m_Current.store(m_Table, std::memory_order_release);
     }
 
-    void Place(uint32_t hash, Entry* e) {
-        size_t i = hash & m_Table->Mask;
-        while (m_Table->Slots[i].Target.load(std::memory_order_relaxed)) i = (i + 1) & m_Table->Mask;
-        m_Table->Slots[i].Hash.store(hash, std::memory_order_relaxed);
-        m_Table->Slots[i].Target.store(e, std::memory_order_release);
+    void Place(uint64_t word) {
+        size_t i = static_cast<uint32_t>(word) & m_Table->Mask;
+        while (m_Table->Slots[i].load(std::memory_order_relaxed)) i = (i + 1) & m_Table->Mask;
+        m_Table->Slots[i].store(word, std::memory_order_release);
+    }
+
+    void FreeBlocks() {
+        for (auto& block : m_Blocks) delete[] block.exchange(nullptr, std::memory_order_relaxed);
     }
 
     size_t m_Count = 0;
-    std::vector<std::unique_ptr<Entry[]>> m_Blocks;  // ids and records by index
+    std::atomic<Entry*> m_Blocks[kMaxBlocks] = {};  // ids and records by number
     Table* m_Table = nullptr;                        // the index the writer fills
     std::atomic<const Table*> m_Current{nullptr};    // the index readers probe
     std::vector<std::unique_ptr<Table>> m_Tables;    // every index since clear(), the writer's last

@@ -91,14 +91,22 @@ TEST(IdMap, AnswersAsAnOrderedMapForTheShippedDayAndEdgeWidths) {
         want[stored[i]] = static_cast<int>(i);
     }
     ASSERT_EQ(want.size(), map.size());
+    // Each way of asking: the reference, and the copy and presence asked without a lock.
     for (const auto& id : stored) {
         const int* found = map.Find(id);
         ASSERT_NE(found, nullptr) << id;
         EXPECT_EQ(want[id], *found) << id;
+        int copied = -1;
+        EXPECT_TRUE(map.CopyOut(id, copied)) << id;
+        EXPECT_EQ(want[id], copied) << id;
+        EXPECT_TRUE(map.Contains(id)) << id;
     }
     for (const auto& id : absent) {
         if (want.count(id)) continue;
+        int copied = -1;
         EXPECT_EQ(map.Find(id), nullptr) << id;
+        EXPECT_FALSE(map.CopyOut(id, copied)) << id;
+        EXPECT_FALSE(map.Contains(id)) << id;
     }
 
     // A 31-byte field filled to its end, with bytes after it that must not be read as the id.
