@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The two process-wide counters shared by every record set of every account.
@@ -275,7 +276,7 @@ private:
     std::map<Key, Entry> m_ByKey;
     std::map<int, Record*> m_ByID;
     std::map<std::string, std::set<Key>> m_KeysByInstrument;
-    std::map<std::string, std::set<int>> m_IDsByInstrument;
+    std::unordered_map<std::string, std::set<int>> m_IDsByInstrument;  // asked once a quote
     std::set<int> m_AllIDs;
     std::atomic<int>* m_pRecordIDCounter;
     std::atomic<int>* m_pUpdateSeqCounter;
