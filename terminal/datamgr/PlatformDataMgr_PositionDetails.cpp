@@ -111,6 +111,7 @@ void CPlatformDataMgr_PositionDetails::UpdateByQuot(const PlatformStru_DepthMark
 
 bool CPlatformDataMgr_PositionDetails::UpdateByQuot(const PlatformStru_DepthMarketData& quote,
                                                     const std::string& instrumentID, CQuoteInputs& inputs) {
+    if (!m_Details.HoldsInstrument(instrumentID)) return false;  // most quotes: no lock taken
     CCritSecGuard guard(m_Lock);
     const std::set<int>* ids = nullptr;
     if (!m_Details.GetIDsOfInstrument(instrumentID, ids)) return false;

@@ -341,6 +341,8 @@ void CPlatformDataMgr_Positions::UpdateByQuot(const PlatformStru_DepthMarketData
 
 void CPlatformDataMgr_Positions::UpdateByQuot(const PlatformStru_DepthMarketData& quote,
                                               const std::string& instrumentID, CQuoteInputs& inputs) {
+    // Most quotes are of instruments with neither a position nor an option price: no lock taken.
+    if (!m_Positions.HoldsInstrument(instrumentID) && !m_OptionPriceIDs.Contains(instrumentID)) return;
     CCritSecGuard guard(m_Lock);
     UpdateByQuot_Locked(quote, instrumentID, false, inputs);
 }
@@ -745,7 +747,10 @@ void CPlatformDataMgr_Positions::RefreshTotalsIndex() {
         m_MarginRecords.push_back(p);
         if (!e.InstrumentKnown || !e.Option) return;
         auto price = m_OptionPrices.find(id);
-        if (price == m_OptionPrices.end()) price = m_OptionPrices.emplace(id, OptionPrice()).first;
+        if (price == m_OptionPrices.end()) {
+            price = m_OptionPrices.emplace(id, OptionPrice()).first;
+            m_OptionPriceIDs.Set(id, 1);
+        }
         PlatformStru_DepthMarketData q;
         SetOptionPrice(price->second, m_pSources->GetQuotInfo(id, q) ? &q : nullptr);
         m_OptionIndex.push_back({p, inst.VolumeMultiple, &price->second});

@@ -162,6 +162,7 @@ private:
     std::vector<MarginTotalsEntry> m_MarginEntries;  // key order, margins filled when read
     std::vector<const PlatformStru_Position*> m_MarginRecords;
     std::map<std::string, OptionPrice, std::less<>> m_OptionPrices;
+    CIdMap<uint8_t> m_OptionPriceIDs;  // the ids of m_OptionPrices, asked without the lock
     unsigned m_IndexShape = 0;
     bool m_IndexValid = false;
     bool m_UseSettlementPrice;
