@@ -310,6 +310,29 @@ BENCHMARK(BM_Paced)
     ->UseRealTime()
     ->Iterations(3);
 
+// The stores' share of the road alone: the routing's call per quote on one thread, with no cache
+// and no work thread, for the same day and the same quotes (5 % of them of held instruments).
+void BM_StoresPerQuote(benchmark::State& state) {
+    static CPlatformDataMgr* mgr = [] {
+        auto* m = new CPlatformDataMgr(PlatformDataMgrParams());
+        LoadAccount(*m);
+        return m;
+    }();
+    std::vector<PlatformStru_DepthMarketData> quotes(kInstruments);
+    for (int i = 0; i < kInstruments; ++i) quotes[static_cast<size_t>(i)].FromCtp(DayQuote(InstrumentID(i), 3000));
+    int64_t seq = 0;
+    int64_t open = 0;
+    for (auto _ : state) {
+        PlatformStru_DepthMarketData& q = quotes[static_cast<size_t>(seq % kInstruments)];
+        q.LastPrice = 3000 + static_cast<double>(seq % 13);
+        q.Volume = 100 + static_cast<int32_t>(seq / kInstruments);
+        open += mgr->UpdateByQuot(q) ? 1 : 0;
+        ++seq;
+    }
+    benchmark::DoNotOptimize(open);
+}
+BENCHMARK(BM_StoresPerQuote)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,8 +1,8 @@
 // Lookups by instrument id with 5000 instruments, quotes and rates loaded: the record copied
 // out as outside callers get it, and read in place as the stores' own callers may. The anchor
 // is the same lookup in a std::map under a re-entrant lock, as the stores were kept before.
-// The floor is a flat hash map (keys in one array, linear probing, the standard string hash)
-// holding the same quotes, looked up by the same key and copied out without a lock.
+// The floor of each lookup is a flat hash map (keys in one array, linear probing, the standard
+// string hash) holding the same records, looked up by the same key and copied out without a lock.
 // Repeated, with min/median/max.
 #include <benchmark/benchmark.h>
 
@@ -65,11 +65,15 @@ struct Loaded {
     std::map<std::string, PlatformStru_DepthMarketData> quoteMap;
     std::recursive_mutex quoteMapLock;
 
-    // The floor: the same quotes in a flat hash map.
+    // The floors: the same records in flat hash maps.
     FlatMap<PlatformStru_DepthMarketData> quoteFlat;
+    FlatMap<PlatformStru_InstrumentInfo> instrumentFlat;
+    FlatMap<PlatformStru_InstrumentCommissionRate> rateFlat;
 
     Loaded() {
         quoteFlat.Reserve(kInstruments);
+        instrumentFlat.Reserve(kInstruments);
+        rateFlat.Reserve(kInstruments);
         static const char* const kProducts[] = {"cu", "al", "zn", "ag", "au", "rb", "m", "c", "SR", "CF", "IF", "T"};
         for (int i = 0; i < kInstruments; ++i) {
             const char* product = kProducts[i % 12];
@@ -85,6 +89,7 @@ struct Loaded {
             info.ProductClass = '1';
             info.VolumeMultiple = 10;
             instruments.SetInstrumentInfo(id, info, false, i + 1 == kInstruments);
+            instrumentFlat.Insert(id, info);
 
             PlatformStru_DepthMarketData quote;
             memset(static_cast<void*>(&quote), 0, sizeof(quote));
@@ -98,6 +103,7 @@ struct Loaded {
             memset(static_cast<void*>(&rate), 0, sizeof(rate));
             snprintf(rate.InstrumentID, sizeof(rate.InstrumentID), "%s", id);
             rates.SetCommissionRate(id, rate);
+            rateFlat.Insert(id, rate);
         }
     }
 };
@@ -162,17 +168,23 @@ void BM_QuoteReadInPlace(benchmark::State& state) {
 }
 BENCHMARK(BM_QuoteReadInPlace)->Apply(Repeated);
 
-// The floor for every lookup above: the same key in a flat hash map, the record copied out.
-void BM_QuoteLookupInFlatHashMap(benchmark::State& state) {
-    PlatformStru_DepthMarketData quote;
+// The floors: the same key in a flat hash map, the record copied out.
+template <class Record>
+void RunFlatLookups(benchmark::State& state, FlatMap<Record> Loaded::*map) {
+    Record out;
     RunLookups(state, [&](Loaded& d, const std::string& id) {
-        const PlatformStru_DepthMarketData* found = d.quoteFlat.Find(id);
+        const Record* found = (d.*map).Find(id);
         if (!found) return false;
-        quote = *found;
+        out = *found;
         return true;
     });
 }
+void BM_InstrumentLookupInFlatHashMap(benchmark::State& state) { RunFlatLookups(state, &Loaded::instrumentFlat); }
+BENCHMARK(BM_InstrumentLookupInFlatHashMap)->Apply(Repeated);
+void BM_QuoteLookupInFlatHashMap(benchmark::State& state) { RunFlatLookups(state, &Loaded::quoteFlat); }
 BENCHMARK(BM_QuoteLookupInFlatHashMap)->Apply(Repeated);
+void BM_RateLookupInFlatHashMap(benchmark::State& state) { RunFlatLookups(state, &Loaded::rateFlat); }
+BENCHMARK(BM_RateLookupInFlatHashMap)->Apply(Repeated);
 
 void BM_QuoteLookupInOrderedMap(benchmark::State& state) {
     PlatformStru_DepthMarketData quote;

@@ -152,19 +152,36 @@ void CPlatformDataMgr::OnRtnTrade(PlatformStru_TradeInfo& trade) {
 
 void CPlatformDataMgr::OnRtnDepthMarketData(const PlatformStru_DepthMarketData& quote) { UpdateByQuot(quote); }
 
+namespace {
+
+// A quote's inputs from the account's stores.
+class StoreQuoteInputs : public CQuoteInputs {
+public:
+    StoreQuoteInputs(CPlatformDataMgr& mgr, const std::string& instrumentID) : m_Mgr(mgr), m_ID(instrumentID) {}
+
+protected:
+    bool FetchInstrument(PlatformStru_InstrumentInfo& out) override { return m_Mgr.GetInstrumentInfo(m_ID, out); }
+    void FetchParams(PlatformStru_BrokerTradingParams& out) override { m_Mgr.GetBrokerTradingParams(out); }
+
+private:
+    CPlatformDataMgr& m_Mgr;
+    const std::string& m_ID;
+};
+
+}  // namespace
+
+// Each store once, each under its own lock: the quote kept, then what is held of the instrument
+// brought up to date; the instrument record and the parameters are fetched only for held ones.
 bool CPlatformDataMgr::UpdateByQuot(const PlatformStru_DepthMarketData& quote) {
     const std::string id = Text(quote.InstrumentID);
     if (id.empty()) return false;
-    // Asked once: a quote neither opens nor closes a detail.
-    const bool open = m_pPositionDetails->HasOpenPositionDetail(id);
-    PlatformStru_InstrumentInfo info;
-    if (!m_pInstruments->GetInstrumentInfo(id, info)) return open;
+    if (!m_pInstruments->HasInstrument(id)) return m_pPositionDetails->HasOpenPositionDetail(id);
     m_pQuots->SetQuotInfo(quote);
-    PlatformStru_BrokerTradingParams params;
-    GetBrokerTradingParams(params);
-    m_pPositionDetails->UpdateByQuot(quote, info, params, nullptr);
-    m_pPositions->UpdateByQuot(quote, info, false, params);
-    m_pTradingAccount->UpdateByQuot(open, &params);
+    StoreQuoteInputs inputs(*this, id);
+    // Asked once: a quote neither opens nor closes a detail.
+    const bool open = m_pPositionDetails->UpdateByQuot(quote, id, inputs);
+    m_pPositions->UpdateByQuot(quote, id, inputs);
+    if (open) m_pTradingAccount->UpdateByQuot(true, &inputs.Params());
     return open;
 }
 

@@ -25,6 +25,8 @@ std::string_view TrimmedView(const char (&text)[N]) {
     return v.substr(b, v.find_last_not_of(' ') - b + 1);
 }
 
+bool IsOpen(const PlatformStru_PositionDetail& d) { return d.Volume > 0; }
+
 }  // namespace
 
 CPlatformDataMgr_PositionDetails::CPlatformDataMgr_PositionDetails(
@@ -105,6 +107,19 @@ void CPlatformDataMgr_PositionDetails::UpdateByQuot(const PlatformStru_DepthMark
                                                     const PlatformStru_BrokerTradingParams& params, bool* changed) {
     CCritSecGuard guard(m_Lock);
     UpdateByQuot_Internal(quote, instrument, params, false, changed);
+}
+
+bool CPlatformDataMgr_PositionDetails::UpdateByQuot(const PlatformStru_DepthMarketData& quote,
+                                                    const std::string& instrumentID, CQuoteInputs& inputs) {
+    if (!m_Details.HoldsInstrument(instrumentID)) return false;  // most quotes: no lock taken
+    CCritSecGuard guard(m_Lock);
+    const std::set<int>* ids = nullptr;
+    if (!m_Details.GetIDsOfInstrument(instrumentID, ids)) return false;
+    // Asked before the update, which changes no volume.
+    const bool open = m_Details.AnyOfInstrument(instrumentID, IsOpen);
+    if (const PlatformStru_InstrumentInfo* instrument = inputs.Instrument())
+        UpdateByQuot_Internal(quote, *instrument, inputs.Params(), false, nullptr);
+    return open;
 }
 
 void CPlatformDataMgr_PositionDetails::UpdateByQuot_Internal(const PlatformStru_DepthMarketData& quote,
@@ -247,8 +262,7 @@ void CPlatformDataMgr_PositionDetails::GetPositionDetailInstruments(std::set<std
 
 bool CPlatformDataMgr_PositionDetails::HasOpenPositionDetail(const std::string& instrumentID) {
     CCritSecGuard guard(m_Lock);
-    return m_Details.AnyOfInstrument(instrumentID,
-                                     [](const PlatformStru_PositionDetail& d) { return d.Volume > 0; });
+    return m_Details.AnyOfInstrument(instrumentID, IsOpen);
 }
 
 bool CPlatformDataMgr_PositionDetails::GetPositionDetail(const PositionDetailKey& key,

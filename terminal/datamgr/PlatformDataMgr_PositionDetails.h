@@ -13,6 +13,7 @@
 #include "terminal/datamgr/PlatformDataMgr_PositionDetailCombs.h"
 #include "terminal/datamgr/PlatformDataSet.h"
 #include "terminal/datamgr/PositionDetailSources.h"
+#include "terminal/datamgr/QuoteInputs.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/util/CritSec.h"
 
@@ -36,6 +37,11 @@ public:
 
     void UpdateByQuot(const PlatformStru_DepthMarketData& quote, const PlatformStru_InstrumentInfo& instrument,
                       const PlatformStru_BrokerTradingParams& params, bool* changed = nullptr);
+    // The same for the quote of instrumentID (its id as the details keep it), with
+    // HasOpenPositionDetail's answer, in one hold of the lock; the instrument and the parameters
+    // are asked of inputs only when it has details.
+    bool UpdateByQuot(const PlatformStru_DepthMarketData& quote, const std::string& instrumentID,
+                      CQuoteInputs& inputs);
     void UpdateByMarginRate(const PlatformStru_InstrumentMarginRate& rate,
                             const PlatformStru_InstrumentInfo& instrument,
                             const PlatformStru_BrokerTradingParams& params);

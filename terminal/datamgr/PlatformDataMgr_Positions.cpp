@@ -309,18 +309,56 @@ bool CPlatformDataMgr_Positions::SetMarginsFromDetails(PlatformStru_Position& p,
     return changed;
 }
 
+namespace {
+
+// Inputs given whole by the caller.
+class GivenQuoteInputs : public CQuoteInputs {
+public:
+    GivenQuoteInputs(const PlatformStru_InstrumentInfo& instrument, const PlatformStru_BrokerTradingParams& params)
+        : m_Instrument(instrument), m_Params(params) {}
+
+protected:
+    bool FetchInstrument(PlatformStru_InstrumentInfo& out) override {
+        out = m_Instrument;
+        return true;
+    }
+    void FetchParams(PlatformStru_BrokerTradingParams& out) override { out = m_Params; }
+
+private:
+    const PlatformStru_InstrumentInfo& m_Instrument;
+    const PlatformStru_BrokerTradingParams& m_Params;
+};
+
+}  // namespace
+
 void CPlatformDataMgr_Positions::UpdateByQuot(const PlatformStru_DepthMarketData& quote,
                                               const PlatformStru_InstrumentInfo& inst, bool force,
                                               const PlatformStru_BrokerTradingParams& params) {
+    GivenQuoteInputs inputs(inst, params);
     CCritSecGuard guard(m_Lock);
-    const std::string id = TEXT(quote.InstrumentID);
-    if (IsOptionClass(inst.ProductClass)) {
-        auto price = m_OptionPrices.find(id);
-        if (price != m_OptionPrices.end()) SetOptionPrice(price->second, &quote);
-    }
+    UpdateByQuot_Locked(quote, TEXT(quote.InstrumentID), force, inputs);
+}
+
+void CPlatformDataMgr_Positions::UpdateByQuot(const PlatformStru_DepthMarketData& quote,
+                                              const std::string& instrumentID, CQuoteInputs& inputs) {
+    // Most quotes are of instruments with neither a position nor an option price: no lock taken.
+    if (!m_Positions.HoldsInstrument(instrumentID) && !m_OptionPriceIDs.Contains(instrumentID)) return;
+    CCritSecGuard guard(m_Lock);
+    UpdateByQuot_Locked(quote, instrumentID, false, inputs);
+}
+
+void CPlatformDataMgr_Positions::UpdateByQuot_Locked(const PlatformStru_DepthMarketData& quote, const std::string& id,
+                                                     bool force, CQuoteInputs& inputs) {
+    const auto price = m_OptionPrices.find(id);
     const std::set<int>* ids = nullptr;
-    if (!m_Positions.GetIDsOfInstrument(id, ids)) return;
+    m_Positions.GetIDsOfInstrument(id, ids);
+    if (price == m_OptionPrices.end() && !ids) return;
+    const PlatformStru_InstrumentInfo* instrument = inputs.Instrument();
+    if (!instrument) return;
+    const PlatformStru_InstrumentInfo& inst = *instrument;
     const bool option = IsOptionClass(inst.ProductClass);
+    if (option && price != m_OptionPrices.end()) SetOptionPrice(price->second, &quote);
+    if (!ids) return;
     for (int id : *ids) {
         PlatformStru_Position* p = nullptr;
         if (!m_Positions.GetPtrByID(id, p)) continue;
@@ -329,7 +367,7 @@ void CPlatformDataMgr_Positions::UpdateByQuot(const PlatformStru_DepthMarketData
         // first quote left without value is taken from the details once their price arrived.
         const bool refill =
             IsInvalidDouble(p->UseMargin) || IsInvalidDouble(p->UseMarginEx) || IsInvalidDouble(p->ExchangeMargin);
-        if ((option && p->PosiDirection == '3' && params.OptionRoyaltyPriceType == '5') || refill)
+        if ((option && p->PosiDirection == '3' && inputs.Params().OptionRoyaltyPriceType == '5') || refill)
             changed |= SetMarginsFromDetails(*p, option);
         if (refill && !IsInvalidDouble(p->UseMargin)) m_MarginFromDetails.insert(PositionKey(*p));
         if (changed) Touch(*p);
@@ -709,7 +747,10 @@ void CPlatformDataMgr_Positions::RefreshTotalsIndex() {
         m_MarginRecords.push_back(p);
         if (!e.InstrumentKnown || !e.Option) return;
         auto price = m_OptionPrices.find(id);
-        if (price == m_OptionPrices.end()) price = m_OptionPrices.emplace(id, OptionPrice()).first;
+        if (price == m_OptionPrices.end()) {
+            price = m_OptionPrices.emplace(id, OptionPrice()).first;
+            m_OptionPriceIDs.Set(id, 1);
+        }
         PlatformStru_DepthMarketData q;
         SetOptionPrice(price->second, m_pSources->GetQuotInfo(id, q) ? &q : nullptr);
         m_OptionIndex.push_back({p, inst.VolumeMultiple, &price->second});

@@ -14,6 +14,7 @@
 
 #include "terminal/datamgr/PlatformDataSet.h"
 #include "terminal/datamgr/PositionCalc.h"
+#include "terminal/datamgr/QuoteInputs.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/util/CritSec.h"
 
@@ -62,6 +63,10 @@ public:
                        const PlatformStru_InstrumentInfo& instrument);
     void UpdateByQuot(const PlatformStru_DepthMarketData& quote, const PlatformStru_InstrumentInfo& instrument,
                       bool force, const PlatformStru_BrokerTradingParams& params);
+    // The same for the quote of instrumentID; the instrument and the parameters are asked of
+    // inputs only when a position or an option price of it is kept.
+    void UpdateByQuot(const PlatformStru_DepthMarketData& quote, const std::string& instrumentID,
+                      CQuoteInputs& inputs);
     void OnRspQryPosition(PlatformStru_Position& record, int noRecord, bool isLast);
     bool UpdateByCommissionRate(const PlatformStru_InstrumentCommissionRate& rate);
     bool UpdateMarginByRate(const PlatformStru_InstrumentMarginRate& rate);
@@ -111,6 +116,8 @@ public:
     void OnQuoteStored(const PlatformStru_DepthMarketData& quote);
 
 private:
+    void UpdateByQuot_Locked(const PlatformStru_DepthMarketData& quote, const std::string& instrumentID, bool force,
+                             CQuoteInputs& inputs);
     typedef CPlatformDataSet<PositionKey, PlatformStru_Position> PositionSet;
 
     // Private work runs under the caller's lock.
@@ -155,6 +162,7 @@ private:
     std::vector<MarginTotalsEntry> m_MarginEntries;  // key order, margins filled when read
     std::vector<const PlatformStru_Position*> m_MarginRecords;
     std::map<std::string, OptionPrice, std::less<>> m_OptionPrices;
+    CIdMap<uint8_t> m_OptionPriceIDs;  // the ids of m_OptionPrices, asked without the lock
     unsigned m_IndexShape = 0;
     bool m_IndexValid = false;
     bool m_UseSettlementPrice;

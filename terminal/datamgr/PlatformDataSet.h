@@ -9,7 +9,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "terminal/refdata/IdMap.h"
 
 // The two process-wide counters shared by every record set of every account.
 // Both start at 1; the first value handed out is 2.
@@ -96,7 +100,10 @@ public:
         auto ii = m_IDsByInstrument.find(inst);
         if (ii != m_IDsByInstrument.end()) {
             ii->second.erase(id);
-            if (ii->second.empty()) m_IDsByInstrument.erase(ii);
+            if (ii->second.empty()) {
+                m_IDsByInstrument.erase(ii);
+                m_Held.Set(inst, 0);
+            }
         }
         m_ByID.erase(id);
         m_ByKey.erase(it);
@@ -117,6 +124,7 @@ public:
         ++m_ShapeVersion;
         m_ByID.clear();
         m_KeysByInstrument.clear();
+        for (const auto& kv : m_IDsByInstrument) m_Held.Set(kv.first, 0);
         m_IDsByInstrument.clear();
         m_AllIDs.clear();
         m_ByKey.clear();
@@ -173,6 +181,12 @@ public:
             }
         }
         return (int)out.size();
+    }
+    // Whether records of the instrument are stored; safe without the owner's lock (a record
+    // stored or removed meanwhile may or may not be seen).
+    bool HoldsInstrument(std::string_view instrumentID) const {
+        uint8_t held = 0;
+        return m_Held.CopyOut(instrumentID, held) && held != 0;
     }
     bool GetIDsOfInstrument(const std::string& instrumentID, const std::set<int>*& p) const {
         auto it = m_IDsByInstrument.find(instrumentID);
@@ -257,7 +271,9 @@ private:
         m_ByID[id] = p;
         std::string inst = PlatformDataSetKeyInstrument(key);
         m_KeysByInstrument[inst].insert(key);
-        m_IDsByInstrument[inst].insert(id);
+        std::set<int>& ids = m_IDsByInstrument[inst];
+        if (ids.empty()) m_Held.Set(inst, 1);
+        ids.insert(id);
         m_AllIDs.insert(id);
         ++m_ShapeVersion;
         return id;
@@ -275,7 +291,8 @@ private:
     std::map<Key, Entry> m_ByKey;
     std::map<int, Record*> m_ByID;
     std::map<std::string, std::set<Key>> m_KeysByInstrument;
-    std::map<std::string, std::set<int>> m_IDsByInstrument;
+    std::unordered_map<std::string, std::set<int>> m_IDsByInstrument;  // asked once a quote
+    CIdMap<uint8_t> m_Held;  // 1 for the instruments of m_IDsByInstrument, 0 for those gone from it
     std::set<int> m_AllIDs;
     std::atomic<int>* m_pRecordIDCounter;
     std::atomic<int>* m_pUpdateSeqCounter;

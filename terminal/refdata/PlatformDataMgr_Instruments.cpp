@@ -100,7 +100,7 @@ void CPlatformDataMgr_Instruments::SetInstrumentInfo(const std::string& instrume
 
     CCritSecGuard guard(m_Lock);
     if (!instrumentID.empty()) {
-        m_Instruments[instrumentID] = copy;
+        m_Instruments.Set(instrumentID, copy);
         m_AllIDs.insert(instrumentID);
         if (info.ProductClass == kCombination) {
             std::string leg1, leg2;
@@ -173,14 +173,9 @@ void CPlatformDataMgr_Instruments::SetInstrumentIDList(const std::set<std::strin
 
 bool CPlatformDataMgr_Instruments::GetInstrumentInfo(const std::string& instrumentID,
                                                      PlatformStru_InstrumentInfo& out) {
-    CCritSecGuard guard(m_Lock);
-    const PlatformStru_InstrumentInfo* info = m_Instruments.Find(instrumentID);
-    if (!info) {
-        memset(static_cast<void*>(&out), 0, sizeof(out));
-        return false;
-    }
-    out = *info;
-    return true;
+    if (m_Instruments.CopyOut(instrumentID, out)) return true;
+    memset(static_cast<void*>(&out), 0, sizeof(out));
+    return false;
 }
 
 char CPlatformDataMgr_Instruments::GetProductClassType(const std::string& instrumentID) {

@@ -73,7 +73,10 @@ public:
     void SetInstrumentIDList(const std::set<std::string>& ids);
 
     // One instrument or product.
+    // Without the lock: an instrument stored meanwhile is copied whole.
     bool GetInstrumentInfo(const std::string& instrumentID, PlatformStru_InstrumentInfo& out);
+    // Whether the instrument is listed, without the lock and without a copy.
+    bool HasInstrument(std::string_view instrumentID) const { return m_Instruments.Contains(instrumentID); }
     char GetProductClassType(const std::string& instrumentID);
     int GetInstrumentMultiple(const std::string& instrumentID);
     std::string GetProductID(const std::string& instrumentID);

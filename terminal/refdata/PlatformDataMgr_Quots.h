@@ -1,6 +1,8 @@
 #pragma once
 // The latest quote of every instrument of one account and the one before it.
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,7 +20,8 @@ public:
     // False for a quote without InstrumentID; else the current quote becomes the previous one.
     // Takes no memory once the instrument has been seen.
     bool SetQuotInfo(const PlatformStru_DepthMarketData& quote);
-    // False and an all-zero record when there is none.
+    // False and an all-zero record when there is none. Without the lock: a quote stored meanwhile
+    // is copied whole, before or after.
     bool GetQuotInfo(const std::string& instrumentID, PlatformStru_DepthMarketData& out);
     bool GetOldQuotInfo(const std::string& instrumentID, PlatformStru_DepthMarketData& out);
 
@@ -35,15 +38,31 @@ public:
 private:
     // An instrument's two quotes side by side: a new quote finds both with one look-up and
     // overwrites the older one, which makes the latest the previous one without a copy.
+    // The slot marks come first, on the cache line of the entry's id; readers without the lock
+    // read them to choose which quote to copy.
     struct Quots {
+        std::atomic<uint8_t> LatestSlot{0};
+        std::atomic<bool> HasPrevious{false};
         PlatformStru_DepthMarketData Slots[2];
-        uint8_t LatestSlot = 0;
-        bool HasPrevious = false;
-        const PlatformStru_DepthMarketData& Latest() const { return Slots[LatestSlot]; }
-        const PlatformStru_DepthMarketData& Previous() const { return Slots[LatestSlot ^ 1]; }
+        // A branch the processor guesses, not an index, so that copying the quote need not wait
+        // for the line of the mark.
+        const PlatformStru_DepthMarketData& Latest() const {
+            const PlatformStru_DepthMarketData* latest = &Slots[0];
+            if (LatestSlot.load(std::memory_order_relaxed)) {
+                asm volatile("" : "+r"(latest));  // kept a branch: a conditional move would wait
+                latest = &Slots[1];
+            }
+            return *latest;
+        }
+        const PlatformStru_DepthMarketData* Previous() const {
+            return HasPrevious.load(std::memory_order_relaxed) ? &Slots[LatestSlot.load(std::memory_order_relaxed) ^ 1]
+                                                                : nullptr;
+        }
         void Set(const PlatformStru_DepthMarketData& quote) {
-            LatestSlot ^= 1;
-            Slots[LatestSlot] = quote;
+            const uint8_t next = LatestSlot.load(std::memory_order_relaxed) ^ 1;
+            Slots[next] = quote;
+            LatestSlot.store(next, std::memory_order_relaxed);
+            HasPrevious.store(true, std::memory_order_relaxed);
         }
     };
     CCritSec m_Lock;

@@ -7,22 +7,18 @@ namespace {
 // The fifth "no record" answer (count 4) stops further queries.
 const int kNoRecordLimit = 4;
 
+// Without the lock: the maps copy a rate or count stored meanwhile whole.
 template <class Rate>
 int GetRate(const CIdMap<Rate>& rates, const CIdMap<int>& noRecord, const std::string& instrumentID, Rate& out) {
-    if (const Rate* rate = rates.Find(instrumentID)) {
-        out = *rate;
-        return 0;
-    }
+    if (rates.CopyOut(instrumentID, out)) return 0;
     memset(static_cast<void*>(&out), 0, sizeof(out));
-    const int* n = noRecord.Find(instrumentID);
-    return n && *n >= kNoRecordLimit ? (int)CPlatformDataMgr_Rates::NoRecordResult : -1;
+    int n = 0;
+    return noRecord.CopyOut(instrumentID, n) && n >= kNoRecordLimit ? (int)CPlatformDataMgr_Rates::NoRecordResult
+                                                                      : -1;
 }
 
 void AddNoRecord(CIdMap<int>& counts, const std::string& instrumentID) {
-    if (int* n = counts.Find(instrumentID))
-        ++*n;
-    else
-        counts[instrumentID] = 0;
+    counts.Update(instrumentID, [](int& n, bool added) { n = added ? 0 : n + 1; });
 }
 
 template <class Rate>
@@ -39,20 +35,18 @@ CPlatformDataMgr_Rates::CPlatformDataMgr_Rates() : m_bInstrumentsArrived(false) 
 CPlatformDataMgr_Rates::~CPlatformDataMgr_Rates() {}
 
 bool CPlatformDataMgr_Rates::IsCommissionRateExist(const std::string& instrumentID) {
-    CCritSecGuard guard(m_Lock);
-    return m_CommissionRates.Find(instrumentID) != nullptr;
+    return m_CommissionRates.Contains(instrumentID);
 }
 
 int CPlatformDataMgr_Rates::GetCommissionRate(const std::string& instrumentID,
                                               PlatformStru_InstrumentCommissionRate& out) {
-    CCritSecGuard guard(m_Lock);
     return GetRate(m_CommissionRates, m_CommissionNoRecordCounts, instrumentID, out);
 }
 
 void CPlatformDataMgr_Rates::SetCommissionRate(const std::string& instrumentID,
                                                const PlatformStru_InstrumentCommissionRate& rate) {
     CCritSecGuard guard(m_Lock);
-    m_CommissionRates[instrumentID] = rate;
+    m_CommissionRates.Set(instrumentID, rate);
 }
 
 void CPlatformDataMgr_Rates::AddCommissionRateNoRecord(const std::string& instrumentID) {
@@ -66,19 +60,17 @@ void CPlatformDataMgr_Rates::GetAllCommissionRates(std::vector<PlatformStru_Inst
 }
 
 bool CPlatformDataMgr_Rates::IsMarginRateExist(const std::string& instrumentID) {
-    CCritSecGuard guard(m_Lock);
-    return m_MarginRates.Find(instrumentID) != nullptr;
+    return m_MarginRates.Contains(instrumentID);
 }
 
 int CPlatformDataMgr_Rates::GetMarginRate(const std::string& instrumentID, PlatformStru_InstrumentMarginRate& out) {
-    CCritSecGuard guard(m_Lock);
     return GetRate(m_MarginRates, m_MarginNoRecordCounts, instrumentID, out);
 }
 
 void CPlatformDataMgr_Rates::SetMarginRate(const std::string& instrumentID,
                                            const PlatformStru_InstrumentMarginRate& rate) {
     CCritSecGuard guard(m_Lock);
-    m_MarginRates[instrumentID] = rate;
+    m_MarginRates.Set(instrumentID, rate);
 }
 
 void CPlatformDataMgr_Rates::AddMarginRateNoRecord(const std::string& instrumentID) {

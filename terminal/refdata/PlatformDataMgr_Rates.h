@@ -20,7 +20,8 @@ public:
     CPlatformDataMgr_Rates(const CPlatformDataMgr_Rates&) = delete;
     CPlatformDataMgr_Rates& operator=(const CPlatformDataMgr_Rates&) = delete;
 
-    // 0 found; -1 not known yet; NoRecordResult from the fifth "no record" answer on.
+    // 0 found; -1 not known yet; NoRecordResult from the fifth "no record" answer on. The
+    // lookups by id take no lock.
     bool IsCommissionRateExist(const std::string& instrumentID);
     int GetCommissionRate(const std::string& instrumentID, PlatformStru_InstrumentCommissionRate& out);
     void SetCommissionRate(const std::string& instrumentID, const PlatformStru_InstrumentCommissionRate& rate);

@@ -160,6 +160,11 @@ TEST_F(DataSetFixture, QueryMergeTable) {
         Query(c.filter, c.answers);
         auto after = Stored();
         ASSERT_EQ(c.want.size(), after.size());
+        // Asked without the lock, the instruments held agree with the records stored.
+        for (const char* inst : {"A", "B", "C"}) {
+            const std::set<int>* ids = nullptr;
+            EXPECT_EQ(set.GetIDsOfInstrument(inst, ids), set.HoldsInstrument(inst)) << inst;
+        }
         for (const Want& w : c.want) {
             auto it = after.find(std::make_pair(std::string(w.inst), w.ref));
             ASSERT_NE(after.end(), it) << w.inst << "/" << w.ref;
@@ -230,8 +235,10 @@ TEST_F(DataSetFixture, DeleteNeedsKeyAndIDOfTheStoredRecord) {
     TestRec* p = nullptr;
     ASSERT_TRUE(set.GetPtrByID(b.RecordID, p));
     EXPECT_EQ(2, p->Ref);
+    EXPECT_TRUE(set.HoldsInstrument("A"));
 
     set.DeleteByID(a.RecordID);
+    EXPECT_TRUE(set.HoldsInstrument("A"));
     EXPECT_EQ(1, set.GetAll(v));
     EXPECT_GT(set.GetLastUpdateSeq(), seq);
     EXPECT_FALSE(set.GetPtr(TestKey(a), p));
@@ -243,6 +250,9 @@ TEST_F(DataSetFixture, DeleteNeedsKeyAndIDOfTheStoredRecord) {
     set.Delete(b);
     const std::set<int>* ids = nullptr;
     EXPECT_FALSE(set.GetIDsOfInstrument("A", ids));
+    EXPECT_FALSE(set.HoldsInstrument("A"));
+    set.NewOrUpdate(a);
+    EXPECT_TRUE(set.HoldsInstrument("A"));
 }
 
 TEST_F(DataSetFixture, QueryBufferKeepsEveryAnswerUntilTheNextQuery) {

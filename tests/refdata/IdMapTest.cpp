@@ -8,8 +8,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,12 +33,12 @@ TEST(IdMap, FindsEveryIdThroughGrowthAndListsInIdOrder) {
     std::map<std::string, int> want;
     std::vector<const int*> addresses;
     for (size_t i = 0; i < ids.size(); ++i) {
-        map[ids[i]] = static_cast<int>(i);
+        map.Set(ids[i], static_cast<int>(i));
         want[ids[i]] = static_cast<int>(i);
         addresses.push_back(map.Find(ids[i]));
     }
     // Storing again replaces and does not add.
-    map[ids[5]] = -5;
+    map.Set(ids[5], -5);
     want[ids[5]] = -5;
     ASSERT_EQ(want.size(), map.size());
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -57,7 +59,7 @@ TEST(IdMap, FindsEveryIdThroughGrowthAndListsInIdOrder) {
     map.clear();
     EXPECT_TRUE(map.empty());
     EXPECT_EQ(map.Find(ids[0]), nullptr);
-    map[ids[0]] = 1;
+    map.Set(ids[0], 1);
     EXPECT_EQ(*map.Find(ids[0]), 1);
 }
 
@@ -85,18 +87,26 @@ TEST(IdMap, AnswersAsAnOrderedMapForTheShippedDayAndEdgeWidths) {
     std::map<std::string, int> want;
     map.Reserve(stored.size());
     for (size_t i = 0; i < stored.size(); ++i) {
-        map[stored[i]] = static_cast<int>(i);
+        map.Set(stored[i], static_cast<int>(i));
         want[stored[i]] = static_cast<int>(i);
     }
     ASSERT_EQ(want.size(), map.size());
+    // Each way of asking: the reference, and the copy and presence asked without a lock.
     for (const auto& id : stored) {
         const int* found = map.Find(id);
         ASSERT_NE(found, nullptr) << id;
         EXPECT_EQ(want[id], *found) << id;
+        int copied = -1;
+        EXPECT_TRUE(map.CopyOut(id, copied)) << id;
+        EXPECT_EQ(want[id], copied) << id;
+        EXPECT_TRUE(map.Contains(id)) << id;
     }
     for (const auto& id : absent) {
         if (want.count(id)) continue;
+        int copied = -1;
         EXPECT_EQ(map.Find(id), nullptr) << id;
+        EXPECT_FALSE(map.CopyOut(id, copied)) << id;
+        EXPECT_FALSE(map.Contains(id)) << id;
     }
 
     // A 31-byte field filled to its end, with bytes after it that must not be read as the id.
@@ -116,7 +126,7 @@ TEST(IdMap, AnswersAsAnOrderedMapForTheShippedDayAndEdgeWidths) {
     // Cleared for a new day, the map answers nothing of the old one and takes the new ids.
     map.clear();
     for (const auto& id : stored) EXPECT_EQ(map.Find(id), nullptr) << id;
-    map[base30 + "bc"] = 7;
+    map.Set(base30 + "bc", 7);
     EXPECT_EQ(7, *map.Find(base30 + "bc"));
     EXPECT_EQ(map.Find(base30 + "b"), nullptr);
 }
@@ -161,6 +171,82 @@ TEST(IdMap, ReadersOfTheStoresMatchTheCopies) {
     EXPECT_FALSE(rates.ReadMarginRate("rb2511", count));
     EXPECT_FALSE(rates.ReadCommissionRate("rb2510", count));
     EXPECT_EQ(0, calls);
+}
+
+// Readers without a lock beside one writer that rewrites records and adds ids (so that the
+// index grows under the readers): every copy is whole, one write's bytes throughout, and every
+// id added before a lookup began is found. Quotes through the store, so that the latest and
+// previous quote are chosen as the writer flips them; records of an odd size through the map.
+TEST(IdMap, ReadersBesideTheWriterCopyWholeRecords) {
+    struct Odd {
+        unsigned char Bytes[457];  // a size the copy's 16-byte pieces do not divide
+    };
+    const size_t kQuoteBody = offsetof(PlatformStru_DepthMarketData, ExchangeID);
+    const auto quoteId = [](int i) { return "q" + std::to_string(i); };
+    const auto recordId = [](int i) { return "record-" + std::to_string(i); };
+    const int kQuoted = 8, kRounds = 20000, kAdded = 3000;
+
+    CPlatformDataMgr_Quots quots;
+    CIdMap<Odd> map;
+    std::atomic<int> added{0};
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        PlatformStru_DepthMarketData quote;
+        Odd odd;
+        for (int round = 1; round <= kRounds; ++round) {
+            const unsigned char pattern = static_cast<unsigned char>(round % 251 + 1);
+            for (int i = 0; i < kQuoted; ++i) {
+                memset(static_cast<void*>(&quote), pattern, sizeof quote);
+                memset(quote.InstrumentID, 0, sizeof quote.InstrumentID);
+                strcpy(quote.InstrumentID, quoteId(i).c_str());
+                quots.SetQuotInfo(quote);
+                memset(odd.Bytes, pattern, sizeof odd.Bytes);
+                map.Set(recordId(i % 4), odd);
+            }
+            if (round % (kRounds / kAdded) == 0 && added < kAdded) {
+                memset(odd.Bytes, 0xEE, sizeof odd.Bytes);
+                map.Set(recordId(4 + added), odd);
+                added.fetch_add(1, std::memory_order_release);
+            }
+        }
+        done = true;
+    });
+
+    const auto wholeFrom = [](const void* record, size_t from, size_t size) {
+        const unsigned char* b = static_cast<const unsigned char*>(record);
+        for (size_t i = from + 1; i < size; ++i)
+            if (b[i] != b[from]) return false;
+        return true;
+    };
+    std::atomic<int> torn{0}, lost{0}, copies{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&, r] {
+            PlatformStru_DepthMarketData quote;
+            Odd odd;
+            for (unsigned n = r; !done; ++n) {
+                const std::string id = quoteId(n % kQuoted);
+                if (quots.GetQuotInfo(id, quote) &&
+                    (!wholeFrom(&quote, kQuoteBody, sizeof quote) || quote.InstrumentID != id))
+                    ++torn;
+                if (quots.GetOldQuotInfo(id, quote) && !wholeFrom(&quote, kQuoteBody, sizeof quote)) ++torn;
+                if (map.CopyOut(recordId(n % 4), odd) && !wholeFrom(&odd, 0, sizeof odd)) ++torn;
+                const int known = added.load(std::memory_order_acquire);
+                if (known > 0) {
+                    if (!map.CopyOut(recordId(4 + static_cast<int>(n % known)), odd))
+                        ++lost;
+                    else if (odd.Bytes[0] != 0xEE || !wholeFrom(&odd, 0, sizeof odd))
+                        ++torn;
+                }
+                ++copies;
+            }
+        });
+    writer.join();
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(0, torn.load());
+    EXPECT_EQ(0, lost.load());
+    EXPECT_GT(copies.load(), 1000);
+    EXPECT_EQ(static_cast<size_t>(4 + kAdded), map.size());
 }
 
 }  // namespace
