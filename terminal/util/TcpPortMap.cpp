@@ -40,16 +40,53 @@ enum PortMapCommand {
     CMD_CLT_CONNFAILURE = 8,
 };
 
+// Lines of this thread held back while a LogLinesAfter scope is open, zero-separated.
+thread_local std::string t_heldLines;
+thread_local int t_holdDepth = 0;
+
 void PortMapLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void PortMapLog(const char* fmt, ...)
 {
     char buf[2048];
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
+    if (t_holdDepth > 0) {
+        t_heldLines.append(buf, static_cast<size_t>(std::min<int>(std::max(n, 0), sizeof buf - 1)));
+        t_heldLines.push_back('\0');
+        return;
+    }
     CFileOpr::GetInstance()->FormatLog("TcpPortMap", "%s", buf);
 }
+
+// Every log line opens, appends to and closes the file. A frame's lines are written once its
+// bytes are on their way and the relay's lock is free again, in the order they were made.
+class LogLinesAfter {
+public:
+    LogLinesAfter() { ++t_holdDepth; }
+    ~LogLinesAfter() { Write(); }
+    LogLinesAfter(const LogLinesAfter&) = delete;
+    LogLinesAfter& operator=(const LogLinesAfter&) = delete;
+
+    void Write()
+    {
+        if (done_)
+            return;
+        done_ = true;
+        if (--t_holdDepth > 0)
+            return;
+        for (size_t at = 0; at < t_heldLines.size();) {
+            const char* line = t_heldLines.c_str() + at;
+            CFileOpr::GetInstance()->FormatLog("TcpPortMap", "%s", line);
+            at += std::strlen(line) + 1;
+        }
+        t_heldLines.clear();
+    }
+
+private:
+    bool done_ = false;
+};
 
 // Client events carry the client's object id in the entry's Int1: the data socket number in
 // UserData may belong to a newer connection by the time the worker reads the event.
@@ -79,9 +116,11 @@ PortMapEvent MakeEvent(int32_t len, const SockAddr* local, const SockAddr* remot
 void TcpSvr_RcvDataCB(const char* data, int32_t len, const SockAddr* local, const SockAddr* remote, int32_t sock,
                       int32_t, int32_t)
 {
+    LogLinesAfter lines;
     PortMapLog("TcpSvr_RcvDataCB() \t\tDataLen=%d hDataSocket=%lld", len, (long long)sock);
     if (ForwardInPlace(false, sock, sock, 0, data, len))
         return;
+    lines.Write();
     PostEvent(CMD_SVR_RCVDATA, MakeEvent(len, local, remote, sock, 0), data, len);
 }
 
@@ -100,10 +139,12 @@ void TcpSvr_DisconnCB(const SockAddr* local, const SockAddr* remote, int32_t soc
 void TcpClt_RcvDataCB(const char* data, int32_t len, const SockAddr*, const SockAddr*, int32_t sock,
                       int32_t userData, int32_t objId)
 {
+    LogLinesAfter lines;
     PortMapLog("TcpClt_RcvDataCB() \t\thSocket=%lld UserData=%lld DataLen=%d", (long long)sock, (long long)userData,
                len);
     if (ForwardInPlace(true, sock, userData, objId, data, len))
         return;
+    lines.Write();
     PostEvent(CMD_CLT_RCVDATA, MakeEvent(len, nullptr, nullptr, sock, userData), data, len, objId);
 }
 
@@ -365,6 +406,7 @@ void CTcpPortMap::HandleCommand(int32_t command, int32_t eventId, std::string& b
 {
     CEventParam* ring = CEventParam::GetInstance();
     {
+        LogLinesAfter lines;
         CCritSecGuard g(MapLock);
         PortMapEvent ev{};
         int32_t part1Len = 0, part2Len = 0, clientObjId = 0;
