@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <vector>
 
 #include "platform/win/Clock.h"
@@ -28,6 +30,11 @@ volatile int32_t g_instanceFlag = 0;
 std::atomic<uint32_t> g_workerThreadId{0};
 // Events posted and not yet handled by the worker: while any waits, bytes go the same way.
 std::atomic<int32_t> g_pendingEvents{0};
+// Set (under MapLock) when bytes are queued for a side, cleared when no connection has any: the
+// worker takes MapLock only when there is something to send or a time-out to check, so that the
+// socket threads seldom find the lock taken.
+std::atomic<bool> g_bytesQueued{false};
+constexpr int64_t kServiceMs = 100;
 
 enum PortMapCommand {
     CMD_SVR_RCVDATA = 0,
@@ -40,9 +47,46 @@ enum PortMapCommand {
     CMD_CLT_CONNFAILURE = 8,
 };
 
-// Lines of this thread held back while a LogLinesAfter scope is open, zero-separated.
-thread_local std::string t_heldLines;
-thread_local int t_holdDepth = 0;
+// Opening the log file for every line costs more than forwarding a frame, and a slow disk would
+// hold the next frame behind it. The lines wait here, each with its wall-clock time and in the
+// order they were made, until the worker writes them together (WriteQueuedLines).
+std::mutex g_logQueueLock;
+std::string g_logQueue; // per line: 8 bytes of wall-clock ms, the text, a zero
+
+// One writer at a time keeps the batches in order; the buffers below are the writer's.
+std::mutex g_logWriteLock;
+std::string g_logBatch;
+std::vector<int64_t> g_logStamps;
+std::vector<const char*> g_logTexts;
+
+void WriteQueuedLines()
+{
+    std::lock_guard<std::mutex> w(g_logWriteLock);
+    {
+        std::lock_guard<std::mutex> g(g_logQueueLock);
+        g_logBatch.swap(g_logQueue);
+    }
+    if (g_logBatch.empty())
+        return;
+    g_logStamps.clear();
+    g_logTexts.clear();
+    for (size_t at = 0; at + sizeof(int64_t) < g_logBatch.size();) {
+        int64_t ms;
+        std::memcpy(&ms, g_logBatch.data() + at, sizeof ms);
+        const char* text = g_logBatch.c_str() + at + sizeof ms;
+        g_logStamps.push_back(ms);
+        g_logTexts.push_back(text);
+        at += sizeof ms + std::strlen(text) + 1;
+    }
+    CFileOpr::GetInstance()->FormatLogLines("TcpPortMap", g_logStamps.data(), g_logTexts.data(), g_logTexts.size());
+    g_logBatch.clear();
+}
+
+bool AnyQueuedLine()
+{
+    std::lock_guard<std::mutex> g(g_logQueueLock);
+    return !g_logQueue.empty();
+}
 
 void PortMapLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void PortMapLog(const char* fmt, ...)
@@ -52,41 +96,16 @@ void PortMapLog(const char* fmt, ...)
     va_start(ap, fmt);
     const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    if (t_holdDepth > 0) {
-        t_heldLines.append(buf, static_cast<size_t>(std::min<int>(std::max(n, 0), sizeof buf - 1)));
-        t_heldLines.push_back('\0');
-        return;
-    }
-    CFileOpr::GetInstance()->FormatLog("TcpPortMap", "%s", buf);
-}
-
-// Every log line opens, appends to and closes the file. A frame's lines are written once its
-// bytes are on their way and the relay's lock is free again, in the order they were made.
-class LogLinesAfter {
-public:
-    LogLinesAfter() { ++t_holdDepth; }
-    ~LogLinesAfter() { Write(); }
-    LogLinesAfter(const LogLinesAfter&) = delete;
-    LogLinesAfter& operator=(const LogLinesAfter&) = delete;
-
-    void Write()
+    const int64_t now = qm::Clock().WallMs();
     {
-        if (done_)
-            return;
-        done_ = true;
-        if (--t_holdDepth > 0)
-            return;
-        for (size_t at = 0; at < t_heldLines.size();) {
-            const char* line = t_heldLines.c_str() + at;
-            CFileOpr::GetInstance()->FormatLog("TcpPortMap", "%s", line);
-            at += std::strlen(line) + 1;
-        }
-        t_heldLines.clear();
+        std::lock_guard<std::mutex> g(g_logQueueLock);
+        g_logQueue.append(reinterpret_cast<const char*>(&now), sizeof now);
+        g_logQueue.append(buf, static_cast<size_t>(std::min<int>(std::max(n, 0), sizeof buf - 1)));
+        g_logQueue.push_back('\0');
     }
-
-private:
-    bool done_ = false;
-};
+    if (g_workerThreadId.load() == 0) // no worker to write it
+        WriteQueuedLines();
+}
 
 // Client events carry the client's object id in the entry's Int1: the data socket number in
 // UserData may belong to a newer connection by the time the worker reads the event.
@@ -116,11 +135,9 @@ PortMapEvent MakeEvent(int32_t len, const SockAddr* local, const SockAddr* remot
 void TcpSvr_RcvDataCB(const char* data, int32_t len, const SockAddr* local, const SockAddr* remote, int32_t sock,
                       int32_t, int32_t)
 {
-    LogLinesAfter lines;
     PortMapLog("TcpSvr_RcvDataCB() \t\tDataLen=%d hDataSocket=%lld", len, (long long)sock);
     if (ForwardInPlace(false, sock, sock, 0, data, len))
         return;
-    lines.Write();
     PostEvent(CMD_SVR_RCVDATA, MakeEvent(len, local, remote, sock, 0), data, len);
 }
 
@@ -139,12 +156,10 @@ void TcpSvr_DisconnCB(const SockAddr* local, const SockAddr* remote, int32_t soc
 void TcpClt_RcvDataCB(const char* data, int32_t len, const SockAddr*, const SockAddr*, int32_t sock,
                       int32_t userData, int32_t objId)
 {
-    LogLinesAfter lines;
     PortMapLog("TcpClt_RcvDataCB() \t\thSocket=%lld UserData=%lld DataLen=%d", (long long)sock, (long long)userData,
                len);
     if (ForwardInPlace(true, sock, userData, objId, data, len))
         return;
-    lines.Write();
     PostEvent(CMD_CLT_RCVDATA, MakeEvent(len, nullptr, nullptr, sock, userData), data, len, objId);
 }
 
@@ -211,6 +226,12 @@ bool IsConnectEstablished(const std::string& header)
 }
 
 } // namespace
+
+void CTcpPortMap::OutQueue::Append(const char* p, size_t n)
+{
+    Buf.append(p, n);
+    g_bytesQueued = true;
+}
 
 void CTcpPortMap::OutQueue::Consume(size_t n)
 {
@@ -382,23 +403,33 @@ void CTcpPortMap::RemoveMapping_Internal(const SockAddr& localAddr)
 void CTcpPortMap::ThreadWorker()
 {
     std::string buf(65536, '\0');
+    int64_t lastService = qm::SteadyMs();
     for (;;) {
         qm::MSG msg;
-        const int r = qm::GetMessageTimeout(&msg, AnyQueued() ? 2 : 100);
+        const int r = qm::GetMessageTimeout(&msg, AnyQueued() ? 2 : AnyQueuedLine() ? kLogWriteMs : kServiceMs);
         if (r == 0)
             break;
         if (r == 1 && msg.message == qm::WM_COMMAND)
             HandleCommand(static_cast<int32_t>(msg.wParam), static_cast<int32_t>(msg.lParam), buf);
-        ServiceConnections();
+        const int64_t now = qm::SteadyMs();
+        if (g_bytesQueued.load() || now - lastService >= kServiceMs || now < lastService) {
+            ServiceConnections();
+            lastService = now;
+        }
+        WriteQueuedLines();
     }
+    WriteQueuedLines();
 }
 
 bool CTcpPortMap::AnyQueued()
 {
+    if (!g_bytesQueued.load())
+        return false;
     CCritSecGuard g(MapLock);
     for (const auto& kv : Conns)
         if (kv.second.ToLocal.Size() || kv.second.ToRemote.Size())
             return true;
+    g_bytesQueued = false;
     return false;
 }
 
@@ -406,7 +437,6 @@ void CTcpPortMap::HandleCommand(int32_t command, int32_t eventId, std::string& b
 {
     CEventParam* ring = CEventParam::GetInstance();
     {
-        LogLinesAfter lines;
         CCritSecGuard g(MapLock);
         PortMapEvent ev{};
         int32_t part1Len = 0, part2Len = 0, clientObjId = 0;
@@ -457,6 +487,30 @@ void CTcpPortMap::HandleCommand(int32_t command, int32_t eventId, std::string& b
     ring->DeleteEventParam(eventId);
 }
 
+namespace {
+
+// The other socket thread holds the relay's lock for one send: an answer that comes back at once
+// finds it taken for a few microseconds. Waiting that long is cheaper than the worker's wake-up;
+// a lock held longer (the worker at work) sends the bytes the worker's way.
+bool TryLockBriefly(CCritSec& lock)
+{
+    if (lock.TryLock())
+        return true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    do {
+        for (int i = 0; i < 32; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (lock.TryLock())
+            return true;
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+} // namespace
+
 bool ForwardInPlace(bool fromClient, int32_t sock, int32_t dataSocket, int32_t clientObjId, const char* data,
                     int32_t len)
 {
@@ -466,14 +520,14 @@ bool ForwardInPlace(bool fromClient, int32_t sock, int32_t dataSocket, int32_t c
 // Taking bytes through the worker costs two thread wake-ups a frame. While nothing waits for the
 // worker, an open connection's bytes go straight from the socket thread that read them, in the
 // same order. Only the plain forward runs here: it never closes or destroys a connection (the
-// output queue is empty and the bytes fit), and the lock is only tried, so a worker destroying
-// this client under the lock never waits for this thread.
+// output queue is empty and the bytes fit), and the lock is only tried (for a moment), so a
+// worker destroying this client under the lock never waits long for this thread.
 bool CTcpPortMap::ForwardNow(bool fromClient, int32_t sock, int32_t dataSocket, int32_t clientObjId,
                              const char* data, int32_t len)
 {
     if (len <= 0 || len > kMaxQueuedBytes || g_pendingEvents.load() != 0 || g_workerThreadId.load() == 0)
         return false;
-    if (!MapLock.TryLock())
+    if (!TryLockBriefly(MapLock))
         return false;
     bool done = false;
     if (g_pendingEvents.load() == 0 && dataSocket != -1 && dataSocket != 0 &&
