@@ -209,10 +209,14 @@ void QuotGridTable::UpdateRow(const PlatformStru_DepthMarketData& quote, bool re
         m_flush->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushRefresh(); });
     }
     if (m_flush->IsRunning()) return;
-    // Drawn once the quotes already waiting for the GUI thread are taken, and no sooner than
-    // the gap after the last drawing.
+    // FlushIfDue draws at once; while quotes keep coming within the gap, the timer draws at its end.
     const int64_t wait = m_lastFlushMs + kQuotFlushGapMs - qm::SteadyMs();
     m_flush->StartOnce(static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(wait, kQuotFlushGapMs))));
+}
+
+void QuotGridTable::FlushIfDue(bool quotesWaiting) {
+    if (m_pending.empty()) return;
+    if (!quotesWaiting || qm::SteadyMs() - m_lastFlushMs >= kQuotFlushGapMs) FlushRefresh();
 }
 
 void QuotGridTable::FlushRefresh() {
