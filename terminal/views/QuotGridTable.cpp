@@ -189,10 +189,14 @@ void QuotGridTable::UpdateRow(const PlatformStru_DepthMarketData& quote, bool re
     } else {
         m_trend.emplace(id, trend);
     }
+    wxGrid* grid = GetView();
+    if (!repaint || !grid || !IsGridRowVisible(row, *grid)) {
+        // Nothing to draw: the texts only wait for the row to be shown.
+        FillQuotRowTexts(*texts, quote, in);
+        return;
+    }
     const std::vector<std::string> before = *texts;
     FillQuotRowTexts(*texts, quote, in);
-    wxGrid* grid = GetView();
-    if (!repaint || !grid || !IsGridRowVisible(row, *grid)) return;
     uint64_t cells = 0;
     const int cols = std::min(grid->GetNumberCols(), 64);
     for (int col = 0; col < cols; ++col) {
