@@ -1,11 +1,17 @@
 // Loopback throughput and round-trip latency: straight to an echo server, through the relay in
-// direct mode, and through the relay and tinyproxy (CONNECT).
+// direct mode, through the relay and tinyproxy (CONNECT), and through tinyproxy alone (the
+// proxy's own share of the proxied route).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "terminal/util/TcpPortMap.h"
 #include "tests/util/SocketTestKit.h"
@@ -14,7 +20,7 @@ using namespace qmtest;
 
 namespace {
 
-enum Route { kDirect = 0, kRelay = 1, kRelayViaProxy = 2 };
+enum Route { kDirect = 0, kRelay = 1, kRelayViaProxy = 2, kProxyOnly = 3, kRouteCount = 4 };
 
 struct Setup {
     EchoServer echo;
@@ -65,8 +71,32 @@ int Open(Route route)
         }
         return fd;
     }
+    case kProxyOnly: {
+        if (!env.proxy || !env.proxy->Running())
+            return -1;
+        const int fd = ConnectLoopback(env.proxy->Port());
+        char line[64];
+        std::snprintf(line, sizeof line, "CONNECT 127.0.0.1:%u HTTP/1.0\r\n\r\n",
+                      static_cast<unsigned>(env.proxiedEcho.Port()));
+        std::string header;
+        if (fd >= 0 && !(WriteAll(fd, line, std::strlen(line)) && ReadHeader(fd, &header) &&
+                         header.compare(0, 5, "HTTP/") == 0 && header.find(" 200") != std::string::npos)) {
+            CloseFd(fd);
+            return -1;
+        }
+        return fd;
+    }
+    default:
+        break;
     }
     return -1;
+}
+
+// One 64-byte order frame out and its echo back.
+bool RoundTrip(int fd)
+{
+    char msg[64] = {0}, back[64];
+    return WriteAll(fd, msg, sizeof msg) && ReadExactly(fd, back, sizeof back);
 }
 
 void BM_Throughput(benchmark::State& state)
@@ -99,10 +129,8 @@ void BM_RoundTrip(benchmark::State& state)
         state.SkipWithError("no connection");
         return;
     }
-    char msg[64] = {0}, back[64];
     for (auto _ : state) {
-        WriteAll(fd, msg, sizeof msg);
-        if (!ReadExactly(fd, back, sizeof back)) {
+        if (!RoundTrip(fd)) {
             state.SkipWithError("round trip failed");
             break;
         }
@@ -110,9 +138,63 @@ void BM_RoundTrip(benchmark::State& state)
     CloseFd(fd);
 }
 
+// The routes in turn within each iteration, so that every route sees the same load; counters give
+// each route's median round trip (µs) and its ratio to the direct one (…_x), the proxied route
+// also against tinyproxy alone.
+void BM_RoundTripSideBySide(benchmark::State& state)
+{
+    int fds[kRouteCount];
+    for (int r = 0; r < kRouteCount; ++r)
+        fds[r] = Open(static_cast<Route>(r));
+    std::vector<double> us[kRouteCount];
+    bool failed = fds[kDirect] < 0 || fds[kRelay] < 0;
+    for (auto _ : state) {
+        if (failed)
+            break;
+        for (int r = 0; r < kRouteCount; ++r) {
+            if (fds[r] < 0)
+                continue;
+            const auto t0 = std::chrono::steady_clock::now();
+            if (!RoundTrip(fds[r])) {
+                failed = true;
+                break;
+            }
+            us[r].push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    for (int fd : fds)
+        CloseFd(fd);
+    if (failed) {
+        state.SkipWithError("no connection or round trip failed");
+        return;
+    }
+    auto quantile = [](std::vector<double>& v, double q) {
+        if (v.empty())
+            return 0.0;
+        const size_t k = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())));
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+        return v[k];
+    };
+    double med[kRouteCount];
+    for (int r = 0; r < kRouteCount; ++r)
+        med[r] = quantile(us[r], 0.5);
+    state.counters["direct_p99_us"] = quantile(us[kDirect], 0.99);
+    state.counters["relay_p99_us"] = quantile(us[kRelay], 0.99);
+    state.counters["direct_us"] = med[kDirect];
+    state.counters["relay_us"] = med[kRelay];
+    state.counters["relay_x"] = med[kRelay] / med[kDirect];
+    if (med[kRelayViaProxy] > 0 && med[kProxyOnly] > 0) {
+        state.counters["proxied_us"] = med[kRelayViaProxy];
+        state.counters["proxy_only_us"] = med[kProxyOnly];
+        state.counters["proxied_x"] = med[kRelayViaProxy] / med[kDirect];
+        state.counters["proxied_vs_proxy_x"] = med[kRelayViaProxy] / med[kProxyOnly];
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Throughput)->ArgName("route")->Arg(kDirect)->Arg(kRelay)->Arg(kRelayViaProxy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RoundTrip)->ArgName("route")->Arg(kDirect)->Arg(kRelay)->Arg(kRelayViaProxy)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RoundTrip)->ArgName("route")->Arg(kDirect)->Arg(kRelay)->Arg(kRelayViaProxy)->Arg(kProxyOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RoundTripSideBySide)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -51,10 +51,12 @@
 #include "terminal/trading/QuotSpi.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/PackageCache.h"
+#include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/MainGrid.h"
 #include "terminal/views/QuotFrame.h"
 #include "terminal/views/QuotHost.h"
 #include "terminal/views/QuotPanel.h"
+#include "terminal/views/QuotViewRoad.h"
 #include "tests/datacenter/AccountRoadKit.h"
 
 namespace {
@@ -150,11 +152,13 @@ std::string MakeProgramFolder(const Day& day, int groups, int groupSize) {
 // What the run measured.
 struct Measures {
     std::vector<std::atomic<int64_t>> sentNs;  // per instrument: callback time of the oldest unpainted quote
+    std::vector<int64_t> takenNs;              // per instrument: when the GUI thread took a quote of it since
     std::vector<int64_t> latencyNs;
+    std::vector<int64_t> toGuiNs;              // of latencyNs: callback to the GUI thread's taking
     size_t firstSecond = 0;  // latencies noted while the window was still coming up
     std::vector<double> repaintMs, repaintCpuMs;
     std::atomic<int64_t> callbacks{0};
-    explicit Measures(int n) : sentNs(n) {}
+    explicit Measures(int n) : sentNs(n), takenNs(static_cast<size_t>(n), 0) {}
 };
 
 Measures* g_measures = nullptr;
@@ -286,6 +290,18 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
     CQuotPanel* panel = quot->GetQuotPanel();
     MainGrid* grid = panel->GetGrid();
     proxy.SubscribeBusinessData(BID_RtnDepthMarketData, 8100, TimedCallback, false);
+    // The GUI thread taking a quote (called before the panel's own handler, bound earlier).
+    panel->Bind(wxEVT_QUOT_DEPTHMARKETDATA, [&](wxCommandEvent& e) {
+        if (const char* copy = ViewPackageEvent::PackageOf(e)) {
+            const char* id = copy + 16 + 9;
+            auto f = index.find(std::string(id, strnlen(id, 64)));
+            if (f != index.end() && measures.sentNs[f->second].load() != 0) {
+                int64_t& taken = measures.takenNs[static_cast<size_t>(f->second)];
+                if (!taken) taken = NowNs();
+            }
+        }
+        e.Skip();
+    });
 
     // Repaints of rows while the feed runs: the delay of each row's oldest quote not yet painted.
     bool measuring = true;
@@ -305,7 +321,12 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
                 auto f = index.find(table->GetRowInstrument(row));
                 if (f == index.end()) continue;
                 const int64_t sent = measures.sentNs[f->second].exchange(0);
-                if (sent) measures.latencyNs.push_back(now - sent);
+                int64_t& taken = measures.takenNs[static_cast<size_t>(f->second)];
+                if (sent) {
+                    measures.latencyNs.push_back(now - sent);
+                    measures.toGuiNs.push_back(taken >= sent ? taken - sent : now - sent);
+                }
+                taken = 0;
             }
         }
         e.Skip();
@@ -376,8 +397,12 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
     const int64_t allocs = AllocationsSoFar() - allocs0;
     const Floor floor = MeasureFloor(frame, quot, grid);
 
-    std::vector<double> latMs;
+    std::vector<double> latMs, toGuiMs, onGuiMs;
     for (int64_t ns : measures.latencyNs) latMs.push_back(static_cast<double>(ns) / 1e6);
+    for (size_t i = measures.firstSecond; i < measures.latencyNs.size(); ++i) {
+        toGuiMs.push_back(static_cast<double>(measures.toGuiNs[i]) / 1e6);
+        onGuiMs.push_back(static_cast<double>(measures.latencyNs[i] - measures.toGuiNs[i]) / 1e6);
+    }
     const std::vector<double> settledMs(latMs.begin() + static_cast<std::ptrdiff_t>(measures.firstSecond), latMs.end());
     const double quotesPerSecond = static_cast<double>(published.load()) / (wall / 1e9);
     state.counters["repaint_ms_med"] = Percentile(measures.repaintMs, 0.5);
@@ -402,8 +427,12 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
                 Percentile(measures.repaintCpuMs, 0.5), cpu / wall * 100,
                 Percentile(latMs, 0.5), Percentile(latMs, 0.99), latMs.size(), quotesPerSecond,
                 static_cast<double>(allocs) / std::max<double>(1, published.load()));
-    std::printf("  after the first second: callback to row repaint %.2f/%.2f ms (median/p99, %zu rows; goal p99 < 16)\n",
-                Percentile(settledMs, 0.5), Percentile(settledMs, 0.99), settledMs.size());
+    std::printf("  after the first second: callback to row repaint %.2f/%.2f ms (median/p99, %zu rows; goal p99 < 16); "
+                "of it, to the GUI thread %.2f/%.2f ms, from there to the repaint %.2f/%.2f ms\n",
+                Percentile(settledMs, 0.5), Percentile(settledMs, 0.99), settledMs.size(), Percentile(toGuiMs, 0.5),
+                Percentile(toGuiMs, 0.99), Percentile(onGuiMs, 0.5), Percentile(onGuiMs, 0.99));
+    state.counters["settled_to_gui_ms_p99"] = Percentile(toGuiMs, 0.99);
+    state.counters["settled_on_gui_ms_p99"] = Percentile(onGuiMs, 0.99);
     std::printf("  without the feed: full repaint %.2f ms (%.2f ms processor), the toolkit's plain grid %.2f ms "
                 "(%.2f ms processor), ratio %.2f (processor %.2f; goal <= 1.5)\n",
                 floor.oursMs, floor.oursCpuMs, floor.floorMs, floor.floorCpuMs,

@@ -12,6 +12,7 @@
 #include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -110,6 +111,10 @@ static void SetCommonOptions(int fd, int32_t sendBufSize, int32_t recvBufSize)
     setsockopt(fd, SOL_SOCKET, SO_OOBINLINE, &off, sizeof off);
     linger lg{0, 0};
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
+    // Frames go out as they are handed over: with Nagle's algorithm a small frame that follows
+    // one not yet acknowledged waits for the peer's delayed acknowledgement (up to 40 ms).
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
 int32_t CreateTcpSocket(int32_t sendBufSize, int32_t recvBufSize)

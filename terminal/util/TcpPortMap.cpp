@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <vector>
 
 #include "platform/win/Clock.h"
@@ -28,6 +30,11 @@ volatile int32_t g_instanceFlag = 0;
 std::atomic<uint32_t> g_workerThreadId{0};
 // Events posted and not yet handled by the worker: while any waits, bytes go the same way.
 std::atomic<int32_t> g_pendingEvents{0};
+// Set (under MapLock) when bytes are queued for a side, cleared when no connection has any: the
+// worker takes MapLock only when there is something to send or a time-out to check, so that the
+// socket threads seldom find the lock taken.
+std::atomic<bool> g_bytesQueued{false};
+constexpr int64_t kServiceMs = 100;
 
 enum PortMapCommand {
     CMD_SVR_RCVDATA = 0,
@@ -40,15 +47,64 @@ enum PortMapCommand {
     CMD_CLT_CONNFAILURE = 8,
 };
 
+// Opening the log file for every line costs more than forwarding a frame, and a slow disk would
+// hold the next frame behind it. The lines wait here, each with its wall-clock time and in the
+// order they were made, until the worker writes them together (WriteQueuedLines).
+std::mutex g_logQueueLock;
+std::string g_logQueue; // per line: 8 bytes of wall-clock ms, the text, a zero
+
+// One writer at a time keeps the batches in order; the buffers below are the writer's.
+std::mutex g_logWriteLock;
+std::string g_logBatch;
+std::vector<int64_t> g_logStamps;
+std::vector<const char*> g_logTexts;
+
+void WriteQueuedLines()
+{
+    std::lock_guard<std::mutex> w(g_logWriteLock);
+    {
+        std::lock_guard<std::mutex> g(g_logQueueLock);
+        g_logBatch.swap(g_logQueue);
+    }
+    if (g_logBatch.empty())
+        return;
+    g_logStamps.clear();
+    g_logTexts.clear();
+    for (size_t at = 0; at + sizeof(int64_t) < g_logBatch.size();) {
+        int64_t ms;
+        std::memcpy(&ms, g_logBatch.data() + at, sizeof ms);
+        const char* text = g_logBatch.c_str() + at + sizeof ms;
+        g_logStamps.push_back(ms);
+        g_logTexts.push_back(text);
+        at += sizeof ms + std::strlen(text) + 1;
+    }
+    CFileOpr::GetInstance()->FormatLogLines("TcpPortMap", g_logStamps.data(), g_logTexts.data(), g_logTexts.size());
+    g_logBatch.clear();
+}
+
+bool AnyQueuedLine()
+{
+    std::lock_guard<std::mutex> g(g_logQueueLock);
+    return !g_logQueue.empty();
+}
+
 void PortMapLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void PortMapLog(const char* fmt, ...)
 {
     char buf[2048];
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    CFileOpr::GetInstance()->FormatLog("TcpPortMap", "%s", buf);
+    const int64_t now = qm::Clock().WallMs();
+    {
+        std::lock_guard<std::mutex> g(g_logQueueLock);
+        g_logQueue.append(reinterpret_cast<const char*>(&now), sizeof now);
+        g_logQueue.append(buf, static_cast<size_t>(std::min<int>(std::max(n, 0), sizeof buf - 1)));
+        g_logQueue.push_back('\0');
+    }
+    if (g_workerThreadId.load() == 0) // no worker to write it
+        WriteQueuedLines();
 }
 
 // Client events carry the client's object id in the entry's Int1: the data socket number in
@@ -170,6 +226,12 @@ bool IsConnectEstablished(const std::string& header)
 }
 
 } // namespace
+
+void CTcpPortMap::OutQueue::Append(const char* p, size_t n)
+{
+    Buf.append(p, n);
+    g_bytesQueued = true;
+}
 
 void CTcpPortMap::OutQueue::Consume(size_t n)
 {
@@ -341,23 +403,33 @@ void CTcpPortMap::RemoveMapping_Internal(const SockAddr& localAddr)
 void CTcpPortMap::ThreadWorker()
 {
     std::string buf(65536, '\0');
+    int64_t lastService = qm::SteadyMs();
     for (;;) {
         qm::MSG msg;
-        const int r = qm::GetMessageTimeout(&msg, AnyQueued() ? 2 : 100);
+        const int r = qm::GetMessageTimeout(&msg, AnyQueued() ? 2 : AnyQueuedLine() ? kLogWriteMs : kServiceMs);
         if (r == 0)
             break;
         if (r == 1 && msg.message == qm::WM_COMMAND)
             HandleCommand(static_cast<int32_t>(msg.wParam), static_cast<int32_t>(msg.lParam), buf);
-        ServiceConnections();
+        const int64_t now = qm::SteadyMs();
+        if (g_bytesQueued.load() || now - lastService >= kServiceMs || now < lastService) {
+            ServiceConnections();
+            lastService = now;
+        }
+        WriteQueuedLines();
     }
+    WriteQueuedLines();
 }
 
 bool CTcpPortMap::AnyQueued()
 {
+    if (!g_bytesQueued.load())
+        return false;
     CCritSecGuard g(MapLock);
     for (const auto& kv : Conns)
         if (kv.second.ToLocal.Size() || kv.second.ToRemote.Size())
             return true;
+    g_bytesQueued = false;
     return false;
 }
 
@@ -415,6 +487,30 @@ void CTcpPortMap::HandleCommand(int32_t command, int32_t eventId, std::string& b
     ring->DeleteEventParam(eventId);
 }
 
+namespace {
+
+// The other socket thread holds the relay's lock for one send: an answer that comes back at once
+// finds it taken for a few microseconds. Waiting that long is cheaper than the worker's wake-up;
+// a lock held longer (the worker at work) sends the bytes the worker's way.
+bool TryLockBriefly(CCritSec& lock)
+{
+    if (lock.TryLock())
+        return true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    do {
+        for (int i = 0; i < 32; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (lock.TryLock())
+            return true;
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+} // namespace
+
 bool ForwardInPlace(bool fromClient, int32_t sock, int32_t dataSocket, int32_t clientObjId, const char* data,
                     int32_t len)
 {
@@ -424,14 +520,14 @@ bool ForwardInPlace(bool fromClient, int32_t sock, int32_t dataSocket, int32_t c
 // Taking bytes through the worker costs two thread wake-ups a frame. While nothing waits for the
 // worker, an open connection's bytes go straight from the socket thread that read them, in the
 // same order. Only the plain forward runs here: it never closes or destroys a connection (the
-// output queue is empty and the bytes fit), and the lock is only tried, so a worker destroying
-// this client under the lock never waits for this thread.
+// output queue is empty and the bytes fit), and the lock is only tried (for a moment), so a
+// worker destroying this client under the lock never waits long for this thread.
 bool CTcpPortMap::ForwardNow(bool fromClient, int32_t sock, int32_t dataSocket, int32_t clientObjId,
                              const char* data, int32_t len)
 {
     if (len <= 0 || len > kMaxQueuedBytes || g_pendingEvents.load() != 0 || g_workerThreadId.load() == 0)
         return false;
-    if (!MapLock.TryLock())
+    if (!TryLockBriefly(MapLock))
         return false;
     bool done = false;
     if (g_pendingEvents.load() == 0 && dataSocket != -1 && dataSocket != 0 &&

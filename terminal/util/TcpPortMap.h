@@ -44,6 +44,8 @@ public:
     static constexpr int64_t kProxyAnswerTimeoutMs = 15000;
     // Bytes queued per direction and connection when a side cannot take them at once.
     static constexpr int32_t kMaxQueuedBytes = 32 * 1024 * 1024;
+    // Log lines of the socket threads reach the file within this time (the worker writes them).
+    static constexpr int32_t kLogWriteMs = 10;
 
     static CTcpPortMap* GetInstance();
     virtual ~CTcpPortMap();
@@ -65,7 +67,7 @@ private:
         size_t Head = 0;
         size_t Size() const { return Buf.size() - Head; }
         const char* Data() const { return Buf.data() + Head; }
-        void Append(const char* p, size_t n) { Buf.append(p, n); }
+        void Append(const char* p, size_t n);
         void Consume(size_t n);
     };
     struct PortMapConn {

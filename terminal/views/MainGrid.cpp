@@ -148,9 +148,13 @@ void MainGrid::OnGridWindowPaint(wxPaintEvent&) {
         DrawAllGridWindowLines(dc, region, m_gridWin);
         DrawHighlight(dc, exposed);
     }
-    const wxRect box = region.GetBox();
+    // Each rectangle of the region by itself: cells changed in rows far apart would make the
+    // bounding box most of the window, all of it sent to the display.
     wxMemoryDC picture(m_buffer);
-    shown.Blit(box.x, box.y, box.width, box.height, &picture, box.x, box.y);
+    for (wxRegionIterator it(region); it; ++it) {
+        const wxRect r = it.GetRect();
+        shown.Blit(r.x, r.y, r.width, r.height, &picture, r.x, r.y);
+    }
 }
 
 void MainGrid::SetQuoteTable(wxGridTableBase* table) {

@@ -189,10 +189,14 @@ void QuotGridTable::UpdateRow(const PlatformStru_DepthMarketData& quote, bool re
     } else {
         m_trend.emplace(id, trend);
     }
+    wxGrid* grid = GetView();
+    if (!repaint || !grid || !IsGridRowVisible(row, *grid)) {
+        // Nothing to draw: the texts only wait for the row to be shown.
+        FillQuotRowTexts(*texts, quote, in);
+        return;
+    }
     const std::vector<std::string> before = *texts;
     FillQuotRowTexts(*texts, quote, in);
-    wxGrid* grid = GetView();
-    if (!repaint || !grid || !IsGridRowVisible(row, *grid)) return;
     uint64_t cells = 0;
     const int cols = std::min(grid->GetNumberCols(), 64);
     for (int col = 0; col < cols; ++col) {
@@ -209,10 +213,14 @@ void QuotGridTable::UpdateRow(const PlatformStru_DepthMarketData& quote, bool re
         m_flush->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushRefresh(); });
     }
     if (m_flush->IsRunning()) return;
-    // Drawn once the quotes already waiting for the GUI thread are taken, and no sooner than
-    // the gap after the last drawing.
+    // FlushIfDue draws at once; while quotes keep coming within the gap, the timer draws at its end.
     const int64_t wait = m_lastFlushMs + kQuotFlushGapMs - qm::SteadyMs();
     m_flush->StartOnce(static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(wait, kQuotFlushGapMs))));
+}
+
+void QuotGridTable::FlushIfDue(bool quotesWaiting) {
+    if (m_pending.empty()) return;
+    if (!quotesWaiting || qm::SteadyMs() - m_lastFlushMs >= kQuotFlushGapMs) FlushRefresh();
 }
 
 void QuotGridTable::FlushRefresh() {

@@ -19,7 +19,7 @@ class wxTimer;
 struct PlatformStru_DepthMarketData;
 
 constexpr int kQuotListId = 8100;
-constexpr int kQuotFlushGapMs = 4;  // changed cells are drawn at most once in this time
+constexpr int kQuotFlushGapMs = 4;  // changed cells are drawn at most once in this time while quotes keep coming
 
 // Row index -> texts by column id (text 0 = the instrument id), with an index from instrument
 // id to its first row beside it.
@@ -77,6 +77,10 @@ public:
     void UpdateRow(const PlatformStru_DepthMarketData& quote, bool repaint);
     // Draws the queued cells now.
     void FlushRefresh();
+    // After a quote was taken: draws the queued cells when no further quote waits for the GUI
+    // thread, or when the gap since the last drawing has passed (the first change of a burst is
+    // drawn at once, the rest together at most the gap later).
+    void FlushIfDue(bool quotesWaiting);
     bool HasPendingRefresh() const { return !m_pending.empty(); }
     int FindRow(const std::string& instrumentId) const;
     std::string GetRowInstrument(int row) const;

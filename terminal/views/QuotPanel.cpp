@@ -372,6 +372,8 @@ void CQuotPanel::OnRtnDepthMarketData(wxCommandEvent& event) {
         for (auto& e : m_entries) e->table->UpdateRow(quote, true);
     }
     event.SetClientData(nullptr);
+    const bool waiting = s_road.AnyWaiting();
+    for (auto& e : m_entries) e->table->FlushIfDue(waiting);
 }
 
 void CQuotPanel::OnSize(wxSizeEvent&) {

@@ -88,6 +88,12 @@ public:
         return true;
     }
 
+    // True while a package posted by PostLatest still waits for the view.
+    bool AnyWaiting() {
+        std::lock_guard<std::mutex> lock(m_waitingMutex);
+        return !m_waiting.empty();
+    }
+
 private:
     void DropWaiting() {
         std::lock_guard<std::mutex> lock(m_waitingMutex);

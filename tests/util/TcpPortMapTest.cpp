@@ -5,11 +5,17 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sstream>
+#include <sys/socket.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/win/Clock.h"
+#include "terminal/util/LogSupport.h"
 #include "terminal/util/PostMsgByEventParam.h"
 #include "terminal/util/TcpClientWorker.h"
 #include "tests/util/SocketTestKit.h"
@@ -21,6 +27,7 @@ struct TcpPortMapInspect {
     struct Conn {
         int32_t dataSocket = -1;
         int32_t clientObjId = 0;
+        int32_t clientSocket = -1;
     };
     // The relay's only connection (tests open one at a time).
     static Conn OnlyConn()
@@ -31,6 +38,7 @@ struct TcpPortMapInspect {
         if (relay->Conns.size() == 1 && relay->Conns.begin()->second.Client) {
             c.dataSocket = relay->Conns.begin()->first;
             c.clientObjId = relay->Conns.begin()->second.Client->GetObjID();
+            c.clientSocket = relay->Conns.begin()->second.Client->GetSocket();
         }
         return c;
     }
@@ -347,30 +355,45 @@ TEST(TcpPortMap, MappingsListenOnLoopbackOnlyWhileTheirApiRuns)
     EXPECT_LT(ConnectLoopback(info.LocalAddr.Port), 0);
 }
 
+// A direct-mode mapping to a front of the test's own and one local connection through it.
+struct DirectLink {
+    uint16_t frontPort = 0;
+    int lfd = ListenLoopback(&frontPort);
+    RelayMapping map{0, frontPort, 0};
+    int local = -1;
+    int front = -1;
+
+    // A new local connection and the front's end of it, with one byte through so that the
+    // relay holds both sockets; false when it could not be made.
+    bool Open()
+    {
+        CloseFd(local);
+        CloseFd(front);
+        local = map.ok ? ConnectLoopback(map.Port()) : -1;
+        front = local >= 0 ? AcceptOne(lfd) : -1;
+        char one;
+        return front >= 0 && WriteAll(local, "x", 1) && ReadExactly(front, &one, 1);
+    }
+    ~DirectLink()
+    {
+        CloseFd(local);
+        CloseFd(front);
+        CloseFd(lfd);
+    }
+};
+
 TEST(TcpPortMap, EventsOfADestroyedClientDoNotReachTheConnectionThatReusedItsSocket)
 {
-    uint16_t frontPort = 0;
-    const int lfd = ListenLoopback(&frontPort);
-    RelayMapping map(0, frontPort, 0);
-    ASSERT_TRUE(map.ok);
-
-    const int fd1 = ConnectLoopback(map.Port());
-    const int front1 = AcceptOne(lfd);
-    ASSERT_GE(front1, 0);
-    char one;
-    ASSERT_TRUE(WriteAll(fd1, "x", 1));
-    ASSERT_TRUE(ReadExactly(front1, &one, 1));
+    DirectLink link;
+    ASSERT_TRUE(link.Open());
     const TcpPortMapInspect::Conn old = TcpPortMapInspect::OnlyConn();
     ASSERT_NE(0, old.clientObjId);
-    CloseFd(fd1);
-    EXPECT_TRUE(WaitForClose(front1)); // the relay destroyed the old client
-    CloseFd(front1);
+    CloseFd(link.local);
+    link.local = -1;
+    EXPECT_TRUE(WaitForClose(link.front)); // the relay destroyed the old client
 
-    const int fd2 = ConnectLoopback(map.Port());
-    const int front2 = AcceptOne(lfd);
-    ASSERT_GE(front2, 0);
-    ASSERT_TRUE(WriteAll(fd2, "y", 1));
-    ASSERT_TRUE(ReadExactly(front2, &one, 1));
+    ASSERT_TRUE(link.Open());
+    const int fd2 = link.local, front2 = link.front;
     const TcpPortMapInspect::Conn cur = TcpPortMapInspect::OnlyConn();
     ASSERT_NE(old.clientObjId, cur.clientObjId);
 
@@ -391,9 +414,99 @@ TEST(TcpPortMap, EventsOfADestroyedClientDoNotReachTheConnectionThatReusedItsSoc
     EXPECT_TRUE(ReadExactly(front2, up, sizeof up));
     EXPECT_EQ("up", std::string(up, sizeof up));
     CloseFd(front2);
+    link.front = -1;
     EXPECT_TRUE(WaitForClose(fd2)); // the client's own close still ends it
-    CloseFd(fd2);
-    CloseFd(lfd);
+}
+
+bool NoDelay(int fd)
+{
+    int v = 0;
+    socklen_t len = sizeof v;
+    return getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &v, &len) == 0 && v != 0;
+}
+
+// A small answer that follows one not yet acknowledged would wait for the CTP side's delayed
+// acknowledgement: both of the relay's sockets send at once.
+TEST(TcpPortMap, BothSocketsOfAConnectionSendSmallFramesAtOnce)
+{
+    DirectLink link;
+    ASSERT_TRUE(link.Open());
+    const TcpPortMapInspect::Conn c = TcpPortMapInspect::OnlyConn();
+    ASSERT_GE(c.dataSocket, 0);
+    ASSERT_GE(c.clientSocket, 0);
+    EXPECT_TRUE(NoDelay(c.dataSocket)) << "local side";
+    EXPECT_TRUE(NoDelay(c.clientSocket)) << "outgoing side";
+}
+
+std::string RelayLog()
+{
+    char folder[512];
+    if (!qm_log::LogFolder(folder, sizeof folder))
+        return "";
+    std::ifstream in(std::string(folder) + "log/TcpPortMap.log", std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// Position of the first line after `from` that holds every piece; npos when there is none.
+size_t FindLine(const std::string& log, size_t from, std::initializer_list<std::string> pieces)
+{
+    for (size_t at = from; at < log.size();) {
+        const size_t end = std::min(log.find('\n', at), log.size());
+        const std::string line = log.substr(at, end - at);
+        bool all = true;
+        for (const std::string& p : pieces)
+            all = all && line.find(p) != std::string::npos;
+        if (all)
+            return at;
+        at = end + 1;
+    }
+    return std::string::npos;
+}
+
+// A forwarded frame's lines are written after its bytes went out: none is lost and the
+// callback's line comes before the forward's, in both directions.
+TEST(TcpPortMap, ForwardedFramesKeepTheirLogLinesInOrder)
+{
+    DirectLink link;
+    ASSERT_TRUE(link.Open());
+    const int fd = link.local, front = link.front;
+    const size_t start = RelayLog().size();
+    const std::string up = Pattern(777, 7), down = Pattern(555, 8);
+    std::string got(up.size(), '\0');
+    ASSERT_TRUE(WriteAll(fd, up.data(), up.size()));
+    ASSERT_TRUE(ReadExactly(front, &got[0], got.size()));
+    EXPECT_EQ(up, got);
+    got.assign(down.size(), '\0');
+    ASSERT_TRUE(WriteAll(front, down.data(), down.size()));
+    ASSERT_TRUE(ReadExactly(fd, &got[0], got.size()));
+    EXPECT_EQ(down, got);
+
+    const TcpPortMapInspect::Conn c = TcpPortMapInspect::OnlyConn();
+    const std::string sock = "hDataSocket=" + std::to_string(c.dataSocket);
+    const std::string user = "UserData=" + std::to_string(c.dataSocket);
+    struct Step {
+        std::initializer_list<std::string> callback, forward;
+    };
+    const Step steps[] = {
+        {{"TcpSvr_RcvDataCB() \t\tDataLen=777 ", sock}, {"TcpSvr_RcvDataCB()_Inter DataLen=777 ", sock, "转发数据"}},
+        {{"TcpClt_RcvDataCB() \t\t", user, "DataLen=555"}, {"TcpClt_RcvDataCB() \t\t", user, "转发数据 DataLen=555"}},
+    };
+    // The lines of the last frame may still be on their way to the file.
+    const int64_t deadline = qm::SteadyMs() + 10000;
+    std::string log;
+    do {
+        log = RelayLog();
+        if (FindLine(log, start, steps[1].forward) != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (qm::SteadyMs() < deadline);
+    for (const Step& st : steps) {
+        const size_t cb = FindLine(log, start, st.callback);
+        ASSERT_NE(std::string::npos, cb) << *st.callback.begin();
+        EXPECT_NE(std::string::npos, FindLine(log, cb, st.forward)) << *st.forward.begin();
+    }
 }
 
 TEST(TcpPortMap, AddMapFailsWhenTheLocalPortCannotBeBound)

@@ -11,6 +11,7 @@
 #include <wx/dcclient.h>
 #include <wx/frame.h>
 
+#include "platform/win/Clock.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
@@ -365,6 +366,49 @@ TEST_F(QuotGrid, QuotesWithinAFrameAreDrawnOnce) {
     }
     EXPECT_TRUE(ids.count(QUOT_COL_LAST));
     EXPECT_EQ(table->GetValue(2, 1), "3150");
+}
+
+// After a quote is taken the changed cells are drawn at once when no other quote waits for the
+// GUI thread, or when the gap since the last drawing has passed; otherwise they wait for the
+// rest of the burst (at most the gap).
+TEST_F(QuotGrid, ChangedCellsAreDrawnAtOnceUnlessMoreQuotesFollowWithinTheGap) {
+    qm::ManualClock clock;
+    qm::ScopedClock scoped(clock);
+    int paints = 0;
+    grid->GetGridWindow()->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        ++paints;
+        e.Skip();
+    });
+    struct Case {
+        const char* what;
+        bool quotesWaiting;
+        int64_t sinceLastDrawingMs;
+        bool drawnAtOnce;
+    } cases[] = {
+        {"nothing else waits", false, 0, true},
+        {"more wait, drawn just now", true, 0, false},
+        {"more wait, within the gap", true, kQuotFlushGapMs - 1, false},
+        {"more wait, the gap has passed", true, kQuotFlushGapMs, true},
+    };
+    double price = 3100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PlatformStru_DepthMarketData first = Quote("rb2512", ++price, 3050);
+        svc.PutQuote(first);
+        table->UpdateRow(first, true);
+        table->FlushRefresh();  // the last drawing
+        grid->GetGridWindow()->Update();
+        clock.Advance(c.sinceLastDrawingMs);
+        paints = 0;
+        const PlatformStru_DepthMarketData next = Quote("rb2512", ++price, 3050);
+        svc.PutQuote(next);
+        table->UpdateRow(next, true);
+        table->FlushIfDue(c.quotesWaiting);
+        EXPECT_EQ(paints > 0, c.drawnAtOnce);
+        EXPECT_EQ(table->HasPendingRefresh(), !c.drawnAtOnce);
+        table->FlushRefresh();
+        EXPECT_EQ(paints, 1);  // once, either way
+    }
 }
 
 namespace {
