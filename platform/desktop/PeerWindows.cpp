@@ -32,6 +32,8 @@ constexpr uint32_t kMagic = 0x57504D51;  // "QMPW"
 constexpr int32_t kReadWaitMs = 2000;
 // Connections waiting for the listener beyond the one it serves.
 constexpr int kWaitingConnections = 64;
+// Frames of one connection handled in one round before the others get theirs.
+constexpr int kFramesPerRound = 256;
 
 #pragma pack(push, 1)
 struct WireRequest {
@@ -197,6 +199,10 @@ struct PeerWindow::State {
     GuiDispatcher dispatch;
     int32_t answerWaitMs = 5000;
     bool queue = false;              // the handler runs on the reader thread
+    std::function<void()> afterAnswers;
+    bool inAfterAnswers = false;     // the reader runs afterAnswers
+    bool finished = false;           // the reader has returned
+    bool orphaned = false;           // the owner went first: the reader closes the sockets
     uint32_t maxData = kMaxPeerData;
     int listenFd = -1;
     int wakeFd[2] = {-1, -1};
@@ -254,7 +260,8 @@ Progress ReadSome(const PeerWindow::State& state, Pending& p) {
         if (k <= 0) {
             // A liveness or owner query connects and closes without a byte, and a sender closes
             // its kept connection between frames: no request.
-            if (p.Idle() && k == 0) return Progress::Dropped;
+            // A poster closing with answers it did not read resets the connection.
+            if (p.Idle() && (k == 0 || errno == ECONNRESET)) return Progress::Dropped;
             LogLine(p.headDone ? "request ended early" : "malformed request refused", static_cast<long>(p.cred.pid));
             return Progress::Dropped;
         }
@@ -331,13 +338,24 @@ bool Serve(const std::shared_ptr<PeerWindow::State>& state, Pending& p) {
     return false;
 }
 
+void CloseSockets(PeerWindow::State& state) {
+    if (state.listenFd >= 0) ::close(state.listenFd);
+    for (int& fd : state.wakeFd)
+        if (fd >= 0) ::close(fd);
+    state.listenFd = state.wakeFd[0] = state.wakeFd[1] = -1;
+}
+
 void Listen(std::shared_ptr<PeerWindow::State> state) {
     PreferQuickWakeUps();
     std::deque<Pending> pending;
     auto closeAll = [&] {
         for (Pending& p : pending) ::close(p.fd);
+        std::lock_guard<std::mutex> g(state->lock);
+        state->finished = true;
+        if (state->orphaned) CloseSockets(*state);
     };
     std::vector<pollfd> fds;
+    bool nudged = false;
     for (;;) {
         fds.clear();
         fds.push_back({state->wakeFd[0], POLLIN, 0});
@@ -366,9 +384,24 @@ void Listen(std::shared_ptr<PeerWindow::State> state) {
         const int wait = next < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, next - NowMs()));
         const int r = ::poll(fds.data(), fds.size(), wait);
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0 || fds[0].revents != 0) {
+        if (r < 0) {
             closeAll();
             return;
+        }
+        if (fds[0].revents != 0) {
+            // A stop, or a nudge of a queue endpoint.
+            char c[16];
+            const ssize_t k = ::read(state->wakeFd[0], c, sizeof c);
+            bool stop;
+            {
+                std::lock_guard<std::mutex> g(state->lock);
+                stop = k <= 0 || state->stopping;
+            }
+            if (stop) {
+                closeAll();
+                return;
+            }
+            nudged = true;
         }
         // Read what arrived; drop what failed or took too long.
         const int64_t now = NowMs();
@@ -407,9 +440,10 @@ void Listen(std::shared_ptr<PeerWindow::State> state) {
                     pending.push_back(std::move(p));
             }
         }
-        // Whole frames are handled in the order their connections came; a sender waits for
-        // its answer before it sends again, so one sender's messages keep their order. A
-        // connection that carried its answer stays for the sender's next frame.
+        // Whole frames are handled in the order their connections came, one connection's in
+        // the order they were written. A connection that carried its answer stays for the
+        // sender's next frame, which is handled in this round when it is already here.
+        int served = 0;
         for (size_t i = 0; i < pending.size();) {
             if (!pending[i].Whole()) {
                 ++i;
@@ -417,18 +451,50 @@ void Listen(std::shared_ptr<PeerWindow::State> state) {
             }
             Pending p = std::move(pending[i]);
             pending.erase(pending.begin() + static_cast<long>(i));
-            if (Serve(state, p)) {
+            bool keep = Serve(state, p);
+            if (keep) {
                 p.Reset();
-                pending.push_back(std::move(p));
-            } else {
-                ::close(p.fd);
+                if (++served < kFramesPerRound && ReadSome(*state, p) == Progress::Dropped) keep = false;
             }
-            std::lock_guard<std::mutex> g(state->lock);
-            if (state->stopping) {
+            if (keep)
+                pending.push_back(std::move(p));
+            else
+                ::close(p.fd);
+            bool stop;
+            {
+                std::lock_guard<std::mutex> g(state->lock);
+                stop = state->stopping;
+            }
+            if (stop) {
                 closeAll();
                 return;
             }
         }
+        if (!state->queue || (served == 0 && !nudged)) continue;
+        nudged = false;
+        std::function<void()> after;
+        {
+            std::lock_guard<std::mutex> g(state->lock);
+            after = state->afterAnswers;
+            state->inAfterAnswers = static_cast<bool>(after);
+        }
+        if (!after) continue;
+        const int64_t t0 = NowMs();
+        after();
+        bool stop;
+        {
+            std::lock_guard<std::mutex> g(state->lock);
+            state->inAfterAnswers = false;
+            stop = state->stopping;
+        }
+        if (stop) {
+            closeAll();
+            return;
+        }
+        // The time of the work is not the senders': the frames still arriving keep theirs.
+        const int64_t spent = NowMs() - t0;
+        for (Pending& p : pending)
+            if (p.deadline > 0) p.deadline += spent;
     }
 }
 
@@ -444,8 +510,9 @@ PeerWindow::PeerWindow(PeerHandler handler, GuiDispatcher dispatch, int32_t answ
     if (m_state->dispatch) Open();
 }
 
-PeerWindow::PeerWindow(PeerHandler handler, PeerQueue, uint32_t maxData) : m_state(std::make_shared<State>()) {
+PeerWindow::PeerWindow(PeerHandler handler, PeerQueue queue, uint32_t maxData) : m_state(std::make_shared<State>()) {
     m_state->handler = std::move(handler);
+    m_state->afterAnswers = std::move(queue.afterAnswers);
     m_state->queue = true;
     m_state->maxData = maxData < kMaxQueuePeerData ? maxData : kMaxQueuePeerData;
     Open();
@@ -490,23 +557,36 @@ void PeerWindow::Open() {
 }
 
 PeerWindow::~PeerWindow() {
+    bool leave;
     {
         std::lock_guard<std::mutex> g(m_state->lock);
         m_state->stopping = true;
         m_state->handler = nullptr;
+        m_state->afterAnswers = nullptr;
         m_state->cond.notify_all();
+        // A reader in its work (which may be the caller) returns by itself and closes the
+        // sockets; nothing waits for it.
+        leave = m_state->thread.joinable() && !m_state->finished &&
+                (m_state->inAfterAnswers || m_state->thread.get_id() == std::this_thread::get_id());
+        if (leave) m_state->orphaned = true;
+        if (m_state->listenFd >= 0) ::unlink(m_state->path.c_str());
+    }
+    if (leave) {
+        m_state->thread.detach();
+        return;
     }
     if (m_state->thread.joinable()) {
         const char c = 1;
         if (::write(m_state->wakeFd[1], &c, 1) < 0) LogLine("wake-up failed");
         m_state->thread.join();
     }
-    if (m_state->listenFd >= 0) {
-        ::unlink(m_state->path.c_str());
-        ::close(m_state->listenFd);
-    }
-    for (int& fd : m_state->wakeFd)
-        if (fd >= 0) ::close(fd);
+    CloseSockets(*m_state);
+}
+
+void PeerWindow::Nudge() {
+    if (!m_state->queue || m_state->wakeFd[1] < 0) return;
+    const char c = 2;
+    if (::write(m_state->wakeFd[1], &c, 1) < 0) LogLine("nudge failed");
 }
 
 namespace {
@@ -597,6 +677,108 @@ PeerSend SendPeer(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dw
 bool SendPeerMessage(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dwData, const void* data,
                      uint32_t size, int32_t timeoutMs, int64_t* result) {
     return SendPeer(handle, message, wParam, dwData, data, size, timeoutMs, result) == PeerSend::Delivered;
+}
+
+PeerPoster::~PeerPoster() { Close(); }
+
+void PeerPoster::Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_answerGot = 0;
+    m_answered = m_posted;
+}
+
+uint64_t PeerPoster::Unanswered() {
+    if (m_fd >= 0 && !TakeAnswers()) Close();
+    return m_posted - m_answered;
+}
+
+// Reads the answers that have come; false when the connection ended or carried no answer.
+bool PeerPoster::TakeAnswers() {
+    for (;;) {
+        char buf[4096];
+        const ssize_t k = ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (k <= 0) return false;
+        for (ssize_t i = 0; i < k; ++i) {
+            m_answer[m_answerGot++] = buf[i];
+            if (m_answerGot < sizeof(WireAnswer)) continue;
+            WireAnswer a;
+            std::memcpy(&a, m_answer, sizeof a);
+            if (a.Magic != kMagic) return false;
+            m_answerGot = 0;
+            ++m_answered;
+        }
+    }
+}
+
+PeerSend PeerPoster::Post(const Frame* frames, size_t count, int32_t timeoutMs) {
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (frames[i].size > kMaxQueuePeerData || (frames[i].size > 0 && !frames[i].data)) return PeerSend::Refused;
+        total += sizeof(WireRequest) + frames[i].size;
+    }
+    if (count == 0) return PeerSend::Delivered;
+    std::string out;
+    out.reserve(total);
+    for (size_t i = 0; i < count; ++i) {
+        const Frame& f = frames[i];
+        const WireRequest req{kMagic, f.message, f.wParam, f.dwData, f.size};
+        out.append(reinterpret_cast<const char*>(&req), sizeof req);
+        if (f.size > 0) out.append(static_cast<const char*>(f.data), f.size);
+    }
+    const int64_t deadline = NowMs() + (timeoutMs > 0 ? timeoutMs : 0);
+    // A kept connection the receiver closed (it ended, or made room for others) is left for a
+    // new one; so is one refused before its first byte.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool kept = m_fd >= 0;
+        if (kept && !TakeAnswers()) Close();
+        if (m_fd < 0) {
+            bool full = false;
+            m_fd = ConnectTo(m_handle, deadline, &full);
+            if (m_fd < 0) return full ? PeerSend::TimedOut : PeerSend::Gone;
+        }
+        size_t done = 0;
+        Moved how = Moved::All;
+        while (done < out.size()) {
+            const ssize_t k = ::send(m_fd, out.data() + done, out.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (k > 0) {
+                done += static_cast<size_t>(k);
+                continue;
+            }
+            if (k < 0 && errno == EINTR) continue;
+            if (k == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                how = Moved::Closed;
+                break;
+            }
+            const int64_t left = deadline - NowMs();
+            if (left <= 0) {
+                how = Moved::TimedOut;
+                break;
+            }
+            // The answers are read while waiting for room: a receiver blocked on writing them
+            // would take no more frames.
+            pollfd pfd{m_fd, POLLOUT | POLLIN, 0};
+            const int r = ::poll(&pfd, 1, static_cast<int>(left));
+            if (r < 0 && errno != EINTR) {
+                how = Moved::Closed;
+                break;
+            }
+            if (r > 0 && (pfd.revents & POLLIN) && !TakeAnswers()) {
+                how = Moved::Closed;
+                break;
+            }
+        }
+        if (how == Moved::All) {
+            m_posted += count;
+            return PeerSend::Delivered;
+        }
+        Close();
+        if (how == Moved::TimedOut) return PeerSend::TimedOut;
+        if (!(kept && done == 0)) break;
+    }
+    return IsPeerWindow(m_handle) ? PeerSend::Refused : PeerSend::Gone;
 }
 
 bool IsPeerWindow(int32_t handle) {

@@ -52,8 +52,13 @@ using GuiDispatcher = std::function<void(std::function<void()>)>;
 // can be had (a folder of another owner, a link, no permission).
 std::string PeerFolder();
 
-// Tag of a queue endpoint.
-struct PeerQueue {};
+// Tag of a queue endpoint. afterAnswers, when given, runs on the reader thread once the frames
+// that have come are handled and answered (a handler then only takes its message in and the work
+// follows in one go, without another thread woken per message); frames that come meanwhile wait
+// for it to return.
+struct PeerQueue {
+    std::function<void()> afterAnswers;
+};
 
 class PeerWindow {
 public:
@@ -68,6 +73,8 @@ public:
     PeerWindow& operator=(const PeerWindow&) = delete;
 
     int32_t Handle() const { return m_handle; }
+    // A queue endpoint runs its afterAnswers soon, even when no frame comes.
+    void Nudge();
 
     struct State;
 
@@ -82,6 +89,43 @@ private:
 // return. Messages from one thread to one endpoint are handled in the order they were sent.
 PeerSend SendPeer(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dwData, const void* data,
                   uint32_t size, int32_t timeoutMs = kPeerSendLimitMs, int64_t* result = nullptr);
+// One sender's kept connection to one endpoint that writes frames without waiting for their
+// answers (the answers are read as later frames go out, and dropped): the receiver handles a
+// poster's frames in the order they were written. For a thread that sends one receiver a stream
+// of messages whose answers it does not use.
+class PeerPoster {
+public:
+    struct Frame {
+        uint32_t message = 0;
+        uint64_t wParam = 0;
+        uint32_t dwData = 0;
+        const void* data = nullptr;
+        uint32_t size = 0;
+    };
+    explicit PeerPoster(int32_t handle) : m_handle(handle) {}
+    ~PeerPoster();
+    PeerPoster(const PeerPoster&) = delete;
+    PeerPoster& operator=(const PeerPoster&) = delete;
+    // Writes the frames in order, together where they fit one write, waiting at most timeoutMs
+    // for the receiver to take them: Delivered when all were written. After any other result
+    // the connection is closed (a frame may have gone in part) and the next Post opens another.
+    PeerSend Post(const Frame* frames, size_t count, int32_t timeoutMs = kPeerSendLimitMs);
+    // Frames written whose answers have not come yet (those that came are read first; none
+    // once the connection ended).
+    uint64_t Unanswered();
+
+private:
+    bool TakeAnswers();
+    void Close();
+
+    int32_t m_handle;
+    int m_fd = -1;
+    uint64_t m_posted = 0;
+    uint64_t m_answered = 0;
+    char m_answer[16] = {};
+    size_t m_answerGot = 0;
+};
+
 // SendPeer answering only whether the message was delivered.
 bool SendPeerMessage(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dwData, const void* data,
                      uint32_t size, int32_t timeoutMs, int64_t* result = nullptr);

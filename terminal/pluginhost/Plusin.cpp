@@ -30,10 +30,12 @@ namespace {
 constexpr int64_t kSilenceLimitS = 120;
 // A send lane with nothing to send for this long ends its thread; the next message starts one.
 constexpr int64_t kLaneIdleMs = 10000;
+// Messages a lane writes at most in one go.
+constexpr size_t kLaneBatch = 64;
 
-// The messages of one receiver in the order they were queued, sent by the lane's own thread:
-// a push to several plug-ins goes out to all of them at once, and a plug-in slow to answer
-// holds no other back.
+// The messages of one receiver in the order they were queued, sent by the lane's own thread
+// on its own connection without waiting for each answer: a push to several plug-ins goes out
+// to all of them at once, and a plug-in slow to take its messages holds no other back.
 struct SendLane {
     std::mutex lock;  // the queue and the stop mark; taken after the table of lanes
     std::deque<PluginMessage> queue;
@@ -98,29 +100,48 @@ void SendThreadFunc(int32_t target, std::shared_ptr<SendLane> lane) {
     HostState& s = S();
     qm::PreferQuickWakeUps();
     const int32_t main = s.mainWnd;
+    qm::PeerPoster poster(target);
+    std::vector<PluginMessage> batch;
+    std::vector<qm::PeerPoster::Frame> frames;
     int64_t busy = LaneNowMs();
     for (;;) {
         // The count is read before the queue: work queued after this read moves it on.
         const uint32_t seen = s.laneWake.load();
-        PluginMessage m;
-        bool have = false;
+        batch.clear();
         {
             std::lock_guard<std::mutex> g(lane->lock);
             if (lane->stop) return;  // Stop joins the thread
-            if (!lane->queue.empty() && !s.hold) {
-                m = std::move(lane->queue.front());
+            while (!lane->queue.empty() && !s.hold && batch.size() < kLaneBatch) {
+                batch.push_back(std::move(lane->queue.front()));
                 lane->queue.pop_front();
-                have = true;
             }
         }
-        if (have) {
+        if (!batch.empty()) {
+            // What has queued meanwhile goes in one write.
+            frames.clear();
+            for (const PluginMessage& m : batch) {
+                qm::PeerPoster::Frame f;
+                f.message = qm::PEER_WM_COPYDATA;
+                f.wParam = static_cast<uint64_t>(main);
+                f.dwData = m.Command;
+                f.data = m.Body.data();
+                f.size = static_cast<uint32_t>(m.Body.size());
+                frames.push_back(f);
+            }
             const int32_t limit = s.sendLimitMs > 0 ? s.sendLimitMs.load() : qm::kPeerSendLimitMs;
-            qm::SendPeer(m.Target, qm::PEER_WM_COPYDATA, static_cast<uint64_t>(main), m.Command, m.Body.data(),
-                         static_cast<uint32_t>(m.Body.size()), limit);
+            const qm::PeerSend sent = poster.Post(frames.data(), frames.size(), limit);
+            if (sent == qm::PeerSend::TimedOut)
+                Log("receiver " + std::to_string(target) + " took nothing for " + std::to_string(limit) +
+                    " ms: up to " + std::to_string(frames.size()) + " messages lost");
             busy = LaneNowMs();
             continue;
         }
         const int64_t idle = LaneNowMs() - busy;
+        if (idle >= kLaneIdleMs && poster.Unanswered() > 0) {
+            // The receiver has not taken all it was sent: the connection stays for it.
+            busy = LaneNowMs();
+            continue;
+        }
         if (idle >= kLaneIdleMs) {
             // Idle: the lane leaves the table and its thread ends by itself (the table's lock
             // first, as everywhere).
