@@ -684,6 +684,11 @@ PeerPoster::~PeerPoster() { Close(); }
 void PeerPoster::Close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+    m_used = false;
+    m_out.clear();
+    m_outDone = 0;
+    m_outFrames = 0;
+    m_stalledSince = 0;
     m_answerGot = 0;
     m_answered = m_posted;
 }
@@ -713,72 +718,97 @@ bool PeerPoster::TakeAnswers() {
     }
 }
 
-PeerSend PeerPoster::Post(const Frame* frames, size_t count, int32_t timeoutMs) {
-    size_t total = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (frames[i].size > kMaxQueuePeerData || (frames[i].size > 0 && !frames[i].data)) return PeerSend::Refused;
-        total += sizeof(WireRequest) + frames[i].size;
+bool PeerPoster::Append(const Frame* frames, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (frames[i].size > kMaxQueuePeerData || (frames[i].size > 0 && !frames[i].data)) return false;
+    if (m_outDone == m_out.size()) {
+        m_out.clear();
+        m_outDone = 0;
+        m_stalledSince = NowMs();
     }
-    if (count == 0) return PeerSend::Delivered;
-    std::string out;
-    out.reserve(total);
     for (size_t i = 0; i < count; ++i) {
         const Frame& f = frames[i];
         const WireRequest req{kMagic, f.message, f.wParam, f.dwData, f.size};
-        out.append(reinterpret_cast<const char*>(&req), sizeof req);
-        if (f.size > 0) out.append(static_cast<const char*>(f.data), f.size);
+        m_out.append(reinterpret_cast<const char*>(&req), sizeof req);
+        if (f.size > 0) m_out.append(static_cast<const char*>(f.data), f.size);
     }
-    const int64_t deadline = NowMs() + (timeoutMs > 0 ? timeoutMs : 0);
-    // A kept connection the receiver closed (it ended, or made room for others) is left for a
-    // new one; so is one refused before its first byte.
+    m_outFrames += count;
+    return true;
+}
+
+// Writes what the socket takes now; the answers are read on the way (a receiver blocked on
+// writing them would take no more frames).
+PeerPoster::Wrote PeerPoster::WriteSome() {
+    if (!TakeAnswers()) return Wrote::Closed;
+    while (m_outDone < m_out.size()) {
+        const ssize_t k = ::send(m_fd, m_out.data() + m_outDone, m_out.size() - m_outDone, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (k > 0) {
+            m_outDone += static_cast<size_t>(k);
+            m_stalledSince = NowMs();
+            continue;
+        }
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Wrote::Waiting;
+        return Wrote::Closed;
+    }
+    m_posted += m_outFrames;
+    m_outFrames = 0;
+    m_out.clear();
+    m_outDone = 0;
+    m_stalledSince = 0;
+    m_used = true;
+    return Wrote::All;
+}
+
+// Connects when there is no connection and writes; a kept connection the receiver closed
+// (it ended, or made room for others) before taking a byte of these frames is replaced once.
+PeerSend PeerPoster::Start(int64_t deadline) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const bool kept = m_fd >= 0;
-        if (kept && !TakeAnswers()) Close();
         if (m_fd < 0) {
             bool full = false;
             m_fd = ConnectTo(m_handle, deadline, &full);
-            if (m_fd < 0) return full ? PeerSend::TimedOut : PeerSend::Gone;
-        }
-        size_t done = 0;
-        Moved how = Moved::All;
-        while (done < out.size()) {
-            const ssize_t k = ::send(m_fd, out.data() + done, out.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (k > 0) {
-                done += static_cast<size_t>(k);
-                continue;
-            }
-            if (k < 0 && errno == EINTR) continue;
-            if (k == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-                how = Moved::Closed;
-                break;
-            }
-            const int64_t left = deadline - NowMs();
-            if (left <= 0) {
-                how = Moved::TimedOut;
-                break;
-            }
-            // The answers are read while waiting for room: a receiver blocked on writing them
-            // would take no more frames.
-            pollfd pfd{m_fd, POLLOUT | POLLIN, 0};
-            const int r = ::poll(&pfd, 1, static_cast<int>(left));
-            if (r < 0 && errno != EINTR) {
-                how = Moved::Closed;
-                break;
-            }
-            if (r > 0 && (pfd.revents & POLLIN) && !TakeAnswers()) {
-                how = Moved::Closed;
-                break;
+            if (m_fd < 0) {
+                Close();
+                return full ? PeerSend::TimedOut : PeerSend::Gone;
             }
         }
-        if (how == Moved::All) {
-            m_posted += count;
-            return PeerSend::Delivered;
-        }
+        const bool kept = m_outDone == 0 && m_used;
+        const Wrote how = WriteSome();
+        if (how == Wrote::All) return PeerSend::Delivered;
+        if (how == Wrote::Waiting) return PeerSend::TimedOut;
+        const bool retry = kept && m_outDone == 0;
+        std::string out;
+        out.swap(m_out);
+        const size_t frames = m_outFrames;
         Close();
-        if (how == Moved::TimedOut) return PeerSend::TimedOut;
-        if (!(kept && done == 0)) break;
+        if (!retry) break;
+        m_out.swap(out);
+        m_outFrames = frames;
+        m_stalledSince = NowMs();
     }
     return IsPeerWindow(m_handle) ? PeerSend::Refused : PeerSend::Gone;
+}
+
+PeerSend PeerPoster::Queue(const Frame* frames, size_t count) {
+    if (!Append(frames, count)) return PeerSend::Refused;
+    return Flush();
+}
+
+PeerSend PeerPoster::Flush() { return Unwritten() == 0 ? PeerSend::Delivered : Start(NowMs()); }
+
+PeerSend PeerPoster::Post(const Frame* frames, size_t count, int32_t timeoutMs) {
+    const int64_t deadline = NowMs() + (timeoutMs > 0 ? timeoutMs : 0);
+    if (!Append(frames, count)) return PeerSend::Refused;
+    PeerSend sent = Unwritten() == 0 ? PeerSend::Delivered : Start(deadline);
+    while (sent == PeerSend::TimedOut && m_fd >= 0) {
+        const int64_t left = deadline - NowMs();
+        if (left <= 0) break;
+        pollfd pfd{m_fd, POLLOUT | POLLIN, 0};
+        if (::poll(&pfd, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
+        sent = Flush();
+    }
+    if (sent == PeerSend::TimedOut) Close();
+    return sent;
 }
 
 bool IsPeerWindow(int32_t handle) {

@@ -91,8 +91,8 @@ PeerSend SendPeer(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dw
                   uint32_t size, int32_t timeoutMs = kPeerSendLimitMs, int64_t* result = nullptr);
 // One sender's kept connection to one endpoint that writes frames without waiting for their
 // answers (the answers are read as later frames go out, and dropped): the receiver handles a
-// poster's frames in the order they were written. For a thread that sends one receiver a stream
-// of messages whose answers it does not use.
+// poster's frames in the order they were written. For a thread that sends receivers streams of
+// messages whose answers it does not use.
 class PeerPoster {
 public:
     struct Frame {
@@ -110,16 +110,35 @@ public:
     // for the receiver to take them: Delivered when all were written. After any other result
     // the connection is closed (a frame may have gone in part) and the next Post opens another.
     PeerSend Post(const Frame* frames, size_t count, int32_t timeoutMs = kPeerSendLimitMs);
+    // Without waiting: puts the frames behind what is still unwritten and writes what the
+    // receiver takes now. Delivered: all written; TimedOut: some wait for Flush (Fd() becomes
+    // writable); Gone or Refused: the connection is closed and what was unwritten dropped.
+    PeerSend Queue(const Frame* frames, size_t count);
+    PeerSend Flush();
+    // Bytes still unwritten, and since when (a steady-clock millisecond) nothing of them went.
+    size_t Unwritten() const { return m_out.size() - m_outDone; }
+    int64_t StalledSinceMs() const { return m_stalledSince; }
+    // Drops what is unwritten and the connection.
+    void Close();
+    int Fd() const { return m_fd; }
     // Frames written whose answers have not come yet (those that came are read first; none
     // once the connection ended).
     uint64_t Unanswered();
 
 private:
+    enum class Wrote { All, Waiting, Closed };
+    bool Append(const Frame* frames, size_t count);
+    Wrote WriteSome();
+    PeerSend Start(int64_t deadline);
     bool TakeAnswers();
-    void Close();
 
     int32_t m_handle;
     int m_fd = -1;
+    bool m_used = false;        // the connection carried frames before the unwritten ones
+    std::string m_out;          // frames not yet wholly written
+    size_t m_outDone = 0;
+    size_t m_outFrames = 0;
+    int64_t m_stalledSince = 0;
     uint64_t m_posted = 0;
     uint64_t m_answered = 0;
     char m_answer[16] = {};
