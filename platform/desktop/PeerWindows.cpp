@@ -345,133 +345,140 @@ void CloseSockets(PeerWindow::State& state) {
     state.listenFd = state.wakeFd[0] = state.wakeFd[1] = -1;
 }
 
-void Listen(std::shared_ptr<PeerWindow::State> state) {
-    PreferQuickWakeUps();
+// What a reader keeps between its rounds.
+struct Reader {
+    std::shared_ptr<PeerWindow::State> state;
     std::deque<Pending> pending;
-    auto closeAll = [&] {
-        for (Pending& p : pending) ::close(p.fd);
-        std::lock_guard<std::mutex> g(state->lock);
-        state->finished = true;
-        if (state->orphaned) CloseSockets(*state);
-    };
     std::vector<pollfd> fds;
     bool nudged = false;
-    for (;;) {
-        fds.clear();
-        fds.push_back({state->wakeFd[0], POLLIN, 0});
-        // At the cap the connection idle longest, if idle for kReadWaitMs, makes room (its
-        // sender connects again); else new connections wait in the socket's own queue.
-        if (pending.size() >= static_cast<size_t>(kWaitingConnections)) {
-            auto oldest = pending.end();
-            for (auto it = pending.begin(); it != pending.end(); ++it)
-                if (it->Idle() && (oldest == pending.end() || it->lastUsed < oldest->lastUsed)) oldest = it;
-            if (oldest != pending.end() && NowMs() - oldest->lastUsed >= kReadWaitMs) {
-                ::close(oldest->fd);
-                pending.erase(oldest);
-            }
+    int served = 0;          // frames handled since afterAnswers last ran
+    bool inWork = false;     // afterAnswers runs
+    bool stopped = false;
+};
+
+// The reader of the calling thread (none on other threads).
+thread_local Reader* t_reader = nullptr;
+
+// One round of a reader: waits until something comes (or until the steady-clock millisecond
+// until, when not negative), takes new connections, reads what came and handles the whole
+// frames. extraFd, when not negative, is watched too and *extraReady tells whether it became
+// readable. False when the endpoint stops.
+bool ReadRound(Reader& rd, int extraFd = -1, int64_t until = -1, bool* extraReady = nullptr) {
+    const std::shared_ptr<PeerWindow::State>& state = rd.state;
+    std::deque<Pending>& pending = rd.pending;
+    std::vector<pollfd>& fds = rd.fds;
+    fds.clear();
+    fds.push_back({state->wakeFd[0], POLLIN, 0});
+    // At the cap the connection idle longest, if idle for kReadWaitMs, makes room (its
+    // sender connects again); else new connections wait in the socket's own queue.
+    if (pending.size() >= static_cast<size_t>(kWaitingConnections)) {
+        auto oldest = pending.end();
+        for (auto it = pending.begin(); it != pending.end(); ++it)
+            if (it->Idle() && (oldest == pending.end() || it->lastUsed < oldest->lastUsed)) oldest = it;
+        if (oldest != pending.end() && NowMs() - oldest->lastUsed >= kReadWaitMs) {
+            ::close(oldest->fd);
+            pending.erase(oldest);
         }
-        const bool room = pending.size() < static_cast<size_t>(kWaitingConnections);
-        fds.push_back({room ? state->listenFd : -1, POLLIN, 0});
-        int64_t next = -1;
-        for (const Pending& p : pending) {
-            fds.push_back({p.fd, POLLIN, 0});
-            if (p.deadline > 0 && (next < 0 || p.deadline < next)) next = p.deadline;
+    }
+    const bool room = pending.size() < static_cast<size_t>(kWaitingConnections);
+    fds.push_back({room ? state->listenFd : -1, POLLIN, 0});
+    fds.push_back({extraFd, POLLIN, 0});
+    int64_t next = until;
+    for (const Pending& p : pending) {
+        fds.push_back({p.fd, POLLIN, 0});
+        if (p.deadline > 0 && (next < 0 || p.deadline < next)) next = p.deadline;
+    }
+    // At the cap, wake when the connection idle longest may make room.
+    if (!room)
+        for (const Pending& p : pending)
+            if (p.Idle() && (next < 0 || p.lastUsed + kReadWaitMs < next)) next = p.lastUsed + kReadWaitMs;
+    const int wait = next < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, next - NowMs()));
+    const int r = ::poll(fds.data(), fds.size(), wait);
+    if (r < 0 && errno == EINTR) return true;
+    if (r < 0) return false;
+    if (extraReady) *extraReady = fds[2].revents != 0;
+    if (fds[0].revents != 0) {
+        // A stop, or a nudge of a queue endpoint.
+        char c[16];
+        const ssize_t k = ::read(state->wakeFd[0], c, sizeof c);
+        std::lock_guard<std::mutex> g(state->lock);
+        if (k <= 0 || state->stopping) return false;
+        rd.nudged = true;
+    }
+    // Read what arrived; drop what failed or took too long.
+    const int64_t now = NowMs();
+    for (size_t i = 0; i < pending.size();) {
+        Pending& p = pending[i];
+        Progress how = p.Whole() ? Progress::Whole : Progress::Waiting;
+        if (how == Progress::Waiting && fds[i + 3].revents != 0) how = ReadSome(*state, p);
+        if (how == Progress::Waiting && p.deadline > 0 && now >= p.deadline) {
+            LogLine(p.headDone ? "request ended early" : "malformed request refused", static_cast<long>(p.cred.pid));
+            how = Progress::Dropped;
         }
-        // At the cap, wake when the connection idle longest may make room.
-        if (!room)
-            for (const Pending& p : pending)
-                if (p.Idle() && (next < 0 || p.lastUsed + kReadWaitMs < next)) next = p.lastUsed + kReadWaitMs;
-        const int wait = next < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, next - NowMs()));
-        const int r = ::poll(fds.data(), fds.size(), wait);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            closeAll();
-            return;
-        }
-        if (fds[0].revents != 0) {
-            // A stop, or a nudge of a queue endpoint.
-            char c[16];
-            const ssize_t k = ::read(state->wakeFd[0], c, sizeof c);
-            bool stop;
-            {
-                std::lock_guard<std::mutex> g(state->lock);
-                stop = k <= 0 || state->stopping;
-            }
-            if (stop) {
-                closeAll();
-                return;
-            }
-            nudged = true;
-        }
-        // Read what arrived; drop what failed or took too long.
-        const int64_t now = NowMs();
-        for (size_t i = 0; i < pending.size();) {
-            Pending& p = pending[i];
-            Progress how = p.Whole() ? Progress::Whole : Progress::Waiting;
-            if (how == Progress::Waiting && fds[i + 2].revents != 0) how = ReadSome(*state, p);
-            if (how == Progress::Waiting && p.deadline > 0 && now >= p.deadline) {
-                LogLine(p.headDone ? "request ended early" : "malformed request refused", static_cast<long>(p.cred.pid));
-                how = Progress::Dropped;
-            }
-            if (how == Progress::Dropped) {
-                ::close(p.fd);
-                pending.erase(pending.begin() + static_cast<long>(i));
-                fds.erase(fds.begin() + static_cast<long>(i) + 2);
-                continue;
-            }
-            ++i;
-        }
-        if (room && (fds[1].revents & POLLIN)) {
-            const int fd = ::accept4(state->listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            Pending p;
-            p.fd = fd;
-            socklen_t len = sizeof(p.cred);
-            if (fd < 0) {
-                // Nothing to take after all.
-            } else if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &p.cred, &len) != 0 || p.cred.uid != ::getuid()) {
-                LogLine("request of another user refused", static_cast<long>(p.cred.uid), static_cast<long>(p.cred.pid));
-                ::close(fd);
-            } else {
-                p.lastUsed = NowMs();
-                // A frame that is already here is read at once.
-                if (ReadSome(*state, p) == Progress::Dropped)
-                    ::close(fd);
-                else
-                    pending.push_back(std::move(p));
-            }
-        }
-        // Whole frames are handled in the order their connections came, one connection's in
-        // the order they were written. A connection that carried its answer stays for the
-        // sender's next frame, which is handled in this round when it is already here.
-        int served = 0;
-        for (size_t i = 0; i < pending.size();) {
-            if (!pending[i].Whole()) {
-                ++i;
-                continue;
-            }
-            Pending p = std::move(pending[i]);
+        if (how == Progress::Dropped) {
+            ::close(p.fd);
             pending.erase(pending.begin() + static_cast<long>(i));
-            bool keep = Serve(state, p);
-            if (keep) {
-                p.Reset();
-                if (++served < kFramesPerRound && ReadSome(*state, p) == Progress::Dropped) keep = false;
-            }
-            if (keep)
-                pending.push_back(std::move(p));
-            else
-                ::close(p.fd);
-            bool stop;
-            {
-                std::lock_guard<std::mutex> g(state->lock);
-                stop = state->stopping;
-            }
-            if (stop) {
-                closeAll();
-                return;
-            }
+            fds.erase(fds.begin() + static_cast<long>(i) + 3);
+            continue;
         }
-        if (!state->queue || (served == 0 && !nudged)) continue;
-        nudged = false;
+        ++i;
+    }
+    if (room && (fds[1].revents & POLLIN)) {
+        const int fd = ::accept4(state->listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        Pending p;
+        p.fd = fd;
+        socklen_t len = sizeof(p.cred);
+        if (fd < 0) {
+            // Nothing to take after all.
+        } else if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &p.cred, &len) != 0 || p.cred.uid != ::getuid()) {
+            LogLine("request of another user refused", static_cast<long>(p.cred.uid), static_cast<long>(p.cred.pid));
+            ::close(fd);
+        } else {
+            p.lastUsed = NowMs();
+            // A frame that is already here is read at once.
+            if (ReadSome(*state, p) == Progress::Dropped)
+                ::close(fd);
+            else
+                pending.push_back(std::move(p));
+        }
+    }
+    // Whole frames are handled in the order their connections came, one connection's in the
+    // order they were written. A connection that carried its answer stays for the sender's
+    // next frame, which is handled in this round when it is already here.
+    int served = 0;
+    for (size_t i = 0; i < pending.size();) {
+        if (!pending[i].Whole()) {
+            ++i;
+            continue;
+        }
+        Pending p = std::move(pending[i]);
+        pending.erase(pending.begin() + static_cast<long>(i));
+        bool keep = Serve(state, p);
+        ++rd.served;
+        if (keep) {
+            p.Reset();
+            if (++served < kFramesPerRound && ReadSome(*state, p) == Progress::Dropped) keep = false;
+        }
+        if (keep)
+            pending.push_back(std::move(p));
+        else
+            ::close(p.fd);
+        std::lock_guard<std::mutex> g(state->lock);
+        if (state->stopping) return false;
+    }
+    return true;
+}
+
+void Listen(std::shared_ptr<PeerWindow::State> state) {
+    PreferQuickWakeUps();
+    Reader rd;
+    rd.state = state;
+    t_reader = &rd;
+    for (;;) {
+        if (!ReadRound(rd)) break;
+        if (!state->queue || (rd.served == 0 && !rd.nudged)) continue;
+        rd.served = 0;
+        rd.nudged = false;
         std::function<void()> after;
         {
             std::lock_guard<std::mutex> g(state->lock);
@@ -480,21 +487,41 @@ void Listen(std::shared_ptr<PeerWindow::State> state) {
         }
         if (!after) continue;
         const int64_t t0 = NowMs();
+        rd.inWork = true;
         after();
+        rd.inWork = false;
         bool stop;
         {
             std::lock_guard<std::mutex> g(state->lock);
             state->inAfterAnswers = false;
-            stop = state->stopping;
+            stop = state->stopping || rd.stopped;
         }
-        if (stop) {
-            closeAll();
-            return;
-        }
+        if (stop) break;
         // The time of the work is not the senders': the frames still arriving keep theirs.
         const int64_t spent = NowMs() - t0;
-        for (Pending& p : pending)
+        for (Pending& p : rd.pending)
             if (p.deadline > 0) p.deadline += spent;
+    }
+    t_reader = nullptr;
+    for (Pending& p : rd.pending) ::close(p.fd);
+    std::lock_guard<std::mutex> g(state->lock);
+    state->finished = true;
+    if (state->orphaned) CloseSockets(*state);
+}
+
+// The calling thread is a queue endpoint's reader in its work and waits for the answer on fd
+// until the deadline: it goes on taking what is sent to its endpoint meanwhile (a terminal
+// waiting on this plug-in while this plug-in waits on the terminal would hold both until the
+// limit); the frames' work runs after its own.
+void ReadWhileWaiting(int fd, int64_t deadline) {
+    Reader* rd = t_reader;
+    if (!rd || !rd->inWork || rd->stopped) return;
+    bool ready = false;
+    while (!ready && NowMs() < deadline) {
+        if (!ReadRound(*rd, fd, deadline, &ready)) {
+            rd->stopped = true;
+            return;
+        }
     }
 }
 
@@ -661,7 +688,10 @@ PeerSend SendPeer(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dw
         how = TransferEx(fd, &req, sizeof(req), deadline, true);
         if (how == Moved::All) how = TransferEx(fd, const_cast<void*>(data), size, deadline, true);
     }
-    if (how == Moved::All) how = TransferEx(fd, &answer, sizeof(answer), deadline, false);
+    if (how == Moved::All) {
+        ReadWhileWaiting(fd, deadline);
+        how = TransferEx(fd, &answer, sizeof(answer), deadline, false);
+    }
     // Only a connection that carried its answer carries the next message: after a time-out
     // the answer may still come on it.
     if (how == Moved::All && answer.Magic == kMagic)

@@ -55,7 +55,9 @@ std::string PeerFolder();
 // Tag of a queue endpoint. afterAnswers, when given, runs on the reader thread once the frames
 // that have come are handled and answered (a handler then only takes its message in and the work
 // follows in one go, without another thread woken per message); frames that come meanwhile wait
-// for it to return.
+// for it to return, except while it waits in SendPeer for an answer: then they are handled and
+// answered (not worked on) as they come, so two endpoints sending to each other never wait on
+// each other.
 struct PeerQueue {
     std::function<void()> afterAnswers;
 };
