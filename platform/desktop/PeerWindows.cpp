@@ -826,21 +826,6 @@ PeerSend PeerPoster::Queue(const Frame* frames, size_t count) {
 
 PeerSend PeerPoster::Flush() { return Unwritten() == 0 ? PeerSend::Delivered : Start(NowMs()); }
 
-PeerSend PeerPoster::Post(const Frame* frames, size_t count, int32_t timeoutMs) {
-    const int64_t deadline = NowMs() + (timeoutMs > 0 ? timeoutMs : 0);
-    if (!Append(frames, count)) return PeerSend::Refused;
-    PeerSend sent = Unwritten() == 0 ? PeerSend::Delivered : Start(deadline);
-    while (sent == PeerSend::TimedOut && m_fd >= 0) {
-        const int64_t left = deadline - NowMs();
-        if (left <= 0) break;
-        pollfd pfd{m_fd, POLLOUT | POLLIN, 0};
-        if (::poll(&pfd, 1, static_cast<int>(left)) < 0 && errno != EINTR) break;
-        sent = Flush();
-    }
-    if (sent == PeerSend::TimedOut) Close();
-    return sent;
-}
-
 bool IsPeerWindow(int32_t handle) {
     const int fd = ConnectTo(handle);
     if (fd < 0) return false;

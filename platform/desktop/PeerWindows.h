@@ -108,13 +108,11 @@ public:
     ~PeerPoster();
     PeerPoster(const PeerPoster&) = delete;
     PeerPoster& operator=(const PeerPoster&) = delete;
-    // Writes the frames in order, together where they fit one write, waiting at most timeoutMs
-    // for the receiver to take them: Delivered when all were written. After any other result
-    // the connection is closed (a frame may have gone in part) and the next Post opens another.
-    PeerSend Post(const Frame* frames, size_t count, int32_t timeoutMs = kPeerSendLimitMs);
-    // Without waiting: puts the frames behind what is still unwritten and writes what the
-    // receiver takes now. Delivered: all written; TimedOut: some wait for Flush (Fd() becomes
-    // writable); Gone or Refused: the connection is closed and what was unwritten dropped.
+    // Without waiting: puts the frames behind what is still unwritten and writes, in order and
+    // together where they fit one write, what the receiver takes now. Delivered: all written;
+    // TimedOut: some wait for Flush (Fd() becomes writable); Gone or Refused: the connection is
+    // closed and what was unwritten dropped (a frame may have gone in part); the next frames
+    // open another.
     PeerSend Queue(const Frame* frames, size_t count);
     PeerSend Flush();
     // Bytes still unwritten, and since when (a steady-clock millisecond) nothing of them went.
