@@ -37,6 +37,17 @@ constexpr int64_t kConnectionIdleMs = 10000;
 constexpr size_t kSendBatch = 64;
 
 struct HostState {
+    // A program that ends without stopping the host ends its send thread here.
+    ~HostState() {
+        if (!sender.joinable()) return;
+        {
+            std::lock_guard<std::mutex> g(queueLock);
+            stopSending = true;
+        }
+        const uint64_t one = 1;
+        if (::write(senderWake, &one, sizeof one) == sizeof one) sender.join();
+        else sender.detach();
+    }
     IPluginShell* shell = nullptr;
     // Guards the plug-in table, the quote table and the current instrument: held for each
     // change and each walk, never while a message is sent or a box is shown.

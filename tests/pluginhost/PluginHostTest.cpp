@@ -427,6 +427,22 @@ TEST_F(HostFixture, SlowPluginHoldsNoOtherBack) {
     }
 }
 
+// A program that ends while the host runs (no Stop) ends its send thread and exits cleanly.
+TEST(PluginHostEnd, ExitWithoutStopEndsTheSendThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qm::PeerWindow mainWindow([](const qm::PeerMessage&) { return int64_t(1); }, qm::PeerQueue{});
+            Collector plugin;
+            FakeShell shell(mainWindow.Handle());
+            if (!CPlusin::Start(&shell)) std::_Exit(3);
+            CPlusin::PushMessage(plugin.Handle(), PLUSIN_CMD_ACTIVATE, nullptr, 0, 0);
+            if (!plugin.WaitFor(1)) std::_Exit(4);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // A plug-in that needs the current instrument is started with it as one argument, blanks and
 // "&" included.
 TEST_F(HostFixture, CurrentInstrumentPassedToPluginsThatNeedIt) {
