@@ -2,7 +2,7 @@
 // initialises it with its registered name, its receive callback and the terminal's window
 // handle (its command line's first argument), starts it (which registers the plug-in), sends
 // requests with Send and gets replies and pushes through the callback on a thread of the
-// library's own, one at a time, in arrival order. The commands and records are those of
+// library's own (the one that reads them), one at a time, in arrival order. The commands and records are those of
 // shared/PluginProtocol.h.
 #pragma once
 #include <cstdint>
@@ -24,13 +24,13 @@ public:
     // endpoint and starts the heartbeat on the calling thread. Null texts: nothing happens.
     virtual void Init(const char* name, const char* secondText, HooklineReceive receive, int32_t hostWindow,
                       int displayPos, int32_t pluginWindow) = 0;
-    // Starts the dispatch thread and sends the registration; false before Init or when the
+    // Starts the callbacks and sends the registration; false before Init or when the
     // terminal's window is gone.
     virtual bool Start() = 0;
     // Sends the command's low 16 bits with the request id and the payload to the terminal and
     // waits at most 10 s for it to be handled; false when it refused to send.
     virtual bool Send(int command, const void* payload, int length, int requestId) = 0;
-    // Stops the dispatch thread (a bounded wait of 2 s).
+    // Stops the callbacks: waits at most 2 s for one still running (none from inside one).
     virtual void Stop() = 0;
 
     static Hookline* GetInstance();

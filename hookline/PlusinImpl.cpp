@@ -92,7 +92,8 @@ void PlusinImpl::Init(const char* name, const char* secondText, HooklineReceive 
     // Only the process that owns the terminal's window is heard.
     m_hostPid = qm::PeerWindowPid(hostWindow);
     // The endpoint listens once it is constructed (the start handshake).
-    m_receiver.reset(new qm::PeerWindow([this](const qm::PeerMessage& m) { return OnReceive(m); }, qm::PeerQueue{}));
+    m_receiver.reset(new qm::PeerWindow([this](const qm::PeerMessage& m) { return OnReceive(m); },
+                                        qm::PeerQueue{[shared = m_shared] { Deliver(shared); }}));
     m_initialised = true;
     m_lastBeat = qm::SteadyMs();
     if (wxTheApp && wxThread::IsMain()) {
@@ -120,7 +121,12 @@ bool PlusinImpl::CanSend() const {
 
 bool PlusinImpl::Start() {
     if (!CanSend()) return false;
-    if (!m_dispatch.joinable()) m_dispatch = std::thread(DispatchThreadFunc, m_shared);
+    {
+        std::lock_guard<std::mutex> g(m_shared->lock);
+        m_shared->started = true;
+    }
+    // What came before is handed over now.
+    m_receiver->Nudge();
     PluginRegisterInfo info;
     std::memset(&info, 0, sizeof(info));
     std::memcpy(info.AppID, m_name.data(), m_name.size());
@@ -148,25 +154,13 @@ bool PlusinImpl::Send(int command, const void* payload, int length, int requestI
 
 void PlusinImpl::Stop() {
     std::shared_ptr<Shared> shared = m_shared;
-    {
-        std::lock_guard<std::mutex> g(shared->lock);
-        shared->running = false;
-    }
-    shared->cond.notify_all();
-    if (!m_dispatch.joinable()) return;
-    bool ended;
-    {
-        std::unique_lock<std::mutex> g(shared->lock);
-        ended = shared->cond.wait_for(g, std::chrono::milliseconds(kStopWaitMs), [&] { return shared->done; });
-        // A callback still running keeps its thread; it calls nothing more.
-        if (!ended) shared->receive = nullptr;
-    }
-    if (ended) {
-        m_dispatch.join();
-    } else {
-        Log("dispatch thread still in the callback after 2000 ms: left to end by itself");
-        m_dispatch.detach();
-    }
+    std::unique_lock<std::mutex> g(shared->lock);
+    shared->running = false;
+    // From inside the callback: nothing follows it.
+    if (shared->inCallback && shared->callbackThread == std::this_thread::get_id()) return;
+    // A callback still running keeps its thread; it calls nothing more.
+    if (!shared->cond.wait_for(g, std::chrono::milliseconds(kStopWaitMs), [&] { return !shared->inCallback; }))
+        Log("reader thread still in the callback after 2000 ms: left to end by itself");
 }
 
 int PlusinImpl::OnReceive(const qm::PeerMessage& m) {
@@ -178,24 +172,20 @@ int PlusinImpl::OnReceive(const qm::PeerMessage& m) {
     Entry e;
     e.key = m.dwData;
     e.block = m.data;
-    {
-        std::lock_guard<std::mutex> g(m_shared->lock);
-        m_shared->queue.push_back(std::move(e));
-    }
-    m_shared->cond.notify_all();
+    std::lock_guard<std::mutex> g(m_shared->lock);
+    if (m_shared->running) m_shared->queue.push_back(std::move(e));
     return 1;
 }
 
-void PlusinImpl::DispatchThreadFunc(std::shared_ptr<Shared> shared) {
-    qm::PreferQuickWakeUps();
+void PlusinImpl::Deliver(const std::shared_ptr<Shared>& shared) {
     std::unique_lock<std::mutex> g(shared->lock);
-    for (;;) {
-        shared->cond.wait(g, [&] { return !shared->running || !shared->queue.empty(); });
-        if (!shared->running) break;
+    while (shared->started && shared->running && !shared->queue.empty()) {
         Entry e = std::move(shared->queue.front());
         shared->queue.pop_front();
         HooklineReceive receive = shared->receive;
         if (!receive || e.block.size() < 4) continue;
+        shared->inCallback = true;
+        shared->callbackThread = std::this_thread::get_id();
         g.unlock();
         int32_t requestId = 0;
         const char* payload = nullptr;
@@ -203,9 +193,10 @@ void PlusinImpl::DispatchThreadFunc(std::shared_ptr<Shared> shared) {
         plugin::SplitBody(e.block.data(), e.block.size(), &requestId, &payload, &size);
         receive(plugin::CommandOf(e.key), plugin::StatusOf(e.key), payload, static_cast<int>(size), requestId);
         g.lock();
+        shared->inCallback = false;
+        shared->cond.notify_all();
     }
-    shared->done = true;
-    shared->cond.notify_all();
+    if (!shared->running) shared->queue.clear();
 }
 
 void PlusinImpl::HeartbeatTimerProc() {

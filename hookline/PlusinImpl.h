@@ -1,6 +1,7 @@
 // The one implementation of Hookline. The receiver window is a queue endpoint of the peer
 // channel (its handle goes in every wParam); its reader thread queues each message from the
-// terminal, and the dispatch thread hands them to the callback in order.
+// terminal, answers it, and once the messages that have come are answered hands them to the
+// callback itself, in order.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -39,19 +40,22 @@ public:
         uint32_t key = 0;   // status << 16 | command
         std::string block;  // request id and payload
     };
-    // What the dispatch thread uses; kept alive until the thread returns.
+    // What the reader thread's hand-over uses; kept alive until it returns.
     struct Shared {
         std::mutex lock;
         std::condition_variable cond;
         std::deque<Entry> queue;
-        bool running = true;
-        bool done = false;
+        bool started = false;  // Start was called: the callback gets the queue
+        bool running = true;   // no Stop yet
+        bool inCallback = false;
+        std::thread::id callbackThread;
         HooklineReceive receive = nullptr;
     };
 
 private:
     int OnReceive(const qm::PeerMessage& m);
-    static void DispatchThreadFunc(std::shared_ptr<Shared> shared);
+    // The reader thread, after answering: the queued messages to the callback, one at a time.
+    static void Deliver(const std::shared_ptr<Shared>& shared);
     bool CanSend() const;
 
     std::string m_name;
@@ -61,7 +65,6 @@ private:
     int32_t m_hostWindow = 0;
     int32_t m_hostPid = 0;  // the process that owns the host window, as its socket says
     bool m_initialised = false;
-    std::thread m_dispatch;
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<qm::PeerWindow> m_receiver;
     // The heartbeat: a timer on the GUI thread of a wx program, else a thread of its own.

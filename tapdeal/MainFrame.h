@@ -13,7 +13,7 @@
 
 class CTapdealDialog;
 
-// One message from the dispatch thread to the frame.
+// One message from Hookline's thread to the frame.
 struct ApiMsgBlock {
     int32_t requestId = 0;
     int32_t command = 0;
@@ -76,7 +76,7 @@ private:
     std::deque<std::string> m_exchangeQueue;
 };
 
-// The receive callback given to Hookline (its dispatch thread): filters, copies and posts.
+// The receive callback given to Hookline (on its own thread): filters, copies and posts.
 int OnPluginMessage(int command, int status, const void* payload, int length, int requestId);
 // Whether OnPluginMessage passes the command on.
 bool AcceptedCommand(int command);

@@ -59,26 +59,33 @@ std::vector<char> QuotePackage(const std::string& instrument) {
     return p;
 }
 
-// The plug-in process: subscribes the instruments and writes each quote's delay to the pipe.
+// The plug-in process: subscribes the instruments, keeps each quote's delay and writes them
+// all to the pipe when it is told to quit (a write per quote would wake the bench's reader,
+// which is no part of the road measured).
 int g_report = -1;
+std::vector<int64_t> g_delays;
 
 int OnReceive(int command, int, const void* payload, int length, int) {
     if (command == PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA && length == 672) {
         double stamp;
         std::memcpy(&stamp, static_cast<const char*>(payload) + offsetof(PlatformStru_DepthMarketData, LastPrice), 8);
-        const int64_t delay = NowNs() - static_cast<int64_t>(stamp);
-        if (::write(g_report, &delay, sizeof delay) != sizeof delay) ::_exit(1);
+        g_delays.push_back(NowNs() - static_cast<int64_t>(stamp));
     }
     if (command == PLUSIN_CMD_SUBSCRIBE_QUOTE_RSP || command == PLUSIN_CMD_REGISTER_RSP) {
         const int64_t ready = -1;  // one per answer: the parent counts them
         if (::write(g_report, &ready, sizeof ready) != sizeof ready) ::_exit(1);
     }
-    if (command == PLUSIN_CMD_QUIT) ::_exit(0);
+    if (command == PLUSIN_CMD_QUIT) {
+        const size_t bytes = g_delays.size() * sizeof(int64_t);
+        if (bytes > 0 && ::write(g_report, g_delays.data(), bytes) != static_cast<ssize_t>(bytes)) ::_exit(1);
+        ::_exit(0);
+    }
     return 0;
 }
 
 int PluginMain(int32_t host, int report) {
     g_report = report;
+    g_delays.reserve(1 << 20);
     Hookline* h = Hookline::GetInstance();
     h->Init("BenchPlug", "", &OnReceive, host, 0, 0);
     if (!h->Start()) return 1;
@@ -195,12 +202,16 @@ void BM_QuotesToPluginProcesses(benchmark::State& state) {
         dataCenter.join();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The quit makes each plug-in write its delays and end.
     CPlusin::Stop();
-    for (Child& c : children)
-        if (c.pid > 0) {
+    for (Child& c : children) {
+        for (int i = 0; i < 500 && c.pid > 0 && ::waitpid(c.pid, nullptr, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (c.pid > 0 && ::waitpid(c.pid, nullptr, WNOHANG) == 0) {
             ::kill(c.pid, SIGKILL);
             ::waitpid(c.pid, nullptr, 0);
         }
+    }
     for (std::thread& t : readers) t.join();
     for (Child& c : children)
         if (c.report >= 0) ::close(c.report);

@@ -93,7 +93,7 @@ std::string Detail(int command, const void* payload, int length) {
     return text;
 }
 
-// On Hookline's dispatch thread: copies and posts to the GUI thread.
+// On Hookline's thread: copies and posts to the GUI thread.
 int OnTerminal(int command, int status, const void* payload, int length, int requestId) {
     if (std::getenv("SAMPLE_PLUGIN_MUTE")) {
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(60));

@@ -32,6 +32,8 @@ constexpr uint32_t kMagic = 0x57504D51;  // "QMPW"
 constexpr int32_t kReadWaitMs = 2000;
 // Connections waiting for the listener beyond the one it serves.
 constexpr int kWaitingConnections = 64;
+// Frames of one connection handled in one round before the others get theirs.
+constexpr int kFramesPerRound = 256;
 
 #pragma pack(push, 1)
 struct WireRequest {
@@ -197,6 +199,10 @@ struct PeerWindow::State {
     GuiDispatcher dispatch;
     int32_t answerWaitMs = 5000;
     bool queue = false;              // the handler runs on the reader thread
+    std::function<void()> afterAnswers;
+    bool inAfterAnswers = false;     // the reader runs afterAnswers
+    bool finished = false;           // the reader has returned
+    bool orphaned = false;           // the owner went first: the reader closes the sockets
     uint32_t maxData = kMaxPeerData;
     int listenFd = -1;
     int wakeFd[2] = {-1, -1};
@@ -254,7 +260,8 @@ Progress ReadSome(const PeerWindow::State& state, Pending& p) {
         if (k <= 0) {
             // A liveness or owner query connects and closes without a byte, and a sender closes
             // its kept connection between frames: no request.
-            if (p.Idle() && k == 0) return Progress::Dropped;
+            // A poster closing with answers it did not read resets the connection.
+            if (p.Idle() && (k == 0 || errno == ECONNRESET)) return Progress::Dropped;
             LogLine(p.headDone ? "request ended early" : "malformed request refused", static_cast<long>(p.cred.pid));
             return Progress::Dropped;
         }
@@ -331,103 +338,189 @@ bool Serve(const std::shared_ptr<PeerWindow::State>& state, Pending& p) {
     return false;
 }
 
+void CloseSockets(PeerWindow::State& state) {
+    if (state.listenFd >= 0) ::close(state.listenFd);
+    for (int& fd : state.wakeFd)
+        if (fd >= 0) ::close(fd);
+    state.listenFd = state.wakeFd[0] = state.wakeFd[1] = -1;
+}
+
+// What a reader keeps between its rounds.
+struct Reader {
+    std::shared_ptr<PeerWindow::State> state;
+    std::deque<Pending> pending;
+    std::vector<pollfd> fds;
+    bool nudged = false;
+    int served = 0;          // frames handled since afterAnswers last ran
+    bool inWork = false;     // afterAnswers runs
+    bool stopped = false;
+};
+
+// The reader of the calling thread (none on other threads).
+thread_local Reader* t_reader = nullptr;
+
+// One round of a reader: waits until something comes (or until the steady-clock millisecond
+// until, when not negative), takes new connections, reads what came and handles the whole
+// frames. extraFd, when not negative, is watched too and *extraReady tells whether it became
+// readable. False when the endpoint stops.
+bool ReadRound(Reader& rd, int extraFd = -1, int64_t until = -1, bool* extraReady = nullptr) {
+    const std::shared_ptr<PeerWindow::State>& state = rd.state;
+    std::deque<Pending>& pending = rd.pending;
+    std::vector<pollfd>& fds = rd.fds;
+    fds.clear();
+    fds.push_back({state->wakeFd[0], POLLIN, 0});
+    // At the cap the connection idle longest, if idle for kReadWaitMs, makes room (its
+    // sender connects again); else new connections wait in the socket's own queue.
+    if (pending.size() >= static_cast<size_t>(kWaitingConnections)) {
+        auto oldest = pending.end();
+        for (auto it = pending.begin(); it != pending.end(); ++it)
+            if (it->Idle() && (oldest == pending.end() || it->lastUsed < oldest->lastUsed)) oldest = it;
+        if (oldest != pending.end() && NowMs() - oldest->lastUsed >= kReadWaitMs) {
+            ::close(oldest->fd);
+            pending.erase(oldest);
+        }
+    }
+    const bool room = pending.size() < static_cast<size_t>(kWaitingConnections);
+    fds.push_back({room ? state->listenFd : -1, POLLIN, 0});
+    fds.push_back({extraFd, POLLIN, 0});
+    int64_t next = until;
+    for (const Pending& p : pending) {
+        fds.push_back({p.fd, POLLIN, 0});
+        if (p.deadline > 0 && (next < 0 || p.deadline < next)) next = p.deadline;
+    }
+    // At the cap, wake when the connection idle longest may make room.
+    if (!room)
+        for (const Pending& p : pending)
+            if (p.Idle() && (next < 0 || p.lastUsed + kReadWaitMs < next)) next = p.lastUsed + kReadWaitMs;
+    const int wait = next < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, next - NowMs()));
+    const int r = ::poll(fds.data(), fds.size(), wait);
+    if (r < 0 && errno == EINTR) return true;
+    if (r < 0) return false;
+    if (extraReady) *extraReady = fds[2].revents != 0;
+    if (fds[0].revents != 0) {
+        // A stop, or a nudge of a queue endpoint.
+        char c[16];
+        const ssize_t k = ::read(state->wakeFd[0], c, sizeof c);
+        std::lock_guard<std::mutex> g(state->lock);
+        if (k <= 0 || state->stopping) return false;
+        rd.nudged = true;
+    }
+    // Read what arrived; drop what failed or took too long.
+    const int64_t now = NowMs();
+    for (size_t i = 0; i < pending.size();) {
+        Pending& p = pending[i];
+        Progress how = p.Whole() ? Progress::Whole : Progress::Waiting;
+        if (how == Progress::Waiting && fds[i + 3].revents != 0) how = ReadSome(*state, p);
+        if (how == Progress::Waiting && p.deadline > 0 && now >= p.deadline) {
+            LogLine(p.headDone ? "request ended early" : "malformed request refused", static_cast<long>(p.cred.pid));
+            how = Progress::Dropped;
+        }
+        if (how == Progress::Dropped) {
+            ::close(p.fd);
+            pending.erase(pending.begin() + static_cast<long>(i));
+            fds.erase(fds.begin() + static_cast<long>(i) + 3);
+            continue;
+        }
+        ++i;
+    }
+    if (room && (fds[1].revents & POLLIN)) {
+        const int fd = ::accept4(state->listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        Pending p;
+        p.fd = fd;
+        socklen_t len = sizeof(p.cred);
+        if (fd < 0) {
+            // Nothing to take after all.
+        } else if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &p.cred, &len) != 0 || p.cred.uid != ::getuid()) {
+            LogLine("request of another user refused", static_cast<long>(p.cred.uid), static_cast<long>(p.cred.pid));
+            ::close(fd);
+        } else {
+            p.lastUsed = NowMs();
+            // A frame that is already here is read at once.
+            if (ReadSome(*state, p) == Progress::Dropped)
+                ::close(fd);
+            else
+                pending.push_back(std::move(p));
+        }
+    }
+    // Whole frames are handled in the order their connections came, one connection's in the
+    // order they were written. A connection that carried its answer stays for the sender's
+    // next frame, which is handled in this round when it is already here.
+    int served = 0;
+    for (size_t i = 0; i < pending.size();) {
+        if (!pending[i].Whole()) {
+            ++i;
+            continue;
+        }
+        Pending p = std::move(pending[i]);
+        pending.erase(pending.begin() + static_cast<long>(i));
+        bool keep = Serve(state, p);
+        ++rd.served;
+        if (keep) {
+            p.Reset();
+            if (++served < kFramesPerRound && ReadSome(*state, p) == Progress::Dropped) keep = false;
+        }
+        if (keep)
+            pending.push_back(std::move(p));
+        else
+            ::close(p.fd);
+        std::lock_guard<std::mutex> g(state->lock);
+        if (state->stopping) return false;
+    }
+    return true;
+}
+
 void Listen(std::shared_ptr<PeerWindow::State> state) {
     PreferQuickWakeUps();
-    std::deque<Pending> pending;
-    auto closeAll = [&] {
-        for (Pending& p : pending) ::close(p.fd);
-    };
-    std::vector<pollfd> fds;
+    Reader rd;
+    rd.state = state;
+    t_reader = &rd;
     for (;;) {
-        fds.clear();
-        fds.push_back({state->wakeFd[0], POLLIN, 0});
-        // At the cap the connection idle longest, if idle for kReadWaitMs, makes room (its
-        // sender connects again); else new connections wait in the socket's own queue.
-        if (pending.size() >= static_cast<size_t>(kWaitingConnections)) {
-            auto oldest = pending.end();
-            for (auto it = pending.begin(); it != pending.end(); ++it)
-                if (it->Idle() && (oldest == pending.end() || it->lastUsed < oldest->lastUsed)) oldest = it;
-            if (oldest != pending.end() && NowMs() - oldest->lastUsed >= kReadWaitMs) {
-                ::close(oldest->fd);
-                pending.erase(oldest);
-            }
-        }
-        const bool room = pending.size() < static_cast<size_t>(kWaitingConnections);
-        fds.push_back({room ? state->listenFd : -1, POLLIN, 0});
-        int64_t next = -1;
-        for (const Pending& p : pending) {
-            fds.push_back({p.fd, POLLIN, 0});
-            if (p.deadline > 0 && (next < 0 || p.deadline < next)) next = p.deadline;
-        }
-        // At the cap, wake when the connection idle longest may make room.
-        if (!room)
-            for (const Pending& p : pending)
-                if (p.Idle() && (next < 0 || p.lastUsed + kReadWaitMs < next)) next = p.lastUsed + kReadWaitMs;
-        const int wait = next < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, next - NowMs()));
-        const int r = ::poll(fds.data(), fds.size(), wait);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0 || fds[0].revents != 0) {
-            closeAll();
-            return;
-        }
-        // Read what arrived; drop what failed or took too long.
-        const int64_t now = NowMs();
-        for (size_t i = 0; i < pending.size();) {
-            Pending& p = pending[i];
-            Progress how = p.Whole() ? Progress::Whole : Progress::Waiting;
-            if (how == Progress::Waiting && fds[i + 2].revents != 0) how = ReadSome(*state, p);
-            if (how == Progress::Waiting && p.deadline > 0 && now >= p.deadline) {
-                LogLine(p.headDone ? "request ended early" : "malformed request refused", static_cast<long>(p.cred.pid));
-                how = Progress::Dropped;
-            }
-            if (how == Progress::Dropped) {
-                ::close(p.fd);
-                pending.erase(pending.begin() + static_cast<long>(i));
-                fds.erase(fds.begin() + static_cast<long>(i) + 2);
-                continue;
-            }
-            ++i;
-        }
-        if (room && (fds[1].revents & POLLIN)) {
-            const int fd = ::accept4(state->listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            Pending p;
-            p.fd = fd;
-            socklen_t len = sizeof(p.cred);
-            if (fd < 0) {
-                // Nothing to take after all.
-            } else if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &p.cred, &len) != 0 || p.cred.uid != ::getuid()) {
-                LogLine("request of another user refused", static_cast<long>(p.cred.uid), static_cast<long>(p.cred.pid));
-                ::close(fd);
-            } else {
-                p.lastUsed = NowMs();
-                // A frame that is already here is read at once.
-                if (ReadSome(*state, p) == Progress::Dropped)
-                    ::close(fd);
-                else
-                    pending.push_back(std::move(p));
-            }
-        }
-        // Whole frames are handled in the order their connections came; a sender waits for
-        // its answer before it sends again, so one sender's messages keep their order. A
-        // connection that carried its answer stays for the sender's next frame.
-        for (size_t i = 0; i < pending.size();) {
-            if (!pending[i].Whole()) {
-                ++i;
-                continue;
-            }
-            Pending p = std::move(pending[i]);
-            pending.erase(pending.begin() + static_cast<long>(i));
-            if (Serve(state, p)) {
-                p.Reset();
-                pending.push_back(std::move(p));
-            } else {
-                ::close(p.fd);
-            }
+        if (!ReadRound(rd)) break;
+        if (!state->queue || (rd.served == 0 && !rd.nudged)) continue;
+        rd.served = 0;
+        rd.nudged = false;
+        std::function<void()> after;
+        {
             std::lock_guard<std::mutex> g(state->lock);
-            if (state->stopping) {
-                closeAll();
-                return;
-            }
+            after = state->afterAnswers;
+            state->inAfterAnswers = static_cast<bool>(after);
+        }
+        if (!after) continue;
+        const int64_t t0 = NowMs();
+        rd.inWork = true;
+        after();
+        rd.inWork = false;
+        bool stop;
+        {
+            std::lock_guard<std::mutex> g(state->lock);
+            state->inAfterAnswers = false;
+            stop = state->stopping || rd.stopped;
+        }
+        if (stop) break;
+        // The time of the work is not the senders': the frames still arriving keep theirs.
+        const int64_t spent = NowMs() - t0;
+        for (Pending& p : rd.pending)
+            if (p.deadline > 0) p.deadline += spent;
+    }
+    t_reader = nullptr;
+    for (Pending& p : rd.pending) ::close(p.fd);
+    std::lock_guard<std::mutex> g(state->lock);
+    state->finished = true;
+    if (state->orphaned) CloseSockets(*state);
+}
+
+// The calling thread is a queue endpoint's reader in its work and waits for the answer on fd
+// until the deadline: it goes on taking what is sent to its endpoint meanwhile (a terminal
+// waiting on this plug-in while this plug-in waits on the terminal would hold both until the
+// limit); the frames' work runs after its own.
+void ReadWhileWaiting(int fd, int64_t deadline) {
+    Reader* rd = t_reader;
+    if (!rd || !rd->inWork || rd->stopped) return;
+    bool ready = false;
+    while (!ready && NowMs() < deadline) {
+        if (!ReadRound(*rd, fd, deadline, &ready)) {
+            rd->stopped = true;
+            return;
         }
     }
 }
@@ -444,8 +537,9 @@ PeerWindow::PeerWindow(PeerHandler handler, GuiDispatcher dispatch, int32_t answ
     if (m_state->dispatch) Open();
 }
 
-PeerWindow::PeerWindow(PeerHandler handler, PeerQueue, uint32_t maxData) : m_state(std::make_shared<State>()) {
+PeerWindow::PeerWindow(PeerHandler handler, PeerQueue queue, uint32_t maxData) : m_state(std::make_shared<State>()) {
     m_state->handler = std::move(handler);
+    m_state->afterAnswers = std::move(queue.afterAnswers);
     m_state->queue = true;
     m_state->maxData = maxData < kMaxQueuePeerData ? maxData : kMaxQueuePeerData;
     Open();
@@ -490,23 +584,36 @@ void PeerWindow::Open() {
 }
 
 PeerWindow::~PeerWindow() {
+    bool leave;
     {
         std::lock_guard<std::mutex> g(m_state->lock);
         m_state->stopping = true;
         m_state->handler = nullptr;
+        m_state->afterAnswers = nullptr;
         m_state->cond.notify_all();
+        // A reader in its work (which may be the caller) returns by itself and closes the
+        // sockets; nothing waits for it.
+        leave = m_state->thread.joinable() && !m_state->finished &&
+                (m_state->inAfterAnswers || m_state->thread.get_id() == std::this_thread::get_id());
+        if (leave) m_state->orphaned = true;
+        if (m_state->listenFd >= 0) ::unlink(m_state->path.c_str());
+    }
+    if (leave) {
+        m_state->thread.detach();
+        return;
     }
     if (m_state->thread.joinable()) {
         const char c = 1;
         if (::write(m_state->wakeFd[1], &c, 1) < 0) LogLine("wake-up failed");
         m_state->thread.join();
     }
-    if (m_state->listenFd >= 0) {
-        ::unlink(m_state->path.c_str());
-        ::close(m_state->listenFd);
-    }
-    for (int& fd : m_state->wakeFd)
-        if (fd >= 0) ::close(fd);
+    CloseSockets(*m_state);
+}
+
+void PeerWindow::Nudge() {
+    if (!m_state->queue || m_state->wakeFd[1] < 0) return;
+    const char c = 2;
+    if (::write(m_state->wakeFd[1], &c, 1) < 0) LogLine("nudge failed");
 }
 
 namespace {
@@ -581,7 +688,10 @@ PeerSend SendPeer(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dw
         how = TransferEx(fd, &req, sizeof(req), deadline, true);
         if (how == Moved::All) how = TransferEx(fd, const_cast<void*>(data), size, deadline, true);
     }
-    if (how == Moved::All) how = TransferEx(fd, &answer, sizeof(answer), deadline, false);
+    if (how == Moved::All) {
+        ReadWhileWaiting(fd, deadline);
+        how = TransferEx(fd, &answer, sizeof(answer), deadline, false);
+    }
     // Only a connection that carried its answer carries the next message: after a time-out
     // the answer may still come on it.
     if (how == Moved::All && answer.Magic == kMagic)
@@ -598,6 +708,123 @@ bool SendPeerMessage(int32_t handle, uint32_t message, uint64_t wParam, uint32_t
                      uint32_t size, int32_t timeoutMs, int64_t* result) {
     return SendPeer(handle, message, wParam, dwData, data, size, timeoutMs, result) == PeerSend::Delivered;
 }
+
+PeerPoster::~PeerPoster() { Close(); }
+
+void PeerPoster::Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_used = false;
+    m_out.clear();
+    m_outDone = 0;
+    m_outFrames = 0;
+    m_stalledSince = 0;
+    m_answerGot = 0;
+    m_answered = m_posted;
+}
+
+uint64_t PeerPoster::Unanswered() {
+    if (m_fd >= 0 && !TakeAnswers()) Close();
+    return m_posted - m_answered;
+}
+
+// Reads the answers that have come; false when the connection ended or carried no answer.
+bool PeerPoster::TakeAnswers() {
+    for (;;) {
+        char buf[4096];
+        const ssize_t k = ::recv(m_fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (k <= 0) return false;
+        for (ssize_t i = 0; i < k; ++i) {
+            m_answer[m_answerGot++] = buf[i];
+            if (m_answerGot < sizeof(WireAnswer)) continue;
+            WireAnswer a;
+            std::memcpy(&a, m_answer, sizeof a);
+            if (a.Magic != kMagic) return false;
+            m_answerGot = 0;
+            ++m_answered;
+        }
+    }
+}
+
+bool PeerPoster::Append(const Frame* frames, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (frames[i].size > kMaxQueuePeerData || (frames[i].size > 0 && !frames[i].data)) return false;
+    if (m_outDone == m_out.size()) {
+        m_out.clear();
+        m_outDone = 0;
+        m_stalledSince = NowMs();
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const Frame& f = frames[i];
+        const WireRequest req{kMagic, f.message, f.wParam, f.dwData, f.size};
+        m_out.append(reinterpret_cast<const char*>(&req), sizeof req);
+        if (f.size > 0) m_out.append(static_cast<const char*>(f.data), f.size);
+    }
+    m_outFrames += count;
+    return true;
+}
+
+// Writes what the socket takes now; the answers are read on the way (a receiver blocked on
+// writing them would take no more frames).
+PeerPoster::Wrote PeerPoster::WriteSome() {
+    if (!TakeAnswers()) return Wrote::Closed;
+    while (m_outDone < m_out.size()) {
+        const ssize_t k = ::send(m_fd, m_out.data() + m_outDone, m_out.size() - m_outDone, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (k > 0) {
+            m_outDone += static_cast<size_t>(k);
+            m_stalledSince = NowMs();
+            continue;
+        }
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Wrote::Waiting;
+        return Wrote::Closed;
+    }
+    m_posted += m_outFrames;
+    m_outFrames = 0;
+    m_out.clear();
+    m_outDone = 0;
+    m_stalledSince = 0;
+    m_used = true;
+    return Wrote::All;
+}
+
+// Connects when there is no connection and writes; a kept connection the receiver closed
+// (it ended, or made room for others) before taking a byte of these frames is replaced once.
+PeerSend PeerPoster::Start(int64_t deadline) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (m_fd < 0) {
+            bool full = false;
+            m_fd = ConnectTo(m_handle, deadline, &full);
+            if (m_fd < 0) {
+                Close();
+                return full ? PeerSend::TimedOut : PeerSend::Gone;
+            }
+        }
+        const bool kept = m_outDone == 0 && m_used;
+        const Wrote how = WriteSome();
+        if (how == Wrote::All) return PeerSend::Delivered;
+        if (how == Wrote::Waiting) return PeerSend::TimedOut;
+        const bool retry = kept && m_outDone == 0;
+        std::string out;
+        out.swap(m_out);
+        const size_t frames = m_outFrames;
+        Close();
+        if (!retry) break;
+        m_out.swap(out);
+        m_outFrames = frames;
+        m_stalledSince = NowMs();
+    }
+    return IsPeerWindow(m_handle) ? PeerSend::Refused : PeerSend::Gone;
+}
+
+PeerSend PeerPoster::Queue(const Frame* frames, size_t count) {
+    if (!Append(frames, count)) return PeerSend::Refused;
+    return Flush();
+}
+
+PeerSend PeerPoster::Flush() { return Unwritten() == 0 ? PeerSend::Delivered : Start(NowMs()); }
 
 bool IsPeerWindow(int32_t handle) {
     const int fd = ConnectTo(handle);

@@ -52,8 +52,15 @@ using GuiDispatcher = std::function<void(std::function<void()>)>;
 // can be had (a folder of another owner, a link, no permission).
 std::string PeerFolder();
 
-// Tag of a queue endpoint.
-struct PeerQueue {};
+// Tag of a queue endpoint. afterAnswers, when given, runs on the reader thread once the frames
+// that have come are handled and answered (a handler then only takes its message in and the work
+// follows in one go, without another thread woken per message); frames that come meanwhile wait
+// for it to return, except while it waits in SendPeer for an answer: then they are handled and
+// answered (not worked on) as they come, so two endpoints sending to each other never wait on
+// each other.
+struct PeerQueue {
+    std::function<void()> afterAnswers;
+};
 
 class PeerWindow {
 public:
@@ -68,6 +75,8 @@ public:
     PeerWindow& operator=(const PeerWindow&) = delete;
 
     int32_t Handle() const { return m_handle; }
+    // A queue endpoint runs its afterAnswers soon, even when no frame comes.
+    void Nudge();
 
     struct State;
 
@@ -82,6 +91,60 @@ private:
 // return. Messages from one thread to one endpoint are handled in the order they were sent.
 PeerSend SendPeer(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dwData, const void* data,
                   uint32_t size, int32_t timeoutMs = kPeerSendLimitMs, int64_t* result = nullptr);
+// One sender's kept connection to one endpoint that writes frames without waiting for their
+// answers (the answers are read as later frames go out, and dropped): the receiver handles a
+// poster's frames in the order they were written. For a thread that sends receivers streams of
+// messages whose answers it does not use.
+class PeerPoster {
+public:
+    struct Frame {
+        uint32_t message = 0;
+        uint64_t wParam = 0;
+        uint32_t dwData = 0;
+        const void* data = nullptr;
+        uint32_t size = 0;
+    };
+    explicit PeerPoster(int32_t handle) : m_handle(handle) {}
+    ~PeerPoster();
+    PeerPoster(const PeerPoster&) = delete;
+    PeerPoster& operator=(const PeerPoster&) = delete;
+    // Without waiting: puts the frames behind what is still unwritten and writes, in order and
+    // together where they fit one write, what the receiver takes now. Delivered: all written;
+    // TimedOut: some wait for Flush (Fd() becomes writable); Gone or Refused: the connection is
+    // closed and what was unwritten dropped (a frame may have gone in part); the next frames
+    // open another.
+    PeerSend Queue(const Frame* frames, size_t count);
+    PeerSend Flush();
+    // Bytes still unwritten, and since when (a steady-clock millisecond) nothing of them went.
+    size_t Unwritten() const { return m_out.size() - m_outDone; }
+    int64_t StalledSinceMs() const { return m_stalledSince; }
+    // Drops what is unwritten and the connection.
+    void Close();
+    int Fd() const { return m_fd; }
+    // Frames written whose answers have not come yet (those that came are read first; none
+    // once the connection ended).
+    uint64_t Unanswered();
+
+private:
+    enum class Wrote { All, Waiting, Closed };
+    bool Append(const Frame* frames, size_t count);
+    Wrote WriteSome();
+    PeerSend Start(int64_t deadline);
+    bool TakeAnswers();
+
+    int32_t m_handle;
+    int m_fd = -1;
+    bool m_used = false;        // the connection carried frames before the unwritten ones
+    std::string m_out;          // frames not yet wholly written
+    size_t m_outDone = 0;
+    size_t m_outFrames = 0;
+    int64_t m_stalledSince = 0;
+    uint64_t m_posted = 0;
+    uint64_t m_answered = 0;
+    char m_answer[16] = {};
+    size_t m_answerGot = 0;
+};
+
 // SendPeer answering only whether the message was delivered.
 bool SendPeerMessage(int32_t handle, uint32_t message, uint64_t wParam, uint32_t dwData, const void* data,
                      uint32_t size, int32_t timeoutMs, int64_t* result = nullptr);

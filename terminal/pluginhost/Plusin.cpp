@@ -1,19 +1,22 @@
 #include "terminal/pluginhost/Plusin.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
-#include <climits>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include "platform/desktop/PeerWindows.h"
@@ -28,20 +31,23 @@
 namespace {
 
 constexpr int64_t kSilenceLimitS = 120;
-// A send lane with nothing to send for this long ends its thread; the next message starts one.
-constexpr int64_t kLaneIdleMs = 10000;
-
-// The messages of one receiver in the order they were queued, sent by the lane's own thread:
-// a push to several plug-ins goes out to all of them at once, and a plug-in slow to answer
-// holds no other back.
-struct SendLane {
-    std::mutex lock;  // the queue and the stop mark; taken after the table of lanes
-    std::deque<PluginMessage> queue;
-    bool stop = false;
-    std::thread thread;
-};
+// A receiver's connection unused for this long is closed; the next message opens another.
+constexpr int64_t kConnectionIdleMs = 10000;
+// Messages of one receiver written at most in one go.
+constexpr size_t kSendBatch = 64;
 
 struct HostState {
+    // A program that ends without stopping the host ends its send thread here.
+    ~HostState() {
+        if (!sender.joinable()) return;
+        {
+            std::lock_guard<std::mutex> g(queueLock);
+            stopSending = true;
+        }
+        const uint64_t one = 1;
+        if (::write(senderWake, &one, sizeof one) == sizeof one) sender.join();
+        else sender.detach();
+    }
     IPluginShell* shell = nullptr;
     // Guards the plug-in table, the quote table and the current instrument: held for each
     // change and each walk, never while a message is sent or a box is shown.
@@ -55,14 +61,17 @@ struct HostState {
     // Read by the peer listener when messages are not queued to the window thread.
     std::atomic<bool> running{false};
     int32_t mainWnd = 0;
-    // The send lanes by receiver, under their lock.
+    // The messages of each receiver in the order they were queued, under their lock; the send
+    // thread writes them on the receiver's own connection without waiting for answers and
+    // never waits for one receiver, so a plug-in slow to take its messages holds no other
+    // back, and one wake-up carries a push to every plug-in.
     std::mutex queueLock;
-    std::map<int32_t, std::shared_ptr<SendLane>> lanes;
+    std::map<int32_t, std::deque<PluginMessage>> queues;
     bool stopSending = true;
+    bool senderAsleep = false;  // the send thread waits: the next message wakes it
+    int senderWake = -1;        // eventfd
+    std::thread sender;
     std::atomic<bool> hold{false};
-    // Counted up whenever lanes have work: every idle lane waits on it, and one wake-up call
-    // wakes them all, so the pushing thread is not taken off its processor between lanes.
-    std::atomic<uint32_t> laneWake{0};
     std::atomic<int32_t> sendLimitMs{0};  // 0: the protocol's limit
     // The open manager dialog's row update (GUI thread).
     std::function<void(const std::string&, const PluginInfo&)> managerRows;
@@ -77,66 +86,121 @@ HostState& S() {
 
 void Log(const std::string& text) { std::fprintf(stderr, "plug-in host: %s\n", text.c_str()); }
 
-// Waits at most ms for the lanes' wake-up count to move on from seen.
-void WaitForLaneWork(std::atomic<uint32_t>& word, uint32_t seen, int64_t ms) {
-    const timespec limit{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
-    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, &limit, nullptr, 0);
+void WakeSender() {
+    const uint64_t one = 1;
+    if (::write(S().senderWake, &one, sizeof one) != sizeof one) Log("send thread not woken");
 }
 
-void WakeLanes() {
-    std::atomic<uint32_t>& word = S().laneWake;
-    word.fetch_add(1);
-    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
-}
-
-int64_t LaneNowMs() {
+int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-void SendThreadFunc(int32_t target, std::shared_ptr<SendLane> lane) {
+// A receiver's connection and when it last carried a message.
+struct Outlet {
+    std::unique_ptr<qm::PeerPoster> poster;
+    int64_t lastUsed = 0;
+};
+
+void SendThreadFunc() {
     HostState& s = S();
     qm::PreferQuickWakeUps();
     const int32_t main = s.mainWnd;
-    int64_t busy = LaneNowMs();
+    std::map<int32_t, Outlet> outlets;
+    std::vector<std::pair<int32_t, std::vector<PluginMessage>>> work;
+    std::vector<qm::PeerPoster::Frame> frames;
+    std::vector<pollfd> fds;
+    std::vector<int32_t> waiting;
+    auto blocked = [&](int32_t target) {
+        auto it = outlets.find(target);
+        return it != outlets.end() && it->second.poster->Unwritten() > 0;
+    };
     for (;;) {
-        // The count is read before the queue: work queued after this read moves it on.
-        const uint32_t seen = s.laneWake.load();
-        PluginMessage m;
-        bool have = false;
+        const int32_t limit = s.sendLimitMs > 0 ? s.sendLimitMs.load() : qm::kPeerSendLimitMs;
+        // Each receiver's next messages, unless its earlier ones still wait for room.
+        work.clear();
         {
-            std::lock_guard<std::mutex> g(lane->lock);
-            if (lane->stop) return;  // Stop joins the thread
-            if (!lane->queue.empty() && !s.hold) {
-                m = std::move(lane->queue.front());
-                lane->queue.pop_front();
-                have = true;
-            }
+            std::lock_guard<std::mutex> g(s.queueLock);
+            if (s.stopSending) break;
+            if (!s.hold)
+                for (auto it = s.queues.begin(); it != s.queues.end();) {
+                    if (blocked(it->first)) {
+                        ++it;
+                        continue;
+                    }
+                    std::deque<PluginMessage>& q = it->second;
+                    const size_t n = std::min(q.size(), kSendBatch);
+                    work.emplace_back(it->first, std::vector<PluginMessage>(std::make_move_iterator(q.begin()),
+                                                                            std::make_move_iterator(q.begin() + n)));
+                    q.erase(q.begin(), q.begin() + static_cast<long>(n));
+                    it = q.empty() ? s.queues.erase(it) : std::next(it);
+                }
+            s.senderAsleep = work.empty();
         }
-        if (have) {
-            const int32_t limit = s.sendLimitMs > 0 ? s.sendLimitMs.load() : qm::kPeerSendLimitMs;
-            qm::SendPeer(m.Target, qm::PEER_WM_COPYDATA, static_cast<uint64_t>(main), m.Command, m.Body.data(),
-                         static_cast<uint32_t>(m.Body.size()), limit);
-            busy = LaneNowMs();
+        const int64_t now = NowMs();
+        if (!work.empty()) {
+            for (auto& w : work) {
+                Outlet& o = outlets[w.first];
+                if (!o.poster) o.poster.reset(new qm::PeerPoster(w.first));
+                o.lastUsed = now;
+                frames.clear();
+                for (const PluginMessage& m : w.second) {
+                    qm::PeerPoster::Frame f;
+                    f.message = qm::PEER_WM_COPYDATA;
+                    f.wParam = static_cast<uint64_t>(main);
+                    f.dwData = m.Command;
+                    f.data = m.Body.data();
+                    f.size = static_cast<uint32_t>(m.Body.size());
+                    frames.push_back(f);
+                }
+                o.poster->Queue(frames.data(), frames.size());
+            }
             continue;
         }
-        const int64_t idle = LaneNowMs() - busy;
-        if (idle >= kLaneIdleMs) {
-            // Idle: the lane leaves the table and its thread ends by itself (the table's lock
-            // first, as everywhere).
-            std::lock_guard<std::mutex> table(s.queueLock);
-            std::lock_guard<std::mutex> g(lane->lock);
-            if (lane->stop) return;
-            if (!lane->queue.empty()) {  // held back: not idle
-                busy = LaneNowMs();
+        // Nothing to take: wait for a message, for room at a receiver whose messages wait, or
+        // for the next connection to fall idle.
+        fds.clear();
+        waiting.clear();
+        fds.push_back({s.senderWake, POLLIN, 0});
+        int64_t wake = -1;
+        for (auto it = outlets.begin(); it != outlets.end();) {
+            qm::PeerPoster& p = *it->second.poster;
+            if (p.Unwritten() > 0) {
+                fds.push_back({p.Fd(), POLLOUT | POLLIN, 0});
+                waiting.push_back(it->first);
+                const int64_t until = p.StalledSinceMs() + limit;
+                if (wake < 0 || until < wake) wake = until;
+                ++it;
                 continue;
             }
-            auto it = s.lanes.find(target);
-            if (it != s.lanes.end() && it->second == lane) s.lanes.erase(it);
-            lane->thread.detach();
-            return;
+            const int64_t idleUntil = it->second.lastUsed + kConnectionIdleMs;
+            if (idleUntil > now) {
+                if (wake < 0 || idleUntil < wake) wake = idleUntil;
+                ++it;
+            } else if (p.Unanswered() > 0) {
+                // The receiver has not taken all it was sent: the connection stays for it.
+                it->second.lastUsed = now;
+                ++it;
+            } else {
+                it = outlets.erase(it);
+            }
         }
-        WaitForLaneWork(s.laneWake, seen, kLaneIdleMs - idle);
+        const int r = ::poll(fds.data(), fds.size(), wake < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, wake - now)));
+        if (r < 0 && errno != EINTR) Log("send thread: poll failed");
+        if (fds[0].revents & POLLIN) {
+            uint64_t count;
+            if (::read(s.senderWake, &count, sizeof count) < 0) Log("send thread: wake-up not read");
+        }
+        const int64_t after = NowMs();
+        for (size_t i = 0; i < waiting.size(); ++i) {
+            qm::PeerPoster& p = *outlets[waiting[i]].poster;
+            if (fds[i + 1].revents != 0) p.Flush();
+            if (p.Unwritten() > 0 && after - p.StalledSinceMs() >= limit) {
+                Log("receiver " + std::to_string(waiting[i]) + " took nothing for " + std::to_string(limit) +
+                    " ms: its waiting messages are dropped");
+                p.Close();
+            }
+        }
     }
 }
 
@@ -181,10 +245,14 @@ bool CPlusin::Start(IPluginShell* shell) {
     if (s.running || !shell) return false;
     s.shell = shell;
     s.mainWnd = shell->MainWindowHandle();
+    s.senderWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (s.senderWake < 0) return false;
     {
         std::lock_guard<std::mutex> g(s.queueLock);
         s.stopSending = false;
+        s.senderAsleep = false;
     }
+    s.sender = std::thread(SendThreadFunc);
     s.running = true;
     SubscribeBusinessData();
     return true;
@@ -210,19 +278,15 @@ void CPlusin::Stop() {
         s.quotes.clear();
         s.filterWnd = 0;
     }
-    std::map<int32_t, std::shared_ptr<SendLane>> lanes;
     {
         std::lock_guard<std::mutex> g(s.queueLock);
         s.stopSending = true;
-        lanes.swap(s.lanes);
-        for (auto& l : lanes) {
-            std::lock_guard<std::mutex> lg(l.second->lock);
-            l.second->stop = true;
-        }
+        s.queues.clear();
     }
-    WakeLanes();
-    for (auto& l : lanes)
-        if (l.second->thread.joinable()) l.second->thread.join();
+    WakeSender();
+    if (s.sender.joinable()) s.sender.join();
+    ::close(s.senderWake);
+    s.senderWake = -1;
     SaveUserPlugins();
     QuitAllPlugins();
     s.running = false;
@@ -239,28 +303,22 @@ bool CPlusin::PushMessages(const std::vector<int32_t>& targets, uint32_t command
     HostState& s = S();
     if (!s.running || targets.empty()) return false;
     const std::string body = plugin::MakeBody(requestId, payload, size);
-    // Every lane gets its copy before any is woken: the caller (the data center's thread for
-    // quotes) is done before the lanes run.
+    // Every receiver gets its copy, then the send thread is woken once when it waits.
+    bool wake;
     {
         std::lock_guard<std::mutex> g(s.queueLock);
         if (s.stopSending) return false;
         for (int32_t target : targets) {
-            std::shared_ptr<SendLane>& slot = s.lanes[target];
-            if (!slot) {
-                slot = std::make_shared<SendLane>();
-                slot->thread = std::thread(SendThreadFunc, target, slot);
-            }
             PluginMessage m;
             m.Target = target;
             m.Command = command;
             m.Body = body;
-            {
-                std::lock_guard<std::mutex> lg(slot->lock);
-                slot->queue.push_back(std::move(m));
-            }
+            s.queues[target].push_back(std::move(m));
         }
+        wake = s.senderAsleep;
+        s.senderAsleep = false;
     }
-    WakeLanes();
+    if (wake) WakeSender();
     return true;
 }
 
@@ -767,10 +825,7 @@ std::string CPlusin::GetCurrentInstrument() {
 size_t CPlusin::QueuedForTest() {
     std::lock_guard<std::mutex> g(S().queueLock);
     size_t n = 0;
-    for (const auto& l : S().lanes) {
-        std::lock_guard<std::mutex> lg(l.second->lock);
-        n += l.second->queue.size();
-    }
+    for (const auto& q : S().queues) n += q.second.size();
     return n;
 }
 
@@ -779,5 +834,5 @@ void CPlusin::SetSendLimitForTest(int32_t ms) { S().sendLimitMs = ms; }
 void CPlusin::HoldSendsForTest(bool hold) {
     std::lock_guard<std::mutex> g(S().queueLock);
     S().hold = hold;
-    WakeLanes();
+    if (S().sender.joinable()) WakeSender();
 }

@@ -1,7 +1,7 @@
 // The terminal's plug-in host: the plug-in table, starting plug-in programs, their
-// registration, placement and liveness, the receiving end of the protocol and the send lanes
-// that deliver the host-to-plug-in messages, one lane and thread per receiver, each first in,
-// first out. All members are static: one host per process, started by the main window once
+// registration, placement and liveness, the receiving end of the protocol and the send thread
+// that delivers the host-to-plug-in messages, each receiver's first in, first out, on its own
+// connection, never waiting for one receiver. All members are static: one host per process, started by the main window once
 // plug-ins are enabled.
 #pragma once
 #include <cstdint>
@@ -57,7 +57,7 @@ public:
     // Every plug-in message of the main window's endpoint; 1 handled, 0 not.
     static int OnCopyData(const qm::PeerMessage& msg);
     static bool PushMessage(int32_t target, uint32_t command, const void* payload, size_t size, int32_t requestId);
-    // One message to several receivers, each in its own lane.
+    // One message to several receivers, each in its own queue.
     static bool PushMessages(const std::vector<int32_t>& targets, uint32_t command, const void* payload, size_t size,
                              int32_t requestId);
     static bool SendToPlugin(uint32_t command, size_t size, const void* data, int32_t pluginWnd = 0);
@@ -131,9 +131,9 @@ public:
     static void SetCurrentInstrument(const std::string& instrumentId);
     static std::string GetCurrentInstrument();
 
-    // Tests: the messages still queued, and the send lanes held back (false: they run).
+    // Tests: the messages still queued, and the sends held back (false: they go).
     static size_t QueuedForTest();
     static void HoldSendsForTest(bool hold);
-    // Tests: how long a send lane waits for one delivery (0: the protocol's 10 s).
+    // Tests: how long a receiver may take nothing before its waiting messages are dropped (0: the protocol's 10 s).
     static void SetSendLimitForTest(int32_t ms);
 };

@@ -40,9 +40,12 @@ std::vector<Call> g_calls;
 std::atomic<int> g_inside{0};
 std::atomic<int> g_overlap{0};
 std::atomic<int> g_sleepMs{0};
+std::atomic<bool> g_sendOnActivate{false};
 
 int Receive(int command, int status, const void* payload, int length, int requestId) {
     if (++g_inside > 1) ++g_overlap;
+    if (g_sendOnActivate && command == PLUSIN_CMD_ACTIVATE)
+        Hookline::GetInstance()->Send(PLUSIN_CMD_QRY_ACCOUNT_LIST, nullptr, 0, 4);
     if (g_sleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(g_sleepMs.load()));
     Call c{command, status, length, requestId, payload == nullptr,
            payload ? std::string(static_cast<const char*>(payload), static_cast<size_t>(length)) : std::string()};
@@ -70,6 +73,7 @@ protected:
         g_calls.clear();
         g_overlap = 0;
         g_sleepMs = 0;
+        g_sendOnActivate = false;
     }
     void TearDown() override { Hookline::DestroyInstance(); }
     PlusinImpl* Started(const char* name = "Tapdeal", int pos = 0) {
@@ -180,6 +184,42 @@ TEST_F(HooklineTest, DestroyDuringALongCallbackReturnsInAboutTwoSeconds) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
     EXPECT_GE(ms, 1900);
     EXPECT_LT(ms, 3000);
+}
+
+// A callback that sends while the terminal, handling that very message, sends to the plug-in:
+// the plug-in takes the terminal's message meanwhile, so neither waits for its limit, and the
+// callback gets that message after the one it was in.
+TEST_F(HooklineTest, ACallbackSendingWhileTheTerminalSendsToThePluginHoldsNeither) {
+    std::atomic<int32_t> receiver{0};
+    std::atomic<int> result{-1};
+    std::atomic<int64_t> tookMs{-1};
+    qm::PeerWindow terminal(
+        [&](const qm::PeerMessage& m) {
+            if (m.dwData == PLUSIN_CMD_QRY_ACCOUNT_LIST) {
+                const auto t0 = Clock::now();
+                const std::string block = plugin::MakeBody(0, nullptr, 0);
+                result = static_cast<int>(qm::SendPeer(receiver, qm::PEER_WM_COPYDATA, 0, PLUSIN_CMD_QUIT,
+                                                       block.data(), static_cast<uint32_t>(block.size()), 3000));
+                tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+            }
+            return int64_t(1);
+        },
+        qm::PeerQueue{});
+    Hookline* h = Hookline::GetInstance();
+    h->Init("Tapdeal", "123", Receive, terminal.Handle(), 0, 0);
+    receiver = static_cast<PlusinImpl*>(h)->ReceiverHandle();
+    ASSERT_TRUE(h->Start());
+    g_sendOnActivate = true;
+    const std::string block = plugin::MakeBody(0, nullptr, 0);
+    ASSERT_EQ(qm::PeerSend::Delivered, qm::SendPeer(receiver, qm::PEER_WM_COPYDATA, 0, PLUSIN_CMD_ACTIVATE,
+                                                    block.data(), static_cast<uint32_t>(block.size())));
+    ASSERT_TRUE(WaitCalls(2, 8000));
+    EXPECT_EQ(static_cast<int>(qm::PeerSend::Delivered), result.load());
+    EXPECT_LT(tookMs.load(), 2000);
+    std::lock_guard<std::mutex> g(g_lock);
+    EXPECT_EQ(PLUSIN_CMD_ACTIVATE, g_calls[0].command);
+    // Recorded as each callback ends: the terminal's message came after the one that sent.
+    EXPECT_EQ(PLUSIN_CMD_QUIT, g_calls[1].command);
 }
 
 TEST_F(HooklineTest, HeartbeatEverySixtySecondsOfTheClock) {

@@ -378,36 +378,69 @@ TEST_F(HostFixture, OrderFilterTakesOrderInsertsUntilDetachedOrGone) {
     EXPECT_EQ(1u, plugin.Got().size());
 }
 
-// A plug-in whose handler sleeps holds no other back (each receiver has its own lane, the
-// protocol's 10 s limit applies); each receiver gets its messages in the order they were queued.
+// A plug-in whose handler sleeps holds no other back (each receiver has its own queue and
+// connection, the protocol's 10 s limit applies), also when what it was sent fills its
+// connection; each receiver gets its messages in the order they were queued.
 TEST_F(HostFixture, SlowPluginHoldsNoOtherBack) {
-    std::atomic<bool> slowDone{false};
-    std::mutex lock;
-    std::vector<std::string> slowGot;
-    qm::PeerWindow slow(
-        [&](const qm::PeerMessage& m) {
-            if (slowGot.empty()) std::this_thread::sleep_for(std::chrono::seconds(3));
-            std::lock_guard<std::mutex> g(lock);
-            slowGot.push_back(m.data.substr(4));
-            if (slowGot.size() == 2) slowDone = true;
-            return int64_t(1);
+    struct Case {
+        int slowMessages;
+        size_t size;  // of each of the slow plug-in's messages
+    };
+    for (const Case& c : {Case{2, 2}, Case{40, 60000}}) {
+        SCOPED_TRACE(c.slowMessages);
+        std::atomic<bool> slowDone{false};
+        std::mutex lock;
+        std::vector<std::string> slowGot;
+        qm::PeerWindow slow(
+            [&](const qm::PeerMessage& m) {
+                if (slowGot.empty()) std::this_thread::sleep_for(std::chrono::seconds(3));
+                std::lock_guard<std::mutex> g(lock);
+                slowGot.push_back(m.data.substr(4));
+                if (static_cast<int>(slowGot.size()) == c.slowMessages) slowDone = true;
+                return int64_t(1);
+            },
+            qm::PeerQueue{});
+        Collector fast;
+        std::vector<std::string> slowSent;
+        for (int i = 0; i < c.slowMessages; ++i) {
+            std::string body = "A" + std::to_string(i + 1);
+            body.resize(c.size, '.');
+            slowSent.push_back(body);
+        }
+        CPlusin::HoldSendsForTest(true);
+        CPlusin::PushMessage(slow.Handle(), PLUSIN_CMD_PUSH_TRADE, slowSent[0].data(), c.size, 0);
+        CPlusin::PushMessage(fast.Handle(), PLUSIN_CMD_PUSH_TRADE, "B1", 2, 0);
+        for (int i = 1; i < c.slowMessages; ++i)
+            CPlusin::PushMessage(slow.Handle(), PLUSIN_CMD_PUSH_TRADE, slowSent[i].data(), c.size, 0);
+        CPlusin::HoldSendsForTest(false);
+        // The fast plug-in's second message is queued after the slow one's connection is full.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        CPlusin::PushMessage(fast.Handle(), PLUSIN_CMD_PUSH_TRADE, "B2", 2, 0);
+        // Both of the fast plug-in's messages come while the slow one still sleeps on its first.
+        ASSERT_TRUE(fast.WaitFor(2, 2300));
+        EXPECT_FALSE(slowDone.load());
+        EXPECT_EQ(plugin::MakeBody(0, "B1", 2), fast.Got()[0].data);
+        EXPECT_EQ(plugin::MakeBody(0, "B2", 2), fast.Got()[1].data);
+        for (int i = 0; i < 200 && !slowDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::lock_guard<std::mutex> g(lock);
+        EXPECT_TRUE(slowGot == slowSent) << slowGot.size() << " of " << slowSent.size();
+    }
+}
+
+// A program that ends while the host runs (no Stop) ends its send thread and exits cleanly.
+TEST(PluginHostEnd, ExitWithoutStopEndsTheSendThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qm::PeerWindow mainWindow([](const qm::PeerMessage&) { return int64_t(1); }, qm::PeerQueue{});
+            Collector plugin;
+            FakeShell shell(mainWindow.Handle());
+            if (!CPlusin::Start(&shell)) std::_Exit(3);
+            CPlusin::PushMessage(plugin.Handle(), PLUSIN_CMD_ACTIVATE, nullptr, 0, 0);
+            if (!plugin.WaitFor(1)) std::_Exit(4);
+            std::exit(0);
         },
-        qm::PeerQueue{});
-    Collector fast;
-    CPlusin::HoldSendsForTest(true);
-    CPlusin::PushMessage(slow.Handle(), PLUSIN_CMD_PUSH_TRADE, "A1", 2, 0);
-    CPlusin::PushMessage(fast.Handle(), PLUSIN_CMD_PUSH_TRADE, "B1", 2, 0);
-    CPlusin::PushMessage(slow.Handle(), PLUSIN_CMD_PUSH_TRADE, "A2", 2, 0);
-    CPlusin::PushMessage(fast.Handle(), PLUSIN_CMD_PUSH_TRADE, "B2", 2, 0);
-    CPlusin::HoldSendsForTest(false);
-    // Both of the fast plug-in's messages come while the slow one still sleeps on its first.
-    ASSERT_TRUE(fast.WaitFor(2, 2500));
-    EXPECT_FALSE(slowDone.load());
-    EXPECT_EQ(plugin::MakeBody(0, "B1", 2), fast.Got()[0].data);
-    EXPECT_EQ(plugin::MakeBody(0, "B2", 2), fast.Got()[1].data);
-    for (int i = 0; i < 100 && !slowDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::lock_guard<std::mutex> g(lock);
-    EXPECT_EQ((std::vector<std::string>{"A1", "A2"}), slowGot);
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A plug-in that needs the current instrument is started with it as one argument, blanks and
