@@ -3,11 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "platform/win/Clock.h"
 #include "platform/win/DebugOutput.h"
@@ -129,68 +127,6 @@ bool CFileOpr::FormatConsoleLog(const char* format, ...) {
     return true;
 }
 
-namespace {
-
-// The three texts of one clock reading.
-struct Stamp {
-    char date8[16], dashed[16], time[16];
-};
-
-Stamp StampAt(int64_t wallMs) {
-    const qm_log::LocalStamp t = qm_log::LocalStampOf(wallMs);
-    Stamp s;
-    std::snprintf(s.date8, sizeof s.date8, "%04d%02d%02d", t.year % 10000, t.month, t.day);
-    std::snprintf(s.dashed, sizeof s.dashed, "%04d-%02d-%02d", t.year % 10000, t.month, t.day);
-    std::snprintf(s.time, sizeof s.time, "%02d:%02d:%02d.%03d", t.hour, t.minute, t.second, t.millisecond);
-    return s;
-}
-
-Stamp StampNow() { return StampAt(qm::Clock().WallMs()); }
-
-// The file of a log: every folder lies in the log folder, the log folder's own name means the
-// log folder; with addEnding the ".log" or "-yyyymmdd.log" ending. False when the path would
-// be cut (it would name another file).
-bool LogFilePath(const char* folder, const char* name, bool daily, bool addEnding, const Stamp& st,
-                 char (&path)[CFileOpr::kPathSize]) {
-    char prog[CFileOpr::kPathSize - 1];
-    const long progLen = qm::ModuleFolder(prog, sizeof prog);
-    if (progLen < 0 || progLen + static_cast<long>(std::strlen(name)) + 32 >= CFileOpr::kPathSize)
-        return false;
-    char logFolder[CFileOpr::kPathSize];
-    if (!qm_log::LogFolder(logFolder, sizeof logFolder))
-        return false;
-    const bool own = qm_log::IsLogFolderName(folder, logFolder);
-    int n = std::snprintf(path, sizeof path, "%s%s%s%s", logFolder, own ? "" : folder, own ? "" : "/", name);
-    if (n < 0 || n >= CFileOpr::kPathSize)
-        return false;
-    if (addEnding) {
-        const size_t used = static_cast<size_t>(n);
-        n = daily ? std::snprintf(path + used, sizeof path - used, "-%s.log", st.date8)
-                  : std::snprintf(path + used, sizeof path - used, ".log");
-        if (n < 0 || used + static_cast<size_t>(n) >= sizeof path)
-            return false;
-    }
-    return true;
-}
-
-// Opens the file for appending, making its folder when it is missing; -1 when that fails.
-int OpenLogFile(const char* path) {
-    int fd = qm_log::OpenAppend(path);
-    if (fd < 0) {
-        char dir[CFileOpr::kPathSize];
-        std::strcpy(dir, path);
-        char* slash = std::strrchr(dir, '/');
-        if (slash && slash != dir) {
-            *slash = 0;
-            if (CreateDirectories(dir))
-                fd = qm_log::OpenAppend(path);
-        }
-    }
-    return fd;
-}
-
-} // namespace
-
 bool CFileOpr::WriteLog_Internal(const char* folder, const char* name, char* text, int textLen, bool daily,
                                  bool scramble, bool addEnding, bool toDebugger, bool toFile) {
     if (!name)
@@ -198,10 +134,35 @@ bool CFileOpr::WriteLog_Internal(const char* folder, const char* name, char* tex
     if (!folder || !*folder)
         folder = "log";
 
-    const Stamp st = StampNow();
     char path[kPathSize];
-    if (toFile && !LogFilePath(folder, name, daily, addEnding, st, path))
-        return false;
+    if (toFile) {
+        char prog[kPathSize - 1];
+        const long progLen = qm::ModuleFolder(prog, sizeof prog);
+        if (progLen < 0 || progLen + static_cast<long>(std::strlen(name)) + 32 >= kPathSize)
+            return false;
+        // Every folder lies in the log folder; the log folder's own name means the log folder.
+        char logFolder[kPathSize];
+        if (!qm_log::LogFolder(logFolder, sizeof logFolder))
+            return false;
+        const bool own = qm_log::IsLogFolderName(folder, logFolder);
+        const int n = std::snprintf(path, sizeof path, "%s%s%s%s", logFolder, own ? "" : folder, own ? "" : "/", name);
+        if (n < 0 || n >= kPathSize)
+            return false;  // a cut path would name another file
+    }
+
+    const qm_log::LocalStamp t = qm_log::LocalStampOf(qm::Clock().WallMs());
+    char date8[16], dashed[16], time[16];
+    std::snprintf(date8, sizeof date8, "%04d%02d%02d", t.year % 10000, t.month, t.day);
+    std::snprintf(dashed, sizeof dashed, "%04d-%02d-%02d", t.year % 10000, t.month, t.day);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03d", t.hour, t.minute, t.second, t.millisecond);
+
+    if (toFile && addEnding) {
+        const size_t used = std::strlen(path);
+        const int n = daily ? std::snprintf(path + used, sizeof path - used, "-%s.log", date8)
+                            : std::snprintf(path + used, sizeof path - used, ".log");
+        if (n < 0 || used + static_cast<size_t>(n) >= sizeof path)
+            return false;
+    }
 
     if (toDebugger) {
         CCritSecGuard guard(m_Lock);
@@ -218,11 +179,21 @@ bool CFileOpr::WriteLog_Internal(const char* folder, const char* name, char* tex
     bool written = false;
     {
         CCritSecGuard guard(m_Lock);
-        const int fd = OpenLogFile(path);
+        int fd = qm_log::OpenAppend(path);
+        if (fd < 0) {
+            char dir[kPathSize];
+            std::strcpy(dir, path);
+            char* slash = std::strrchr(dir, '/');
+            if (slash && slash != dir) {
+                *slash = 0;
+                if (CreateDirectories(dir))
+                    fd = qm_log::OpenAppend(path);
+            }
+        }
         if (fd >= 0) {
             char prefix[kHeadRoom];
-            int plen = daily ? std::snprintf(prefix, sizeof prefix, "%s , ", st.time)
-                             : std::snprintf(prefix, sizeof prefix, "%s %s , ", st.dashed, st.time);
+            int plen = daily ? std::snprintf(prefix, sizeof prefix, "%s , ", time)
+                             : std::snprintf(prefix, sizeof prefix, "%s %s , ", dashed, time);
             if (plen < 0)
                 plen = 0;
             if (plen > kHeadRoom - 1)
@@ -241,39 +212,7 @@ bool CFileOpr::WriteLog_Internal(const char* folder, const char* name, char* tex
         }
     }
     if (!written)
-        WriteFallbackLine(st.date8, st.time, path);
-    return written;
-}
-
-bool CFileOpr::FormatLogLines(const char* category, const int64_t* wallMs, const char* const* texts, size_t count) {
-    if (!category || !wallMs || !texts || count == 0)
-        return false;
-    const Stamp first = StampAt(wallMs[0]);
-    char path[kPathSize];
-    if (!LogFilePath("log", category, false, true, first, path))
-        return false;
-    std::string lines;
-    for (size_t i = 0; i < count; ++i) {
-        const Stamp st = i == 0 ? first : StampAt(wallMs[i]);
-        char prefix[kHeadRoom];
-        const int plen = std::snprintf(prefix, sizeof prefix, "%s %s , ", st.dashed, st.time);
-        lines.append(prefix, static_cast<size_t>(std::max(0, std::min(plen, kHeadRoom - 1))));
-        lines.append(texts[i] ? texts[i] : "", texts[i] ? strnlen(texts[i], kTextSize - 1) : 0);
-        lines.append("\r\n", 2);
-    }
-    bool written = false;
-    {
-        CCritSecGuard guard(m_Lock);
-        const int fd = OpenLogFile(path);
-        if (fd >= 0) {
-            written = qm_log::WriteAll(fd, lines.data(), lines.size());
-            close(fd);
-            if (!written)
-                return false;
-        }
-    }
-    if (!written)
-        WriteFallbackLine(first.date8, first.time, path);
+        WriteFallbackLine(date8, time, path);
     return written;
 }
 

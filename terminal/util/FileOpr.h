@@ -26,9 +26,6 @@ public:
     // As FormatDailyLog; with scramble set, time stamp and text are scrambled, the line end is not.
     bool FormatDailyLogEx(bool scramble, const char* folder, const char* name, const char* format, ...)
         QM_PRINTF_LIKE(5, 6);
-    // As FormatLog for count texts made earlier, each stamped with its own wall-clock time (ms),
-    // appended in one opening of the file.
-    bool FormatLogLines(const char* category, const int64_t* wallMs, const char* const* texts, size_t count);
     // The text and CR LF to the debug output only; always true.
     bool FormatConsoleLog(const char* format, ...) QM_PRINTF_LIKE(2, 3);
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
-#include <mutex>
 #include <vector>
 
 #include "platform/win/Clock.h"
@@ -47,46 +46,9 @@ enum PortMapCommand {
     CMD_CLT_CONNFAILURE = 8,
 };
 
-// Opening the log file for every line costs more than forwarding a frame, and a slow disk would
-// hold the next frame behind it. The lines wait here, each with its wall-clock time and in the
-// order they were made, until the worker writes them together (WriteQueuedLines).
-std::mutex g_logQueueLock;
-std::string g_logQueue; // per line: 8 bytes of wall-clock ms, the text, a zero
-
-// One writer at a time keeps the batches in order; the buffers below are the writer's.
-std::mutex g_logWriteLock;
-std::string g_logBatch;
-std::vector<int64_t> g_logStamps;
-std::vector<const char*> g_logTexts;
-
-void WriteQueuedLines()
-{
-    std::lock_guard<std::mutex> w(g_logWriteLock);
-    {
-        std::lock_guard<std::mutex> g(g_logQueueLock);
-        g_logBatch.swap(g_logQueue);
-    }
-    if (g_logBatch.empty())
-        return;
-    g_logStamps.clear();
-    g_logTexts.clear();
-    for (size_t at = 0; at + sizeof(int64_t) < g_logBatch.size();) {
-        int64_t ms;
-        std::memcpy(&ms, g_logBatch.data() + at, sizeof ms);
-        const char* text = g_logBatch.c_str() + at + sizeof ms;
-        g_logStamps.push_back(ms);
-        g_logTexts.push_back(text);
-        at += sizeof ms + std::strlen(text) + 1;
-    }
-    CFileOpr::GetInstance()->FormatLogLines("TcpPortMap", g_logStamps.data(), g_logTexts.data(), g_logTexts.size());
-    g_logBatch.clear();
-}
-
-bool AnyQueuedLine()
-{
-    std::lock_guard<std::mutex> g(g_logQueueLock);
-    return !g_logQueue.empty();
-}
+// Lines of this thread held back while a LogLinesAfter scope is open, zero-separated.
+thread_local std::string t_heldLines;
+thread_local int t_holdDepth = 0;
 
 void PortMapLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void PortMapLog(const char* fmt, ...)
@@ -96,16 +58,41 @@ void PortMapLog(const char* fmt, ...)
     va_start(ap, fmt);
     const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
-    const int64_t now = qm::Clock().WallMs();
-    {
-        std::lock_guard<std::mutex> g(g_logQueueLock);
-        g_logQueue.append(reinterpret_cast<const char*>(&now), sizeof now);
-        g_logQueue.append(buf, static_cast<size_t>(std::min<int>(std::max(n, 0), sizeof buf - 1)));
-        g_logQueue.push_back('\0');
+    if (t_holdDepth > 0) {
+        t_heldLines.append(buf, static_cast<size_t>(std::min<int>(std::max(n, 0), sizeof buf - 1)));
+        t_heldLines.push_back('\0');
+        return;
     }
-    if (g_workerThreadId.load() == 0) // no worker to write it
-        WriteQueuedLines();
+    CFileOpr::GetInstance()->FormatLog("TcpPortMap", "%s", buf);
 }
+
+// Every log line opens, appends to and closes the file. A frame's lines are written once its
+// bytes are on their way and the relay's lock is free again, in the order they were made.
+class LogLinesAfter {
+public:
+    LogLinesAfter() { ++t_holdDepth; }
+    ~LogLinesAfter() { Write(); }
+    LogLinesAfter(const LogLinesAfter&) = delete;
+    LogLinesAfter& operator=(const LogLinesAfter&) = delete;
+
+    void Write()
+    {
+        if (done_)
+            return;
+        done_ = true;
+        if (--t_holdDepth > 0)
+            return;
+        for (size_t at = 0; at < t_heldLines.size();) {
+            const char* line = t_heldLines.c_str() + at;
+            CFileOpr::GetInstance()->FormatLog("TcpPortMap", "%s", line);
+            at += std::strlen(line) + 1;
+        }
+        t_heldLines.clear();
+    }
+
+private:
+    bool done_ = false;
+};
 
 // Client events carry the client's object id in the entry's Int1: the data socket number in
 // UserData may belong to a newer connection by the time the worker reads the event.
@@ -135,9 +122,11 @@ PortMapEvent MakeEvent(int32_t len, const SockAddr* local, const SockAddr* remot
 void TcpSvr_RcvDataCB(const char* data, int32_t len, const SockAddr* local, const SockAddr* remote, int32_t sock,
                       int32_t, int32_t)
 {
+    LogLinesAfter lines;
     PortMapLog("TcpSvr_RcvDataCB() \t\tDataLen=%d hDataSocket=%lld", len, (long long)sock);
     if (ForwardInPlace(false, sock, sock, 0, data, len))
         return;
+    lines.Write();
     PostEvent(CMD_SVR_RCVDATA, MakeEvent(len, local, remote, sock, 0), data, len);
 }
 
@@ -156,10 +145,12 @@ void TcpSvr_DisconnCB(const SockAddr* local, const SockAddr* remote, int32_t soc
 void TcpClt_RcvDataCB(const char* data, int32_t len, const SockAddr*, const SockAddr*, int32_t sock,
                       int32_t userData, int32_t objId)
 {
+    LogLinesAfter lines;
     PortMapLog("TcpClt_RcvDataCB() \t\thSocket=%lld UserData=%lld DataLen=%d", (long long)sock, (long long)userData,
                len);
     if (ForwardInPlace(true, sock, userData, objId, data, len))
         return;
+    lines.Write();
     PostEvent(CMD_CLT_RCVDATA, MakeEvent(len, nullptr, nullptr, sock, userData), data, len, objId);
 }
 
@@ -406,7 +397,7 @@ void CTcpPortMap::ThreadWorker()
     int64_t lastService = qm::SteadyMs();
     for (;;) {
         qm::MSG msg;
-        const int r = qm::GetMessageTimeout(&msg, AnyQueued() ? 2 : AnyQueuedLine() ? kLogWriteMs : kServiceMs);
+        const int r = qm::GetMessageTimeout(&msg, AnyQueued() ? 2 : kServiceMs);
         if (r == 0)
             break;
         if (r == 1 && msg.message == qm::WM_COMMAND)
@@ -416,9 +407,7 @@ void CTcpPortMap::ThreadWorker()
             ServiceConnections();
             lastService = now;
         }
-        WriteQueuedLines();
     }
-    WriteQueuedLines();
 }
 
 bool CTcpPortMap::AnyQueued()
@@ -437,6 +426,7 @@ void CTcpPortMap::HandleCommand(int32_t command, int32_t eventId, std::string& b
 {
     CEventParam* ring = CEventParam::GetInstance();
     {
+        LogLinesAfter lines;
         CCritSecGuard g(MapLock);
         PortMapEvent ev{};
         int32_t part1Len = 0, part2Len = 0, clientObjId = 0;

@@ -44,8 +44,6 @@ public:
     static constexpr int64_t kProxyAnswerTimeoutMs = 15000;
     // Bytes queued per direction and connection when a side cannot take them at once.
     static constexpr int32_t kMaxQueuedBytes = 32 * 1024 * 1024;
-    // Log lines of the socket threads reach the file within this time (the worker writes them).
-    static constexpr int32_t kLogWriteMs = 10;
 
     static CTcpPortMap* GetInstance();
     virtual ~CTcpPortMap();

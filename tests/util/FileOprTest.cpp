@@ -26,14 +26,6 @@ TEST_F(FileOprTest, FileNamesAndLinePrefixes) {
          "/log/socketbase-20240305.log", "09:08:07.006 , connect 10.0.0.1:41205\r\n"},
         {"named", [&] { return log->FormatLog("threadid", "TID:\t%8u\t%s", 4242u, "CTcpClientWorker::Run"); },
          "/log/threadid.log", "2024-03-05 09:08:07.006 , TID:\t    4242\tCTcpClientWorker::Run\r\n"},
-        {"lines made earlier, in one append",
-         [&] {
-             const int64_t at[] = {clock.WallMs() - 1005, clock.WallMs()};
-             const char* texts[] = {"DataLen=64 hDataSocket=9", "\xe8\xbd\xac\xe5\x8f\x91"};
-             return log->FormatLogLines("earlier", at, texts, 2);
-         },
-         "/log/earlier.log",
-         "2024-03-05 09:08:06.001 , DataLen=64 hDataSocket=9\r\n2024-03-05 09:08:07.006 , \xe8\xbd\xac\xe5\x8f\x91\r\n"},
         {"null folder", [&] { return log->FormatDailyLog(nullptr, "QryQueue", "q"); }, "/log/QryQueue-20240305.log",
          "09:08:07.006 , q\r\n"},
         {"empty folder", [&] { return log->FormatDailyLog("", "myxml", "x"); }, "/log/myxml-20240305.log",
