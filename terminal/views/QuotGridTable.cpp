@@ -76,6 +76,13 @@ void QuotRowMap::Reindex() {
 
 // --- QuotGridTable
 
+struct QuotGridTable::WaitingQuote {
+    PlatformStru_DepthMarketData quote;
+    PlatformStru_DepthMarketData previous;
+    bool hasPrevious = false;
+    bool waiting = false;
+};
+
 QuotGridTable::QuotGridTable(IPlatformSingleSvr* svc) : m_cfg(CfgMgr::GetInstance()), m_svc(svc) {}
 
 int QuotGridTable::GetNumberCols() { return m_cfg ? m_cfg->GetListVisibleColumnCount(m_listId) : 0; }
@@ -88,6 +95,7 @@ int QuotGridTable::GetColumnId(int col) const {
 
 const std::string* QuotGridTable::GetCellText(int row, int col) const {
     if (!m_store) return nullptr;
+    FormatWaiting(row);
     const std::vector<std::string>* texts = m_store->GetRow(row);
     const int id = GetColumnId(col);
     if (!texts || id < 0 || static_cast<size_t>(id) >= texts->size()) return nullptr;
@@ -161,25 +169,80 @@ char QuotGridTable::GetColumnDirection(int col) const {
     return 0;
 }
 
+void QuotGridTable::FormatRow(std::vector<std::string>& texts, const PlatformStru_DepthMarketData& quote,
+                              const PlatformStru_DepthMarketData* previous) const {
+    PlatformStru_InstrumentInfo info;  // zeroed
+    QuotRowInputs in;
+    in.instrument = &info;
+    in.previous = previous;
+    if (m_svc && !texts.empty()) {
+        m_svc->GetInstrumentInfo(texts[0], info);
+        if (info.ExchangeID[0])
+            in.exchangeName = m_svc->GetExchangeName(std::string(info.ExchangeID, strnlen(info.ExchangeID, sizeof info.ExchangeID)));
+    }
+    FillQuotRowTexts(texts, quote, in);
+}
+
+void QuotGridTable::FormatWaiting(int row) const {
+    if (!m_waitingCount || row < 0 || static_cast<size_t>(row) >= m_waiting.size() || !m_waiting[row].waiting) return;
+    WaitingQuote& w = m_waiting[row];
+    w.waiting = false;
+    --m_waitingCount;
+    if (std::vector<std::string>* texts = m_store ? m_store->GetRow(row) : nullptr)
+        FormatRow(*texts, w.quote, w.hasPrevious ? &w.previous : nullptr);
+}
+
+void QuotGridTable::FormatAllWaiting() {
+    for (size_t row = 0; m_waitingCount && row < m_waiting.size(); ++row) FormatWaiting(static_cast<int>(row));
+}
+
+void QuotGridTable::SetRowStore(QuotRowMap* store) {
+    m_store = store;
+    m_waiting.clear();
+    m_waitingCount = 0;
+}
+
+void QuotGridTable::SetService(IPlatformSingleSvr* svc) {
+    FormatAllWaiting();  // with the service the quotes came from
+    m_svc = svc;
+    m_trend.clear();
+}
+
 void QuotGridTable::UpdateRow(const PlatformStru_DepthMarketData& quote, bool repaint) {
     const std::string id(quote.InstrumentID, strnlen(quote.InstrumentID, sizeof quote.InstrumentID));
     const int row = FindRow(id);
     if (row < 0) return;
+    std::vector<std::string>* texts = m_store->GetRow(row);
+    if (!texts) return;
+    if (m_waiting.size() <= static_cast<size_t>(row)) m_waiting.resize(static_cast<size_t>(std::max(m_store->Size(), row + 1)));
+    WaitingQuote& w = m_waiting[row];
+    wxGrid* grid = GetView();
+    if (!repaint || !grid || !IsGridRowVisible(row, *grid)) {
+        // Nothing to draw: the quote waits for the row to be read. The colour is not followed
+        // meanwhile, so the first change after the row shows again repaints the coloured cells.
+        w.quote = quote;
+        w.hasPrevious = m_svc && m_svc->GetOldQuotInfo(id, w.previous) == 0;
+        if (!w.waiting) {
+            w.waiting = true;
+            ++m_waitingCount;
+        }
+        m_trend.erase(id);
+        return;
+    }
+    // A quote still waiting was never drawn: the whole row is drawn again.
+    const bool wasWaiting = w.waiting;
+    if (wasWaiting) {
+        w.waiting = false;
+        --m_waitingCount;
+    }
     PlatformStru_DepthMarketData previous;  // reset state
-    PlatformStru_InstrumentInfo info;       // zeroed
-    QuotRowInputs in;
-    in.instrument = &info;
+    bool hasPrevious = false;
     int8_t trend = -1;  // no quote
     if (m_svc) {
-        if (m_svc->GetOldQuotInfo(id, previous) == 0) in.previous = &previous;
-        m_svc->GetInstrumentInfo(id, info);
-        if (info.ExchangeID[0])
-            in.exchangeName = m_svc->GetExchangeName(std::string(info.ExchangeID, strnlen(info.ExchangeID, sizeof info.ExchangeID)));
+        hasPrevious = m_svc->GetOldQuotInfo(id, previous) == 0;
         PlatformStru_DepthMarketData latest;
         if (m_svc->GetQuotInfo(id, latest) == 0) trend = IsQuotRising(latest) ? 1 : 0;
     }
-    std::vector<std::string>* texts = m_store->GetRow(row);
-    if (!texts) return;
     auto known = m_trend.find(id);
     const int8_t trendBefore = known == m_trend.end() ? -1 : known->second;
     if (trend < 0) {
@@ -189,20 +252,14 @@ void QuotGridTable::UpdateRow(const PlatformStru_DepthMarketData& quote, bool re
     } else {
         m_trend.emplace(id, trend);
     }
-    wxGrid* grid = GetView();
-    if (!repaint || !grid || !IsGridRowVisible(row, *grid)) {
-        // Nothing to draw: the texts only wait for the row to be shown.
-        FillQuotRowTexts(*texts, quote, in);
-        return;
-    }
     const std::vector<std::string> before = *texts;
-    FillQuotRowTexts(*texts, quote, in);
+    FormatRow(*texts, quote, hasPrevious ? &previous : nullptr);
     uint64_t cells = 0;
     const int cols = std::min(grid->GetNumberCols(), 64);
     for (int col = 0; col < cols; ++col) {
         const int id = GetColumnId(col);
         if (id < 0 || static_cast<size_t>(id) >= texts->size()) continue;
-        const bool textChanged = static_cast<size_t>(id) >= before.size() || before[id] != (*texts)[id];
+        const bool textChanged = wasWaiting || static_cast<size_t>(id) >= before.size() || before[id] != (*texts)[id];
         const bool colourChanged = trend != trendBefore && IsQuotTrendColumn(id);
         if (textChanged || colourChanged) cells |= uint64_t{1} << col;
     }
@@ -242,6 +299,8 @@ void QuotGridTable::FlushRefresh() {
 
 void QuotGridTable::DeleteRows(std::vector<int>& rows) {
     if (!m_store) return;
+    FormatAllWaiting();  // before the rows are renumbered
+    m_waiting.clear();
     std::vector<int> taken;
     taken.swap(rows);
     m_store->DeleteRows(taken);

@@ -2,7 +2,8 @@
 // cell texts, headers, colours and alignment from the store; UpdateRow rewrites a row's texts
 // from an arriving quote and queues the cells of a visible row whose text or colour changed;
 // the queued cells are drawn together once the quotes waiting for the GUI thread are taken.
-// GUI thread only.
+// A row not shown keeps only its latest quote; its texts are made when they are next read
+// (the row drawn after a scroll, a resize or a group change). GUI thread only.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -61,19 +62,18 @@ public:
     wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) override;
     bool CanHaveAttributes() override { return true; }
 
-    void SetRowStore(QuotRowMap* store) { m_store = store; }
+    // The store's rows are taken as new: quotes kept for the former rows are dropped.
+    void SetRowStore(QuotRowMap* store);
     QuotRowMap* GetRowStore() const { return m_store; }
     void SetRowCount(int n) { m_rowCount = n; }
-    void SetService(IPlatformSingleSvr* svc) {
-        m_svc = svc;
-        m_trend.clear();
-    }
+    void SetService(IPlatformSingleSvr* svc);
 
     // The stored text (GBK) that GetValue shows; null where GetValue gives "".
     const std::string* GetCellText(int row, int col) const;
 
-    // Rewrites the quote's row and notes its up/down colour from the service's current quote;
-    // with repaint, a visible row's cells whose text or colour changed are queued for drawing.
+    // With repaint and the row visible: rewrites the quote's row, notes its up/down colour from
+    // the service's current quote and queues the cells whose text or colour changed. Otherwise
+    // the quote (with the service's previous one) is kept for the row until its texts are read.
     void UpdateRow(const PlatformStru_DepthMarketData& quote, bool repaint);
     // Draws the queued cells now.
     void FlushRefresh();
@@ -92,6 +92,12 @@ public:
     void DeleteRows(std::vector<int>& rows);
 
 private:
+    struct WaitingQuote;
+    // Makes the texts of a row whose quote waits; of every such row.
+    void FormatWaiting(int row) const;
+    void FormatAllWaiting();
+    void FormatRow(std::vector<std::string>& texts, const PlatformStru_DepthMarketData& quote,
+                   const PlatformStru_DepthMarketData* previous) const;
     struct AttrKey {
         int32_t background, text;
         bool hasBackground, hasText, right;
@@ -103,6 +109,9 @@ private:
     // The up/down colour of each instrument at its last update: 1 rising, 0 falling; absent
     // without a quote. A change repaints the coloured columns of the row.
     std::unordered_map<std::string, int8_t> m_trend;
+    // The latest quote of each row not shown, by row; made into texts when the row is read.
+    mutable std::vector<WaitingQuote> m_waiting;
+    mutable int m_waitingCount = 0;
     // Cells waiting for the frame's repaint: row -> bit per grid column (columns 0 to 63).
     std::map<int, uint64_t> m_pending;
     std::unique_ptr<wxTimer> m_flush;

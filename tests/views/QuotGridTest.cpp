@@ -434,6 +434,30 @@ ShownCell Expected(FakeQuotService& svc, const std::vector<std::string>& texts, 
     return c;
 }
 
+// The row texts of a grid that makes the texts of every quote: the text rules applied outside
+// the table, with the service's previous quote as it stands when the quote is taken.
+void FormatEveryQuote(FakeQuotService& svc, std::vector<std::string>& texts, const PlatformStru_DepthMarketData& q) {
+    const std::string id = q.InstrumentID;
+    QuotRowInputs in;
+    PlatformStru_DepthMarketData previous;
+    PlatformStru_InstrumentInfo info;
+    in.instrument = &info;
+    if (svc.GetOldQuotInfo(id, previous) == 0) in.previous = &previous;
+    svc.GetInstrumentInfo(id, info);
+    in.exchangeName = svc.GetExchangeName(info.ExchangeID);
+    FillQuotRowTexts(texts, q, in);
+}
+
+// Pixels that differ between two pictures, the rightmost columns left out.
+int DifferingPixels(const wxImage& a, const wxImage& b, int rightMargin = 0) {
+    int differ = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth() - rightMargin; ++x)
+            differ += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                      a.GetBlue(x, y) != b.GetBlue(x, y);
+    return differ;
+}
+
 }  // namespace
 
 // A script of 10 000 quotes over the group's rows, prices at random among ordinary ones, the
@@ -459,14 +483,7 @@ TEST_F(QuotGrid, TenThousandQuotesShowTheSameCells) {
         svc.PutQuote(q);
         table->UpdateRow(q, next(2) == 0);
         // The reference row: the same text rules, outside the table.
-        QuotRowInputs in;
-        PlatformStru_DepthMarketData previous;
-        PlatformStru_InstrumentInfo info;
-        in.instrument = &info;
-        if (svc.GetOldQuotInfo(id, previous) == 0) in.previous = &previous;
-        svc.GetInstrumentInfo(id, info);
-        in.exchangeName = svc.GetExchangeName(info.ExchangeID);
-        FillQuotRowTexts(reference[id], q, in);
+        FormatEveryQuote(svc, reference[id], q);
         const bool all = i % 97 == 0;
         for (int r = all ? 0 : row; r <= (all ? store.Size() - 1 : row); ++r) {
             const std::vector<std::string>& texts = reference[store.GetRow(r)->at(0)];
@@ -517,12 +534,7 @@ TEST_F(QuotGrid, CellsRedrawnAloneMatchAWholeRepaint) {
         Settle(frame);
         const wxImage whole = Grab(grid->GetGridWindow());
         ASSERT_EQ(cells.GetSize(), whole.GetSize()) << c.name;
-        int differ = 0;
-        for (int y = 0; y < cells.GetHeight(); ++y)
-            for (int x = 0; x < cells.GetWidth(); ++x)
-                differ += cells.GetRed(x, y) != whole.GetRed(x, y) || cells.GetGreen(x, y) != whole.GetGreen(x, y) ||
-                          cells.GetBlue(x, y) != whole.GetBlue(x, y);
-        EXPECT_EQ(differ, 0) << c.name;
+        EXPECT_EQ(DifferingPixels(cells, whole), 0) << c.name;
     }
     SaveScreenshot(grid->GetGridWindow(), "QuotGrid_Picture");
 }
@@ -567,4 +579,108 @@ TEST_F(QuotGrid, ThePictureShowsWhatTheToolkitPaints) {
         grid->GetViewStart(nullptr, &top);
         EXPECT_EQ(top, scrolled);
     }
+}
+
+// Rows out of view keep only their latest quote and make their texts when shown: after quotes
+// over rows in and out of view, scrolls and resizes, every cell shows what a grid that made the
+// texts of every quote shows, and what was drawn meanwhile equals a repaint of the whole window.
+TEST_F(QuotGrid, HiddenRowsShownAgainMatchAGridThatFormattedEveryQuote) {
+    for (int i = 5; i < 120; ++i) {
+        const std::string id = "ag" + std::to_string(2000 + i);
+        svc.Add(Instrument(id, i % 2 ? "SHFE" : "DCE", i % 3 ? 1 : 0.5));
+        store.AppendRow(id);
+    }
+    table->SetRowCount(store.Size());
+    grid->SetQuoteTable(table.get());
+    wxWindow* cells = grid->GetGridWindow();
+    auto showRows = [&](int rows) {
+        frame->SetClientSize(900, grid->GetColLabelSize() + grid->GetDefaultRowSize() * rows);
+        grid->SetSize(frame->GetClientSize());
+    };
+    showRows(12);
+    Settle(frame);
+    ASSERT_EQ(grid->GetNumberRows(), 120);
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double lasts[] = {3050, 3049, 3051, 3100, 2990, 0, nan, UNSET_DOUBLE};
+    std::map<std::string, std::vector<std::string>> reference;  // instrument -> texts of every quote
+    for (int r = 0; r < store.Size(); ++r) reference[table->GetRowInstrument(r)] = {table->GetRowInstrument(r)};
+    uint32_t seed = 4242;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto checkCells = [&](int row, int quote) {
+        const std::vector<std::string>& texts = reference[table->GetRowInstrument(row)];
+        for (int col = 0; col < grid->GetNumberCols(); ++col) {
+            const ShownCell want = Expected(svc, texts, row, col);
+            wxGridCellAttr* attr = table->GetAttr(row, col, wxGridCellAttr::Any);
+            EXPECT_EQ(table->GetValue(row, col), want.text) << "quote " << quote << " row " << row << " column " << col;
+            EXPECT_EQ(attr->GetTextColour(), want.textColour) << "quote " << quote << " row " << row << " column " << col;
+            EXPECT_EQ(attr->GetBackgroundColour(), want.background) << "quote " << quote << " row " << row;
+            attr->DecRef();
+        }
+    };
+    // A change of the pre-settlement price turns a row's colour while its bid and ask texts stay.
+    const double settles[] = {3050, 3000};
+    auto quote = [&](int row) {
+        const std::string id = table->GetRowInstrument(row);
+        const PlatformStru_DepthMarketData q =
+            Quote(id, lasts[next(8)], settles[next(2)], 100 + static_cast<int>(next(50)));
+        svc.PutQuote(q);
+        table->UpdateRow(q, true);
+        FormatEveryQuote(svc, reference[id], q);
+    };
+    int shownChecks = 0;
+    for (int i = 0; i < 3000; ++i) {
+        quote(static_cast<int>(next(static_cast<uint32_t>(store.Size()))));
+        if (i % 250 != 249) continue;
+        // Other rows come into view: by a scroll, every third time also by a resize; then quotes
+        // of the rows shown.
+        if (i % 750 == 749) showRows(6 + static_cast<int>(next(20)));
+        grid->Scroll(0, static_cast<int>(next(static_cast<uint32_t>(store.Size() - 5))));
+        Settle(frame);
+        std::vector<int> shown;
+        for (int r = 0; r < store.Size(); ++r)
+            if (IsGridRowVisible(r, *grid)) shown.push_back(r);
+        ASSERT_FALSE(shown.empty());
+        for (int k = 0; k < 60; ++k) quote(shown[next(static_cast<uint32_t>(shown.size()))]);
+        table->FlushRefresh();
+        Settle(frame);
+        const wxImage drawn = Grab(cells);
+        grid->ForceRefresh();
+        Settle(frame);
+        const wxImage whole = Grab(cells);
+        ASSERT_EQ(drawn.GetSize(), whole.GetSize());
+        // The toolkit's scroll indicator over the right edge fades by itself after a scroll.
+        EXPECT_EQ(DifferingPixels(drawn, whole, 12), 0) << "quote " << i;
+        for (int r : shown) {
+            checkCells(r, i);
+            ++shownChecks;
+        }
+    }
+    EXPECT_GT(shownChecks, 60);
+    // A row turned while out of view and turned back once shown, its bid and ask texts the same:
+    // its coloured cells are drawn again.
+    const std::string first = table->GetRowInstrument(0);
+    const double turns[][2] = {{3049, 3050}, {3049, 3000}, {3049, 3050}};  // last, pre-settlement
+    for (int step = 0; step < 3; ++step) {
+        grid->Scroll(0, step == 1 ? 60 : 0);
+        Settle(frame);
+        ASSERT_EQ(IsGridRowVisible(0, *grid), step != 1);
+        const PlatformStru_DepthMarketData q = Quote(first, turns[step][0], turns[step][1]);
+        svc.PutQuote(q);
+        table->UpdateRow(q, true);
+        FormatEveryQuote(svc, reference[first], q);
+    }
+    table->FlushRefresh();
+    Settle(frame);
+    const wxImage drawn = Grab(cells);
+    grid->ForceRefresh();
+    Settle(frame);
+    EXPECT_EQ(DifferingPixels(drawn, Grab(cells), 12), 0) << "a row turned out of view";
+    // Rows never shown again read as the reference too.
+    for (int r = 0; r < store.Size(); ++r) checkCells(r, 3000);
+    SaveScreenshot(cells, "QuotGrid_HiddenRowsShown");
+    table->FlushRefresh();
 }
