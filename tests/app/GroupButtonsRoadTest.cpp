@@ -60,6 +60,13 @@ ToolbarButtons FindButtons(const wxRect& main) {
     return found;
 }
 
+// The group buttons come with the instrument groups, after the window (later on a busy machine
+// or under a sanitizer): waits until the first shows and the row stops changing.
+void WaitForButtons(const wxRect& main) {
+    xdrive::WaitUntil([&] { return !FindButtons(main).buttons.empty(); }, 30s);
+    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 90), 500ms, 10s);
+}
+
 // Sizes the main window and waits until its toolbar row stops changing.
 wxRect SizeMainWindow(unsigned long window, int width, int height) {
     xdrive::MoveResize(window, wxRect(0, 0, width, height));
@@ -101,7 +108,7 @@ TEST(GroupButtonsRoad, CentredFirstStartEveryGroupAtEveryWidthAndAfterARestart) 
     ASSERT_EQ(wxSize(800, 600), main.GetSize());
     EXPECT_NEAR((screen.x - 800) / 2, main.x, 1);
     EXPECT_NEAR((screen.y - 600) / 2, main.y, 1);
-    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 90), 500ms, 10s);
+    WaitForButtons(main);
     const size_t at800 = CheckRow(main, "GroupButtonsRoad_800");
     const wxImage first800 = xdrive::GrabScreen(wxRect(main.x, main.y + 20, main.width, 60));
     ASSERT_GE(at800, 1u);
@@ -157,9 +164,7 @@ TEST(GroupButtonsRoad, CentredFirstStartEveryGroupAtEveryWidthAndAfterARestart) 
         << xdrive::FindWindowRect(kMainTitle).width;
     main = xdrive::FindWindowRect(kMainTitle);
     xdrive::MoveTo(wxPoint(screen.x - 1, screen.y - 1));
-    // The group buttons come with the instrument groups, after the window (later on a busy machine).
-    xdrive::WaitUntil([&] { return !FindButtons(main).buttons.empty(); }, 30s);
-    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 90), 500ms, 10s);
+    WaitForButtons(main);
     const size_t restarted = CheckRow(main, "GroupButtonsRoad_RestartWide");
     EXPECT_EQ(atWide, restarted);
 }
