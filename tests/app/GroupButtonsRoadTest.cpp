@@ -60,19 +60,27 @@ ToolbarButtons FindButtons(const wxRect& main) {
     return found;
 }
 
-// The group buttons come with the instrument groups, after the window (later on a busy machine
-// or under a sanitizer): waits until the first shows and the row stops changing.
+// The group buttons come with the instrument groups, after the window, and follow a resize later
+// on a busy machine or under a sanitizer: waits until the row is laid out for the window's width
+// (every group's button, or the menu button with no room left for another button) and stops
+// changing.
 void WaitForButtons(const wxRect& main) {
-    xdrive::WaitUntil([&] { return !FindButtons(main).buttons.empty(); }, 30s);
+    xdrive::WaitUntil(
+        [&] {
+            const ToolbarButtons b = FindButtons(main);
+            return !b.buttons.empty() && (b.buttons.size() == static_cast<size_t>(kGroups) ||
+                                          (b.more >= 0 && main.GetRight() + 1 - (b.more + kGroupMoreRun) < 80));
+        },
+        60s);
     xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 90), 500ms, 10s);
 }
 
-// Sizes the main window and waits until its toolbar row stops changing.
+// Sizes the main window and waits until its toolbar row is laid out for the size.
 wxRect SizeMainWindow(unsigned long window, int width, int height) {
     xdrive::MoveResize(window, wxRect(0, 0, width, height));
-    xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == width; }, 10s);
+    xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == width; }, 30s);
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 90), 500ms, 10s);
+    WaitForButtons(main);
     return main;
 }
 

@@ -229,6 +229,8 @@ TEST(KeyRoad, EveryPageAndTheFloatingOrderEntryTakeEveryKey) {
     xdrive::MoveResize(window, wxRect(0, 0, std::min(1600, screen.x), std::min(1000, screen.y) - 40));
     ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width > 1000; }, 10s));
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    // The layout at the new size draws its notebooks late under a sanitizer's slowdown.
+    xdrive::WaitUntil([&] { return FindTabStrip(main).notebooks.size() == 2; }, 60s);
     xdrive::WaitScreenStable(main, 500ms, 10s);
     const TabStrip strip = FindTabStrip(main);
     xdrive::Screenshot(main, "KeyRoad_Pages");
