@@ -10,6 +10,7 @@
 
 #include <wx/app.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "hookline/Hookline.h"
 #include "platform/embed/ForeignWindow.h"
@@ -227,9 +228,11 @@ void CMainFrame::OnApiMsgArrive(int status, int command, const char* payload, in
 void CMainFrame::OnSessionMessage(int command, int status) {
     if (command == PLUSIN_CMD_REGISTER_RSP) {
         if (status != 0) {
+            // A quit during the box destroys the frame.
+            const wxWeakRef<CMainFrame> alive(this);
             TapdealMessageBox(nullptr, U("一键下单功能初始化失败，无法登录到Quillmarsh"), U("错误提示"),
                               wxOK | wxICON_ERROR);
-            CallAfter([this] { Close(true); });
+            if (alive) CallAfter([this] { Close(true); });
             return;
         }
         Send(PLUSIN_CMD_QRY_PRODUCT_TEXT, nullptr, 0);
@@ -310,6 +313,8 @@ void CMainFrame::OnReferenceReply(int status, int length, int command, const cha
     case PLUSIN_CMD_RSP_CURRENT_INSTRUMENT: {
         if (!m_bActivationPending) return;
         m_bActivationPending = 0;
+        // A quit during a box destroys the frame: nothing of it is touched after one.
+        const wxWeakRef<CMainFrame> alive(this);
         std::string id;
         if (status == 0 && payload && length == plugin::kInstrumentSlot) {
             id = FieldText(payload, plugin::kInstrumentSlot);
@@ -319,7 +324,7 @@ void CMainFrame::OnReferenceReply(int status, int length, int command, const cha
         } else {
             TapdealMessageBox(nullptr, U("未正确选择合约，相关功能暂无法生效"), U("错误提示"), wxOK | wxICON_WARNING);
         }
-        if (!m_bClosing) OpenInstrumentWindow(id);
+        if (alive && !m_bClosing) OpenInstrumentWindow(id);
         return;
     }
     default:

@@ -60,25 +60,27 @@ ToolbarButtons FindButtons(const wxRect& main) {
     return found;
 }
 
-// The row's layout within the window: each button's x, then the menu button's (-1 when none).
-std::vector<int> RowLayout(const wxRect& main) {
-    const ToolbarButtons b = FindButtons(main);
-    std::vector<int> layout;
-    for (int x : b.buttons) layout.push_back(x - main.x);
-    layout.push_back(b.more < 0 ? -1 : b.more - main.x);
-    return layout;
+// The group buttons come with the instrument groups, after the window, and follow a resize later
+// on a busy machine or under a sanitizer: waits until the row is laid out for the window's width
+// (every group's button, or the menu button with no room left for another button) and stops
+// changing.
+void WaitForButtons(const wxRect& main) {
+    xdrive::WaitUntil(
+        [&] {
+            const ToolbarButtons b = FindButtons(main);
+            return !b.buttons.empty() && (b.buttons.size() == static_cast<size_t>(kGroups) ||
+                                          (b.more >= 0 && main.GetRight() + 1 - (b.more + kGroupMoreRun) < 80));
+        },
+        60s);
+    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 90), 500ms, 10s);
 }
 
-// Sizes the main window and waits until the program has laid its toolbar row out again: every
-// width the test sets fits another number of buttons than the one before, so the row changes
-// (the window's new size alone says nothing of the program's handling), then stops changing.
+// Sizes the main window and waits until its toolbar row is laid out for the size.
 wxRect SizeMainWindow(unsigned long window, int width, int height) {
-    const std::vector<int> before = RowLayout(xdrive::FindWindowRect(kMainTitle));
     xdrive::MoveResize(window, wxRect(0, 0, width, height));
-    xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == width; }, 10s);
+    xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == width; }, 30s);
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitUntil([&] { return RowLayout(main) != before; }, 20s);
-    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 90), 500ms, 10s);
+    WaitForButtons(main);
     return main;
 }
 
@@ -114,9 +116,7 @@ TEST(GroupButtonsRoad, CentredFirstStartEveryGroupAtEveryWidthAndAfterARestart) 
     ASSERT_EQ(wxSize(800, 600), main.GetSize());
     EXPECT_NEAR((screen.x - 800) / 2, main.x, 1);
     EXPECT_NEAR((screen.y - 600) / 2, main.y, 1);
-    // The group buttons come with the instrument groups, after the window (later on a busy machine).
-    xdrive::WaitUntil([&] { return !FindButtons(main).buttons.empty(); }, 30s);
-    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 90), 500ms, 10s);
+    WaitForButtons(main);
     const size_t at800 = CheckRow(main, "GroupButtonsRoad_800");
     const wxImage first800 = xdrive::GrabScreen(wxRect(main.x, main.y + 20, main.width, 60));
     ASSERT_GE(at800, 1u);
@@ -178,9 +178,7 @@ TEST(GroupButtonsRoad, CentredFirstStartEveryGroupAtEveryWidthAndAfterARestart) 
         << xdrive::FindWindowRect(kMainTitle).width;
     main = xdrive::FindWindowRect(kMainTitle);
     xdrive::MoveTo(wxPoint(screen.x - 1, screen.y - 1));
-    // The group buttons come with the instrument groups, after the window (later on a busy machine).
-    xdrive::WaitUntil([&] { return !FindButtons(main).buttons.empty(); }, 30s);
-    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 90), 500ms, 10s);
+    WaitForButtons(main);
     const size_t restarted = CheckRow(main, "GroupButtonsRoad_RestartWide");
     EXPECT_EQ(atWide, restarted);
 }

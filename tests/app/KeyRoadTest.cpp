@@ -150,7 +150,8 @@ std::string CloseStrayWindows(const std::string& kept = "") {
             any = true;
         }
         if (!any) break;
-        xdrive::WaitUntil([] { return false; }, 300ms);
+        // Until one of the windows asked is gone (one that stays is asked again).
+        xdrive::WaitUntil([&] { return xdrive::MappedTitles() != titles; }, 10s);
     }
     return stray;
 }
@@ -228,6 +229,8 @@ TEST(KeyRoad, EveryPageAndTheFloatingOrderEntryTakeEveryKey) {
     xdrive::MoveResize(window, wxRect(0, 0, std::min(1600, screen.x), std::min(1000, screen.y) - 40));
     ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width > 1000; }, 10s));
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    // The layout at the new size draws its notebooks late under a sanitizer's slowdown.
+    xdrive::WaitUntil([&] { return FindTabStrip(main).notebooks.size() == 2; }, 60s);
     xdrive::WaitScreenStable(main, 500ms, 10s);
     const TabStrip strip = FindTabStrip(main);
     xdrive::Screenshot(main, "KeyRoad_Pages");
@@ -278,10 +281,17 @@ TEST(KeyRoad, EveryPageAndTheFloatingOrderEntryTakeEveryKey) {
     xdrive::Click(entry.GetTopLeft() + wxPoint(entry.width / 2, entry.height / 2));
     for (const KeyPress& k : PageKeys()) Press(k);
     Burst(burst);
-    // The cancel-all warning answers only y and n: its close box says no.
-    const std::string opened = CloseStrayWindows(floating);
+    // The cancel-all warning answers only y and n: its close box says no. Keys still queued may
+    // open dialogs after the windows are closed, and the main window drops a close request while
+    // a dialog is open: until the keys are handled, close what they opened and ask again.
+    std::string opened;
+    bool handled = false;
+    for (int attempt = 0; attempt < 6 && !handled && run.TerminalRunning(); ++attempt) {
+        opened += CloseStrayWindows(floating);
+        handled = KeysHandled(run, window);
+    }
     if (!opened.empty()) std::printf("floating order entry: keys opened %s\n", opened.c_str());
-    EXPECT_TRUE(KeysHandled(run, window)) << "floating order entry\n" << run.Stderr();
+    EXPECT_TRUE(handled) << "floating order entry\n" << run.Stderr();
     // With the focus back in the main window the keys still reach the floating order entry first.
     DrivePage(run, window, pages.front(), burst, floating);
 }

@@ -16,6 +16,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The second beyond the pacing covers the program's own work, which the sanitizer builds do
+// several times slower (their time-outs are four times as long).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long long kSlackMs = 4000;
+#else
+constexpr long long kSlackMs = 1000;
+#endif
+
 // How often each instrument was subscribed and unsubscribed in the front's log.
 struct SubscriptionCounts {
     std::map<std::string, int> subscribed, unsubscribed;
@@ -57,7 +65,7 @@ TEST(LoginPacingRoad, NoErrorNinetyPacedLoginAndOneSubscriptionPerInstrument) {
     const size_t queries = Count(atConfirm, "] query ") + Count(atConfirm, "answered with error");
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(confirmed - pressed);
     std::printf("login to confirmation: %lld ms for %zu queries\n", static_cast<long long>(took.count()), queries);
-    EXPECT_LE(took.count(), static_cast<long long>(queries) * 1000 + 1000) << atConfirm;
+    EXPECT_LE(took.count(), static_cast<long long>(queries) * 1000 + kSlackMs) << atConfirm;
 
     unsigned long window = 0;
     ConfirmAndWaitMain(run, confirm, window);

@@ -277,7 +277,7 @@ TEST(SettingsRoad, ListSettingsFromTheAllOrdersMenu) {
     // The lower notebook's first tab is the all-orders list, without orders: its context menu
     // ends with the column settings, chosen from the keyboard.
     xdrive::RightClick(main.GetTopLeft() + wxPoint(250, 650));
-    xdrive::WaitUntil([] { return false; }, 700ms);
+    ASSERT_TRUE(xdrive::WaitForMenu(20s)) << "no context menu";
     xdrive::Screenshot(main, "SettingsRoad_AllOrdersMenu");
     xdrive::Key(WXK_UP);
     xdrive::Key(WXK_RETURN);

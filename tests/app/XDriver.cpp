@@ -94,6 +94,32 @@ bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds dead
     return true;
 }
 
+bool WaitForMenu(std::chrono::milliseconds deadline) {
+    Display* d = Dpy();
+    if (!d) return false;
+    const Atom kind = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    const Atom popup = XInternAtom(d, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+    const Atom dropDown = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False);
+    return WaitUntil(
+        [&] {
+            bool menu = false;
+            ForEachMapped([&](Window w, const std::string&) {
+                Atom type;
+                int format;
+                unsigned long n, after;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(d, w, kind, 0, 8, False, XA_ATOM, &type, &format, &n, &after, &data) != Success ||
+                    !data)
+                    return;
+                const Atom* kinds = reinterpret_cast<const Atom*>(data);
+                for (unsigned long i = 0; i < n; ++i) menu = menu || kinds[i] == popup || kinds[i] == dropDown;
+                XFree(data);
+            });
+            return menu;
+        },
+        deadline);
+}
+
 wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds deadline) {
     wxRect rect;
     WaitUntil([&] { return !(rect = FindWindowRect(titleUtf8)).IsEmpty(); }, deadline);

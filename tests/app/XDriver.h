@@ -17,6 +17,9 @@ wxRect FindWindowRect(const std::string& titleUtf8, unsigned long* window = null
 std::string MappedTitles();
 // Waits (condition with a deadline) until the window is mapped; its rectangle or empty.
 wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds deadline);
+// Waits until a pop-up or drop-down menu is mapped (one of the toolkit's menus, which have no
+// title); false at the deadline.
+bool WaitForMenu(std::chrono::milliseconds deadline);
 // Waits until the condition holds, pumping nothing; false at the deadline.
 bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline);
 // Asks the window to close as a window manager would (WM_DELETE_WINDOW).

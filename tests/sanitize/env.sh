@@ -7,6 +7,10 @@ qm_sanitizer_env() {
   dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
   # No accessibility bridge: under Xvfb there is no bus for it, and it keeps its D-Bus buffers.
   export NO_AT_BRIDGE=1
+  # No OpenGL probe when GDK opens the display (the program draws nothing with GL): Xvfb's
+  # software GL keeps its state in a driver unloaded before the leak check, which would see
+  # that state as leaked from an unknown module that no suppression can name.
+  export GDK_GL=disable
   case "$1" in
     address)
       # Tests preload a small library of theirs (a fixed rand) before the runtime; it replaces no

@@ -44,21 +44,33 @@ int DarkRows(const wxImage& img)
 
 } // namespace
 
-// The trade-information pop-ups ("(n/m) 成交回报", "下单成功"...) may stand over the
-// panel: closed as a window manager would, so that the clicks below reach the panel.
-void CloseInfoPopups() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+// The trade-information pop-ups ("(n/m) 成交回报", "下单成功"...) shown now.
+std::vector<unsigned long> InfoPopups() {
+    std::vector<unsigned long> popups;
     const std::string titles = xdrive::MappedTitles();
     for (size_t at = titles.find("[("); at != std::string::npos; at = titles.find("[(", at + 1)) {
         const std::string title = titles.substr(at + 1, titles.find("] ", at) - at - 1);
         if (title.find('/') == std::string::npos || title.find(") ") == std::string::npos) continue;
         unsigned long window = 0;
-        if (!xdrive::FindWindowRect(title, &window).IsEmpty()) xdrive::SendCloseRequest(window);
+        if (!xdrive::FindWindowRect(title, &window).IsEmpty()) popups.push_back(window);
     }
     unsigned long placed = 0;
     if (!xdrive::FindWindowRect("\xE4\xB8\x8B\xE5\x8D\x95\xE6\x88\x90\xE5\x8A\x9F", &placed).IsEmpty())  // 下单成功
-        xdrive::SendCloseRequest(placed);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        popups.push_back(placed);
+    return popups;
+}
+
+// The pop-ups may stand over the panel: closed as a window manager would, so that the clicks
+// below reach the panel.
+void CloseInfoPopups() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // pop-ups of the last step still coming
+    // Until none stands (on a slow run a pop-up goes well after its close request).
+    for (int round = 0; round < 5; ++round) {
+        const std::vector<unsigned long> popups = InfoPopups();
+        if (popups.empty()) break;
+        for (unsigned long window : popups) xdrive::SendCloseRequest(window);
+        xdrive::WaitUntil([] { return InfoPopups().empty(); }, 10s);
+    }
 }
 
 // Replaces the text of the panel's contract field (pop-ups closed first).

@@ -344,7 +344,8 @@ TEST(GridPrint, PostScriptFileAndPreview)
     EXPECT_GT(preview->GetMaxPage(), 1);
     EXPECT_NEAR(pages, preview->GetMaxPage(), 1);  // its page and font sizes are the screen's
     wxtest::SaveScreenshot(previewFrame, "grid_print_preview");
-    previewFrame->Destroy();
+    // Closed as its user closes it: the close handler gives back the windows it disabled.
+    previewFrame->Close(true);
     frame->Destroy();
     wxtest::WaitFor([] { return false; }, 50);
 }
