@@ -427,6 +427,26 @@ TEST_F(HostFixture, SlowPluginHoldsNoOtherBack) {
     }
 }
 
+// A burst to one plug-in: once every frame is written the host still reads the plug-in's
+// answers, so the plug-in never blocks writing them and drops none of the frames behind.
+TEST_F(HostFixture, BurstToOnePluginArrivesWhole) {
+    for (int burst : {2000, 5000}) {
+        SCOPED_TRACE(burst);
+        Collector r;
+        for (int i = 0; i < burst; ++i) {
+            const std::string n = std::to_string(i);
+            ASSERT_TRUE(CPlusin::PushMessage(r.Handle(), PLUSIN_CMD_PUSH_TRADE, n.data(), n.size(), 0));
+        }
+        r.WaitFor(static_cast<size_t>(burst), 20000);
+        const std::vector<qm::PeerMessage> got = r.Got();
+        ASSERT_EQ(static_cast<size_t>(burst), got.size());
+        for (int i = 0; i < burst; ++i) {
+            const std::string n = std::to_string(i);
+            ASSERT_EQ(plugin::MakeBody(0, n.data(), n.size()), got[static_cast<size_t>(i)].data) << i;
+        }
+    }
+}
+
 // A program that ends while the host runs (no Stop) ends its send thread and exits cleanly.
 TEST(PluginHostEnd, ExitWithoutStopEndsTheSendThread) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
