@@ -92,7 +92,10 @@ void PlusinImpl::Init(const char* name, const char* secondText, HooklineReceive 
     // Only the process that owns the terminal's window is heard.
     m_hostPid = qm::PeerWindowPid(hostWindow);
     // The endpoint listens once it is constructed (the start handshake).
-    m_receiver.reset(new qm::PeerWindow([this](const qm::PeerMessage& m) { return OnReceive(m); },
+    // The reader may still be in a callback when this object is gone: it holds only the shared state.
+    m_receiver.reset(new qm::PeerWindow([shared = m_shared, hostPid = m_hostPid](const qm::PeerMessage& m) {
+                                            return OnReceive(shared, hostPid, m);
+                                        },
                                         qm::PeerQueue{[shared = m_shared] { Deliver(shared); }}));
     m_initialised = true;
     m_lastBeat = qm::SteadyMs();
@@ -163,17 +166,17 @@ void PlusinImpl::Stop() {
         Log("reader thread still in the callback after 2000 ms: left to end by itself");
 }
 
-int PlusinImpl::OnReceive(const qm::PeerMessage& m) {
+int PlusinImpl::OnReceive(const std::shared_ptr<Shared>& shared, int32_t hostPid, const qm::PeerMessage& m) {
     if (m.message != qm::PEER_WM_COPYDATA) return 0;
-    if (m_hostPid <= 0 || m.senderPid != m_hostPid) {
+    if (hostPid <= 0 || m.senderPid != hostPid) {
         Log("message from a process other than the terminal dropped", m.senderPid);
         return 0;
     }
     Entry e;
     e.key = m.dwData;
     e.block = m.data;
-    std::lock_guard<std::mutex> g(m_shared->lock);
-    if (m_shared->running) m_shared->queue.push_back(std::move(e));
+    std::lock_guard<std::mutex> g(shared->lock);
+    if (shared->running) shared->queue.push_back(std::move(e));
     return 1;
 }
 

@@ -53,7 +53,8 @@ public:
     };
 
 private:
-    int OnReceive(const qm::PeerMessage& m);
+    // The reader thread: a message of the host (hostPid) into the shared queue.
+    static int OnReceive(const std::shared_ptr<Shared>& shared, int32_t hostPid, const qm::PeerMessage& m);
     // The reader thread, after answering: the queued messages to the callback, one at a time.
     static void Deliver(const std::shared_ptr<Shared>& shared);
     bool CanSend() const;

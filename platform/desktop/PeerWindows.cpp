@@ -797,9 +797,11 @@ PeerSend PeerPoster::Start(int64_t deadline) {
         if (m_fd < 0) {
             bool full = false;
             m_fd = ConnectTo(m_handle, deadline, &full);
+            // The receiver's queue of waiting connections is full: the frames wait for the next Flush.
+            if (m_fd < 0 && full) return PeerSend::TimedOut;
             if (m_fd < 0) {
                 Close();
-                return full ? PeerSend::TimedOut : PeerSend::Gone;
+                return PeerSend::Gone;
             }
         }
         const bool kept = m_outDone == 0 && m_used;

@@ -110,7 +110,8 @@ public:
     PeerPoster& operator=(const PeerPoster&) = delete;
     // Without waiting: puts the frames behind what is still unwritten and writes, in order and
     // together where they fit one write, what the receiver takes now. Delivered: all written;
-    // TimedOut: some wait for Flush (Fd() becomes writable); Gone or Refused: the connection is
+    // TimedOut: some wait for Flush (Fd() becomes writable, or Fd() is -1 while the receiver's
+    // queue of waiting connections is full: Flush connects again); Gone or Refused: the connection is
     // closed and what was unwritten dropped (a frame may have gone in part); the next frames
     // open another.
     PeerSend Queue(const Frame* frames, size_t count);

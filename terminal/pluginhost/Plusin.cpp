@@ -35,6 +35,8 @@ constexpr int64_t kSilenceLimitS = 120;
 constexpr int64_t kConnectionIdleMs = 10000;
 // Messages of one receiver written at most in one go.
 constexpr size_t kSendBatch = 64;
+// A receiver whose queue of waiting connections was full is connected to again after this.
+constexpr int64_t kReconnectMs = 20;
 
 struct HostState {
     // A program that ends without stopping the host ends its send thread here.
@@ -115,6 +117,17 @@ void SendThreadFunc() {
         auto it = outlets.find(target);
         return it != outlets.end() && it->second.poster->Unwritten() > 0;
     };
+    // Writes what a receiver takes now (ready: its connection fired, or it has none yet) and
+    // reads its answers; its waiting messages go once it took nothing for the limit.
+    auto service = [&](int32_t target, qm::PeerPoster& p, bool ready, int64_t now, int32_t limit) {
+        if (ready && p.Unwritten() > 0) p.Flush();
+        else if (ready) p.Unanswered();
+        if (p.Unwritten() > 0 && now - p.StalledSinceMs() >= limit) {
+            Log("receiver " + std::to_string(target) + " took nothing for " + std::to_string(limit) +
+                " ms: its waiting messages are dropped");
+            p.Close();
+        }
+    };
     for (;;) {
         const int32_t limit = s.sendLimitMs > 0 ? s.sendLimitMs.load() : qm::kPeerSendLimitMs;
         // Each receiver's next messages, unless its earlier ones still wait for room.
@@ -155,10 +168,14 @@ void SendThreadFunc() {
                 }
                 o.poster->Queue(frames.data(), frames.size());
             }
+            // Receivers whose earlier messages wait get room now too, not once every queue is empty.
+            for (auto& o : outlets)
+                if (o.second.poster->Unwritten() > 0) service(o.first, *o.second.poster, true, now, limit);
             continue;
         }
-        // Nothing to take: wait for a message, for room at a receiver whose messages wait, or
-        // for the next connection to fall idle.
+        // Nothing to take: wait for a message, for room at a receiver whose messages wait, for
+        // the answers of a receiver that has not answered all it was sent (unread, they would
+        // fill its connection and stop it), or for the next connection to fall idle.
         fds.clear();
         waiting.clear();
         fds.push_back({s.senderWake, POLLIN, 0});
@@ -168,10 +185,15 @@ void SendThreadFunc() {
             if (p.Unwritten() > 0) {
                 fds.push_back({p.Fd(), POLLOUT | POLLIN, 0});
                 waiting.push_back(it->first);
-                const int64_t until = p.StalledSinceMs() + limit;
+                // Without a connection (the receiver's queue was full) it is tried again soon.
+                const int64_t until = p.Fd() < 0 ? now + kReconnectMs : p.StalledSinceMs() + limit;
                 if (wake < 0 || until < wake) wake = until;
                 ++it;
                 continue;
+            }
+            if (p.Unanswered() > 0 && p.Fd() >= 0) {
+                fds.push_back({p.Fd(), POLLIN, 0});
+                waiting.push_back(it->first);
             }
             const int64_t idleUntil = it->second.lastUsed + kConnectionIdleMs;
             if (idleUntil > now) {
@@ -194,12 +216,7 @@ void SendThreadFunc() {
         const int64_t after = NowMs();
         for (size_t i = 0; i < waiting.size(); ++i) {
             qm::PeerPoster& p = *outlets[waiting[i]].poster;
-            if (fds[i + 1].revents != 0) p.Flush();
-            if (p.Unwritten() > 0 && after - p.StalledSinceMs() >= limit) {
-                Log("receiver " + std::to_string(waiting[i]) + " took nothing for " + std::to_string(limit) +
-                    " ms: its waiting messages are dropped");
-                p.Close();
-            }
+            service(waiting[i], p, fds[i + 1].revents != 0 || p.Fd() < 0, after, limit);
         }
     }
 }

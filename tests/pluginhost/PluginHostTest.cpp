@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <cstring>
 #include <fstream>
@@ -425,6 +426,63 @@ TEST_F(HostFixture, SlowPluginHoldsNoOtherBack) {
         std::lock_guard<std::mutex> g(lock);
         EXPECT_TRUE(slowGot == slowSent) << slowGot.size() << " of " << slowSent.size();
     }
+}
+
+// A burst to one plug-in: once every frame is written the host still reads the plug-in's
+// answers, so the plug-in never blocks writing them and drops none of the frames behind.
+TEST_F(HostFixture, BurstToOnePluginArrivesWhole) {
+    for (int burst : {2000, 5000}) {
+        SCOPED_TRACE(burst);
+        Collector r;
+        for (int i = 0; i < burst; ++i) {
+            const std::string n = std::to_string(i);
+            ASSERT_TRUE(CPlusin::PushMessage(r.Handle(), PLUSIN_CMD_PUSH_TRADE, n.data(), n.size(), 0));
+        }
+        r.WaitFor(static_cast<size_t>(burst), 20000);
+        const std::vector<qm::PeerMessage> got = r.Got();
+        ASSERT_EQ(static_cast<size_t>(burst), got.size());
+        for (int i = 0; i < burst; ++i) {
+            const std::string n = std::to_string(i);
+            ASSERT_EQ(plugin::MakeBody(0, n.data(), n.size()), got[static_cast<size_t>(i)].data) << i;
+        }
+    }
+}
+
+// A plug-in whose messages wait for room gets them as soon as it takes them again, while the
+// queues of other plug-ins never empty.
+TEST_F(HostFixture, WaitingPluginServedWhileOthersAreBusy) {
+    constexpr int kSlowMessages = 40;
+    std::atomic<int> slowGot{0};
+    qm::PeerWindow slow(
+        [&](const qm::PeerMessage&) {
+            if (slowGot == 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ++slowGot;
+            return int64_t(1);
+        },
+        qm::PeerQueue{});
+    std::atomic<long> busyGot{0};
+    std::vector<std::unique_ptr<qm::PeerWindow>> busy;
+    std::vector<int32_t> busyHandles;
+    for (int i = 0; i < 32; ++i) {
+        busy.emplace_back(new qm::PeerWindow(
+            [&](const qm::PeerMessage&) {
+                ++busyGot;
+                return int64_t(1);
+            },
+            qm::PeerQueue{}));
+        busyHandles.push_back(busy.back()->Handle());
+    }
+    const std::string body(60000, '.');
+    for (int i = 0; i < kSlowMessages; ++i)
+        ASSERT_TRUE(CPlusin::PushMessage(slow.Handle(), PLUSIN_CMD_PUSH_TRADE, body.data(), body.size(), 0));
+    // The busy plug-ins' queues are kept filled until the slow one has all or 5 s passed.
+    const auto t0 = std::chrono::steady_clock::now();
+    while (slowGot < kSlowMessages && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
+        if (CPlusin::QueuedForTest() < 20000) CPlusin::PushMessages(busyHandles, PLUSIN_CMD_PUSH_TRADE, "x", 1, 0);
+        else std::this_thread::yield();
+    }
+    EXPECT_EQ(kSlowMessages, slowGot.load()) << busyGot.load() << " busy messages handled";
+    EXPECT_GT(busyGot.load(), 0);
 }
 
 // A program that ends while the host runs (no Stop) ends its send thread and exits cleanly.

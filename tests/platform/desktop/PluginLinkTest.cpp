@@ -438,6 +438,68 @@ TEST(PluginLink, KeptConnectionsFollowTheirReceivers) {
     }
 }
 
+// A poster whose receiver's queue of waiting connections is full keeps its frames and sends
+// them once the receiver takes connections again.
+TEST(PluginLink, PosterKeepsItsFramesWhileTheReceiversQueueIsFull) {
+    // A listener that takes no connection until told, at a handle of its own.
+    const int32_t handle = 1900000000 + static_cast<int32_t>(::getpid() % 100000);
+    const std::string path = qm::PeerFolder() + "/w" + std::to_string(handle) + ".sock";
+    ASSERT_FALSE(qm::PeerFolder().empty());
+    ::unlink(path.c_str());
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(addr.sun_path));
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+    ASSERT_EQ(0, ::listen(listener, 0));
+    // Fill its queue.
+    std::vector<int> waiting;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd);
+            break;
+        }
+        waiting.push_back(fd);
+    }
+    ASSERT_FALSE(waiting.empty());
+    ASSERT_LT(waiting.size(), 64u);
+
+    qm::PeerPoster poster(handle);
+    const std::string body = "kept frame";
+    qm::PeerPoster::Frame f;
+    f.message = qm::PEER_WM_COPYDATA;
+    f.dwData = 7;
+    f.data = body.data();
+    f.size = static_cast<uint32_t>(body.size());
+    EXPECT_EQ(qm::PeerSend::TimedOut, poster.Queue(&f, 1));
+    EXPECT_LT(poster.Fd(), 0);
+    EXPECT_GT(poster.Unwritten(), body.size());
+    EXPECT_EQ(qm::PeerSend::TimedOut, poster.Flush());
+
+    // The queue empties: the next Flush connects and writes the frame.
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+        ::close(waiting[i]);
+    }
+    EXPECT_EQ(qm::PeerSend::Delivered, poster.Flush());
+    EXPECT_EQ(0u, poster.Unwritten());
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string got(4096, '\0');
+    const ssize_t n = ::recv(fd, &got[0], got.size(), 0);
+    ASSERT_GT(n, 0);
+    got.resize(static_cast<size_t>(n));
+    EXPECT_EQ(body, got.substr(got.size() - body.size()));
+    ::close(fd);
+    ::close(listener);
+    ::unlink(path.c_str());
+}
+
 TEST(PluginLink, LaunchTakesAnArgumentListAndEndsOnlyEndpointOwners) {
     const std::string dir = TempDir();
     // A path with a blank and a quote.
