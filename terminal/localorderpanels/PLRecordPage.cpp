@@ -76,6 +76,9 @@ CPLRecordPage<Record>::~CPLRecordPage()
 template <class Record>
 void CPLRecordPage<Record>::ReloadFromBoxes()
 {
+    // A change of any record reloads the page: the selected record stays selected.
+    const long selected = FirstSelectedRow();
+    const std::string keptKey = selected < 0 ? std::string() : KeyOfRow(selected);
     GetList()->DeleteAllItems();
     ClearRowKeys();
     m_lastRow = -1;
@@ -93,6 +96,9 @@ void CPLRecordPage<Record>::ReloadFromBoxes()
         RememberRow(row, "0," + std::to_string(id));
         m_lastRow = row;
     }
+    if (keptKey.empty()) return;
+    const long again = RowOfKey(keptKey);
+    if (again >= 0) GetList()->SetItemState(again, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
 template <class Record>

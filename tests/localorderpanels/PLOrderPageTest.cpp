@@ -116,6 +116,31 @@ TEST_F(PLOrderPage, RowsOfThePLOrders)
     wxtest::SaveScreenshot(frame, "PLOrderPage");
 }
 
+// Any change of a record reloads the page; the selected order stays selected, so a command
+// from the row's menu still finds it.
+TEST_F(PLOrderPage, SelectionSurvivesAReloadByAnotherRecordsChange)
+{
+    const int first = AddOrder(3, '3');
+    const int second = AddOrder(1, '3');
+    page->ReloadFromBoxes();
+    SelectKey(page, second);
+    AddOrder(3, '3');
+    page->ReloadFromBoxes();
+    int kind = 0;
+    std::string id;
+    ASSERT_TRUE(page->SelectedRowKey(kind, id));
+    EXPECT_EQ(std::to_string(second), id);
+    // A selected order that went (deleted, not shown) leaves no selection behind.
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        engine->OrderPLSetStatus(second, 2);
+    }
+    ASSERT_EQ(2, Order(second).nStatus);
+    page->ReloadFromBoxes();
+    EXPECT_LT(page->FirstSelectedRow(), 0);
+    EXPECT_GE(page->RowOfKey("0," + std::to_string(first)), 0);
+}
+
 TEST_F(PLOrderPage, EditOnlyWhileQueueingAndKeepsWhatArrivedMeanwhile)
 {
     const int traded = AddOrder(5, '0');
