@@ -166,11 +166,11 @@ void CLocalOrderPage::AppendCommandMenu(wxMenu& menu, bool onRow, const LocalOrd
     menu.AppendSeparator();
 }
 
-bool CLocalOrderPage::SelectedForCommand(int& kind, std::string& id, long& row)
+bool CLocalOrderPage::SelectedForCommand(int& kind, std::string& id, long& row, wxWindow* boxParent)
 {
     row = FirstSelectedRow();
     if (row < 0) {
-        PageBox("SELECT_NOTHING", "SELECT_TITLE", wxOK | wxICON_ERROR, this);
+        PageBox("SELECT_NOTHING", "SELECT_TITLE", kPageErrorBox, boxParent ? boxParent : this);
         return false;
     }
     return SplitRowKey(KeyOfRow(row), kind, id);

@@ -63,6 +63,9 @@ public:
     static bool SplitRowKey(const std::string& key, int& kind, std::string& id);
     // Kind and id of the first selected row; false without a selection or a usable key.
     bool SelectedRowKey(int& kind, std::string& id, long* row = nullptr) const;
+    // The same for a command: without a row first the "nothing selected" box over boxParent
+    // (the page when null).
+    bool SelectedForCommand(int& kind, std::string& id, long& row, wxWindow* boxParent = nullptr);
     // List column index of a column id, -1 when not shown.
     int ColumnIndex(int columnId) const;
     // Writes the cell of the column id when shown.
@@ -88,9 +91,6 @@ protected:
     // Query and a separator; on a row the commands, edit, pause, activate and run now only for
     // a local row (kind 0), then a separator.
     void AppendCommandMenu(wxMenu& menu, bool onRow, const LocalOrderCommands& ids);
-    // The selected row's kind and id; false (after the "nothing selected" box) without a row,
-    // false without a usable key.
-    bool SelectedForCommand(int& kind, std::string& id, long& row);
     // A check box's state by id; missing when there is no such box.
     bool BoxValue(int id, int missing) const;
     // The selected row's kind turns the local-only commands on (kind 0) or off; looked up among

@@ -12,14 +12,9 @@
 
 int SelectedRecordId(CLocalOrderPage* page, wxWindow* boxParent, long& row)
 {
-    row = page->FirstSelectedRow();
-    if (row < 0) {
-        PageBox("SELECT_NOTHING", "SELECT_TITLE", kPageErrorBox, boxParent);
-        return 0;
-    }
     int kind = 0;
     std::string id;
-    if (!page->SelectedRowKey(kind, id)) return 0;
+    if (!page->SelectedForCommand(kind, id, row, boxParent)) return 0;
     return std::atoi(id.c_str());
 }
 
