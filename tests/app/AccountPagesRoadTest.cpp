@@ -120,11 +120,17 @@ TEST(AccountPagesRoad, SettlementStatementQueriedSavedAndADayWithoutOne) {
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadWhole(none).empty(); }, 10s));
     EXPECT_EQ("\xB2\xE9\xD1\xAF\xCE\xDE\xBC\xC7\xC2\xBC", ReadWhole(none));  // 查询无记录 (GBK)
     xdrive::Screenshot(main, "AccountPagesRoad_SettlementNone");
-    // The query button is enabled again: a third query reaches the front.
+    // The query button is enabled again: a third query reaches the front. A click right after
+    // the file chooser closed can be lost while the toolkit hands the input back to the main
+    // window, so it is clicked again while no query came (a disabled button ignores it).
     const size_t before = Count(run.Read("front.err"), "query ReqQrySettlementInfo");
-    xdrive::Click(page + wxPoint(67, 62));
-    EXPECT_TRUE(xdrive::WaitUntil(
-        [&] { return Count(run.Read("front.err"), "query ReqQrySettlementInfo") > before; }, 120s));
+    bool queried = false;
+    for (int attempt = 0; attempt < 4 && !queried; ++attempt) {
+        xdrive::Click(page + wxPoint(67, 62));
+        queried = xdrive::WaitUntil(
+            [&] { return Count(run.Read("front.err"), "query ReqQrySettlementInfo") > before; }, 30s);
+    }
+    EXPECT_TRUE(queried) << run.Read("front.err");
 }
 
 // A tab of the lower notebook dragged into the lower part of its own page area splits that
