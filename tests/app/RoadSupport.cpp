@@ -188,7 +188,10 @@ void RowMenuEntry(const wxPoint& at, int n) {
     sim.MouseMove(at + wxPoint(0, 100));
     sim.MouseMove(at);
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    wxMilliSleep(500);
+    // Keys pressed before the menu is mapped go to the list instead; on a loaded machine the
+    // menu can take seconds.
+    xdrive::WaitForMenu(20s);
+    wxMilliSleep(300);
     for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
 }
