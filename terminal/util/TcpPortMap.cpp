@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <vector>
 
 #include "platform/win/Clock.h"
@@ -24,12 +25,14 @@ bool ForwardInPlace(bool fromClient, int32_t sock, int32_t dataSocket, int32_t c
 
 namespace {
 
+using MapGuard = std::lock_guard<std::shared_mutex>;
+
 CTcpPortMap* g_instance = nullptr;
 volatile int32_t g_instanceFlag = 0;
 std::atomic<uint32_t> g_workerThreadId{0};
 // Events posted and not yet handled by the worker: while any waits, bytes go the same way.
 std::atomic<int32_t> g_pendingEvents{0};
-// Set (under MapLock) when bytes are queued for a side, cleared when no connection has any: the
+// Set when bytes are queued for a side, cleared when no connection has any: the
 // worker takes MapLock only when there is something to send or a time-out to check, so that the
 // socket threads seldom find the lock taken.
 std::atomic<bool> g_bytesQueued{false};
@@ -276,7 +279,7 @@ CTcpPortMap::~CTcpPortMap()
     PortMapLog("CTcpPortMap::~CTcpPortMap() Start");
     std::vector<SockAddr> keys;
     {
-        CCritSecGuard g(MapLock);
+        MapGuard g(MapLock);
         const uint32_t tid = g_workerThreadId.exchange(0);
         if (tid != 0)
             qm::PostThreadMessage(tid, qm::WM_QUIT, 0, 0);
@@ -285,12 +288,12 @@ CTcpPortMap::~CTcpPortMap()
     if (!WorkerThread.Stop(CSocketBase::kStopWaitMs))
         PortMapLog("CTcpPortMap::~CTcpPortMap() 无法停止线程，终止线程");
     {
-        CCritSecGuard g(MapLock);
+        MapGuard g(MapLock);
         for (const auto& kv : Mappings)
             keys.push_back(kv.first);
     }
     for (const SockAddr& k : keys) {
-        CCritSecGuard g(MapLock);
+        MapGuard g(MapLock);
         RemoveMapping_Internal(k);
     }
     PortMapLog("CTcpPortMap::~CTcpPortMap() End");
@@ -298,7 +301,7 @@ CTcpPortMap::~CTcpPortMap()
 
 bool CTcpPortMap::FindMap(const SockAddr& target, SockAddr* pLocalAddr)
 {
-    CCritSecGuard g(MapLock);
+    MapGuard g(MapLock);
     for (const auto& kv : Mappings) {
         if (kv.second.Info.TargetAddr == target) {
             if (pLocalAddr)
@@ -311,7 +314,7 @@ bool CTcpPortMap::FindMap(const SockAddr& target, SockAddr* pLocalAddr)
 
 bool CTcpPortMap::AddMap(PortMapInfo& info)
 {
-    CCritSecGuard g(MapLock);
+    MapGuard g(MapLock);
     // Local connections may come from this machine only.
     const SockAddr loopback(htonl(INADDR_LOOPBACK), info.LocalAddr.Port);
     if (info.LocalAddr.IP != loopback.IP)
@@ -350,7 +353,7 @@ bool CTcpPortMap::AddMap(PortMapInfo& info)
 
 bool CTcpPortMap::OnApiStarted(const SockAddr& target)
 {
-    CCritSecGuard g(MapLock);
+    MapGuard g(MapLock);
     for (auto& kv : Mappings) {
         if (kv.second.Info.TargetAddr == target) {
             ++kv.second.ApiUsers;
@@ -362,7 +365,7 @@ bool CTcpPortMap::OnApiStarted(const SockAddr& target)
 
 void CTcpPortMap::OnApiReleased(const SockAddr& target)
 {
-    CCritSecGuard g(MapLock);
+    MapGuard g(MapLock);
     for (auto& kv : Mappings) {
         if (kv.second.Info.TargetAddr == target) {
             if (--kv.second.ApiUsers <= 0) {
@@ -414,7 +417,7 @@ bool CTcpPortMap::AnyQueued()
 {
     if (!g_bytesQueued.load())
         return false;
-    CCritSecGuard g(MapLock);
+    MapGuard g(MapLock);
     for (const auto& kv : Conns)
         if (kv.second.ToLocal.Size() || kv.second.ToRemote.Size())
             return true;
@@ -427,7 +430,7 @@ void CTcpPortMap::HandleCommand(int32_t command, int32_t eventId, std::string& b
     CEventParam* ring = CEventParam::GetInstance();
     {
         LogLinesAfter lines;
-        CCritSecGuard g(MapLock);
+        MapGuard g(MapLock);
         PortMapEvent ev{};
         int32_t part1Len = 0, part2Len = 0, clientObjId = 0;
         bool ok = ring->GetEventParam(eventId, nullptr, &ev, &part1Len, sizeof ev, nullptr, &part2Len, 0,
@@ -479,12 +482,12 @@ void CTcpPortMap::HandleCommand(int32_t command, int32_t eventId, std::string& b
 
 namespace {
 
-// The other socket thread holds the relay's lock for one send: an answer that comes back at once
-// finds it taken for a few microseconds. Waiting that long is cheaper than the worker's wake-up;
-// a lock held longer (the worker at work) sends the bytes the worker's way.
-bool TryLockBriefly(CCritSec& lock)
+// The lock is held alone only by the worker and the bridge, briefly but now and then for longer
+// (destroying a client waits for its thread): a socket thread waits a moment for it and then
+// sends the bytes the worker's way, so that such a worker never waits for this thread.
+bool TryLockSharedBriefly(std::shared_mutex& lock)
 {
-    if (lock.TryLock())
+    if (lock.try_lock_shared())
         return true;
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
     do {
@@ -493,7 +496,7 @@ bool TryLockBriefly(CCritSec& lock)
             __builtin_ia32_pause();
 #endif
         }
-        if (lock.TryLock())
+        if (lock.try_lock_shared())
             return true;
     } while (std::chrono::steady_clock::now() < until);
     return false;
@@ -509,15 +512,17 @@ bool ForwardInPlace(bool fromClient, int32_t sock, int32_t dataSocket, int32_t c
 
 // Taking bytes through the worker costs two thread wake-ups a frame. While nothing waits for the
 // worker, an open connection's bytes go straight from the socket thread that read them, in the
-// same order. Only the plain forward runs here: it never closes or destroys a connection (the
-// output queue is empty and the bytes fit), and the lock is only tried (for a moment), so a
-// worker destroying this client under the lock never waits long for this thread.
+// same order, under the shared lock: the other direction's socket thread may forward at the same
+// time. Each direction of a connection has one such thread (the server's for the local side's
+// bytes, the client's for the other side's) and touches only its own output queue. Only the plain
+// forward runs here: with the output queue empty and the bytes within its bound it never closes,
+// destroys or changes a connection.
 bool CTcpPortMap::ForwardNow(bool fromClient, int32_t sock, int32_t dataSocket, int32_t clientObjId,
                              const char* data, int32_t len)
 {
     if (len <= 0 || len > kMaxQueuedBytes || g_pendingEvents.load() != 0 || g_workerThreadId.load() == 0)
         return false;
-    if (!TryLockBriefly(MapLock))
+    if (!TryLockSharedBriefly(MapLock))
         return false;
     bool done = false;
     if (g_pendingEvents.load() == 0 && dataSocket != -1 && dataSocket != 0 &&
@@ -527,17 +532,24 @@ bool CTcpPortMap::ForwardNow(bool fromClient, int32_t sock, int32_t dataSocket, 
         if (m && m->Server && it != Conns.end() && it->second.Client &&
             (m->Info.Mode != 1 || it->second.ConnState == 3)) {
             PortMapConn& c = it->second;
-            if (fromClient && c.ToLocal.Size() == 0) {
-                TcpClt_RcvData_Inter(sock, dataSocket, data, len);
-                done = true;
-            } else if (!fromClient && c.ToRemote.Size() == 0) {
-                TcpSvr_RcvData_Inter(dataSocket, data, len);
-                done = true;
-            }
+            if ((fromClient ? c.ToLocal : c.ToRemote).Size() == 0)
+                done = ForwardOpen(*m, c, fromClient, sock, data, len);
         }
     }
-    MapLock.Unlock();
+    MapLock.unlock_shared();
     return done;
+}
+
+bool CTcpPortMap::ForwardOpen(PortMapping& m, PortMapConn& c, bool fromClient, int32_t clientSocket,
+                              const char* data, int32_t len)
+{
+    if (fromClient) {
+        PortMapLog("TcpClt_RcvDataCB() \t\thSocket=%lld UserData=%lld 转发数据 DataLen=%d hDataSocket=%lld",
+                   (long long)clientSocket, (long long)c.DataSocket, len, (long long)c.DataSocket);
+        return SendToLocal(m, c, data, static_cast<size_t>(len));
+    }
+    PortMapLog("TcpSvr_RcvDataCB()_Inter DataLen=%d hDataSocket=%d 转发数据", len, c.DataSocket);
+    return SendToRemote(c, data, static_cast<size_t>(len));
 }
 
 bool CTcpPortMap::IsCurrentClient(int32_t dataSocket, int32_t clientObjId)
@@ -597,8 +609,7 @@ void CTcpPortMap::TcpSvr_RcvData_Inter(int32_t dataSocket, const char* data, int
         return;
     PortMapConn& c = it->second;
     if (m->Info.Mode != 1 || c.ConnState == 3) {
-        PortMapLog("TcpSvr_RcvDataCB()_Inter DataLen=%d hDataSocket=%d 转发数据", len, dataSocket);
-        if (!SendToRemote(c, data, static_cast<size_t>(len)))
+        if (!ForwardOpen(*m, c, false, INVALID_SOCKET_HANDLE, data, len))
             CloseConn(dataSocket, "出口发送队列已满");
         return;
     }
@@ -629,9 +640,7 @@ void CTcpPortMap::TcpClt_RcvData_Inter(int32_t clientSocket, int32_t dataSocket,
     }
     if (m->Info.Mode == 1 && c.ConnState != 3)
         return;
-    PortMapLog("TcpClt_RcvDataCB() \t\thSocket=%lld UserData=%lld 转发数据 DataLen=%d hDataSocket=%lld",
-               (long long)clientSocket, (long long)dataSocket, len, (long long)dataSocket);
-    if (!SendToLocal(*m, c, data, static_cast<size_t>(len)))
+    if (!ForwardOpen(*m, c, true, clientSocket, data, len))
         CloseConn(dataSocket, "本地发送队列已满");
 }
 
@@ -747,7 +756,7 @@ bool CTcpPortMap::FlushQueues(PortMapping& m, PortMapConn& c)
 
 void CTcpPortMap::ServiceConnections()
 {
-    CCritSecGuard g(MapLock);
+    MapGuard g(MapLock);
     const int64_t now = qm::SteadyMs();
     std::vector<int32_t> silent;
     for (auto& kv : Conns) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <shared_mutex>
 #include <string>
 
 #include "terminal/util/SocketBase.h"
@@ -95,6 +96,9 @@ private:
     // the worker; false leaves them to the worker.
     bool ForwardNow(bool fromClient, int32_t sock, int32_t dataSocket, int32_t clientObjId, const char* data,
                     int32_t len);
+    // Logs and sends bytes of an open connection; false when its output queue overflowed.
+    bool ForwardOpen(PortMapping& m, PortMapConn& c, bool fromClient, int32_t clientSocket, const char* data,
+                     int32_t len);
     void HandleCommand(int32_t command, int32_t eventId, std::string& buf);
     // True when the client with this object id is the one of the connection on dataSocket.
     bool IsCurrentClient(int32_t dataSocket, int32_t clientObjId);
@@ -113,7 +117,9 @@ private:
     bool AnyQueued();
     void RemoveMapping_Internal(const SockAddr& localAddr);
 
-    CCritSec MapLock;
+    // Socket threads forwarding bytes of open connections hold it together, so that the two
+    // directions of a connection never wait for each other; everything else holds it alone.
+    std::shared_mutex MapLock;
     std::map<SockAddr, PortMapping> Mappings;
     std::map<int32_t, PortMapConn> Conns;
     CWorkerThread WorkerThread;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sstream>
@@ -33,7 +34,7 @@ struct TcpPortMapInspect {
     static Conn OnlyConn()
     {
         CTcpPortMap* relay = CTcpPortMap::GetInstance();
-        CCritSecGuard g(relay->MapLock);
+        std::lock_guard<std::shared_mutex> g(relay->MapLock);
         Conn c;
         if (relay->Conns.size() == 1 && relay->Conns.begin()->second.Client) {
             c.dataSocket = relay->Conns.begin()->first;
