@@ -383,14 +383,14 @@ void CTcpPortMap::RemoveMapping_Internal(const SockAddr& localAddr)
     auto it = Mappings.find(localAddr);
     if (it == Mappings.end())
         return;
-    CTcpServerWorker* server = it->second.Server;
-    if (server) {
-        std::vector<int32_t> socks;
-        server->GetDataSockets(socks);
-        for (int32_t s : socks)
-            RemoveConn(s);
-        delete server;
-    }
+    // Connections whose local side closed already still have their records.
+    std::vector<int32_t> socks;
+    for (const auto& kv : Conns)
+        if (kv.second.MapKey == localAddr)
+            socks.push_back(kv.first);
+    for (int32_t s : socks)
+        RemoveConn(s);
+    delete it->second.Server;
     Mappings.erase(it);
 }
 
@@ -527,10 +527,9 @@ bool CTcpPortMap::ForwardNow(bool fromClient, int32_t sock, int32_t dataSocket, 
     bool done = false;
     if (g_pendingEvents.load() == 0 && dataSocket != -1 && dataSocket != 0 &&
         (!fromClient || IsCurrentClient(dataSocket, clientObjId))) {
-        PortMapping* m = FindMappingBySocket(dataSocket);
         auto it = Conns.find(dataSocket);
-        if (m && m->Server && it != Conns.end() && it->second.Client &&
-            (m->Info.Mode != 1 || it->second.ConnState == 3)) {
+        PortMapping* m = it != Conns.end() ? MappingOf(it->second) : nullptr;
+        if (m && it->second.Client && (m->Info.Mode != 1 || it->second.ConnState == 3)) {
             PortMapConn& c = it->second;
             if ((fromClient ? c.ToLocal : c.ToRemote).Size() == 0)
                 done = ForwardOpen(*m, c, fromClient, sock, data, len);
@@ -566,10 +565,21 @@ CTcpPortMap::PortMapping* CTcpPortMap::FindMappingBySocket(int32_t dataSocket)
     return nullptr;
 }
 
+CTcpPortMap::PortMapping* CTcpPortMap::MappingOf(const PortMapConn& c)
+{
+    auto it = Mappings.find(c.MapKey);
+    SockAddr peer;
+    if (it == Mappings.end() || !it->second.Server || !it->second.Server->FindDataSocket(c.DataSocket, &peer) ||
+        !(peer == c.Peer))
+        return nullptr;
+    return &it->second;
+}
+
 void CTcpPortMap::TcpSvr_Accept_Inter(int32_t dataSocket)
 {
     PortMapping* m = FindMappingBySocket(dataSocket);
-    if (!m)
+    SockAddr peer;
+    if (!m || !m->Server->FindDataSocket(dataSocket, &peer))
         return;
     if (m->ApiUsers <= 0) {
         PortMapLog("TcpSvr_Accept()_Inter\tAPI未运行，关闭连接 hDataSocket=%d", dataSocket);
@@ -585,6 +595,8 @@ void CTcpPortMap::TcpSvr_Accept_Inter(int32_t dataSocket)
     RemoveConn(dataSocket); // a stale record of an earlier connection with this socket number
     PortMapConn& c = Conns[dataSocket];
     c.DataSocket = dataSocket;
+    c.MapKey = info.LocalAddr;
+    c.Peer = peer;
     c.StartMs = qm::SteadyMs();
     c.Client = new CTcpClientWorker(TcpClt_RcvDataCB, TcpClt_DisconnCB, TcpClt_StartConnectCB, TcpClt_ConnSuccessCB,
                                     TcpClt_ConnFailureCB, nullptr, info.SendBufSize, info.RecvBufSize, 0, dataSocket,
@@ -603,9 +615,9 @@ void CTcpPortMap::TcpSvr_Accept_Inter(int32_t dataSocket)
 
 void CTcpPortMap::TcpSvr_RcvData_Inter(int32_t dataSocket, const char* data, int32_t len)
 {
-    PortMapping* m = FindMappingBySocket(dataSocket);
     auto it = Conns.find(dataSocket);
-    if (!m || it == Conns.end() || !it->second.Client || len <= 0)
+    PortMapping* m = it != Conns.end() ? MappingOf(it->second) : nullptr;
+    if (!m || !it->second.Client || len <= 0)
         return;
     PortMapConn& c = it->second;
     if (m->Info.Mode != 1 || c.ConnState == 3) {
@@ -629,9 +641,9 @@ void CTcpPortMap::TcpClt_RcvData_Inter(int32_t clientSocket, int32_t dataSocket,
 {
     if (dataSocket == -1 || dataSocket == 0 || len <= 0)
         return;
-    PortMapping* m = FindMappingBySocket(dataSocket);
     auto it = Conns.find(dataSocket);
-    if (!m || !m->Server || it == Conns.end() || !it->second.Client)
+    PortMapping* m = it != Conns.end() ? MappingOf(it->second) : nullptr;
+    if (!m || !it->second.Client)
         return;
     PortMapConn& c = it->second;
     if (m->Info.Mode == 1 && c.ConnState == 1) {
@@ -768,7 +780,7 @@ void CTcpPortMap::ServiceConnections()
             continue;
         }
         if (c.ToLocal.Size() || c.ToRemote.Size()) {
-            PortMapping* m = FindMappingBySocket(kv.first);
+            PortMapping* m = MappingOf(c);
             if (m)
                 FlushQueues(*m, c);
         }
@@ -788,11 +800,12 @@ void CTcpPortMap::RemoveConn(int32_t dataSocket)
 
 void CTcpPortMap::CloseConn(int32_t dataSocket, const char* why)
 {
-    PortMapping* m = FindMappingBySocket(dataSocket);
     auto it = Conns.find(dataSocket);
-    if (!m || !m->Server || it == Conns.end() || !it->second.Client)
+    if (it == Conns.end() || !it->second.Client)
         return;
+    PortMapping* m = MappingOf(it->second);
     PortMapLog("CloseConn() hDataSocket=%d ConnState=%d %s，关闭本地连接", dataSocket, it->second.ConnState, why);
     RemoveConn(dataSocket);
-    m->Server->CloseDataSocket(dataSocket);
+    if (m)
+        m->Server->CloseDataSocket(dataSocket);
 }

@@ -71,6 +71,8 @@ private:
     };
     struct PortMapConn {
         int32_t DataSocket = INVALID_SOCKET_HANDLE;
+        SockAddr MapKey; // the local address of its mapping
+        SockAddr Peer;   // the far end of the local connection
         CTcpClientWorker* Client = nullptr;
         int32_t ConnState = 0; // 0 direct, 1 CONNECT sent, 2 refused, 3 tunnel open
         std::string Data;      // held back until the proxy's answer
@@ -103,6 +105,9 @@ private:
     // True when the client with this object id is the one of the connection on dataSocket.
     bool IsCurrentClient(int32_t dataSocket, int32_t clientObjId);
     PortMapping* FindMappingBySocket(int32_t dataSocket);
+    // The connection's mapping while its data socket is still that connection's: the number of
+    // a closed one may already belong to a new connection, of this mapping or of another.
+    PortMapping* MappingOf(const PortMapConn& c);
     void TcpSvr_Accept_Inter(int32_t dataSocket);
     void TcpSvr_RcvData_Inter(int32_t dataSocket, const char* data, int32_t len);
     void TcpClt_RcvData_Inter(int32_t clientSocket, int32_t dataSocket, const char* data, int32_t len);
