@@ -448,6 +448,14 @@ void CTcpPortMap::HandleCommand(int32_t command, int32_t eventId, std::string& b
                            command, ev.Socket, ev.UserData, clientObjId);
                 ok = false;
             }
+            // The number of a closed local connection may be taken by a new one of another
+            // mapping before the old one's events are handled.
+            const bool ofOldLocal = command == CMD_SVR_RCVDATA || command == CMD_SVR_DISCONN;
+            if (ok && ofOldLocal && IsConnOfOtherPeer(ev.Socket, ev.Remote)) {
+                PortMapLog("HandleCommand() Command=%d hDataSocket=%d RemoteAddr=%s 本地连接已不存在，丢弃事件", command,
+                           ev.Socket, AddrToText(ev.Remote).c_str());
+                ok = false;
+            }
             if (ok) {
                 switch (command) {
                 case CMD_SVR_RCVDATA:
@@ -555,6 +563,12 @@ bool CTcpPortMap::IsCurrentClient(int32_t dataSocket, int32_t clientObjId)
 {
     auto it = Conns.find(dataSocket);
     return it != Conns.end() && it->second.Client && it->second.Client->GetObjID() == clientObjId;
+}
+
+bool CTcpPortMap::IsConnOfOtherPeer(int32_t dataSocket, const SockAddr& peer)
+{
+    auto it = Conns.find(dataSocket);
+    return it != Conns.end() && !(it->second.Peer == peer);
 }
 
 CTcpPortMap::PortMapping* CTcpPortMap::FindMappingBySocket(int32_t dataSocket)

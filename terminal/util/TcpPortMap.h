@@ -104,6 +104,8 @@ private:
     void HandleCommand(int32_t command, int32_t eventId, std::string& buf);
     // True when the client with this object id is the one of the connection on dataSocket.
     bool IsCurrentClient(int32_t dataSocket, int32_t clientObjId);
+    // True when dataSocket has a connection, and not the one from peer.
+    bool IsConnOfOtherPeer(int32_t dataSocket, const SockAddr& peer);
     PortMapping* FindMappingBySocket(int32_t dataSocket);
     // The connection's mapping while its data socket is still that connection's: the number of
     // a closed one may already belong to a new connection, of this mapping or of another.
