@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <sched.h>
 #include <mutex>
 #include <vector>
 
@@ -127,8 +128,12 @@ void TcpSvr_RcvDataCB(const char* data, int32_t len, const SockAddr* local, cons
 {
     LogLinesAfter lines;
     PortMapLog("TcpSvr_RcvDataCB() \t\tDataLen=%d hDataSocket=%lld", len, (long long)sock);
-    if (ForwardInPlace(false, sock, sock, 0, data, len))
+    if (ForwardInPlace(false, sock, sock, 0, data, len)) {
+        // A socket wake-up places the reader of these bytes on this processor as a rule, expecting
+        // this thread to wait next: let the reader run before this frame's log lines are written.
+        sched_yield();
         return;
+    }
     lines.Write();
     PostEvent(CMD_SVR_RCVDATA, MakeEvent(len, local, remote, sock, 0), data, len);
 }
@@ -151,8 +156,12 @@ void TcpClt_RcvDataCB(const char* data, int32_t len, const SockAddr*, const Sock
     LogLinesAfter lines;
     PortMapLog("TcpClt_RcvDataCB() \t\thSocket=%lld UserData=%lld DataLen=%d", (long long)sock, (long long)userData,
                len);
-    if (ForwardInPlace(true, sock, userData, objId, data, len))
+    if (ForwardInPlace(true, sock, userData, objId, data, len)) {
+        // A socket wake-up places the reader of these bytes on this processor as a rule, expecting
+        // this thread to wait next: let the reader run before this frame's log lines are written.
+        sched_yield();
         return;
+    }
     lines.Write();
     PostEvent(CMD_CLT_RCVDATA, MakeEvent(len, nullptr, nullptr, sock, userData), data, len, objId);
 }
