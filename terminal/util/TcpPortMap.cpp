@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
-#include <sched.h>
 #include <mutex>
+#include <sched.h>
 #include <vector>
 
 #include "platform/win/Clock.h"
@@ -123,15 +123,17 @@ PortMapEvent MakeEvent(int32_t len, const SockAddr* local, const SockAddr* remot
     return ev;
 }
 
+// A socket wake-up places the reader of bytes just sent on the sender's processor as a rule,
+// expecting the sender to wait next: a socket thread lets it run before writing its log lines.
+void LetReaderRun() { sched_yield(); }
+
 void TcpSvr_RcvDataCB(const char* data, int32_t len, const SockAddr* local, const SockAddr* remote, int32_t sock,
                       int32_t, int32_t)
 {
     LogLinesAfter lines;
     PortMapLog("TcpSvr_RcvDataCB() \t\tDataLen=%d hDataSocket=%lld", len, (long long)sock);
     if (ForwardInPlace(false, sock, sock, 0, data, len)) {
-        // A socket wake-up places the reader of these bytes on this processor as a rule, expecting
-        // this thread to wait next: let the reader run before this frame's log lines are written.
-        sched_yield();
+        LetReaderRun();
         return;
     }
     lines.Write();
@@ -157,9 +159,7 @@ void TcpClt_RcvDataCB(const char* data, int32_t len, const SockAddr*, const Sock
     PortMapLog("TcpClt_RcvDataCB() \t\thSocket=%lld UserData=%lld DataLen=%d", (long long)sock, (long long)userData,
                len);
     if (ForwardInPlace(true, sock, userData, objId, data, len)) {
-        // A socket wake-up places the reader of these bytes on this processor as a rule, expecting
-        // this thread to wait next: let the reader run before this frame's log lines are written.
-        sched_yield();
+        LetReaderRun();
         return;
     }
     lines.Write();
