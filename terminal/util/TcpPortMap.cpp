@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <mutex>
+#include <sched.h>
 #include <vector>
 
 #include "platform/win/Clock.h"
@@ -24,12 +26,14 @@ bool ForwardInPlace(bool fromClient, int32_t sock, int32_t dataSocket, int32_t c
 
 namespace {
 
+using MapGuard = std::lock_guard<std::shared_mutex>;
+
 CTcpPortMap* g_instance = nullptr;
 volatile int32_t g_instanceFlag = 0;
 std::atomic<uint32_t> g_workerThreadId{0};
 // Events posted and not yet handled by the worker: while any waits, bytes go the same way.
 std::atomic<int32_t> g_pendingEvents{0};
-// Set (under MapLock) when bytes are queued for a side, cleared when no connection has any: the
+// Set when bytes are queued for a side, cleared when no connection has any: the
 // worker takes MapLock only when there is something to send or a time-out to check, so that the
 // socket threads seldom find the lock taken.
 std::atomic<bool> g_bytesQueued{false};
@@ -119,13 +123,19 @@ PortMapEvent MakeEvent(int32_t len, const SockAddr* local, const SockAddr* remot
     return ev;
 }
 
+// A socket wake-up places the reader of bytes just sent on the sender's processor as a rule,
+// expecting the sender to wait next: a socket thread lets it run before writing its log lines.
+void LetReaderRun() { sched_yield(); }
+
 void TcpSvr_RcvDataCB(const char* data, int32_t len, const SockAddr* local, const SockAddr* remote, int32_t sock,
                       int32_t, int32_t)
 {
     LogLinesAfter lines;
     PortMapLog("TcpSvr_RcvDataCB() \t\tDataLen=%d hDataSocket=%lld", len, (long long)sock);
-    if (ForwardInPlace(false, sock, sock, 0, data, len))
+    if (ForwardInPlace(false, sock, sock, 0, data, len)) {
+        LetReaderRun();
         return;
+    }
     lines.Write();
     PostEvent(CMD_SVR_RCVDATA, MakeEvent(len, local, remote, sock, 0), data, len);
 }
@@ -148,8 +158,10 @@ void TcpClt_RcvDataCB(const char* data, int32_t len, const SockAddr*, const Sock
     LogLinesAfter lines;
     PortMapLog("TcpClt_RcvDataCB() \t\thSocket=%lld UserData=%lld DataLen=%d", (long long)sock, (long long)userData,
                len);
-    if (ForwardInPlace(true, sock, userData, objId, data, len))
+    if (ForwardInPlace(true, sock, userData, objId, data, len)) {
+        LetReaderRun();
         return;
+    }
     lines.Write();
     PostEvent(CMD_CLT_RCVDATA, MakeEvent(len, nullptr, nullptr, sock, userData), data, len, objId);
 }
@@ -276,7 +288,7 @@ CTcpPortMap::~CTcpPortMap()
     PortMapLog("CTcpPortMap::~CTcpPortMap() Start");
     std::vector<SockAddr> keys;
     {
-        CCritSecGuard g(MapLock);
+        MapGuard g(MapLock);
         const uint32_t tid = g_workerThreadId.exchange(0);
         if (tid != 0)
             qm::PostThreadMessage(tid, qm::WM_QUIT, 0, 0);
@@ -285,12 +297,12 @@ CTcpPortMap::~CTcpPortMap()
     if (!WorkerThread.Stop(CSocketBase::kStopWaitMs))
         PortMapLog("CTcpPortMap::~CTcpPortMap() 无法停止线程，终止线程");
     {
-        CCritSecGuard g(MapLock);
+        MapGuard g(MapLock);
         for (const auto& kv : Mappings)
             keys.push_back(kv.first);
     }
     for (const SockAddr& k : keys) {
-        CCritSecGuard g(MapLock);
+        MapGuard g(MapLock);
         RemoveMapping_Internal(k);
     }
     PortMapLog("CTcpPortMap::~CTcpPortMap() End");
@@ -298,7 +310,7 @@ CTcpPortMap::~CTcpPortMap()
 
 bool CTcpPortMap::FindMap(const SockAddr& target, SockAddr* pLocalAddr)
 {
-    CCritSecGuard g(MapLock);
+    MapGuard g(MapLock);
     for (const auto& kv : Mappings) {
         if (kv.second.Info.TargetAddr == target) {
             if (pLocalAddr)
@@ -311,7 +323,7 @@ bool CTcpPortMap::FindMap(const SockAddr& target, SockAddr* pLocalAddr)
 
 bool CTcpPortMap::AddMap(PortMapInfo& info)
 {
-    CCritSecGuard g(MapLock);
+    MapGuard g(MapLock);
     // Local connections may come from this machine only.
     const SockAddr loopback(htonl(INADDR_LOOPBACK), info.LocalAddr.Port);
     if (info.LocalAddr.IP != loopback.IP)
@@ -350,7 +362,7 @@ bool CTcpPortMap::AddMap(PortMapInfo& info)
 
 bool CTcpPortMap::OnApiStarted(const SockAddr& target)
 {
-    CCritSecGuard g(MapLock);
+    MapGuard g(MapLock);
     for (auto& kv : Mappings) {
         if (kv.second.Info.TargetAddr == target) {
             ++kv.second.ApiUsers;
@@ -362,7 +374,7 @@ bool CTcpPortMap::OnApiStarted(const SockAddr& target)
 
 void CTcpPortMap::OnApiReleased(const SockAddr& target)
 {
-    CCritSecGuard g(MapLock);
+    MapGuard g(MapLock);
     for (auto& kv : Mappings) {
         if (kv.second.Info.TargetAddr == target) {
             if (--kv.second.ApiUsers <= 0) {
@@ -380,14 +392,14 @@ void CTcpPortMap::RemoveMapping_Internal(const SockAddr& localAddr)
     auto it = Mappings.find(localAddr);
     if (it == Mappings.end())
         return;
-    CTcpServerWorker* server = it->second.Server;
-    if (server) {
-        std::vector<int32_t> socks;
-        server->GetDataSockets(socks);
-        for (int32_t s : socks)
-            RemoveConn(s);
-        delete server;
-    }
+    // Connections whose local side closed already still have their records.
+    std::vector<int32_t> socks;
+    for (const auto& kv : Conns)
+        if (kv.second.MapKey == localAddr)
+            socks.push_back(kv.first);
+    for (int32_t s : socks)
+        RemoveConn(s);
+    delete it->second.Server;
     Mappings.erase(it);
 }
 
@@ -414,7 +426,7 @@ bool CTcpPortMap::AnyQueued()
 {
     if (!g_bytesQueued.load())
         return false;
-    CCritSecGuard g(MapLock);
+    MapGuard g(MapLock);
     for (const auto& kv : Conns)
         if (kv.second.ToLocal.Size() || kv.second.ToRemote.Size())
             return true;
@@ -427,7 +439,7 @@ void CTcpPortMap::HandleCommand(int32_t command, int32_t eventId, std::string& b
     CEventParam* ring = CEventParam::GetInstance();
     {
         LogLinesAfter lines;
-        CCritSecGuard g(MapLock);
+        MapGuard g(MapLock);
         PortMapEvent ev{};
         int32_t part1Len = 0, part2Len = 0, clientObjId = 0;
         bool ok = ring->GetEventParam(eventId, nullptr, &ev, &part1Len, sizeof ev, nullptr, &part2Len, 0,
@@ -443,6 +455,14 @@ void CTcpPortMap::HandleCommand(int32_t command, int32_t eventId, std::string& b
             if (ok && fromClient && !IsCurrentClient(ev.UserData, clientObjId)) {
                 PortMapLog("HandleCommand() Command=%d hSocket=%d UserData=%d ObjID=%d 出口连接已不存在，丢弃事件",
                            command, ev.Socket, ev.UserData, clientObjId);
+                ok = false;
+            }
+            // The number of a closed local connection may be taken by a new one of another
+            // mapping before the old one's events are handled.
+            const bool ofOldLocal = command == CMD_SVR_RCVDATA || command == CMD_SVR_DISCONN;
+            if (ok && ofOldLocal && IsConnOfOtherPeer(ev.Socket, ev.Remote)) {
+                PortMapLog("HandleCommand() Command=%d hDataSocket=%d RemoteAddr=%s 本地连接已不存在，丢弃事件", command,
+                           ev.Socket, AddrToText(ev.Remote).c_str());
                 ok = false;
             }
             if (ok) {
@@ -479,12 +499,12 @@ void CTcpPortMap::HandleCommand(int32_t command, int32_t eventId, std::string& b
 
 namespace {
 
-// The other socket thread holds the relay's lock for one send: an answer that comes back at once
-// finds it taken for a few microseconds. Waiting that long is cheaper than the worker's wake-up;
-// a lock held longer (the worker at work) sends the bytes the worker's way.
-bool TryLockBriefly(CCritSec& lock)
+// The lock is held alone only by the worker and the bridge, briefly but now and then for longer
+// (destroying a client waits for its thread): a socket thread waits a moment for it and then
+// sends the bytes the worker's way, so that such a worker never waits for this thread.
+bool TryLockSharedBriefly(std::shared_mutex& lock)
 {
-    if (lock.TryLock())
+    if (lock.try_lock_shared())
         return true;
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
     do {
@@ -493,7 +513,7 @@ bool TryLockBriefly(CCritSec& lock)
             __builtin_ia32_pause();
 #endif
         }
-        if (lock.TryLock())
+        if (lock.try_lock_shared())
             return true;
     } while (std::chrono::steady_clock::now() < until);
     return false;
@@ -509,41 +529,55 @@ bool ForwardInPlace(bool fromClient, int32_t sock, int32_t dataSocket, int32_t c
 
 // Taking bytes through the worker costs two thread wake-ups a frame. While nothing waits for the
 // worker, an open connection's bytes go straight from the socket thread that read them, in the
-// same order. Only the plain forward runs here: it never closes or destroys a connection (the
-// output queue is empty and the bytes fit), and the lock is only tried (for a moment), so a
-// worker destroying this client under the lock never waits long for this thread.
+// same order, under the shared lock: the other direction's socket thread may forward at the same
+// time. Each direction of a connection has one such thread (the server's for the local side's
+// bytes, the client's for the other side's) and touches only its own output queue. Only the plain
+// forward runs here: with the output queue empty and the bytes within its bound it never closes,
+// destroys or changes a connection.
 bool CTcpPortMap::ForwardNow(bool fromClient, int32_t sock, int32_t dataSocket, int32_t clientObjId,
                              const char* data, int32_t len)
 {
     if (len <= 0 || len > kMaxQueuedBytes || g_pendingEvents.load() != 0 || g_workerThreadId.load() == 0)
         return false;
-    if (!TryLockBriefly(MapLock))
+    if (!TryLockSharedBriefly(MapLock))
         return false;
     bool done = false;
     if (g_pendingEvents.load() == 0 && dataSocket != -1 && dataSocket != 0 &&
         (!fromClient || IsCurrentClient(dataSocket, clientObjId))) {
-        PortMapping* m = FindMappingBySocket(dataSocket);
         auto it = Conns.find(dataSocket);
-        if (m && m->Server && it != Conns.end() && it->second.Client &&
-            (m->Info.Mode != 1 || it->second.ConnState == 3)) {
+        PortMapping* m = it != Conns.end() ? MappingOf(it->second) : nullptr;
+        if (m && it->second.Client && (m->Info.Mode != 1 || it->second.ConnState == 3)) {
             PortMapConn& c = it->second;
-            if (fromClient && c.ToLocal.Size() == 0) {
-                TcpClt_RcvData_Inter(sock, dataSocket, data, len);
-                done = true;
-            } else if (!fromClient && c.ToRemote.Size() == 0) {
-                TcpSvr_RcvData_Inter(dataSocket, data, len);
-                done = true;
-            }
+            if ((fromClient ? c.ToLocal : c.ToRemote).Size() == 0)
+                done = ForwardOpen(*m, c, fromClient, sock, data, len);
         }
     }
-    MapLock.Unlock();
+    MapLock.unlock_shared();
     return done;
+}
+
+bool CTcpPortMap::ForwardOpen(PortMapping& m, PortMapConn& c, bool fromClient, int32_t clientSocket,
+                              const char* data, int32_t len)
+{
+    if (fromClient) {
+        PortMapLog("TcpClt_RcvDataCB() \t\thSocket=%lld UserData=%lld 转发数据 DataLen=%d hDataSocket=%lld",
+                   (long long)clientSocket, (long long)c.DataSocket, len, (long long)c.DataSocket);
+        return SendToLocal(m, c, data, static_cast<size_t>(len));
+    }
+    PortMapLog("TcpSvr_RcvDataCB()_Inter DataLen=%d hDataSocket=%d 转发数据", len, c.DataSocket);
+    return SendToRemote(c, data, static_cast<size_t>(len));
 }
 
 bool CTcpPortMap::IsCurrentClient(int32_t dataSocket, int32_t clientObjId)
 {
     auto it = Conns.find(dataSocket);
     return it != Conns.end() && it->second.Client && it->second.Client->GetObjID() == clientObjId;
+}
+
+bool CTcpPortMap::IsConnOfOtherPeer(int32_t dataSocket, const SockAddr& peer)
+{
+    auto it = Conns.find(dataSocket);
+    return it != Conns.end() && !(it->second.Peer == peer);
 }
 
 CTcpPortMap::PortMapping* CTcpPortMap::FindMappingBySocket(int32_t dataSocket)
@@ -554,10 +588,21 @@ CTcpPortMap::PortMapping* CTcpPortMap::FindMappingBySocket(int32_t dataSocket)
     return nullptr;
 }
 
+CTcpPortMap::PortMapping* CTcpPortMap::MappingOf(const PortMapConn& c)
+{
+    auto it = Mappings.find(c.MapKey);
+    SockAddr peer;
+    if (it == Mappings.end() || !it->second.Server || !it->second.Server->FindDataSocket(c.DataSocket, &peer) ||
+        !(peer == c.Peer))
+        return nullptr;
+    return &it->second;
+}
+
 void CTcpPortMap::TcpSvr_Accept_Inter(int32_t dataSocket)
 {
     PortMapping* m = FindMappingBySocket(dataSocket);
-    if (!m)
+    SockAddr peer;
+    if (!m || !m->Server->FindDataSocket(dataSocket, &peer))
         return;
     if (m->ApiUsers <= 0) {
         PortMapLog("TcpSvr_Accept()_Inter\tAPI未运行，关闭连接 hDataSocket=%d", dataSocket);
@@ -573,6 +618,8 @@ void CTcpPortMap::TcpSvr_Accept_Inter(int32_t dataSocket)
     RemoveConn(dataSocket); // a stale record of an earlier connection with this socket number
     PortMapConn& c = Conns[dataSocket];
     c.DataSocket = dataSocket;
+    c.MapKey = info.LocalAddr;
+    c.Peer = peer;
     c.StartMs = qm::SteadyMs();
     c.Client = new CTcpClientWorker(TcpClt_RcvDataCB, TcpClt_DisconnCB, TcpClt_StartConnectCB, TcpClt_ConnSuccessCB,
                                     TcpClt_ConnFailureCB, nullptr, info.SendBufSize, info.RecvBufSize, 0, dataSocket,
@@ -591,14 +638,13 @@ void CTcpPortMap::TcpSvr_Accept_Inter(int32_t dataSocket)
 
 void CTcpPortMap::TcpSvr_RcvData_Inter(int32_t dataSocket, const char* data, int32_t len)
 {
-    PortMapping* m = FindMappingBySocket(dataSocket);
     auto it = Conns.find(dataSocket);
-    if (!m || it == Conns.end() || !it->second.Client || len <= 0)
+    PortMapping* m = it != Conns.end() ? MappingOf(it->second) : nullptr;
+    if (!m || !it->second.Client || len <= 0)
         return;
     PortMapConn& c = it->second;
     if (m->Info.Mode != 1 || c.ConnState == 3) {
-        PortMapLog("TcpSvr_RcvDataCB()_Inter DataLen=%d hDataSocket=%d 转发数据", len, dataSocket);
-        if (!SendToRemote(c, data, static_cast<size_t>(len)))
+        if (!ForwardOpen(*m, c, false, INVALID_SOCKET_HANDLE, data, len))
             CloseConn(dataSocket, "出口发送队列已满");
         return;
     }
@@ -618,9 +664,9 @@ void CTcpPortMap::TcpClt_RcvData_Inter(int32_t clientSocket, int32_t dataSocket,
 {
     if (dataSocket == -1 || dataSocket == 0 || len <= 0)
         return;
-    PortMapping* m = FindMappingBySocket(dataSocket);
     auto it = Conns.find(dataSocket);
-    if (!m || !m->Server || it == Conns.end() || !it->second.Client)
+    PortMapping* m = it != Conns.end() ? MappingOf(it->second) : nullptr;
+    if (!m || !it->second.Client)
         return;
     PortMapConn& c = it->second;
     if (m->Info.Mode == 1 && c.ConnState == 1) {
@@ -629,9 +675,7 @@ void CTcpPortMap::TcpClt_RcvData_Inter(int32_t clientSocket, int32_t dataSocket,
     }
     if (m->Info.Mode == 1 && c.ConnState != 3)
         return;
-    PortMapLog("TcpClt_RcvDataCB() \t\thSocket=%lld UserData=%lld 转发数据 DataLen=%d hDataSocket=%lld",
-               (long long)clientSocket, (long long)dataSocket, len, (long long)dataSocket);
-    if (!SendToLocal(*m, c, data, static_cast<size_t>(len)))
+    if (!ForwardOpen(*m, c, true, clientSocket, data, len))
         CloseConn(dataSocket, "本地发送队列已满");
 }
 
@@ -747,7 +791,7 @@ bool CTcpPortMap::FlushQueues(PortMapping& m, PortMapConn& c)
 
 void CTcpPortMap::ServiceConnections()
 {
-    CCritSecGuard g(MapLock);
+    MapGuard g(MapLock);
     const int64_t now = qm::SteadyMs();
     std::vector<int32_t> silent;
     for (auto& kv : Conns) {
@@ -759,7 +803,7 @@ void CTcpPortMap::ServiceConnections()
             continue;
         }
         if (c.ToLocal.Size() || c.ToRemote.Size()) {
-            PortMapping* m = FindMappingBySocket(kv.first);
+            PortMapping* m = MappingOf(c);
             if (m)
                 FlushQueues(*m, c);
         }
@@ -779,11 +823,12 @@ void CTcpPortMap::RemoveConn(int32_t dataSocket)
 
 void CTcpPortMap::CloseConn(int32_t dataSocket, const char* why)
 {
-    PortMapping* m = FindMappingBySocket(dataSocket);
     auto it = Conns.find(dataSocket);
-    if (!m || !m->Server || it == Conns.end() || !it->second.Client)
+    if (it == Conns.end() || !it->second.Client)
         return;
+    PortMapping* m = MappingOf(it->second);
     PortMapLog("CloseConn() hDataSocket=%d ConnState=%d %s，关闭本地连接", dataSocket, it->second.ConnState, why);
     RemoveConn(dataSocket);
-    m->Server->CloseDataSocket(dataSocket);
+    if (m)
+        m->Server->CloseDataSocket(dataSocket);
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <shared_mutex>
 #include <string>
 
 #include "terminal/util/SocketBase.h"
@@ -70,6 +71,8 @@ private:
     };
     struct PortMapConn {
         int32_t DataSocket = INVALID_SOCKET_HANDLE;
+        SockAddr MapKey; // the local address of its mapping
+        SockAddr Peer;   // the far end of the local connection
         CTcpClientWorker* Client = nullptr;
         int32_t ConnState = 0; // 0 direct, 1 CONNECT sent, 2 refused, 3 tunnel open
         std::string Data;      // held back until the proxy's answer
@@ -95,10 +98,18 @@ private:
     // the worker; false leaves them to the worker.
     bool ForwardNow(bool fromClient, int32_t sock, int32_t dataSocket, int32_t clientObjId, const char* data,
                     int32_t len);
+    // Logs and sends bytes of an open connection; false when its output queue overflowed.
+    bool ForwardOpen(PortMapping& m, PortMapConn& c, bool fromClient, int32_t clientSocket, const char* data,
+                     int32_t len);
     void HandleCommand(int32_t command, int32_t eventId, std::string& buf);
     // True when the client with this object id is the one of the connection on dataSocket.
     bool IsCurrentClient(int32_t dataSocket, int32_t clientObjId);
+    // True when dataSocket has a connection, and not the one from peer.
+    bool IsConnOfOtherPeer(int32_t dataSocket, const SockAddr& peer);
     PortMapping* FindMappingBySocket(int32_t dataSocket);
+    // The connection's mapping while its data socket is still that connection's: the number of
+    // a closed one may already belong to a new connection, of this mapping or of another.
+    PortMapping* MappingOf(const PortMapConn& c);
     void TcpSvr_Accept_Inter(int32_t dataSocket);
     void TcpSvr_RcvData_Inter(int32_t dataSocket, const char* data, int32_t len);
     void TcpClt_RcvData_Inter(int32_t clientSocket, int32_t dataSocket, const char* data, int32_t len);
@@ -113,7 +124,9 @@ private:
     bool AnyQueued();
     void RemoveMapping_Internal(const SockAddr& localAddr);
 
-    CCritSec MapLock;
+    // Socket threads forwarding bytes of open connections hold it together, so that the two
+    // directions of a connection never wait for each other; everything else holds it alone.
+    std::shared_mutex MapLock;
     std::map<SockAddr, PortMapping> Mappings;
     std::map<int32_t, PortMapConn> Conns;
     CWorkerThread WorkerThread;

@@ -4,20 +4,26 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/win/Clock.h"
 #include "terminal/util/LogSupport.h"
 #include "terminal/util/PostMsgByEventParam.h"
 #include "terminal/util/TcpClientWorker.h"
+#include "terminal/util/TcpServerWorker.h"
 #include "tests/util/SocketTestKit.h"
 
 using namespace qmtest;
@@ -33,7 +39,7 @@ struct TcpPortMapInspect {
     static Conn OnlyConn()
     {
         CTcpPortMap* relay = CTcpPortMap::GetInstance();
-        CCritSecGuard g(relay->MapLock);
+        std::lock_guard<std::shared_mutex> g(relay->MapLock);
         Conn c;
         if (relay->Conns.size() == 1 && relay->Conns.begin()->second.Client) {
             c.dataSocket = relay->Conns.begin()->first;
@@ -41,6 +47,23 @@ struct TcpPortMapInspect {
             c.clientSocket = relay->Conns.begin()->second.Client->GetSocket();
         }
         return c;
+    }
+    // Keeps the relay's worker from handling events while it lives.
+    static std::unique_lock<std::shared_mutex> HoldWorker()
+    {
+        return std::unique_lock<std::shared_mutex>(CTcpPortMap::GetInstance()->MapLock);
+    }
+    // Whether the server of the mapping on localPort has dataSocket, connected from peerPort
+    // (0: from anywhere). The caller holds the worker.
+    static bool ServerHasSocket(uint16_t localPort, int32_t dataSocket, uint16_t peerPort)
+    {
+        for (const auto& kv : CTcpPortMap::GetInstance()->Mappings) {
+            SockAddr peer;
+            if (kv.first.Port == localPort && kv.second.Server &&
+                kv.second.Server->FindDataSocket(dataSocket, &peer))
+                return peerPort == 0 || peer.Port == peerPort;
+        }
+        return false;
     }
     static bool PostClientEvent(int32_t command, int32_t dataSocket, int32_t clientObjId, const std::string& data)
     {
@@ -418,6 +441,78 @@ TEST(TcpPortMap, EventsOfADestroyedClientDoNotReachTheConnectionThatReusedItsSoc
     EXPECT_TRUE(WaitForClose(fd2)); // the client's own close still ends it
 }
 
+// True when pred holds within timeoutMs.
+template <class Pred>
+bool WaitUntil(Pred pred, int timeoutMs = 10000)
+{
+    const int64_t deadline = qm::SteadyMs() + timeoutMs;
+    while (!pred()) {
+        if (qm::SteadyMs() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Both ends of a connection close at once and a new local connection takes the data socket's
+// number before the relay has handled either close: the late close of the old outgoing side
+// ends the old connection only, and the new one is relayed.
+TEST(TcpPortMap, LateCloseOfTheOldConnectionSparesTheNewOneOnItsSocketNumber)
+{
+    DirectLink link;
+    ASSERT_TRUE(link.Open());
+    const TcpPortMapInspect::Conn old = TcpPortMapInspect::OnlyConn();
+    ASSERT_GE(old.dataSocket, 0);
+    const int fresh = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); // takes no number freed below
+    ASSERT_GE(fresh, 0);
+    // Numbers are given lowest first: fill the free ones below the data socket's.
+    std::vector<int> fillers;
+    for (int fd = open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0; fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+        if (fd > old.dataSocket) {
+            close(fd);
+            break;
+        }
+        fillers.push_back(fd);
+    }
+    struct CloseAll {
+        std::vector<int>& fds;
+        ~CloseAll()
+        {
+            for (int fd : fds)
+                close(fd);
+        }
+    } closeFillers{fillers};
+    {
+        auto hold = TcpPortMapInspect::HoldWorker();
+        ASSERT_TRUE(TcpPortMapInspect::PostClientEvent(5, old.dataSocket, old.clientObjId, ""));
+        shutdown(link.local, SHUT_WR); // the relay closes its end; this number stays taken
+        ASSERT_TRUE(WaitUntil([&] { return !TcpPortMapInspect::ServerHasSocket(link.map.Port(), old.dataSocket, 0); }));
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = kLoopback;
+        sa.sin_port = htons(link.map.Port());
+        ASSERT_EQ(0, connect(fresh, reinterpret_cast<const sockaddr*>(&sa), sizeof sa));
+        sockaddr_in me{};
+        socklen_t meLen = sizeof me;
+        ASSERT_EQ(0, getsockname(fresh, reinterpret_cast<sockaddr*>(&me), &meLen));
+        if (!WaitUntil([&] { return TcpPortMapInspect::ServerHasSocket(link.map.Port(), old.dataSocket, ntohs(me.sin_port)); },
+                       2000)) {
+            CloseFd(fresh);
+            GTEST_SKIP() << "the new connection did not get the old data socket's number";
+        }
+    }
+    EXPECT_TRUE(WaitForClose(link.front)); // the old outgoing connection ends
+    const int front2 = AcceptOne(link.lfd);
+    ASSERT_GE(front2, 0) << "the new connection was not relayed";
+    char got[4] = {};
+    EXPECT_TRUE(WriteAll(fresh, "ping", 4) && ReadExactly(front2, got, 4));
+    EXPECT_EQ("ping", std::string(got, 4));
+    EXPECT_TRUE(WriteAll(front2, "pong", 4) && ReadExactly(fresh, got, 4));
+    EXPECT_EQ("pong", std::string(got, 4));
+    CloseFd(front2);
+    CloseFd(fresh);
+}
+
 bool NoDelay(int fd)
 {
     int v = 0;
@@ -506,6 +601,98 @@ TEST(TcpPortMap, ForwardedFramesKeepTheirLogLinesInOrder)
         const size_t cb = FindLine(log, start, st.callback);
         ASSERT_NE(std::string::npos, cb) << *st.callback.begin();
         EXPECT_NE(std::string::npos, FindLine(log, cb, st.forward)) << *st.forward.begin();
+    }
+}
+
+// DataLen of every line after `from` that holds every piece, with the line's position.
+std::vector<std::pair<size_t, long>> LensOfLines(const std::string& log, size_t from,
+                                                 std::initializer_list<std::string> pieces)
+{
+    std::vector<std::pair<size_t, long>> out;
+    for (size_t at = FindLine(log, from, pieces); at != std::string::npos;) {
+        const size_t len = log.find("DataLen=", at);
+        out.emplace_back(at, std::strtol(log.c_str() + len + 8, nullptr, 10));
+        at = FindLine(log, std::min(log.find('\n', at), log.size()) + 1, pieces);
+    }
+    return out;
+}
+
+// Writes `all` in frames of 1 to 700 bytes.
+bool WriteFrames(int fd, const std::string& all, uint32_t seed)
+{
+    for (size_t at = 0; at < all.size();) {
+        seed = seed * 1103515245u + 12345u;
+        const size_t n = std::min<size_t>(all.size() - at, 1 + (seed >> 16) % 700);
+        if (!WriteAll(fd, all.data() + at, n))
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+// The two directions of a connection are forwarded by two threads at the same time. Many small
+// frames sent from both ends at once arrive intact and in order, and every frame the relay read
+// has its own line and then its forward line, with the same length, in both directions.
+TEST(TcpPortMap, FramesOfBothDirectionsAtOnceKeepTheirOrderAndLogLines)
+{
+    DirectLink link;
+    const size_t start = RelayLog().size();
+    ASSERT_TRUE(link.Open()); // one byte up
+    const TcpPortMapInspect::Conn c = TcpPortMapInspect::OnlyConn();
+    ASSERT_GE(c.dataSocket, 0);
+    const std::string up = Pattern(1 << 20, 21), down = Pattern(1 << 20, 22);
+    std::string gotUp(up.size(), '\0'), gotDown(down.size(), '\0');
+    bool upSent = false, downSent = false, upRead = false;
+    std::thread upWriter([&] { upSent = WriteFrames(link.local, up, 1); });
+    std::thread downWriter([&] { downSent = WriteFrames(link.front, down, 2); });
+    std::thread upReader([&] { upRead = ReadExactly(link.front, &gotUp[0], gotUp.size(), 20000); });
+    const bool downRead = ReadExactly(link.local, &gotDown[0], gotDown.size(), 20000);
+    upWriter.join();
+    downWriter.join();
+    upReader.join();
+    ASSERT_TRUE(upSent && downSent && upRead && downRead);
+    EXPECT_TRUE(gotUp == up);
+    EXPECT_TRUE(gotDown == down);
+
+    const std::string ds = std::to_string(c.dataSocket);
+    struct Direction {
+        const char* name;
+        std::initializer_list<std::string> read, forward;
+        size_t bytes;
+    };
+    const Direction dirs[] = {
+        {"local to front", {"TcpSvr_RcvDataCB() \t\tDataLen=", "hDataSocket=" + ds + "\r"},
+         {"TcpSvr_RcvDataCB()_Inter DataLen=", "hDataSocket=" + ds + " 转发数据"}, 1 + up.size()},
+        {"front to local", {"TcpClt_RcvDataCB() \t\t", "UserData=" + ds + " DataLen="},
+         {"TcpClt_RcvDataCB() \t\t", "UserData=" + ds + " 转发数据 DataLen="}, down.size()},
+    };
+    auto total = [](const std::vector<std::pair<size_t, long>>& lines) {
+        size_t sum = 0;
+        for (const auto& l : lines)
+            sum += static_cast<size_t>(l.second);
+        return sum;
+    };
+    // The lines of the last frames may still be on their way to the file.
+    const int64_t deadline = qm::SteadyMs() + 10000;
+    std::string log;
+    for (;;) {
+        log = RelayLog();
+        bool all = true;
+        for (const Direction& d : dirs)
+            all = all && total(LensOfLines(log, start, d.forward)) >= d.bytes;
+        if (all || qm::SteadyMs() > deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (const Direction& d : dirs) {
+        SCOPED_TRACE(d.name);
+        const auto reads = LensOfLines(log, start, d.read), forwards = LensOfLines(log, start, d.forward);
+        EXPECT_EQ(d.bytes, total(reads));
+        ASSERT_EQ(reads.size(), forwards.size());
+        for (size_t i = 0; i < reads.size(); ++i) {
+            ASSERT_EQ(reads[i].second, forwards[i].second) << "frame " << i;
+            ASSERT_LT(reads[i].first, forwards[i].first) << "frame " << i;
+        }
     }
 }
 
