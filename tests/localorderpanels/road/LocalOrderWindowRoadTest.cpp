@@ -106,7 +106,8 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     const std::string title = "\xE4\xBF\xAE\xE6\x94\xB9\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x9D\xA1\xE4\xBB\xB6\xE5\x8D\x95 1";  // 修改本地条件单 1
     unsigned long dialogWindow = 0;
     const wxRect dialog = xdrive::WaitForWindow(title, 20s);
-    ASSERT_FALSE(dialog.IsEmpty()) << xdrive::MappedTitles();
+    if (dialog.IsEmpty()) xdrive::Screenshot(main, "LocalOrderWindowRoad_NoEditDialog");
+    ASSERT_FALSE(dialog.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     xdrive::FindWindowRect(title, &dialogWindow);
     xdrive::WaitScreenStable(dialog, 300ms, 10s);
     xdrive::Screenshot(dialog, "LocalOrderWindowRoad_EditDialog");
