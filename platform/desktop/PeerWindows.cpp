@@ -469,8 +469,9 @@ bool ReadRound(Reader& rd, int extraFd = -1, int64_t until = -1, bool* extraRead
         if (keep) {
             p.Reset();
             if (++served < kFramesPerRound && ReadSome(*state, p) == Progress::Dropped) keep = false;
-            if ((!keep || !p.Whole()) && !WriteAnswers(p)) keep = false;
         }
+        // The answers of the frames before one that got none still go back.
+        if ((!keep || !p.Whole()) && !WriteAnswers(p)) keep = false;
         if (keep)
             pending.push_back(std::move(p));
         else
