@@ -222,6 +222,7 @@ struct Pending {
     int64_t deadline = 0;  // 0 while idle
     int64_t lastUsed = 0;
     WireRequest req{};
+    std::string answers;  // answers of the frames handled, not written yet
     size_t headGot = 0;
     std::string data;
     size_t dataGot = 0;
@@ -285,8 +286,8 @@ Progress ReadSome(const PeerWindow::State& state, Pending& p) {
     }
 }
 
-// Runs the handler of a whole frame and sends its answer; false when the connection cannot
-// carry another frame (no answer went back).
+// Runs the handler of a whole frame and adds its answer to those the connection has to write;
+// false when the connection cannot carry another frame (no answer goes back).
 bool Serve(const std::shared_ptr<PeerWindow::State>& state, Pending& p) {
     auto msg = std::make_shared<PeerMessage>();
     msg->senderPid = p.cred.pid;
@@ -332,10 +333,18 @@ bool Serve(const std::shared_ptr<PeerWindow::State>& state, Pending& p) {
         }
         value = answer->value;
     }
-    WireAnswer out{kMagic, 0, value};
-    if (Transfer(p.fd, &out, sizeof(out), NowMs() + kReadWaitMs, true)) return true;
-    LogLine("sender left before the answer", static_cast<long>(p.cred.pid));
-    return false;
+    const WireAnswer out{kMagic, 0, value};
+    p.answers.append(reinterpret_cast<const char*>(&out), sizeof out);
+    return true;
+}
+
+// Writes the answers the connection holds, in one go.
+bool WriteAnswers(Pending& p) {
+    if (p.answers.empty()) return true;
+    const bool sent = Transfer(p.fd, &p.answers[0], p.answers.size(), NowMs() + kReadWaitMs, true);
+    p.answers.clear();
+    if (!sent) LogLine("sender left before the answer", static_cast<long>(p.cred.pid));
+    return sent;
 }
 
 void CloseSockets(PeerWindow::State& state) {
@@ -444,7 +453,9 @@ bool ReadRound(Reader& rd, int extraFd = -1, int64_t until = -1, bool* extraRead
     }
     // Whole frames are handled in the order their connections came, one connection's in the
     // order they were written. A connection that carried its answer stays for the sender's
-    // next frame, which is handled in this round when it is already here.
+    // next frame, which is handled in this round when it is already here; the answers of a
+    // sender's frames that came together go back in one write (a poster is not woken once
+    // per frame).
     int served = 0;
     for (size_t i = 0; i < pending.size();) {
         if (!pending[i].Whole()) {
@@ -459,6 +470,8 @@ bool ReadRound(Reader& rd, int extraFd = -1, int64_t until = -1, bool* extraRead
             p.Reset();
             if (++served < kFramesPerRound && ReadSome(*state, p) == Progress::Dropped) keep = false;
         }
+        // The answers of the frames before one that got none still go back.
+        if ((!keep || !p.Whole()) && !WriteAnswers(p)) keep = false;
         if (keep)
             pending.push_back(std::move(p));
         else

@@ -37,6 +37,10 @@ constexpr int64_t kConnectionIdleMs = 10000;
 constexpr size_t kSendBatch = 64;
 // A receiver whose queue of waiting connections was full is connected to again after this.
 constexpr int64_t kReconnectMs = 20;
+// Answers a receiver may leave unread before the send thread waits for them: they are read
+// with the next messages, so a receiver's answer does not wake the thread each time, and
+// this many small writes stay far below what the receiver's connection buffers.
+constexpr uint64_t kUnreadAnswers = 64;
 
 struct HostState {
     // A program that ends without stopping the host ends its send thread here.
@@ -174,8 +178,8 @@ void SendThreadFunc() {
             continue;
         }
         // Nothing to take: wait for a message, for room at a receiver whose messages wait, for
-        // the answers of a receiver that has not answered all it was sent (unread, they would
-        // fill its connection and stop it), or for the next connection to fall idle.
+        // the answers of a receiver that left many unread (they would fill its connection and
+        // stop it), or for the next connection to fall idle.
         fds.clear();
         waiting.clear();
         fds.push_back({s.senderWake, POLLIN, 0});
@@ -191,7 +195,7 @@ void SendThreadFunc() {
                 ++it;
                 continue;
             }
-            if (p.Unanswered() > 0 && p.Fd() >= 0) {
+            if (p.Unanswered() >= kUnreadAnswers && p.Fd() >= 0) {
                 fds.push_back({p.Fd(), POLLIN, 0});
                 waiting.push_back(it->first);
             }

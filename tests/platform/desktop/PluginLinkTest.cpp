@@ -438,6 +438,46 @@ TEST(PluginLink, KeptConnectionsFollowTheirReceivers) {
     }
 }
 
+// Frames a poster writes together are each handled once, in order, and each answered: the
+// receiver sends the answers of a batch together, also past the frames it handles in one round
+// and when the next batch comes on the same connection.
+TEST(PluginLink, PosterFramesWrittenTogetherAreEachAnswered) {
+    Collector sink;
+    qm::PeerPoster poster(sink.Handle());
+    size_t sent = 0;
+    for (size_t batch : {size_t(1), size_t(40), size_t(700), size_t(3)}) {
+        SCOPED_TRACE(batch);
+        std::vector<std::string> bodies;
+        std::vector<qm::PeerPoster::Frame> frames(batch);
+        for (size_t i = 0; i < batch; ++i) bodies.push_back("frame " + std::to_string(sent + i));
+        for (size_t i = 0; i < batch; ++i) {
+            frames[i].message = qm::PEER_WM_COPYDATA;
+            frames[i].dwData = 9;
+            frames[i].data = bodies[i].data();
+            frames[i].size = static_cast<uint32_t>(bodies[i].size());
+        }
+        qm::PeerSend how = poster.Queue(frames.data(), frames.size());
+        const auto t0 = Clock::now();
+        while (how == qm::PeerSend::TimedOut && MsSince(t0) < 10000) {
+            pollfd pfd{poster.Fd(), POLLOUT, 0};
+            ::poll(&pfd, 1, 50);
+            how = poster.Flush();
+        }
+        ASSERT_EQ(qm::PeerSend::Delivered, how);
+        sent += batch;
+        ASSERT_TRUE(sink.WaitFor(sent));
+        while (poster.Unanswered() > 0 && MsSince(t0) < 10000) {
+            pollfd pfd{poster.Fd(), POLLIN, 0};
+            ::poll(&pfd, 1, 50);
+        }
+        EXPECT_EQ(0u, poster.Unanswered());
+        EXPECT_GE(poster.Fd(), 0) << "the connection stays for the next frames";
+    }
+    const std::vector<qm::PeerMessage> got = sink.Got();
+    ASSERT_EQ(sent, got.size());
+    for (size_t i = 0; i < sent; ++i) ASSERT_EQ("frame " + std::to_string(i), got[i].data) << i;
+}
+
 // A poster whose receiver's queue of waiting connections is full keeps its frames and sends
 // them once the receiver takes connections again.
 TEST(PluginLink, PosterKeepsItsFramesWhileTheReceiversQueueIsFull) {
