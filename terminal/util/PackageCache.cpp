@@ -199,30 +199,6 @@ void CPackageCache::Allocate(int32_t size) {
     }
 }
 
-int32_t CPackageCache::ReadWrapped(int32_t off, void* dst, int32_t len) const {
-    if (!Buffer || off < 0 || off >= Size || len < 0 || len > Size) return 0;
-    const int32_t first = Size - off;
-    if (len <= first) {
-        std::memcpy(dst, Buffer + off, static_cast<size_t>(len));
-    } else {
-        std::memcpy(dst, Buffer + off, static_cast<size_t>(first));
-        std::memcpy(static_cast<uint8_t*>(dst) + first, Buffer, static_cast<size_t>(len - first));
-    }
-    return len;
-}
-
-int32_t CPackageCache::WriteWrapped(int32_t off, const void* src, int32_t len) {
-    if (!Buffer || off < 0 || off >= Size || len < 0 || len > Size) return 0;
-    const int32_t first = Size - off;
-    if (len <= first) {
-        std::memcpy(Buffer + off, src, static_cast<size_t>(len));
-    } else {
-        std::memcpy(Buffer + off, src, static_cast<size_t>(first));
-        std::memcpy(Buffer, static_cast<const uint8_t*>(src) + first, static_cast<size_t>(len - first));
-    }
-    return len;
-}
-
 int32_t CPackageCache::ReaderSetOff(int32_t getOff) {
     if (getOff == m_seenSetOff) m_seenSetOff = SetOff.load(std::memory_order_acquire);
     return m_seenSetOff;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 
 // Head of every package in the ring; also the record head of the package recording file.
@@ -138,8 +139,31 @@ public:
 protected:
     using LockType = CPackageCacheLock;
 
-    int32_t ReadWrapped(int32_t off, void* dst, int32_t len) const;
-    int32_t WriteWrapped(int32_t off, const void* src, int32_t len);
+    // Copy len bytes out of or into the ring at off, in two pieces when they pass the end; 0
+    // (nothing copied) without storage, with off outside the ring or len larger than it. Here,
+    // so that the copies of a head or a mark become a few moves.
+    int32_t ReadWrapped(int32_t off, void* dst, int32_t len) const {
+        if (!Buffer || off < 0 || off >= Size || len < 0 || len > Size) return 0;
+        const int32_t first = Size - off;
+        if (len <= first) {
+            std::memcpy(dst, Buffer + off, static_cast<size_t>(len));
+        } else {
+            std::memcpy(dst, Buffer + off, static_cast<size_t>(first));
+            std::memcpy(static_cast<uint8_t*>(dst) + first, Buffer, static_cast<size_t>(len - first));
+        }
+        return len;
+    }
+    int32_t WriteWrapped(int32_t off, const void* src, int32_t len) {
+        if (!Buffer || off < 0 || off >= Size || len < 0 || len > Size) return 0;
+        const int32_t first = Size - off;
+        if (len <= first) {
+            std::memcpy(Buffer + off, src, static_cast<size_t>(len));
+        } else {
+            std::memcpy(Buffer + off, src, static_cast<size_t>(first));
+            std::memcpy(Buffer, static_cast<const uint8_t*>(src) + first, static_cast<size_t>(len - first));
+        }
+        return len;
+    }
     // Whether a whole package (head mark, length, tail mark) starts at off within unread bytes;
     // head and len (all its bytes) receive it.
     bool WholePackageAt(int32_t off, int64_t unread, PackageHead& head, int64_t& len) const;
