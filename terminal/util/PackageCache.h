@@ -32,9 +32,10 @@ static_assert(offsetof(PackageHead, Param3) == 24, "");
 // go back to a pool and serve the next thread), so a lock may point at one at any time.
 struct alignas(64) CPackageCacheLockOwner {
     std::atomic<int32_t> inside{0};
-    // The calling thread's record.
+    // The calling thread's record. The program's own libraries are never loaded late, so the
+    // thread's slot sits at a fixed place from the thread pointer: one load, no call.
     static CPackageCacheLockOwner* Mine() {
-        static thread_local CPackageCacheLockOwner* mine = nullptr;
+        static thread_local CPackageCacheLockOwner* mine __attribute__((tls_model("initial-exec"))) = nullptr;
         if (__builtin_expect(mine == nullptr, 0)) mine = Take(&mine);
         return mine;
     }
@@ -66,7 +67,7 @@ public:
             // only the compiler must keep the store before the load, and what follows after it.
             std::atomic_signal_fence(std::memory_order_seq_cst);
             if (m_owner.load(std::memory_order_acquire) == me) {
-                m_byOwner = true;
+                m_inByOwner = me;
                 return;
             }
             me->inside.store(inside, std::memory_order_release);
@@ -74,9 +75,8 @@ public:
         LockShared(me);
     }
     void Unlock() {
-        if (m_byOwner) {
-            m_byOwner = false;
-            CPackageCacheLockOwner* me = CPackageCacheLockOwner::Mine();
+        if (CPackageCacheLockOwner* me = m_inByOwner) {
+            m_inByOwner = nullptr;
             me->inside.store(me->inside.load(std::memory_order_relaxed) - 1, std::memory_order_release);
         } else {
             m_held.store(false, std::memory_order_release);
@@ -87,7 +87,7 @@ private:
     void LockShared(CPackageCacheLockOwner* me);
 
     std::atomic<bool> m_held{false};  // the spin lock of everyone but the owner
-    bool m_byOwner = false;           // the holder came in as the owner
+    CPackageCacheLockOwner* m_inByOwner = nullptr;  // the holder, when it came in as the owner
     std::atomic<CPackageCacheLockOwner*> m_owner{nullptr};
     // Under m_held: the last thread to take the spin lock and how many times in a row.
     const CPackageCacheLockOwner* m_lastTaker = nullptr;
