@@ -58,9 +58,9 @@ public:
     explicit CacheChannel(int32_t bytes) : m_cache(bytes, 1) {}
     bool Push(const Quote& q) { return m_cache.AddPackage(kBidQuote, 0, 0, 0, kQuoteLen, q.data()); }
     // The data center's read: look, copy out, delete.
-    bool Pop(uint8_t* buf, int32_t cap) {
+    bool Pop(Quote& out) {
         PackageHead head;
-        if (m_cache.IsEmpty() || !m_cache.PeekPackage(&head, buf, cap)) return false;
+        if (m_cache.IsEmpty() || !m_cache.PeekPackage(&head, out.data(), kQuoteLen)) return false;
         m_cache.DeleteCurPackage();
         return true;
     }
@@ -69,19 +69,27 @@ private:
     CPackageCache m_cache;
 };
 
+// The queue holds as many quotes as the cache's ring (give or take part of one of its
+// 512-slot blocks) and copies each quote once in and once out, straight into the reader's
+// buffer, as the cache does.
 class QueueChannel {
 public:
-    explicit QueueChannel(int32_t bytes) : m_queue(static_cast<size_t>(bytes / kPackageLen)) {}
+    using Queue = moodycamel::ReaderWriterQueue<Quote>;
+    explicit QueueChannel(int32_t bytes) : m_queue(SizeFor(bytes)) {}
     bool Push(const Quote& q) { return m_queue.try_enqueue(q); }
-    bool Pop(uint8_t* buf, int32_t) {
-        if (!m_queue.try_dequeue(m_out)) return false;
-        std::memcpy(buf, m_out.data(), kQuoteLen);
-        return true;
-    }
+    bool Pop(Quote& out) { return m_queue.try_dequeue(out); }
+    size_t Capacity() const { return m_queue.max_capacity(); }
 
 private:
-    moodycamel::ReaderWriterQueue<Quote> m_queue;
-    Quote m_out{};
+    // The constructor's size that gives as many blocks as hold the cache's packages: the
+    // queue holds at most (block size - 1) per block and, from a size of 1024 on, makes
+    // (size + 1021) / 511 blocks.
+    static size_t SizeFor(int32_t bytes) {
+        const size_t packages = static_cast<size_t>(bytes - 4) / kPackageLen;
+        const size_t blocks = (packages + 255) / 511;
+        return std::max<size_t>(1024, blocks * 511 - 1021);
+    }
+    Queue m_queue;
 };
 
 Quote MakeQuote() {
@@ -94,11 +102,11 @@ Quote MakeQuote() {
 template <class Channel>
 void Warm(Channel& channel, int32_t bytes) {
     const Quote quote = MakeQuote();
-    static uint8_t buf[kQuoteLen];
+    Quote out;
     for (int64_t i = 0; i < bytes / kPackageLen + 16; ++i) {
-        while (!channel.Push(quote)) channel.Pop(buf, kQuoteLen);
+        while (!channel.Push(quote)) channel.Pop(out);
     }
-    while (channel.Pop(buf, kQuoteLen)) {
+    while (channel.Pop(out)) {
     }
 }
 
@@ -125,14 +133,14 @@ RunResult MoveQuotes(Channel& channel) {
             while (!channel.Push(quote)) Pause();
     });
     std::thread reader([&] {
-        alignas(64) uint8_t buf[kQuoteLen];
+        alignas(64) Quote out;
         uint64_t local = 0;
         PinTo(1);
         ready.fetch_add(1);
         while (!go.load(std::memory_order_acquire)) Pause();
         for (int64_t i = 0; i < kPerRun;) {
-            if (channel.Pop(buf, sizeof buf)) {
-                local += buf[i % kQuoteLen];
+            if (channel.Pop(out)) {
+                local += out[static_cast<size_t>(i % kQuoteLen)];
                 ++i;
             } else {
                 Pause();
@@ -204,6 +212,7 @@ void BM_PairedRuns(benchmark::State& state) {
     auto cache = std::make_unique<CacheChannel>(bytes);
     auto queue = std::make_unique<QueueChannel>(bytes);
     CopyLoop copy(bytes);
+    const size_t queueSlots = queue->Capacity();
     Warm(*cache, bytes);
     Warm(*queue, bytes);
     copy.Run();
@@ -244,10 +253,10 @@ void BM_PairedRuns(benchmark::State& state) {
     state.counters["cache/queue_med"] = rs.median;
     state.counters["cache/queue_max"] = rs.max;
     state.counters["allocs_while_moving"] = static_cast<double>(allocs);
-    std::printf("ring %d bytes, %zu paired runs: cache %.2f/%.2f/%.2f, queue %.2f/%.2f/%.2f, copy loop "
+    std::printf("ring %d bytes (%d packages; queue %zu), %zu paired runs: cache %.2f/%.2f/%.2f, queue %.2f/%.2f/%.2f, copy loop "
                 "%.2f/%.2f/%.2f M packages/s (min/median/max); cache/queue %.2f/%.2f/%.2f (goal >= 0.9 "
                 "at the median)\n",
-                bytes, ratio.size(), cs.min / 1e6, cs.median / 1e6, cs.max / 1e6, qs.min / 1e6, qs.median / 1e6,
+                bytes, (bytes - 4) / kPackageLen, queueSlots, ratio.size(), cs.min / 1e6, cs.median / 1e6, cs.max / 1e6, qs.min / 1e6, qs.median / 1e6,
                 qs.max / 1e6, ps.min / 1e6, ps.median / 1e6, ps.max / 1e6, rs.min, rs.median, rs.max);
 }
 // Ring room in bytes: about 2000 quotes, and the trading bridge's 40 MB.

@@ -3,9 +3,38 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <vector>
+
+#if defined(__linux__)
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
+
+// Runs a full memory barrier on every thread of the process that is running now (the others
+// pass one when they are scheduled again).
+bool ProcessWideBarrierAvailable() {
+#if defined(__linux__) && defined(SYS_membarrier)
+    static const bool registered =
+        syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    return registered;
+#else
+    return false;
+#endif
+}
+
+void ProcessWideBarrier() {
+#if defined(__linux__) && defined(SYS_membarrier)
+    // Cannot fail once registered; the slower global form is the fallback all the same.
+    if (syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
+        syscall(SYS_membarrier, MEMBARRIER_CMD_GLOBAL, 0, 0);
+#endif
+}
 
 // Holds a lock that may be absent.
 template <class L>
@@ -33,6 +62,97 @@ int64_t PackageLen(int64_t dataLen) { return dataLen + FillLen(dataLen) + 32; }
 constexpr int32_t kHeadLen = static_cast<int32_t>(sizeof(PackageHead));
 
 }  // namespace
+
+namespace {
+
+// Takings of the spin lock in a row by one thread that make it the owner.
+constexpr int32_t kRunToOwn = 1024;
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Pause a little, then give the processor away.
+void Backoff(int spins) {
+    if (spins < 100)
+        Relax();
+    else
+        std::this_thread::yield();
+}
+
+// The record of threads that are ending: never an owner.
+CPackageCacheLockOwner g_endingThreads;
+
+struct OwnerPool {
+    std::mutex mutex;
+    std::vector<CPackageCacheLockOwner*> free;
+};
+
+OwnerPool& Pool() {
+    static OwnerPool* pool = new OwnerPool;  // records outlive every thread and every lock
+    return *pool;
+}
+
+// Gives the thread's record back when the thread ends.
+struct OwnerReturn {
+    CPackageCacheLockOwner** slot = nullptr;
+    ~OwnerReturn();
+};
+
+thread_local bool t_ending = false;
+thread_local OwnerReturn t_return;
+
+OwnerReturn::~OwnerReturn() {
+    t_ending = true;
+    if (!slot || !*slot) return;
+    std::lock_guard<std::mutex> guard(Pool().mutex);
+    Pool().free.push_back(*slot);
+    *slot = &g_endingThreads;
+}
+
+}  // namespace
+
+CPackageCacheLockOwner* CPackageCacheLockOwner::Take(CPackageCacheLockOwner** slot) {
+    if (t_ending) return &g_endingThreads;
+    CPackageCacheLockOwner* record = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(Pool().mutex);
+        if (!Pool().free.empty()) {
+            record = Pool().free.back();
+            Pool().free.pop_back();
+        }
+    }
+    if (!record) record = new CPackageCacheLockOwner;
+    t_return.slot = slot;
+    return record;
+}
+
+void CPackageCacheLock::LockShared(CPackageCacheLockOwner* me) {
+    while (m_held.exchange(true, std::memory_order_acquire)) {
+        // Wait reading only, so that the holder's line is not pulled away on every turn.
+        for (int spins = 0; m_held.load(std::memory_order_relaxed); ++spins) Backoff(spins);
+    }
+    CPackageCacheLockOwner* owner = m_owner.load(std::memory_order_relaxed);
+    if (owner && owner != me) {
+        // End the owner's ownership. After the barrier the owner either sees it, or its mark is
+        // visible here; wait until it is out (acquire: what it wrote inside is visible then).
+        m_owner.store(nullptr, std::memory_order_relaxed);
+        ProcessWideBarrier();
+        for (int spins = 0; owner->inside.load(std::memory_order_acquire) != 0; ++spins) Backoff(spins);
+    }
+    if (m_lastTaker != me) {
+        m_lastTaker = me;
+        m_run = 0;
+    }
+    if (++m_run >= kRunToOwn && me != &g_endingThreads && ProcessWideBarrierAvailable()) {
+        m_owner.store(me, std::memory_order_relaxed);  // published by the release of m_held
+        m_run = 0;
+    }
+}
 
 CPackageCache::CPackageCache(int32_t size, int32_t lockMode) : LockMode(lockMode) {
     switch (lockMode) {
@@ -77,30 +197,6 @@ void CPackageCache::Allocate(int32_t size) {
         Buffer = new (std::nothrow) uint8_t[static_cast<size_t>(Size)];
         if (!Buffer) Size = 0;
     }
-}
-
-int32_t CPackageCache::ReadWrapped(int32_t off, void* dst, int32_t len) const {
-    if (!Buffer || off < 0 || off >= Size || len < 0 || len > Size) return 0;
-    const int32_t first = Size - off;
-    if (len <= first) {
-        std::memcpy(dst, Buffer + off, static_cast<size_t>(len));
-    } else {
-        std::memcpy(dst, Buffer + off, static_cast<size_t>(first));
-        std::memcpy(static_cast<uint8_t*>(dst) + first, Buffer, static_cast<size_t>(len - first));
-    }
-    return len;
-}
-
-int32_t CPackageCache::WriteWrapped(int32_t off, const void* src, int32_t len) {
-    if (!Buffer || off < 0 || off >= Size || len < 0 || len > Size) return 0;
-    const int32_t first = Size - off;
-    if (len <= first) {
-        std::memcpy(Buffer + off, src, static_cast<size_t>(len));
-    } else {
-        std::memcpy(Buffer + off, src, static_cast<size_t>(first));
-        std::memcpy(Buffer, static_cast<const uint8_t*>(src) + first, static_cast<size_t>(len - first));
-    }
-    return len;
 }
 
 int32_t CPackageCache::ReaderSetOff(int32_t getOff) {

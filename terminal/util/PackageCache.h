@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 
 // Head of every package in the ring; also the record head of the package recording file.
@@ -26,34 +27,71 @@ static_assert(offsetof(PackageHead, DataLen) == 16, "");
 static_assert(offsetof(PackageHead, Reserved) == 20, "");
 static_assert(offsetof(PackageHead, Param3) == 24, "");
 
-// The cache's critical section. Not re-entrant (no operation of the cache takes it twice):
-// taking and releasing it without contention costs one atomic exchange and one store, so a
-// single writer pays little for the several-writers guarantee of lock mode 1. It fills a cache
-// line of its own, so that taking it never disturbs a reader's data beside it on the heap.
+// A thread's mark in the cache's critical sections that it owns: how many of them it is inside
+// through its owner's way in. Written only by its thread. Records outlive their threads (they
+// go back to a pool and serve the next thread), so a lock may point at one at any time.
+struct alignas(64) CPackageCacheLockOwner {
+    std::atomic<int32_t> inside{0};
+    // The calling thread's record. The program's own libraries are never loaded late, so the
+    // thread's slot sits at a fixed place from the thread pointer: one load, no call.
+    static CPackageCacheLockOwner* Mine() {
+        static thread_local CPackageCacheLockOwner* mine __attribute__((tls_model("initial-exec"))) = nullptr;
+        if (__builtin_expect(mine == nullptr, 0)) mine = Take(&mine);
+        return mine;
+    }
+
+private:
+    // A record from the pool, given back when the thread ends (and slot cleared then).
+    static CPackageCacheLockOwner* Take(CPackageCacheLockOwner** slot);
+};
+
+// The cache's critical section. Not re-entrant (no operation of the cache takes it twice).
+// A thread that has taken it many times in a row becomes its owner: the owner takes and
+// releases it with plain stores, without an atomic read-modify-write, which on this processor
+// waits until all of the owner's earlier stores (the last package's bytes) have reached the
+// other cores. So a lone writer of lock mode 1 pays nothing for the several-writers guarantee.
+// Any other thread takes a spin lock (one atomic exchange and one store); the first one to find
+// an owner ends its ownership: it clears the owner, puts a memory barrier into every thread of
+// the process (so that the owner either sees the change or is seen inside) and waits until the
+// owner is out. A run of many takings by one thread is needed for each new ownership, so the
+// barrier costs at most one in many. Without the process-wide barrier there is never an owner.
+// It fills a cache line of its own, so that taking it never disturbs a reader's data beside it.
 class alignas(64) CPackageCacheLock {
 public:
     void Lock() {
-        while (m_held.exchange(true, std::memory_order_acquire)) {
-            // Wait reading only, so that the holder's line is not pulled away on every turn.
-            for (int spins = 0; m_held.load(std::memory_order_relaxed); ++spins) {
-                if (spins < 100)
-                    Relax();
-                else
-                    std::this_thread::yield();
+        CPackageCacheLockOwner* me = CPackageCacheLockOwner::Mine();
+        if (m_owner.load(std::memory_order_relaxed) == me) {
+            const int32_t inside = me->inside.load(std::memory_order_relaxed);
+            me->inside.store(inside + 1, std::memory_order_relaxed);
+            // The other side of this pairing is the process-wide barrier in LockShared; here
+            // only the compiler must keep the store before the load, and what follows after it.
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            if (m_owner.load(std::memory_order_acquire) == me) {
+                m_inByOwner = me;
+                return;
             }
+            me->inside.store(inside, std::memory_order_release);
+        }
+        LockShared(me);
+    }
+    void Unlock() {
+        if (CPackageCacheLockOwner* me = m_inByOwner) {
+            m_inByOwner = nullptr;
+            me->inside.store(me->inside.load(std::memory_order_relaxed) - 1, std::memory_order_release);
+        } else {
+            m_held.store(false, std::memory_order_release);
         }
     }
-    void Unlock() { m_held.store(false, std::memory_order_release); }
 
 private:
-    static void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#elif defined(__aarch64__)
-        asm volatile("yield");
-#endif
-    }
-    std::atomic<bool> m_held{false};
+    void LockShared(CPackageCacheLockOwner* me);
+
+    std::atomic<bool> m_held{false};  // the spin lock of everyone but the owner
+    CPackageCacheLockOwner* m_inByOwner = nullptr;  // the holder, when it came in as the owner
+    std::atomic<CPackageCacheLockOwner*> m_owner{nullptr};
+    // Under m_held: the last thread to take the spin lock and how many times in a row.
+    const CPackageCacheLockOwner* m_lastTaker = nullptr;
+    int32_t m_run = 0;
 };
 
 class CPackageCache {
@@ -101,8 +139,31 @@ public:
 protected:
     using LockType = CPackageCacheLock;
 
-    int32_t ReadWrapped(int32_t off, void* dst, int32_t len) const;
-    int32_t WriteWrapped(int32_t off, const void* src, int32_t len);
+    // Copy len bytes out of or into the ring at off, in two pieces when they pass the end; 0
+    // (nothing copied) without storage, with off outside the ring or len larger than it. Here,
+    // so that the copies of a head or a mark become a few moves.
+    int32_t ReadWrapped(int32_t off, void* dst, int32_t len) const {
+        if (!Buffer || off < 0 || off >= Size || len < 0 || len > Size) return 0;
+        const int32_t first = Size - off;
+        if (len <= first) {
+            std::memcpy(dst, Buffer + off, static_cast<size_t>(len));
+        } else {
+            std::memcpy(dst, Buffer + off, static_cast<size_t>(first));
+            std::memcpy(static_cast<uint8_t*>(dst) + first, Buffer, static_cast<size_t>(len - first));
+        }
+        return len;
+    }
+    int32_t WriteWrapped(int32_t off, const void* src, int32_t len) {
+        if (!Buffer || off < 0 || off >= Size || len < 0 || len > Size) return 0;
+        const int32_t first = Size - off;
+        if (len <= first) {
+            std::memcpy(Buffer + off, src, static_cast<size_t>(len));
+        } else {
+            std::memcpy(Buffer + off, src, static_cast<size_t>(first));
+            std::memcpy(Buffer, static_cast<const uint8_t*>(src) + first, static_cast<size_t>(len - first));
+        }
+        return len;
+    }
     // Whether a whole package (head mark, length, tail mark) starts at off within unread bytes;
     // head and len (all its bytes) receive it.
     bool WholePackageAt(int32_t off, int64_t unread, PackageHead& head, int64_t& len) const;
