@@ -282,6 +282,37 @@ struct StallTrace {
             std::this_thread::sleep_for(std::chrono::microseconds(1000));
         }
     }
+    // For the rows measured after the first second that took longer than a frame: how the GUI
+    // thread spent their time (running, runnable but not run, sleeping), from the samples.
+    void PrintLateRows(const Measures& m, const std::vector<int64_t>& paintedNs) const {
+        if (samples.empty()) return;
+        int late = 0, byRunnable = 0, bySleeping = 0, byRunning = 0;
+        double run = 0, runnable = 0, sleeping = 0, xRun = 0, xRunnable = 0;
+        for (size_t i = m.firstSecond; i < m.latencyNs.size(); ++i) {
+            if (m.latencyNs[i] <= 16000000) continue;
+            const int64_t painted = paintedNs[i], sent = painted - m.latencyNs[i];
+            // The samples just before the callback and just after the repaint.
+            auto it = std::upper_bound(samples.begin(), samples.end(), sent,
+                                       [](int64_t v, const Sample& s) { return v < s.t; });
+            const Sample& a = it == samples.begin() ? *it : *(it - 1);
+            it = std::lower_bound(samples.begin(), samples.end(), painted,
+                                  [](const Sample& s, int64_t v) { return s.t < v; });
+            const Sample& b = it == samples.end() ? samples.back() : *it;
+            const double span = static_cast<double>(b.t - a.t) / 1e6, r = static_cast<double>(b.runNs - a.runNs) / 1e6,
+                         q = static_cast<double>(b.runnableNs - a.runnableNs) / 1e6, z = std::max(0.0, span - r - q);
+            ++late;
+            run += r, runnable += q, sleeping += z;
+            xRun += static_cast<double>(b.xRunNs - a.xRunNs) / 1e6;
+            xRunnable += static_cast<double>(b.xRunnableNs - a.xRunnableNs) / 1e6;
+            if (q >= r && q >= z) ++byRunnable;
+            else if (z >= r) ++bySleeping;
+            else ++byRunning;
+        }
+        std::printf("  trace: %d rows later than 16 ms after the first second; the GUI thread in their time (summed): "
+                    "running %.0f ms, runnable but not run %.0f ms, sleeping %.0f ms (the display server running %.0f "
+                    "ms, runnable but not run %.0f ms); rows by the largest part: runnable %d, sleeping %d, running %d\n",
+                    late, run, runnable, sleeping, xRun, xRunnable, byRunnable, bySleeping, byRunning);
+    }
     void Write(const std::string& path, const Measures& m, const std::vector<int64_t>& paintedNs) const {
         FILE* f = std::fopen(path.c_str(), "w");
         if (!f) return;
@@ -569,6 +600,7 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
         trace->Stop();
         eventLog.reset();
         trace->Write(tracePath, measures, paintedNs);
+        trace->PrintLateRows(measures, paintedNs);
         g_trace = nullptr;
     }
     const double cpu = static_cast<double>(ThreadCpuNs() - cpu0), wall = static_cast<double>(NowNs() - wall0);
