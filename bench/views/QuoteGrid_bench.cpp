@@ -12,7 +12,9 @@
 // ratio of their medians is reported (goal: at most 1.5).
 //
 // Run by hand: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_quote_grid
-// QUOTE_GRID_SECONDS (default 60) sets the length of each run.
+// QUOTE_GRID_SECONDS (default 60) sets the length of each run. QUOTE_GRID_TRACE=<file> writes, for
+// every measured row, the times of the callback, the GUI thread's taking and the repaint, and
+// traces the GUI thread while a quote waits for it (see StallTrace).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,6 +33,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <csignal>
+#include <dirent.h>
+#include <execinfo.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -161,7 +167,194 @@ struct Measures {
     explicit Measures(int n) : sentNs(n), takenNs(static_cast<size_t>(n), 0) {}
 };
 
+// The GUI thread watched while quotes wait for it: a monitor thread notes every millisecond the
+// age of the oldest quote not yet taken by the GUI thread and the GUI thread's state and
+// scheduler counters (time run, time runnable but waiting for a processor); while a quote waits
+// longer than kStallMs it also samples the GUI thread's stack by a signal. Written to the file
+// of QUOTE_GRID_TRACE with the per-row times and the GUI thread's events.
+struct StallTrace {
+    static constexpr int64_t kStallMs = 20;
+    struct Sample {
+        int64_t t, oldestNs, runNs, runnableNs;
+        char state;
+        int64_t xRunNs, xRunnableNs;  // the display server's
+        char xState;
+    };
+    struct Stack {
+        int64_t askedNs = 0;
+        std::atomic<int64_t> tookNs{0};
+        void* frames[48];
+        int depth = 0;
+    };
+    explicit StallTrace(int n) : waitingSince(static_cast<size_t>(n)) {}
+    std::vector<std::atomic<int64_t>> waitingSince;  // per instrument: callback of a quote not yet taken
+    std::vector<Sample> samples;
+    Stack stacks[400];
+    std::atomic<int> stackCount{0};
+    std::vector<std::pair<int64_t, int>> events;  // GUI thread: start and type of every event
+    pid_t gui = 0;
+    std::atomic<bool> stop{false};
+    std::thread monitor;
+
+    static StallTrace* s_on;
+    static void OnSignal(int) {
+        StallTrace* t = s_on;
+        const int k = t ? t->stackCount.load() - 1 : -1;
+        if (k < 0 || t->stacks[k].tookNs.load() != 0) return;
+        t->stacks[k].depth = backtrace(t->stacks[k].frames, 48);
+        t->stacks[k].tookNs.store(NowNs());
+    }
+    void Start() {
+        gui = static_cast<pid_t>(syscall(SYS_gettid));
+        void* warm[4];
+        backtrace(warm, 4);  // loads the unwinder outside the signal handler
+        s_on = this;
+        std::signal(SIGUSR2, &StallTrace::OnSignal);
+        samples.reserve(200000);
+        events.reserve(400000);
+        monitor = std::thread([this] { Watch(); });
+    }
+    void Stop() {
+        stop = true;
+        monitor.join();
+        std::signal(SIGUSR2, SIG_DFL);
+        s_on = nullptr;
+    }
+    // The display server of DISPLAY (Xvfb ... :N); 0 when not found.
+    static int DisplayServer() {
+        const char* display = std::getenv("DISPLAY");
+        if (!display) return 0;
+        const std::string want = std::string(display).substr(0, std::string(display).find('.'));
+        DIR* proc = opendir("/proc");
+        if (!proc) return 0;
+        int found = 0;
+        while (dirent* d = found ? nullptr : readdir(proc)) {
+            const int pid = std::atoi(d->d_name);
+            if (pid <= 0) continue;
+            std::ifstream in(std::string("/proc/") + d->d_name + "/cmdline", std::ios::binary);
+            if (!in) continue;
+            std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (cmd.find("Xvfb") == std::string::npos) continue;
+            for (size_t a = 0; a < cmd.size(); a += std::strlen(cmd.c_str() + a) + 1)
+                if (want == cmd.c_str() + a) found = pid;
+        }
+        closedir(proc);
+        return found;
+    }
+    static void ReadTask(const std::string& dir, int64_t& run, int64_t& runnable, char& state) {
+        char buf[512];
+        if (FILE* f = std::fopen((dir + "/schedstat").c_str(), "r")) {
+            long long r = 0, w = 0;
+            if (std::fscanf(f, "%lld %lld", &r, &w) == 2) run = r, runnable = w;
+            std::fclose(f);
+        }
+        if (FILE* f = std::fopen((dir + "/stat").c_str(), "r")) {
+            const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+            buf[n] = 0;
+            if (const char* p = std::strrchr(buf, ')')) state = p[2];
+            std::fclose(f);
+        }
+    }
+    void Watch() {
+        const std::string guiDir = "/proc/self/task/" + std::to_string(gui);
+        const int xPid = DisplayServer();
+        const std::string xDir = "/proc/" + std::to_string(xPid);
+        int64_t lastStackNs = 0;
+        while (!stop.load()) {
+            const int64_t now = NowNs();
+            int64_t oldest = 0;
+            for (auto& w : waitingSince) {
+                const int64_t s = w.load(std::memory_order_relaxed);
+                if (s && (!oldest || s < oldest)) oldest = s;
+            }
+            Sample smp{now, oldest ? now - oldest : 0, 0, 0, '?', 0, 0, '?'};
+            ReadTask(guiDir, smp.runNs, smp.runnableNs, smp.state);
+            if (xPid) ReadTask(xDir, smp.xRunNs, smp.xRunnableNs, smp.xState);
+            samples.push_back(smp);
+            const int k = stackCount.load();
+            if (smp.oldestNs > kStallMs * 1000000 && now - lastStackNs > 5000000 && k < 400 &&
+                (k == 0 || stacks[k - 1].tookNs.load() != 0 || now - stacks[k - 1].askedNs > 50000000)) {
+                stacks[k].askedNs = now;
+                stackCount.store(k + 1);
+                syscall(SYS_tgkill, getpid(), gui, SIGUSR2);
+                lastStackNs = now;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(1000));
+        }
+    }
+    // For the rows measured after the first second that took longer than a frame: how the GUI
+    // thread spent their time (running, runnable but not run, sleeping), from the samples.
+    void PrintLateRows(const Measures& m, const std::vector<int64_t>& paintedNs) const {
+        if (samples.empty()) return;
+        int late = 0, byRunnable = 0, bySleeping = 0, byRunning = 0;
+        double run = 0, runnable = 0, sleeping = 0, xRun = 0, xRunnable = 0;
+        for (size_t i = m.firstSecond; i < m.latencyNs.size(); ++i) {
+            if (m.latencyNs[i] <= 16000000) continue;
+            const int64_t painted = paintedNs[i], sent = painted - m.latencyNs[i];
+            // The samples just before the callback and just after the repaint.
+            auto it = std::upper_bound(samples.begin(), samples.end(), sent,
+                                       [](int64_t v, const Sample& s) { return v < s.t; });
+            const Sample& a = it == samples.begin() ? *it : *(it - 1);
+            it = std::lower_bound(samples.begin(), samples.end(), painted,
+                                  [](const Sample& s, int64_t v) { return s.t < v; });
+            const Sample& b = it == samples.end() ? samples.back() : *it;
+            const double span = static_cast<double>(b.t - a.t) / 1e6, r = static_cast<double>(b.runNs - a.runNs) / 1e6,
+                         q = static_cast<double>(b.runnableNs - a.runnableNs) / 1e6, z = std::max(0.0, span - r - q);
+            ++late;
+            run += r, runnable += q, sleeping += z;
+            xRun += static_cast<double>(b.xRunNs - a.xRunNs) / 1e6;
+            xRunnable += static_cast<double>(b.xRunnableNs - a.xRunnableNs) / 1e6;
+            if (q >= r && q >= z) ++byRunnable;
+            else if (z >= r) ++bySleeping;
+            else ++byRunning;
+        }
+        std::printf("  trace: %d rows later than 16 ms after the first second; the GUI thread in their time (summed): "
+                    "running %.0f ms, runnable but not run %.0f ms, sleeping %.0f ms (the display server running %.0f "
+                    "ms, runnable but not run %.0f ms); rows by the largest part: runnable %d, sleeping %d, running %d\n",
+                    late, run, runnable, sleeping, xRun, xRunnable, byRunnable, bySleeping, byRunning);
+    }
+    void Write(const std::string& path, const Measures& m, const std::vector<int64_t>& paintedNs) const {
+        FILE* f = std::fopen(path.c_str(), "w");
+        if (!f) return;
+        for (size_t i = 0; i < m.latencyNs.size(); ++i) {
+            const int64_t painted = paintedNs[i], sent = painted - m.latencyNs[i];
+            std::fprintf(f, "row %lld %lld %lld\n", static_cast<long long>(sent),
+                         static_cast<long long>(sent + m.toGuiNs[i]), static_cast<long long>(painted));
+        }
+        for (const Sample& s : samples)
+            std::fprintf(f, "smp %lld %lld %lld %lld %c %lld %lld %c\n", static_cast<long long>(s.t),
+                         static_cast<long long>(s.oldestNs), static_cast<long long>(s.runNs),
+                         static_cast<long long>(s.runnableNs), s.state, static_cast<long long>(s.xRunNs),
+                         static_cast<long long>(s.xRunnableNs), s.xState);
+        for (const auto& e : events) std::fprintf(f, "evt %lld %d\n", static_cast<long long>(e.first), e.second);
+        for (int k = 0; k < stackCount.load(); ++k) {
+            const Stack& st = stacks[k];
+            std::fprintf(f, "stk %lld %lld\n", static_cast<long long>(st.askedNs), static_cast<long long>(st.tookNs.load()));
+            char** names = st.depth > 0 ? backtrace_symbols(st.frames, st.depth) : nullptr;
+            for (int d = 0; names && d < st.depth; ++d) std::fprintf(f, "  %s\n", names[d]);
+            std::free(names);
+        }
+        std::fclose(f);
+    }
+};
+StallTrace* StallTrace::s_on = nullptr;
+
+// Notes the start and type of every event the GUI thread handles.
+class EventLog : public wxEventFilter {
+public:
+    explicit EventLog(StallTrace& t) : m_trace(t) { wxEvtHandler::AddFilter(this); }
+    ~EventLog() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& e) override {
+        if (m_trace.events.size() < m_trace.events.capacity()) m_trace.events.emplace_back(NowNs(), e.GetEventType());
+        return Event_Skip;
+    }
+
+private:
+    StallTrace& m_trace;
+};
+
 Measures* g_measures = nullptr;
+StallTrace* g_trace = nullptr;
 std::unordered_map<std::string, int>* g_index = nullptr;
 
 // Subscribed in the panel's place: takes the time, then hands the package to the panel.
@@ -170,7 +363,12 @@ int TimedCallback(int32_t gid, char* package) {
     auto it = g_index->find(std::string(id, strnlen(id, 64)));
     if (it != g_index->end()) {
         int64_t expected = 0;
-        g_measures->sentNs[it->second].compare_exchange_strong(expected, NowNs());
+        const int64_t now = NowNs();
+        g_measures->sentNs[it->second].compare_exchange_strong(expected, now);
+        if (g_trace) {
+            expected = 0;
+            g_trace->waitingSince[it->second].compare_exchange_strong(expected, now);
+        }
     }
     g_measures->callbacks.fetch_add(1, std::memory_order_relaxed);
     return CQuotPanel::OnQuotPackage(gid, package);
@@ -280,6 +478,11 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
     for (int i = 0; i < kInstruments; ++i) index[day.ids[i]] = i;
     g_measures = &measures;
     g_index = &index;
+    const char* tracePath = std::getenv("QUOTE_GRID_TRACE");
+    std::unique_ptr<StallTrace> trace(tracePath ? new StallTrace(kInstruments) : nullptr);
+    std::unique_ptr<EventLog> eventLog(trace ? new EventLog(*trace) : nullptr);
+    std::vector<int64_t> paintedNs;  // per latency: when its row was painted
+    g_trace = trace.get();
 
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Quillmarsh", wxPoint(0, 0), wxSize(1920, 1080));
     wxTheApp->SetTopWindow(frame);
@@ -295,6 +498,7 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
         if (const char* copy = ViewPackageEvent::PackageOf(e)) {
             const char* id = copy + 16 + 9;
             auto f = index.find(std::string(id, strnlen(id, 64)));
+            if (trace && f != index.end()) trace->waitingSince[f->second].store(0);
             if (f != index.end() && measures.sentNs[f->second].load() != 0) {
                 int64_t& taken = measures.takenNs[static_cast<size_t>(f->second)];
                 if (!taken) taken = NowNs();
@@ -325,6 +529,7 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
                 if (sent) {
                     measures.latencyNs.push_back(now - sent);
                     measures.toGuiNs.push_back(taken >= sent ? taken - sent : now - sent);
+                    paintedNs.push_back(now);
                 }
                 taken = 0;
             }
@@ -382,6 +587,7 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
     end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
     const int64_t allocs0 = AllocationsSoFar();
     const int64_t cpu0 = ThreadCpuNs(), wall0 = NowNs();
+    if (trace) trace->Start();
     repaint.Start(1000);
     end.StartOnce(seconds * 1000);
     {
@@ -390,6 +596,13 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
     }
     // Quotes left over are painted by the floor's repaints below, long after the run.
     measuring = false;
+    if (trace) {
+        trace->Stop();
+        eventLog.reset();
+        trace->Write(tracePath, measures, paintedNs);
+        trace->PrintLateRows(measures, paintedNs);
+        g_trace = nullptr;
+    }
     const double cpu = static_cast<double>(ThreadCpuNs() - cpu0), wall = static_cast<double>(NowNs() - wall0);
     repaint.Stop();
     stop = true;

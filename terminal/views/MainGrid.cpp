@@ -134,8 +134,10 @@ void MainGrid::OnGridWindowPaint(wxPaintEvent&) {
     wxPaintDC shown(cells);  // clipped to the update region
     const wxSize size = cells->GetClientSize();
     if (size.x <= 0 || size.y <= 0) return;
+    // The size of the screen at once: a window growing to it (maximized) makes no new picture.
+    const wxSize screen = wxGetDisplaySize();
     if (!m_buffer.IsOk() || m_buffer.GetWidth() < size.x || m_buffer.GetHeight() < size.y)
-        m_buffer.Create(size.x, size.y, 24);
+        m_buffer.Create(std::max(size.x, screen.x), std::max(size.y, screen.y), 24);
     const wxRegion region = cells->GetUpdateRegion();
     {
         // What the grid window's own painting does, on the picture.
@@ -148,9 +150,10 @@ void MainGrid::OnGridWindowPaint(wxPaintEvent&) {
         DrawAllGridWindowLines(dc, region, m_gridWin);
         DrawHighlight(dc, exposed);
     }
+    wxMemoryDC picture(m_buffer);
+    if (m_shared.Show(shown, picture, region)) return;
     // Each rectangle of the region by itself: cells changed in rows far apart would make the
     // bounding box most of the window, all of it sent to the display.
-    wxMemoryDC picture(m_buffer);
     for (wxRegionIterator it(region); it; ++it) {
         const wxRect r = it.GetRect();
         shown.Blit(r.x, r.y, r.width, r.height, &picture, r.x, r.y);

@@ -4,6 +4,8 @@
 #pragma once
 #include <wx/grid.h>
 
+#include "platform/desktop/SharedPicture.h"
+
 class MainGrid : public wxGrid {
 public:
     explicit MainGrid(wxWindow* parent);
@@ -13,6 +15,9 @@ public:
     void OnGridWindowRightUp(wxMouseEvent& event);
     // The cells are drawn into a picture of the window kept on this side of the display
     // connection, then shown in one copy: one request to the display instead of several a cell.
+    // Where the toolkit offers it, the copy goes through memory shared with the display and kept
+    // (a whole window shown after a scroll or a resize is then neither sent through the
+    // connection nor copied into fresh memory each time).
     void OnGridWindowPaint(wxPaintEvent& event);
     // Shows the table (not owned) in row selection mode; a cursor left beyond the new table's
     // rows or columns moves to its last row and column, or to none when it is empty.
@@ -22,6 +27,7 @@ public:
 
 private:
     wxBitmap m_buffer;  // the picture, at least the window's size
+    qm::SharedPicture m_shared;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(MainGrid);
     wxDECLARE_EVENT_TABLE();

@@ -7,6 +7,7 @@
 #include <wx/dcclient.h>
 #include <wx/timer.h>
 
+#include "platform/desktop/PaintNow.h"
 #include "platform/win/Clock.h"
 #include "shared/SharedRecords.h"
 #include "terminal/config/CfgMgr.h"
@@ -293,8 +294,11 @@ void QuotGridTable::FlushRefresh() {
         for (int col = 0; col < cols; ++col)
             if (kv.second >> col & 1) RefreshGridCell(*grid, kv.first, col);
     }
-    // Drawn now: the toolkit's own frame would add up to a frame's wait.
-    if (!pending.empty()) grid->GetGridWindow()->Update();
+    // Drawn now: the toolkit's own frame would add up to a frame's wait. Not with Update, whose
+    // round trip would first wait for the display to carry out all that was sent before (a
+    // whole window after a scroll takes it tens of milliseconds on a loaded machine) while
+    // quotes queue up behind it.
+    if (!pending.empty()) qm::PaintNow(grid->GetGridWindow());
 }
 
 void QuotGridTable::DeleteRows(std::vector<int>& rows) {
