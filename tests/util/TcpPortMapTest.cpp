@@ -588,12 +588,21 @@ TEST(TcpPortMap, ForwardedFramesKeepTheirLogLinesInOrder)
         {{"TcpSvr_RcvDataCB() \t\tDataLen=777 ", sock}, {"TcpSvr_RcvDataCB()_Inter DataLen=777 ", sock, "转发数据"}},
         {{"TcpClt_RcvDataCB() \t\t", user, "DataLen=555"}, {"TcpClt_RcvDataCB() \t\t", user, "转发数据 DataLen=555"}},
     };
-    // The lines of the last frame may still be on their way to the file.
+    // Each socket thread writes a frame's lines once its bytes went out: the first frame's
+    // thread may write them after the second frame's, so both are awaited.
+    const auto allWritten = [&](const std::string& log) {
+        for (const Step& st : steps) {
+            const size_t cb = FindLine(log, start, st.callback);
+            if (cb == std::string::npos || FindLine(log, cb, st.forward) == std::string::npos)
+                return false;
+        }
+        return true;
+    };
     const int64_t deadline = qm::SteadyMs() + 10000;
     std::string log;
     do {
         log = RelayLog();
-        if (FindLine(log, start, steps[1].forward) != std::string::npos)
+        if (allWritten(log))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (qm::SteadyMs() < deadline);
