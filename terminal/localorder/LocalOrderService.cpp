@@ -3,6 +3,7 @@
 #include "terminal/localorder/LocalOrderService.h"
 
 #include "terminal/util/gui/CarrierEvent.h"
+#include "terminal/util/gui/PackageEvent.h"
 
 #include <algorithm>
 #include <atomic>
@@ -70,12 +71,7 @@ void PostCopy(const char* pkg, wxEventType type) {
     CLocalOrderService* engine = g_pSubscribedEngine.load();
     if (!engine)
         return;
-    const int32_t size = PackageSize(pkg);
-    char* copy = new char[size];
-    std::memcpy(copy, pkg, size);
-    wxCommandEvent* evt = new wxCommandEvent(type, -1);
-    evt->SetClientData(copy);
-    engine->QueueEvent(evt);
+    engine->QueueEvent(new PackageEvent(type, -1, pkg, static_cast<size_t>(PackageSize(pkg))));
 }
 
 bool Accept(const char* pkg, int32_t bid, int32_t size) {

@@ -15,6 +15,7 @@
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/Tools.h"
+#include "terminal/util/gui/PackageEvent.h"
 #include "terminal/util/gui/PlatformEvents.h"
 
 wxDEFINE_EVENT(wxEVT_MOVEPOSITION_TIMER, wxCommandEvent);
@@ -110,11 +111,7 @@ int PostPackageCopy(const char* package, int32_t size, wxEventType type) {
     CMovePositionServiceThread* svc = g_Instance.load();
     if (!svc)
         return 0;
-    char* copy = new char[size];
-    std::memcpy(copy, package, size);
-    wxCommandEvent* event = new wxCommandEvent(type, -1);
-    event->SetClientData(copy);
-    svc->QueueEvent(event);
+    svc->QueueEvent(new PackageEvent(type, -1, package, static_cast<size_t>(size)));
     return 0;
 }
 

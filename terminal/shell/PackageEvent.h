@@ -1,34 +1,11 @@
-// A command event that carries a heap copy of a data-center package to the GUI thread. The copy
-// is the event's client data; whatever the handler has not taken is freed with the event, so a
-// copy queued to a window that is destroyed first does not leak.
+// Posting a copy of a data-center package to a window (the event: terminal/util/gui).
 #pragma once
 #include <cstdint>
 #include <cstring>
 
-#include <wx/event.h>
-
 #include "terminal/trading/BusinessData.h"
 #include "terminal/util/LockedPointer.h"
-
-class PackageEvent : public wxCommandEvent {
-public:
-    PackageEvent(wxEventType type, int id, const char* package, size_t size) : wxCommandEvent(type, id) {
-        char* copy = new char[size];
-        std::memcpy(copy, package, size);
-        SetClientData(copy);
-    }
-    PackageEvent(const PackageEvent&) = delete;
-    ~PackageEvent() override { delete[] static_cast<char*>(GetClientData()); }
-    // Queued events are never cloned; a clone carries no copy.
-    wxEvent* Clone() const override { return new wxCommandEvent(GetEventType(), GetId()); }
-};
-
-// Takes the copy out of the event (null when it carries none); the caller frees it with delete[].
-inline char* TakePackageCopy(wxCommandEvent& event) {
-    char* copy = static_cast<char*>(event.GetClientData());
-    event.SetClientData(nullptr);
-    return copy;
-}
+#include "terminal/util/gui/PackageEvent.h"
 
 // Data-center thread: when the package has the business id and exactly the payload size, posts a
 // copy of it to the window the pointer names, checked and posted under the pointer's lock (the
