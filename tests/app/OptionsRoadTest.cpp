@@ -28,11 +28,13 @@ const std::string kExecListTitle = "期权行权查询和管理";
 const std::string kQuoteTitle = "期权询价";
 constexpr int kOptionOrderMenu = kDemoOptionsMenu - 1;  // 期权: 207, 208, 209
 
+// A right click; returns once its menu is mapped (keys pressed before that go to the window).
 void RightClick(const wxPoint& at)
 {
     wxUIActionSimulator sim;
     sim.MouseMove(at);
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    xdrive::WaitForMenu(20s);
 }
 
 // The front's data with one long position of an in-the-money DCE call as 880001's only one.
