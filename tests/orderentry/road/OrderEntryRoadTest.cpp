@@ -73,6 +73,27 @@ void CloseInfoPopups() {
     }
 }
 
+// Closes the pop-ups until none comes for two seconds (the trades of an order arrive one by
+// one, and each may bring its pop-up back over the panel).
+void SettleInfoPopups() {
+    for (int round = 0; round < 10; ++round) {
+        CloseInfoPopups();
+        if (!xdrive::WaitUntil([] { return !InfoPopups().empty(); }, 2s)) return;
+    }
+}
+
+// Clicks a button that opens the confirm dialog, again while a late pop-up took the click (no
+// dialog means nothing was sent); the dialog's rectangle, empty when none came.
+wxRect ClickForConfirm(const wxPoint& button) {
+    wxRect dlg;
+    for (int attempt = 0; attempt < 3 && dlg.IsEmpty(); ++attempt) {
+        SettleInfoPopups();
+        xdrive::Click(button);
+        dlg = xdrive::WaitForWindow(kConfirmOrderTitle, 10s);
+    }
+    return dlg;
+}
+
 // Replaces the text of the panel's contract field (pop-ups closed first).
 void TypeContract(const wxRect& panel, const std::string& contract)
 {
@@ -146,7 +167,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     EXPECT_TRUE(xdrive::WaitUntil(
         [] { return xdrive::MappedTitles().find("\xE6\x88\x90\xE4\xBA\xA4\xE5\x9B\x9E\xE6\x8A\xA5") != std::string::npos; },  // 成交回报
         20s));
-    CloseInfoPopups();
+    SettleInfoPopups();
     const int rowsBefore = DarkRows(xdrive::GrabScreen(list));
     // "cu" typed into the contract field: Left takes the first cu contract; with "cu2508"
     // typed, Left steps to the contract before it and Right back.
@@ -170,10 +191,8 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(wxRect(panel.x - 8, panel.y - 8, panel.width + 16, panel.height + 90), "OrderEntryRoad_Panel");
 
-    CloseInfoPopups();
     // The send button below the panel.
-    xdrive::Click(wxPoint(panel.x + 42, panel.y + 145));
-    const wxRect dlg = xdrive::WaitForWindow(kConfirmOrderTitle, 10s);
+    const wxRect dlg = ClickForConfirm(wxPoint(panel.x + 42, panel.y + 145));
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
     xdrive::Screenshot(dlg, "OrderEntryRoad_ConfirmDialog");
@@ -198,8 +217,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     TypeContract(panel, "m2509");
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(main, "OrderEntryRoad_MarketBefore");
-    xdrive::Click(wxPoint(panel.x + 152, panel.y + 156));
-    ASSERT_FALSE(xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
+    ASSERT_FALSE(ClickForConfirm(wxPoint(panel.x + 152, panel.y + 156)).IsEmpty()) << xdrive::MappedTitles();
     xdrive::FindWindowRect(kConfirmOrderTitle, &dlgWindow);
     xdrive::Focus(dlgWindow);
     xdrive::Type("y");
@@ -262,9 +280,7 @@ unsigned long StartAtEntry(ProgramRun& run, EntryWindow& entry)
 // Presses the send button under the panel and answers the confirm dialog with y.
 bool SendFromPanel(const wxRect& panel)
 {
-    CloseInfoPopups();
-    xdrive::Click(wxPoint(panel.x + 42, panel.y + 145));
-    if (xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) return false;
+    if (ClickForConfirm(wxPoint(panel.x + 42, panel.y + 145)).IsEmpty()) return false;
     unsigned long dlg = 0;
     xdrive::FindWindowRect(kConfirmOrderTitle, &dlg);
     xdrive::Focus(dlg);
