@@ -196,11 +196,11 @@ void RowMenuEntry(const wxPoint& at, int n) {
     xdrive::Key(WXK_RETURN);
 }
 
-bool AnswerSaveAs(const std::string& path) {
+bool AnswerFileChooser(const std::string& title, const std::string& path) {
     unsigned long dlg = 0;
-    const wxRect rect = xdrive::WaitForWindow(kSaveAsTitle, 20s);
+    const wxRect rect = xdrive::WaitForWindow(title, 20s);
     if (rect.IsEmpty()) return false;
-    xdrive::FindWindowRect(kSaveAsTitle, &dlg);
+    xdrive::FindWindowRect(title, &dlg);
     xdrive::WaitScreenStable(rect, 500ms, 10s);
     // The chooser may take a first Enter for a completion of the typed folder, and on a busy
     // machine keys typed before it has the focus are lost: the path again when it is still there.
@@ -211,7 +211,7 @@ bool AnswerSaveAs(const std::string& path) {
         for (int i = 0; i < 2; ++i) {
             xdrive::WaitScreenStable(rect, 300ms, 3s);
             xdrive::Key(WXK_RETURN);
-            if (xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSaveAsTitle).IsEmpty(); }, 5s)) return true;
+            if (xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 5s)) return true;
         }
     }
     return false;

@@ -1,7 +1,8 @@
 // The plug-in host in the built terminal against ctpfront under Xvfb: the sample plug-in filed
 // in "user.plugin" stands in the plug-in menu, starts when chosen with the order entry's
 // contract as the current instrument, registers, is activated, comes to the front when chosen
-// again, refuses a copy started by hand and ends with the terminal.
+// again, refuses a copy started by hand and ends with the terminal; the plug-in manager, opened
+// from the plug-in menu, registers a plug-in chosen in its file chooser.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -163,6 +165,97 @@ TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     EXPECT_TRUE(run.Stderr().find("SamplePlugin: 0x1006") != std::string::npos);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Running(exe).empty(); }, 10s));
+    EXPECT_EQ(exe + "\r\n", run.Read("user.plugin"));
+}
+
+namespace {
+
+const std::string kManagerTitle = "\xE6\x8F\x92\xE4\xBB\xB6\xE7\xAE\xA1\xE7\x90\x86";             // 插件管理
+const std::string kChooseTitle = "\xE9\x80\x89\xE6\x8B\xA9\xE6\x8F\x92\xE4\xBB\xB6\xE7\xA8\x8B\xE5\xBA\x8F";  // 选择插件程序
+
+// Dark (text) pixels of the manager's list below its header.
+int ListInk(const wxRect& dlg) {
+    const wxImage img = xdrive::GrabScreen(wxRect(dlg.x + 22, dlg.y + 80, 500, 150));
+    int dark = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (img.GetRed(x, y) < 100 && img.GetGreen(x, y) < 100 && img.GetBlue(x, y) < 100) ++dark;
+    return dark;
+}
+
+// The manager from entry 0 of the plug-in menu, settled; its rectangle, empty when it did not come.
+wxRect OpenManager(unsigned long window, const wxRect& main) {
+    ChoosePluginEntry(window, main, 0);
+    const wxRect dlg = xdrive::WaitForWindow(kManagerTitle, 10s);
+    if (!dlg.IsEmpty()) xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    return dlg;
+}
+
+} // namespace
+
+TEST(PluginRoad, ManagerFromTheMenuRegistersAPluginThatThenStarts) {
+    ProgramRun run;
+    ::mkdir((run.Dir() + "/plugin").c_str(), 0700);
+    const std::string exe = run.Dir() + "/plugin/SamplePlugin";
+    Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin", exe);
+    Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin.xml", exe + ".xml");
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+
+    // Nothing filed: the manager's list is empty.
+    wxRect dlg = OpenManager(window, main);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::Screenshot(dlg, "PluginRoad_ManagerEmpty");
+    const int emptyInk = ListInk(dlg);
+
+    // Register: the sample plug-in chosen in the file chooser gets its row.
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(360, 292));
+    ASSERT_TRUE(AnswerFileChooser(kChooseTitle, exe)) << xdrive::MappedTitles();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return ListInk(dlg) > emptyInk + 50; }, 10s)) << run.Stderr();
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::Screenshot(dlg, "PluginRoad_ManagerRegistered");
+    const int oneRowInk = ListInk(dlg);
+    const wxImage notStarted = xdrive::GrabScreen(wxRect(dlg.x + 372, dlg.y + 80, 150, 20));
+
+    // The same file again adds no row and shows no box.
+    const std::string titlesBefore = xdrive::MappedTitles();
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(360, 292));
+    ASSERT_TRUE(AnswerFileChooser(kChooseTitle, exe)) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(dlg, 500ms, 5s);
+    EXPECT_EQ(oneRowInk, ListInk(dlg));
+    EXPECT_EQ(titlesBefore, xdrive::MappedTitles());
+
+    // Closed with its button; the plug-in menu now holds the plug-in, which starts and registers.
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(500, 292));
+    ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kManagerTitle).IsEmpty(); }, 10s));
+    ChoosePluginEntry(window, main, 1);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Running(exe).size() == 1; }, 20s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1005 status 0", 20s)) << run.Stderr();
+    // Its window out of the way of the menu bar (Xvfb has no window manager to place it).
+    ASSERT_FALSE(xdrive::WaitForWindow("SamplePlugin", 10s).IsEmpty()) << xdrive::MappedTitles();
+    unsigned long pluginWindow = 0;
+    xdrive::FindWindowRect("SamplePlugin", &pluginWindow);
+    xdrive::MoveResize(pluginWindow, wxRect(main.x + main.width - 380, main.y + main.height - 260, 360, 240));
+    xdrive::WaitScreenStable(main, 500ms, 5s);
+
+    // The manager again: the row's status has turned to started; Escape closes it.
+    dlg = OpenManager(window, main);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::Screenshot(dlg, "PluginRoad_ManagerStarted");
+    const wxImage started = xdrive::GrabScreen(wxRect(dlg.x + 372, dlg.y + 80, 150, 20));
+    EXPECT_NE(0, std::memcmp(notStarted.GetData(), started.GetData(), 150 * 20 * 3));
+    unsigned long dlgWindow = 0;
+    xdrive::FindWindowRect(kManagerTitle, &dlgWindow);
+    xdrive::Focus(dlgWindow);
+    xdrive::Key(WXK_ESCAPE);
+    ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kManagerTitle).IsEmpty(); }, 10s));
+
+    // The registered path is filed in "user.plugin" when the terminal ends.
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     EXPECT_TRUE(xdrive::WaitUntil([&] { return Running(exe).empty(); }, 10s));
     EXPECT_EQ(exe + "\r\n", run.Read("user.plugin"));
 }
