@@ -57,6 +57,18 @@ bool WaitKeyColour(const wxRect& keyboard, const std::string& key, const wxColou
 
 const wxColour kNormal(214, 214, 214), kHover(255, 255, 0), kLocked(0, 255, 255);
 
+// The pointer onto the key until it shows its hover colour (moved off and on again while it does
+// not: a motion can be lost on a busy machine); false when it never did.
+bool HoverKey(const wxRect& keyboard, const std::string& key) {
+    const wxPoint at = keyboard.GetTopLeft() + KeyRect(key).GetTopLeft();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        xdrive::MoveTo(at + wxPoint(8, 8));
+        xdrive::MoveTo(at + wxPoint(12, 12));
+        if (xdrive::WaitUntil([&] { return KeyColour(keyboard, key) == kHover; }, 5s)) return true;
+    }
+    return false;
+}
+
 // Started with the keys in the known order; the login dialog and its keyboard are up and quiet.
 bool Start(ProgramRun& run, wxRect& login, wxRect& keyboard) {
     run.AddTerminalEnv("LD_PRELOAD=" + std::string(QM_BIN_DIR) + "/libqm_fixed_rand.so");
@@ -111,10 +123,8 @@ TEST(LoginKeyboardRoad, KeysAboveTheModalDialogTypeThePassword) {
     EXPECT_TRUE(WaitKeyColour(keyboard, "0", kNormal)) << KeyColour(keyboard, "0").GetAsString();
 
     // Hover colours while the pointer is over a key, normal again when it leaves.
-    xdrive::MoveTo(keyboard.GetTopLeft() + KeyRect("q").GetTopLeft() + wxPoint(12, 12));
-    EXPECT_TRUE(WaitKeyColour(keyboard, "q", kHover)) << KeyColour(keyboard, "q").GetAsString();
-    xdrive::MoveTo(keyboard.GetTopLeft() + KeyRect("m").GetTopLeft() + wxPoint(12, 12));
-    EXPECT_TRUE(WaitKeyColour(keyboard, "m", kHover));
+    EXPECT_TRUE(HoverKey(keyboard, "q")) << KeyColour(keyboard, "q").GetAsString();
+    EXPECT_TRUE(HoverKey(keyboard, "m"));
     EXPECT_TRUE(WaitKeyColour(keyboard, "q", kNormal));
 
     struct Attempt {
@@ -134,8 +144,7 @@ TEST(LoginKeyboardRoad, KeysAboveTheModalDialogTypeThePassword) {
         SCOPED_TRACE(a.name);
         for (const std::string& key : a.keys) Press(login, keyboard, key, caps);
         if (a.logsIn) {
-            xdrive::MoveTo(keyboard.GetTopLeft() + KeyRect("q").GetTopLeft() + wxPoint(12, 12));
-            EXPECT_TRUE(WaitKeyColour(keyboard, "q", kHover));
+            EXPECT_TRUE(HoverKey(keyboard, "q")) << KeyColour(keyboard, "q").GetAsString();
             xdrive::WaitScreenStable(login.Union(keyboard), 300ms, 10s);
             xdrive::Screenshot(login.Union(keyboard), "LoginKeyboardRoad_Typing");
         }

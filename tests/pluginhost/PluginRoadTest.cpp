@@ -224,6 +224,8 @@ TEST(PluginRoad, ManagerFromTheMenuRegistersAPluginThatThenStarts) {
     const std::string titlesBefore = xdrive::MappedTitles();
     xdrive::Click(dlg.GetTopLeft() + wxPoint(360, 292));
     ASSERT_TRUE(AnswerFileChooser(kChooseTitle, exe)) << xdrive::MappedTitles();
+    // (The list is painted again once the chooser is gone, later on a busy machine.)
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return ListInk(dlg) == oneRowInk; }, 10s)) << ListInk(dlg);
     xdrive::WaitScreenStable(dlg, 500ms, 5s);
     EXPECT_EQ(oneRowInk, ListInk(dlg));
     EXPECT_EQ(titlesBefore, xdrive::MappedTitles());
