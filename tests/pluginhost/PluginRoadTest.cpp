@@ -70,12 +70,18 @@ void ChoosePluginEntry(unsigned long window, const wxRect& main, int index) {
     xdrive::Key(WXK_RETURN);
 }
 
-// The sample plug-in copied to the run's "plugin" folder and filed in "user.plugin"; its path.
-std::string FileSamplePlugin(ProgramRun& run) {
+// The sample plug-in and its descriptor copied to the run's "plugin" folder; its path.
+std::string CopySamplePlugin(ProgramRun& run) {
     ::mkdir((run.Dir() + "/plugin").c_str(), 0700);
     const std::string exe = run.Dir() + "/plugin/SamplePlugin";
     Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin", exe);
     Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin.xml", exe + ".xml");
+    return exe;
+}
+
+// The sample plug-in copied and filed in "user.plugin"; its path.
+std::string FileSamplePlugin(ProgramRun& run) {
+    const std::string exe = CopySamplePlugin(run);
     std::ofstream(run.Dir() + "/user.plugin", std::ios::binary) << exe << "\r\n";
     return exe;
 }
@@ -196,10 +202,7 @@ wxRect OpenManager(unsigned long window, const wxRect& main) {
 
 TEST(PluginRoad, ManagerFromTheMenuRegistersAPluginThatThenStarts) {
     ProgramRun run;
-    ::mkdir((run.Dir() + "/plugin").c_str(), 0700);
-    const std::string exe = run.Dir() + "/plugin/SamplePlugin";
-    Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin", exe);
-    Copy(std::string(QM_BIN_DIR) + "/plugin/SamplePlugin.xml", exe + ".xml");
+    const std::string exe = CopySamplePlugin(run);
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
