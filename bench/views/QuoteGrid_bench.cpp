@@ -582,6 +582,10 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
         measures.repaintMs.push_back(static_cast<double>(NowNs() - t0) / 1e6);
         measures.repaintCpuMs.push_back(static_cast<double>(ThreadCpuNs() - c0) / 1e6);
     });
+    // The window's first whole repaint after it came up costs the display server a new picture of
+    // the whole window; it is done here, before the measured run.
+    grid->GetGridWindow()->Refresh(false);
+    grid->GetGridWindow()->Update();
     wxGUIEventLoop loop;
     wxTimer end;
     end.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
