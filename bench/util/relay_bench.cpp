@@ -1,17 +1,23 @@
 // Loopback throughput and round-trip latency: straight to an echo server, through the relay in
 // direct mode, through the relay and tinyproxy (CONNECT), and through tinyproxy alone (the
-// proxy's own share of the proxied route).
+// proxy's own share of the proxied route). Side by side, the relay against direct also with every
+// thread on one processor: the ratio of the work alone, without wake-ups on other processors.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <dirent.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include "terminal/util/TcpPortMap.h"
 #include "tests/util/SocketTestKit.h"
@@ -138,15 +144,52 @@ void BM_RoundTrip(benchmark::State& state)
     CloseFd(fd);
 }
 
+// Every thread of this process on one processor while it lives, then back on the processors
+// they had: wake-ups that stay on the waker's processor, so that what is left of the relay's cost
+// is its own work.
+class OneProcessor {
+public:
+    OneProcessor()
+    {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu() < 0 ? 0 : sched_getcpu(), &one);
+        DIR* tasks = opendir("/proc/self/task");
+        while (dirent* e = tasks ? readdir(tasks) : nullptr) {
+            const pid_t tid = static_cast<pid_t>(std::atoi(e->d_name));
+            cpu_set_t had;
+            if (tid <= 0 || sched_getaffinity(tid, sizeof had, &had) != 0)
+                continue;
+            if (sched_setaffinity(tid, sizeof one, &one) == 0)
+                m_had.push_back({tid, had});
+        }
+        if (tasks)
+            closedir(tasks);
+    }
+    ~OneProcessor()
+    {
+        for (auto& t : m_had)
+            sched_setaffinity(t.first, sizeof t.second, &t.second);
+    }
+
+private:
+    std::vector<std::pair<pid_t, cpu_set_t>> m_had;
+};
+
 // The routes in turn within each iteration, so that every route sees the same load; counters give
 // each route's median round trip (µs) and its ratio to the direct one (…_x), the proxied route
-// also against tinyproxy alone.
+// also against tinyproxy alone. With argument 1, the direct and relayed routes only, all of this
+// process's threads (the echo servers' and the relay's) on one processor.
 void BM_RoundTripSideBySide(benchmark::State& state)
 {
+    const bool oneProcessor = state.range(0) != 0;
     int fds[kRouteCount];
     for (int r = 0; r < kRouteCount; ++r)
-        fds[r] = Open(static_cast<Route>(r));
+        fds[r] = !oneProcessor || r == kDirect || r == kRelay ? Open(static_cast<Route>(r)) : -1;
     std::vector<double> us[kRouteCount];
+    std::unique_ptr<OneProcessor> pinned;
+    if (oneProcessor)
+        pinned = std::make_unique<OneProcessor>();
     bool failed = fds[kDirect] < 0 || fds[kRelay] < 0;
     for (auto _ : state) {
         if (failed)
@@ -162,6 +205,7 @@ void BM_RoundTripSideBySide(benchmark::State& state)
             us[r].push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         }
     }
+    pinned.reset();
     for (int fd : fds)
         CloseFd(fd);
     if (failed) {
@@ -195,6 +239,6 @@ void BM_RoundTripSideBySide(benchmark::State& state)
 
 BENCHMARK(BM_Throughput)->ArgName("route")->Arg(kDirect)->Arg(kRelay)->Arg(kRelayViaProxy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RoundTrip)->ArgName("route")->Arg(kDirect)->Arg(kRelay)->Arg(kRelayViaProxy)->Arg(kProxyOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_RoundTripSideBySide)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RoundTripSideBySide)->ArgName("one_processor")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_MAIN();
