@@ -143,6 +143,9 @@ void MainGrid::OnGridWindowPaint(wxPaintEvent&) {
         // What the grid window's own painting does, on the picture.
         wxMemoryDC dc(m_buffer);
         dc.SetFont(shown.GetFont());
+        // Only the region is shown: the grid's space right of the last column is not filled
+        // again on the whole picture for every changed cell.
+        dc.SetDeviceClippingRegion(region);
         PrepareDCFor(dc, m_gridWin);
         const wxGridCellCoordsArray exposed = CalcCellsExposed(region, m_gridWin);
         DrawGridCellArea(dc, exposed);
