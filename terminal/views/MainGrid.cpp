@@ -7,6 +7,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
+#include <wx/settings.h>
 
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/QuotGridTable.h"
@@ -21,7 +22,11 @@ public:
     void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
               bool isSelected) override {
         wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);  // background
-        SetTextColoursAndFont(grid, attr, dc, isSelected);
+        // The colours SetTextColoursAndFont would give, without setting them and the font on the
+        // DC for every cell: each such setting makes a new font for the DC's drawing context.
+        wxColour fore, back;
+        TextColours(grid, attr, isSelected, fore, back);
+        const wxFont font = attr.GetFont();
         // The quote table's stored text is the key as it stands; the shown text is made only
         // for a text not seen before.
         const auto* table = dynamic_cast<const QuotGridTable*>(grid.GetTable());
@@ -34,22 +39,23 @@ public:
             stored = &otherKey;
         }
         if (!stored || stored->empty()) return;
-        if (!m_font.IsOk() || dc.GetFont() != m_font) {
-            m_font = dc.GetFont();
+        if (!m_font.IsOk() || font != m_font) {
+            m_font = font;
             m_texts.clear();
             m_count = 0;
-            m_height = dc.GetCharHeight();
+            dc.GetTextExtent("g", nullptr, &m_height, nullptr, nullptr, &m_font);  // as GetCharHeight
         }
         if (m_count > 4000) {
             m_texts.clear();
             m_count = 0;
         }
-        auto& texts = m_texts[(static_cast<uint64_t>(dc.GetTextForeground().GetRGBA()) << 32) |
-                              dc.GetTextBackground().GetRGBA()];
+        auto& texts = m_texts[(static_cast<uint64_t>(fore.GetRGBA()) << 32) | back.GetRGBA()];
         auto it = texts.find(*stored);
         if (it == texts.end()) {
             if (table) text = grid.GetCellValue(row, col);
-            it = texts.emplace(*stored, Picture{dc.GetTextExtent(text).x, {}, text}).first;
+            wxCoord textWidth = 0;
+            dc.GetTextExtent(text, &textWidth, nullptr, nullptr, nullptr, &m_font);
+            it = texts.emplace(*stored, Picture{textWidth, {}, text}).first;
             ++m_count;
         }
         Picture& pic = it->second;
@@ -67,6 +73,7 @@ public:
         else if (v & wxALIGN_BOTTOM) y = inner.GetBottom() + 1 - m_height;
         wxGraphicsContext* gc = dc.GetGraphicsContext();
         if (width > inner.width || !gc || width <= 0 || m_height <= 0) {
+            SetTextColoursAndFont(grid, attr, dc, isSelected);
             wxDCClipper clip(dc, rect);
             dc.DrawText(shown, x, y);
             return;
@@ -75,10 +82,10 @@ public:
             wxBitmap bmp(width, m_height, 24);
             {
                 wxMemoryDC mem(bmp);
-                mem.SetBackground(wxBrush(dc.GetTextBackground()));
+                mem.SetBackground(wxBrush(back));
                 mem.Clear();
                 mem.SetFont(m_font);
-                mem.SetTextForeground(dc.GetTextForeground());
+                mem.SetTextForeground(fore);
                 mem.DrawText(shown, 0, 0);
             }
             pic.bitmap = gc->CreateBitmap(bmp);
@@ -88,6 +95,21 @@ public:
     wxGridCellRenderer* Clone() const override { return new QuotCellRenderer; }
 
 private:
+    // The text colours of wxGridCellRenderer::SetTextColoursAndFont.
+    static void TextColours(const wxGrid& grid, const wxGridCellAttr& attr, bool isSelected, wxColour& fore,
+                            wxColour& back) {
+        if (!grid.IsThisEnabled()) {
+            back = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+            fore = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+        } else if (isSelected) {
+            back = grid.HasFocus() ? grid.GetSelectionBackground() : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+            fore = grid.GetSelectionForeground();
+        } else {
+            back = attr.GetBackgroundColour();
+            fore = attr.GetTextColour();
+        }
+    }
+
     struct Picture {
         int width;
         wxGraphicsBitmap bitmap;

@@ -581,6 +581,67 @@ TEST_F(QuotGrid, ThePictureShowsWhatTheToolkitPaints) {
     }
 }
 
+// The cells show the colours the toolkit's own text renderer shows: plain, with selected rows
+// while the grid has the focus and while it has not, and with the grid disabled. Texts are not
+// placed to the pixel as the toolkit places them, so each row's areas of one colour (a hundred
+// pixels or more: backgrounds, also behind the texts) are compared, not single pixels.
+TEST_F(QuotGrid, CellsShowTheColoursOfTheToolkitsTextRenderer) {
+    for (int r = 0; r < 5; ++r) {
+        const PlatformStru_DepthMarketData q = Quote("rb25" + std::to_string(10 + r), 3040 + r * 10, 3050);
+        svc.PutQuote(q);
+        table->UpdateRow(q, false);
+    }
+    wxGridCellRenderer* ours = grid->GetDefaultRendererForType(wxGRID_VALUE_STRING);  // a reference of our own
+    ASSERT_NE(dynamic_cast<wxGridCellStringRenderer*>(ours), nullptr);
+    auto grab = [&](bool stock) {
+        grid->SetDefaultRenderer(stock ? new wxGridCellStringRenderer : (ours->IncRef(), ours));
+        grid->ForceRefresh();
+        Settle(frame);
+        return Grab(grid->GetGridWindow());
+    };
+    // Per row, the colours covering at least `least` pixels.
+    auto areas = [&](const wxImage& image, int row, int least) {
+        const wxRect band = grid->CellToRect(row, 0);
+        std::map<uint32_t, int> count;
+        for (int y = band.y; y < band.GetBottom() && y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                ++count[uint32_t(image.GetRed(x, y)) << 16 | uint32_t(image.GetGreen(x, y)) << 8 | image.GetBlue(x, y)];
+        std::set<uint32_t> colours;
+        for (const auto& kv : count)
+            if (kv.second >= least) colours.insert(kv.first);
+        return colours;
+    };
+    struct Case {
+        const char* name;
+        bool select, focus, enabled;
+    };
+    const Case cases[] = {
+        {"plain", false, false, true},
+        {"selected, focused", true, true, true},
+        {"selected, not focused", true, false, true},
+        {"disabled", false, false, false},
+    };
+    wxWindow* elsewhere = new wxWindow(frame, wxID_ANY, wxPoint(0, 380), wxSize(10, 10));
+    for (const Case& c : cases) {
+        grid->ClearSelection();
+        if (c.select) grid->SelectBlock(1, 0, 2, grid->GetNumberCols() - 1, false);
+        grid->Enable(c.enabled);
+        (c.focus ? static_cast<wxWindow*>(grid->GetGridWindow()) : elsewhere)->SetFocus();
+        Settle(frame);
+        const wxImage drawn = grab(false), toolkit = grab(true);
+        ASSERT_EQ(drawn.GetSize(), toolkit.GetSize()) << c.name;
+        for (int row = 0; row < 5; ++row) {
+            const std::set<uint32_t> ourAreas = areas(drawn, row, 100), anyOfTheirs = areas(toolkit, row, 1);
+            for (uint32_t colour : ourAreas)
+                EXPECT_TRUE(anyOfTheirs.count(colour)) << c.name << ", row " << row << ": colour " << std::hex << colour;
+            for (uint32_t colour : areas(toolkit, row, 100))
+                EXPECT_TRUE(areas(drawn, row, 1).count(colour)) << c.name << ", row " << row << ": colour " << std::hex << colour;
+        }
+    }
+    grid->Enable(true);
+    grid->SetDefaultRenderer(ours);
+}
+
 // Rows out of view keep only their latest quote and make their texts when shown: after quotes
 // over rows in and out of view, scrolls and resizes, every cell shows what a grid that made the
 // texts of every quote shows, and what was drawn meanwhile equals a repaint of the whole window.
