@@ -583,8 +583,8 @@ TEST_F(QuotGrid, ThePictureShowsWhatTheToolkitPaints) {
 
 // The cells show the colours the toolkit's own text renderer shows: plain, with selected rows
 // while the grid has the focus and while it has not, and with the grid disabled. Texts are not
-// placed to the pixel as the toolkit places them, so each row's areas of one colour (a hundred
-// pixels or more: backgrounds, also behind the texts) are compared, not single pixels.
+// placed to the pixel as the toolkit places them, so each row's colours (backgrounds, also behind
+// the texts, and the texts' own) are compared by the areas they cover, not pixel by pixel.
 TEST_F(QuotGrid, CellsShowTheColoursOfTheToolkitsTextRenderer) {
     for (int r = 0; r < 5; ++r) {
         const PlatformStru_DepthMarketData q = Quote("rb25" + std::to_string(10 + r), 3040 + r * 10, 3050);
@@ -631,11 +631,13 @@ TEST_F(QuotGrid, CellsShowTheColoursOfTheToolkitsTextRenderer) {
         const wxImage drawn = grab(false), toolkit = grab(true);
         ASSERT_EQ(drawn.GetSize(), toolkit.GetSize()) << c.name;
         for (int row = 0; row < 5; ++row) {
-            const std::set<uint32_t> ourAreas = areas(drawn, row, 100), anyOfTheirs = areas(toolkit, row, 1);
-            for (uint32_t colour : ourAreas)
-                EXPECT_TRUE(anyOfTheirs.count(colour)) << c.name << ", row " << row << ": colour " << std::hex << colour;
-            for (uint32_t colour : areas(toolkit, row, 100))
-                EXPECT_TRUE(areas(drawn, row, 1).count(colour)) << c.name << ", row " << row << ": colour " << std::hex << colour;
+            // Each way: a colour covering ten pixels or more on one side covers five or more on the other.
+            const std::set<uint32_t> ours10 = areas(drawn, row, 10), ours5 = areas(drawn, row, 5);
+            const std::set<uint32_t> theirs10 = areas(toolkit, row, 10), theirs5 = areas(toolkit, row, 5);
+            for (uint32_t colour : ours10)
+                EXPECT_TRUE(theirs5.count(colour)) << c.name << ", row " << row << ": colour " << std::hex << colour;
+            for (uint32_t colour : theirs10)
+                EXPECT_TRUE(ours5.count(colour)) << c.name << ", row " << row << ": colour " << std::hex << colour;
         }
     }
     grid->Enable(true);
