@@ -40,12 +40,12 @@ void PutCut(char (&to)[N], const std::string& text, size_t max)
 
 } // namespace
 
-bool ForQuoteStamp::Accept(uint32_t now, bool flagSet)
+bool ForQuoteStamp::Allowed(uint32_t now, bool flagSet)
 {
-    if (flagSet && static_cast<uint32_t>(now - g_lastPress) <= 60000u) return false;
-    g_lastPress = now;
-    return true;
+    return !flagSet || static_cast<uint32_t>(now - g_lastPress) > 60000u;
 }
+
+void ForQuoteStamp::Stamp(uint32_t now) { g_lastPress = now; }
 
 void ForQuoteStamp::Reset(uint32_t value) { g_lastPress = value; }
 
@@ -130,15 +130,22 @@ void CForOrderInsertDialog::OnUnderlyingSelected(wxCommandEvent&)
     std::vector<std::string> calls, puts;
     if (IPlatformSingleSvr* svr = CurrentService())
         svr->GetCallPutOptionsByUnderlying(qm::WxToGbk(SelectedText(underlying)), calls, puts);
-    Fill(dynamic_cast<wxOwnerDrawnComboBox*>(FindWindow(ID_OPTION)),
-         callPut && callPut->GetSelection() == 0 ? calls : puts);
+    // The chosen option stays chosen when the new list holds it (an account choice refills the
+    // same list); otherwise the list shows no option.
+    auto* option = dynamic_cast<wxOwnerDrawnComboBox*>(FindWindow(ID_OPTION));
+    if (!option) return;
+    const wxString chosen = option->GetSelection() == wxNOT_FOUND ? wxString() : SelectedText(option);
+    Fill(option, callPut && callPut->GetSelection() == 0 ? calls : puts);
+    const int again = chosen.empty() ? wxNOT_FOUND : option->FindString(chosen, true);
+    option->SetSelection(again);  // no selection clears the shown text too
 }
 
 void CForOrderInsertDialog::OnForQuote(wxCommandEvent&)
 {
     IPlatformSingleSvr* current = CurrentService();
     if (!current) return;
-    if (!ForQuoteStamp::Accept(GetTickCount(), current->GetProxyFlag() != 0)) {
+    const uint32_t now = GetTickCount();
+    if (!ForQuoteStamp::Allowed(now, current->GetProxyFlag() != 0)) {
         ShowModalBox(U("两次询价最小间隔时间为60秒，请稍后在询价！"), U("提示"), wxOK | wxCENTRE, this);
         return;
     }
@@ -154,6 +161,8 @@ void CForOrderInsertDialog::OnForQuote(wxCommandEvent&)
     IPlatformSingleSvr* svr = ServiceFor(qm::WxToGbk(SelectedText(account)));
     if (!svr) return;
     const int ret = svr->ReqForQuoteInsert(req, 0);
+    // The interval starts with a request that went out.
+    if (ret == 0) ForQuoteStamp::Stamp(now);
     if (ret != 0) {
         ShowModalBox(RequestCodeText(ret), U("提示"), wxOK | wxCENTRE, this);
         return;

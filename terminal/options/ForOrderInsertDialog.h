@@ -5,12 +5,14 @@
 
 #include <wx/dialog.h>
 
-// The 60-second rule between two accepted presses, one stamp for the whole program.
+// The 60-second rule between two requests sent, one stamp for the whole program.
 class ForQuoteStamp {
 public:
-    // False (stamp unchanged) when the flag is set and at most 60 000 ms, in 32-bit wrapping
-    // arithmetic, have passed since the last accepted press; otherwise the stamp moves to now.
-    static bool Accept(uint32_t now, bool flagSet);
+    // False when the flag is set and at most 60 000 ms, in 32-bit wrapping arithmetic, have
+    // passed since the stamp.
+    static bool Allowed(uint32_t now, bool flagSet);
+    // A request went out at now.
+    static void Stamp(uint32_t now);
     static void Reset(uint32_t value = 0);
 };
 

@@ -160,6 +160,8 @@ void OrderInsertPanel::OnPositionClickOrder(wxCommandEvent& event)
     int position = 0, today = 0;
     QueryPositionVolumes(contract, isLong ? 1 : 0, hedge, account, position, today);
     const int choice = today >= position ? 1 : 2;
+    int multiplier = 1, base = 1;
+    const int defaultVolume = GetDefaultOrderVolume(multiplier, contract, this, base);
     TakeContract(contract);
     SetAccount(account);
     PlatformStru_DepthMarketData quote;
@@ -184,9 +186,15 @@ void OrderInsertPanel::OnPositionClickOrder(wxCommandEvent& event)
     r.openClose = choice;
     r.price = price;
     r.volume = position;
-    r.requestedVolume = position;
     r.hedge = hedge;
     r.simulateMarket = IsSimulateMarketSet();
+    // Automatic: the split closes yesterday's and today's lots each with its own offset.
+    r.automatic = 1;
+    const bool quickClose = event.GetInt() == 3;
+    int closeMode = 1;
+    GetAutoOpenCloseSetting(closeMode);
+    r.closeMode = quickClose ? 1 : closeMode;
+    r.requestedVolume = quickClose ? position : defaultVolume;
     int sent = 0;
     ConfirmContext ctx;
     ctx.source = event.GetInt() == 1 ? 4 : event.GetInt() == 2 ? 5 : 1;

@@ -348,6 +348,14 @@ void CancelFailure(EventNotice& n, const std::string& instrument, const OrderKey
 bool BuildEventNotice(int bid, const char* p, int size, IPlatformSingleSvr* svr, EventNotice& n)
 {
     if (!p || size != GetBusinessPackageSize(bid)) return false;
+    // An answer or error notice with error 0 reports no failure: nothing to tell.
+    static const struct {
+        int bid, rspOffset;
+    } kFailureAnswers[] = {{BID_RspOrderAction, 232},      {BID_RspExecOrderInsert, 232},
+                           {BID_ErrRtnExecOrderInsert, 224}, {BID_RspExecOrderAction, 156},
+                           {BID_ErrRtnExecOrderAction, 344}};
+    for (const auto& f : kFailureAnswers)
+        if (f.bid == bid && RspAt(p, f.rspOffset).ErrorID == 0) return false;
     n = EventNotice();
     switch (bid) {
     case BID_RspOrderAction: {

@@ -26,6 +26,8 @@ namespace {
 const std::string kExerciseTitle = "期权行权";
 const std::string kExecListTitle = "期权行权查询和管理";
 const std::string kQuoteTitle = "期权询价";
+const std::string kExecNotice = "期权执行回报";
+const std::string kErrorWord = "错误";  // in the titles of the exercise and cancel failures
 constexpr int kOptionOrderMenu = kDemoOptionsMenu - 1;  // 期权: 207, 208, 209
 
 // A right click; returns once its menu is mapped (keys pressed before that go to the window).
@@ -146,6 +148,17 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     const std::string sent = "of m2509-C-2900: action 1 volume 4 offset 1 direction 2 reserve 0 close 1";
     ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), sent) == 1; }, 20s)) << run.Read("front.err");
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kExerciseTitle).IsEmpty(); }, 10s));
+    // The accepted exercise is told by its notice alone: the trade-information pop-up holds that
+    // one message, no error.
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(kExecNotice) != std::string::npos; }, 20s))
+        << xdrive::MappedTitles();
+    const wxRect notice = xdrive::FindWindowRect(kExecNotice);
+    EXPECT_FALSE(notice.IsEmpty()) << xdrive::MappedTitles();
+    EXPECT_EQ(std::string::npos, xdrive::MappedTitles().find(kErrorWord)) << xdrive::MappedTitles();
+    if (!notice.IsEmpty()) {
+        xdrive::WaitScreenStable(notice, 300ms, 10s);
+        xdrive::Screenshot(notice, "OptionsRoad_ExerciseNotice");
+    }
 
     // 209 lists it; its context menu cancels it and the notice rewrites the row.
     MenuCommand(window, kOptionOrderMenu, 2);
@@ -167,6 +180,10 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
         << run.Read("front.err");
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(pendingRow, xdrive::GrabScreen(firstRow)) > 50; }, 20s))
         << "the cancelled order's row did not change";
+    // The cancel too: its notice is the pop-up's second message, no error.
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect("(2/2) " + kExecNotice).IsEmpty(); }, 20s))
+        << xdrive::MappedTitles();
+    EXPECT_EQ(std::string::npos, xdrive::MappedTitles().find(kErrorWord)) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(list, 500ms, 10s);
     xdrive::Screenshot(list, "OptionsRoad_ExerciseOrderCancelled");
     ASSERT_TRUE(xdrive::SendCloseRequest(listWindow));
@@ -213,7 +230,8 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
 
 // 询价 in the quote-request dialog (207) sends one request that the front passes to every
 // market-data session subscribed to the option's quote requests; the terminal says it went out,
-// and a second press within the 60 seconds is refused with nothing sent.
+// and a second press within the 60 seconds is refused with nothing sent. An earlier press with
+// nothing chosen did not start the 60 seconds, and the account chosen last kept the option.
 TEST(OptionsRoad, QuoteRequestReachesAMarketDataSession)
 {
     ProgramRun run;
@@ -227,23 +245,34 @@ TEST(OptionsRoad, QuoteRequestReachesAMarketDataSession)
     ASSERT_NE(0ul, window) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 500ms, 20s);
 
-    MenuCommand(window, kOptionOrderMenu, 0);
-    const wxRect quote = xdrive::WaitForWindow(kQuoteTitle, 20s);
-    ASSERT_FALSE(quote.IsEmpty()) << xdrive::MappedTitles();
+    // A press with nothing chosen sends nothing and does not start the 60 seconds, which hold
+    // for the whole program: the dialog is opened again for the request.
     unsigned long quoteWindow = 0;
+    MenuCommand(window, kOptionOrderMenu, 0);
+    wxRect quote = xdrive::WaitForWindow(kQuoteTitle, 20s);
+    ASSERT_FALSE(quote.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::FindWindowRect(kQuoteTitle, &quoteWindow);
+    xdrive::WaitScreenStable(quote, 300ms, 10s);
+    const wxPoint quoteButton = quote.GetTopLeft() + wxPoint(530, 103);
+    xdrive::Click(quoteButton);
+    ASSERT_TRUE(xdrive::SendCloseRequest(quoteWindow));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kQuoteTitle).IsEmpty(); }, 10s));
+    MenuCommand(window, kOptionOrderMenu, 0);
+    quote = xdrive::WaitForWindow(kQuoteTitle, 20s);
+    ASSERT_FALSE(quote.IsEmpty()) << xdrive::MappedTitles();
     xdrive::FindWindowRect(kQuoteTitle, &quoteWindow);
     xdrive::WaitScreenStable(quote, 300ms, 10s);
     // The read-only lists pick the item that starts with what is typed: exchange, underlying
-    // product, underlying contract, call (the first direction, already chosen), option.
+    // product, underlying contract, call (the first direction, already chosen), option, and the
+    // account after it (which refills the options: the chosen one stays chosen).
     xdrive::Focus(quoteWindow);
-    const std::vector<std::string> picks = {"DCE", "m", "m2509", "", option};
+    const std::vector<std::string> picks = {"DCE", "m", "m2509", "", option, "880001"};
     for (size_t i = 0; i < picks.size(); ++i) {
         if (i > 0) xdrive::Key(WXK_TAB);
         if (!picks[i].empty()) xdrive::Type(picks[i]);
         xdrive::WaitScreenStable(quote, 300ms, 10s);
     }
     xdrive::Screenshot(quote, "OptionsRoad_QuoteRequestFilled");
-    const wxPoint quoteButton = quote.GetTopLeft() + wxPoint(530, 103);
     xdrive::Click(quoteButton);
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !watcher.Requests().empty(); }, 20s)) << run.Stderr();
     EXPECT_EQ(std::vector<std::string>{"DCE " + option}, watcher.Requests());

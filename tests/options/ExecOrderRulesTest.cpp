@@ -137,7 +137,7 @@ TEST(ExecOrderRules, RequestOfTheForm)
     EXPECT_EQ(0, ParseVolume(""));
 }
 
-TEST(ForQuoteStamp, SixtySecondsBetweenAcceptedPresses)
+TEST(ForQuoteStamp, SixtySecondsBetweenRequestsSent)
 {
     struct Step {
         uint32_t now;
@@ -161,7 +161,8 @@ TEST(ForQuoteStamp, SixtySecondsBetweenAcceptedPresses)
         ForQuoteStamp::Reset(c.start);
         for (const Step& s : c.steps) {
             SCOPED_TRACE(s.now);
-            EXPECT_EQ(s.accepted, ForQuoteStamp::Accept(s.now, s.flag));
+            EXPECT_EQ(s.accepted, ForQuoteStamp::Allowed(s.now, s.flag));
+            if (s.accepted) ForQuoteStamp::Stamp(s.now);
         }
     }
     ForQuoteStamp::Reset();

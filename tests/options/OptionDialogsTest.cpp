@@ -324,14 +324,23 @@ TEST_F(OptionDialogs, QuoteRequestCascadeAndInterval)
         EXPECT_EQ(2u, Items(List(dlg, CForOrderInsertDialog::ID_UNDERLYING)).size());
         EXPECT_EQ(1u, Items(List(dlg, CForOrderInsertDialog::ID_OPTION)).size());
         Select(dlg, CForOrderInsertDialog::ID_EXCHANGE, "DCE");
+        wxButton* quote = dynamic_cast<wxButton*>(dlg->FindWindow(CForOrderInsertDialog::ID_QUOTE));
+        // No option chosen: nothing goes out and the interval does not start.
+        Click(quote);
+        EXPECT_TRUE(svc.forQuotes.empty());
         Select(dlg, CForOrderInsertDialog::ID_OPTION, "m2609-P-3000");
-        Select(dlg, CForOrderInsertDialog::ID_ACCOUNT, "880001");  // refills the options, no selection
+        Select(dlg, CForOrderInsertDialog::ID_ACCOUNT, "880001");  // refills the options, keeps the choice
+        EXPECT_EQ(0, List(dlg, CForOrderInsertDialog::ID_OPTION)->GetSelection());
+        EXPECT_EQ("m2609-P-3000", List(dlg, CForOrderInsertDialog::ID_OPTION)->GetValue().ToStdString());
+        // A switch to the calls drops it: the list shows no option.
+        Select(dlg, CForOrderInsertDialog::ID_CALLPUT, "看涨");
         EXPECT_EQ(wxNOT_FOUND, List(dlg, CForOrderInsertDialog::ID_OPTION)->GetSelection());
+        EXPECT_EQ("", List(dlg, CForOrderInsertDialog::ID_OPTION)->GetValue().ToStdString());
+        Select(dlg, CForOrderInsertDialog::ID_CALLPUT, "看跌");
         Select(dlg, CForOrderInsertDialog::ID_OPTION, "m2609-P-3000");
         wxtest::Settle(dlg);
         wxtest::SaveScreenshot(dlg, "QuoteRequestDialog");
 
-        wxButton* quote = dynamic_cast<wxButton*>(dlg->FindWindow(CForOrderInsertDialog::ID_QUOTE));
         Click(quote);  // the flag starts at 1
         ASSERT_EQ(1u, svc.forQuotes.size());
         EXPECT_STREQ("DCE", svc.forQuotes[0].ExchangeID);
@@ -348,12 +357,16 @@ TEST_F(OptionDialogs, QuoteRequestCascadeAndInterval)
         Click(quote);
         EXPECT_EQ(2u, svc.forQuotes.size());
         EXPECT_NE("询价已发出", boxes.texts.back());
-        // Once a failure notice cleared the flag, presses follow each other.
+        // Nothing went out: the interval did not start again.
         svc.answer = 0;
+        Click(quote);
+        EXPECT_EQ(3u, svc.forQuotes.size());
+        EXPECT_EQ("询价已发出", boxes.texts.back());
+        // Once a failure notice cleared the flag, presses follow each other.
         svc.SetProxyFlag(0);
         Click(quote);
         Click(quote);
-        EXPECT_EQ(4u, svc.forQuotes.size());
+        EXPECT_EQ(5u, svc.forQuotes.size());
     });
     dlg->Destroy();
     qm::SetClock(nullptr);

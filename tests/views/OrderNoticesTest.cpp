@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/win/Clock.h"
 #include "terminal/trading/BusinessData.h"
@@ -166,6 +167,30 @@ TEST(OrderNotices, ExerciseNoticesAndTheirLogVolume)
     EXPECT_NE(n.text.find(Gbk("执行")), std::string::npos);
     // Another size is not a notice.
     EXPECT_FALSE(BuildEventNotice(BID_RtnExecOrder, p, 559, nullptr, n));
+}
+
+// A front that answers an accepted exercise, exercise cancel or cancel with error 0 reports no
+// failure: no error notice; the same answer with an error id is one.
+TEST(OrderNotices, AnswersWithErrorZeroGiveNoFailureNotice)
+{
+    const struct {
+        int bid, size, rspOffset;
+    } cases[] = {{BID_RspOrderAction, 320, 232},      {BID_RspExecOrderInsert, 320, 232},
+                 {BID_ErrRtnExecOrderInsert, 312, 224}, {BID_RspExecOrderAction, 244, 156},
+                 {BID_ErrRtnExecOrderAction, 432, 344}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bid);
+        std::vector<char> p(c.size);
+        InitBusinessHead(p.data(), c.bid, c.size);
+        EventNotice n;
+        EXPECT_FALSE(BuildEventNotice(c.bid, p.data(), c.size, nullptr, n));
+        const int32_t error = 30;
+        std::memcpy(p.data() + c.rspOffset, &error, sizeof error);
+        std::strcpy(p.data() + c.rspOffset + 4, "refused");
+        ASSERT_TRUE(BuildEventNotice(c.bid, p.data(), c.size, nullptr, n));
+        EXPECT_NE(n.text.find("refused"), std::string::npos);
+        EXPECT_NE(n.beep, 0);
+    }
 }
 
 TEST(OrderNotices, RefusedCancelShowsTheActionStatusWhenTheErrorIsEmpty)

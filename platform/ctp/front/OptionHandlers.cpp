@@ -103,7 +103,7 @@ void OnExecOrderInsert(FrontCore& c, Session& s, const Frame& f)
           Get(r.ExecOrderSysID).c_str(), id.c_str(), req.ActionType, req.Volume, req.OffsetFlag ? req.OffsetFlag : '-',
           req.PosiDirection ? req.PosiDirection : '-', req.ReservePositionFlag ? req.ReservePositionFlag : '-',
           req.CloseFlag ? req.CloseFlag : '-');
-    c.Answer(s, f.kind, f.requestId, true, &req, 0);
+    // As for orders, an accepted request is answered by its notice alone.
     c.SendPrivate(s.account, K_RtnExecOrder, &r, sizeof r, nullptr);
 }
 
@@ -154,7 +154,6 @@ void OnExecOrderAction(FrontCore& c, Session& s, const Frame& f)
     c.Log("exercise order %s cancelled", Get(found->rec.ExecOrderSysID).c_str());
     Put(found->rec.CancelTime, NowTime());
     Put(found->rec.StatusMsg, std::string(Gbk("执行宣告已撤销")));
-    c.Answer(s, f.kind, f.requestId, true, &req, 0);
     CThostFtdcExecOrderField r = found->rec;
     c.SendPrivate(s.account, K_RtnExecOrder, &r, sizeof r, nullptr);
 }

@@ -27,7 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kConfirmOrderTitle = "\xE4\xB8\x8B\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";  // 下单确认
 
 // Rows of the picture that hold dark (text) pixels.
 int DarkRows(const wxImage& img)
@@ -121,18 +120,14 @@ bool DoubleClickBidAndConfirm(const wxRect& main, const std::string& shot, bool 
         std::this_thread::sleep_for(100ms);
         sim.KeyUp(WXK_CONTROL);
     }
-    if (xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) return false;
-    unsigned long dlg = 0;
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlg), 300ms, 5s);
-    xdrive::Screenshot(xdrive::FindWindowRect(kConfirmOrderTitle), shot);
-    xdrive::Focus(dlg);
-    xdrive::Type("y");
-    return true;
+    return ConfirmWithYes(shot);
 }
 
 TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     ProgramRun run;
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    // Market orders as they are (the shipped switch sends them as limit orders at the limit).
+    run.Edit("platform.xml", "<UIOT_CMD_SIMULATEMARKET>1<", "<UIOT_CMD_SIMULATEMARKET>0<");
     run.SetModalAnswers("yes");
     KeyboardOnlyInput(run);
     run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");

@@ -2,6 +2,7 @@
 // typing into its fields.
 #pragma once
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include <wx/defs.h>
@@ -34,4 +35,20 @@ inline void TypeInto(const wxPoint& at, const std::string& text)
     xdrive::Key(WXK_END);
     for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
     xdrive::Type(text);
+}
+
+inline const std::string kConfirmOrderTitle = "\xE4\xB8\x8B\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";  // 下单确认
+
+// Answers the order confirm dialog with y once it shows, after a screenshot under the name;
+// false when it did not come.
+inline bool ConfirmWithYes(const std::string& shot)
+{
+    using namespace std::chrono_literals;
+    if (xdrive::WaitForWindow(kConfirmOrderTitle, 20s).IsEmpty()) return false;
+    unsigned long dlg = 0;
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlg), 300ms, 5s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kConfirmOrderTitle), shot);
+    xdrive::Focus(dlg);
+    xdrive::Type("y");
+    return true;
 }

@@ -43,6 +43,10 @@ public:
     {
         Record([&] { execErrors.push_back(i ? i->ErrorID : 0); });
     }
+    void OnRtnExecOrder(CThostFtdcExecOrderField*) override
+    {
+        Record([&] { ++execNotices; });
+    }
     // The states notified for a product since the last Clear, in order.
     std::string States(const std::string& product)
     {
@@ -109,6 +113,7 @@ public:
     std::vector<CThostFtdcInstrumentStatusField> statuses;
     std::vector<CThostFtdcParkedOrderField> parked;
     std::vector<int> execErrors;
+    int execNotices = 0;
     std::string statementDay;
 };
 
@@ -613,8 +618,8 @@ TEST(DayStateTest, AnExerciseOrderSurvivesARestart)
         ASSERT_TRUE(t.WaitOrderStatus(buy.OrderRef, CtpOrderStatus::AllTraded));
         auto x = ExerciseField(call, 2);
         ASSERT_EQ(0, t.api->ReqExecOrderInsert(&x, 2));
-        ASSERT_TRUE(t.WaitFor([&] { return t.execErrors.size() == 1; }));
-        EXPECT_EQ(0, t.execErrors[0]);
+        ASSERT_TRUE(t.WaitFor([&] { return t.execNotices == 1; }));
+        EXPECT_TRUE(t.execErrors.empty());
         t.Stop();
         front.Stop();
     }

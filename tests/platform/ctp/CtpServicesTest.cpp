@@ -153,6 +153,14 @@ public:
     }
 
     // Waits for a reply of a request id in a list; returns it.
+    // No answer of the request has come (checked once a later message of the front arrived).
+    bool NoReply(std::vector<Reply>& list, int id)
+    {
+        std::lock_guard<std::mutex> lk(m);
+        for (const auto& r : list)
+            if (r.requestId == id) return false;
+        return true;
+    }
     Reply WaitReply(std::vector<Reply>& list, int id)
     {
         Reply out;
@@ -483,9 +491,9 @@ TEST_F(ServicesTest, ExercisingAnInTheMoneyCallOpensTheFutures)
     EXPECT_EQ(30, t.WaitReply(t.execReplies, 2).errorId);
     x.Volume = 2;
     ASSERT_EQ(0, t.api->ReqExecOrderInsert(&x, 3));
-    EXPECT_EQ(0, t.WaitReply(t.execReplies, 3).errorId);
     ASSERT_TRUE(t.WaitFor([&] { return !t.execOrders.empty(); }));
     EXPECT_EQ(CtpExecResult::NotExecuted, t.execOrders[0].ExecResult);
+    EXPECT_TRUE(t.NoReply(t.execReplies, 3)) << "an accepted exercise is answered by its notice alone";
 
     int futuresBefore = front.PositionVolume(kBroker, kDemoUser, "m2509", CtpPosiDirection::Long);
     ASSERT_TRUE(front.SetInstrumentStatus(call, CtpInstrumentStatus::Closed));
@@ -524,8 +532,8 @@ TEST_F(ServicesTest, DceAbandonmentIsAnExerciseOfNoLots)
     EXPECT_NE(0, t.WaitReply(t.execReplies, 2).errorId);
     auto x = ExerciseField(call, 0);
     ASSERT_EQ(0, t.api->ReqExecOrderInsert(&x, 3));
-    EXPECT_EQ(0, t.WaitReply(t.execReplies, 3).errorId);
     ASSERT_TRUE(t.WaitFor([&] { return t.execOrders.size() == 1; }));
+    EXPECT_TRUE(t.NoReply(t.execReplies, 3));
     const int futures = front.PositionVolume(kBroker, kDemoUser, "m2509", CtpPosiDirection::Long);
     front.RunPendingExercises();
     ASSERT_TRUE(t.WaitFor([&] { return t.execOrders.size() == 2; }));

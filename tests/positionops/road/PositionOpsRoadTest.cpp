@@ -14,10 +14,9 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
-#include "tests/platform/ctp/CtpTestClients.h"
+#include "tests/app/FrontSession.h"
 
 using namespace std::chrono_literals;
-using ctptest::TraderClient;
 
 namespace {
 
@@ -32,48 +31,6 @@ const wxPoint kMoveButton(386, 964), kSwapButton(454, 964);
 // The first row of the position list and the distance between rows.
 const int kFirstRowY = 592, kRowStep = 19;
 
-// A second session of the demo account at the front: it trades and asks for the positions.
-struct FrontSession {
-    TraderClient client;
-    explicit FrontSession(int port) : client(port) { client.Ready("880001"); }
-
-    bool Trade(const char* instrument, char direction, double price, int volume) {
-        CThostFtdcInputOrderField order = client.Order(instrument, direction, CtpOffsetFlag::Open, price, volume);
-        return client.api->ReqOrderInsert(&order, ++client.reqId) == 0 &&
-               client.WaitOrderStatus(order.OrderRef, CtpOrderStatus::AllTraded);
-    }
-    // Net lots per "instrument,direction" (today's and yesterday's parts added).
-    std::map<std::string, int> Positions() {
-        std::this_thread::sleep_for(1100ms);  // one query a second
-        {
-            std::lock_guard<std::mutex> lk(client.m);
-            client.positions.clear();
-        }
-        CThostFtdcQryInvestorPositionField q{};
-        const int id = ++client.reqId;
-        if (client.api->ReqQryInvestorPosition(&q, id) != 0 || !client.WaitLast(client.positionAnswers, id)) return {};
-        std::map<std::string, int> out;
-        std::lock_guard<std::mutex> lk(client.m);
-        for (const auto& p : client.positions)
-            out[std::string(p.InstrumentID) + "," + (p.PosiDirection == CtpPosiDirection::Long ? "long" : "short")] +=
-                p.Position;
-        return out;
-    }
-    // Waits until the front holds the lots.
-    bool WaitHolding(const std::map<std::string, int>& want, std::map<std::string, int>& seen) {
-        return xdrive::WaitUntil(
-            [&] {
-                seen = Positions();
-                for (const auto& w : want) {
-                    auto it = seen.find(w.first);
-                    if ((it == seen.end() ? 0 : it->second) != w.second) return false;
-                }
-                return true;
-            },
-            120s);
-    }
-};
-
 // The order lines of a front log.
 std::string OrderLines(const std::string& log) {
     std::string out, line;
@@ -83,11 +40,7 @@ std::string OrderLines(const std::string& log) {
     return out;
 }
 
-std::string Describe(const std::map<std::string, int>& m) {
-    std::string s;
-    for (const auto& e : m) s += e.first + "=" + std::to_string(e.second) + " ";
-    return s;
-}
+std::string Describe(const std::map<std::string, int>& m) { return FrontSession::Describe(m); }
 
 // The terminal logged in, the trade and order pop-ups off, the main window at 0,0.
 class PositionOpsRoad : public ::testing::Test {

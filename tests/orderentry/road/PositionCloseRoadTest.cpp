@@ -1,0 +1,220 @@
+// Orders that close from a position and market orders, in the built program against ctpfront:
+// the position list's commands close yesterday's and today's lots of an SHFE position with an
+// order each, and a market buy fills on every exchange of the shipped demo.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <wx/defs.h>
+#include <wx/uiaction.h>
+
+#include "terminal/util/gui/GbkText.h"
+#include "tests/app/FrontSession.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+#include "tests/orderentry/road/RoadPanel.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Places in the default layout with the main window at 0,0 in 1280 x 1000.
+const wxPoint kPositionsTab(205, 544);
+// rb2510 long, the fifth row of the position list (SR509, m2509, IF2507, cu2508 stand before it).
+const wxPoint kRb2510LongRow(40, 592 + 4 * 19);
+
+// The terminal logged in with the trade and order pop-ups off (they would stand over the
+// windows clicked), the main window at 0,0 in 1280 x 1000; edits of platform.xml first.
+class TradeSession {
+public:
+    ProgramRun run;
+    unsigned long window = 0;
+    wxRect main;
+
+    bool Start(const std::vector<std::pair<std::string, std::string>>& platformEdits = {}) {
+        for (const auto& e : platformEdits) run.Edit("platform.xml", e.first, e.second);
+        run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
+        run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
+        KeyboardOnlyInput(run);
+        window = StartAndLogIn(run);
+        if (!window) return false;
+        xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
+        if (!xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 10s))
+            return false;
+        xdrive::WaitScreenStable(main, 500ms, 20s);
+        return true;
+    }
+    void Close() {
+        ASSERT_TRUE(xdrive::SendCloseRequest(window));
+        EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    }
+    // Answers the confirm dialog with y after a screenshot; false when it did not come.
+    bool Confirm(const std::string& shot) {
+        return ConfirmWithYes(shot) && xdrive::WaitUntil([] { return xdrive::FindWindowRect(kConfirmOrderTitle).IsEmpty(); }, 10s);
+    }
+    // Direction, offset, price and volume of the front's entered orders of the contract after the
+    // log offset, in order.
+    std::vector<std::string> Entered(const std::string& contract, size_t from) const {
+        const std::string log = run.Read("front.err");
+        std::vector<std::string> lines;
+        const std::string key = "of " + contract + " entered: ";
+        for (size_t at = log.find(key, from); at != std::string::npos; at = log.find(key, at + 1))
+            lines.push_back(log.substr(at + key.size(), log.find(" (limits", at) - at - key.size()));
+        return lines;
+    }
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+// "direction d offset o price p volume v" without the price.
+std::string WithoutPrice(const std::string& line) {
+    const size_t p = line.find(" price "), v = line.find(" volume ");
+    return p == std::string::npos || v == std::string::npos ? line : line.substr(0, p) + line.substr(v);
+}
+
+struct CloseCase {
+    const char* shot;
+    std::vector<std::pair<std::string, std::string>> platformEdits;
+    // Runs the command on the rb2510 long row at the screen point.
+    std::function<void(const wxPoint&)> command;
+    std::vector<std::string> sent;    // direction, offset and volume of each order, in order
+    std::map<std::string, int> held;  // what the front holds afterwards
+};
+
+// rb2510 long: 5 lots from yesterday and 2 bought today by a second session of the account. The
+// command on its row sends the orders of the case through the confirm dialog; the front takes
+// them all and holds what the case says.
+void RunCloseCase(const CloseCase& c) {
+    TradeSession s;
+    ASSERT_TRUE(s.Start(c.platformEdits)) << xdrive::MappedTitles() << s.run.Stderr();
+    FrontSession front(s.run.FrontPort());
+    ASSERT_TRUE(front.Trade("rb2510", CtpDirection::Buy, 3300, 2));
+    std::map<std::string, int> seen;
+    ASSERT_TRUE(front.WaitHolding({{"rb2510,long", 7}}, seen)) << FrontSession::Describe(seen);
+    xdrive::Click(kPositionsTab);
+    xdrive::WaitScreenStable(s.main, 500ms, 20s);
+    const wxPoint row = kRb2510LongRow;
+    xdrive::Click(row);
+    xdrive::WaitScreenStable(s.main, 300ms, 10s);
+    xdrive::Screenshot(s.main, std::string(c.shot) + "_Before");
+    const size_t from = s.run.Read("front.err").size();
+    c.command(row);
+    ASSERT_TRUE(s.Confirm(std::string(c.shot) + "_Confirm")) << xdrive::MappedTitles();
+    std::vector<std::string> entered;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return (entered = s.Entered("rb2510", from)).size() >= c.sent.size(); }, 60s))
+        << s.run.Read("front.err").substr(from);
+    std::vector<std::string> sent;
+    for (const std::string& e : entered) sent.push_back(WithoutPrice(e));
+    EXPECT_EQ(c.sent, sent) << Joined(entered);
+    EXPECT_EQ(std::string::npos, s.run.Read("front.err").find("refused", from)) << s.run.Read("front.err").substr(from);
+    EXPECT_TRUE(front.WaitHolding(c.held, seen)) << FrontSession::Describe(seen);
+    xdrive::WaitScreenStable(s.main, 500ms, 20s);
+    xdrive::Screenshot(s.main, std::string(c.shot) + "_After");
+    s.Close();
+}
+
+}  // namespace
+
+TEST(CloseRoad, QuickCloseSendsYesterdaysAndTodaysLotsApart) {
+    RunCloseCase({"CloseRoad_QuickClose", {}, [](const wxPoint& row) { RowMenuEntry(row, 1); },
+                  {"direction 1 offset 3 volume 2", "direction 1 offset 1 volume 5"},
+                  {{"rb2510,long", 0}, {"rb2510,short", 2}}});
+}
+
+// The row's double click sends (its shipped action) the whole position in the shipped close mode.
+TEST(CloseRoad, DoubleClickOnThePositionSendsYesterdaysAndTodaysLotsApart) {
+    RunCloseCase({"CloseRoad_DoubleClick", {},
+                  [](const wxPoint& row) {
+                      wxUIActionSimulator sim;
+                      sim.MouseMove(row);
+                      sim.MouseDblClick();
+                  },
+                  {"direction 1 offset 3 volume 2", "direction 1 offset 1 volume 5"},
+                  {{"rb2510,long", 0}, {"rb2510,short", 2}}});
+}
+
+// 市价反手 (offered outside the option run modes): both closes, then the other way at the lower
+// limit for the whole position.
+TEST(CloseRoad, MarketReverseClosesYesterdaysAndTodaysLotsApartAndOpensTheOtherWay) {
+    RunCloseCase({"CloseRoad_MarketReverse", {{"<RunMode>2<", "<RunMode>1<"}},
+                  [](const wxPoint& row) { RowMenuEntry(row, 1); },
+                  {"direction 1 offset 3 volume 2", "direction 1 offset 1 volume 5", "direction 1 offset 0 volume 7"},
+                  {{"rb2510,long", 0}, {"rb2510,short", 9}}});
+}
+
+namespace {
+
+// The last order notice of the contract that the front sent the account since the count of
+// notices; status 0 when none came.
+CThostFtdcOrderField LastOrderOf(FrontSession& front, const std::string& contract, size_t from) {
+    std::lock_guard<std::mutex> lk(front.client.m);
+    CThostFtdcOrderField last{};
+    for (size_t i = from; i < front.client.orders.size(); ++i)
+        if (contract == front.client.orders[i].InstrumentID) last = front.client.orders[i];
+    return last;
+}
+
+size_t OrderNotices(FrontSession& front) {
+    std::lock_guard<std::mutex> lk(front.client.m);
+    return front.client.orders.size();
+}
+
+}  // namespace
+
+// The market button of the order entry buys one lot of a contract of each exchange of the shipped
+// demo: every order fills. Where the exchange takes no market order it goes as a limit order at
+// the upper limit; CZCE takes the market order itself.
+TEST(MarketRoad, MarketBuyFillsOnEveryExchange) {
+    TradeSession s;
+    ASSERT_TRUE(s.Start()) << xdrive::MappedTitles() << s.run.Stderr();
+    FrontSession front(s.run.FrontPort());
+    const wxRect lowerRight(s.main.x + s.main.width / 2, s.main.y + s.main.height / 2, s.main.width / 2,
+                            s.main.height / 2);
+    wxRect panel;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 20s));
+    const struct {
+        const char* contract;
+        bool atUpperLimit;
+    } cases[] = {{"rb2510", true}, {"sc2508", true}, {"m2509", true}, {"SR509", false}, {"IF2507", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contract);
+        const size_t from = s.run.Read("front.err").size(), notices = OrderNotices(front);
+        // Contract, then buy ('1') and open ('1') by the hot keys of the choices Enter walks to.
+        TypeInto(wxPoint(panel.x + 100, panel.y + 13), c.contract);
+        xdrive::Key(WXK_RETURN);
+        xdrive::Type("1");
+        xdrive::Key(WXK_RETURN);
+        xdrive::Type("1");
+        xdrive::WaitScreenStable(panel, 300ms, 5s);
+        if (std::string(c.contract) == "rb2510") xdrive::Screenshot(s.main, "MarketRoad_Rb2510Panel");
+        xdrive::Click(wxPoint(panel.x + 152, panel.y + 156));
+        ASSERT_TRUE(s.Confirm(std::string("MarketRoad_Confirm_") + c.contract)) << xdrive::MappedTitles();
+        std::vector<std::string> entered;
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return !(entered = s.Entered(c.contract, from)).empty(); }, 60s))
+            << s.run.Read("front.err").substr(from);
+        const std::string log = s.run.Read("front.err").substr(from);
+        const size_t limits = log.find("(limits ");
+        const std::string upper = log.substr(limits + 8, log.find(' ', limits + 8) - limits - 8);
+        EXPECT_NE(std::string::npos, entered[0].find(c.atUpperLimit ? "price " + upper : "price 0.0000")) << entered[0];
+        CThostFtdcOrderField last{};
+        EXPECT_TRUE(xdrive::WaitUntil(
+            [&] {
+                last = LastOrderOf(front, c.contract, notices);
+                return last.OrderStatus == CtpOrderStatus::AllTraded || last.OrderStatus == CtpOrderStatus::Canceled;
+            },
+            60s));
+        EXPECT_EQ(CtpOrderStatus::AllTraded, last.OrderStatus) << qm::GbkToWx(last.StatusMsg).utf8_string();
+    }
+    xdrive::WaitScreenStable(s.main, 500ms, 20s);
+    xdrive::Screenshot(s.main, "MarketRoad_Filled");
+    s.Close();
+}
