@@ -31,6 +31,8 @@ wxExtListMainWindow::wxExtListMainWindow(wxExtGenericListCtrl* owner, long style
       m_owner(owner), m_renameTimer(this)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The relayout runs at idle time, also where only windows that ask get idle events.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX));
     m_bmpChecked = LoadCheckBoxBitmap("ybBMP_CHECKBOX");
     m_bmpUnchecked = LoadCheckBoxBitmap("ybBMP_UNCHECKBOX");
