@@ -127,7 +127,7 @@ ProgramRun::ProgramRun() {
     // QM_PROGRAM_DIR: the program of another build (benchmarks that compare two builds).
     const char* other = std::getenv("QM_PROGRAM_DIR");
     const std::string bin = other && *other ? other : QM_BIN_DIR;
-    for (const char* f : {"quillmarsh", "libqm_ctp_trader.so", "libqm_ctp_md.so", "libStrikegrid.so", "language.csv",
+    for (const char* f : {"quillmarsh", "libqm_ctp_trader.so", "libqm_ctp_md.so", "libStrikegrid.so", "libqm_webview_module.so", "language.csv",
                           "syscfg.xml", "platform.xml", "ServerParam.xml", "ctpauth.ini", "InstrumentGroup.xml"}) {
         const std::string from = bin + "/" + f;
         if (::access(from.c_str(), F_OK) != 0) continue;
