@@ -239,10 +239,10 @@ void CQueryOrderParkedPanel::QueryServerParkedOrders()
 
 void CQueryOrderParkedPanel::CheckDeferredQuery()
 {
-    if (!m_queryPending) m_timer.Stop();
-    if (!m_queryPending || qm::SteadyMs() - m_pendingTick <= 1000) return;
-    m_queryPending = false;
+    if (m_queryPending && qm::SteadyMs() - m_pendingTick <= 1000) return;
     m_timer.Stop();
+    if (!m_queryPending) return;
+    m_queryPending = false;
     QueryServerParkedOrders();
 }
 
