@@ -1,12 +1,14 @@
 // Processor time of the built terminal left alone under the display (run it under xvfb-run),
-// against a spawned front, read from /proc over 30 s: the login dialog (goal under 1 % of a
-// core), and the main window with 20 instruments quoted twice a second (goal under 3 %). The
+// against a spawned front, read from /proc over 30 s (QM_IDLE_SECONDS sets another span): the
+// login dialog (goal under 0.5 % of a core), the main window with 20 instruments quoted twice a
+// second (goal under 2 %), and the main window after the front stopped (goal under 0.5 %). The
 // counter cpu_percent is the share of one core; instruments is what the front quotes to the
 // terminal while it is measured.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -21,7 +23,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kMeasured = 30s;
+std::chrono::seconds Measured() {
+    const char* span = std::getenv("QM_IDLE_SECONDS");
+    const int seconds = span ? std::atoi(span) : 0;
+    return std::chrono::seconds(seconds > 0 ? seconds : 30);
+}
 
 // User and system time of the process and all its threads, in seconds.
 double CpuSeconds(pid_t pid) {
@@ -41,11 +47,11 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// Measures the terminal over kMeasured and reports its share of one core.
+// Measures the terminal over Measured() and reports its share of one core.
 void Measure(benchmark::State& state, ProgramRun& run) {
     const double before = CpuSeconds(run.TerminalPid());
     const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(kMeasured);
+    std::this_thread::sleep_for(Measured());
     const double after = CpuSeconds(run.TerminalPid());
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!run.TerminalRunning() || before < 0 || after < 0) {
@@ -97,35 +103,54 @@ const char kFirstGroupTo20[] =
     "<Instrument id=\"pp2509\"/><Instrument id=\"v2509\"/><Instrument id=\"SR509\"/><Instrument id=\"CF509\"/>"
     "<Instrument id=\"TA509\"/><Instrument id=\"MA509\"/>";
 
+// Logs in to the main window with the first group 20 long and waits until the queries that
+// follow the login are over (the front has logged none for 3 s); false with the error set.
+bool LogInQuoted(benchmark::State& state, ProgramRun& run) {
+    run.Edit("InstrumentGroup.xml", kFirstGroupEnd, kFirstGroupTo20);
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    if (!run.StartFront({"--quote-rate", "2"}) || !run.StartTerminal()) {
+        state.SkipWithError("the front or the terminal did not start");
+        return false;
+    }
+    if (LogInToMainWindow(run) == 0) {
+        state.SkipWithError("the main window did not appear");
+        return false;
+    }
+    std::string seen;
+    auto quietSince = std::chrono::steady_clock::now();
+    xdrive::WaitUntil(
+        [&] {
+            const std::string log = run.Read("front.err");
+            const auto now = std::chrono::steady_clock::now();
+            if (Count(log, "] query ") != Count(seen, "] query ")) quietSince = now;
+            seen = log;
+            return now - quietSince >= 3s;
+        },
+        120s);
+    return true;
+}
+
 void BM_MainWindowQuotedIdle(benchmark::State& state) {
     for (auto _ : state) {
         ProgramRun run;
-        run.Edit("InstrumentGroup.xml", kFirstGroupEnd, kFirstGroupTo20);
-        run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
-        if (!run.StartFront({"--quote-rate", "2"}) || !run.StartTerminal()) {
-            state.SkipWithError("the front or the terminal did not start");
-            return;
-        }
-        if (LogInToMainWindow(run) == 0) {
-            state.SkipWithError("the main window did not appear");
-            return;
-        }
-        // The queries that follow the login are over once the front has logged none for 3 s.
-        std::string seen;
-        auto quietSince = std::chrono::steady_clock::now();
-        xdrive::WaitUntil(
-            [&] {
-                const std::string log = run.Read("front.err");
-                const auto now = std::chrono::steady_clock::now();
-                if (Count(log, "] query ") != Count(seen, "] query ")) quietSince = now;
-                seen = log;
-                return now - quietSince >= 3s;
-            },
-            120s);
+        if (!LogInQuoted(state, run)) return;
         state.counters["instruments"] = static_cast<double>(QuotedInstruments(run));
         Measure(state, run);
     }
 }
 BENCHMARK(BM_MainWindowQuotedIdle)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same main window with no data at all: the front is stopped and the terminal left alone
+// for 5 s before it is measured (its reconnect attempts and any prompt included).
+void BM_MainWindowFrontStoppedIdle(benchmark::State& state) {
+    for (auto _ : state) {
+        ProgramRun run;
+        if (!LogInQuoted(state, run)) return;
+        run.StopFront();
+        std::this_thread::sleep_for(5s);
+        Measure(state, run);
+    }
+}
+BENCHMARK(BM_MainWindowFrontStoppedIdle)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

@@ -493,16 +493,15 @@ void RunMarket(benchmark::State& state, int groups, int groupSize) {
     CQuotPanel* panel = quot->GetQuotPanel();
     MainGrid* grid = panel->GetGrid();
     proxy.SubscribeBusinessData(BID_RtnDepthMarketData, 8100, TimedCallback, false);
-    // The GUI thread taking a quote (called before the panel's own handler, bound earlier).
+    // The GUI thread taking quotes (called before the panel's own handler, bound earlier).
+    // One wake-up takes every quote waiting then.
     panel->Bind(wxEVT_QUOT_DEPTHMARKETDATA, [&](wxCommandEvent& e) {
-        if (const char* copy = ViewPackageEvent::PackageOf(e)) {
-            const char* id = copy + 16 + 9;
-            auto f = index.find(std::string(id, strnlen(id, 64)));
-            if (trace && f != index.end()) trace->waitingSince[f->second].store(0);
-            if (f != index.end() && measures.sentNs[f->second].load() != 0) {
-                int64_t& taken = measures.takenNs[static_cast<size_t>(f->second)];
-                if (!taken) taken = NowNs();
-            }
+        const int64_t now = NowNs();
+        for (int i = 0; i < kInstruments; ++i) {
+            if (measures.sentNs[i].load() == 0) continue;
+            if (trace) trace->waitingSince[i].store(0);
+            int64_t& taken = measures.takenNs[static_cast<size_t>(i)];
+            if (!taken) taken = now;
         }
         e.Skip();
     });

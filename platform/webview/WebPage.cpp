@@ -1,9 +1,13 @@
 #include "platform/webview/WebPage.h"
 
-#include <cstdio>
+#include <dlfcn.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <mutex>
+
+#include <wx/gdicmn.h>
 #include <wx/string.h>
-#include <wx/webview.h>
 
 namespace qm {
 namespace {
@@ -29,6 +33,38 @@ std::string JsString(const std::string& utf8) {
         out += buf;
     }
     return out + "\"";
+}
+
+// The web view module beside the program, loaded at the first use.
+struct WebViewModule {
+    wxWindow* (*create)(wxWindow*, int, int, int, int) = nullptr;
+    bool (*setPage)(wxWindow*, const char*, const char*) = nullptr;
+};
+
+const WebViewModule& Module() {
+    static WebViewModule module;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char kName[] = "libqm_webview_module.so";
+        char exe[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+        std::string path = kName;
+        if (n > 0) {
+            std::string dir(exe, static_cast<size_t>(n));
+            dir.resize(dir.rfind('/') + 1);
+            path = dir + kName;
+        }
+        void* lib = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!lib) lib = ::dlopen(kName, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            std::fprintf(stderr, "web view: %s\n", ::dlerror());
+            return;
+        }
+        module.create = reinterpret_cast<wxWindow* (*)(wxWindow*, int, int, int, int)>(::dlsym(lib, "QmWebViewCreate"));
+        module.setPage = reinterpret_cast<bool (*)(wxWindow*, const char*, const char*)>(::dlsym(lib, "QmWebViewSetPage"));
+        if (!module.create || !module.setPage) module = WebViewModule();
+    });
+    return module;
 }
 
 } // namespace
@@ -62,18 +98,17 @@ std::string WebPageLoaderHtml(const std::string& url, const std::string& postBod
 }
 
 wxWindow* CreateWebPage(wxWindow* parent, const wxPoint& pos, const wxSize& size) {
-    if (!wxWebView::IsBackendAvailable(wxWebViewBackendDefault)) return nullptr;
-    return wxWebView::New(parent, wxID_ANY, wxWebViewDefaultURLStr, pos, size);
+    const WebViewModule& module = Module();
+    return module.create ? module.create(parent, pos.x, pos.y, size.x, size.y) : nullptr;
 }
 
 bool NavigateWebPage(wxWindow* page, const std::string& url, const std::string& postBody,
                      const std::string& headers) {
-    wxWebView* view = dynamic_cast<wxWebView*>(page);
-    if (!view || url.empty()) return false;
+    const WebViewModule& module = Module();
+    if (!page || url.empty() || !module.setPage) return false;
     // The loader page is placed at the address itself, so that its fetch is a same-origin one
     // and the answer's relative links resolve against the address.
-    view->SetPage(wxString::FromUTF8(WebPageLoaderHtml(url, postBody, headers)), wxString::FromUTF8(url));
-    return true;
+    return module.setPage(page, WebPageLoaderHtml(url, postBody, headers).c_str(), url.c_str());
 }
 
 } // namespace qm

@@ -92,8 +92,8 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     m_notices.reset(new NoticeList);
     m_beepThread.reset(new CBeepThread);
     if (!m_beepThread->Start()) m_beepThread.reset();
+    // The timer starts with the window after the login: before it there is nothing to sweep.
     Bind(wxEVT_TIMER, &MainFrame::OnTimer, this, m_timer.GetId());
-    m_timer.Start(500, wxTIMER_CONTINUOUS);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
     Bind(wxEVT_INSTRUMENT_STATUS_LOG, &MainFrame::OnInstrumentStatus, this);
     Bind(wxEVT_FRONT_DISCONNECTED, &MainFrame::OnFrontDisconnected, this);
@@ -205,11 +205,14 @@ bool MainFrame::Initialize(const wxSize& size, const wxString& name) {
                 name))
         return false;
     KeepDefaultLook(this);
+    // The automatic lock is checked at idle time.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     OpenPeerChannel();
     qm::InstallInputActivityFilter();
     m_taskBarIcon = new MainTaskBarIcon(this);
     SetIcon(LoadMainIcon());
     if (!CreateNotebook() || !CreateMyStatusBar()) return false;
+    m_timer.Start(500, wxTIMER_CONTINUOUS);
     RebuildMenuBar(292);
     SetAutoLayout(true);
     CustomDefineUI();

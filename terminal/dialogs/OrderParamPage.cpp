@@ -239,19 +239,16 @@ void J_WeiTuoCanShuDlg::SetColumnImage(int col, int image) {
 void J_WeiTuoCanShuDlg::SortByColumn(int col, bool ascending) {
     for (int c = 0; c < m_list->GetColumnCount(); ++c) SetColumnImage(c, -1);
     SetColumnImage(col, ascending ? 0 : 1);
+    // The rows' order by the column's folded texts, then the texts moved in place.
     const long n = m_list->GetItemCount();
-    std::vector<std::vector<wxString>> rows(n);
-    for (long r = 0; r < n; ++r)
-        for (int c = 0; c < 6; ++c) rows[r].push_back(m_list->GetItemText(r, c));
     std::vector<std::pair<std::string, long>> keys(n);
-    for (long r = 0; r < n; ++r) keys[r] = {Folded(rows[r][col]), r};
+    for (long r = 0; r < n; ++r) keys[r] = {Folded(m_list->GetItemText(r, col)), r};
     std::sort(keys.begin(), keys.end(), [ascending](const auto& a, const auto& b) {
         return ascending ? a.first < b.first : b.first < a.first;
     });
-    m_list->Freeze();
-    for (long r = 0; r < n; ++r)
-        for (int c = 0; c < 6; ++c) m_list->SetItem(r, c, rows[keys[r].second][c]);
-    m_list->Thaw();
+    std::vector<long> order(n);
+    for (long r = 0; r < n; ++r) order[r] = keys[r].second;
+    m_list->PermuteRowTexts(order);
 }
 
 void J_WeiTuoCanShuDlg::OnColumnClick(wxExtListEvent& event) {

@@ -164,6 +164,8 @@ wxEND_EVENT_TABLE()
 ybAuiNotebook::ybAuiNotebook(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, kPanelStyle, "panel")
 {
+    // Its idle handler applies the ratios also where only windows that ask get idle events.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
 }
 
 ybAuiNotebook::~ybAuiNotebook() = default;

@@ -122,6 +122,8 @@ CQueryLocalOrderPanel::CQueryLocalOrderPanel(wxWindow* parent, const wxString& n
     Bind(wxEVT_BUTTON, &CQueryLocalOrderPanel::OnShared, this, ID_SHARED_FIRST, ID_SHARED_LAST);
     Bind(wxEVT_SIZE, &CQueryLocalOrderPanel::OnSize, this);
     Bind(wxEVT_TIMER, &CQueryLocalOrderPanel::OnTimer, this, ID_TIMER);
+    // The timer runs once after a page's run-now button changed, not while nothing changes.
+    Bind(wxEVT_LOCAL_RUNNOW_STATE, [this](wxCommandEvent&) { MirrorSoon(); });
     Bind(wxEVT_CFG_CHANGED, &CQueryLocalOrderPanel::OnConfigChanged, this);
     Bind(wxEVT_REFRESH_TEXTS, [this](wxCommandEvent& e) { PassToPages(e); });
     Bind(wxEVT_SUBSCRIBE_EVENTS, [this](wxCommandEvent& e) { PassToPages(e); });
@@ -131,7 +133,6 @@ CQueryLocalOrderPanel::CQueryLocalOrderPanel(wxWindow* parent, const wxString& n
         ShowPage(radio);
         break;
     }
-    m_timer.Start(25);
 }
 
 CQueryLocalOrderPanel::~CQueryLocalOrderPanel() { m_timer.Stop(); }
@@ -159,6 +160,12 @@ void CQueryLocalOrderPanel::ShowPage(int radioId)
     wxSizeEvent size(GetSize());
     OnSize(size);
     m_current->Show();
+    MirrorSoon();
+}
+
+void CQueryLocalOrderPanel::MirrorSoon()
+{
+    if (!m_timer.IsRunning()) m_timer.StartOnce(25);
 }
 
 void CQueryLocalOrderPanel::OnRadio(wxCommandEvent& event) { ShowPage(event.GetId()); }

@@ -23,6 +23,8 @@ public:
     wxWindow* PageOfRadio(int radioId) const;
     // One timer tick: the shared run-now buttons follow the pages' own.
     void MirrorRunNow();
+    // Starts the one-shot timer that runs MirrorRunNow, unless it is already due.
+    void MirrorSoon();
 
     // A page maker by module id (pages of later work register theirs).
     using PageMaker = wxWindow* (*)(wxWindow* parent);

@@ -17,7 +17,28 @@
 #include "terminal/widgets/StaticTexts.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
 
+wxDEFINE_EVENT(wxEVT_LOCAL_RUNNOW_STATE, wxCommandEvent);
+
 namespace {
+
+// A button that tells the windows above it when its enabled or shown state changes.
+class StateButton : public wxButton {
+public:
+    using wxButton::wxButton;
+    bool Enable(bool enable = true) override { return Told(wxButton::Enable(enable)); }
+    bool Show(bool show = true) override { return Told(wxButton::Show(show)); }
+
+private:
+    bool Told(bool changed)
+    {
+        if (changed) {
+            wxCommandEvent event(wxEVT_LOCAL_RUNNOW_STATE, GetId());
+            event.SetEventObject(this);
+            ProcessWindowEvent(event);
+        }
+        return changed;
+    }
+};
 
 // Page names of the export files: the panel names of the settings, else the caption.
 wxString ExportName(int id)
@@ -143,8 +164,14 @@ void CLocalOrderPage::CreateCommandButtons(const LocalOrderCommands& ids, const 
                    {ids.cancel, "BTN_QP_BUTTONDELETE"}, {ids.pause, "BTN_QP_BUTTONPAUSE"},
                    {ids.activate, "BTN_QP_BUTTONACTIVE"}, {ids.runNow, "BTN_QP_BUTTONDONOW"},
                    {ids.cancelAll, "BTN_QP_BUTTONCLEAR"}};
-    for (int i = 0; i < 7; ++i)
-        new wxButton(this, buttons[i].id, PageText(buttons[i].key), wxPoint(x[i], 5), wxSize(i < 5 ? 53 : wideWidth, 25));
+    for (int i = 0; i < 7; ++i) {
+        const wxPoint at(x[i], 5);
+        const wxSize size(i < 5 ? 53 : wideWidth, 25);
+        if (buttons[i].id == ids.runNow)
+            new StateButton(this, buttons[i].id, PageText(buttons[i].key), at, size);
+        else
+            new wxButton(this, buttons[i].id, PageText(buttons[i].key), at, size);
+    }
 }
 
 void CLocalOrderPage::AppendCommandMenu(wxMenu& menu, bool onRow, const LocalOrderCommands& ids)

@@ -20,6 +20,9 @@
 
 class CListBehaviour;
 class wxExtGenericListCtrl;
+
+// Sent up from a page's run-now button when it is enabled, disabled, shown or hidden (id: the button's).
+wxDECLARE_EVENT(wxEVT_LOCAL_RUNNOW_STATE, wxCommandEvent);
 class wxExtListCtrl;
 class wxMenu;
 class wxContextMenuEvent;

@@ -143,7 +143,6 @@ CQueryOrderParkedPanel::CQueryOrderParkedPanel(wxWindow* parent)
     }
     parkedrows::LoadNoticeFile(parkedrows::NoticeFilePath(m_userId), parkedrows::LocalDate(time(nullptr)), m_notices);
     QueryServerParkedOrders();
-    m_timer.Start(1000);
 }
 
 CQueryOrderParkedPanel::~CQueryOrderParkedPanel()
@@ -190,6 +189,8 @@ void CQueryOrderParkedPanel::HandlePackage(const std::string& copy)
         if (status == '0' || status == '1' || status == '6') return;
         m_queryPending = true;
         m_pendingTick = qm::SteadyMs();
+        // The timer runs only while a query waits.
+        if (!m_timer.IsRunning()) m_timer.Start(1000);
         return;
     }
     case BID_RspParkedOrderInsert:
@@ -238,7 +239,9 @@ void CQueryOrderParkedPanel::QueryServerParkedOrders()
 
 void CQueryOrderParkedPanel::CheckDeferredQuery()
 {
-    if (!m_queryPending || qm::SteadyMs() - m_pendingTick <= 1000) return;
+    if (m_queryPending && qm::SteadyMs() - m_pendingTick <= 1000) return;
+    m_timer.Stop();
+    if (!m_queryPending) return;
     m_queryPending = false;
     QueryServerParkedOrders();
 }

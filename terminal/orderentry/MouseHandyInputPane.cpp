@@ -63,6 +63,15 @@ void SetTopWindowOnTop(bool on)
     top->SetWindowStyleFlag(on ? (style | wxSTAY_ON_TOP) : (style & ~wxSTAY_ON_TOP));
 }
 
+// The activation check has work only while its pane is shown.
+void RunWhileShown(wxTimer& timer, bool shown)
+{
+    if (!shown)
+        timer.Stop();
+    else if (!timer.IsRunning())
+        timer.Start(500);
+}
+
 // Show and hide of a pane of the class: the hook while one is shown, the main window's
 // stay-on-top flag dropped meanwhile when its "Top" setting is on.
 template <class Pane>
@@ -142,7 +151,6 @@ CMouseHandyInputPaneDigit::CMouseHandyInputPaneDigit(wxWindow* parent, const wxS
     Bind(wxEVT_BUTTON, &CMouseHandyInputPaneDigit::OnButton, this, 1, 19);
     Bind(wxEVT_TIMER, &CMouseHandyInputPaneDigit::OnTimer, this);
     SetSize(109, 145);
-    m_timer.Start(500);
 }
 
 CMouseHandyInputPaneDigit::~CMouseHandyInputPaneDigit()
@@ -155,6 +163,7 @@ bool CMouseHandyInputPaneDigit::Show(bool show)
 {
     TrackShow<CMouseHandyInputPaneDigit>(g_digitPanes, show, IsShown(),
                                          [](CMouseHandyInputPaneDigit*, wxEventType) { return true; });
+    RunWhileShown(m_timer, show);
     return wxDialog::Show(show);
 }
 
@@ -283,7 +292,6 @@ CMouseHandyInputPane::CMouseHandyInputPane(wxWindow* parent, const wxString& tit
             surface->Bind(wxEVT_MOTION, &CMouseHandyInputPane::OnListMotion, this);
         }
     }
-    m_timer.Start(500);
 }
 
 CMouseHandyInputPane::~CMouseHandyInputPane()
@@ -299,6 +307,7 @@ bool CMouseHandyInputPane::Show(bool show)
     TrackShow<CMouseHandyInputPane>(g_contractPanes, show, IsShown(), [](CMouseHandyInputPane* p, wxEventType t) {
         return !p->IsContractListShown() || qm::IsMouseButtonEvent(t);
     });
+    RunWhileShown(m_timer, show);
     return wxDialog::Show(show);
 }
 

@@ -364,14 +364,13 @@ void CQuotPanel::UpdateSubscriptions(QuotGridTable* table) {
 
 void CQuotPanel::OnRtnDepthMarketData(wxCommandEvent& event) {
     RefreshAllRows();
-    char package[kQuotPackageSize];
-    if (s_road.Take(event, package, sizeof package, kQuotIdOffset, kQuotIdLength)) {
+    // Every quote waiting now, the newest of each instrument, then one paint.
+    s_road.TakeAll([this](const char* package) {
         PlatformStru_DepthMarketData quote;
         std::memcpy(&quote, package + kPackageRecordOffset, sizeof quote);
         quote.InstrumentID[sizeof quote.InstrumentID - 1] = 0;  // an id that fills its field ends there
         for (auto& e : m_entries) e->table->UpdateRow(quote, true);
-    }
-    event.SetClientData(nullptr);
+    });
     const bool waiting = s_road.AnyWaiting();
     for (auto& e : m_entries) e->table->FlushIfDue(waiting);
 }

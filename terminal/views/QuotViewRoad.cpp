@@ -9,6 +9,7 @@ std::atomic<int> g_liveCopies{0};
 }
 
 int LiveViewPackageCopies() { return g_liveCopies.load(); }
+void CountWaiting(int change) { g_liveCopies += change; }
 
 ViewPackageEvent::ViewPackageEvent(wxEventType type, int id, const char* package, int32_t size)
     : wxCommandEvent(type, id) {

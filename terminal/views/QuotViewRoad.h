@@ -3,7 +3,8 @@
 // the package and posts the copy to the view; the view's handler reads it on the GUI thread.
 // The view pointer is read and the copy posted under the lock that the view's destructor takes
 // to clear the pointer, so no callback ever posts to a destroyed view. A copy is freed with
-// the last event that carries it, handled or not.
+// the last event that carries it, handled or not. Quotes take the coalescing form (PostLatest):
+// a table of the newest package per key that the view drains at once.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -12,13 +13,16 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <wx/event.h>
 
 #include "terminal/util/LockedPointer.h"
 
-// Copies of packages alive now (tests check that every copy is freed).
+// Copies of packages alive now, in events or waiting in a road's table (tests check that every
+// copy is freed or taken).
 int LiveViewPackageCopies();
+void CountWaiting(int change);
 
 // A command event carrying a heap copy of a package, also as its client data.
 class ViewPackageEvent : public wxCommandEvent {
@@ -55,9 +59,10 @@ public:
         return m_view.With([&](View& view) { wxQueueEvent(&view, new ViewPackageEvent(type, id, package, size)); });
     }
 
-    // As Post, but a package whose key (the text of keyLength bytes at keyOffset, up to its first
-    // zero byte) is still waiting for the view overwrites that waiting copy instead of being
-    // posted again, so the view applies only the newest one.
+    // As Post, but coalescing: the newest package of each key (the text of keyLength bytes at
+    // keyOffset, up to its first zero byte) waits in a table, a newer one overwriting it, and at
+    // most one wake-up event is queued to the view, however many packages wait. The view takes
+    // them all at once with TakeAll. No allocation once every key has its slot.
     bool PostLatest(const char* package, int32_t bid, int32_t size, wxEventType type, size_t keyOffset,
                     size_t keyLength, int id = wxID_ANY) {
         if (!IsViewPackage(package, bid, size) || keyOffset + keyLength > static_cast<size_t>(size)) return false;
@@ -65,27 +70,45 @@ public:
             const char* k = package + keyOffset;
             std::lock_guard<std::mutex> lock(m_waitingMutex);
             m_key.assign(k, strnlen(k, keyLength));
-            auto it = m_waiting.find(m_key);
-            if (it != m_waiting.end()) {
-                std::memcpy(it->second.get(), package, static_cast<size_t>(size));
-                return;
+            auto it = m_slotOf.find(m_key);
+            if (it == m_slotOf.end()) {
+                it = m_slotOf.emplace(m_key, m_slots.size()).first;
+                m_slots.emplace_back();
             }
-            auto* event = new ViewPackageEvent(type, id, package, size);
-            m_waiting.emplace(m_key, event->Copy());
-            wxQueueEvent(&view, event);
+            Slot& slot = m_slots[it->second];
+            slot.bytes.assign(package, package + size);
+            if (!slot.waiting) {
+                slot.waiting = true;
+                m_waiting.push_back(it->second);
+                CountWaiting(1);
+            }
+            if (m_wakeQueued) return;
+            m_wakeQueued = true;
+            wxQueueEvent(&view, new wxCommandEvent(type, id));
         });
     }
-    // GUI thread: copies the event's package (the newest of its key) into out and lets the next
-    // package of that key be posted again; false when the event carries none.
-    bool Take(const wxCommandEvent& event, char* out, size_t size, size_t keyOffset, size_t keyLength) {
-        const char* copy = ViewPackageEvent::PackageOf(event);
-        if (!copy) return false;
-        std::lock_guard<std::mutex> lock(m_waitingMutex);
-        std::memcpy(out, copy, size);
-        const char* k = copy + keyOffset;
-        auto it = m_waiting.find(std::string(k, strnlen(k, keyLength)));
-        if (it != m_waiting.end() && it->second.get() == copy) m_waiting.erase(it);
-        return true;
+    // GUI thread: hands every waiting package (the newest of its key), in the order their keys
+    // began to wait, to apply(const char* package), and lets the next package wake the view again.
+    // The packages are copied out under the lock and applied after it.
+    template <class Apply>
+    size_t TakeAll(Apply apply) {
+        size_t count = 0, size = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_waitingMutex);
+            m_wakeQueued = false;
+            m_taken.clear();
+            for (size_t index : m_waiting) {
+                Slot& slot = m_slots[index];
+                slot.waiting = false;
+                size = slot.bytes.size();
+                m_taken.insert(m_taken.end(), slot.bytes.begin(), slot.bytes.end());
+                ++count;
+            }
+            CountWaiting(-static_cast<int>(m_waiting.size()));
+            m_waiting.clear();
+        }
+        for (size_t i = 0; i < count; ++i) apply(m_taken.data() + i * size);
+        return count;
     }
 
     // True while a package posted by PostLatest still waits for the view.
@@ -95,13 +118,25 @@ public:
     }
 
 private:
+    struct Slot {
+        std::vector<char> bytes;  // the newest package of the key
+        bool waiting = false;     // not taken by the view yet
+    };
+
     void DropWaiting() {
         std::lock_guard<std::mutex> lock(m_waitingMutex);
+        for (size_t index : m_waiting) m_slots[index].waiting = false;
+        CountWaiting(-static_cast<int>(m_waiting.size()));
         m_waiting.clear();
+        m_wakeQueued = false;
     }
 
     LockedPointer<View> m_view;
     std::mutex m_waitingMutex;
-    std::unordered_map<std::string, std::shared_ptr<char>> m_waiting;  // key -> copy still queued
-    std::string m_key;                                                 // reused by the callback
+    std::unordered_map<std::string, size_t> m_slotOf;  // key -> slot
+    std::vector<Slot> m_slots;
+    std::vector<size_t> m_waiting;  // slots waiting, in the order they began to
+    bool m_wakeQueued = false;      // a wake-up event is queued to the view
+    std::string m_key;              // reused by the callback
+    std::vector<char> m_taken;      // GUI thread: the packages of one TakeAll
 };

@@ -124,8 +124,10 @@ bool Connectable(int port) {
 ProgramRun::ProgramRun() {
     char tmpl[] = "/tmp/qm_app_XXXXXX";
     m_dir = ::mkdtemp(tmpl);
-    const std::string bin = QM_BIN_DIR;
-    for (const char* f : {"quillmarsh", "libqm_ctp_trader.so", "libqm_ctp_md.so", "libStrikegrid.so", "language.csv",
+    // QM_PROGRAM_DIR: the program of another build (benchmarks that compare two builds).
+    const char* other = std::getenv("QM_PROGRAM_DIR");
+    const std::string bin = other && *other ? other : QM_BIN_DIR;
+    for (const char* f : {"quillmarsh", "libqm_ctp_trader.so", "libqm_ctp_md.so", "libStrikegrid.so", "libqm_webview_module.so", "language.csv",
                           "syscfg.xml", "platform.xml", "ServerParam.xml", "ctpauth.ini", "InstrumentGroup.xml"}) {
         const std::string from = bin + "/" + f;
         if (::access(from.c_str(), F_OK) != 0) continue;
@@ -146,11 +148,15 @@ ProgramRun::~ProgramRun() {
         ::kill(m_terminal, SIGKILL);
         ::waitpid(m_terminal, nullptr, 0);
     }
-    if (m_front > 0) {
-        ::kill(m_front, SIGTERM);
-        ::waitpid(m_front, nullptr, 0);
-    }
+    StopFront();
     if (!std::getenv("QM_KEEP_APP_DIRS")) std::system(("rm -rf '" + m_dir + "'").c_str());
+}
+
+void ProgramRun::StopFront() {
+    if (m_front <= 0) return;
+    ::kill(m_front, SIGTERM);
+    ::waitpid(m_front, nullptr, 0);
+    m_front = -1;
 }
 
 void ProgramRun::Edit(const std::string& file, const std::string& from, const std::string& to) {

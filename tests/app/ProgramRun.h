@@ -32,6 +32,8 @@ public:
 
     // The front keeps every instrument open unless extra gives a start time ("--start").
     bool StartFront(const std::vector<std::string>& extra = {});
+    // Ends the front and waits for it.
+    void StopFront();
     // Starts quillmarsh with the arguments (again after it exited); stdinText goes to its standard
     // input.
     bool StartTerminal(const std::vector<std::string>& args = {}, const std::string& stdinText = "");

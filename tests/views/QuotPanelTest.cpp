@@ -3,10 +3,12 @@
 // plug-in pushes and the export name.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include <wx/button.h>
 #include <wx/panel.h>
@@ -250,6 +252,29 @@ TEST_F(QuotPanelFixture, QuotesWaitingForTheGuiThreadAreAppliedOnceWithTheNewest
     EXPECT_EQ(LiveViewPackageCopies(), live + 1);
     EXPECT_TRUE(WaitFor([&] { return Table()->GetValue(1, 1) == "78300"; }));
     EXPECT_TRUE(WaitFor([&] { return LiveViewPackageCopies() == live; }));
+}
+
+// Quotes from the feed's thread while the GUI thread takes them: none is lost, every row ends
+// with the last quote of its instrument.
+TEST_F(QuotPanelFixture, EveryRowEndsWithTheLastQuoteOfAFeedFromAnotherThread) {
+    Open();
+    const int live = LiveViewPackageCopies();
+    const struct {
+        const char* id;
+        int base, row;
+    } rows[] = {{"rb2510", 3000, 0}, {"cu2508", 70000, 1}, {"m2509", 2000, 2}};
+    std::atomic<bool> done{false};
+    std::thread feed([&] {
+        for (int i = 1; i <= 3000; ++i)
+            for (const auto& r : rows) {
+                Package_RtnDepthMarketData pkg = Package(Quote(r.id, r.base + i, r.base + i + 1));
+                CQuotPanel::OnQuotPackage(8100, reinterpret_cast<char*>(&pkg));
+            }
+        done = true;
+    });
+    EXPECT_TRUE(WaitFor([&] { return done.load() && LiveViewPackageCopies() == live; }, 60000));
+    feed.join();
+    for (const auto& r : rows) EXPECT_EQ(Table()->GetValue(r.row, 1), wxString::Format("%d", r.base + 3000)) << r.id;
 }
 
 TEST_F(QuotPanelFixture, ClicksAnnounceAndOrderFromTheBidAndAskColumns) {

@@ -161,6 +161,39 @@ TEST_F(ListFixture, MoveItemSwapsNeighboursAndIgnoresTheEnds)
     EXPECT_EQ(list->FindItemByData(102), 2);
 }
 
+// Texts move by a permutation of the rows; item data and checks stay with their rows; anything
+// but a permutation of all rows changes nothing.
+TEST_F(ListFixture, PermuteRowTextsMovesOnlyTheTexts)
+{
+    AddColumns(2);
+    const struct {
+        const char* name;
+        std::vector<long> order;
+        bool done;
+        std::vector<const char*> firstColumn;
+    } cases[] = {
+        {"a cycle and a fixed row", {2, 0, 1, 3, 4}, true, {"r2", "r0", "r1", "r3", "r4"}},
+        {"reversed", {4, 3, 2, 1, 0}, true, {"r4", "r3", "r2", "r1", "r0"}},
+        {"a row twice", {0, 0, 1, 2, 3}, false, {"r0", "r1", "r2", "r3", "r4"}},
+        {"out of range", {0, 1, 2, 3, 5}, false, {"r0", "r1", "r2", "r3", "r4"}},
+        {"too short", {1, 0}, false, {"r0", "r1", "r2", "r3", "r4"}},
+    };
+    for (const auto& c : cases) {
+        list->DeleteAllItems();
+        AddRows(5);
+        for (long r = 0; r < 5; ++r) list->SetItem(r, 1, wxString::Format("x%ld", r));
+        list->SetItemChecked(0, true);
+        EXPECT_EQ(list->PermuteRowTexts(c.order), c.done) << c.name;
+        for (long r = 0; r < 5; ++r) {
+            EXPECT_EQ(list->GetItemText(r), c.firstColumn[r]) << c.name << " row " << r;
+            EXPECT_EQ(list->GetItemText(r, 1), "x" + wxString(c.firstColumn[r]).Mid(1)) << c.name << " row " << r;
+            EXPECT_EQ(list->GetItemData(r), 100 + r) << c.name;
+            EXPECT_EQ(list->FindItemByData(100 + r), r) << c.name;
+        }
+        EXPECT_TRUE(list->IsItemChecked(0)) << c.name;
+    }
+}
+
 TEST_F(ListFixture, OutOfRangeRowsAndColumnsAreIgnored)
 {
     AddColumns(2);

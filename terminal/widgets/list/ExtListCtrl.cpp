@@ -31,6 +31,8 @@ wxExtListMainWindow::wxExtListMainWindow(wxExtGenericListCtrl* owner, long style
       m_owner(owner), m_renameTimer(this)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // The relayout runs at idle time, also where only windows that ask get idle events.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_LISTBOX));
     m_bmpChecked = LoadCheckBoxBitmap("ybBMP_CHECKBOX");
     m_bmpUnchecked = LoadCheckBoxBitmap("ybBMP_UNCHECKBOX");
@@ -174,6 +176,39 @@ void wxExtListMainWindow::DeleteAllItems()
     for (auto& c : m_columns) { c.widest = 0; c.measureAgain = true; }
     m_dirty = true;
     Refresh(false);
+}
+
+bool wxExtListMainWindow::PermuteRowTexts(const std::vector<long>& order)
+{
+    const long n = GetItemCount();
+    if (IsVirtual() || (long)order.size() != n) return false;
+    std::vector<bool> seen(static_cast<size_t>(n), false);
+    for (long from : order) {
+        if (from < 0 || from >= n || seen[from]) return false;
+        seen[from] = true;
+    }
+    auto swapTexts = [](wxExtListLineData& a, wxExtListLineData& b) {
+        for (size_t c = 0; c < a.cells.size() && c < b.cells.size(); ++c) a.cells[c].text.swap(b.cells[c].text);
+    };
+    // Cycle by cycle, each row's texts swapped into place.
+    std::fill(seen.begin(), seen.end(), false);
+    wxExtListLineData kept;
+    for (long start = 0; start < n; ++start) {
+        if (seen[start] || order[start] == start) continue;
+        kept.cells.resize(m_lines[start]->cells.size());
+        swapTexts(kept, *m_lines[start]);
+        long row = start;
+        while (order[row] != start) {
+            seen[row] = true;
+            swapTexts(*m_lines[row], *m_lines[order[row]]);
+            row = order[row];
+        }
+        seen[row] = true;
+        swapTexts(*m_lines[row], kept);
+    }
+    for (wxExtListHeaderData& column : m_columns) column.measureAgain = true;
+    Refresh(false);
+    return true;
 }
 
 bool wxExtListMainWindow::CellChanged(const wxExtListItem& item)

@@ -74,6 +74,9 @@ public:
     long InsertItem(wxExtListItem& item);
     bool DeleteItem(long row);
     void DeleteAllItems();
+    // Row r takes the cell texts of row order[r] (order: a permutation of the rows); everything
+    // else stays with its row.
+    bool PermuteRowTexts(const std::vector<long>& order);
     void SetItem(const wxExtListItem& item);
     void SetItems(const std::vector<wxExtListItem*>& items, bool refresh);
     bool GetItem(wxExtListItem& item) const;
@@ -229,6 +232,7 @@ public:
     long InsertItem(long index, const wxString& label, long data);
     bool DeleteItem(long item);
     bool DeleteAllItems();
+    bool PermuteRowTexts(const std::vector<long>& order) { return m_main && m_main->PermuteRowTexts(order); }
     bool SetItem(long index, int col, const wxString& label, int image = -1);
     bool SetItem(wxExtListItem& item);
     void SetItems(const std::vector<wxExtListItem*>& items, bool refresh);
