@@ -11,10 +11,13 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_ptr = p;
     }
-    // Clears only when it still points at `p` (a newer window may have taken the place).
-    void Clear(T* p) {
+    // Clears only when it still points at `p` (a newer window may have taken the place); answers
+    // whether it cleared.
+    bool Clear(T* p) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_ptr == p) m_ptr = nullptr;
+        if (m_ptr != p) return false;
+        m_ptr = nullptr;
+        return true;
     }
     // Runs f(T&) under the lock while the pointer is set; answers whether it ran.
     template <class F>

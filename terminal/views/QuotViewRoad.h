@@ -44,14 +44,20 @@ bool IsViewPackage(const char* package, int32_t bid, int32_t size);
 template <class View>
 class ViewPackageRoad {
 public:
+    // A view taking the place of another also takes the packages still waiting: one wake-up is
+    // queued to it when any wait.
     void Attach(View* view) {
         m_view.Set(view);
-        DropWaiting();
+        m_view.With([&](View& v) {
+            std::lock_guard<std::mutex> lock(m_waitingMutex);
+            if (m_waiting.empty()) return;
+            m_wakeQueued = true;
+            wxQueueEvent(&v, new wxCommandEvent(m_wakeType, m_wakeId));
+        });
     }
-    // Called by the view's destructor.
+    // Called by the view's destructor; what waits is dropped only when no newer view took the place.
     void Detach(View* view) {
-        m_view.Clear(view);
-        DropWaiting();
+        if (m_view.Clear(view)) DropWaiting();
     }
     // Data-center thread: posts a copy when the package is of the kind and the view exists.
     bool Post(const char* package, int32_t bid, int32_t size, wxEventType type, int id = wxID_ANY) {
@@ -82,6 +88,8 @@ public:
                 m_waiting.push_back(it->second);
                 CountWaiting(1);
             }
+            m_wakeType = type;
+            m_wakeId = id;
             if (m_wakeQueued) return;
             m_wakeQueued = true;
             wxQueueEvent(&view, new wxCommandEvent(type, id));
@@ -92,23 +100,22 @@ public:
     // The packages are copied out under the lock and applied after it.
     template <class Apply>
     size_t TakeAll(Apply apply) {
-        size_t count = 0, size = 0;
         {
             std::lock_guard<std::mutex> lock(m_waitingMutex);
             m_wakeQueued = false;
             m_taken.clear();
+            m_takenAt.clear();
             for (size_t index : m_waiting) {
                 Slot& slot = m_slots[index];
                 slot.waiting = false;
-                size = slot.bytes.size();
+                m_takenAt.push_back(m_taken.size());
                 m_taken.insert(m_taken.end(), slot.bytes.begin(), slot.bytes.end());
-                ++count;
             }
             CountWaiting(-static_cast<int>(m_waiting.size()));
             m_waiting.clear();
         }
-        for (size_t i = 0; i < count; ++i) apply(m_taken.data() + i * size);
-        return count;
+        for (size_t at : m_takenAt) apply(m_taken.data() + at);
+        return m_takenAt.size();
     }
 
     // True while a package posted by PostLatest still waits for the view.
@@ -137,6 +144,9 @@ private:
     std::vector<Slot> m_slots;
     std::vector<size_t> m_waiting;  // slots waiting, in the order they began to
     bool m_wakeQueued = false;      // a wake-up event is queued to the view
+    wxEventType m_wakeType = wxEVT_NULL;  // the wake-up event of the last PostLatest
+    int m_wakeId = wxID_ANY;
     std::string m_key;              // reused by the callback
     std::vector<char> m_taken;      // GUI thread: the packages of one TakeAll
+    std::vector<size_t> m_takenAt;  // where each of them begins in m_taken
 };

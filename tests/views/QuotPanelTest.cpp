@@ -277,6 +277,24 @@ TEST_F(QuotPanelFixture, EveryRowEndsWithTheLastQuoteOfAFeedFromAnotherThread) {
     for (const auto& r : rows) EXPECT_EQ(Table()->GetValue(r.row, 1), wxString::Format("%d", r.base + 3000)) << r.id;
 }
 
+// A panel that takes the place of another (a layout made again) gets the quotes that were still
+// waiting for the old one, and the old one going does not drop them.
+TEST_F(QuotPanelFixture, QuotesWaitingForAReplacedPanelReachTheNewOne) {
+    Open();
+    const int live = LiveViewPackageCopies();
+    Package_RtnDepthMarketData pkg = Package(Quote("rb2510", 3500, 3501));
+    CQuotPanel::OnQuotPackage(8100, reinterpret_cast<char*>(&pkg));  // waits: no event handled yet
+    CQuotFrame* second = new CQuotFrame(host);
+    CQuotPanel* secondPanel = second->GetQuotPanel();
+    quot->Destroy();
+    quot = second;
+    panel = secondPanel;
+    host->Layout();
+    EXPECT_TRUE(WaitFor([&] { return Table()->GetValue(0, 1) == "3500"; }, 60000))
+        << "the waiting quote of rb2510 on the new panel; it shows " << Table()->GetValue(0, 1);
+    EXPECT_TRUE(WaitFor([&] { return LiveViewPackageCopies() == live; }, 60000)) << "every waiting copy taken";
+}
+
 TEST_F(QuotPanelFixture, ClicksAnnounceAndOrderFromTheBidAndAskColumns) {
     Open();
     Click(wxEVT_GRID_CELL_LEFT_CLICK, 1, 2);  // BidPrice1 of cu2508
