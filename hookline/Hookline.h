@@ -28,7 +28,8 @@ public:
     // terminal's window is gone.
     virtual bool Start() = 0;
     // Sends the command's low 16 bits with the request id and the payload to the terminal and
-    // waits at most 10 s for it to be handled; false when it refused to send.
+    // waits at most 10 s for it to be handled; true when it was. False at once for a length the
+    // link does not carry (more than 64 KiB with the request id) or a length without a payload.
     virtual bool Send(int command, const void* payload, int length, int requestId) = 0;
     // Stops the callbacks: waits at most 2 s for one still running (none from inside one).
     virtual void Stop() = 0;

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/desktop/PeerWindows.h"
 #include "platform/win/Clock.h"
@@ -21,7 +23,7 @@ constexpr int64_t kHeartbeatMs = 60000;
 constexpr int kStopWaitMs = 2000;
 std::atomic<int> g_beatPollMs{1000};
 
-PlusinImpl* g_instance = nullptr;
+std::atomic<PlusinImpl*> g_instance{nullptr};
 
 void Log(const char* text, long a = 0) { std::fprintf(stderr, "Hookline: %s (%ld)\n", text, a); }
 
@@ -40,15 +42,23 @@ private:
 } // namespace
 
 Hookline* Hookline::GetInstance() {
-    if (!g_instance) g_instance = new PlusinImpl;
-    return g_instance;
+    if (!g_instance.load()) g_instance = new PlusinImpl;
+    return g_instance.load();
 }
 
 void Hookline::DestroyInstance() {
-    PlusinImpl* p = g_instance;
-    g_instance = nullptr;
+    PlusinImpl* p = g_instance.exchange(nullptr);
     delete p;
 }
+
+namespace {
+// Runs at exit before the statics made up to the first Init are destroyed: a plug-in that ends
+// without DestroyInstance leaves no thread of the library running into them. The instance stays
+// for a DestroyInstance that may still come.
+void EndThreadsAtExit() {
+    if (PlusinImpl* p = g_instance.load()) p->EndThreads();
+}
+} // namespace
 
 uint32_t GetModuleVersion() { return plugin::kLibraryVersion; }
 
@@ -58,12 +68,19 @@ void HooklineSetBeatPollMs(int ms) { g_beatPollMs = ms > 0 ? ms : 1000; }
 PlusinImpl::PlusinImpl() : m_shared(std::make_shared<Shared>()) {}
 
 PlusinImpl::~PlusinImpl() {
+    EndThreads();
+    m_timer.reset();
+    std::lock_guard<std::mutex> g(m_shared->lock);
+    m_shared->queue.clear();
+}
+
+void PlusinImpl::EndThreads() {
+    m_ended = true;
     if (m_shared->running) Stop();
     {
         std::lock_guard<std::mutex> g(m_shared->lock);
         m_shared->receive = nullptr;
     }
-    m_timer.reset();
     if (m_beatThread.joinable()) {
         {
             std::lock_guard<std::mutex> g(m_beat->lock);
@@ -73,8 +90,6 @@ PlusinImpl::~PlusinImpl() {
         m_beatThread.join();
     }
     m_receiver.reset();
-    std::lock_guard<std::mutex> g(m_shared->lock);
-    m_shared->queue.clear();
 }
 
 void PlusinImpl::Init(const char* name, const char* secondText, HooklineReceive receive, int32_t hostWindow,
@@ -97,6 +112,7 @@ void PlusinImpl::Init(const char* name, const char* secondText, HooklineReceive 
                                             return OnReceive(shared, hostPid, m);
                                         },
                                         qm::PeerQueue{[shared = m_shared] { Deliver(shared); }}));
+    m_receiverHandle = m_receiver->Handle();
     m_initialised = true;
     m_lastBeat = qm::SteadyMs();
     if (wxTheApp && wxThread::IsMain()) {
@@ -114,12 +130,12 @@ void PlusinImpl::Init(const char* name, const char* secondText, HooklineReceive 
             }
         });
     }
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(EndThreadsAtExit); });
 }
 
-int32_t PlusinImpl::ReceiverHandle() const { return m_receiver ? m_receiver->Handle() : 0; }
-
 bool PlusinImpl::CanSend() const {
-    return m_initialised && m_hostWindow != 0 && qm::IsPeerWindow(m_hostWindow) && ReceiverHandle() != 0;
+    return m_initialised && !m_ended && m_hostWindow != 0 && qm::IsPeerWindow(m_hostWindow) && m_receiverHandle != 0;
 }
 
 bool PlusinImpl::Start() {
@@ -144,15 +160,17 @@ bool PlusinImpl::Start() {
 }
 
 bool PlusinImpl::Send(int command, const void* payload, int length, int requestId) {
-    if (!CanSend() || length < 0) return false;
-    const std::string block =
-        plugin::MakeBody(requestId, payload, payload && length > 0 ? static_cast<size_t>(length) : 0);
-    std::string sized = block;
-    sized.resize(4 + static_cast<size_t>(length), '\0');
-    qm::SendPeer(m_hostWindow, qm::PEER_WM_COPYDATA, static_cast<uint64_t>(ReceiverHandle()),
-                 plugin::JoinCommand(static_cast<uint32_t>(command), 0), sized.data(),
-                 static_cast<uint32_t>(sized.size()), qm::kPeerSendLimitMs);
-    return true;
+    // The terminal's window takes blocks of at most kMaxPeerData bytes (the request id and the
+    // payload); a length needs the bytes behind it.
+    if (length < 0 || static_cast<uint32_t>(length) > qm::kMaxPeerData - 4 || (length > 0 && !payload)) {
+        Log("send refused: length beyond the link's bound or without a payload", length);
+        return false;
+    }
+    if (!CanSend()) return false;
+    const std::string block = plugin::MakeBody(requestId, payload, static_cast<size_t>(length));
+    return qm::SendPeer(m_hostWindow, qm::PEER_WM_COPYDATA, static_cast<uint64_t>(m_receiverHandle),
+                        plugin::JoinCommand(static_cast<uint32_t>(command), 0), block.data(),
+                        static_cast<uint32_t>(block.size()), qm::kPeerSendLimitMs) == qm::PeerSend::Delivered;
 }
 
 void PlusinImpl::Stop() {
@@ -206,6 +224,6 @@ void PlusinImpl::HeartbeatTimerProc() {
     const int64_t now = qm::SteadyMs();
     if (now - m_lastBeat < kHeartbeatMs) return;
     m_lastBeat = now;
-    Hookline* h = Hookline::GetInstance();
-    if (h) h->Send(PLUSIN_CMD_HEARTBEAT, nullptr, 0, 0);
+    // The instance, unless DestroyInstance has taken it (a new one is not made from here).
+    if (g_instance.load() == this) Send(PLUSIN_CMD_HEARTBEAT, nullptr, 0, 0);
 }

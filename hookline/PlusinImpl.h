@@ -3,6 +3,7 @@
 // terminal, answers it, and once the messages that have come are answered hands them to the
 // callback itself, in order.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -32,7 +33,11 @@ public:
     void Stop() override;
 
     // The receiver's handle (0 before Init).
-    int32_t ReceiverHandle() const;
+    int32_t ReceiverHandle() const { return m_receiverHandle; }
+    // Ends the library's threads (the callbacks, the heartbeat thread, the receiver's reader);
+    // nothing is sent afterwards. The destructor does it, and so does the process's exit for an
+    // instance the plug-in never destroyed.
+    void EndThreads();
     // Sends the heartbeat when 60 s of the steady clock have passed since the last one.
     void HeartbeatTimerProc();
 
@@ -66,6 +71,8 @@ private:
     int32_t m_hostWindow = 0;
     int32_t m_hostPid = 0;  // the process that owns the host window, as its socket says
     bool m_initialised = false;
+    int32_t m_receiverHandle = 0;
+    std::atomic<bool> m_ended{false};
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<qm::PeerWindow> m_receiver;
     // The heartbeat: a timer on the GUI thread of a wx program, else a thread of its own.

@@ -1,12 +1,16 @@
 #include "terminal/config/InstrumentGroupMgr.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <tinyxml.h>
 
 #include "terminal/config/CfgValue.h"
 #include "terminal/config/CfgXml.h"
 #include "terminal/config/ProgramPaths.h"
+#include "terminal/util/FileOpr.h"
 #include "terminal/util/XmlLoad.h"
 
 namespace {
@@ -14,6 +18,26 @@ std::string GroupFilePath() {
     std::string path = "InstrumentGroup.xml";
     PrependProgramDir(path);
     return path;
+}
+
+// An id text whose value lies beyond what a 32-bit id holds (the integer reading clamps it).
+bool IdTextOverflows(const char* text) {
+    errno = 0;
+    const long long v = std::strtoll(text, nullptr, 10);
+    return errno == ERANGE || v > INT32_MAX || v < INT32_MIN;
+}
+
+// A group the load could not take as it stands: renumbered to newId, or skipped (newId 0).
+void LogGroupFile(const char* name, const char* id, int32_t newId) {
+    CFileOpr* log = CFileOpr::GetInstance();
+    if (!log)
+        return;
+    if (newId > 0)
+        log->FormatDailyLog("log", "config", "InstrumentGroup.xml: group \"%.63s\" id %.31s out of range, renumbered %d",
+                            name, id, newId);
+    else
+        log->FormatDailyLog("log", "config", "InstrumentGroup.xml: group \"%.63s\" id %.31s negative, skipped", name,
+                            id);
 }
 } // namespace
 
@@ -67,24 +91,39 @@ bool InstrumentGroupMgr::LoadFile(const std::string& path) {
         m_lastLoadBroken = true;
         return false;
     }
-    if (const char* id = root->Attribute("id"))
-        m_currentId = ParseIntText(id);
+    const char* currentText = root->Attribute("id");
+    if (currentText)
+        m_currentId = ParseIntText(currentText);
+    // Groups whose id the file cannot hold keep their instruments under a new id.
+    std::vector<std::pair<int, std::string>> renumber;
     for (const TiXmlElement* g = root->FirstChildElement("Group"); g; g = g->NextSiblingElement("Group")) {
         const char* name = g->Attribute("name");
         const char* idText = g->Attribute("id");
         if (!name || !idText)
             continue;
+        const bool overflows = IdTextOverflows(idText);
         int32_t id = ParseIntText(idText);
-        if (id < 0)
+        if (id < 0) {
+            LogGroupFile(name, idText, 0);
             continue;
+        }
         bool visible = ParseIntText(g->Attribute("Visibility")) == 1;
-        int index = AddGroup(name, visible, id);
+        int index = AddGroup(name, visible, overflows ? 0 : id);
         if (index < 0)
             continue;
+        if (overflows)
+            renumber.emplace_back(index, idText);
         for (const TiXmlElement* i = g->FirstChildElement("Instrument"); i; i = i->NextSiblingElement("Instrument")) {
             if (const char* inst = i->Attribute("id"))
                 m_groups[index]->AddInstrument(inst);
         }
+    }
+    for (const auto& r : renumber) {
+        const int32_t id = NewGroupId();
+        m_groups[r.first]->SetId(id);
+        LogGroupFile(m_groups[r.first]->GetName(), r.second.c_str(), id);
+        if (currentText && r.second == currentText)
+            m_currentId = id;
     }
     return true;
 }
@@ -120,6 +159,15 @@ int InstrumentGroupMgr::AddGroup(const std::string& name, bool visible, int32_t 
         m_highestId = id;
     m_groups.push_back(g);
     return static_cast<int>(m_groups.size()) - 1;
+}
+
+int32_t InstrumentGroupMgr::NewGroupId() {
+    if (m_highestId >= 0 && m_highestId < INT32_MAX)
+        return ++m_highestId;
+    do {
+        m_lastSpareId = m_lastSpareId > 0 && m_lastSpareId < INT32_MAX ? m_lastSpareId + 1 : 1;
+    } while (FindGroupById(m_lastSpareId) >= 0);
+    return m_lastSpareId;
 }
 
 bool InstrumentGroupMgr::IsGroupNameUsed(const std::string& name) const {
@@ -196,5 +244,6 @@ void InstrumentGroupMgr::Clear() {
     DeleteAllGroups();
     m_currentId = 0;
     m_highestId = 0;
+    m_lastSpareId = 0;
     m_lastLoadBroken = false;
 }

@@ -10,6 +10,7 @@ public:
     virtual ~CInstrumentGroup() = default;
 
     int32_t GetId() const { return m_id; }
+    void SetId(int32_t id) { m_id = id; }
     const char* GetName() const { return m_name; }
     bool IsVisible() const { return m_visible != 0; }
     int GetInstrumentCount() const { return static_cast<int>(m_instruments.size()); }
@@ -62,13 +63,16 @@ public:
 
     int32_t GetCurrentGroupId() const { return m_currentId; }
     void SetCurrentGroupId(int32_t id) { m_currentId = id; }
-    int32_t NewGroupId() { return ++m_highestId; }
+    // One above the highest id; once that is the largest 32-bit value, the next id above 0 that
+    // no group holds and that was not handed out before.
+    int32_t NewGroupId();
     int32_t GetHighestId() const { return m_highestId; }
 
 private:
     CInstrumentGroup* CurrentGroup();
     int32_t m_currentId = 0;
     int32_t m_highestId = 0;
+    int32_t m_lastSpareId = 0;
     std::vector<CInstrumentGroup*> m_groups;
     bool m_lastLoadBroken = false;
 };

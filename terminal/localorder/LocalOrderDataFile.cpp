@@ -101,6 +101,43 @@ int32_t LoadArray(const std::vector<unsigned char>& data, const LocalOrderDataFi
     return highest;
 }
 
+// No day of orders takes a counter this far; a header counter beyond it (or below 0) is damaged.
+constexpr int32_t kMaxFileCounter = 1 << 30;
+
+// The header's counter when it is sound, never below the highest id the file holds for it; a
+// damaged one is replaced by that id.
+int32_t FileCounter(int32_t counter, int32_t highest, const char* name, const std::string& path) {
+    if (counter >= 0 && counter <= kMaxFileCounter)
+        return std::max(counter, highest);
+    LogLine("LoadDataFile: %s %s counter %d damaged, taken from the highest id in the file (%d)", path.c_str(), name,
+            counter, highest);
+    return highest;
+}
+
+int32_t HighestBatchNumber(const std::map<int, LocalBatchOrder>& table) {
+    int32_t highest = 0;
+    for (const auto& e : table)
+        highest = std::max(highest, e.second.nBatchNum);
+    return highest;
+}
+
+// Moves a file the load refused out of the way of the next save: "<file>.bad", or with a number
+// behind it when that is taken. False when it stays where it is.
+bool KeepAside(const std::string& path) {
+    for (int n = 1; n <= 99; ++n) {
+        const std::string aside = path + ".bad" + (n > 1 ? std::to_string(n) : std::string());
+        if (link(path.c_str(), aside.c_str()) == 0) {
+            unlink(path.c_str());
+            LogLine("LoadDataFile: %s kept aside as %s", path.c_str(), aside.c_str());
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    LogLine("LoadDataFile: %s could not be kept aside (errno %d)", path.c_str(), errno);
+    return false;
+}
+
 bool WriteAll(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
@@ -171,6 +208,7 @@ int CLocalOrderService::LoadDataFile() {
         st.st_size > kMaxDataFileBytes) {
         LogLine("LoadDataFile: %s refused (owner, rights or size)", path.c_str());
         close(fd);
+        KeepAside(path);
         return 0;
     }
     std::vector<unsigned char> data(static_cast<size_t>(st.st_size));
@@ -190,14 +228,16 @@ int CLocalOrderService::LoadDataFile() {
     LocalOrderDataFileHeader h;
     const int64_t len = static_cast<int64_t>(data.size());
     if (data.size() < sizeof h) {
-        LogLine("LoadDataFile: %s shorter than its header, ignored", path.c_str());
+        LogLine("LoadDataFile: %s shorter than its header, refused", path.c_str());
+        KeepAside(path);
         return 0;
     }
     std::memcpy(&h, data.data(), sizeof h);
     if (!ArrayFits(h.Parked, sizeof(LocalParkedOrder), len) ||
         !ArrayFits(h.Condition, sizeof(LocalConditionOrder), len) || !ArrayFits(h.PL, sizeof(LocalPLOrder), len) ||
         !ArrayFits(h.PLDetail, sizeof(LocalPLDetail), len) || !ArrayFits(h.Batch, sizeof(LocalBatchOrder), len)) {
-        LogLine("LoadDataFile: %s counts or offsets do not fit the file, ignored", path.c_str());
+        LogLine("LoadDataFile: %s counts or offsets do not fit the file, refused", path.c_str());
+        KeepAside(path);
         return 0;
     }
     // Counters never go back: ids handed out in this process stay unique.
@@ -206,14 +246,17 @@ int CLocalOrderService::LoadDataFile() {
     const int32_t pl = LoadArray(data, h.PL, "PL", m_mapPLOrder);
     const int32_t detail = LoadArray(data, h.PLDetail, "PL detail", m_mapPLDetailOrder);
     const int32_t batch = LoadArray(data, h.Batch, "batch", m_mapBatchOrder);
-    m_Counters.nBatchNumID = std::max(m_Counters.nBatchNumID, h.nBatchNumID);
-    m_Counters.nBatchID = std::max({m_Counters.nBatchID, h.nBatchID, batch});
-    m_Counters.nParkedID = std::max({m_Counters.nParkedID, h.nParkedID, parked});
-    m_Counters.nConditionID = std::max({m_Counters.nConditionID, h.nConditionID, cond});
-    m_Counters.nPLID = std::max({m_Counters.nPLID, h.nPLID, pl});
-    m_Counters.nPLDetailID = std::max({m_Counters.nPLDetailID, h.nPLDetailID, detail});
+    m_Counters.nBatchNumID = std::max(
+        m_Counters.nBatchNumID, FileCounter(h.nBatchNumID, HighestBatchNumber(m_mapBatchOrder), "batch number", path));
+    m_Counters.nBatchID = std::max(m_Counters.nBatchID, FileCounter(h.nBatchID, batch, "batch", path));
+    m_Counters.nParkedID = std::max(m_Counters.nParkedID, FileCounter(h.nParkedID, parked, "parked", path));
+    m_Counters.nConditionID = std::max(m_Counters.nConditionID, FileCounter(h.nConditionID, cond, "condition", path));
+    m_Counters.nPLID = std::max(m_Counters.nPLID, FileCounter(h.nPLID, pl, "PL", path));
+    m_Counters.nPLDetailID = std::max(m_Counters.nPLDetailID, FileCounter(h.nPLDetailID, detail, "PL detail", path));
     if (IPlatformSingleSvr* svc = CurrentService()) {
-        if (h.nRequestID > svc->GetRequestID())
+        if (h.nRequestID < 0 || h.nRequestID > kMaxFileCounter)
+            LogLine("LoadDataFile: %s request-id counter %d damaged, not restored", path.c_str(), h.nRequestID);
+        else if (h.nRequestID > svc->GetRequestID())
             svc->SetRequestID(h.nRequestID);
     }
     LogLine("LoadDataFile: %s parked=%d condition=%d PL=%d PLDetail=%d batch=%d", path.c_str(), h.Parked.nCount,

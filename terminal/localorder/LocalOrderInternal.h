@@ -2,6 +2,7 @@
 #pragma once
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -131,11 +132,27 @@ bool SameText(const char (&a)[N], const char (&b)[M]) {
     return std::strncmp(a, b, std::min(N, M)) == 0;
 }
 
+// The next id of a counter: one above it. A counter that reached the largest 32-bit value stays
+// there, and the id is the lowest above 0 that the table does not hold.
+template <typename Rec>
+int32_t NextId(int32_t& counter, const std::map<int, Rec>& table) {
+    if (counter >= 0 && counter < INT32_MAX)
+        return ++counter;
+    int32_t id = 1;
+    for (const auto& e : table) {
+        if (e.first > id)
+            break;
+        if (e.first == id)
+            ++id;
+    }
+    return id;
+}
+
 // Stores a new record under the next id of its counter, for the given trading day.
 template <typename Rec>
 int StoreNew(std::map<int, Rec>& table, int32_t& counter, Rec& rec, int32_t day) {
     ++rec.nChangeCount;
-    rec.QMID = ++counter;
+    rec.QMID = NextId(counter, table);
     rec.nTradingDay = day;
     table[rec.QMID] = rec;
     return rec.QMID;

@@ -34,7 +34,8 @@ wxDECLARE_EVENT(wxEVT_LOCALORDER_DEPTHMARKET, wxCommandEvent);
 // The main window's stop event under the engine's name: sent synchronously when it closes.
 inline const wxEventTypeTag<wxCommandEvent>& wxEVT_LOCALORDER_SAVEANDSTOP = wxEVT_LOCAL_ORDER_SAVE_AND_STOP;
 
-// The six id counters; each is incremented before use.
+// The six id counters; each is incremented before use (a counter at the largest 32-bit value
+// stays there and ids are then taken from those not in use).
 struct LocalOrderCounters {
     int32_t nBatchNumID = 0;
     int32_t nBatchID = 0;
@@ -157,7 +158,7 @@ public:
     void NotifyServCondInsertFail(const void* inputOrderField, int detailId, int leg);
 
     // The next batch run number (the batch-order dialog takes one per run).
-    int NextBatchNumber() { return ++m_Counters.nBatchNumID; }
+    int NextBatchNumber();
 
     const std::map<int, LocalParkedOrder>& ParkedOrders() const { return m_mapParkedOrder; }
     const std::map<int, LocalConditionOrder>& ConditionOrders() const { return m_mapConditionOrder; }
@@ -194,6 +195,8 @@ protected:
     std::string m_strUserID;
     int m_nTradingDay = 0;
     LocalOrderCounters m_Counters;
+    // The last batch number handed out once the counter reached the largest 32-bit value.
+    int32_t m_nLastSpareBatchNum = 0;
 
     // Saves after a change of a local record; a failure is logged, not shown.
     void SaveAfterChange();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <set>
+
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/InstrumentGroupMgr.h"
 #include "tests/config/ConfigTestUtil.h"
@@ -46,6 +48,50 @@ TEST(InstrumentGroups, LoadRules) {
     ASSERT_TRUE(doc.LoadFile(dir.Path("InstrumentGroup.xml").c_str()));
     const TiXmlElement* second = doc.RootElement()->FirstChildElement("Group")->NextSiblingElement("Group");
     EXPECT_STREQ("0", second->Attribute("Visibility"));
+}
+
+// Ids at and beyond the top of the 32-bit range: groups keep their instruments under ids above 0,
+// and a group made afterwards is still there after a save and a load.
+TEST(InstrumentGroups, IdsAtTheTopOfTheRangeStayPositive) {
+    ProgramDirFixture dir;
+    dir.Write("InstrumentGroup.xml",
+              "<InstrumentGroup id=\"99999999999\">"
+              "<Group name=\"top\" id=\"2147483647\" Visibility=\"1\"><Instrument id=\"cu2501\"/></Group>"
+              "<Group name=\"wide\" id=\"99999999999\" Visibility=\"1\"><Instrument id=\"rb2505\"/></Group>"
+              "<Group name=\"next\" id=\"2147483648\" Visibility=\"1\"/>"
+              "</InstrumentGroup>");
+    InstrumentGroupMgr groups;
+    ASSERT_TRUE(groups.LoadFile());
+    ASSERT_EQ(3, groups.GetGroupCount());
+    std::set<int32_t> ids;
+    for (int i = 0; i < groups.GetGroupCount(); ++i) {
+        EXPECT_GT(groups.GetGroup(i)->GetId(), 0) << groups.GetGroup(i)->GetName();
+        ids.insert(groups.GetGroup(i)->GetId());
+    }
+    EXPECT_EQ(3u, ids.size());
+    EXPECT_EQ(2147483647, groups.GetGroup(0)->GetId());
+    EXPECT_EQ("wide", groups.GetCurrentGroupName()); // the current id follows its group
+    EXPECT_EQ("rb2505", (*groups.GetCurrentGroupInstruments())[0]);
+
+    for (const char* name : {"made", "made too"}) {
+        SCOPED_TRACE(name);
+        const int32_t id = groups.NewGroupId();
+        EXPECT_GT(id, 0);
+        EXPECT_TRUE(ids.insert(id).second);
+        const int index = groups.AddGroup(name, true, id);
+        ASSERT_GE(index, 0);
+        groups.AddGroupInstrument(index, "IF2501");
+    }
+    ASSERT_TRUE(groups.SaveFile());
+
+    InstrumentGroupMgr again;
+    ASSERT_TRUE(again.LoadFile());
+    ASSERT_EQ(5, again.GetGroupCount());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(groups.GetGroup(i)->GetId(), again.GetGroup(i)->GetId());
+        EXPECT_EQ(groups.GetGroup(i)->Instruments(), again.GetGroup(i)->Instruments());
+    }
+    EXPECT_EQ("wide", again.GetCurrentGroupName());
 }
 
 TEST(InstrumentGroups, MissingOrBrokenFileGivesNoGroups) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -84,10 +85,18 @@ protected:
         return static_cast<PlusinImpl*>(h);
     }
     // The terminal sends a raw block to the plug-in's receiver.
-    void ToPlugin(PlusinImpl* p, uint32_t word, const std::string& block) {
-        ASSERT_EQ(qm::PeerSend::Delivered, qm::SendPeer(p->ReceiverHandle(), qm::PEER_WM_COPYDATA,
+    void ToPlugin(PlusinImpl* p, uint32_t word, const std::string& block) { ToPlugin(p->ReceiverHandle(), word, block); }
+    void ToPlugin(int32_t receiver, uint32_t word, const std::string& block = plugin::MakeBody(0, nullptr, 0)) {
+        ASSERT_EQ(qm::PeerSend::Delivered, qm::SendPeer(receiver, qm::PEER_WM_COPYDATA,
                                                         static_cast<uint64_t>(host.Handle()), word, block.data(),
                                                         static_cast<uint32_t>(block.size())));
+    }
+    // A program built beside the test.
+    static std::string BesideTheTest(const char* name) {
+        char exe[4096] = {0};
+        if (::readlink("/proc/self/exe", exe, sizeof(exe) - 1) <= 0) return name;
+        const std::string bin(exe);
+        return bin.substr(0, bin.rfind('/') + 1) + name;
     }
     Host host;
 };
@@ -250,10 +259,7 @@ TEST_F(HooklineTest, HeartbeatEverySixtySecondsOfTheClock) {
 TEST_F(HooklineTest, OnlyTheTerminalsProcessIsHeard) {
     PlusinImpl* p = Started();
     // A plug-in double, another process of the same user, sends to the receiver.
-    char exe[4096] = {0};
-    ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
-    std::string bin(exe);
-    bin = bin.substr(0, bin.rfind('/')) + "/plugin_double";
+    const std::string bin = BesideTheTest("plugin_double");
     const std::string target = std::to_string(p->ReceiverHandle());
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -271,4 +277,96 @@ TEST_F(HooklineTest, OnlyTheTerminalsProcessIsHeard) {
     std::lock_guard<std::mutex> g(g_lock);
     ASSERT_EQ(1u, g_calls.size());
     EXPECT_EQ(PLUSIN_CMD_ACTIVATE, g_calls[0].command);
+}
+
+// Plug-ins that end without DestroyInstance, one returning from main, one calling exit from its
+// callback on the quit command, with a heartbeat due at every poll: the library's threads have
+// ended before the statics made before the first Init go (the double fails otherwise).
+TEST_F(HooklineTest, APluginEndingWithoutDestroyEndsTheLibrarysThreadsFirst) {
+    const std::string bin = BesideTheTest("hookline_exit_double");
+    for (const char* how : {"--return", "--exit-in-callback"}) {
+        SCOPED_TRACE(how);
+        const size_t before = host.Got().size();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const std::string target = std::to_string(host.Handle());
+            ::execl(bin.c_str(), bin.c_str(), target.c_str(), how, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        int32_t receiver = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (receiver == 0 && Clock::now() < deadline) {
+            host.WaitFor(before + 1, 200);
+            const std::vector<qm::PeerMessage> got = host.Got();
+            for (size_t i = before; i < got.size(); ++i)
+                if (got[i].dwData == PLUSIN_CMD_REGISTER) receiver = static_cast<int32_t>(got[i].wParam);
+        }
+        EXPECT_NE(0, receiver) << "no registration from the double within 60 s";
+        if (receiver != 0 && std::string(how) == "--exit-in-callback") ToPlugin(receiver, PLUSIN_CMD_QUIT);
+        int status = 0;
+        pid_t done = 0;
+        while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (done == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the double did not end within 60 s";
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(0, WEXITSTATUS(status));
+    }
+}
+
+// Sends the link cannot carry are refused at once, with nothing delivered; one at the bound goes
+// whole; a send the terminal does not answer within the limit is no success.
+TEST_F(HooklineTest, SendReportsOnlyWhatWasDelivered) {
+    PlusinImpl* p = Started();
+    const int atBound = static_cast<int>(qm::kMaxPeerData) - 4;
+    std::vector<char> big(16 * 1024 * 1024 + 1, 'q');
+    struct Case {
+        const char* name;
+        const void* payload;
+        int length;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"INT_MAX without a payload", nullptr, INT_MAX, false},
+        {"16 MiB + 1", big.data(), static_cast<int>(big.size()), false},
+        {"one byte over the bound", big.data(), atBound + 1, false},
+        {"a length without a payload", nullptr, 5, false},
+        {"at the bound", big.data(), atBound, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = host.Got().size();
+        const auto t0 = Clock::now();
+        EXPECT_EQ(c.sent, p->Send(PLUSIN_CMD_ORDER_INSERT, c.payload, c.length, 3));
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), 2000);
+        if (c.sent) {
+            ASSERT_EQ(before + 1, host.Got().size());
+            EXPECT_EQ(plugin::MakeBody(3, big.data(), static_cast<size_t>(atBound)), host.Got().back().data);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(before, host.Got().size());
+        }
+    }
+    Hookline::DestroyInstance();
+
+    // A terminal that takes longer than the limit to handle the message.
+    qm::PeerWindow slow(
+        [](const qm::PeerMessage&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(11000));
+            return int64_t(1);
+        },
+        qm::PeerQueue{});
+    Hookline* h = Hookline::GetInstance();
+    h->Init("Tapdeal", "123", Receive, slow.Handle(), 0, 0);
+    const auto t0 = Clock::now();
+    EXPECT_FALSE(h->Send(PLUSIN_CMD_QRY_ACCOUNT_LIST, nullptr, 0, 4));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+    EXPECT_GE(ms, 9900);
+    EXPECT_LT(ms, 11000);
+    Hookline::DestroyInstance();
 }

@@ -1,6 +1,7 @@
 // The local order records, the id counters and the per-user, per-day data file.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -180,20 +181,9 @@ TEST_F(LocalOrderFileTest, ANewDayErasesDayRecordsKeepsBatchAndNotifiesInOrder) 
     t.m_mapParkedOrder[1] = Parked(1, 20240104);
     t.m_mapParkedOrder[2] = Parked(2, 20240105);
     t.m_mapConditionOrder[1] = Condition(1, 20240104);
-    LocalPLOrder pl;
-    std::memset(&pl, 0, sizeof pl);
-    pl.QMID = 1;
-    pl.nTradingDay = 20240104;
-    t.m_mapPLOrder[1] = pl;
-    LocalPLDetail d;
-    std::memset(&d, 0, sizeof d);
-    d.QMID = 1;
-    d.nTradingDay = 20240104;
-    t.m_mapPLDetailOrder[1] = d;
-    LocalBatchOrder b;
-    std::memset(&b, 0, sizeof b);
-    b.QMID = 1;
-    t.m_mapBatchOrder[1] = b;
+    t.m_mapPLOrder[1] = Blank<LocalPLOrder>(1, 20240104);
+    t.m_mapPLDetailOrder[1] = Blank<LocalPLDetail>(1, 20240104);
+    t.m_mapBatchOrder[1] = BlankBatch(1);
 
     NoticeSink sink;
     engine->AddListener(&sink);
@@ -252,8 +242,10 @@ TEST_F(LocalOrderFileTest, DamagedFilesAreRefusedWithoutCrash) {
     cases.push_back({"writable by others", good, 0666});
     cases.push_back({"foreign bytes", std::string(4000, '\xA5'), 0600});
 
+    const std::string aside = FilePath() + ".bad";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        unlink(aside.c_str());
         WriteBytes(FilePath(), c.bytes, c.mode);
         auto again = NewEngine();
         A(*again).m_Counters.nParkedID = 5;
@@ -261,6 +253,98 @@ TEST_F(LocalOrderFileTest, DamagedFilesAreRefusedWithoutCrash) {
         EXPECT_TRUE(A(*again).m_mapParkedOrder.empty());
         EXPECT_TRUE(A(*again).m_mapConditionOrder.empty());
         EXPECT_EQ(A(*again).m_Counters.nParkedID, 5);
+        // Kept aside, out of the way of the next save.
+        EXPECT_NE(access(FilePath().c_str(), F_OK), 0);
+        EXPECT_TRUE(ReadFile(aside) == c.bytes);
+        A(*again).m_mapParkedOrder[6] = Parked(6, 20240105);
+        ASSERT_EQ(again->SaveDataFile(), 1);
+        EXPECT_TRUE(ReadFile(aside) == c.bytes);
+    }
+    // A second refused file does not replace the first one kept aside.
+    WriteBytes(FilePath(), cases[0].bytes);
+    EXPECT_EQ(NewEngine()->LoadDataFile(), 0);
+    EXPECT_TRUE(ReadFile(aside) == cases.back().bytes);
+    EXPECT_TRUE(ReadFile(aside + "2") == cases[0].bytes);
+}
+
+// A header counter at the top of the range, or below 0, is taken from the highest id in the file:
+// the next record gets the id after it and is there after a restart. A counter that is spent
+// (the file holds the largest id) hands out the lowest free one.
+TEST_F(LocalOrderFileTest, DamagedCountersNeverHandOutAnIdThatOverflows) {
+    auto& t = A(*engine);
+    t.m_mapParkedOrder[1] = Parked(1, 20240105);
+    t.m_mapParkedOrder[2] = Parked(2, 20240105);
+    t.m_mapConditionOrder[1] = Condition(1, 20240105);
+    t.m_mapPLOrder[1] = Blank<LocalPLOrder>(1, 20240105);
+    t.m_mapPLDetailOrder[1] = Blank<LocalPLDetail>(1, 20240105);
+    t.m_mapBatchOrder[1] = BlankBatch(1);
+    t.m_mapBatchOrder[1].nBatchNum = 3;
+    t.m_Counters = {3, 1, 2, 1, 1, 1};
+    ASSERT_EQ(engine->SaveDataFile(), 1);
+    const std::string good = ReadFile(FilePath());
+
+    using Add = int (*)(CLocalOrderService&);
+    using Has = bool (*)(CLocalOrderService&, int);
+    struct Case {
+        const char* name;
+        size_t counterAt;
+        int32_t counter;
+        size_t qmidAt; // 0: no record changed
+        Add add;
+        Has has;
+        int expected;
+    };
+    const Add addParked = [](CLocalOrderService& e) {
+        LocalParkedOrder r = Parked(0, 20240105);
+        return e.OrderParkedAdd(r);
+    };
+    const Has hasParked = [](CLocalOrderService& e, int id) { return A(e).m_mapParkedOrder.count(id) == 1; };
+    const Case cases[] = {
+        {"parked at the top", 20, INT32_MAX, 0, addParked, hasParked, 3},
+        {"parked below 0", 20, -7, 0, addParked, hasParked, 3},
+        {"parked spent", 20, INT32_MAX, 96 + 656, addParked, hasParked, 2},
+        {"condition", 24, INT32_MAX, 0,
+         [](CLocalOrderService& e) {
+             LocalConditionOrder r = Condition(0, 20240105);
+             return e.OrderConditionAdd(r);
+         },
+         [](CLocalOrderService& e, int id) { return A(e).m_mapConditionOrder.count(id) == 1; }, 2},
+        {"PL", 28, INT32_MAX, 0,
+         [](CLocalOrderService& e) {
+             LocalPLOrder r = Blank<LocalPLOrder>(0, 0);
+             return e.OrderPLAdd(r);
+         },
+         [](CLocalOrderService& e, int id) { return A(e).m_mapPLOrder.count(id) == 1; }, 2},
+        {"PL detail", 32, INT32_MAX, 0,
+         [](CLocalOrderService& e) {
+             LocalPLDetail r = Blank<LocalPLDetail>(0, 0);
+             return e.OrderPLDetailAdd(r);
+         },
+         [](CLocalOrderService& e, int id) { return A(e).m_mapPLDetailOrder.count(id) == 1; }, 2},
+        {"batch", 16, INT32_MAX, 0,
+         [](CLocalOrderService& e) {
+             LocalBatchOrder r = BlankBatch(0);
+             return e.OrderBatchAdd(r);
+         },
+         [](CLocalOrderService& e, int id) { return A(e).m_mapBatchOrder.count(id) == 1; }, 2},
+        {"batch number", 12, INT32_MAX, 0, [](CLocalOrderService& e) { return e.NextBatchNumber(); }, nullptr, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = good;
+        PutInt(damaged, c.counterAt, c.counter);
+        if (c.qmidAt)
+            PutInt(damaged, c.qmidAt, INT32_MAX);
+        WriteBytes(FilePath(), damaged);
+        auto again = NewEngine();
+        ASSERT_EQ(again->LoadDataFile(), 1);
+        const int id = c.add(*again);
+        EXPECT_EQ(id, c.expected);
+        if (!c.has)
+            continue;
+        auto restarted = NewEngine();
+        ASSERT_EQ(restarted->LoadDataFile(), 1);
+        EXPECT_TRUE(c.has(*restarted, id));
     }
 }
 

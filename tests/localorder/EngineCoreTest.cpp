@@ -125,15 +125,9 @@ TEST_F(EngineCoreTest, WaitSweepDropsEntriesOlderThanFiveSeconds) {
 
 TEST_F(EngineCoreTest, ActiveLocalOrders) {
     auto& t = A(*engine);
-    LocalBatchOrder b;
-    std::memset(&b, 0, sizeof b);
-    b.QMID = 1;
-    t.m_mapBatchOrder[1] = b;
-    LocalPLDetail d;
-    std::memset(&d, 0, sizeof d);
-    d.QMID = 1;
-    d.nStatus = 1;
-    t.m_mapPLDetailOrder[1] = d;
+    t.m_mapBatchOrder[1] = BlankBatch(1);
+    t.m_mapPLDetailOrder[1] = Blank<LocalPLDetail>(1, 0);
+    t.m_mapPLDetailOrder[1].nStatus = 1;
     EXPECT_FALSE(engine->HasActiveLocalOrder());
 
     LocalPLOrder pl;

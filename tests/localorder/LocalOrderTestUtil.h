@@ -110,6 +110,21 @@ protected:
         std::strcpy(r.orderSrc.InstrumentID, "cu2402");
         return r;
     }
+    // A zeroed PL order or detail with an id and a trading day.
+    template <typename Rec>
+    static Rec Blank(int id, int day) {
+        Rec r;
+        std::memset(&r, 0, sizeof r);
+        r.QMID = id;
+        r.nTradingDay = day;
+        return r;
+    }
+    static LocalBatchOrder BlankBatch(int id) {
+        LocalBatchOrder r;
+        std::memset(&r, 0, sizeof r);
+        r.QMID = id;
+        return r;
+    }
     // Engine tables are protected; a test subclass reaches them.
     struct Access : CLocalOrderService {
         using CLocalOrderService::m_Counters;
