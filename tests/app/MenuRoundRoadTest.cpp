@@ -158,6 +158,18 @@ std::string CloseNewWindows(const std::set<std::string>& keep) {
     return stayed;
 }
 
+// Runs entry e of menu m (of entries) from the keyboard. Entries in the lower half are reached
+// with Up from the end: Down would pass over the layouts' submenu, which the toolkit opens
+// under the keys after a moment.
+void RunEntry(unsigned long window, int m, int e, int entries) {
+    xdrive::Focus(window);
+    xdrive::Key(WXK_F10);
+    for (int i = 0; i < m; ++i) xdrive::Key(WXK_RIGHT);
+    const bool fromEnd = e >= entries / 2 && e > 0;
+    for (int i = 0; i < (fromEnd ? entries - e : e + 1); ++i) xdrive::Key(fromEnd ? WXK_UP : WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}
+
 // Runs every entry of every menu of the main window's bar but those of skip ("menu:entry"),
 // closing what each opens; what did not close. shape gets the entry count of each menu (the keys
 // pass over disabled entries), complained the entries after which standard error got a toolkit
@@ -174,9 +186,12 @@ std::string RunEveryEntry(ProgramRun& run, unsigned long window, const std::set<
             const std::string at = std::to_string(m) + ":" + std::to_string(e);
             if (skip.count(at) || !run.TerminalRunning()) continue;
             const size_t complaints = ToolkitComplaints(run.Stderr()).size();
-            MenuCommand(window, m, e);
+            const std::string layout = run.Read("layout.xml");
+            RunEntry(window, m, e, entries);
             const std::string left = CloseNewWindows(keep);
             if (!left.empty()) stayed += at + " " + left;
+            // Another layout would bring another menu bar: the walk would go astray.
+            if (run.Read("layout.xml") != layout) stayed += at + " loaded a layout ";
             if (ToolkitComplaints(run.Stderr()).size() != complaints) complained += at + " ";
         }
     }
