@@ -16,6 +16,7 @@
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/shell/PackageEvent.h"
+#include "terminal/trading/CtpAuthSettings.h"
 #include "terminal/trading/ReplyPackages.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/gui/FontFaces.h"
@@ -174,6 +175,14 @@ void CJ_JieSuanDlg::OnSaveAs(wxCommandEvent&) {
 void CJ_JieSuanDlg::OnMonitoringCentre(wxCommandEvent&) {
     CServiceProxy* svr = CurrentSvr();
     if (!svr) return;
+    // Without the site's host the answer would open no page: said here instead of nothing.
+    CtpAuthSettings settings;
+    settings.Load();
+    if (settings.CfmmcHost.empty()) {
+        ShowModalBox(wxString::FromUTF8("未设置监控中心站点（ctpauth.ini 的 CfmmcHost 为空），不能打开监控中心查询页面。"),
+                     LangText("EXCHANGE_CENTER_SETTLEMENT"), wxOK | wxICON_INFORMATION, this);
+        return;
+    }
     CThostFtdcQryCFMMCTradingAccountKeyField query;
     std::memset(&query, 0, sizeof query);
     svr->ReqQryCFMMCTradingAccountKey(query, 0);

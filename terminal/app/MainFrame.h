@@ -108,6 +108,10 @@ public:
     void RestoreNormalView();
     // Copies the chosen layout over "layout.xml" and sizes the window for it.
     void ApplyLayoutSelection(int menuId);
+    // Loads the layout of a 载入版面 entry (menu id) and puts up its menu bar.
+    void LoadChosenLayout(int menuId);
+    // Puts back the default settings and layout (asked first) with its menu bar.
+    void ApplyDefaultConfig();
     // The settings dialog, modal, on the page (-1: none chosen).
     void OnConfigOption(int page);
     // Menu bar of the UI style, and every page window rereads its settings.

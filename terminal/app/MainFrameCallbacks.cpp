@@ -4,8 +4,10 @@
 #include "terminal/app/MainFrame.h"
 
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -203,14 +205,20 @@ void MainFrame::LoadHeraldane(bool atInitialization) {
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    // An argument list: the path is never read by a shell.
-    const long pid = args[0][0] == '/' ? wxExecute(argv.data(), wxEXEC_ASYNC) : 0;
+    // An argument list: the path is never read by a shell. The child's failed exec would still
+    // hand back a process id, so a program that cannot run is not started at all.
+    const bool runnable = args[0][0] == '/' && ::access(args[0].c_str(), X_OK) == 0;
+    const int why = runnable ? 0 : errno;
+    const long pid = runnable ? wxExecute(argv.data(), wxEXEC_ASYNC) : 0;
     if (pid > 0) m_viewerPids.insert(static_cast<int32_t>(pid));
     char line[1024];
     std::snprintf(line, sizeof(line), Gbk("LoadHeraldane(%x,%d)中CreateProcess()=%d, strcmd=\"%s\" %s").c_str(),
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_notices.get())), atInitialization ? 1 : 0,
                   pid > 0 ? 1 : 0, args[0].c_str(), args[1].c_str());
     ShellLog(line);
+    if (pid <= 0)
+        ShellLog("LoadHeraldane: the notice viewer was not started: " + args[0] + ": " +
+                 (why ? std::strerror(why) : "the process could not be created"));
 }
 
 int64_t MainFrame::OnPeerCopyData(const qm::PeerMessage& msg) {

@@ -446,11 +446,17 @@ void MainFrame::ApplyLayoutSelection(int menuId) {
 }
 
 void MainFrame::OnConfigLoad(wxCommandEvent& event) {
+    // The entry's menu bar is replaced: not while the toolkit is still closing its menu.
+    const int menuId = event.GetId();
+    CallAfter([this, menuId] { LoadChosenLayout(menuId); });
+}
+
+void MainFrame::LoadChosenLayout(int menuId) {
     ybAuiNotebook* host = GetNotebook();
     if (!host) return;
     if (!m_importExport) m_importExport.reset(new CImportExport);
     // A layout whose file cannot be read changes nothing: it is said, not replaced by the default.
-    const wxString source = m_importExport->LayoutSource(event.GetId());
+    const wxString source = m_importExport->LayoutSource(menuId);
     if (source.empty() || !wxFileName::IsFileReadable(source)) {
         ShowModalBox(wxString::FromUTF8("\xE7\x89\x88\xE9\x9D\xA2\xE6\x96\x87\xE4\xBB\xB6\xE4\xB8\x8D\xE5\x8F\xAF\xE8\xAF\xBB\xEF\xBC\x9A") +  // 版面文件不可读：
                          source,
@@ -464,7 +470,7 @@ void MainFrame::OnConfigLoad(wxCommandEvent& event) {
     const bool shown = IsShown();
     if (shown) Hide();
     if (!m_importExport) m_importExport.reset(new CImportExport);
-    ApplyLayoutSelection(event.GetId());
+    ApplyLayoutSelection(menuId);
     host->LoadLayout(LayoutFilePath());
     RebuildMenuBar(293);
     if (!IsShown()) Show();

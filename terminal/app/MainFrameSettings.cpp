@@ -46,6 +46,11 @@ void MainFrame::OnConfigOption(int page) {
 void MainFrame::OnMenuConfigOption(wxCommandEvent&) { OnConfigOption(-1); }
 
 void MainFrame::OnApplyDefaultConfig(wxCommandEvent&) {
+    // The entry's menu bar is replaced: not while the toolkit is still closing its menu.
+    CallAfter([this] { ApplyDefaultConfig(); });
+}
+
+void MainFrame::ApplyDefaultConfig() {
     if (ShowModalBoxByKey("GUI_APPLYDEFAULT", "USERLOGINDLG_INFORMATION", wxYES_NO) != wxYES) return;
     if (!m_importExport) m_importExport.reset(new CImportExport);
     // A file that is not there is no error.

@@ -177,7 +177,7 @@ bool CImportExport::ExportLayout(const wxString& name)
     const std::string dir = FsName(GetUserLayoutDir());
     struct stat st;
     if (::stat(dir.c_str(), &st) != 0) {
-        if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
             LogLayout("cannot create", dir);
             return false;
         }

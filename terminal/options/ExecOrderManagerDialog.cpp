@@ -100,7 +100,7 @@ CExecOrderManagerDialog::CExecOrderManagerDialog(wxWindow* parent)
     Centre(wxBOTH);
     g_dialog.Set(this);
     InitListColumns();
-    LogDialogCreation(__FILE__, __LINE__, this);
+    LogDialogCreation(__FILE_NAME__, __LINE__, this);
     if (!MultiAccountMode()) QueryExecOrders();
 }
 

@@ -101,7 +101,7 @@ CForOrderInsertDialog::CForOrderInsertDialog(wxWindow* parent)
     quote->Bind(wxEVT_BUTTON, &CForOrderInsertDialog::OnForQuote, this);
     SetSize(wxSize(650, 150));
     Centre(wxBOTH);
-    LogDialogCreation(__FILE__, __LINE__, this);
+    LogDialogCreation(__FILE_NAME__, __LINE__, this);
 }
 
 void CForOrderInsertDialog::OnExchangeSelected(wxCommandEvent&)

@@ -123,7 +123,7 @@ COptionExecOrderDialog::COptionExecOrderDialog(wxWindow* parent, const PlatformS
     ok->SetDefault();
     SetSize(wxSize(dw, y + 3 * rs));
     Centre(wxBOTH);
-    LogDialogCreation(__FILE__, __LINE__, this);
+    LogDialogCreation(__FILE_NAME__, __LINE__, this);
 }
 
 wxOwnerDrawnComboBox* COptionExecOrderDialog::List(int id) const

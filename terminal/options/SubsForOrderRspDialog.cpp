@@ -66,7 +66,7 @@ CSubsForOrderRspDialog::CSubsForOrderRspDialog(wxWindow* parent)
     }
     SetSize(wxSize(425, 440));
     Centre(wxBOTH);
-    LogDialogCreation(__FILE__, __LINE__, this);
+    LogDialogCreation(__FILE_NAME__, __LINE__, this);
 }
 
 void CSubsForOrderRspDialog::OnAdd(wxCommandEvent&)

@@ -27,6 +27,7 @@
 #include "terminal/shell/CurrentService.h"
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/trading/ServiceProxy.h"
+#include "terminal/util/PrivateFile.h"
 
 namespace {
 
@@ -468,8 +469,8 @@ void CPlusin::SaveUserPlugins() {
         for (const auto& p : s.plugins)
             if (!s.systemPlugins.count(p.second.ExePath)) text += p.second.ExePath + "\r\n";
     }
-    std::ofstream f(ProgramDirFile("user.plugin"), std::ios::binary | std::ios::trunc);
-    f << text;
+    // The user's own list: readable by the user only, like the other user files.
+    qm_file::ReplacePrivateFile(ProgramDirFile("user.plugin"), text);
 }
 
 bool CPlusin::UnregisterPlugin(const std::string& appId) {

@@ -87,7 +87,7 @@ bool AnnounceChangeCodes(const std::vector<int>& codes, wxEvtHandler* target) {
 CConfigAppDlg::CConfigAppDlg(wxWindow* parent, int initialPage)
     : wxDialog(parent, wxID_ANY, LangText("CONFIG_TITLE"), wxDefaultPosition, wxSize(700, 450),
                wxDEFAULT_DIALOG_STYLE, "dialog") {
-    LogDialogCreation(__FILE__, __LINE__, this);
+    LogDialogCreation(__FILE_NAME__, __LINE__, this);
     m_tree = new wxTreeCtrl(this, 0, wxPoint(8, 6), wxSize(158, 351),
                             wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT, wxDefaultValidator, "treeCtrl");
     new wxStaticLine(this, 5105, wxPoint(167, 351), wxSize(492, 1), wxLI_HORIZONTAL, "staticLine");

@@ -15,6 +15,7 @@
 #include "terminal/trading/QuotSpi.h"
 #include "terminal/trading/TraderSpi.h"
 #include "terminal/trading/ServiceLog.h"
+#include "terminal/util/LogSupport.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/trading/WorkerThreads.h"
 #include "terminal/util/FileOpr.h"
@@ -648,7 +649,8 @@ wxThread::ExitCode CTradeThread::Entry()
             started = StartApi(m_pApi, fronts, *m_Exit);
             CWriteLog* log = m_pService->m_pWriteLog;
             for (const std::string& s : skipped)
-                CWriteLog::WriteLog(log, "CPlatFormService", 2, "[%s][%d]:CTradeThread:交易前置地址不可用:%s",
+                CWriteLog::WriteLog(log, "CPlatFormService", 2,
+                                    qm_log::GbkOfLiteral("[%s][%d]:CTradeThread:交易前置地址不可用:%s"),
                                     __FILE_NAME__, __LINE__, s.c_str());
             if (!started) {
                 // Nothing to connect to: the login ends refused, with the reason kept.
@@ -690,7 +692,8 @@ wxThread::ExitCode CQuotThread::Entry()
             started = StartApi(m_pApi, fronts, *m_Exit);
             CWriteLog* log = m_pService->m_pWriteLog;
             for (const std::string& s : skipped)
-                CWriteLog::WriteLog(log, "CPlatFormService", 2, "[%s][%d]:CQuotThread:行情前置地址不可用:%s",
+                CWriteLog::WriteLog(log, "CPlatFormService", 2,
+                                    qm_log::GbkOfLiteral("[%s][%d]:CQuotThread:行情前置地址不可用:%s"),
                                     __FILE_NAME__, __LINE__, s.c_str());
             if (!started) {
                 // Nothing to connect to: the side is not connected, with the reason kept.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,31 @@
 namespace qm_log {
 
 namespace {
+
+// Converts len bytes of in between two encodings; a byte that starts no character (or an
+// unfinished one at the end) becomes '?'.
+std::string Convert(const char* to, const char* from, const char* in, size_t len) {
+    std::string out;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::string(in, len);
+    char* src = const_cast<char*>(in);
+    size_t srcLeft = len;
+    char buf[4096];
+    while (srcLeft > 0) {
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buf, sizeof buf - dstLeft);
+        if (rc != static_cast<size_t>(-1) || errno == E2BIG)
+            continue;
+        out += '?';
+        ++src;
+        --srcLeft;
+    }
+    iconv_close(cd);
+    return out;
+}
 
 // Where earlier versions of the program logged beside itself: the daily-log folders of the
 // process log writer and the named files of the module log writer.
@@ -97,6 +125,25 @@ LocalStamp LocalStampOf(int64_t wallMs) {
     s.second = tm.tm_sec;
     s.millisecond = static_cast<int>(wallMs % 1000);
     return s;
+}
+
+std::string Gb18030ToUtf8(const char* text, size_t len) {
+    size_t i = 0;
+    while (i < len && static_cast<unsigned char>(text[i]) < 0x80)
+        ++i;
+    if (i == len)
+        return std::string(text, len);
+    return Convert("UTF-8", "GB18030", text, len);
+}
+
+const char* GbkOfLiteral(const char* utf8) {
+    static std::mutex lock;
+    static std::map<const char*, std::string> made;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = made.find(utf8);
+    if (it == made.end())
+        it = made.emplace(utf8, Convert("GB18030", "UTF-8", utf8, std::strlen(utf8))).first;
+    return it->second.c_str();
 }
 
 int OpenAppend(const char* path) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace qm_log {
 
@@ -16,6 +17,13 @@ LocalStamp LocalStampOf(int64_t wallMs);
 // Opens path for appending, creating the file for its owner only (0600) when missing and
 // restricting an existing file of the user to 0600; no link is followed. -1 when that fails.
 int OpenAppend(const char* path);
+
+// The module log's files are UTF-8 while the text given to it is GBK (GB18030): a line as the
+// file holds it. A byte that starts no character becomes '?'.
+std::string Gb18030ToUtf8(const char* text, size_t len);
+// The GB18030 form of a UTF-8 string literal, made once per literal (its address is the key),
+// for log formats written in UTF-8 in the source.
+const char* GbkOfLiteral(const char* utf8);
 
 // Writes all of data; closes nothing.
 bool WriteAll(int fd, const char* data, size_t len);

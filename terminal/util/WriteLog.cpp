@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/win/Clock.h"
 #include "platform/win/Directory.h"
@@ -165,10 +166,10 @@ void CWriteLog::WriteLine_Internal(char* text, int textLen, const char* category
     const int fd = OpenLogFile(path, folder);
     if (fd < 0)
         return;
-    char* line = text - n;
-    std::memcpy(line, head, static_cast<size_t>(n));
-    text[textLen] = '\r';
-    text[textLen + 1] = '\n';
-    qm_log::WriteAll(fd, line, static_cast<size_t>(n + textLen + 2));
+    // The file is UTF-8; the text comes in GBK.
+    std::string line(head, static_cast<size_t>(n));
+    line += qm_log::Gb18030ToUtf8(text, static_cast<size_t>(textLen));
+    line += "\r\n";
+    qm_log::WriteAll(fd, line.data(), line.size());
     close(fd);
 }

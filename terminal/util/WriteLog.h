@@ -1,5 +1,6 @@
 // The module log writer: an object writes one file per hour into the log folder "log_<program>/"
-// beside the program, or one named file (a relative name lies in the log folder). Lines of all objects of all processes of the user are
+// beside the program, or one named file (a relative name lies in the log folder). Texts are
+// given in GBK and written in UTF-8. Lines of all objects of all processes of the user are
 // serialised by the named mutex "Mutex_CWriteLog".
 #pragma once
 #include <cstdint>
@@ -21,7 +22,8 @@ public:
     // Switches to the named file and creates it; a null name changes nothing.
     void SetLogFile(const char* name);
 
-    // Appends "yyyy-mm-dd hh:mm:ss.mmm : [category,]LL,text" and CR LF. A null log writes nothing.
+    // Appends "yyyy-mm-dd hh:mm:ss.mmm : [category,]LL,text" and CR LF, text turned from GBK
+    // into UTF-8. A null log writes nothing.
     static void WriteLog(CWriteLog* log, const char* category, int32_t level, const char* format, ...)
         QM_PRINTF_LIKE(4, 5);
 

@@ -80,7 +80,7 @@ FundAccountQryDlg::FundAccountQryDlg(wxWindow* parent)
     top->Add(row, 0, wxEXPAND | wxALL, 5);
     SetSizer(top);
     static CWriteLog s_log;
-    CWriteLog::WriteLog(&s_log, "wxDialog:Create", 2, "[%s][%d]:HWND=[%08X],ID=[%d]", __FILE__, __LINE__,
+    CWriteLog::WriteLog(&s_log, "wxDialog:Create", 2, "[%s][%d]:HWND=[%08X],ID=[%d]", __FILE_NAME__, __LINE__,
                         (unsigned)(uintptr_t)this, GetId());
 }
 

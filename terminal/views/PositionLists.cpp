@@ -528,7 +528,7 @@ void CPositionInfoList::RunMenuCommand(int id)
         if (!found || p.PosiDirection != '2') return;
         CWriteLog::WriteLog(m_log, "CPositionInfoList", 1,
                             "[%s][%d]:GetValueByRow(row, OrgStru) : StrikeFrozen=[%d] row=%d,OrgStru.UpdateSeq=%d",
-                            __FILE__, __LINE__, p.StrikeFrozen, (int)row, p.UpdateSeq);
+                            __FILE_NAME__, __LINE__, p.StrikeFrozen, (int)row, p.UpdateSeq);
         IPlatformSingleSvr* svr = ServiceOfRecord(p);
         if (!svr) return;
         PlatformStru_InstrumentInfo info;
@@ -538,7 +538,7 @@ void CPositionInfoList::RunMenuCommand(int id)
         const PositionDialogFactory& f = GetPositionDialogFactory();
         if (!f.runExercise) return;
         CWriteLog::WriteLog(m_log, "CPositionInfoList", 1, "[%s][%d]:COptionExecOrderDialog::CreateDailog : StrikeFrozen=[%d]",
-                            __FILE__, __LINE__, p.StrikeFrozen);
+                            __FILE_NAME__, __LINE__, p.StrikeFrozen);
         f.runExercise(this, p);
         return;
     }

@@ -463,9 +463,19 @@ TEST(SettlementPage, StatementShownAfterTheLastPackageJoinedBeforeDecodingAndSav
     Drain();
     EXPECT_EQ(wxString::FromUTF8("查询无记录"), page->TextArea()->GetValue());
     EXPECT_TRUE(page->QueryButton()->IsEnabled());
-    // The monitoring centre asks the service; the resize follows the page.
-    Click(page, 4);
-    EXPECT_EQ(1, f.svr.cfmmcQueries);
+    // The monitoring centre: without its site in "ctpauth.ini" (as shipped) a box says so and
+    // nothing is asked; with one the service is asked.
+    for (const bool site : {false, true}) {
+        SCOPED_TRACE(site);
+        f.dir.Write("ctpauth.ini", site ? "CfmmcHost=cfmmc.test\n" : "CfmmcHost=\n");
+        ::chmod(f.dir.Path("ctpauth.ini").c_str(), 0600);
+        f.boxes.clear();
+        Click(page, 4);
+        EXPECT_EQ(site ? 1 : 0, f.svr.cfmmcQueries);
+        ASSERT_EQ(site ? 0u : 1u, f.boxes.size());
+        if (!site) EXPECT_EQ(PageFixture::Text("EXCHANGE_CENTER_SETTLEMENT"), f.boxes[0].first);
+    }
+    // The resize follows the page.
     page->SetSize(1000, 700);
     wxtest::Settle(f.top);
     EXPECT_EQ(wxSize(900, 550), page->TextArea()->GetSize());

@@ -80,6 +80,7 @@ void SendTransfer(ProgramRun& run, const wxPoint& page, const std::string& amoun
 
 // 139: the previous trading day's statement, saved with CR LF line ends and readable by the user
 // only; a day the front has not kept shows its no-record text and the query can be repeated.
+// 监控中心查询 says that the demo names no site for it.
 TEST(AccountPagesRoad, SettlementStatementQueriedSavedAndADayWithoutOne) {
     ProgramRun run;
     const unsigned long window = StartAndLogIn(run);
@@ -131,6 +132,12 @@ TEST(AccountPagesRoad, SettlementStatementQueriedSavedAndADayWithoutOne) {
             [&] { return Count(run.Read("front.err"), "query ReqQrySettlementInfo") > before; }, 30s);
     }
     EXPECT_TRUE(queried) << run.Read("front.err");
+
+    // 监控中心查询 without a site in ctpauth.ini.
+    xdrive::Click(page + wxPoint(324, 62));
+    const std::string box = "MODALBOX\t\xE7\x9B\x91\xE6\x8E\xA7\xE4\xB8\xAD\xE5\xBF\x83\xE6\x9F\xA5\xE8\xAF\xA2\t"  // 监控中心查询
+                            "\xE6\x9C\xAA\xE8\xAE\xBE\xE7\xBD\xAE\xE7\x9B\x91\xE6\x8E\xA7\xE4\xB8\xAD\xE5\xBF\x83";  // 未设置监控中心
+    EXPECT_TRUE(run.WaitStderr(box, 20s)) << "awaited the monitoring centre's box: " << run.Stderr();
 }
 
 // A tab of the lower notebook dragged into the lower part of its own page area splits that

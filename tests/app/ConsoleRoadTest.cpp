@@ -137,3 +137,24 @@ TEST(ConsoleRoad, NoticeViewerStartsOnceAfterTheLoginAndFetchesTheNotices) {
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
+
+// Without the viewer beside the terminal the log says it was not started, and why.
+TEST(ConsoleRoad, MissingNoticeViewerIsLoggedAsNotStarted) {
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    ASSERT_TRUE(run.StartFront({"--bulletin", "9999=Trading hours change on Friday."}));
+    ASSERT_TRUE(run.StartTerminal());
+    const unsigned long window = LogInToMainWindow(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("log_quillmarsh").find("CreateProcess()=") != std::string::npos; },
+                                  60s))
+        << "awaited the viewer's start line: " << run.ReadAll("log_quillmarsh");
+    const std::string log = run.ReadAll("log_quillmarsh");
+    EXPECT_EQ(std::string::npos, log.find("CreateProcess()=1")) << log;
+    EXPECT_NE(std::string::npos, log.find("CreateProcess()=0")) << log;
+    const size_t at = log.find("the notice viewer was not started: ");
+    ASSERT_NE(std::string::npos, at) << log;
+    EXPECT_NE(std::string::npos, log.find("/Heraldane: No such file", at)) << log;
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}

@@ -230,13 +230,15 @@ void DragTo(const wxPoint& from, const wxPoint& to) {
     sim.MouseUp();
 }
 
-void LoadClassicLayout(unsigned long window) {
+void LoadLayoutByKeys(unsigned long window, int optionsMenu, int n) {
     xdrive::Focus(window);
     xdrive::Key(WXK_F10);
-    for (int i = 0; i < 6; ++i) xdrive::Key(WXK_RIGHT);
+    for (int i = 0; i < optionsMenu; ++i) xdrive::Key(WXK_RIGHT);
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RIGHT);
-    xdrive::Key(WXK_DOWN);
+    for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
 }
+
+void LoadClassicLayout(unsigned long window) { LoadLayoutByKeys(window, 6, 1); }

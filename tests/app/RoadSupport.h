@@ -79,6 +79,9 @@ bool AnswerFileChooser(const std::string& title, const std::string& path);
 inline bool AnswerSaveAs(const std::string& path) { return AnswerFileChooser(kSaveAsTitle, path); }
 // Presses the left button at from, moves in steps to to and lets go there (a tab drag).
 void DragTo(const wxPoint& from, const wxPoint& to);
+// 选项 (menu optionsMenu of the bar, 0-based) → 载入版面 → the built-in layout n (0-based), from
+// the keyboard.
+void LoadLayoutByKeys(unsigned long window, int optionsMenu, int n);
 // Outside the option run modes: 选项 (the seventh menu) → 载入版面 → 经典版面, the second
 // built-in layout (212), from the keyboard.
 void LoadClassicLayout(unsigned long window);

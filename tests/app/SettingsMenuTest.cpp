@@ -224,6 +224,7 @@ TEST(MainFrameSettings, RestoreDefaults) {
         const wxSize before = frame->GetSize();
         wxCommandEvent menu(wxEVT_MENU, 119);
         frame->ProcessWindowEvent(menu);
+        wxTheApp->ProcessPendingEvents();  // run once the menu has closed
         ASSERT_EQ(1u, env.boxes.size());
         EXPECT_EQ(LangText("GUI_APPLYDEFAULT"), env.boxes[0]);
         order = CfgMgr::GetInstance()->GetOrderCfg();
@@ -235,6 +236,7 @@ TEST(MainFrameSettings, RestoreDefaults) {
             EXPECT_EQ(wxSize(800, 600), frame->GetSize());
             // Again without a user file: no error.
             frame->ProcessWindowEvent(menu);
+            wxTheApp->ProcessPendingEvents();
             EXPECT_EQ(2u, env.boxes.size());
         } else {
             EXPECT_EQ(before, frame->GetSize());

@@ -94,30 +94,37 @@ bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds dead
     return true;
 }
 
-bool WaitForMenu(std::chrono::milliseconds deadline) {
+std::vector<wxRect> MenuRects() {
+    std::vector<wxRect> rects;
     Display* d = Dpy();
-    if (!d) return false;
+    if (!d) return rects;
     const Atom kind = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
     const Atom popup = XInternAtom(d, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
     const Atom dropDown = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False);
-    return WaitUntil(
-        [&] {
-            bool menu = false;
-            ForEachMapped([&](Window w, const std::string&) {
-                Atom type;
-                int format;
-                unsigned long n, after;
-                unsigned char* data = nullptr;
-                if (XGetWindowProperty(d, w, kind, 0, 8, False, XA_ATOM, &type, &format, &n, &after, &data) != Success ||
-                    !data)
-                    return;
-                const Atom* kinds = reinterpret_cast<const Atom*>(data);
-                for (unsigned long i = 0; i < n; ++i) menu = menu || kinds[i] == popup || kinds[i] == dropDown;
-                XFree(data);
-            });
-            return menu;
-        },
-        deadline);
+    ForEachMapped([&](Window w, const std::string&) {
+        Atom type;
+        int format;
+        unsigned long n, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, w, kind, 0, 8, False, XA_ATOM, &type, &format, &n, &after, &data) != Success || !data)
+            return;
+        const Atom* kinds = reinterpret_cast<const Atom*>(data);
+        bool menu = false;
+        for (unsigned long i = 0; i < n; ++i) menu = menu || kinds[i] == popup || kinds[i] == dropDown;
+        XFree(data);
+        if (!menu) return;
+        XWindowAttributes a;
+        XGetWindowAttributes(d, w, &a);
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+        rects.push_back(wxRect(x, y, a.width, a.height));
+    });
+    return rects;
+}
+
+bool WaitForMenu(std::chrono::milliseconds deadline) {
+    return WaitUntil([] { return !MenuRects().empty(); }, deadline);
 }
 
 wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds deadline) {

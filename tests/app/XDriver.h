@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <wx/gdicmn.h>
 #include <wx/image.h>
@@ -20,6 +21,8 @@ wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds dea
 // Waits until a pop-up or drop-down menu is mapped (one of the toolkit's menus, which have no
 // title); false at the deadline.
 bool WaitForMenu(std::chrono::milliseconds deadline);
+// The screen rectangles of the mapped menus, lowest first.
+std::vector<wxRect> MenuRects();
 // Waits until the condition holds, pumping nothing; false at the deadline.
 bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline);
 // Asks the window to close as a window manager would (WM_DELETE_WINDOW).

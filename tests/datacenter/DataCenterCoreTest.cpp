@@ -146,9 +146,9 @@ TEST_F(DataCenterCore, ShortPackageIsDroppedAndLogged) {
     EXPECT_TRUE(center->ProcessOnePackage());
     EXPECT_TRUE(g_calls.empty());
     const std::string log = LogText();
-    // "长度不够" in GBK; the package took 28 + 8 + 4 bytes of the ring.
+    // "长度不够" (in the UTF-8 log); the package took 28 + 8 + 4 bytes of the ring.
     EXPECT_NE(log.find("CDataCenter,02,[DataCenter]["), std::string::npos) << log;
-    EXPECT_NE(log.find("CDataCenterWorkThread DeleteCurPackage(\xB3\xA4\xB6\xC8\xB2\xBB\xB9\xBB):OriGetOff=0 "
+    EXPECT_NE(log.find("CDataCenterWorkThread DeleteCurPackage(\xE9\x95\xBF\xE5\xBA\xA6\xE4\xB8\x8D\xE5\xA4\x9F):OriGetOff=0 "
                        "NewGetOff=40, (package CMDID=65 DataLen=8)"),
               std::string::npos)
         << log;

@@ -188,6 +188,12 @@ TEST_F(LayoutSets, ExportAndDeleteTakePlainNamesOnly)
 {
     EXPECT_TRUE(sets->ExportLayout("mine"));
     EXPECT_EQ(Read("userlayout/mine.layout"), "current");
+    // The user's folder and layouts, like the other user files, are the user's only.
+    struct stat st;
+    ASSERT_EQ(0, ::stat((dir + "userlayout").c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+    ASSERT_EQ(0, ::stat((dir + "userlayout/mine.layout").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
     Write("layout.xml", "newer");
     EXPECT_TRUE(sets->ExportLayout("mine"));
     EXPECT_EQ(Read("userlayout/mine.layout"), "newer");

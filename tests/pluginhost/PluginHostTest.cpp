@@ -97,6 +97,9 @@ TEST_F(HostFixture, ListsMenusAndUnregistering) {
     EXPECT_FALSE(CPlusin::UnregisterPlugin("Sys"));
     CPlusin::SaveUserPlugins();
     EXPECT_EQ(dir + "/U1\r\n" + dir + "/U2\r\n", ReadFile(dir + "/user.plugin"));
+    struct stat st;
+    ASSERT_EQ(0, ::stat((dir + "/user.plugin").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777) << "rewritten for the user only";
     EXPECT_TRUE(CPlusin::UnregisterPlugin("U1"));
     EXPECT_EQ(std::vector<std::string>{"0:U1"}, shell.removed);
     CPlusin::Stop();

@@ -356,6 +356,23 @@ std::string ReadLogFolder()
     return all;
 }
 
+// Whether text is well-formed UTF-8.
+bool IsUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 && c >= 0xC2 ? 2 : (c & 0xF0) == 0xE0 ? 3
+                                  : (c & 0xF8) == 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+// The service's log holds no password; its request lines and the callbacks' lines are all
+// UTF-8 and name their source file without its folder.
 TEST_F(BridgeRequests, NoLogLineHoldsAPassword)
 {
     PlatformCfg::Log::ReqFromBankToFutureByFuture = true;
@@ -394,6 +411,11 @@ TEST_F(BridgeRequests, NoLogLineHoldsAPassword)
     for (const char* secret : {kPassword, "OldSecret#", "NewSecret#", "BankSecret#", "FundSecret#", "BankAccount#",
                                "Customer#", "IdCard#", "Digest#"})
         EXPECT_EQ(std::string::npos, logs.find(secret)) << secret;
+    EXPECT_TRUE(IsUtf8(logs));
+    EXPECT_NE(std::string::npos, logs.find("ReqUserPasswordUpdate(\xE7\x94\xA8\xE6\x88\xB7\xE5\x8F\xA3\xE4\xBB\xA4"));  // 用户口令
+    EXPECT_NE(std::string::npos, logs.find("OnRspUserLogin(\xE7\x99\xBB\xE5\xBD\x95"));  // 登录
+    EXPECT_NE(std::string::npos, logs.find("[PlatFormServiceReq.cpp]["));
+    EXPECT_EQ(std::string::npos, logs.find("[/")) << "a source file named with its folder";
 }
 
 } // namespace

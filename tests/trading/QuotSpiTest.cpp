@@ -482,8 +482,8 @@ TEST_F(QuotSpiQuotes, ForQuoteNoticeIsPublishedAndLogged) {
     EXPECT_STREQ(p.Record.ForQuoteSysID, "FQ01");
 
     const std::string all = ReadLog();
-    EXPECT_NE(all.find("OnRtnForQuoteRsp(\xD1\xAF\xBC\xDB\xCD\xA8\xD6\xAA) : ForQuoteRsp=[TradingDay=[20240105],"),
-              std::string::npos);
+    EXPECT_NE(all.find("OnRtnForQuoteRsp(\xE8\xAF\xA2\xE4\xBB\xB7\xE9\x80\x9A\xE7\x9F\xA5) : ForQuoteRsp=[TradingDay=[20240105],"),
+              std::string::npos);  // 询价通知, UTF-8 in the log
 }
 
 }  // namespace

@@ -750,9 +750,9 @@ TEST_F(TraderSpiPackages, SecretsReachNoLogAndNoPackage)
 // neither the key answer nor the token notice opens a page, and each logs why.
 TEST_F(TraderSpiPackages, MonitoringCentrePageNeedsAConfiguredHost)
 {
-    // The texts after the source position "[file][line]".
-    const std::string opened = traderspi_text::kLogOpenCfmmcPage + std::strlen("[%s][%d]");
-    const std::string noHost = traderspi_text::kLogNoCfmmcHost + std::strlen("[%s][%d]");
+    // The texts after the source position "[file][line]", as the UTF-8 log holds them.
+    const std::string opened = Utf8(traderspi_text::kLogOpenCfmmcPage + std::strlen("[%s][%d]"));
+    const std::string noHost = Utf8(traderspi_text::kLogNoCfmmcHost + std::strlen("[%s][%d]"));
     const struct {
         const char* host;
         size_t pages, openLines, noHostLines;

@@ -11,6 +11,7 @@
 
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/TraderSpi.h"
+#include "terminal/util/LogSupport.h"
 #include "terminal/util/PackageCache.h"
 #include "terminal/util/WriteLog.h"
 
@@ -57,6 +58,9 @@ inline std::string UseLogFile(CTraderSpi& spi, const std::string& name)
     if (spi.GetWriteLog()) spi.GetWriteLog()->SetLogFile(path.c_str());
     return path;
 }
+
+// A GBK text as the log file holds it.
+inline std::string Utf8(const std::string& gbk) { return qm_log::Gb18030ToUtf8(gbk.data(), gbk.size()); }
 
 inline std::string ReadFile(const std::string& path)
 {

@@ -88,6 +88,28 @@ TEST_F(WriteLogTest, NamedFiles) {
     EXPECT_EQ(Read(logs + "/kept.log"), "2024-03-05 09:08:07.006 : 02,still here\r\n");
 }
 
+// Texts come in GBK; the files hold UTF-8, one encoding for every line.
+TEST_F(WriteLogTest, GbkTextsAreWrittenInUtf8) {
+    struct Case {
+        const char* what;
+        std::string text;  // GBK
+        std::string line;  // as the file holds it
+    } cases[] = {
+        {"ascii", "ReqOrderInsert ret=[0]", "ReqOrderInsert ret=[0]"},
+        {"chinese", "\xB5\xC7\xC2\xBC\xC7\xEB\xC7\xF3\xCF\xEC\xD3\xA6 rb2510",  // 登录请求响应
+         "\xE7\x99\xBB\xE5\xBD\x95\xE8\xAF\xB7\xE6\xB1\x82\xE5\x93\x8D\xE5\xBA\x94 rb2510"},
+        {"a byte that starts no character", "a\x80z", "a?z"},
+        {"cut inside a character", "ok\xB5", "ok?"},
+    };
+    CWriteLog log(1, "utf8.log");
+    std::string expect;
+    for (const Case& c : cases) {
+        CWriteLog::WriteLog(&log, "CTraderSpi", 2, "%s", c.text.c_str());
+        expect += "2024-03-05 09:08:07.006 : CTraderSpi,02," + c.line + "\r\n";
+    }
+    EXPECT_EQ(Read(logs + "/utf8.log"), expect);
+}
+
 TEST_F(WriteLogTest, LongTextIsCutAndLongProgramFolderWritesNothing) {
     CWriteLog log(1, "long.log");
     CWriteLog::WriteLog(&log, nullptr, 2, "%s", std::string(30000, 'z').c_str());

@@ -126,7 +126,7 @@ int main(int argc, char** argv)
     bool relaxedFlow = false;
     std::vector<std::pair<std::string, int>> errors, refusals, busy;
     std::vector<std::pair<std::string, char>> statuses;
-    std::vector<std::pair<std::string, std::string>> bulletins;  // broker, text as given
+    std::vector<std::pair<std::string, std::string>> bulletins;  // broker, GBK text
     std::vector<std::string> unanswered;
     struct TimedNotice {
         int seconds;
@@ -196,13 +196,13 @@ int main(int argc, char** argv)
             const size_t eq = b.find('=');
             if (eq == std::string::npos || eq == 0)
                 return BadValue("--bulletin", v, "BROKER=TEXT");
-            bulletins.emplace_back(b.substr(0, eq), b.substr(eq + 1));
+            bulletins.emplace_back(b.substr(0, eq), qm::ctpfront::WireText(b.substr(eq + 1)));
         } else if (a == "--trading-notice" && (v = next())) {
             const char* colon = std::strchr(v, ':');
             std::string broker, text;
             if (!colon || colon == v || !SplitPair(colon + 1, broker, text))
                 return BadValue("--trading-notice", v, "SECONDS:BROKER=TEXT");
-            timedNotices.push_back({std::atoi(v), broker, text});
+            timedNotices.push_back({std::atoi(v), broker, qm::ctpfront::WireText(text)});
         } else if (a == "--relaxed-flow") {
             relaxedFlow = true;
         } else if (a == "--no-quotes") {

@@ -65,6 +65,8 @@ std::string_view Gbk(const char* utf8)
     return it->second;
 }
 
+std::string WireText(const std::string& text) { return ToGbk(text.c_str()); }
+
 bool LoadErrorTable(const std::string& dir, std::string& err)
 {
     std::string path = dir + "/errors.csv";

@@ -53,5 +53,8 @@ std::string ErrorTextByName(const std::string& name);
 
 // UTF-8 to GBK (texts that the front puts into records).
 std::string_view Gbk(const char* utf8);
+// A text given on the command line as the wire carries it: UTF-8 becomes GBK; a text that is
+// not UTF-8 (GBK already) stays as it is.
+std::string WireText(const std::string& text);
 
 } // namespace qm::ctpfront

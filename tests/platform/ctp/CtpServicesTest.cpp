@@ -1,5 +1,10 @@
 // The front's other services through our headers: passwords, bank transfers, parked
 // and condition orders, options, quote requests, combinations, notices and the fault switches.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -665,6 +670,69 @@ TEST_F(ServicesTest, NoticesAndTheSmallerQueries)
     ASSERT_EQ(1u, t.investors.size());
     EXPECT_STREQ(kDemoUser, t.investors[0].InvestorID);
     EXPECT_STREQ(kDemoUser, t.tokens[0].AccountID);
+}
+
+// The program's notice texts, given in UTF-8 or in GBK on its command line, reach the
+// client in GBK.
+TEST(FrontProgram, NoticeTextsOfTheCommandLineGoOnTheWireInGbk)
+{
+    const std::string night = "\xE5\xA4\x9C\xE7\x9B\x98\x32\x31\x3A\x30\x30\xE5\xBC\x80\xE7\x9B\x98";  // 夜盘21:00开盘
+    const std::string holiday = "\xE5\x9B\xBD\xE5\xBA\x86\xE4\xBC\x91\xE5\xB8\x82";                 // 国庆休市
+    const std::string margin = "\xE4\xBF\x9D\xE8\xAF\x81\xE9\x87\x91\xE8\xB0\x83\xE6\x95\xB4";       // 保证金调整
+    const std::string err = ::testing::TempDir() + "qm_front_notice_" + std::to_string(::getpid()) + ".err";
+    const std::string utf8Bulletin = std::string(kBroker) + "=" + night;
+    const std::string gbkBulletin = std::string(kBroker) + "=" + Gbk(holiday);
+    const std::string notice = std::string("0:") + kBroker + "=" + margin;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::execl("./ctpfront", "./ctpfront", "--port", "0", "--quiet", "--relaxed-flow", "--bulletin",
+                utf8Bulletin.c_str(), "--bulletin", gbkBulletin.c_str(), "--trading-notice", notice.c_str(),
+                (char*)nullptr);
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    struct Reap {
+        pid_t pid;
+        ~Reap()
+        {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reap{pid};
+    auto slurp = [&] {
+        std::ifstream in(err);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string serving = "serving tcp://127.0.0.1:";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (slurp().find(serving) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(std::string::npos, slurp().find(serving)) << "awaited the front's serving line: " << slurp();
+    const std::string text = slurp();
+    const int port = std::atoi(text.c_str() + text.find(serving) + serving.size());
+    ASSERT_GT(port, 0) << text;
+
+    ServiceClient t(port);
+    t.Ready(kDemoUser);
+    // The notice goes out a moment after the start: pushed when logged in by then, else listed.
+    for (int id = 1; id <= 100; ++id) {
+        CThostFtdcQryTradingNoticeField qn{};
+        ASSERT_EQ(0, t.api->ReqQryTradingNotice(&qn, id));
+        t.WaitReply(t.queryReplies, id);
+        if (t.WaitFor([&] { return !t.queriedNotices.empty() || !t.tradingNotices.empty(); }, 200)) break;
+    }
+    CThostFtdcQryNoticeField qb{};
+    ASSERT_EQ(0, t.api->ReqQryNotice(&qb, 1000));
+    EXPECT_EQ(0, t.WaitReply(t.queryReplies, 1000).errorId);
+    std::lock_guard<std::mutex> lk(t.m);
+    ASSERT_TRUE(!t.queriedNotices.empty() || !t.tradingNotices.empty()) << "awaited the trading notice";
+    EXPECT_EQ(Gbk(margin), !t.tradingNotices.empty() ? std::string(t.tradingNotices[0].FieldContent)
+                                                     : std::string(t.queriedNotices[0].FieldContent));
+    ASSERT_EQ(2u, t.bulletins.size());
+    EXPECT_EQ(Gbk(night), std::string(t.bulletins[0].Content));
+    EXPECT_EQ(Gbk(holiday), std::string(t.bulletins[1].Content));
 }
 
 TEST_F(ServicesTest, FaultSwitchesAsTheClientSeesThem)

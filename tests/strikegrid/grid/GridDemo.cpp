@@ -102,7 +102,7 @@ GridDemoFrame::GridDemoFrame(const std::vector<std::string>& instruments)
     }
     m_grid->SetColumnWidth(0, 90);
     // Header clicks sort (live quotes keep going into each instrument's own row).
-    if (live) m_grid->SetSortOnHeaderClick(true);
+    m_grid->SetSortOnHeaderClick(true);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_grid, 1, wxEXPAND);
     SetSizer(sizer);

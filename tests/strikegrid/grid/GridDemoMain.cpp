@@ -35,9 +35,13 @@ public:
         if (!print.empty()) {
             // Prints the table to a PostScript file and ends.
             const int pages = PrintGridToPostScript(frame->Grid(), wxString::FromUTF8(print));
-            std::fprintf(stderr, "griddemo: printed %d pages to %s\n", pages, print.c_str());
+            if (pages > 0)
+                std::fprintf(stderr, "griddemo: printed %d pages to %s\n", pages, print.c_str());
+            else
+                std::fprintf(stderr, "griddemo: cannot print to %s\n", print.c_str());
             frame->Destroy();
-            return false;
+            m_exitCode = pages > 0 ? 0 : 1;
+            return true;
         }
         frame->Show();
         frame->Grid()->SetFocus();
@@ -49,6 +53,11 @@ public:
         std::fprintf(stderr, "griddemo: shown with %d rows\n", frame->Grid()->GetRowCount());
         return true;
     }
+    // After printing there is no window to run.
+    int OnRun() override { return m_exitCode >= 0 ? m_exitCode : wxApp::OnRun(); }
+
+private:
+    int m_exitCode = -1;
 };
 
 wxIMPLEMENT_APP(GridDemoApp);

@@ -45,11 +45,10 @@ long Differ(const wxImage& a, const wxImage& b)
     return n;
 }
 
-// The demo in its live mode against the run's front, its standard error in err; ended with
-// the test.
-struct LiveDemo {
+// The demo with its arguments, its standard error in err; ended with the test.
+struct Demo {
     pid_t pid = -1;
-    LiveDemo(ProgramRun& run, const std::string& err)
+    Demo(const std::vector<std::string>& args, const std::string& err)
     {
         pid = fork();
         if (pid == 0) {
@@ -58,18 +57,47 @@ struct LiveDemo {
             ::setenv("GDK_BACKEND", "x11", 1);
             ::setenv("NO_AT_BRIDGE", "1", 1);
             const std::string bin = std::string(QM_BIN_DIR) + "/griddemo";
-            const std::string front = "tcp://127.0.0.1:" + std::to_string(run.FrontPort());
-            ::execl(bin.c_str(), bin.c_str(), "--front", front.c_str(), "--flow", run.Dir().c_str(), (char*)nullptr);
+            std::vector<char*> argv{const_cast<char*>(bin.c_str())};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(bin.c_str(), argv.data());
             ::_exit(127);
         }
     }
-    ~LiveDemo()
+    ~Demo()
     {
         if (pid <= 0) return;
         ::kill(pid, SIGTERM);
         ::waitpid(pid, nullptr, 0);
     }
+    // The exit status once the demo ended by itself; -1 when it still runs at the deadline.
+    int WaitExit(std::chrono::seconds deadline)
+    {
+        int status = 0;
+        const bool ended = xdrive::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, deadline);
+        if (!ended) return -1;
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
 };
+
+// The demo in its live mode against the run's front.
+struct LiveDemo : Demo {
+    LiveDemo(ProgramRun& run, const std::string& err)
+        : Demo({"--front", "tcp://127.0.0.1:" + std::to_string(run.FrontPort()), "--flow", run.Dir()}, err)
+    {
+    }
+};
+
+// The ids and the column texts of the rows of the demo's "header N sorted M: id=text ..." line.
+void SortedLine(const std::string& line, std::vector<std::string>& ids, std::vector<std::string>& texts)
+{
+    std::istringstream fields(line.substr(line.find(": ", 10) + 2));
+    for (std::string f; fields >> f;) {
+        ids.push_back(f.substr(0, f.find('=')));
+        texts.push_back(f.substr(f.find('=') + 1));
+    }
+}
 
 } // namespace
 
@@ -135,11 +163,7 @@ TEST(GridDemoRoad, HeaderClickSortsWhileQuotesArrive)
     const std::string line = log.substr(at, log.find('\n', at) - at);
     // The rows in byte order of their last prices: "10..." before "9...".
     std::vector<std::string> ids, prices;
-    std::istringstream fields(line.substr(line.find(": ", 10) + 2));
-    for (std::string f; fields >> f;) {
-        ids.push_back(f.substr(0, f.find('=')));
-        prices.push_back(f.substr(f.find('=') + 1));
-    }
+    SortedLine(line, ids, prices);
     ASSERT_EQ(7u, ids.size()) << line;
     EXPECT_TRUE(std::is_sorted(prices.begin(), prices.end())) << line;
     // Later quotes go to the row where the sort put their instrument.
@@ -162,4 +186,43 @@ TEST(GridDemoRoad, HeaderClickSortsWhileQuotesArrive)
         ++checked;
     }
     EXPECT_GE(checked, 10);
+}
+
+// The table without a front: a header click sorts it too, and printing ends with status 0.
+TEST(GridDemoRoad, TableSortsOnHeaderClickAndPrintsWithExitZero)
+{
+    ProgramRun run;
+    const std::string err = run.Dir() + "/griddemo.err";
+    {
+        Demo demo({}, err);
+        ASSERT_GT(demo.pid, 0);
+        const wxRect rect = xdrive::WaitForWindow("Grid demo", std::chrono::seconds(20));
+        ASSERT_FALSE(rect.IsEmpty()) << xdrive::MappedTitles() << Slurp(err);
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return Slurp(err).find("shown with 200 rows") != std::string::npos; },
+                                      std::chrono::seconds(20)))
+            << Slurp(err);
+        xdrive::WaitScreenStable(rect, std::chrono::milliseconds(100), std::chrono::seconds(5));
+        // The header of column 1, right of the 90-pixel first column.
+        xdrive::Click(wxPoint(rect.x + 90 + 40, rect.y + 8));
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return Slurp(err).find("griddemo: header 1") != std::string::npos; },
+                                      std::chrono::seconds(10)))
+            << "awaited the header click's line: " << Slurp(err);
+        const std::string log = Slurp(err);
+        const size_t at = log.find("griddemo: header 1");
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        EXPECT_NE(std::string::npos, line.find("sorted 1:")) << line.substr(0, 80);
+        std::vector<std::string> ids, texts;
+        SortedLine(line, ids, texts);
+        ASSERT_EQ(198u, texts.size());
+        // Byte order: "10.1" before "2.1", which the unsorted table does not have.
+        EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end())) << line.substr(0, 200);
+        xdrive::WaitScreenStable(rect, std::chrono::milliseconds(100), std::chrono::seconds(3));
+        xdrive::Screenshot(rect, "grid_demo_table_sorted");
+    }
+    const std::string ps = run.Dir() + "/grid.ps";
+    Demo print({"--print", ps}, err);
+    ASSERT_GT(print.pid, 0);
+    EXPECT_EQ(0, print.WaitExit(std::chrono::seconds(60))) << Slurp(err);
+    EXPECT_EQ(0u, Slurp(ps).rfind("%!PS", 0)) << Slurp(err);
+    EXPECT_NE(std::string::npos, Slurp(err).find("griddemo: printed")) << Slurp(err);
 }

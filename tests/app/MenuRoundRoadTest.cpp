@@ -1,0 +1,273 @@
+// The terminal's standard error stays free of toolkit complaints while the layouts are switched
+// from the keyboard (the menu bar is replaced while its menu is being closed) and while every
+// entry of the menu bars of both layout styles is run, each window it opens closed again.
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The lines of standard error in which GTK, GLib or GDK complain (criticals, warnings,
+// assertions).
+std::string ToolkitComplaints(const std::string& err) {
+    std::istringstream lines(err);
+    std::string out;
+    for (std::string line; std::getline(lines, line);) {
+        const bool toolkit = line.find("Gtk-") != std::string::npos || line.find("GLib") != std::string::npos ||
+                             line.find("Gdk-") != std::string::npos || line.find("Pango-") != std::string::npos;
+        if ((toolkit && (line.find("CRITICAL") != std::string::npos || line.find("WARNING") != std::string::npos)) ||
+            line.find("assertion") != std::string::npos)
+            out += line + "\n";
+    }
+    return out;
+}
+
+// The options menu of the classic layouts' bar (system, transfer, position, options).
+constexpr int kClassicOptionsMenu = 3;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+
+// The titles of the mapped top-level windows.
+std::set<std::string> Titles() {
+    std::set<std::string> out;
+    const std::string all = xdrive::MappedTitles();
+    for (size_t at = all.find('['); at != std::string::npos; at = all.find("] [", at)) {
+        const size_t start = all[at] == '[' ? at + 1 : at + 3;
+        const size_t end = all.find("] ", start);
+        if (end == std::string::npos) break;
+        out.insert(all.substr(start, end - start));
+        at = end;
+    }
+    return out;
+}
+
+// Waits until the set of mapped windows stays the same for a second (what a command opens has
+// come); the set.
+std::set<std::string> SettledTitles() {
+    std::set<std::string> last = Titles();
+    auto since = std::chrono::steady_clock::now();
+    xdrive::WaitUntil(
+        [&] {
+            const std::set<std::string> now = Titles();
+            if (now != last) {
+                last = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since > 1s;
+        },
+        20s);
+    return last;
+}
+
+// Closes the menus still open (an entry that opens a submenu) with Esc.
+void CloseMenus() {
+    for (int i = 0; i < 4 && !xdrive::MenuRects().empty(); ++i) {
+        xdrive::Key(WXK_ESCAPE);
+        xdrive::WaitUntil([] { return xdrive::MenuRects().empty(); }, 1s);
+    }
+}
+
+// Opens menu m of the main window's bar from the keyboard; the menu's rectangle (empty when none
+// came).
+wxRect OpenMenu(unsigned long window, int m) {
+    CloseMenus();
+    xdrive::Focus(window);
+    xdrive::Key(WXK_F10);
+    for (int i = 0; i < m; ++i) xdrive::Key(WXK_RIGHT);
+    if (!xdrive::WaitForMenu(5s)) return wxRect();
+    wxRect rect;
+    // The menu is placed once it is mapped.
+    xdrive::WaitUntil([&] {
+        const std::vector<wxRect> menus = xdrive::MenuRects();
+        const wxRect now = menus.empty() ? wxRect() : menus.front();
+        const bool same = now == rect && !now.IsEmpty();
+        rect = now;
+        return same;
+    }, 5s);
+    return rect;
+}
+
+// The number of menus of the bar: Right walks past the last one back to the first.
+int MenuCount(unsigned long window) {
+    const wxRect first = OpenMenu(window, 0);
+    int n = 1;
+    for (; n < 16; ++n)
+        if (OpenMenu(window, n).x == first.x) break;
+    CloseMenus();
+    return n;
+}
+
+// The number of entries of menu m: Down walks past the last one back to the first, whose
+// highlight then shows again.
+int EntryCount(unsigned long window, int m) {
+    const wxRect menu = OpenMenu(window, m);
+    if (menu.IsEmpty()) return 0;
+    xdrive::Key(WXK_DOWN);
+    xdrive::WaitScreenStable(menu, 200ms, 3s);
+    const wxImage first = xdrive::GrabScreen(menu);
+    int n = 1;
+    for (; n < 40; ++n) {
+        xdrive::Key(WXK_DOWN);
+        xdrive::WaitScreenStable(menu, 200ms, 3s);
+        if (xdrive::DifferingBytes(first, xdrive::GrabScreen(menu)) == 0) break;
+    }
+    CloseMenus();
+    return n;
+}
+
+const std::string kLockTitle = "\xE7\xBB\x88\xE7\xAB\xAF\xE5\xB7\xB2\xE9\x94\x81\xE5\xAE\x9A  -  880001";  // 终端已锁定  -  880001
+
+// Closes every window that is not one of keep: the lock with the password, the others with
+// Esc or, failing that, as a window manager asks; the titles that stayed.
+std::string CloseNewWindows(const std::set<std::string>& keep) {
+    std::string stayed;
+    CloseMenus();
+    for (const std::string& title : SettledTitles()) {
+        if (keep.count(title)) continue;
+        unsigned long w = 0;
+        const wxRect rect = xdrive::FindWindowRect(title, &w);
+        if (rect.IsEmpty()) continue;
+        xdrive::Focus(w);
+        if (title == kLockTitle) {
+            xdrive::Click(rect.GetTopLeft() + wxPoint(150, 45));
+            xdrive::Type("qm888888");
+            xdrive::Key(WXK_RETURN);
+        } else {
+            xdrive::Key(WXK_ESCAPE);
+        }
+        auto gone = [&] { return xdrive::FindWindowRect(title).IsEmpty(); };
+        if (!xdrive::WaitUntil(gone, 5s)) {
+            xdrive::SendCloseRequest(w);
+            if (!xdrive::WaitUntil(gone, 10s)) stayed += "[" + title + "] ";
+        }
+    }
+    return stayed;
+}
+
+// Runs entry e of menu m (of entries) from the keyboard. Entries in the lower half are reached
+// with Up from the end: Down would pass over the layouts' submenu, which the toolkit opens
+// under the keys after a moment.
+void RunEntry(unsigned long window, int m, int e, int entries) {
+    xdrive::Focus(window);
+    xdrive::Key(WXK_F10);
+    for (int i = 0; i < m; ++i) xdrive::Key(WXK_RIGHT);
+    const bool fromEnd = e >= entries / 2 && e > 0;
+    for (int i = 0; i < (fromEnd ? entries - e : e + 1); ++i) xdrive::Key(fromEnd ? WXK_UP : WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+}
+
+// Runs every entry of every menu of the main window's bar but those of skip ("menu:entry"),
+// closing what each opens; what did not close. shape gets the entry count of each menu (the keys
+// pass over disabled entries), complained the entries after which standard error got a toolkit
+// complaint.
+std::string RunEveryEntry(ProgramRun& run, unsigned long window, const std::set<std::string>& skip,
+                          std::vector<int>& shape, std::string& complained) {
+    const std::set<std::string> keep = SettledTitles();
+    std::string stayed;
+    const int menus = MenuCount(window);
+    for (int m = 0; m < menus; ++m) shape.push_back(EntryCount(window, m));
+    for (int m = 0; m < menus; ++m) {
+        const int entries = shape[m];
+        for (int e = 0; e < entries; ++e) {
+            const std::string at = std::to_string(m) + ":" + std::to_string(e);
+            if (skip.count(at) || !run.TerminalRunning()) continue;
+            const size_t complaints = ToolkitComplaints(run.Stderr()).size();
+            const std::string layout = run.Read("layout.xml");
+            RunEntry(window, m, e, entries);
+            const std::string left = CloseNewWindows(keep);
+            if (!left.empty()) stayed += at + " " + left;
+            // Another layout would bring another menu bar: the walk would go astray.
+            if (run.Read("layout.xml") != layout) stayed += at + " loaded a layout ";
+            if (ToolkitComplaints(run.Stderr()).size() != complaints) complained += at + " ";
+        }
+    }
+    return stayed;
+}
+// A layout chosen from the keyboard replaces the menu bar whose menu was open: in the shipped
+// option run mode, from the classic layout to the others of its kind and to the standard one.
+TEST(MenuRoundRoad, LayoutsChosenByKeysLeaveNoToolkitComplaint) {
+    ProgramRun run;
+    std::string layouts[4];
+    for (int n = 0; n < 4; ++n) {
+        layouts[n] = ReadFile(std::string(QM_BIN_DIR) + "/layout/" + std::to_string(n + 1) + ".layout");
+        ASSERT_FALSE(layouts[n].empty()) << n;
+    }
+    std::ofstream(run.Dir() + "/layout.xml") << layouts[1];
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(EnlargeMain(window), 500ms, 20s);
+    const std::string before = ToolkitComplaints(run.Stderr());
+    for (const int n : {2, 3, 0}) {
+        SCOPED_TRACE(n);
+        LoadLayoutByKeys(window, kClassicOptionsMenu, n);
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == layouts[n]; }, 20s))
+            << "awaited the layout file of built-in layout " << n + 1;
+        // The window is shown again with its new menu bar.
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle).IsEmpty(); }, 20s));
+        const wxRect main = xdrive::FindWindowRect(kMainTitle);
+        xdrive::WaitScreenStable(main, 500ms, 20s);
+        xdrive::Screenshot(main, "MenuRoundRoad_Layout" + std::to_string(n + 1));
+    }
+    EXPECT_TRUE(run.TerminalRunning());
+    EXPECT_EQ(before, ToolkitComplaints(run.Stderr())) << run.Stderr();
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+struct RoundLayout {
+    const char* name;
+    const char* file;                 // the built-in layout put in place before the start
+    std::vector<int> shape;           // entries of each menu of its bar that the keys reach (not
+                                      // the disabled ones)
+    std::set<std::string> skip;       // "menu:entry"
+};
+
+// Runs every entry of the layout's menu bar but the skipped ones and closes what each opens: the
+// terminal stays, and its standard error holds no toolkit complaint.
+void RunRound(const RoundLayout& l) {
+    ProgramRun run;
+    std::ofstream(run.Dir() + "/layout.xml") << ReadFile(std::string(QM_BIN_DIR) + "/layout/" + l.file);
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = EnlargeMain(window);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::MoveTo(wxPoint(1279, 1023));  // no pointer over a menu
+    std::vector<int> shape;
+    std::string complained;
+    const std::string stayed = RunEveryEntry(run, window, l.skip, shape, complained);
+    EXPECT_EQ(l.shape, shape) << "the menu bar walked is not the layout's";
+    EXPECT_EQ("", stayed) << "windows that did not close";
+    ASSERT_TRUE(run.TerminalRunning()) << run.Stderr();
+    xdrive::Screenshot(xdrive::FindWindowRect(kMainTitle), std::string("MenuRoundRoad_") + l.name);
+    EXPECT_EQ("", ToolkitComplaints(run.Stderr())) << "after the entries (menu:entry) " << complained;
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+} // namespace
+
+// The shipped layout's bar: system, account services, order, query, transfer, position, option
+// orders, options, plug-ins, help. Left out: re-login and exit, which end the terminal.
+TEST(MenuRoundRoad, EveryEntryOfTheShippedLayoutLeavesNoToolkitComplaint) {
+    RunRound({"shipped", "1.layout", {3, 5, 6, 2, 1, 1, 3, 4, 1, 2}, {"0:1", "0:2"}});
+}
+
+// The classic layout's bar: system, transfer, position, options, plug-ins, help. Left out: exit,
+// and the default layout, which puts up the shipped layout's bar.
+TEST(MenuRoundRoad, EveryEntryOfTheClassicLayoutLeavesNoToolkitComplaint) {
+    RunRound({"classic", "2.layout", {6, 1, 1, 4, 1, 2}, {"0:5", "3:3"}});
+}
