@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <wx/defs.h>
 #include <wx/gdicmn.h>
@@ -35,3 +36,14 @@ inline void TypeInto(const wxPoint& at, const std::string& text)
     for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
     xdrive::Type(text);
 }
+
+// The trade-information pop-ups shown now; closing them (until none stands, or until none comes
+// for two seconds) so that clicks and keys reach the main window (OrderEntryRoadTest.cpp).
+std::vector<unsigned long> InfoPopups();
+void CloseInfoPopups();
+void SettleInfoPopups();
+// Clicks a button that opens the order confirm dialog, again while a late pop-up took the click;
+// the dialog's rectangle, empty when none came.
+wxRect ClickForConfirm(const wxPoint& button);
+// Presses the send button under the panel and answers the confirm dialog with y.
+bool SendFromPanel(const wxRect& panel);
