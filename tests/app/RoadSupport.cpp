@@ -130,7 +130,7 @@ void MenuCommand(unsigned long window, int menu, int entry) {
     xdrive::Key(WXK_RETURN);
 }
 
-void AddF5VolumeMultiple(const wxRect& dlg, const std::string& volume) {
+void AddF5VolumeMultiple(const wxRect& dlg, int row, const std::string& volume) {
     using namespace std::chrono_literals;
     // F5 in the key choice: the empty entry, then the key names by key code (57 before F1).
     constexpr int kF5Entry = 62;
@@ -142,7 +142,7 @@ void AddF5VolumeMultiple(const wxRect& dlg, const std::string& volume) {
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
     xdrive::Click(PageAt(dlg, 309, 296));
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
-    xdrive::Click(PageAt(dlg, 130, 100));
+    xdrive::Click(PageAt(dlg, 130, 100 + 21 * row));
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
     xdrive::KeyWith('A', wxMOD_CONTROL);
     xdrive::Type(volume);

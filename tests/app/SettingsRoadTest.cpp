@@ -50,7 +50,7 @@ TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
     // Advanced page: F5 chosen in the key list, a row added, its multiple typed as 3.
     xdrive::Click(TreeRow(dlg, kAdvancedRow));
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
-    AddF5VolumeMultiple(dlg, "3");
+    AddF5VolumeMultiple(dlg, 0, "3");
     xdrive::Screenshot(dlg, "SettingsRoad_Advanced");
     // Risk page: a volume limit of 50.
     xdrive::Click(TreeRow(dlg, kRiskRow));

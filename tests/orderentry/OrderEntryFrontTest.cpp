@@ -291,12 +291,12 @@ TEST_F(OrderEntryFront, AContractWithoutAQuoteDropsTheLastBandAndKeepsTheTypedPr
     for (int tick = 0; tick < 2; ++tick) {
         EXPECT_EQ(0, panel->m_upperLimit) << "tick " << tick;
         EXPECT_EQ(0, panel->m_lowerLimit) << "tick " << tick;
-        EXPECT_EQ("78000", panel->GetPriceText()) << "tick " << tick;
+        ASSERT_EQ("78000", panel->GetPriceText().ToStdString()) << "tick " << tick;
         TickLiveLines();
     }
     // A step up is not held at rb's upper limit.
     panel->InputPanel()->StepPrice(true);
-    EXPECT_EQ("78010", panel->GetPriceText());
+    ASSERT_EQ("78010", panel->GetPriceText().ToStdString());
     panel->SendStandardOrder(1, 1);
     ASSERT_TRUE(Until([&] { return !Orders(cu, '0', 0).empty(); })) << OrdersText();
     EXPECT_EQ(78010, Orders(cu, '0', 0).front().LimitPrice);

@@ -78,29 +78,19 @@ void ExpectEntered(const ProgramRun& run, const std::string& contract, const std
 
 } // namespace
 
-TEST(OrderEntryFollowRoad, VolumeMultiplesFromTheSettingsAndTheDefaultLayoutReachTheOpenPanel) {
+TEST(OrderEntryFollowRoad, TheDefaultLayoutResetsTheVolumeMultipleAndNewMultiplesWorkAtOnce) {
     ProgramRun run;
+    // F4 multiplies the default volume by 2 from the start.
+    run.Edit("syscfg.xml", "<OrderMultiDataNum>0</OrderMultiDataNum>", "<OrderMultiDataNum>1</OrderMultiDataNum>");
+    run.Edit("syscfg.xml", "<OrderMultiData/>", "<OrderMultiData><item ShortKey=\"F4\" Volume=\"2\"/></OrderMultiData>");
     run.SetModalAnswers("yes");
     Entry e;
     const unsigned long window = StartAtPanel(run, e, {"--quote-rate", "0"});
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-
-    // F5 made a volume multiple of 3 in the settings while the panel is open.
-    const wxRect dlg = OpenSettings(window, kDemoOptionsMenu);
-    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(dlg, 300ms, 10s);
-    xdrive::Click(TreeRow(dlg, kAdvancedRow));
-    xdrive::WaitScreenStable(dlg, 300ms, 10s);
-    AddF5VolumeMultiple(dlg, "3");
-    xdrive::Screenshot(dlg, "OrderEntryFollowRoad_VolumeMultiple");
-    xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
-
-    // F5 in the panel, then a contract: its default volume is 3 lots.
     xdrive::Click(wxPoint(e.panel.x + 100, e.panel.y + 13));
-    xdrive::Key(WXK_F5);
+    xdrive::Key(WXK_F4);
     ASSERT_TRUE(TypeAndSend(e.panel, "rb2510")) << xdrive::MappedTitles();
-    ExpectEntered(run, "rb2510", "volume 3 (");
+    ExpectEntered(run, "rb2510", "volume 2 (");
 
     // The default layout restored: the multiple is 1 again.
     SettleInfoPopups();
@@ -120,6 +110,23 @@ TEST(OrderEntryFollowRoad, VolumeMultiplesFromTheSettingsAndTheDefaultLayoutReac
     ASSERT_TRUE(found) << xdrive::MappedTitles();
     ASSERT_TRUE(TypeAndSend(e.panel, "rb2509")) << xdrive::MappedTitles();
     ExpectEntered(run, "rb2509", "volume 1 (");
+
+    // F5 made a multiple of 3 in the settings while the panel is open: F5 then gives 3 lots.
+    SettleInfoPopups();
+    xdrive::Click(wxPoint(e.main.x + e.main.width / 2, e.main.y + 300));
+    const wxRect dlg = OpenSettings(window, kDemoOptionsMenu);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Click(TreeRow(dlg, kAdvancedRow));
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    AddF5VolumeMultiple(dlg, 1, "3");
+    xdrive::Screenshot(dlg, "OrderEntryFollowRoad_VolumeMultiple");
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
+    xdrive::Click(wxPoint(e.panel.x + 100, e.panel.y + 13));
+    xdrive::Key(WXK_F5);
+    ASSERT_TRUE(TypeAndSend(e.panel, "rb2511")) << xdrive::MappedTitles();
+    ExpectEntered(run, "rb2511", "volume 3 (");
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
