@@ -66,14 +66,22 @@ COrderInsertOperations::COrderInsertOperations(wxWindow* parent, const wxString&
     : COrderInsertView(parent, name)
 {
     m_localOrders = CLocalOrderService::GetInstance();
+    RebuildHotKeyVolumes();
     if (const OrderCfg* order = LoadedOrderCfg()) {
-        for (int i = 0; i < order->OrderMultiCount(); ++i) {
-            const OrderMultiItem& item = order->OrderMultiData[i];
-            m_hotKeyVolumes[Bounded(item.ShortKey, sizeof item.ShortKey)] = item.Volume;
-        }
         SetAutoOpenClose(order->bAutoOpenClose.value);
     } else {
         SetAutoOpenClose(true);
+    }
+}
+
+void COrderInsertOperations::RebuildHotKeyVolumes()
+{
+    m_hotKeyVolumes.clear();
+    const OrderCfg* order = LoadedOrderCfg();
+    if (!order) return;
+    for (int i = 0; i < order->OrderMultiCount(); ++i) {
+        const OrderMultiItem& item = order->OrderMultiData[i];
+        m_hotKeyVolumes[Bounded(item.ShortKey, sizeof item.ShortKey)] = item.Volume;
     }
 }
 

@@ -73,6 +73,8 @@ public:
     CLocalOrderService* m_localOrders = nullptr;
     uint8_t m_showMessages = 1;
     std::map<std::string, int32_t> m_hotKeyVolumes;
+    // The key-to-volume map from the order setting's volume multiples, built anew.
+    void RebuildHotKeyVolumes();
     std::map<OrderList*, int32_t> m_pendingLists;
     // Change lists of the quick modification: they wait for their cancel without a time-out.
     std::map<OrderList*, int32_t> m_pendingChangeLists;

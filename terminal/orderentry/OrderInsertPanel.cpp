@@ -116,7 +116,7 @@ wxBEGIN_EVENT_TABLE(OrderInsertPanel, COrderInsertOperations)
     EVT_COMMAND(wxID_ANY, wxEVT_KEY_CARRIER, OrderInsertPanel::OnFrameKeyDown)
     EVT_COMMAND(wxID_ANY, wxEVT_PANEL_SHORTCUT, OrderInsertPanel::OnFocusDefault)
     EVT_COMMAND(wxID_ANY, wxEVT_CFG_CHANGED, OrderInsertPanel::OnFrameConfigChanged)
-    EVT_COMMAND(wxID_ANY, wxEVT_MAINFRAME_RELAYOUT, OrderInsertPanel::OnRelayout)
+    EVT_COMMAND(wxID_ANY, wxEVT_MAINFRAME_RELAYOUT, OrderInsertPanel::OnFrameConfigChanged)
     EVT_COMMAND(wxID_ANY, wxEVT_SET_ORDER_MODE, OrderInsertPanel::OnSelectOrderMode)
     EVT_COMMAND(wxID_ANY, wxEVT_INSTRUMENT_SELECTED, OrderInsertPanel::OnGridInstrumentChanged)
     EVT_COMMAND(wxID_ANY, wxEVT_AUTO_OPENCLOSE_CHANGED, OrderInsertPanel::OnAutoOpenCloseToggle)
@@ -446,9 +446,10 @@ void OrderInsertPanel::RefreshLimits()
     IPlatformSingleSvr* svr = OrderEntrySvr();
     const std::string contract = GetInstrumentID();
     if (!svr || contract.empty()) return;
+    // Without a quote the limits are 0: the last contract's band must not stay.
     PlatformStru_DepthMarketData quote;
-    if (svr->GetQuotInfo(contract, quote) != 0) return;
-    if (IsInvalidDouble(quote.UpperLimitPrice) || IsInvalidDouble(quote.LowerLimitPrice)) return;
+    std::memset(&quote, 0, sizeof quote);
+    if (svr->GetQuotInfo(contract, quote) != 0) std::memset(&quote, 0, sizeof quote);
     m_upperLimit = quote.UpperLimitPrice;
     m_lowerLimit = quote.LowerLimitPrice;
     for (CBaseInputPanel* p : {(CBaseInputPanel*)InputPanel(), (CBaseInputPanel*)NorvPanel(), (CBaseInputPanel*)ConditionPanel(),
@@ -503,15 +504,13 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
     if (PositionPanel()) PositionPanel()->m_priceTick = m_priceTick;
     RefreshLimits();
     PlatformStru_DepthMarketData quote;
-    // Without a quote yet the price comes with the first one (the timer).
+    // Without a quote yet the price field stays as it is until the first one (the timer).
     m_priceRefresh = 1;
     if (svr->GetQuotInfo(contract, quote) == 0) {
         double price = IsBuy() ? quote.AskPrice1 : quote.BidPrice1;
         if (IsInvalidDouble(price)) price = quote.Volume > 0 ? quote.LastPrice : quote.PreSettlementPrice;
         SetPrice(price);
         m_priceRefresh = 0;
-    } else {
-        SetPriceText(wxEmptyString);
     }
     int multiplier = 1, base = 1;
     SetVolume(GetDefaultOrderVolume(multiplier, contract, this, base));
@@ -767,23 +766,35 @@ void OrderInsertPanel::OnFocusDefault(wxCommandEvent&)
     if (wxWindow* w = FindWindow(ActiveInputWindow() == NorvPanel() ? ID_NOIP_CONTRACT : ID_OIP_CONTRACT)) w->SetFocus();
 }
 
+// A style change (int 0) or a layout applied (291 default restored, 292 first start, 293 loaded).
 void OrderInsertPanel::OnFrameConfigChanged(wxCommandEvent& event)
 {
+    const bool layout = event.GetEventType() == wxEVT_MAINFRAME_RELAYOUT;
+    const int style = AskInputStyle();
     if (InputPanel()) {
         // Handled by the input panel alone: a skipped copy must not climb back to this panel.
         wxCommandEvent copy(wxEVT_CFG_CHANGED, 0);
         copy.StopPropagation();
         InputPanel()->GetEventHandler()->ProcessEvent(copy);
         InputPanel()->LayoutItems();
+        InputPanel()->m_inputStyle = style;
     }
-    ApplyFivePriceCheck();
-    event.Skip();
-}
-
-void OrderInsertPanel::OnRelayout(wxCommandEvent& event)
-{
-    if (event.GetInt() == 291 || event.GetInt() == 292 || event.GetInt() == 293) {
+    // A new style always brings back the standard mode.
+    if (style != m_inputStyle) {
+        LayoutForMode(style, 0);
+        SetStyleAndMode(style, 0);
+    }
+    if (layout && event.GetInt() == 291) m_volumeMultiplier = 1;
+    RebuildHotKeyVolumes();
+    if (layout && (event.GetInt() == 291 || event.GetInt() == 292 || event.GetInt() == 293))
         LoadAccountsAndContracts();
+    if (layout && event.GetInt() != 292) {
+        // A loaded or restored layout starts without the five-level list.
+        if (auto* box = static_cast<wxCheckBox*>(FindWindow(ID_CHECK_FIVE_PRICE))) box->SetValue(false);
+        wxCommandEvent hide(wxEVT_CHECKBOX, ID_CHECK_FIVE_PRICE);
+        hide.SetInt(0);
+        OnFivePriceListCheck(hide);
+    } else {
         ApplyFivePriceCheck();
     }
     event.Skip();
@@ -847,9 +858,9 @@ void OrderInsertPanel::OnTimer(wxTimerEvent&)
     if (!m_priceRefresh || !svr || GetInstrumentID().empty()) return;
     PlatformStru_DepthMarketData quote;
     if (svr->GetQuotInfo(GetInstrumentID(), quote) != 0) return;
-    // The price the user has not typed yet follows the first quote.
+    // The first quote of a contract changed without one gives the price.
     double price = IsBuy() ? quote.AskPrice1 : quote.BidPrice1;
     if (IsInvalidDouble(price)) price = quote.Volume > 0 ? quote.LastPrice : quote.PreSettlementPrice;
-    if (GetPriceText().empty()) SetPrice(price);
+    SetPrice(price);
     m_priceRefresh = 0;
 }

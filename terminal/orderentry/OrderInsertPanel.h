@@ -80,7 +80,6 @@ private:
     void OnAutoOpenCloseToggle(wxCommandEvent& event);
     // Close today, close or open by the closable volumes opposite to the order.
     void ChooseAutoOpenClose();
-    void OnRelayout(wxCommandEvent& event);
     void OnReloadText(wxCommandEvent& event);
     void OnCMDMouseOrder(wxCommandEvent& event);
     void OnPositionClickOrder(wxCommandEvent& event);

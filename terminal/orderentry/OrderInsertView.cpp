@@ -23,7 +23,14 @@
 
 namespace {
 
-int AskInputStyle()
+ToggleStaticText* Toggle(const wxWindow* panel, int id)
+{
+    return panel ? dynamic_cast<ToggleStaticText*>(panel->FindWindow(id)) : nullptr;
+}
+
+} // namespace
+
+int COrderInsertView::AskInputStyle()
 {
     wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     if (!top) return 0;
@@ -35,13 +42,6 @@ int AskInputStyle()
     ask.SetClientObject(nullptr);
     return ask.GetInt();
 }
-
-ToggleStaticText* Toggle(const wxWindow* panel, int id)
-{
-    return panel ? dynamic_cast<ToggleStaticText*>(panel->FindWindow(id)) : nullptr;
-}
-
-} // namespace
 
 bool COrderInsertView::IsPlatformTypeOne()
 {

@@ -41,6 +41,8 @@ public:
     const std::vector<int>& FocusList() const { return m_focusList; }
     // True when a current service exists and answers platform type 1.
     static bool IsPlatformTypeOne();
+    // The input style the main window answers (0 without one).
+    static int AskInputStyle();
 
     void SetInstrumentID(const std::string& id);
     std::string GetInstrumentID() const;

@@ -130,6 +130,26 @@ void MenuCommand(unsigned long window, int menu, int entry) {
     xdrive::Key(WXK_RETURN);
 }
 
+void AddF5VolumeMultiple(const wxRect& dlg, int row, const std::string& volume) {
+    using namespace std::chrono_literals;
+    // F5 in the key choice: the empty entry, then the key names by key code (57 before F1).
+    constexpr int kF5Entry = 62;
+    xdrive::Click(PageAt(dlg, 132, 294));
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::Key(WXK_HOME);
+    for (int i = 0; i < kF5Entry; ++i) xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::Click(PageAt(dlg, 309, 296));
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::Click(PageAt(dlg, 130, 100 + 21 * row));
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::KeyWith('A', wxMOD_CONTROL);
+    xdrive::Type(volume);
+    xdrive::Key(WXK_RETURN);
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+}
+
 wxRect OpenSettings(unsigned long window, int optionsMenu) {
     using namespace std::chrono_literals;
     xdrive::Focus(window);

@@ -18,8 +18,6 @@ using namespace std::chrono_literals;
 // Rows of the tree with the front's service: the group and order nodes open.
 constexpr int kGeneralRow = 7, kAdvancedRow = 11, kRiskRow = 13;
 constexpr int kOptionsMenu = kDemoOptionsMenu;
-// F5 in the key choice: the empty entry, then the key names by key code (57 before F1).
-constexpr int kF5Entry = 62;
 // F6 and F8 in the button-key choices of the general page (no empty entry).
 constexpr int kF6Key = 62, kF8Key = 64;
 
@@ -52,18 +50,7 @@ TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
     // Advanced page: F5 chosen in the key list, a row added, its multiple typed as 3.
     xdrive::Click(TreeRow(dlg, kAdvancedRow));
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
-    xdrive::Click(PageAt(dlg, 132, 294));
-    xdrive::WaitScreenStable(dlg, 300ms, 5s);
-    ChooseOpenEntry(kF5Entry);
-    xdrive::WaitScreenStable(dlg, 300ms, 5s);
-    xdrive::Click(PageAt(dlg, 309, 296));
-    xdrive::WaitScreenStable(dlg, 300ms, 5s);
-    xdrive::Click(PageAt(dlg, 130, 100));
-    xdrive::WaitScreenStable(dlg, 300ms, 5s);
-    xdrive::KeyWith('A', wxMOD_CONTROL);
-    xdrive::Type("3");
-    xdrive::Key(WXK_RETURN);
-    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    AddF5VolumeMultiple(dlg, 0, "3");
     xdrive::Screenshot(dlg, "SettingsRoad_Advanced");
     // Risk page: a volume limit of 50.
     xdrive::Click(TreeRow(dlg, kRiskRow));

@@ -273,6 +273,43 @@ TEST_F(OrderEntryFront, LiveInformationShowsTheOpenableVolumeOnceTheRatesCame)
     })) << panel->RealMsgPanel()->Line(0) << " | " << panel->RealMsgPanel()->Line(1);
 }
 
+// A contract changed to one whose quote has not come: the last contract's band goes (the limits
+// are 0 until the quote), the typed price stays and is what the order carries.
+TEST_F(OrderEntryFront, AContractWithoutAQuoteDropsTheLastBandAndKeepsTheTypedPrice)
+{
+    PlatformStru_DepthMarketData rb;
+    ASSERT_TRUE(Quote(kContract, rb));
+    ShowContract(kContract);
+    ASSERT_TRUE(Until([&] { return panel->m_upperLimit == rb.UpperLimitPrice; })) << panel->m_upperLimit;
+    front.StopQuotes(true);
+    const std::string cu = "cu2509";
+    panel->SetPriceText("78000");
+    ShowContract(cu);
+    ASSERT_TRUE(Until([&] { return OrderInsertPanel::SubscribedContract() == cu; }));
+    PlatformStru_DepthMarketData none;
+    ASSERT_FALSE(Quote(cu, none));
+    for (int tick = 0; tick < 2; ++tick) {
+        EXPECT_EQ(0, panel->m_upperLimit) << "tick " << tick;
+        EXPECT_EQ(0, panel->m_lowerLimit) << "tick " << tick;
+        ASSERT_EQ("78000", panel->GetPriceText().ToStdString()) << "tick " << tick;
+        TickLiveLines();
+    }
+    // A step up is not held at rb's upper limit.
+    panel->InputPanel()->StepPrice(true);
+    ASSERT_EQ("78010", panel->GetPriceText().ToStdString());
+    panel->SendStandardOrder(1, 1);
+    ASSERT_TRUE(Until([&] { return !Orders(cu, '0', 0).empty(); })) << OrdersText();
+    EXPECT_EQ(78010, Orders(cu, '0', 0).front().LimitPrice);
+    // The first quote gives the price.
+    front.StopQuotes(false);
+    front.SetQuote(cu, 78450, 10, 78470, 10);
+    PlatformStru_DepthMarketData q;
+    ASSERT_TRUE(Until([&] {
+        TickLiveLines();
+        return Quote(cu, q) && panel->m_upperLimit == q.UpperLimitPrice && panel->GetPrice() == 78470;
+    })) << panel->m_upperLimit << " " << panel->GetPriceText();
+}
+
 // The order entry over the front with options traded (the option mode's product classes).
 class OrderEntryFrontOptions : public OrderEntryFront {
 protected:

@@ -272,6 +272,8 @@ unsigned long StartAtEntry(ProgramRun& run, EntryWindow& entry)
     return window && FindEntry(entry) ? window : 0;
 }
 
+} // namespace
+
 // Presses the send button under the panel and answers the confirm dialog with y.
 bool SendFromPanel(const wxRect& panel)
 {
@@ -282,8 +284,6 @@ bool SendFromPanel(const wxRect& panel)
     xdrive::Type("y");
     return xdrive::WaitUntil([] { return xdrive::FindWindowRect(kConfirmOrderTitle).IsEmpty(); }, 10s);
 }
-
-} // namespace
 
 TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) {
     ProgramRun run;

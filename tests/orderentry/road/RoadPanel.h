@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include <wx/defs.h>
 #include <wx/gdicmn.h>
@@ -52,3 +53,14 @@ inline bool ConfirmWithYes(const std::string& shot)
     xdrive::Type("y");
     return true;
 }
+
+// The trade-information pop-ups shown now; closing them (until none stands, or until none comes
+// for two seconds) so that clicks and keys reach the main window (OrderEntryRoadTest.cpp).
+std::vector<unsigned long> InfoPopups();
+void CloseInfoPopups();
+void SettleInfoPopups();
+// Clicks a button that opens the order confirm dialog, again while a late pop-up took the click;
+// the dialog's rectangle, empty when none came.
+wxRect ClickForConfirm(const wxPoint& button);
+// Presses the send button under the panel and answers the confirm dialog with y.
+bool SendFromPanel(const wxRect& panel);
