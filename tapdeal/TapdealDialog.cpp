@@ -34,8 +34,11 @@ bool KeyDown(int key) { return g_modifierReader ? g_modifierReader(key) : wxGetK
 int g_cascade = 0;
 bool g_armWarningShown = false;
 
-constexpr int kMenuAutoWidths = 32775, kMenuCancelAll = 32776, kMenuCancelAllCond = 32778,
-              kMenuBatchCancel = 32779, kMenuBatchCancelCond = 32780;
+// The header menu's commands 32775 to 32780, moved under the toolkit's highest menu id (32766).
+constexpr int kMenuIdShift = 10000;
+constexpr int kMenuAutoWidths = 32775 - kMenuIdShift, kMenuCancelAll = 32776 - kMenuIdShift,
+              kMenuCancelAllCond = 32778 - kMenuIdShift, kMenuBatchCancel = 32779 - kMenuIdShift,
+              kMenuBatchCancelCond = 32780 - kMenuIdShift;
 
 const char* const kLadderTitles[9] = {"买成", "条件", "委托", "市场", "价格", "市场", "委托", "条件", "卖成"};
 
@@ -121,9 +124,15 @@ void CTapdealDialog::OnInitDialog() {
     const wxRect ei = Dlu(24, 103, 89, 12), eq = Dlu(140, 103, 46, 13), sp = Dlu(176, 104, 10, 12);
     m_editInstrument = new wxTextCtrl(this, 1004, wxString(), ei.GetPosition(), wxSize(ei.width, -1));
     m_editQuantity = new wxTextCtrl(this, 1007, wxString(), eq.GetPosition(), wxSize(eq.width - sp.width, -1));
-    m_spin = new wxSpinButton(this, 1014, wxPoint(eq.GetRight() - sp.width, eq.y), wxSize(sp.width + 6, m_editQuantity->GetSize().y),
-                              wxSP_VERTICAL | wxSP_ARROW_KEYS);
-    m_btnSettings = button(1027, Dlu(193, 103, 11, 11), wxSize(32, 21));
+    // The toolkit's spin control needs its whole size (its two arrows side by side); the
+    // settings button moves right of it when it reaches further than the template's field.
+    m_spin = new wxSpinButton(this, 1014, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
+    const wxSize spin = m_spin->GetBestSize();
+    m_spin->SetSize(m_editQuantity->GetRect().GetRight() + 1, eq.y + (m_editQuantity->GetSize().y - spin.y) / 2, spin.x, spin.y);
+    const wxRect set = Dlu(193, 103, 11, 11);
+    const int gap = set.x - eq.GetRight();
+    m_btnSettings = button(1027, wxRect(std::max(set.x, m_spin->GetRect().GetRight() + gap), set.y, set.width, set.height),
+                           wxSize(32, 21));
     const wxRect lad = Dlu(0, 119, 297, 307);
     m_gridLadder = new CGridCtrl(this, 1000, lad.GetPosition(), lad.GetSize());
     m_ladderLeft = lad.x;
@@ -909,13 +918,13 @@ void CTapdealDialog::ShowInstrumentList() {
     m_pInstrumentList->Move(m_editInstrument->GetScreenRect().GetBottomLeft() + wxPoint(0, 1));
     m_pInstrumentList->FilterInstruments(wxString(), true);
     m_pInstrumentList->m_pTargetEdit = m_editInstrument;
-    m_pInstrumentList->Show();
+    m_pInstrumentList->ShowWithoutActivating();
 }
 
 void CTapdealDialog::ShowQuantityList() {
     if (!m_bShowQuantityList || !m_pQtyList) return;
     m_pQtyList->Move(m_editQuantity->GetScreenRect().GetBottomLeft() + wxPoint(0, 1));
-    m_pQtyList->Show();
+    m_pQtyList->ShowWithoutActivating();
     m_pQtyList->m_pTargetEdit = m_editQuantity;
     m_editQuantity->SetFocus();
 }
@@ -930,8 +939,16 @@ void CTapdealDialog::OnTimer(wxTimerEvent& e) {
 
 void CTapdealDialog::OnPopupTimer() {
     const wxPoint at = wxGetMousePosition();
-    for (wxWindow* pop : std::initializer_list<wxWindow*>{m_pInstrumentList, m_pQtyList})
-        if (pop && pop->IsShown() && !pop->GetScreenRect().Contains(at)) pop->Hide();
+    // A pop-up stays while the pointer is on it or on the edit it drops from (with the line
+    // between them), so the press that opened it does not hide it again.
+    auto keep = [&](wxWindow* pop, wxWindow* edit) {
+        wxRect from = edit->GetScreenRect();
+        from.height = pop->GetScreenRect().y - from.y;
+        return pop->GetScreenRect().Contains(at) || from.Contains(at);
+    };
+    if (m_pInstrumentList && m_pInstrumentList->IsShown() && !keep(m_pInstrumentList, m_editInstrument))
+        m_pInstrumentList->Hide();
+    if (m_pQtyList && m_pQtyList->IsShown() && !keep(m_pQtyList, m_editQuantity)) m_pQtyList->Hide();
 }
 
 void CTapdealDialog::OnPollTimer() {
@@ -960,12 +977,13 @@ void CTapdealDialog::OnInstrumentChanged() {
     ReqInstrumentInfo(text);
     SubscribeQuote(text);
     ReqLastQuote(text);
-    UnsubscribeQuote(m_strInstrumentID);
+    // The same instrument again keeps its subscription.
+    if (text != m_strInstrumentID) UnsubscribeQuote(m_strInstrumentID);
     if (m_pInstrumentList) {
         m_pInstrumentList->Move(m_editInstrument->GetScreenRect().GetBottomLeft() + wxPoint(0, 1));
         m_pInstrumentList->FilterInstruments(qm::GbkToWx(text), false);
         m_pInstrumentList->m_pTargetEdit = m_editInstrument;
-        if (IsShown()) m_pInstrumentList->Show();
+        if (IsShown()) m_pInstrumentList->ShowWithoutActivating();
     }
     m_strInstrumentID = text;
     m_layout.hasQuote = 0;

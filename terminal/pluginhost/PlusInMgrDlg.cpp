@@ -9,6 +9,7 @@
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/pluginhost/Plusin.h"
 #include "terminal/shell/ModalBox.h"
+#include "terminal/util/gui/GbkText.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
 
 namespace {
@@ -53,7 +54,7 @@ void PlusInMgrDlg::UpdatePluginRow(const std::string& appId, const PluginInfo& i
     const long row = m_list->InsertItem(m_list->GetItemCount(), wxString::FromUTF8(appId));
     m_list->SetItem(row, 1, wxString::FromUTF8(info.ExePath));
     m_list->SetItem(row, 2, StatusText(info));
-    m_list->SetToolTip(wxString::FromUTF8(info.Description));
+    m_list->SetToolTip(qm::GbkToWx(info.Description));
 }
 
 void PlusInMgrDlg::OnRegister(wxCommandEvent&) {
@@ -83,7 +84,7 @@ void PlusInMgrDlg::OnSelectPlugin(wxExtListEvent& event) {
     PluginInfo info;
     const long row = event.GetIndex();
     if (row >= 0 && CPlusin::GetPluginInfo(m_list->GetItemText(row, 0).ToStdString(), info))
-        m_summary->SetLabel(wxString::FromUTF8(info.Summary));
+        m_summary->SetLabel(qm::GbkToWx(info.Summary));
 }
 
 void CPlusin::ShowManager(void* parent) {

@@ -61,22 +61,34 @@ void ForEachMapped(const std::function<void(Window, const std::string&)>& fn) {
     if (children) XFree(children);
 }
 
+wxRect ScreenRect(Window w) {
+    Display* d = Dpy();
+    XWindowAttributes a;
+    XGetWindowAttributes(d, w, &a);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    return wxRect(x, y, a.width, a.height);
+}
+
 } // namespace
 
 wxRect FindWindowRect(const std::string& titleUtf8, unsigned long* window) {
     wxRect found;
     ForEachMapped([&](Window w, const std::string& title) {
         if (title != titleUtf8 || !found.IsEmpty()) return;
-        Display* d = Dpy();
-        XWindowAttributes a;
-        XGetWindowAttributes(d, w, &a);
-        int x = 0, y = 0;
-        Window child;
-        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-        found = wxRect(x, y, a.width, a.height);
+        found = ScreenRect(w);
         if (window) *window = w;
     });
     return found;
+}
+
+std::vector<wxRect> UntitledWindows() {
+    std::vector<wxRect> out;
+    ForEachMapped([&](Window w, const std::string& title) {
+        if (title.empty()) out.push_back(ScreenRect(w));
+    });
+    return out;
 }
 
 std::string MappedTitles() {
@@ -367,6 +379,14 @@ double ColourShare(const wxImage& image, unsigned char r, unsigned char g, unsig
         n += std::abs(p[0] - r) < 8 && std::abs(p[1] - g) < 8 && std::abs(p[2] - b) < 8;
     }
     return total ? double(n) / total : 0;
+}
+
+bool DismissWithKey(const std::string& titleUtf8, int wxKeyCode, std::chrono::milliseconds deadline) {
+    unsigned long window = 0;
+    if (FindWindowRect(titleUtf8, &window).IsEmpty()) return false;
+    Focus(window);
+    Key(wxKeyCode);
+    return WaitUntil([&] { return FindWindowRect(titleUtf8).IsEmpty(); }, deadline);
 }
 
 } // namespace xdrive

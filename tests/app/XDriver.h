@@ -16,6 +16,8 @@ namespace xdrive {
 wxRect FindWindowRect(const std::string& titleUtf8, unsigned long* window = nullptr);
 // Titles of all mapped top-level windows (for failure messages).
 std::string MappedTitles();
+// The screen rectangles of the mapped top-level windows without a title (pop-ups, menus).
+std::vector<wxRect> UntitledWindows();
 // Waits (condition with a deadline) until the window is mapped; its rectangle or empty.
 wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds deadline);
 // Waits until a pop-up or drop-down menu is mapped (one of the toolkit's menus, which have no
@@ -25,6 +27,9 @@ bool WaitForMenu(std::chrono::milliseconds deadline);
 std::vector<wxRect> MenuRects();
 // Waits until the condition holds, pumping nothing; false at the deadline.
 bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline);
+// Gives the window with the title the focus, presses the key there and waits until the
+// window is gone; false at the deadline.
+bool DismissWithKey(const std::string& titleUtf8, int wxKeyCode, std::chrono::milliseconds deadline);
 // Asks the window to close as a window manager would (WM_DELETE_WINDOW).
 bool SendCloseRequest(unsigned long window);
 

@@ -252,11 +252,7 @@ TEST(PluginRoad, ManagerFromTheMenuRegistersAPluginThatThenStarts) {
     xdrive::Screenshot(dlg, "PluginRoad_ManagerStarted");
     const wxImage started = xdrive::GrabScreen(wxRect(dlg.x + 372, dlg.y + 80, 150, 20));
     EXPECT_NE(0, std::memcmp(notStarted.GetData(), started.GetData(), 150 * 20 * 3));
-    unsigned long dlgWindow = 0;
-    xdrive::FindWindowRect(kManagerTitle, &dlgWindow);
-    xdrive::Focus(dlgWindow);
-    xdrive::Key(WXK_ESCAPE);
-    ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kManagerTitle).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::DismissWithKey(kManagerTitle, WXK_ESCAPE, 10s));
 
     // The registered path is filed in "user.plugin" when the terminal ends.
     ASSERT_TRUE(xdrive::SendCloseRequest(window));

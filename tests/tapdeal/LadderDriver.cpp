@@ -2,6 +2,12 @@
 
 #include "tests/app/XDriver.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include <wx/uiaction.h>
+
 using namespace std::chrono_literals;
 
 namespace ladder {
@@ -63,25 +69,65 @@ bool Arm(unsigned long window, const wxRect& win, const std::string& shot) {
     if (box.IsEmpty()) return false;
     xdrive::WaitScreenStable(box, 300ms, 5s);
     if (!shot.empty()) xdrive::Screenshot(box, shot);
-    unsigned long boxWindow = 0;
-    xdrive::FindWindowRect(kWarningTitle, &boxWindow);
-    xdrive::Focus(boxWindow);
-    xdrive::Key(WXK_RETURN);
-    return xdrive::WaitUntil([] { return xdrive::FindWindowRect(kWarningTitle).IsEmpty(); }, 10s);
+    return xdrive::DismissWithKey(kWarningTitle, WXK_RETURN, 10s);
+}
+
+wxRect InputField(const wxRect& win, bool instrument) {
+    // White runs at least 30 wide and 12 high inside the strip, the widest of those that overlap
+    // kept: the edits.
+    const wxRect inputs(win.x, win.y + 200, win.width, 80);
+    const wxImage img = xdrive::GrabScreen(inputs);
+    auto white = [&](int x, int y) { return img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 255 && img.GetBlue(x, y) == 255; };
+    std::vector<wxRect> fields;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth();) {
+            int len = 0;
+            while (x + len < img.GetWidth() && white(x + len, y)) ++len;
+            const int cx = x + len / 2;
+            int top = y, bottom = y;
+            while (len >= 30 && top > 0 && white(cx, top - 1)) --top;
+            while (len >= 30 && bottom + 1 < img.GetHeight() && white(cx, bottom + 1)) ++bottom;
+            const wxRect run(x, top, len, bottom - top + 1);
+            // (The empty position table above is white too, from the strip's top.)
+            if (len >= 30 && run.height >= 12 && top > 0 && bottom + 1 < img.GetHeight()) {
+                auto same = std::find_if(fields.begin(), fields.end(), [&](const wxRect& f) { return f.Intersects(run); });
+                if (same == fields.end()) fields.push_back(run);
+                else if (run.width > same->width) *same = run;
+            }
+            x += len ? len : 1;
+        }
+    std::sort(fields.begin(), fields.end(), [](const wxRect& a, const wxRect& b) { return a.x < b.x; });
+    const size_t at = instrument ? 0 : 1;
+    if (fields.size() <= at) return wxRect();
+    return wxRect(inputs.GetTopLeft() + fields[at].GetTopLeft(), fields[at].GetSize());
+}
+
+wxRect PopUpUnder(const wxRect& field) {
+    for (const wxRect& r : xdrive::UntitledWindows())
+        if (std::abs(r.x - field.x) < 12 && r.y > field.y && r.y < field.GetBottom() + 12) return r;
+    return wxRect();
+}
+
+void ClickInPopUp(const wxPoint& screen) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(screen);
+    sim.MouseClick();
 }
 
 bool TypeQuantity(unsigned long window, const wxRect& win, const std::string& text) {
-    const wxRect inputs(win.x, win.y + 200, win.width, 80);
-    const wxRect settings = ColourBounds(xdrive::GrabScreen(inputs), kButton, kButton, kButton);
-    if (settings.IsEmpty()) return false;
+    const wxRect quantity = InputField(win, false);
+    if (quantity.IsEmpty()) return false;
     xdrive::Focus(window);
-    xdrive::Click(inputs.GetTopLeft() + wxPoint(settings.x - 45, settings.y + settings.height / 2));
+    xdrive::Click(quantity.GetLeftTop() + wxPoint(quantity.width / 2, quantity.height / 2));
     // No modifier key held: the clicks on the ladder read them.
     xdrive::Key(WXK_END);
     for (int i = 0; i < 4; ++i) xdrive::Key(WXK_BACK);
     xdrive::Type(text);
+    // Away from the edit: its pop-up hides.
+    xdrive::MoveTo(win.GetTopLeft() + wxPoint(win.width / 2, 30));
+    if (!xdrive::WaitUntil([&] { return PopUpUnder(quantity).IsEmpty(); }, 10s)) return false;
     // The ladder below moves with every quote: the input line alone settles.
-    return xdrive::WaitScreenStable(inputs, 300ms, 5s);
+    return xdrive::WaitScreenStable(wxRect(win.x, win.y + 200, win.width, 80), 300ms, 5s);
 }
 
 } // namespace ladder

@@ -22,7 +22,17 @@ long LightPixels(const wxPoint& cell);
 // Clicks the arm button and answers its warning with Enter (screenshot under shot when given);
 // false when a step failed.
 bool Arm(unsigned long window, const wxRect& win, const std::string& shot = "");
-// Replaces the quantity edit's number (left of the settings button on the input line).
+// The instrument edit (instrument set) or the quantity edit in screen coordinates: the widest
+// white field of the input line and the widest one right of it; empty when not found.
+wxRect InputField(const wxRect& win, bool instrument);
+// The pop-up (a window without a title) whose top left lies under the field; empty when none
+// is mapped.
+wxRect PopUpUnder(const wxRect& field);
+// A click that goes straight from the pointer's place to the point: a pop-up hides as soon as
+// the pointer is neither on it nor on its edit.
+void ClickInPopUp(const wxPoint& screen);
+// Replaces the quantity edit's number and leaves the edit, so that its pop-up of quick
+// quantities goes again.
 bool TypeQuantity(unsigned long window, const wxRect& win, const std::string& text);
 
 } // namespace ladder

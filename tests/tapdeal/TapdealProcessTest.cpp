@@ -127,10 +127,7 @@ TEST(TapdealProgram, RefusedRegistrationShowsTheErrorAndEnds) {
     ASSERT_FALSE(box.IsEmpty()) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(box, 300ms, 5s);
     xdrive::Screenshot(box, "TapdealProgram_RegistrationRefused");
-    unsigned long boxWindow = 0;
-    xdrive::FindWindowRect("错误提示", &boxWindow);
-    xdrive::Focus(boxWindow);
-    xdrive::Key(WXK_RETURN);
+    EXPECT_TRUE(xdrive::DismissWithKey("错误提示", WXK_RETURN, 20s));
     EXPECT_EQ(0, p.WaitExit(20s));
     EXPECT_EQ(1u, host.Got().size());
 }

@@ -95,7 +95,7 @@ std::vector<std::string> CancelledOrders(const std::string& log, const std::stri
 }
 
 // Logs in against a front with data and opens Tapdeal on rb2510 (the first quote row
-// selected); the main window's X id, 0 when a step failed. win: Tapdeal's window, moved to
+// selected) until its ladder shows the last price; the main window's X id, 0 when a step failed. win: Tapdeal's window, moved to
 // the right of the screen with room for the ladder.
 unsigned long OpenOnFirstQuote(ProgramRun& run, const std::vector<std::string>& front, unsigned long& tapdeal,
                                wxRect& win) {
@@ -116,7 +116,7 @@ unsigned long OpenOnFirstQuote(ProgramRun& run, const std::vector<std::string>& 
     const wxSize screen = xdrive::ScreenSize();
     win = wxRect(screen.x - 700, 0, 700, std::min(980, screen.y));
     xdrive::MoveResize(tapdeal, win);
-    return window;
+    return xdrive::WaitUntil([&] { return !ladder::PriceCell(win).IsEmpty(); }, 20s) ? window : 0;
 }
 
 } // namespace
@@ -196,14 +196,12 @@ TEST(TapdealRoad, ShortClosedInPartsAndItsWorkingOrdersCancelledFromTheLadder) {
     // One quote round in 5 s: the market stays near the rows clicked.
     const unsigned long window = OpenOnFirstQuote(run, {"--data", data, "--quote-rate", "0.2"}, tapdeal, win);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    wxRect price;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(price = ladder::PriceCell(win)).IsEmpty(); }, 20s)) << run.Stderr();
     ASSERT_TRUE(ladder::Arm(tapdeal, win)) << xdrive::MappedTitles();
     const auto front = [&] { return run.Read("front.err"); };
 
     // Sell 2, eight rows under the last price: no long to close, so one open part, filled.
     ASSERT_TRUE(ladder::TypeQuantity(tapdeal, win, "2"));
-    price = ladder::PriceCell(win);
+    wxRect price = ladder::PriceCell(win);
     ASSERT_FALSE(price.IsEmpty());
     xdrive::Click(ladder::Cell(win, price, 5, 8));
     ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredOrders(front(), "rb2510").size() == 1; }, 20s)) << front();
@@ -260,6 +258,231 @@ TEST(TapdealRoad, ShortClosedInPartsAndItsWorkingOrdersCancelledFromTheLadder) {
     xdrive::Screenshot(win, "TapdealRoad_WorkingOrdersCancelled");
     EXPECT_EQ(1u, Count(run.Stderr(), "Tapdeal: sent 0x8013"));
 
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+// What the toolkit printed on standard error about Tapdeal: its assertion reports and GTK's
+// criticals and warnings.
+std::string ToolkitComplaints(const std::string& log) {
+    std::string out;
+    size_t start = 0;
+    for (size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = log.substr(start, end - start);
+        const bool gtk = line.rfind("(Tapdeal:", 0) == 0 &&
+                         (line.find("-CRITICAL") != std::string::npos || line.find("-WARNING") != std::string::npos);
+        if (gtk || line.find("): assert \"") != std::string::npos) out += line + "\n";
+    }
+    return out;
+}
+
+// Quote pushes Tapdeal got after the given place of its trace.
+size_t PushesAfter(const std::string& log, size_t from) { return Count(log.substr(std::min(from, log.size())), "Tapdeal: got 0x7003"); }
+
+} // namespace
+
+// The instrument shown is chosen again from the instrument list that typing it brings: its
+// quotes keep coming and the ladder keeps moving.
+TEST(TapdealRoad, SameInstrumentChosenFromTheListKeepsItsQuotes) {
+    ProgramRun run;
+    unsigned long tapdeal = 0;
+    wxRect win;
+    const unsigned long window = OpenOnFirstQuote(run, {}, tapdeal, win);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+
+    // rb2510 typed again over itself: the list under the edit offers it.
+    const wxRect edit = ladder::InputField(win, true);
+    ASSERT_FALSE(edit.IsEmpty());
+    xdrive::Focus(tapdeal);
+    xdrive::Click(edit.GetLeftTop() + wxPoint(edit.width / 2, edit.height / 2));
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 6; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type("rb2510");
+    wxRect list;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(list = ladder::PopUpUnder(edit)).IsEmpty(); }, 10s))
+        << "no instrument list under the edit";
+    xdrive::WaitScreenStable(list, 300ms, 5s);
+    xdrive::Screenshot(wxRect(win.x, win.y + 150, win.width, 300), "TapdealRoad_InstrumentList");
+    // Its only entry chosen: the list goes, the last quote is asked again.
+    const size_t before = run.Stderr().size();
+    ladder::ClickInPopUp(list.GetLeftTop() + wxPoint(list.width / 2, 8));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return ladder::PopUpUnder(edit).IsEmpty(); }, 10s)) << "the list stayed";
+    size_t reply = std::string::npos;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return (reply = run.Stderr().find("Tapdeal: got 0x700A", before)) != std::string::npos; }, 60s))
+        << "no last quote after the choice\n" << run.Stderr().substr(before);
+
+    // Quotes keep coming after that answer, and the ladder moves with them.
+    const wxRect ladderRect(win.x, win.y + 300, win.width, win.height - 300);
+    const wxImage still = xdrive::GrabScreen(ladderRect);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return PushesAfter(run.Stderr(), reply) >= 3; }, 60s))
+        << "no quote pushes after the choice\n" << run.Stderr().substr(reply);
+    EXPECT_TRUE(xdrive::WaitScreenChange(ladderRect, still, 60s)) << "the ladder stood still";
+    EXPECT_FALSE(xdrive::FindWindowRect("一键下单 -- rb2510").IsEmpty()) << xdrive::MappedTitles();
+    xdrive::Screenshot(win, "TapdealRoad_SameInstrumentMoving");
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+// A press in the quantity edit drops the terminal's nine ready quantities, one of which sizes the
+// next order at the front; a press in the instrument edit drops the product buttons. The window
+// opens and does all this with nothing from the toolkit on standard error.
+TEST(TapdealRoad, InputPopUpsComeAndTheirQuantityTrades) {
+    ProgramRun run;
+    // No rb2510 position: a sell is one open part of the whole quantity.
+    const std::string data = FrontDataWithPosition(run, "frontdata", "9999,880001,rb2510,", "");
+    ASSERT_FALSE(data.empty());
+    // The sixth ready quantity is 13 here: the pop-up shows the terminal's own.
+    run.Edit("syscfg.xml", "v6=\"10\"", "v6=\"13\"");
+    for (const char* box : {"bOrderSuccessDlg", "bTradeDlg", "bCancelSuccessDlg"})
+        run.Edit("syscfg.xml", std::string("<") + box + ">1<", std::string("<") + box + ">0<");
+    unsigned long tapdeal = 0;
+    wxRect win;
+    const unsigned long window = OpenOnFirstQuote(run, {"--data", data}, tapdeal, win);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    EXPECT_EQ("", ToolkitComplaints(run.Stderr()));
+
+    // The quick quantities under the quantity edit; their sixth button (three in a row of 36 x
+    // 32 pixels inside a one-pixel border) writes 13 and closes them.
+    const wxRect quantity = ladder::InputField(win, false);
+    ASSERT_FALSE(quantity.IsEmpty());
+    xdrive::Focus(tapdeal);
+    xdrive::Click(quantity.GetLeftTop() + wxPoint(quantity.width / 2, quantity.height / 2));
+    wxRect pop;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(pop = ladder::PopUpUnder(quantity)).IsEmpty(); }, 10s))
+        << "no ready quantities under the quantity edit";
+    xdrive::WaitScreenStable(pop, 300ms, 5s);
+    ASSERT_FALSE(ladder::PopUpUnder(quantity).IsEmpty()) << "the ready quantities went again";
+    xdrive::Screenshot(wxRect(win.x, win.y + 150, win.width, 300), "TapdealRoad_QuantityPopUp");
+    ladder::ClickInPopUp(pop.GetLeftTop() + wxPoint(1 + 2 * 36 + 18, 1 + 32 + 16));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return ladder::PopUpUnder(quantity).IsEmpty(); }, 10s)) << "the pop-up stayed";
+
+    // The product buttons under the instrument edit; they go when the pointer leaves.
+    const wxRect instrument = ladder::InputField(win, true);
+    ASSERT_FALSE(instrument.IsEmpty());
+    xdrive::Click(instrument.GetLeftTop() + wxPoint(instrument.width / 2, instrument.height / 2));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(pop = ladder::PopUpUnder(instrument)).IsEmpty(); }, 10s))
+        << "no product buttons under the instrument edit";
+    xdrive::WaitScreenStable(pop, 300ms, 5s);
+    ASSERT_FALSE(ladder::PopUpUnder(instrument).IsEmpty()) << "the product buttons went again";
+    xdrive::Screenshot(wxRect(win.x, win.y + 150, win.width, 300), "TapdealRoad_ProductPopUp");
+    xdrive::MoveTo(win.GetTopLeft() + wxPoint(win.width / 2, 30));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return ladder::PopUpUnder(instrument).IsEmpty(); }, 10s)) << "the pop-up stayed";
+
+    // Armed, a sell eight rows under the last price: 13 reach the front.
+    ASSERT_TRUE(ladder::Arm(tapdeal, win)) << xdrive::MappedTitles();
+    const wxRect price = ladder::PriceCell(win);
+    ASSERT_FALSE(price.IsEmpty());
+    xdrive::Click(ladder::Cell(win, price, 5, 8));
+    const auto front = [&] { return run.Read("front.err"); };
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredOrders(front(), "rb2510").size() == 1; }, 60s)) << front();
+    const Entered sell = EnteredOrders(front(), "rb2510").front();
+    EXPECT_EQ('1', sell.direction);
+    EXPECT_EQ('0', sell.offset);
+    EXPECT_EQ(13, sell.volume);
+    EXPECT_EQ("", ToolkitComplaints(run.Stderr()));
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+// A point in the ladder's title row, in the column of the cell: the first dark pixel under the
+// input line.
+wxPoint LadderTitle(const wxRect& win, const wxPoint& cell) {
+    const wxRect field = ladder::InputField(win, true);
+    if (field.IsEmpty()) return wxPoint(-1, -1);
+    const wxImage strip = xdrive::GrabScreen(wxRect(cell.x, field.GetBottom() + 1, 1, 100));
+    for (int y = 0; y < strip.GetHeight(); ++y)
+        if (strip.GetRed(0, y) < 120 && strip.GetGreen(0, y) < 120) return wxPoint(cell.x, field.GetBottom() + 1 + y + 5);
+    return wxPoint(-1, -1);
+}
+
+} // namespace
+
+// A right click on the ladder's title row brings the header menu at once, without an assertion
+// of the toolkit; its "撤销全部委托单" still refuses in a window that is not armed.
+TEST(TapdealRoad, HeaderMenuComesWithoutAssertionsAndKeepsItsCommands) {
+    ProgramRun run;
+    unsigned long tapdeal = 0;
+    wxRect win;
+    const unsigned long window = OpenOnFirstQuote(run, {}, tapdeal, win);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxPoint title = LadderTitle(win, ladder::Cell(win, ladder::PriceCell(win), 0, 0));
+    ASSERT_GE(title.y, 0);
+
+    xdrive::Focus(tapdeal);
+    xdrive::RightClick(title);
+    ASSERT_TRUE(xdrive::WaitForMenu(20s)) << "no header menu\n" << ToolkitComplaints(run.Stderr()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(wxRect(title.x, title.y, 300, 200), 300ms, 5s);
+    xdrive::Screenshot(wxRect(win.x, title.y - 40, win.width, 240), "TapdealRoad_HeaderMenu");
+    EXPECT_EQ("", ToolkitComplaints(run.Stderr()));
+
+    // Its second entry cancels every working order: refused while the window is not armed.
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+    const wxRect box = xdrive::WaitForWindow("错误", 20s);
+    ASSERT_FALSE(box.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(box, 300ms, 5s);
+    xdrive::Screenshot(box, "TapdealRoad_HeaderMenuRefusal");
+    EXPECT_TRUE(xdrive::DismissWithKey("错误", WXK_RETURN, 10s));
+    EXPECT_EQ(0u, Count(run.Stderr(), "Tapdeal: sent 0x4001"));
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+const std::string kManagerTitle = "插件管理";
+
+// Dark (text) pixels of the rectangle.
+int Ink(const wxRect& rect) {
+    const wxImage img = xdrive::GrabScreen(rect);
+    int dark = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (img.GetRed(x, y) < 100 && img.GetGreen(x, y) < 100 && img.GetBlue(x, y) < 100) ++dark;
+    return dark;
+}
+
+} // namespace
+
+// The plug-in manager shows Tapdeal's summary under the list when its row is chosen and its
+// description as the list's tool tip: both are GBK in its descriptor.
+TEST(TapdealRoad, ManagerShowsTheSummaryAndToolTipOfTapdeal) {
+    ProgramRun run;
+    ShipTapdeal(run);
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    ChoosePluginEntry(window, main, 0);
+    const wxRect dlg = xdrive::WaitForWindow(kManagerTitle, 20s);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+
+    // Tapdeal's row chosen: its summary stands under the list.
+    const wxRect summary(dlg.x + 20, dlg.y + 250, 510, 20);
+    EXPECT_EQ(0, Ink(summary));
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(60, 90));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Ink(summary) > 20; }, 10s)) << "no summary";
+    // The pointer resting on the list brings the description, white on black under it.
+    const wxPoint rest = dlg.GetTopLeft() + wxPoint(260, 170);
+    const wxRect under(rest.x - 150, rest.y, 300, 80);
+    xdrive::MoveTo(rest - wxPoint(10, 10));
+    xdrive::MoveTo(rest);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::ColourShare(xdrive::GrabScreen(under), 0, 0, 0) > 0.1; }, 20s))
+        << "no tool tip";
+    xdrive::WaitScreenStable(under, 300ms, 5s);
+    xdrive::Screenshot(dlg, "TapdealRoad_ManagerSummary");
+    EXPECT_GT(ladder::LightPixels(rest + wxPoint(0, 35)), 20);
+
+    ASSERT_TRUE(xdrive::DismissWithKey(kManagerTitle, WXK_ESCAPE, 10s));
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
