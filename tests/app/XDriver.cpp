@@ -362,4 +362,13 @@ double ColourShare(const wxImage& image, unsigned char r, unsigned char g, unsig
     return total ? double(n) / total : 0;
 }
 
+long DarkPixels(const wxRect& rect) {
+    const wxImage img = GrabScreen(rect);
+    long n = 0;
+    for (int y = 0; img.IsOk() && y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (img.GetRed(x, y) + img.GetGreen(x, y) + img.GetBlue(x, y) < 200) ++n;
+    return n;
+}
+
 } // namespace xdrive
