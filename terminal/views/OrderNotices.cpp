@@ -348,21 +348,16 @@ void CancelFailure(EventNotice& n, const std::string& instrument, const OrderKey
 bool BuildEventNotice(int bid, const char* p, int size, IPlatformSingleSvr* svr, EventNotice& n)
 {
     if (!p || size != GetBusinessPackageSize(bid)) return false;
-    // An answer or error notice with error 0 reports no failure: nothing to tell.
-    static const struct {
-        int bid, rspOffset;
-    } kFailureAnswers[] = {{BID_RspOrderAction, 232},      {BID_RspExecOrderInsert, 232},
-                           {BID_ErrRtnExecOrderInsert, 224}, {BID_RspExecOrderAction, 156},
-                           {BID_ErrRtnExecOrderAction, 344}};
-    for (const auto& f : kFailureAnswers)
-        if (f.bid == bid && RspAt(p, f.rspOffset).ErrorID == 0) return false;
     n = EventNotice();
     switch (bid) {
     case BID_RspOrderAction: {
+        // An answer with error 0 reports no failure (error notices below are refusals whatever their id).
+        const auto rsp = RspAt(p, 232);
+        if (rsp.ErrorID == 0) return false;
         const auto a = RecordAt<CThostFtdcInputOrderActionField>(p, 24);
         OrderKey key;
         MakeOrderKey(key, a.InvestorID, a.InstrumentID, a.FrontID, a.SessionID, a.OrderRef);
-        CancelFailure(n, Field(a.InstrumentID), key, ErrorText(RspAt(p, 232)), svr);
+        CancelFailure(n, Field(a.InstrumentID), key, ErrorText(rsp), svr);
         return true;
     }
     case BID_ErrRtnOrderAction: {
@@ -399,20 +394,25 @@ bool BuildEventNotice(int bid, const char* p, int size, IPlatformSingleSvr* svr,
     }
     case BID_RspExecOrderInsert:
     case BID_ErrRtnExecOrderInsert: {
-        const bool rsp = bid == BID_RspExecOrderInsert;
-        const auto e = RecordAt<CThostFtdcInputExecOrderField>(p, rsp ? 20 : 12);
-        Exercise(n, "期权执行错误", Field(e.InstrumentID), e.ActionType, e.Volume, ErrorText(RspAt(p, rsp ? 232 : 224)),
-                 false);
+        const bool answer = bid == BID_RspExecOrderInsert;
+        const auto rsp = RspAt(p, answer ? 232 : 224);
+        if (answer && rsp.ErrorID == 0) return false;
+        const auto e = RecordAt<CThostFtdcInputExecOrderField>(p, answer ? 20 : 12);
+        Exercise(n, "期权执行错误", Field(e.InstrumentID), e.ActionType, e.Volume, ErrorText(rsp), false);
         return true;
     }
     case BID_RspExecOrderAction: {
+        const auto rsp = RspAt(p, 156);
+        if (rsp.ErrorID == 0) return false;
         const auto a = RecordAt<CThostFtdcInputExecOrderActionField>(p, 20);
-        ExerciseCancel(n, Field(a.InstrumentID), Field(a.ExchangeID), Field(a.ExecOrderSysID), ErrorText(RspAt(p, 156)));
+        ExerciseCancel(n, Field(a.InstrumentID), Field(a.ExchangeID), Field(a.ExecOrderSysID), ErrorText(rsp));
         return true;
     }
     case BID_ErrRtnExecOrderAction: {
         const auto a = RecordAt<CThostFtdcExecOrderActionField>(p, 12);
-        ExerciseCancel(n, Field(a.InstrumentID), Field(a.ExchangeID), Field(a.ExecOrderSysID), ErrorText(RspAt(p, 344)));
+        std::string error = ErrorText(RspAt(p, 344));
+        if (error.empty()) error = Field(a.StatusMsg);
+        ExerciseCancel(n, Field(a.InstrumentID), Field(a.ExchangeID), Field(a.ExecOrderSysID), error);
         return true;
     }
     }

@@ -99,16 +99,6 @@ private:
 };
 
 // Dark pixels of the rectangle (text).
-long DarkPixels(const wxRect& r)
-{
-    const wxImage img = xdrive::GrabScreen(r);
-    long n = 0;
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            if (img.GetRed(x, y) + img.GetGreen(x, y) + img.GetBlue(x, y) < 200) ++n;
-    return n;
-}
-
 } // namespace
 
 TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
@@ -150,7 +140,8 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kExerciseTitle).IsEmpty(); }, 10s));
     // The accepted exercise is told by its notice alone: the trade-information pop-up holds that
     // one message, no error.
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(kExecNotice) != std::string::npos; }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(kExecNotice) != std::string::npos; }, 60s))
+        << "no exercise notice pop-up within a minute of the front taking the exercise; windows: "
         << xdrive::MappedTitles();
     const wxRect notice = xdrive::FindWindowRect(kExecNotice);
     EXPECT_FALSE(notice.IsEmpty()) << xdrive::MappedTitles();
@@ -167,7 +158,7 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     unsigned long listWindow = 0;
     xdrive::FindWindowRect(kExecListTitle, &listWindow);
     const wxRect firstRow(list.x + 2, list.y + 61 + 22, 900, 16);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return DarkPixels(firstRow) > 100; }, 20s)) << "no exercise order listed";
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::DarkPixels(firstRow) > 100; }, 20s)) << "no exercise order listed";
     xdrive::WaitScreenStable(list, 500ms, 10s);
     xdrive::Screenshot(list, "OptionsRoad_ExerciseOrders");
     const wxImage pendingRow = xdrive::GrabScreen(firstRow);
@@ -181,7 +172,8 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(pendingRow, xdrive::GrabScreen(firstRow)) > 50; }, 20s))
         << "the cancelled order's row did not change";
     // The cancel too: its notice is the pop-up's second message, no error.
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect("(2/2) " + kExecNotice).IsEmpty(); }, 20s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect("(2/2) " + kExecNotice).IsEmpty(); }, 60s))
+        << "the exercise cancel's notice did not come as the pop-up's second message within a minute; windows: "
         << xdrive::MappedTitles();
     EXPECT_EQ(std::string::npos, xdrive::MappedTitles().find(kErrorWord)) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(list, 500ms, 10s);

@@ -62,9 +62,9 @@ std::string TimeOfDayIn(int seconds) {
 }
 
 // Logs in and confirms the statement; the main window's X id, 0 when it did not come.
-unsigned long StartAndLogIn(ProgramRun& run) {
+unsigned long StartAndLogIn(ProgramRun& run, const std::vector<std::string>& frontArgs) {
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
-    if (!run.StartFront() || !run.StartTerminal()) return 0;
+    if (!run.StartFront(frontArgs) || !run.StartTerminal()) return 0;
     return LogInToMainWindow(run);
 }
 

@@ -1,6 +1,7 @@
 // What the road tests of the built program share: window titles and the login steps.
 #pragma once
 #include <string>
+#include <vector>
 
 #include <wx/gdicmn.h>
 
@@ -28,9 +29,9 @@ void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& m
 class ProgramRun;
 // Logs in and confirms the statement; the main window's X id, 0 when it did not come.
 unsigned long LogInToMainWindow(ProgramRun& run);
-// Starts the front and the terminal without the login check and logs in; the main window's X id,
-// 0 when a step failed.
-unsigned long StartAndLogIn(ProgramRun& run);
+// Starts the front (with the extra arguments) and the terminal without the login check and logs
+// in; the main window's X id, 0 when a step failed.
+unsigned long StartAndLogIn(ProgramRun& run, const std::vector<std::string>& frontArgs = {});
 // A copy of the front's data in the run's folder whose positions.csv keeps the lines that do
 // not start with drop and ends with the line extra; the copy's path, "" when it could not be made.
 std::string FrontDataWithPosition(const ProgramRun& run, const std::string& folder, const std::string& drop,

@@ -389,4 +389,13 @@ bool DismissWithKey(const std::string& titleUtf8, int wxKeyCode, std::chrono::mi
     return WaitUntil([&] { return FindWindowRect(titleUtf8).IsEmpty(); }, deadline);
 }
 
+long DarkPixels(const wxRect& rect) {
+    const wxImage img = GrabScreen(rect);
+    long n = 0;
+    for (int y = 0; img.IsOk() && y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (img.GetRed(x, y) + img.GetGreen(x, y) + img.GetBlue(x, y) < 200) ++n;
+    return n;
+}
+
 } // namespace xdrive

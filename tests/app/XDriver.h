@@ -67,5 +67,7 @@ std::string Screenshot(const wxRect& rect, const std::string& name);
 long DifferingBytes(const wxImage& a, const wxImage& b);
 // Share of the picture's pixels within 8 of the colour in each channel.
 double ColourShare(const wxImage& image, unsigned char r, unsigned char g, unsigned char b);
+// Pixels of the screen rectangle dark enough to be text.
+long DarkPixels(const wxRect& rect);
 
 } // namespace xdrive

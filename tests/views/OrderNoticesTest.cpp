@@ -170,25 +170,39 @@ TEST(OrderNotices, ExerciseNoticesAndTheirLogVolume)
 }
 
 // A front that answers an accepted exercise, exercise cancel or cancel with error 0 reports no
-// failure: no error notice; the same answer with an error id is one.
+// failure: no error notice. An answer with an error id, and an error notice whatever its id, is a
+// refusal; a refused exercise cancel with no error text shows the action's status.
 TEST(OrderNotices, AnswersWithErrorZeroGiveNoFailureNotice)
 {
+    const int kNoStatus = -1;
     const struct {
-        int bid, size, rspOffset;
-    } cases[] = {{BID_RspOrderAction, 320, 232},      {BID_RspExecOrderInsert, 320, 232},
-                 {BID_ErrRtnExecOrderInsert, 312, 224}, {BID_RspExecOrderAction, 244, 156},
-                 {BID_ErrRtnExecOrderAction, 432, 344}};
+        int bid, size, rspOffset, statusOffset, error;
+        const char *errorMsg, *statusMsg;
+        bool notice;
+        const char* shown;
+    } cases[] = {
+        {BID_RspOrderAction, 320, 232, kNoStatus, 0, "", "", false, ""},
+        {BID_RspExecOrderInsert, 320, 232, kNoStatus, 0, "", "", false, ""},
+        {BID_RspExecOrderAction, 244, 156, kNoStatus, 0, "", "", false, ""},
+        {BID_RspOrderAction, 320, 232, kNoStatus, 30, "refused", "", true, "refused"},
+        {BID_RspExecOrderInsert, 320, 232, kNoStatus, 30, "refused", "", true, "refused"},
+        {BID_RspExecOrderAction, 244, 156, kNoStatus, 30, "refused", "", true, "refused"},
+        {BID_ErrRtnExecOrderInsert, 312, 224, kNoStatus, 30, "refused", "", true, "refused"},
+        {BID_ErrRtnExecOrderInsert, 312, 224, kNoStatus, 0, "", "", true, ""},
+        {BID_ErrRtnExecOrderAction, 432, 344, 12 + 219, 30, "refused", "closed", true, "refused"},
+        {BID_ErrRtnExecOrderAction, 432, 344, 12 + 219, 0, "", "already exercised", true, "already exercised"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.bid);
+        SCOPED_TRACE(testing::Message() << c.bid << " error " << c.error << " " << c.statusMsg);
         std::vector<char> p(c.size);
         InitBusinessHead(p.data(), c.bid, c.size);
+        std::memcpy(p.data() + c.rspOffset, &c.error, sizeof c.error);
+        std::strcpy(p.data() + c.rspOffset + 4, c.errorMsg);
+        if (c.statusOffset != kNoStatus) std::strcpy(p.data() + c.statusOffset, c.statusMsg);
         EventNotice n;
-        EXPECT_FALSE(BuildEventNotice(c.bid, p.data(), c.size, nullptr, n));
-        const int32_t error = 30;
-        std::memcpy(p.data() + c.rspOffset, &error, sizeof error);
-        std::strcpy(p.data() + c.rspOffset + 4, "refused");
-        ASSERT_TRUE(BuildEventNotice(c.bid, p.data(), c.size, nullptr, n));
-        EXPECT_NE(n.text.find("refused"), std::string::npos);
+        ASSERT_EQ(BuildEventNotice(c.bid, p.data(), c.size, nullptr, n), c.notice);
+        if (!c.notice) continue;
+        EXPECT_NE(n.text.find(c.shown), std::string::npos) << n.text;
         EXPECT_NE(n.beep, 0);
     }
 }

@@ -27,7 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
 // Rows of the picture that hold dark (text) pixels.
 int DarkRows(const wxImage& img)
 {
@@ -126,7 +125,8 @@ bool DoubleClickBidAndConfirm(const wxRect& main, const std::string& shot, bool 
 TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     ProgramRun run;
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
-    // Market orders as they are (the shipped switch sends them as limit orders at the limit).
+    // Market orders as they are (the shipped switch sends them as limit orders at the limit on
+    // every exchange but CZCE).
     run.Edit("platform.xml", "<UIOT_CMD_SIMULATEMARKET>1<", "<UIOT_CMD_SIMULATEMARKET>0<");
     run.SetModalAnswers("yes");
     KeyboardOnlyInput(run);

@@ -1,6 +1,6 @@
 // Orders that close from a position and market orders, in the built program against ctpfront:
-// the position list's commands close yesterday's and today's lots of an SHFE position with an
-// order each, and a market buy fills on every exchange of the shipped demo.
+// the position list's commands close yesterday's and today's lots of a position with an order
+// each, and a market buy fills on every exchange of the shipped demo.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,23 +25,32 @@ namespace {
 
 // Places in the default layout with the main window at 0,0 in 1280 x 1000.
 const wxPoint kPositionsTab(205, 544);
-// rb2510 long, the fifth row of the position list (SR509, m2509, IF2507, cu2508 stand before it).
-const wxPoint kRb2510LongRow(40, 592 + 4 * 19);
+// The first row of the position list, and its 总持仓 and 可平量 cells.
+const wxPoint kFirstRow(40, 592);
+const wxRect kFirstRowLots(190, 585, 110, 14);
 
 // The terminal logged in with the trade and order pop-ups off (they would stand over the
-// windows clicked), the main window at 0,0 in 1280 x 1000; edits of platform.xml first.
+// windows clicked), the main window at 0,0 in 1280 x 1000; edits of platform.xml first. Given a
+// position line, the front's positions.csv holds it as the account's only position.
 class TradeSession {
 public:
     ProgramRun run;
     unsigned long window = 0;
     wxRect main;
 
-    bool Start(const std::vector<std::pair<std::string, std::string>>& platformEdits = {}) {
+    bool Start(const std::vector<std::pair<std::string, std::string>>& platformEdits = {},
+               const std::string& position = "") {
+        std::vector<std::string> frontArgs;
+        if (!position.empty()) {
+            const std::string data = FrontDataWithPosition(run, "frontdata", "9999,880001,", position);
+            if (data.empty()) return false;
+            frontArgs = {"--data", data};
+        }
         for (const auto& e : platformEdits) run.Edit("platform.xml", e.first, e.second);
         run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
         run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
         KeyboardOnlyInput(run);
-        window = StartAndLogIn(run);
+        window = StartAndLogIn(run, frontArgs);
         if (!window) return false;
         xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
         if (!xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 10s))
@@ -83,26 +92,39 @@ std::string WithoutPrice(const std::string& line) {
 
 struct CloseCase {
     const char* shot;
+    const char* contract;
+    const char* position;  // the account's only position at the front: a long of 5 from yesterday
+    double buyPrice;       // a price at which a buy fills at once
     std::vector<std::pair<std::string, std::string>> platformEdits;
-    // Runs the command on the rb2510 long row at the screen point.
+    // Runs the command on the position's row at the screen point.
     std::function<void(const wxPoint&)> command;
     std::vector<std::string> sent;    // direction, offset and volume of each order, in order
     std::map<std::string, int> held;  // what the front holds afterwards
 };
 
-// rb2510 long: 5 lots from yesterday and 2 bought today by a second session of the account. The
-// command on its row sends the orders of the case through the confirm dialog; the front takes
-// them all and holds what the case says.
+// A long of the contract: 5 lots from yesterday, the account's only position and so the first row
+// of the position list, and 2 bought today by a second session of the account. Once the terminal
+// shows the 7 lots (the quick close splits by its own figures), the command on the row sends the
+// orders of the case through the confirm dialog; the front takes them all and holds what the
+// case says.
 void RunCloseCase(const CloseCase& c) {
     TradeSession s;
-    ASSERT_TRUE(s.Start(c.platformEdits)) << xdrive::MappedTitles() << s.run.Stderr();
+    ASSERT_TRUE(s.Start(c.platformEdits, c.position)) << xdrive::MappedTitles() << s.run.Stderr();
     FrontSession front(s.run.FrontPort());
-    ASSERT_TRUE(front.Trade("rb2510", CtpDirection::Buy, 3300, 2));
-    std::map<std::string, int> seen;
-    ASSERT_TRUE(front.WaitHolding({{"rb2510,long", 7}}, seen)) << FrontSession::Describe(seen);
+    const std::string longSide = std::string(c.contract) + ",long";
     xdrive::Click(kPositionsTab);
+    const wxRect lots(s.main.GetTopLeft() + kFirstRowLots.GetTopLeft(), kFirstRowLots.GetSize());
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::DarkPixels(lots) > 20; }, 60s))
+        << "the position list did not show the position of yesterday within a minute";
     xdrive::WaitScreenStable(s.main, 500ms, 20s);
-    const wxPoint row = kRb2510LongRow;
+    const wxImage yesterdays = xdrive::GrabScreen(lots);
+    ASSERT_TRUE(front.Trade(c.contract, CtpDirection::Buy, c.buyPrice, 2));
+    std::map<std::string, int> seen;
+    ASSERT_TRUE(front.WaitHolding({{longSide, 7}}, seen)) << FrontSession::Describe(seen);
+    ASSERT_TRUE(xdrive::WaitScreenChange(lots, yesterdays, 60s))
+        << "the position list did not show the lots bought today within a minute";
+    xdrive::WaitScreenStable(s.main, 500ms, 20s);
+    const wxPoint row = s.main.GetTopLeft() + kFirstRow;
     xdrive::Click(row);
     xdrive::WaitScreenStable(s.main, 300ms, 10s);
     xdrive::Screenshot(s.main, std::string(c.shot) + "_Before");
@@ -110,8 +132,8 @@ void RunCloseCase(const CloseCase& c) {
     c.command(row);
     ASSERT_TRUE(s.Confirm(std::string(c.shot) + "_Confirm")) << xdrive::MappedTitles();
     std::vector<std::string> entered;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return (entered = s.Entered("rb2510", from)).size() >= c.sent.size(); }, 60s))
-        << s.run.Read("front.err").substr(from);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return (entered = s.Entered(c.contract, from)).size() >= c.sent.size(); }, 60s))
+        << "the front did not enter the case's orders within a minute: " << s.run.Read("front.err").substr(from);
     std::vector<std::string> sent;
     for (const std::string& e : entered) sent.push_back(WithoutPrice(e));
     EXPECT_EQ(c.sent, sent) << Joined(entered);
@@ -122,33 +144,43 @@ void RunCloseCase(const CloseCase& c) {
     s.Close();
 }
 
+const char* const kRb2510Long = "9999,880001,rb2510,2,1,5,3098,20250605,   100021";
+
 }  // namespace
 
 TEST(CloseRoad, QuickCloseSendsYesterdaysAndTodaysLotsApart) {
-    RunCloseCase({"CloseRoad_QuickClose", {}, [](const wxPoint& row) { RowMenuEntry(row, 1); },
+    RunCloseCase({"CloseRoad_QuickClose", "rb2510", kRb2510Long, 3300, {}, [](const wxPoint& row) { RowMenuEntry(row, 1); },
                   {"direction 1 offset 3 volume 2", "direction 1 offset 1 volume 5"},
-                  {{"rb2510,long", 0}, {"rb2510,short", 2}}});
+                  {{"rb2510,long", 0}, {"rb2510,short", 0}}});
+}
+
+// DCE too (the split does not look at the exchange): the position ends at zero.
+TEST(CloseRoad, QuickCloseOnDceSendsYesterdaysAndTodaysLotsApart) {
+    RunCloseCase({"CloseRoad_QuickCloseDce", "m2509", "9999,880001,m2509,2,1,5,2940,20250611,   100503", 3100, {},
+                  [](const wxPoint& row) { RowMenuEntry(row, 1); },
+                  {"direction 1 offset 3 volume 2", "direction 1 offset 1 volume 5"},
+                  {{"m2509,long", 0}, {"m2509,short", 0}}});
 }
 
 // The row's double click sends (its shipped action) the whole position in the shipped close mode.
 TEST(CloseRoad, DoubleClickOnThePositionSendsYesterdaysAndTodaysLotsApart) {
-    RunCloseCase({"CloseRoad_DoubleClick", {},
+    RunCloseCase({"CloseRoad_DoubleClick", "rb2510", kRb2510Long, 3300, {},
                   [](const wxPoint& row) {
                       wxUIActionSimulator sim;
                       sim.MouseMove(row);
                       sim.MouseDblClick();
                   },
                   {"direction 1 offset 3 volume 2", "direction 1 offset 1 volume 5"},
-                  {{"rb2510,long", 0}, {"rb2510,short", 2}}});
+                  {{"rb2510,long", 0}, {"rb2510,short", 0}}});
 }
 
 // 市价反手 (offered outside the option run modes): both closes, then the other way at the lower
 // limit for the whole position.
 TEST(CloseRoad, MarketReverseClosesYesterdaysAndTodaysLotsApartAndOpensTheOtherWay) {
-    RunCloseCase({"CloseRoad_MarketReverse", {{"<RunMode>2<", "<RunMode>1<"}},
+    RunCloseCase({"CloseRoad_MarketReverse", "rb2510", kRb2510Long, 3300, {{"<RunMode>2<", "<RunMode>1<"}},
                   [](const wxPoint& row) { RowMenuEntry(row, 1); },
                   {"direction 1 offset 3 volume 2", "direction 1 offset 1 volume 5", "direction 1 offset 0 volume 7"},
-                  {{"rb2510,long", 0}, {"rb2510,short", 9}}});
+                  {{"rb2510,long", 0}, {"rb2510,short", 7}}});
 }
 
 namespace {
@@ -171,8 +203,9 @@ size_t OrderNotices(FrontSession& front) {
 }  // namespace
 
 // The market button of the order entry buys one lot of a contract of each exchange of the shipped
-// demo: every order fills. Where the exchange takes no market order it goes as a limit order at
-// the upper limit; CZCE takes the market order itself.
+// demo, once the panel shows the contract's price from its quote: every order fills. The shipped
+// switch sends it as a limit order at the upper limit on every exchange but CZCE, where the market
+// order goes as it is.
 TEST(MarketRoad, MarketBuyFillsOnEveryExchange) {
     TradeSession s;
     ASSERT_TRUE(s.Start()) << xdrive::MappedTitles() << s.run.Stderr();
@@ -188,13 +221,24 @@ TEST(MarketRoad, MarketBuyFillsOnEveryExchange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.contract);
         const size_t from = s.run.Read("front.err").size(), notices = OrderNotices(front);
+        const wxRect price(panel.x + 50, panel.y + 73, 100, 14);
+        const wxImage before = xdrive::GrabScreen(price);
         // Contract, then buy ('1') and open ('1') by the hot keys of the choices Enter walks to.
         TypeInto(wxPoint(panel.x + 100, panel.y + 13), c.contract);
         xdrive::Key(WXK_RETURN);
         xdrive::Type("1");
         xdrive::Key(WXK_RETURN);
         xdrive::Type("1");
+        // Without a quote the order would have no limit price: the price field shows the quote's.
+        ASSERT_TRUE(xdrive::WaitUntil(
+            [&] {
+                const wxImage now = xdrive::GrabScreen(price);
+                return xdrive::DarkPixels(price) > 20 && xdrive::DifferingBytes(before, now) > 0;
+            },
+            60s))
+            << "the panel's price field did not show the contract's price within a minute";
         xdrive::WaitScreenStable(panel, 300ms, 5s);
+        xdrive::Screenshot(price, std::string("MarketRoad_Price_") + c.contract);
         if (std::string(c.contract) == "rb2510") xdrive::Screenshot(s.main, "MarketRoad_Rb2510Panel");
         xdrive::Click(wxPoint(panel.x + 152, panel.y + 156));
         ASSERT_TRUE(s.Confirm(std::string("MarketRoad_Confirm_") + c.contract)) << xdrive::MappedTitles();
@@ -211,7 +255,8 @@ TEST(MarketRoad, MarketBuyFillsOnEveryExchange) {
                 last = LastOrderOf(front, c.contract, notices);
                 return last.OrderStatus == CtpOrderStatus::AllTraded || last.OrderStatus == CtpOrderStatus::Canceled;
             },
-            60s));
+            60s))
+            << "no notice of the order filled or cancelled reached the second session within a minute";
         EXPECT_EQ(CtpOrderStatus::AllTraded, last.OrderStatus) << qm::GbkToWx(last.StatusMsg).utf8_string();
     }
     xdrive::WaitScreenStable(s.main, 500ms, 20s);

@@ -157,7 +157,6 @@ public:
         Note(&combDetails, queryReplies, r, i, id);
     }
 
-    // Waits for a reply of a request id in a list; returns it.
     // No answer of the request has come (checked once a later message of the front arrived).
     bool NoReply(std::vector<Reply>& list, int id)
     {
@@ -166,6 +165,7 @@ public:
             if (r.requestId == id) return false;
         return true;
     }
+    // Waits for a reply of a request id in a list; returns it.
     Reply WaitReply(std::vector<Reply>& list, int id)
     {
         Reply out;
