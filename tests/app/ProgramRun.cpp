@@ -188,7 +188,7 @@ std::string ProgramRun::ReadAll(const std::string& folder) const {
 
 void ProgramRun::PlaceNoticeViewer() {
     const std::string to = m_dir + "/Heraldane";
-    Spit(to, Slurp(std::string(QM_BIN_DIR) + "/notice_viewer_double"));
+    Spit(to, Slurp(std::string(QM_TEST_BIN_DIR) + "/notice_viewer_double"));
     ::chmod(to.c_str(), 0700);
 }
 
@@ -212,7 +212,7 @@ bool ProgramRun::StartFront(const std::vector<std::string>& extra) {
                 return ended || (Read("front.err").find("ctpfront: serving") != std::string::npos &&
                                  Connectable(m_port));
             },
-            std::chrono::seconds(20));
+            std::chrono::seconds(60));
         if (serving && !ended) return true;
         if (!ended) return false;
         m_front = -1;

@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -61,19 +63,24 @@ void ForEachMapped(const std::function<void(Window, const std::string&)>& fn) {
     if (children) XFree(children);
 }
 
+// The window's rectangle on the screen.
+wxRect ScreenRect(Window w) {
+    Display* d = Dpy();
+    XWindowAttributes a;
+    XGetWindowAttributes(d, w, &a);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    return wxRect(x, y, a.width, a.height);
+}
+
 } // namespace
 
 wxRect FindWindowRect(const std::string& titleUtf8, unsigned long* window) {
     wxRect found;
     ForEachMapped([&](Window w, const std::string& title) {
         if (title != titleUtf8 || !found.IsEmpty()) return;
-        Display* d = Dpy();
-        XWindowAttributes a;
-        XGetWindowAttributes(d, w, &a);
-        int x = 0, y = 0;
-        Window child;
-        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-        found = wxRect(x, y, a.width, a.height);
+        found = ScreenRect(w);
         if (window) *window = w;
     });
     return found;
@@ -94,30 +101,44 @@ bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds dead
     return true;
 }
 
-bool WaitForMenu(std::chrono::milliseconds deadline) {
+wxRect FindMenuRect() {
     Display* d = Dpy();
-    if (!d) return false;
+    if (!d) return wxRect();
     const Atom kind = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
     const Atom popup = XInternAtom(d, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
     const Atom dropDown = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False);
-    return WaitUntil(
-        [&] {
-            bool menu = false;
-            ForEachMapped([&](Window w, const std::string&) {
-                Atom type;
-                int format;
-                unsigned long n, after;
-                unsigned char* data = nullptr;
-                if (XGetWindowProperty(d, w, kind, 0, 8, False, XA_ATOM, &type, &format, &n, &after, &data) != Success ||
-                    !data)
-                    return;
-                const Atom* kinds = reinterpret_cast<const Atom*>(data);
-                for (unsigned long i = 0; i < n; ++i) menu = menu || kinds[i] == popup || kinds[i] == dropDown;
-                XFree(data);
-            });
-            return menu;
-        },
-        deadline);
+    wxRect found;
+    ForEachMapped([&](Window w, const std::string&) {
+        Atom type;
+        int format;
+        unsigned long n, after;
+        unsigned char* data = nullptr;
+        if (!found.IsEmpty() ||
+            XGetWindowProperty(d, w, kind, 0, 8, False, XA_ATOM, &type, &format, &n, &after, &data) != Success ||
+            !data)
+            return;
+        const Atom* kinds = reinterpret_cast<const Atom*>(data);
+        bool menu = false;
+        for (unsigned long i = 0; i < n; ++i) menu = menu || kinds[i] == popup || kinds[i] == dropDown;
+        XFree(data);
+        if (!menu) return;
+        found = ScreenRect(w);
+    });
+    return found;
+}
+
+bool WaitForMenu(std::chrono::milliseconds deadline) {
+    return WaitUntil([] { return !FindMenuRect().IsEmpty(); }, deadline);
+}
+
+wxRect WaitForMenuDrawn(std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    wxRect menu;
+    if (!WaitUntil([&] { return !(menu = FindMenuRect()).IsEmpty(); }, deadline)) return wxRect();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (!WaitScreenStable(menu, std::chrono::milliseconds(200), std::max(left, std::chrono::milliseconds(1000))))
+        return wxRect();
+    return FindMenuRect();
 }
 
 wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds deadline) {
@@ -300,7 +321,7 @@ std::vector<unsigned long> Pixels(const wxRect& rect) {
 bool WaitScreenStable(const wxRect& rect, std::chrono::milliseconds quiet, std::chrono::milliseconds deadline) {
     std::vector<unsigned long> last = Pixels(rect);
     auto stableSince = std::chrono::steady_clock::now();
-    return WaitUntil(
+    const bool stable = WaitUntil(
         [&] {
             std::vector<unsigned long> now = Pixels(rect);
             if (now != last) {
@@ -311,6 +332,10 @@ bool WaitScreenStable(const wxRect& rect, std::chrono::milliseconds quiet, std::
             return std::chrono::steady_clock::now() - stableSince >= quiet;
         },
         deadline);
+    if (!stable)
+        std::fprintf(stderr, "screen at %d,%d %dx%d not still for %lld ms within %lld ms\n", rect.x, rect.y, rect.width,
+                     rect.height, static_cast<long long>(quiet.count()), static_cast<long long>(deadline.count()));
+    return stable;
 }
 
 wxImage GrabScreen(const wxRect& rect) {
@@ -332,6 +357,14 @@ wxImage GrabScreen(const wxRect& rect) {
 
 bool WaitScreenChange(const wxRect& rect, const wxImage& before, std::chrono::milliseconds deadline) {
     return WaitUntil([&] { return DifferingBytes(GrabScreen(rect), before) > 0; }, deadline);
+}
+
+bool WaitRepaint(const wxRect& rect, const wxImage& before, std::chrono::milliseconds quiet,
+                 std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    if (!WaitScreenChange(rect, before, deadline)) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return WaitScreenStable(rect, quiet, std::max(left, quiet + std::chrono::milliseconds(100)));
 }
 
 std::string Screenshot(const wxRect& rect, const std::string& name) {

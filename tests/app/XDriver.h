@@ -20,6 +20,11 @@ wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds dea
 // Waits until a pop-up or drop-down menu is mapped (one of the toolkit's menus, which have no
 // title); false at the deadline.
 bool WaitForMenu(std::chrono::milliseconds deadline);
+// The screen rectangle of a mapped pop-up or drop-down menu; empty when none is mapped.
+wxRect FindMenuRect();
+// Waits until a menu is mapped and drawn (its pixels stay the same for a moment), so that keys
+// reach it; its rectangle, empty at the deadline.
+wxRect WaitForMenuDrawn(std::chrono::milliseconds deadline);
 // Waits until the condition holds, pumping nothing; false at the deadline.
 bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline);
 // Asks the window to close as a window manager would (WM_DELETE_WINDOW).
@@ -52,6 +57,10 @@ wxImage GrabScreen(const wxRect& rect);
 // Waits until the rectangle shows another picture than before, taken of it with GrabScreen (a
 // window or a menu that a click opens has come); false at the deadline.
 bool WaitScreenChange(const wxRect& rect, const wxImage& before, std::chrono::milliseconds deadline);
+// The repaint after a change: waits until the rectangle shows another picture than before, then
+// until it stays the same over quiet; false at the deadline (one bound for both).
+bool WaitRepaint(const wxRect& rect, const wxImage& before, std::chrono::milliseconds quiet,
+                 std::chrono::milliseconds deadline);
 // Saves the screen rectangle as build/screenshots/<name>.png; the path.
 std::string Screenshot(const wxRect& rect, const std::string& name);
 

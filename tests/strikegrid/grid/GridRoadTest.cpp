@@ -57,7 +57,7 @@ struct LiveDemo {
             ::dup2(fd, 2);
             ::setenv("GDK_BACKEND", "x11", 1);
             ::setenv("NO_AT_BRIDGE", "1", 1);
-            const std::string bin = std::string(QM_BIN_DIR) + "/griddemo";
+            const std::string bin = std::string(QM_TEST_BIN_DIR) + "/griddemo";
             const std::string front = "tcp://127.0.0.1:" + std::to_string(run.FrontPort());
             ::execl(bin.c_str(), bin.c_str(), "--front", front.c_str(), "--flow", run.Dir().c_str(), (char*)nullptr);
             ::_exit(127);
