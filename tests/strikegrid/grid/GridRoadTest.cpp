@@ -57,7 +57,11 @@ struct LiveDemo {
             ::dup2(fd, 2);
             ::setenv("GDK_BACKEND", "x11", 1);
             ::setenv("NO_AT_BRIDGE", "1", 1);
-            const std::string bin = std::string(QM_TEST_BIN_DIR) + "/griddemo";
+            // The copy beside this program, which has the data files beside it.
+            char self[4096] = {};
+            const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+            std::string bin = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+            bin = bin.substr(0, bin.rfind('/') + 1) + "griddemo";
             const std::string front = "tcp://127.0.0.1:" + std::to_string(run.FrontPort());
             ::execl(bin.c_str(), bin.c_str(), "--front", front.c_str(), "--flow", run.Dir().c_str(), (char*)nullptr);
             ::_exit(127);
