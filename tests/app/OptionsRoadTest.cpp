@@ -29,13 +29,18 @@ const std::string kQuoteTitle = "期权询价";
 constexpr int kOptionOrderMenu = kDemoOptionsMenu - 1;  // 期权: 207, 208, 209
 
 // A right click; returns once its menu is mapped and drawn (keys pressed before that go to the
-// window); false when no menu came.
+// window); false when no menu came. A click the list lost while it repainted after the row's
+// selection is given again.
 bool RightClick(const wxPoint& at)
 {
-    wxUIActionSimulator sim;
-    sim.MouseMove(at);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    return !xdrive::WaitForMenuDrawn(60s).IsEmpty();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        wxUIActionSimulator sim;
+        sim.MouseMove(at + wxPoint(0, 1));
+        sim.MouseMove(at);
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        if (!xdrive::WaitForMenuDrawn(20s).IsEmpty()) return true;
+    }
+    return false;
 }
 
 // The front's data with one long position of an in-the-money DCE call as 880001's only one.

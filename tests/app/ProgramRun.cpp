@@ -202,6 +202,10 @@ bool ProgramRun::StartFront(const std::vector<std::string>& extra) {
                                          "--data", std::string(QM_BIN_DIR) + "/ctpdata"};
         // A start time asks for the day's sessions; without one every instrument stays open.
         if (std::find(extra.begin(), extra.end(), "--start") == extra.end()) argv.push_back("--always-open");
+        // A round of quotes every two seconds unless the test asks for another rate: in between
+        // the windows stand still, so that a wait for a still screen ends.
+        if (std::find(extra.begin(), extra.end(), "--quote-rate") == extra.end())
+            argv.insert(argv.end(), {"--quote-rate", "0.5"});
         argv.insert(argv.end(), extra.begin(), extra.end());
         m_front = Spawn(argv, m_dir, m_dir + "/front.out", m_dir + "/front.err", {}, -1);
         bool ended = false;

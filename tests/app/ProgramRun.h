@@ -36,7 +36,8 @@ public:
     // Puts the notice viewer's stand-in beside the terminal, under the viewer's name.
     void PlaceNoticeViewer();
 
-    // The front keeps every instrument open unless extra gives a start time ("--start").
+    // The front keeps every instrument open unless extra gives a start time ("--start"), and
+    // sends a round of quotes every two seconds unless extra gives a "--quote-rate".
     bool StartFront(const std::vector<std::string>& extra = {});
     // Starts quillmarsh with the arguments (again after it exited); stdinText goes to its standard
     // input.
