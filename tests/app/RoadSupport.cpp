@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <cstdlib>
@@ -171,6 +172,10 @@ wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) 
     using namespace std::chrono_literals;
     xdrive::WaitScreenStable(main, 500ms, 20s);
     const wxPoint before = FindPage(main);
+    // A page that replaces another in the same place: its area shows another picture.
+    const wxRect beforeArea = before.x < 0 ? wxRect()
+                                           : wxRect(before, wxPoint(main.GetRight(), std::min(main.GetBottom(), before.y + 300)));
+    const wxImage beforePicture = xdrive::GrabScreen(beforeArea);
     MenuCommand(window, menu, entry);
     wxPoint at(-1, -1);
     xdrive::WaitUntil(
@@ -179,7 +184,9 @@ wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) 
             const wxPoint first = FindPage(main);
             xdrive::WaitScreenStable(main, 300ms, 5s);
             at = FindPage(main);
-            return at.x >= 0 && at == first && at != before;
+            const bool replaced =
+                at == before && xdrive::DifferingBytes(xdrive::GrabScreen(beforeArea), beforePicture) > 3000;
+            return at.x >= 0 && at == first && (at != before || replaced);
         },
         60s);
     return at;
