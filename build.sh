@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./build.sh test   install what is missing, build everything and run every test
-# ./build.sh run    install what is missing, build and start the terminal against the simulated front
+# ./build.sh run    install what is missing, build the programs (no test) and start the terminal
+#                   against the simulated front
 # ./build.sh build  install what is missing and build
 # SANITIZE=address (ASan and UBSan) or SANITIZE=thread (TSan) builds in build-asan/ or build-tsan/
 # and runs the tests with the suppressions of tests/sanitize/. JOBS=<n> builds and tests n at a
@@ -48,12 +49,13 @@ if [ -n "${SANITIZE:-}" ]; then
 fi
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
+# build [TARGET]: everything (the tests and benchmarks too), or only that target.
 build() {
   # A configured folder is configured again by the build itself when a CMake file changed.
   if [ ! -f "$BUILD_DIR/build.ninja" ] || [ -n "${CMAKE_ARGS:-}" ]; then
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${CMAKE_ARGS:-}
   fi
-  cmake --build "$BUILD_DIR" -j"$JOBS"
+  cmake --build "$BUILD_DIR" -j"$JOBS" ${1:+--target "$1"}
 }
 
 # Runs the terminal (its absolute path) and returns once it and every instance it started by a
@@ -82,7 +84,8 @@ case "${1:-test}" in
     cd "$BUILD_DIR"
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$JOBS" ;;
   run)
-    install_missing; build
+    # Only the programs it starts and what they load: the tests are built by the test command.
+    install_missing; build qm_programs
     bin="$BUILD_DIR/bin"
     port=41205
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then

@@ -40,7 +40,7 @@ endfunction()
 
 # qm_add_gtest(<target> [TIMEOUT <s>] [OWN_DISPLAY] [EACH])
 # Registers a GoogleTest binary with CTest. tests/RunTest.sh runs it from a private folder that
-# holds what the build put in bin/ (the data files it reads), so whatever it writes beside itself
+# holds what the build put in bin/ (the data files it reads) and in the test's own folder, so whatever it writes beside itself
 # or in its working folder goes away with that folder. OWN_DISPLAY: on a display of its own, for
 # tests that drive the pointer or keys through XTest. EACH: one CTest entry, and one process, per
 # test, so that ctest -j runs them side by side; the TIMEOUT is then each test's.
@@ -53,7 +53,7 @@ function(qm_add_gtest target)
   if(QM_ASAN OR QM_TSAN)
     math(EXPR A_TIMEOUT "${A_TIMEOUT} * 4")
   endif()
-  set(_run ${PROJECT_SOURCE_DIR}/tests/RunTest.sh)
+  set(_run ${PROJECT_SOURCE_DIR}/tests/RunTest.sh --beside ${QM_BIN_DIR})
   if(A_OWN_DISPLAY)
     list(APPEND _run --display)
   endif()

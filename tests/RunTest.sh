@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# RunTest.sh [--display] PROGRAM [ARG...]
+# RunTest.sh [--display] [--beside DIR] PROGRAM [ARG...]
 # Runs a test program from a private folder that holds what the build put beside it, so that
 # whatever it writes beside itself or in its working folder goes away with the folder.
 # Programs and libraries are hard links (no test writes them), data files are copies.
 # --display: on a display of its own (a new Xvfb), so that the pointer and keyboard it drives
 # through XTest are not shared with any other test running at the same time.
+# --beside DIR: what DIR holds (the built programs and their data files) goes into the private
+# folder too, before what the program's own folder holds.
 set -uo pipefail
 
 own_display=0
-if [ "${1:-}" = --display ]; then
-  own_display=1
-  shift
-fi
-[ $# -ge 1 ] || { echo "usage: $0 [--display] PROGRAM [ARG...]" >&2; exit 2; }
+beside=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --display) own_display=1; shift ;;
+    --beside) beside=${2:-}; shift 2 || break ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 1 ] || { echo "usage: $0 [--display] [--beside DIR] PROGRAM [ARG...]" >&2; exit 2; }
 program=$1
 shift
 bin=$(cd "$(dirname "$program")" && pwd)
+if [ -n "$beside" ]; then
+  beside=$(cd "$beside" && pwd) || exit 1
+  [ "$beside" != "$bin" ] || beside=
+fi
 
 # Hard links need the folder on the program's file system: the temporary folder when it is
 # there, else beside the build's program folder.
@@ -40,13 +50,17 @@ trap 'exit 130' INT
 
 dir=$root/bin
 mkdir "$dir"
-for f in "$bin"/* "$bin"/.[!.]*; do
-  [ -e "$f" ] || continue
-  if [ -f "$f" ] && [ -x "$f" ]; then
-    ln "$f" "$dir/" || exit 1
-  else
-    cp -pR "$f" "$dir/" || exit 1
-  fi
+froms=("$bin")
+[ -z "$beside" ] || froms=("$beside" "$bin")
+for from in "${froms[@]}"; do
+  for f in "$from"/* "$from"/.[!.]*; do
+    [ -e "$f" ] || continue
+    if [ -f "$f" ] && [ -x "$f" ]; then
+      ln -f "$f" "$dir/" || exit 1
+    else
+      cp -pR "$f" "$dir/" || exit 1
+    fi
+  done
 done
 
 if [ $own_display = 1 ]; then

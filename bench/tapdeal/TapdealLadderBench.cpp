@@ -115,7 +115,7 @@ struct HostDouble {
         if (pid == 0) {
             ::dup2(out[1], 1);
             ::close(out[0]);
-            const std::string path = std::string(QM_BIN_DIR) + "/host_double";
+            const std::string path = std::string(QM_TEST_BIN_DIR) + "/host_double";
             ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }

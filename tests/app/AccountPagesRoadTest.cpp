@@ -70,10 +70,10 @@ void SendTransfer(ProgramRun& run, const wxPoint& page, const std::string& amoun
     xdrive::Type(amount);
     ChooseComboEntry(page + wxPoint(350, 105), downs);
     xdrive::Click(page + wxPoint(394, 192));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find(atFront) != std::string::npos; }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find(atFront) != std::string::npos; }, 60s))
         << run.Read("front.err");
     const std::string handled = "ProcessRcvRspTransfer: BID=" + std::to_string(noticeBid);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find(handled) != std::string::npos; }, 20s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find(handled) != std::string::npos; }, 60s));
 }
 
 } // namespace
@@ -100,7 +100,7 @@ TEST(AccountPagesRoad, SettlementStatementQueriedSavedAndADayWithoutOne) {
     xdrive::Screenshot(main, "AccountPagesRoad_Settlement");
     const std::string saved = run.Dir() + "/statement.txt";
     ASSERT_TRUE(SaveStatementAs(page, saved)) << xdrive::MappedTitles();
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadWhole(saved).empty(); }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadWhole(saved).empty(); }, 60s));
     const std::string text = ReadWhole(saved);
     EXPECT_NE(std::string::npos, text.find("880001")) << text.substr(0, 400);
     EXPECT_NE(std::string::npos, text.find("\r\n"));
@@ -118,7 +118,7 @@ TEST(AccountPagesRoad, SettlementStatementQueriedSavedAndADayWithoutOne) {
     xdrive::WaitScreenStable(main, 1s, 20s);
     const std::string none = run.Dir() + "/none.txt";
     ASSERT_TRUE(SaveStatementAs(page, none));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadWhole(none).empty(); }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadWhole(none).empty(); }, 60s));
     EXPECT_EQ("\xB2\xE9\xD1\xAF\xCE\xDE\xBC\xC7\xC2\xBC", ReadWhole(none));  // 查询无记录 (GBK)
     xdrive::Screenshot(main, "AccountPagesRoad_SettlementNone");
     // The query button is enabled again: a third query reaches the front. A click right after
@@ -164,7 +164,7 @@ TEST(AccountPagesRoad, SettlementPageFloatsOnceATabDropSplitTheLowerNotebook) {
     xdrive::Screenshot(floating, "AccountPagesRoad_FloatingSettlement");
     // The page's return button closes the host.
     xdrive::Click(floating.GetTopLeft() + kFloatingReturn);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettlementTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettlementTitle).IsEmpty(); }, 60s));
     EXPECT_TRUE(run.TerminalRunning());
 }
 
@@ -230,14 +230,14 @@ TEST(AccountPagesRoad, PasswordChangedAndTheNextLoginTakesTheNewOne) {
     xdrive::Screenshot(main, "AccountPagesRoad_Password");
     xdrive::Click(page + wxPoint(93, 236));
     ASSERT_TRUE(xdrive::WaitUntil(
-        [&] { return run.Read("front.err").find("user password update") != std::string::npos; }, 20s));
+        [&] { return run.Read("front.err").find("user password update") != std::string::npos; }, 60s));
     EXPECT_NE(std::string::npos, run.Read("front.err").find("accepted")) << run.Read("front.err");
     ASSERT_TRUE(run.WaitStderr("MODALBOX\t\xE5\x85\xB3\xE4\xBA\x8E\t\xE5\xAF\x86\xE7\xA0\x81\xE4\xBF\xAE\xE6\x94\xB9"
                                "\xE6\x88\x90\xE5\x8A\x9F",  // 关于, 密码修改成功
                                20s))
         << run.Stderr();
     // The page is gone: the quotation's lower half is back.
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return FindPage(main) != page; }, 20s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return FindPage(main) != page; }, 60s));
     // No password in the terminal's files.
     EXPECT_EQ(std::string::npos, run.ReadAll("").find("qm999999"));
 
@@ -258,12 +258,12 @@ TEST(AccountPagesRoad, PasswordChangedAndTheNextLoginTakesTheNewOne) {
 // The result pop-up over the modal transfer dialog takes its OK click and goes; the dialog stays.
 static void CloseResultPopup(const std::string& title, const std::string& dialogTitle) {
     wxRect at;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(at = xdrive::FindWindowRect(title)).IsEmpty(); }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(at = xdrive::FindWindowRect(title)).IsEmpty(); }, 60s))
         << xdrive::MappedTitles();
     xdrive::WaitScreenStable(at, 300ms, 10s);
     xdrive::Screenshot(at, "AccountPagesRoad_TransferResult");
     xdrive::Click(at.GetTopLeft() + wxPoint(at.width - 40, at.height - 23));  // 确定
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 10s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 60s))
         << xdrive::MappedTitles();
     EXPECT_FALSE(xdrive::FindWindowRect(dialogTitle).IsEmpty());
 }
@@ -280,7 +280,7 @@ TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
     LoadClassicLayout(window);
     const std::string second = ReadWhole(std::string(QM_BIN_DIR) + "/layout/2.layout");
     ASSERT_FALSE(second.empty());
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == second; }, 20s)) << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == second; }, 60s)) << run.Stderr();
     xdrive::WaitUntil([] { return false; }, 2s);
     const wxRect main = EnlargeMain(window);
     xdrive::WaitScreenStable(main, 500ms, 20s);
@@ -306,10 +306,10 @@ TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
     xdrive::Click(at + wxPoint(235, 207));  // bank to futures
     ASSERT_TRUE(xdrive::WaitUntil(
         [&] { return run.Read("front.err").find("bank-to-futures account=880001 bank=1 amount=100.00") != std::string::npos; },
-        20s))
+        60s))
         << run.Read("front.err");
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find("ProcessRcvRspTransfer: BID=49") != std::string::npos; },
-                                  20s));
+                                  60s));
     // The main window asks for the funds again.
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] { return Count(run.Read("front.err"), "query ReqQryTradingAccount") > fundsQueries; }, 120s));
@@ -322,7 +322,7 @@ TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
     xdrive::Click(at + wxPoint(80, 207));
     ASSERT_TRUE(xdrive::WaitUntil(
         [&] { return run.Read("front.err").find("futures-to-bank account=880001 bank=1 amount=50.00") != std::string::npos; },
-        20s))
+        60s))
         << run.Read("front.err");
     ASSERT_NO_FATAL_FAILURE(CloseResultPopup("\xE6\x9C\x9F\xE8\xB4\xA7\xE8\xBD\xAC\xE9\x93\xB6\xE8\xA1\x8C", title));  // 期货转银行
     xdrive::Click(at + wxPoint(80, 172));
@@ -331,7 +331,7 @@ TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
     ASSERT_NO_FATAL_FAILURE(CloseResultPopup("\xE9\x93\xB6\xE8\xA1\x8C\xE4\xBD\x99\xE9\xA2\x9D", title));  // 银行余额
     const size_t serials = Count(run.Read("front.err"), "query ReqQryTransferSerial");
     xdrive::Click(at + wxPoint(80, 242));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).width == 800; }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).width == 800; }, 60s));
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] { return Count(run.Read("front.err"), "query ReqQryTransferSerial") > serials; }, 120s));
     dlg = xdrive::FindWindowRect(title);
@@ -340,12 +340,12 @@ TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
     xdrive::Screenshot(dlg, "AccountPagesRoad_TransferDialogWide");
     // Close hides it; a second use makes a new one; the main window closes with one kept.
     xdrive::Click(at + wxPoint(235, 242));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 60s));
     MenuCommand(window, 1, 0);
-    EXPECT_FALSE(xdrive::WaitForWindow(title, 20s).IsEmpty());
+    EXPECT_FALSE(xdrive::WaitForWindow(title, 60s).IsEmpty());
     xdrive::FindWindowRect(title, &dialog);
     ASSERT_TRUE(xdrive::SendCloseRequest(dialog));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 60s));
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }

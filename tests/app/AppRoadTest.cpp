@@ -66,7 +66,7 @@ TEST(AppRoad, WrongPasswordThenLoginConfirmMainWindowAndClose) {
     EXPECT_EQ(548, dlg.width);
     EXPECT_EQ(318, dlg.height);
     // With a remembered account the password field has the focus and the soft keyboard opens.
-    EXPECT_FALSE(xdrive::WaitForWindow(kKeyboardTitle, 30s).IsEmpty()) << xdrive::MappedTitles();
+    EXPECT_FALSE(xdrive::WaitForWindow(kKeyboardTitle, 60s).IsEmpty()) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
     xdrive::Screenshot(dlg, "AppRoad_LoginDialog");
 
@@ -76,7 +76,7 @@ TEST(AppRoad, WrongPasswordThenLoginConfirmMainWindowAndClose) {
         << run.Stderr();
 
     // The failure path ends with the password field focused again and the soft keyboard open.
-    EXPECT_FALSE(xdrive::WaitForWindow(kKeyboardTitle, 30s).IsEmpty()) << xdrive::MappedTitles();
+    EXPECT_FALSE(xdrive::WaitForWindow(kKeyboardTitle, 60s).IsEmpty()) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(dlg, 500ms, 20s);
     LogIn(dlg, "qm888888", "AppRoad_SecondAttempt");
     wxRect confirm = xdrive::WaitForWindow(kConfirmTitle, 120s);
@@ -163,7 +163,7 @@ TEST(AppStart, CancelledLoginStillWritesUserSettings) {
     ASSERT_TRUE(run.StartFront());
     ASSERT_TRUE(run.StartTerminal());
     unsigned long window = 0;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kLoginTitle, &window).IsEmpty(); }, 30s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kLoginTitle, &window).IsEmpty(); }, 60s));
     xdrive::Focus(window);
     xdrive::Key(WXK_ESCAPE);
     EXPECT_NE(0, run.WaitExit(60s));
@@ -200,7 +200,7 @@ TEST(AppStart, ConsoleModeWithoutAccountShowsTheDialog) {
     ASSERT_TRUE(run.StartTerminal({"ConsoleStart", "0", "", "unused"}, "qm888888\n"));
     ASSERT_TRUE(run.WaitStderr("MODALBOX", 60s)) << run.Stderr();
     unsigned long window = 0;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kLoginTitle, &window).IsEmpty(); }, 30s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kLoginTitle, &window).IsEmpty(); }, 60s))
         << xdrive::MappedTitles() << run.Stderr();
     xdrive::Focus(window);
     xdrive::Key(WXK_ESCAPE);
@@ -216,7 +216,7 @@ TEST(AppRoad, RefusedConfirmationShowsItsCodeAndTheStatementAgain) {
     ASSERT_TRUE(run.StartTerminal());
     wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 30s);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-    EXPECT_FALSE(xdrive::WaitForWindow(kKeyboardTitle, 30s).IsEmpty()) << xdrive::MappedTitles();
+    EXPECT_FALSE(xdrive::WaitForWindow(kKeyboardTitle, 60s).IsEmpty()) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
     LogIn(dlg, "qm888888");
 

@@ -58,7 +58,7 @@ TEST(ConsoleRoad, LauncherOrdersCancelsTheFirstWaitingOrderAndQuits) {
                 prices.push_back((*it)[2].str() == (*it)[3].str() ? "upper" : (*it)[2].str() == (*it)[4].str() ? "lower" : "other");
             return prices.size() == 3;
         },
-        30s))
+        60s))
         << run.Read("front.err");
     EXPECT_EQ((std::vector<std::string>{"upper", "lower", "lower"}), prices);
 
@@ -76,9 +76,9 @@ TEST(ConsoleRoad, LauncherOrdersCancelsTheFirstWaitingOrderAndQuits) {
             cancelReplies = launcher.WaitReplies(cancelSeq++, 2, 30s);
             return cancelReplies != std::vector<int32_t>{0, 2};
         },
-        30s));
+        60s));
     EXPECT_EQ((std::vector<int32_t>{0, 1}), cancelReplies);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), " cancelled") == 1; }, 30s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), " cancelled") == 1; }, 60s))
         << run.Read("front.err");
 
     // A close naming an instrument and a block shorter than the record send nothing.
@@ -102,7 +102,7 @@ TEST(ConsoleRoad, LauncherOrdersCancelsTheFirstWaitingOrderAndQuits) {
     int status = 0;
     ::waitpid(stranger, &status, 0);
     EXPECT_TRUE(launcher.WaitReplies(17, 1, 2s).empty());
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find("refused (not the launcher)") != std::string::npos; }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find("refused (not the launcher)") != std::string::npos; }, 60s));
 
     // Quit: the normal close without a question, which writes the layout and the settings.
     run.Remove("layout.xml");
@@ -124,7 +124,7 @@ TEST(ConsoleRoad, NoticeViewerStartsOnceAfterTheLoginAndFetchesTheNotices) {
     ASSERT_TRUE(run.StartTerminal());
     const unsigned long window = LogInToMainWindow(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("heraldane.log").find("message 74 2") != std::string::npos; }, 30s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("heraldane.log").find("message 74 2") != std::string::npos; }, 60s))
         << run.Read("heraldane.log") << run.ReadAll("log_quillmarsh");
     const std::string log = run.Read("heraldane.log");
     EXPECT_EQ(1u, Count(log, "start ")) << log;

@@ -119,7 +119,7 @@ TEST(DemoRoad, CombinationButtonsListTheFrontsCombinations) {
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     // Wide enough for every exchange button of the instrument list.
     xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 60s));
     wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 20s);
     // The instrument list's tab ("合约列表") lies after five others in the lower left notebook.
@@ -142,7 +142,7 @@ TEST(DemoRoad, CombinationButtonsListTheFrontsCombinations) {
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.name);
         xdrive::Click(wxPoint(first.x + 74 * b.index + 8, first.y + 12));
-        ASSERT_TRUE(xdrive::WaitUntil([&] { return CurrentButton(main).x == first.x + 74 * b.index; }, 10s));
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return CurrentButton(main).x == first.x + 74 * b.index; }, 60s));
         xdrive::WaitScreenStable(main, 300ms, 10s);
         xdrive::Screenshot(main, std::string("DemoRoad_Combinations_") + b.name);
         // Rows of combination instruments below the list's header.
@@ -161,7 +161,7 @@ TEST(DemoRoad, OptionBoardPageShowsTheChosenUnderlyingsOptionsWithQuotes) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 60s));
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 20s);
     // cu2508, the third row of the quotes, has options on the front.
@@ -185,7 +185,7 @@ TEST(DemoRoad, OptionBoardPageShowsTheChosenUnderlyingsOptionsWithQuotes) {
 
     // The options' quotes keep changing the board's cells.
     const wxImage first = xdrive::GrabScreen(board);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(first, xdrive::GrabScreen(board)) > 100; }, 20s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(first, xdrive::GrabScreen(board)) > 100; }, 60s))
         << "no quote reached the board";
     xdrive::Screenshot(main, "DemoRoad_OptionBoardQuotes");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));

@@ -133,16 +133,16 @@ TEST(GroupButtonsRoad, CentredFirstStartEveryGroupAtEveryWidthAndAfterARestart) 
     const wxRect underMore(main.GetRight() + 5, b800.y + 40, 30, 30);
     const wxImage beforeMenu = xdrive::GrabScreen(underMore);
     xdrive::Click(wxPoint(b800.more + 10, b800.y + 10));
-    EXPECT_TRUE(xdrive::WaitScreenChange(underMore, beforeMenu, 20s)) << "no menu";
+    EXPECT_TRUE(xdrive::WaitScreenChange(underMore, beforeMenu, 60s)) << "no menu";
     xdrive::WaitScreenStable(wxRect(0, 0, screen.x, screen.y), 300ms, 5s);
     xdrive::Screenshot(wxRect(main.x, main.y, std::min(main.width + 200, screen.x - main.x), 300),
                        "GroupButtonsRoad_800Menu");
     xdrive::Key(WXK_UP);  // the menu's last entry: the last group
     xdrive::Key(WXK_RETURN);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return FindButtons(main).redButtons == 0; }, 10s)) << "menu entry not chosen";
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return FindButtons(main).redButtons == 0; }, 60s)) << "menu entry not chosen";
     xdrive::Click(wxPoint(b800.buttons[0] + 36, b800.y + 10));
     xdrive::MoveTo(wxPoint(screen.x - 1, screen.y - 1));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return FindButtons(main).redButtons == 1; }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return FindButtons(main).redButtons == 1; }, 60s));
 
     main = SizeMainWindow(window, 1024, 700);
     const size_t at1024 = CheckRow(main, "GroupButtonsRoad_1024");
@@ -174,7 +174,7 @@ TEST(GroupButtonsRoad, CentredFirstStartEveryGroupAtEveryWidthAndAfterARestart) 
     ASSERT_TRUE(run.StartTerminal());
     unsigned long second = LogInToMainWindow(run);
     ASSERT_NE(0u, second) << xdrive::MappedTitles() << run.Stderr();
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == wide; }, 10s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == wide; }, 60s))
         << xdrive::FindWindowRect(kMainTitle).width;
     main = xdrive::FindWindowRect(kMainTitle);
     xdrive::MoveTo(wxPoint(screen.x - 1, screen.y - 1));

@@ -67,14 +67,14 @@ TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
     const wxRect pageTop(PageAt(dlg, 0, 0), wxSize(470, 40));
     const wxImage page54 = xdrive::GrabScreen(pageTop);
     xdrive::Click(TreeRow(dlg, 1));
-    EXPECT_TRUE(xdrive::WaitScreenChange(pageTop, page54, 20s)) << "page 52 not shown";
+    EXPECT_TRUE(xdrive::WaitScreenChange(pageTop, page54, 60s)) << "page 52 not shown";
     Settle(dlg);
     // The group box's list opens over the group's contracts; the keys wait for it (before it
     // they would go to the box itself).
     const wxRect underGroups(PageAt(dlg, 320, 60), wxSize(60, 40));
     const wxImage beforeList = xdrive::GrabScreen(underGroups);
     xdrive::Click(PageAt(dlg, 367, 17));
-    EXPECT_TRUE(xdrive::WaitScreenChange(underGroups, beforeList, 20s)) << "no group list";
+    EXPECT_TRUE(xdrive::WaitScreenChange(underGroups, beforeList, 60s)) << "no group list";
     xdrive::WaitScreenStable(wxRect(PageAt(dlg, 250, 0), wxSize(250, 250)), 300ms, 10s);
     xdrive::Screenshot(wxRect(PageAt(dlg, 250, 0), wxSize(250, 250)), "GroupsRoad_GroupList");
     xdrive::Key(WXK_END);
@@ -90,7 +90,7 @@ TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
     const wxRect underPicker(PageAt(dlg, 70, 40), wxSize(140, 30));
     const wxImage beforePicker = xdrive::GrabScreen(underPicker);
     xdrive::Click(PageAt(dlg, 126, 15));
-    EXPECT_TRUE(xdrive::WaitScreenChange(underPicker, beforePicker, 20s)) << "no picker";
+    EXPECT_TRUE(xdrive::WaitScreenChange(underPicker, beforePicker, 60s)) << "no picker";
     Settle(dlg);
     xdrive::Screenshot(wxRect(PageAt(dlg, 0, 0), wxSize(300, 200)), "GroupsRoad_Picker");
     xdrive::Click(PageAt(dlg, 68 + 26, 25 + 10));
@@ -103,7 +103,7 @@ TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
             const long differing = xdrive::DifferingBytes(xdrive::GrabScreen(underPicker), beforePicker);
             return differing >= 0 && differing < underPicker.width * underPicker.height * 3 / 50;
         },
-        20s))
+        60s))
         << "picker still there";
     Settle(dlg);
     xdrive::Click(PageAt(dlg, 220, 141));
@@ -117,10 +117,10 @@ TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
     xdrive::Screenshot(dlg, "GroupsRoad_Page52");
     const size_t subscribedBefore = Count(run.Read("front.err"), "subscribe SR509");
     xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 60s));
     // The quotation window shows the new current group: its contracts are subscribed.
     EXPECT_TRUE(xdrive::WaitUntil(
-        [&] { return Count(run.Read("front.err"), "subscribe SR509") > subscribedBefore; }, 20s))
+        [&] { return Count(run.Read("front.err"), "subscribe SR509") > subscribedBefore; }, 60s))
         << run.Read("front.err");
     xdrive::WaitScreenStable(main, 500ms, 20s);
     xdrive::Screenshot(main, "GroupsRoad_QuotesOfTheGroup");

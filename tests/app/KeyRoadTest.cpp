@@ -212,7 +212,7 @@ TEST(KeyRoad, QuoteGridKeysLeaveTheProgramRunning) {
     // The keys have been routed once the window answers a close request with its question.
     run.SetModalAnswers("no");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
-    EXPECT_TRUE(run.WaitStderr("MODALBOX\t", 30s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("MODALBOX\t", 60s)) << run.Stderr();
     EXPECT_TRUE(run.TerminalRunning()) << run.Stderr();
     xdrive::Screenshot(main, "KeyRoad_QuoteGridKeys");
 }
@@ -227,7 +227,7 @@ TEST(KeyRoad, EveryPageAndTheFloatingOrderEntryTakeEveryKey) {
     // Wide enough for every tab of the default layout.
     const wxSize screen = xdrive::ScreenSize();
     xdrive::MoveResize(window, wxRect(0, 0, std::min(1600, screen.x), std::min(1000, screen.y) - 40));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width > 1000; }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width > 1000; }, 60s));
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
     // The layout at the new size draws its notebooks late under a sanitizer's slowdown.
     xdrive::WaitUntil([&] { return FindTabStrip(main).notebooks.size() == 2; }, 60s);
@@ -271,7 +271,7 @@ TEST(KeyRoad, EveryPageAndTheFloatingOrderEntryTakeEveryKey) {
             }
             return !floating.empty();
         },
-        10s))
+        60s))
         << xdrive::MappedTitles();
     unsigned long entryWindow = 0;
     const wxRect entry = xdrive::FindWindowRect(floating, &entryWindow);

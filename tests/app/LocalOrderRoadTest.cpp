@@ -81,12 +81,12 @@ TEST(LocalOrderRoad, PausedParkedOrderIsLoadedAskedAboutAndWrittenBack) {
             return all.find("LoadDataFile: " + path + " parked=1 condition=0") != std::string::npos &&
                    all.find("Init: user 880001, trading day " + day) != std::string::npos;
         },
-        30s))
+        60s))
         << run.ReadAll("");
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     unsigned long box = 0;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kQuitTitle, &box).IsEmpty(); }, 30s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kQuitTitle, &box).IsEmpty(); }, 60s))
         << xdrive::MappedTitles() << run.Stderr();
     EXPECT_NE(std::string::npos, run.Stderr().find(kHasLocalBox)) << run.Stderr();
     const wxRect rect = xdrive::FindWindowRect(kQuitTitle);

@@ -132,7 +132,7 @@ TEST(LoginDialogsRoad, PasswordThatMustChangeIsChangedAndTheLoginGoesOn) {
             fill("qm888888", c.newPassword);
         }
         if (c.forced) ASSERT_TRUE(run.WaitStderr(kChanged, 60s)) << run.Stderr();
-        EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 30s));
+        EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 60s));
 
         // Logged in with the new password: the statement comes without another word.
         unsigned long confirm = 0;
@@ -200,7 +200,7 @@ TEST(LoginDialogsRoad, ErrorBoxCentredOnTheLoginDialog) {
     xdrive::Screenshot(login.Union(r), "LoginDialogsRoad_ErrorBox");
     xdrive::Focus(box);
     xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kFirstLoginTitle).IsEmpty(); }, 30s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kFirstLoginTitle).IsEmpty(); }, 60s));
     EXPECT_TRUE(run.TerminalRunning());
     xdrive::WaitScreenStable(login, 300ms, 10s);
     xdrive::Screenshot(login, "LoginDialogsRoad_LoginDialog");
@@ -236,7 +236,7 @@ TEST(LoginDialogsRoad, ExpiredPasswordShowsTheTextThenTheChangeDialog) {
                              "\xE6\x9C\x9F\xEF\xBC\x8C\xE8\xAF\xB7\xE4\xBF\xAE\xE6\x94\xB9\xE5\x90\x8E\xE7\x99\xBB\xE5\xBD\x95";
     ASSERT_TRUE(run.WaitStderr(kErrorBox + text + "\n", 60s)) << run.Stderr();
     unsigned long window = 0;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kChangeTitle, &window).IsEmpty(); }, 30s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kChangeTitle, &window).IsEmpty(); }, 60s))
         << xdrive::MappedTitles();
     const wxRect change = xdrive::FindWindowRect(kChangeTitle);
     EXPECT_EQ(250, change.width);
@@ -245,7 +245,7 @@ TEST(LoginDialogsRoad, ExpiredPasswordShowsTheTextThenTheChangeDialog) {
     xdrive::Screenshot(change, "LoginDialogsRoad_ChangePassword");
     xdrive::Focus(window);
     xdrive::Key(WXK_ESCAPE);
-    EXPECT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kChangeTitle).IsEmpty(); }, 30s));
+    EXPECT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kChangeTitle).IsEmpty(); }, 60s));
     EXPECT_TRUE(run.TerminalRunning());
     unsigned long loginWindow = 0;
     ASSERT_FALSE(xdrive::FindWindowRect(kLoginTitle, &loginWindow).IsEmpty()) << xdrive::MappedTitles();
@@ -305,7 +305,7 @@ TEST(LoginDialogsRoad, ProxyDialogSetsSocks5AndTheFrontAndTheLoginGoesThroughIt)
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
     unsigned long window = 0;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kProxyTitle, &window).IsEmpty(); }, 30s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kProxyTitle, &window).IsEmpty(); }, 60s))
         << xdrive::MappedTitles();
     const wxRect dlg = xdrive::FindWindowRect(kProxyTitle);
     EXPECT_EQ(570, dlg.width);
@@ -335,13 +335,13 @@ TEST(LoginDialogsRoad, ProxyDialogSetsSocks5AndTheFrontAndTheLoginGoesThroughIt)
     xdrive::WaitScreenStable(dlg, 500ms, 10s);
     xdrive::Screenshot(dlg, "LoginDialogsRoad_ProxySetup");
     ClickIn(kProxyTitle, wxPoint(420, 395));  // OK
-    ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kProxyTitle).IsEmpty(); }, 30s))
+    ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kProxyTitle).IsEmpty(); }, 60s))
         << xdrive::MappedTitles();
 
     // The password typed after Tab from the account field.
     ClickIn(kLoginTitle, wxPoint(300, 168));
     xdrive::Key(WXK_TAB);
-    EXPECT_FALSE(xdrive::WaitForWindow(kKeyboardTitle, 30s).IsEmpty()) << xdrive::MappedTitles();
+    EXPECT_FALSE(xdrive::WaitForWindow(kKeyboardTitle, 60s).IsEmpty()) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(login, 500ms, 10s);
     const size_t directBefore = Count(run.Read("front.err"), "opened from 127.0.0.1");
     xdrive::Type("qm888888");

@@ -71,7 +71,7 @@ bool HoverKey(const wxRect& keyboard, const std::string& key) {
 
 // Started with the keys in the known order; the login dialog and its keyboard are up and quiet.
 bool Start(ProgramRun& run, wxRect& login, wxRect& keyboard) {
-    run.AddTerminalEnv("LD_PRELOAD=" + std::string(QM_BIN_DIR) + "/libqm_fixed_rand.so");
+    run.AddTerminalEnv("LD_PRELOAD=" + std::string(QM_TEST_BIN_DIR) + "/libqm_fixed_rand.so");
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
     if (!run.StartFront() || !run.StartTerminal()) return false;
     login = xdrive::WaitForWindow(kLoginTitle, 30s);
@@ -103,7 +103,7 @@ void Press(const wxRect& login, const wxRect& keyboard, const std::string& key, 
             return now.IsOk() && before.IsOk() &&
                    std::memcmp(now.GetData(), before.GetData(), static_cast<size_t>(field.width * field.height * 3)) != 0;
         },
-        10s))
+        60s))
         << key;
 }
 

@@ -41,7 +41,7 @@ TEST(MainWindowRoad, MenusToolbarStarsDropReconnectAndClose) {
     wxRect main = xdrive::FindWindowRect(kMainTitle);
 
     // Both links ready: green stars.
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) > 10; }, 20s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) > 10; }, 60s));
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "MainWindowRoad_MainWindow");
     // Both caption check controls show on the toolbar row: its right part holds text.
@@ -54,7 +54,7 @@ TEST(MainWindowRoad, MenusToolbarStarsDropReconnectAndClose) {
 
     // No keeps the window running.
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
-    ASSERT_TRUE(run.WaitStderr(kCloseBox, 30s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr(kCloseBox, 60s)) << run.Stderr();
     EXPECT_TRUE(run.TerminalRunning());
     EXPECT_FALSE(xdrive::FindWindowRect(kMainTitle).IsEmpty());
 
@@ -63,17 +63,17 @@ TEST(MainWindowRoad, MenusToolbarStarsDropReconnectAndClose) {
     EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) == 0; }, 90s)) << run.Read("front.err");
     xdrive::Screenshot(main, "MainWindowRoad_Dropped");
     EXPECT_TRUE(xdrive::WaitUntil(
-        [&] { return run.ReadAll("").find("disconnection prompt requested") != std::string::npos; }, 30s));
-    EXPECT_FALSE(xdrive::WaitForWindow("\xE8\xBF\x9E\xE6\x8E\xA5\xE6\x96\xAD\xE5\xBC\x80", 10s).IsEmpty())  // 连接断开
+        [&] { return run.ReadAll("").find("disconnection prompt requested") != std::string::npos; }, 60s));
+    EXPECT_FALSE(xdrive::WaitForWindow("\xE8\xBF\x9E\xE6\x8E\xA5\xE6\x96\xAD\xE5\xBC\x80", 60s).IsEmpty())  // 连接断开
         << xdrive::MappedTitles();
 
     // The reconnection logs in again and the account data is asked for again.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) > 10; }, 90s));
     EXPECT_TRUE(xdrive::WaitUntil(
-        [&] { return Count(run.Read("front.err"), "query ReqQryTradingAccount") > queriesBefore; }, 30s))
+        [&] { return Count(run.Read("front.err"), "query ReqQryTradingAccount") > queriesBefore; }, 60s))
         << run.Read("front.err");
     EXPECT_TRUE(xdrive::WaitUntil(
-        [&] { return Count(run.Read("front.err"), "query ReqQryInvestorPositionDetail") >= 2; }, 30s));
+        [&] { return Count(run.Read("front.err"), "query ReqQryInvestorPositionDetail") >= 2; }, 60s));
 
     // Yes: the files are written and the process ends with 0.
     run.Remove("layout.xml");

@@ -30,13 +30,19 @@ const std::string kExecNotice = "期权执行回报";
 const std::string kErrorWord = "错误";  // in the titles of the exercise and cancel failures
 constexpr int kOptionOrderMenu = kDemoOptionsMenu - 1;  // 期权: 207, 208, 209
 
-// A right click; returns once its menu is mapped (keys pressed before that go to the window).
-void RightClick(const wxPoint& at)
+// A right click; returns once its menu is mapped and drawn (keys pressed before that go to the
+// window); false when no menu came. A click the list lost while it repainted after the row's
+// selection is given again.
+bool RightClick(const wxPoint& at)
 {
-    wxUIActionSimulator sim;
-    sim.MouseMove(at);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    xdrive::WaitForMenu(20s);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        wxUIActionSimulator sim;
+        sim.MouseMove(at + wxPoint(0, 1));
+        sim.MouseMove(at);
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        if (!xdrive::WaitForMenuDrawn(20s).IsEmpty()) return true;
+    }
+    return false;
 }
 
 // The front's data with one long position of an in-the-money DCE call as 880001's only one.
@@ -127,7 +133,7 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
     unsigned long form = 0;
-    wxRect dlg = xdrive::WaitForWindow(kExerciseTitle, 20s);
+    wxRect dlg = xdrive::WaitForWindow(kExerciseTitle, 60s);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
     xdrive::FindWindowRect(kExerciseTitle, &form);
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
@@ -136,8 +142,8 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     xdrive::Focus(form);
     xdrive::Key(WXK_RETURN);
     const std::string sent = "of m2509-C-2900: action 1 volume 4 offset 1 direction 2 reserve 0 close 1";
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), sent) == 1; }, 20s)) << run.Read("front.err");
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kExerciseTitle).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), sent) == 1; }, 60s)) << run.Read("front.err");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kExerciseTitle).IsEmpty(); }, 60s));
     // The accepted exercise is told by its notice alone: the trade-information pop-up holds that
     // one message, no error.
     ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(kExecNotice) != std::string::npos; }, 60s))
@@ -153,23 +159,24 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
 
     // 209 lists it; its context menu cancels it and the notice rewrites the row.
     MenuCommand(window, kOptionOrderMenu, 2);
-    wxRect list = xdrive::WaitForWindow(kExecListTitle, 20s);
+    wxRect list = xdrive::WaitForWindow(kExecListTitle, 60s);
     ASSERT_FALSE(list.IsEmpty()) << xdrive::MappedTitles();
     unsigned long listWindow = 0;
     xdrive::FindWindowRect(kExecListTitle, &listWindow);
     const wxRect firstRow(list.x + 2, list.y + 61 + 22, 900, 16);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::DarkPixels(firstRow) > 100; }, 20s)) << "no exercise order listed";
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::DarkPixels(firstRow) > 100; }, 60s)) << "no exercise order listed";
     xdrive::WaitScreenStable(list, 500ms, 10s);
     xdrive::Screenshot(list, "OptionsRoad_ExerciseOrders");
     const wxImage pendingRow = xdrive::GrabScreen(firstRow);
     xdrive::Click(firstRow.GetTopLeft() + wxPoint(60, 8));
-    RightClick(firstRow.GetTopLeft() + wxPoint(60, 8));
-    xdrive::WaitScreenStable(list, 300ms, 10s);
+    ASSERT_TRUE(RightClick(firstRow.GetTopLeft() + wxPoint(60, 8))) << "no context menu on the exercise order";
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "cancelled") == 1; }, 20s))
-        << run.Read("front.err");
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(pendingRow, xdrive::GrabScreen(firstRow)) > 50; }, 20s))
+    EXPECT_TRUE(xdrive::WaitUntil([] { return xdrive::FindMenuRect().IsEmpty(); }, 60s))
+        << "the context menu did not take the cancel entry";
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "cancelled") == 1; }, 60s))
+        << "waited a minute for the cancel in the front's log:\n" << run.Read("front.err");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(pendingRow, xdrive::GrabScreen(firstRow)) > 50; }, 60s))
         << "the cancelled order's row did not change";
     // The cancel too: its notice is the pop-up's second message, no error.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect("(2/2) " + kExecNotice).IsEmpty(); }, 60s))
@@ -179,7 +186,7 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     xdrive::WaitScreenStable(list, 500ms, 10s);
     xdrive::Screenshot(list, "OptionsRoad_ExerciseOrderCancelled");
     ASSERT_TRUE(xdrive::SendCloseRequest(listWindow));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kExecListTitle).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kExecListTitle).IsEmpty(); }, 60s));
 
     // A second exercise stays pending until the front runs the exercises: the lots become
     // a futures position of the underlying.
@@ -190,32 +197,32 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
-    ASSERT_FALSE(xdrive::WaitForWindow(kExerciseTitle, 20s).IsEmpty());
+    ASSERT_FALSE(xdrive::WaitForWindow(kExerciseTitle, 60s).IsEmpty());
     xdrive::FindWindowRect(kExerciseTitle, &form);
     xdrive::WaitScreenStable(xdrive::FindWindowRect(kExerciseTitle), 300ms, 10s);
     xdrive::Focus(form);
     xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), sent) == 2; }, 20s)) << run.Read("front.err");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), sent) == 2; }, 60s)) << run.Read("front.err");
     xdrive::WaitScreenStable(main, 500ms, 10s);
     const wxImage before = xdrive::GrabScreen(positions);
     ASSERT_EQ(0, ::kill(run.FrontPid(), SIGUSR1));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("executed") != std::string::npos; }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("executed") != std::string::npos; }, 60s))
         << run.Read("front.err");
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(before, xdrive::GrabScreen(positions)) > 200; }, 30s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(before, xdrive::GrabScreen(positions)) > 200; }, 60s))
         << "the position list did not change";
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "OptionsRoad_Exercised");
 
     // 207 opens the quote-request dialog.
     MenuCommand(window, kOptionOrderMenu, 0);
-    wxRect quote = xdrive::WaitForWindow(kQuoteTitle, 20s);
+    wxRect quote = xdrive::WaitForWindow(kQuoteTitle, 60s);
     ASSERT_FALSE(quote.IsEmpty()) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(quote, 300ms, 10s);
     xdrive::Screenshot(quote, "OptionsRoad_QuoteRequest");
     unsigned long quoteWindow = 0;
     xdrive::FindWindowRect(kQuoteTitle, &quoteWindow);
     ASSERT_TRUE(xdrive::SendCloseRequest(quoteWindow));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kQuoteTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kQuoteTitle).IsEmpty(); }, 60s));
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
@@ -231,7 +238,7 @@ TEST(OptionsRoad, QuoteRequestReachesAMarketDataSession)
     ASSERT_TRUE(run.StartFront());
     const std::string option = "m2509-C-2900";
     QuoteRequestWatcher watcher(run.Dir() + "/", run.FrontPort(), {option, "m2509-P-2900"});
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return watcher.Subscribed(); }, 20s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return watcher.Subscribed(); }, 60s));
     ASSERT_TRUE(run.StartTerminal());
     unsigned long window = LogInToMainWindow(run);
     ASSERT_NE(0ul, window) << xdrive::MappedTitles();
@@ -241,16 +248,16 @@ TEST(OptionsRoad, QuoteRequestReachesAMarketDataSession)
     // for the whole program: the dialog is opened again for the request.
     unsigned long quoteWindow = 0;
     MenuCommand(window, kOptionOrderMenu, 0);
-    wxRect quote = xdrive::WaitForWindow(kQuoteTitle, 20s);
+    wxRect quote = xdrive::WaitForWindow(kQuoteTitle, 60s);
     ASSERT_FALSE(quote.IsEmpty()) << xdrive::MappedTitles();
     xdrive::FindWindowRect(kQuoteTitle, &quoteWindow);
     xdrive::WaitScreenStable(quote, 300ms, 10s);
     const wxPoint quoteButton = quote.GetTopLeft() + wxPoint(530, 103);
     xdrive::Click(quoteButton);
     ASSERT_TRUE(xdrive::SendCloseRequest(quoteWindow));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kQuoteTitle).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kQuoteTitle).IsEmpty(); }, 60s));
     MenuCommand(window, kOptionOrderMenu, 0);
-    quote = xdrive::WaitForWindow(kQuoteTitle, 20s);
+    quote = xdrive::WaitForWindow(kQuoteTitle, 60s);
     ASSERT_FALSE(quote.IsEmpty()) << xdrive::MappedTitles();
     xdrive::FindWindowRect(kQuoteTitle, &quoteWindow);
     xdrive::WaitScreenStable(quote, 300ms, 10s);
@@ -266,17 +273,17 @@ TEST(OptionsRoad, QuoteRequestReachesAMarketDataSession)
     }
     xdrive::Screenshot(quote, "OptionsRoad_QuoteRequestFilled");
     xdrive::Click(quoteButton);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !watcher.Requests().empty(); }, 20s)) << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !watcher.Requests().empty(); }, 60s)) << run.Stderr();
     EXPECT_EQ(std::vector<std::string>{"DCE " + option}, watcher.Requests());
-    EXPECT_TRUE(run.WaitStderr("MODALBOX\t" + kQuoteTitle + "\t询价已发出", 20s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("MODALBOX\t" + kQuoteTitle + "\t询价已发出", 60s)) << run.Stderr();
 
     // At once again: the 60-second rule refuses it.
     xdrive::Click(quoteButton);
-    EXPECT_TRUE(run.WaitStderr("MODALBOX\t提示\t两次询价最小间隔时间为60秒", 20s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("MODALBOX\t提示\t两次询价最小间隔时间为60秒", 60s)) << run.Stderr();
     EXPECT_EQ(1u, watcher.Requests().size());
 
     ASSERT_TRUE(xdrive::SendCloseRequest(quoteWindow));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kQuoteTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kQuoteTitle).IsEmpty(); }, 60s));
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }

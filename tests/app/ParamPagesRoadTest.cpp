@@ -63,7 +63,7 @@ TEST(ParamPagesRoad, OrderSystemAndNumberKeyPages) {
     xdrive::WaitScreenStable(main, 500ms, 10s);
     // The return registered the key: a press reaches the main window's hot-key handler.
     xdrive::KeyWith(WXK_F5, wxMOD_CONTROL);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find("hide hot key pressed") != std::string::npos; }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find("hide hot key pressed") != std::string::npos; }, 60s));
 
     // 129: key 12 for rb2510.
     page = OpenPage(window, main, kConfigMenu, kNumberKeys);

@@ -194,7 +194,7 @@ std::string ProgramRun::ReadAll(const std::string& folder) const {
 
 void ProgramRun::PlaceNoticeViewer() {
     const std::string to = m_dir + "/Heraldane";
-    Spit(to, Slurp(std::string(QM_BIN_DIR) + "/notice_viewer_double"));
+    Spit(to, Slurp(std::string(QM_TEST_BIN_DIR) + "/notice_viewer_double"));
     ::chmod(to.c_str(), 0700);
 }
 
@@ -208,6 +208,10 @@ bool ProgramRun::StartFront(const std::vector<std::string>& extra) {
                                          "--data", std::string(QM_BIN_DIR) + "/ctpdata"};
         // A start time asks for the day's sessions; without one every instrument stays open.
         if (std::find(extra.begin(), extra.end(), "--start") == extra.end()) argv.push_back("--always-open");
+        // A round of quotes every two seconds unless the test asks for another rate: in between
+        // the windows stand still, so that a wait for a still screen ends.
+        if (std::find(extra.begin(), extra.end(), "--quote-rate") == extra.end())
+            argv.insert(argv.end(), {"--quote-rate", "0.5"});
         argv.insert(argv.end(), extra.begin(), extra.end());
         m_front = Spawn(argv, m_dir, m_dir + "/front.out", m_dir + "/front.err", {}, -1);
         bool ended = false;
@@ -218,7 +222,7 @@ bool ProgramRun::StartFront(const std::vector<std::string>& extra) {
                 return ended || (Read("front.err").find("ctpfront: serving") != std::string::npos &&
                                  Connectable(m_port));
             },
-            std::chrono::seconds(20));
+            std::chrono::seconds(60));
         if (serving && !ended) return true;
         if (!ended) return false;
         m_front = -1;

@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+// The folder of the test programs and of the programs only tests start, beside the folder of
+// the built programs.
+#ifndef QM_TEST_BIN_DIR
+#define QM_TEST_BIN_DIR QM_BIN_DIR "/../testbin"
+#endif
+
 // A TCP port of 127.0.0.1 that nothing listens on now, held for this process's life against
 // other test processes that ask at the same time (0 when none was found).
 int FreeLocalPort();
@@ -30,7 +36,8 @@ public:
     // Puts the notice viewer's stand-in beside the terminal, under the viewer's name.
     void PlaceNoticeViewer();
 
-    // The front keeps every instrument open unless extra gives a start time ("--start").
+    // The front keeps every instrument open unless extra gives a start time ("--start"), and
+    // sends a round of quotes every two seconds unless extra gives a "--quote-rate".
     bool StartFront(const std::vector<std::string>& extra = {});
     // Ends the front and waits for it.
     void StopFront();

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <cstdlib>
@@ -42,7 +43,7 @@ std::string FrontTradingDay(const ProgramRun& run) {
             day = m[1];
             return true;
         },
-        20s);
+        60s);
     return day;
 }
 
@@ -83,9 +84,13 @@ std::string FrontDataWithPosition(const ProgramRun& run, const std::string& fold
 }
 
 unsigned long LogInToMainWindow(ProgramRun& run) {
-    wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 30s);
+    wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 60s);
     if (dlg.IsEmpty()) return 0;
-    xdrive::WaitForWindow(kKeyboardTitle, 30s);
+    // The soft keyboard comes with the dialog when its password field takes the focus at once
+    // (an account kept from the last run), else only at the click into that field: waited for
+    // briefly once the dialog has been drawn.
+    xdrive::WaitScreenStable(dlg, 500ms, 20s);
+    xdrive::WaitForWindow(kKeyboardTitle, 3s);
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
     LogIn(dlg, "qm888888");
     return ConfirmToMainWindow();
@@ -158,7 +163,7 @@ wxRect OpenSettings(unsigned long window, int optionsMenu) {
     xdrive::Key(WXK_UP);
     xdrive::Key(WXK_UP);
     xdrive::Key(WXK_RETURN);
-    return xdrive::WaitForWindow(kSettingsTitle, 20s);
+    return xdrive::WaitForWindow(kSettingsTitle, 60s);
 }
 
 wxPoint FindPage(const wxRect& main) {
@@ -179,7 +184,7 @@ wxRect EnlargeMain(unsigned long window) {
     using namespace std::chrono_literals;
     xdrive::MoveResize(window, wxRect(0, 0, 1100, 860));
     wxRect main;
-    xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1100; }, 10s);
+    xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1100; }, 60s);
     return main;
 }
 
@@ -187,6 +192,10 @@ wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) 
     using namespace std::chrono_literals;
     xdrive::WaitScreenStable(main, 500ms, 20s);
     const wxPoint before = FindPage(main);
+    // A page that replaces another in the same place: its area shows another picture.
+    const wxRect beforeArea = before.x < 0 ? wxRect()
+                                           : wxRect(before, wxPoint(main.GetRight(), std::min(main.GetBottom(), before.y + 300)));
+    const wxImage beforePicture = xdrive::GrabScreen(beforeArea);
     MenuCommand(window, menu, entry);
     wxPoint at(-1, -1);
     xdrive::WaitUntil(
@@ -195,9 +204,11 @@ wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) 
             const wxPoint first = FindPage(main);
             xdrive::WaitScreenStable(main, 300ms, 5s);
             at = FindPage(main);
-            return at.x >= 0 && at == first && at != before;
+            const bool replaced =
+                at == before && xdrive::DifferingBytes(xdrive::GrabScreen(beforeArea), beforePicture) > 3000;
+            return at.x >= 0 && at == first && (at != before || replaced);
         },
-        30s);
+        60s);
     return at;
 }
 
@@ -208,17 +219,16 @@ void RowMenuEntry(const wxPoint& at, int n) {
     sim.MouseMove(at + wxPoint(0, 100));
     sim.MouseMove(at);
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    // Keys pressed before the menu is mapped go to the list instead; on a loaded machine the
-    // menu can take seconds.
-    xdrive::WaitForMenu(20s);
-    wxMilliSleep(300);
+    // Keys pressed before the menu is mapped and drawn go to the list instead; on a loaded
+    // machine the menu can take seconds.
+    xdrive::WaitForMenuDrawn(60s);
     for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
 }
 
 bool AnswerFileChooser(const std::string& title, const std::string& path) {
     unsigned long dlg = 0;
-    const wxRect rect = xdrive::WaitForWindow(title, 20s);
+    const wxRect rect = xdrive::WaitForWindow(title, 60s);
     if (rect.IsEmpty()) return false;
     xdrive::FindWindowRect(title, &dlg);
     xdrive::WaitScreenStable(rect, 500ms, 10s);

@@ -21,7 +21,7 @@ size_t Count(const std::string& text, const std::string& part);
 std::string TimeOfDayIn(int seconds);
 
 class ProgramRun;
-// The trading day the front announces when it listens ("" when it did not within 20 s).
+// The trading day the front announces when it listens ("" when it did not within a minute).
 std::string FrontTradingDay(const ProgramRun& run);
 // Confirms the statement with Enter and waits for the main window.
 void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& mainWindow);

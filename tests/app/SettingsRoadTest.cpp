@@ -67,7 +67,7 @@ TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
     xdrive::Click(PageAt(dlg, 137, 325));
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
     ChooseOpenEntry(kF8Key);
-    EXPECT_TRUE(run.WaitStderr("MODALBOX\t", 10s));
+    EXPECT_TRUE(run.WaitStderr("MODALBOX\t", 60s));
     EXPECT_NE(std::string::npos, run.Stderr().find(kDuplicateBox)) << run.Stderr();
     xdrive::WaitScreenStable(dlg, 500ms, 5s);
     xdrive::Click(PageAt(dlg, 137, 325));
@@ -77,7 +77,7 @@ TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
     xdrive::Screenshot(dlg, "SettingsRoad_GeneralF6");
     // OK closes the dialog.
     xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 60s));
 
     // The normal exit writes the user file.
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
@@ -111,7 +111,7 @@ TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
     xdrive::Screenshot(dlg, "SettingsRoad_GeneralAgain");
     // Cancel, then the exit.
     xdrive::Click(dlg.GetTopLeft() + wxPoint(618, 390));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 60s));
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
@@ -159,8 +159,16 @@ double ColourShare(const wxRect& main, const wxRect& area, const Rgb& c, const w
 }
 
 // Each shown list's titles and rows are mostly the look's background (where the cover leaves
-// them to be seen).
+// them to be seen), once the window has repainted: the lists are watched until they show it (a
+// minute on a loaded machine) and the window has settled, then looked at.
 void ExpectListsShow(const wxRect& main, Look look, const char* when, const wxRect& cover = wxRect()) {
+    auto shown = [&] {
+        for (const ListPart& part : kListParts)
+            if (ColourShare(main, part.area, part.look[look], cover) < 0.5) return false;
+        return true;
+    };
+    EXPECT_TRUE(xdrive::WaitUntil(shown, 60s)) << "waited a minute for the lists to show the colours, " << when;
+    xdrive::WaitScreenStable(main, 300ms, 10s);
     for (const ListPart& part : kListParts)
         EXPECT_GE(ColourShare(main, part.area, part.look[look], cover), 0.5) << part.name << ", " << when;
 }
@@ -178,10 +186,10 @@ void PlaceRestingOrders(ProgramRun& run) {
     }
     const std::string popup = "(3/3) \xE4\xB8\x8B\xE5\x8D\x95\xE6\x88\x90\xE5\x8A\x9F";
     unsigned long window = 0;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(popup, &window).IsEmpty(); }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(popup, &window).IsEmpty(); }, 60s))
         << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(popup).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(popup).IsEmpty(); }, 60s));
 }
 
 // Chooses plan n of the font page's plan list from the first entry.
@@ -205,9 +213,8 @@ TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
     ASSERT_EQ(wxSize(800, 600), main.GetSize()) << "the list places are those of the default layout";
     xdrive::WaitScreenStable(main, 500ms, 10s);
     PlaceRestingOrders(run);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
-    xdrive::Screenshot(main, "SettingsRoad_PlanBefore");
     ExpectListsShow(main, kShipped, "before");
+    xdrive::Screenshot(main, "SettingsRoad_PlanBefore");
 
     wxRect dlg = OpenSettings(window, kOptionsMenu);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
@@ -215,15 +222,13 @@ TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
     xdrive::Screenshot(dlg, "SettingsRoad_FontPage");
     ChoosePlan(dlg, 4);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
     EXPECT_TRUE(run.TerminalRunning()) << "a colour plan ended the program";
-    xdrive::Screenshot(main, "SettingsRoad_PlanLive");
     ExpectListsShow(main, kWhitePlan, "white plan, dialog open", dlg);
+    xdrive::Screenshot(main, "SettingsRoad_PlanLive");
     xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
-    xdrive::WaitScreenStable(main, 500ms, 10s);
-    xdrive::Screenshot(main, "SettingsRoad_PlanAfterOk");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 60s));
     ExpectListsShow(main, kWhitePlan, "after OK");
+    xdrive::Screenshot(main, "SettingsRoad_PlanAfterOk");
 
     // The dark plan shows at once, then Cancel: the white plan's colours are back.
     dlg = OpenSettings(window, kOptionsMenu);
@@ -231,14 +236,12 @@ TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
     xdrive::Click(TreeRow(dlg, kFontRow));
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
     ChoosePlan(dlg, 2);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
-    xdrive::Screenshot(main, "SettingsRoad_PlanDarkLive");
     ExpectListsShow(main, kDarkPlan, "dark plan, dialog open", dlg);
+    xdrive::Screenshot(main, "SettingsRoad_PlanDarkLive");
     xdrive::Click(dlg.GetTopLeft() + wxPoint(618, 390));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
-    xdrive::WaitScreenStable(main, 500ms, 10s);
-    xdrive::Screenshot(main, "SettingsRoad_PlanAfterCancel");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 60s));
     ExpectListsShow(main, kWhitePlan, "after Cancel");
+    xdrive::Screenshot(main, "SettingsRoad_PlanAfterCancel");
 
     // Saved at exit; the next start shows the white plan.
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
@@ -247,9 +250,8 @@ TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
     const unsigned long again = LogInToMainWindow(run);
     ASSERT_NE(0u, again) << xdrive::MappedTitles() << run.Stderr();
     main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
-    xdrive::Screenshot(main, "SettingsRoad_PlanAfterRestart");
     ExpectListsShow(main, kWhitePlan, "after the restart");
+    xdrive::Screenshot(main, "SettingsRoad_PlanAfterRestart");
     ASSERT_TRUE(xdrive::SendCloseRequest(again));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
@@ -273,6 +275,6 @@ TEST(SettingsRoad, ListSettingsFromTheAllOrdersMenu) {
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
     xdrive::Screenshot(dlg, "SettingsRoad_AllOrdersTablePage");
     xdrive::Click(dlg.GetTopLeft() + wxPoint(618, 390));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 60s));
     EXPECT_TRUE(run.TerminalRunning());
 }

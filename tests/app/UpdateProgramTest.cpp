@@ -44,7 +44,7 @@ TEST(AppUpdate, DuringTheLoginTheDialogClosesAsCancelled) {
     EXPECT_NE(0, run.WaitExit(60s)) << run.Stderr();
     EXPECT_EQ("new a.dll", run.Read("update/ver2/a.dll"));
     EXPECT_EQ("new b.exe", run.Read("update/ver2/b.exe"));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("updater-ran") == "0\n"; }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("updater-ran") == "0\n"; }, 60s));
     // No other box: the login dialog was closed as if cancelled.
     EXPECT_EQ(1u, Count(run.Stderr(), "MODALBOX")) << run.Stderr();
 }
@@ -85,7 +85,7 @@ TEST(AppUpdate, AfterTheLoginTheMainWindowClosesWithoutItsQuestion) {
 
     ASSERT_TRUE(run.WaitStderr(kUpdateBox + "升级程序需要关闭交易终端以完成升级。", 60s)) << run.Stderr();
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("updater-ran") == "0\n"; }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("updater-ran") == "0\n"; }, 60s));
     // The question and the closing notice; the main window asked nothing.
     EXPECT_EQ(2u, Count(run.Stderr(), "MODALBOX")) << run.Stderr();
 }

@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -61,6 +63,7 @@ void ForEachMapped(const std::function<void(Window, const std::string&)>& fn) {
     if (children) XFree(children);
 }
 
+// The window's rectangle on the screen.
 wxRect ScreenRect(Window w) {
     Display* d = Dpy();
     XWindowAttributes a;
@@ -125,18 +128,29 @@ std::vector<wxRect> MenuRects() {
         for (unsigned long i = 0; i < n; ++i) menu = menu || kinds[i] == popup || kinds[i] == dropDown;
         XFree(data);
         if (!menu) return;
-        XWindowAttributes a;
-        XGetWindowAttributes(d, w, &a);
-        int x = 0, y = 0;
-        Window child;
-        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-        rects.push_back(wxRect(x, y, a.width, a.height));
+        rects.push_back(ScreenRect(w));
     });
     return rects;
 }
 
+wxRect FindMenuRect() {
+    const std::vector<wxRect> rects = MenuRects();
+    return rects.empty() ? wxRect() : rects.front();
+}
+
 bool WaitForMenu(std::chrono::milliseconds deadline) {
     return WaitUntil([] { return !MenuRects().empty(); }, deadline);
+}
+
+wxRect WaitForMenuDrawn(std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    wxRect menu;
+    if (!WaitUntil([&] { return !(menu = FindMenuRect()).IsEmpty(); }, deadline)) return wxRect();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (!WaitScreenStable(menu, std::chrono::milliseconds(200), std::max(left, std::chrono::milliseconds(1000))))
+        return wxRect();
+    return FindMenuRect();
+}
 }
 
 wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds deadline) {
@@ -319,7 +333,7 @@ std::vector<unsigned long> Pixels(const wxRect& rect) {
 bool WaitScreenStable(const wxRect& rect, std::chrono::milliseconds quiet, std::chrono::milliseconds deadline) {
     std::vector<unsigned long> last = Pixels(rect);
     auto stableSince = std::chrono::steady_clock::now();
-    return WaitUntil(
+    const bool stable = WaitUntil(
         [&] {
             std::vector<unsigned long> now = Pixels(rect);
             if (now != last) {
@@ -330,6 +344,10 @@ bool WaitScreenStable(const wxRect& rect, std::chrono::milliseconds quiet, std::
             return std::chrono::steady_clock::now() - stableSince >= quiet;
         },
         deadline);
+    if (!stable)
+        std::fprintf(stderr, "screen at %d,%d %dx%d not still for %lld ms within %lld ms\n", rect.x, rect.y, rect.width,
+                     rect.height, static_cast<long long>(quiet.count()), static_cast<long long>(deadline.count()));
+    return stable;
 }
 
 wxImage GrabScreen(const wxRect& rect) {
@@ -351,6 +369,14 @@ wxImage GrabScreen(const wxRect& rect) {
 
 bool WaitScreenChange(const wxRect& rect, const wxImage& before, std::chrono::milliseconds deadline) {
     return WaitUntil([&] { return DifferingBytes(GrabScreen(rect), before) > 0; }, deadline);
+}
+
+bool WaitRepaint(const wxRect& rect, const wxImage& before, std::chrono::milliseconds quiet,
+                 std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    if (!WaitScreenChange(rect, before, deadline)) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return WaitScreenStable(rect, quiet, std::max(left, quiet + std::chrono::milliseconds(100)));
 }
 
 std::string Screenshot(const wxRect& rect, const std::string& name) {

@@ -25,6 +25,11 @@ wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds dea
 bool WaitForMenu(std::chrono::milliseconds deadline);
 // The screen rectangles of the mapped menus, lowest first.
 std::vector<wxRect> MenuRects();
+// The screen rectangle of a mapped pop-up or drop-down menu; empty when none is mapped.
+wxRect FindMenuRect();
+// Waits until a menu is mapped and drawn (its pixels stay the same for a moment), so that keys
+// reach it; its rectangle, empty at the deadline.
+wxRect WaitForMenuDrawn(std::chrono::milliseconds deadline);
 // Waits until the condition holds, pumping nothing; false at the deadline.
 bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline);
 // Gives the window with the title the focus, presses the key there and waits until the
@@ -60,6 +65,10 @@ wxImage GrabScreen(const wxRect& rect);
 // Waits until the rectangle shows another picture than before, taken of it with GrabScreen (a
 // window or a menu that a click opens has come); false at the deadline.
 bool WaitScreenChange(const wxRect& rect, const wxImage& before, std::chrono::milliseconds deadline);
+// The repaint after a change: waits until the rectangle shows another picture than before, then
+// until it stays the same over quiet; false at the deadline (one bound for both).
+bool WaitRepaint(const wxRect& rect, const wxImage& before, std::chrono::milliseconds quiet,
+                 std::chrono::milliseconds deadline);
 // Saves the screen rectangle as build/screenshots/<name>.png; the path.
 std::string Screenshot(const wxRect& rect, const std::string& name);
 

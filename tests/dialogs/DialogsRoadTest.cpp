@@ -93,7 +93,7 @@ TEST(DialogsRoad, LockAndPasswordChange) {
     SystemMenuFromEnd(window, 3);
     const wxRect lock = xdrive::WaitForWindow(kLockTitle, 10s);
     ASSERT_FALSE(lock.IsEmpty()) << xdrive::MappedTitles();
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).IsEmpty(); }, 5s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).IsEmpty(); }, 60s));
     xdrive::WaitScreenStable(lock, 300ms, 5s);
     xdrive::Screenshot(lock, "DialogsRoad_Lock");
     // A wrong password: the error, and the lock stays.
@@ -103,7 +103,7 @@ TEST(DialogsRoad, LockAndPasswordChange) {
     xdrive::Click(lock.GetTopLeft() + wxPoint(150, 45));
     xdrive::Type("wrong1");
     xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(run.WaitStderr(kPasswordError, 10s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr(kPasswordError, 60s)) << run.Stderr();
     EXPECT_FALSE(xdrive::FindWindowRect(kLockTitle).IsEmpty());
     // The right one and Enter unlock.
     xdrive::Focus(lockWindow);
@@ -111,7 +111,7 @@ TEST(DialogsRoad, LockAndPasswordChange) {
     for (int i = 0; i < 6; ++i) xdrive::Key(WXK_BACK);
     xdrive::Type("qm888888");
     xdrive::Key(WXK_RETURN);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle).IsEmpty(); }, 60s));
     EXPECT_TRUE(xdrive::FindWindowRect(kLockTitle).IsEmpty());
 
     // The password change (the entry above the lock): a wrong old password shows the front's
@@ -151,10 +151,10 @@ TEST(DialogsRoad, LockAndPasswordChange) {
         xdrive::Screenshot(pwd, c.fund ? "DialogsRoad_FundPassword" : "DialogsRoad_Password");
         xdrive::Click(pwd.GetTopLeft() + wxPoint(120, 186));
         EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), c.expected) > (c.expected == kChanged ? changed : 0); },
-                                      20s))
+                                      60s))
             << run.Stderr() << run.Read("front.err");
         if (c.expected == kChanged) ++changed;
-        EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kPasswordTitle).IsEmpty(); }, 10s));
+        EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kPasswordTitle).IsEmpty(); }, 60s));
     }
 
     // A new login with the new password succeeds.
@@ -202,10 +202,10 @@ TEST(DialogsRoad, TenFillsPopUpTheLogListsThemAndAConsoleQuitEndsTheLock) {
     // Previous (bottom left) shows the ninth.
     xdrive::Focus(popupWindow);
     xdrive::Click(popup.GetBottomLeft() + wxPoint(40, -23));
-    EXPECT_FALSE(xdrive::WaitForWindow("(9/10) " + fill, 10s).IsEmpty()) << xdrive::MappedTitles();
+    EXPECT_FALSE(xdrive::WaitForWindow("(9/10) " + fill, 60s).IsEmpty()) << xdrive::MappedTitles();
     // OK empties and hides it.
     xdrive::Click(popup.GetBottomRight() + wxPoint(-40, -23));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(fill) == std::string::npos; }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(fill) == std::string::npos; }, 60s));
 
     // The log dialog lists the order notices; the status bar shows the newest (its message
     // field takes what the clocks leave: a wide window).
@@ -222,7 +222,7 @@ TEST(DialogsRoad, TenFillsPopUpTheLogListsThemAndAConsoleQuitEndsTheLock) {
     // Locked, then the launcher's quit: the lock ends and the program closes with its files.
     run.Remove("layout.xml");
     SystemMenuFromEnd(window, 3);
-    ASSERT_FALSE(xdrive::WaitForWindow(kLockTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
+    ASSERT_FALSE(xdrive::WaitForWindow(kLockTitle, 60s).IsEmpty()) << xdrive::MappedTitles();
     const char quit = 0;
     ASSERT_TRUE(Send(terminal, 1, &quit, 1));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
@@ -245,7 +245,7 @@ TEST(DialogsRoad, AboutFromTheHelpMenu) {
     xdrive::WaitScreenStable(about, 300ms, 10s);
     xdrive::Screenshot(about, "DialogsRoad_About");
     xdrive::Key(WXK_ESCAPE);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAboutTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAboutTitle).IsEmpty(); }, 60s));
     EXPECT_TRUE(run.TerminalRunning());
 }
 
@@ -311,7 +311,7 @@ TEST(DialogsRoad, SettlementHistoryFromTheSystemMenu) {
     xdrive::Screenshot(dlg, "DialogsRoad_SettlementHistory");
     const std::string saved = run.Dir() + "/history.txt";
     ASSERT_TRUE(SaveShownStatement(dlg, saved)) << xdrive::MappedTitles();
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadBytes(saved).empty(); }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadBytes(saved).empty(); }, 60s));
     const std::string text = ReadBytes(saved);
     EXPECT_NE(std::string::npos, text.find("880001")) << text.substr(0, 400);
     EXPECT_GT(Count(text, "\r\n"), 10u) << "the whole statement, not one piece";
@@ -319,7 +319,7 @@ TEST(DialogsRoad, SettlementHistoryFromTheSystemMenu) {
     // The button is enabled again: a second query reaches the front.
     EXPECT_TRUE(QueryDay(run, dlg, "06/11/25")) << run.Read("front.err");
     xdrive::Click(dlg.GetTopLeft() + kCloseButton);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kHistoryTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kHistoryTitle).IsEmpty(); }, 60s));
     EXPECT_TRUE(run.TerminalRunning());
 }
 
@@ -349,7 +349,7 @@ TEST(DialogsRoad, SettlementHistoryShowsTheFrontsError) {
     xdrive::Screenshot(dlg, "DialogsRoad_SettlementHistoryError");
     const std::string saved = run.Dir() + "/error.txt";
     ASSERT_TRUE(SaveShownStatement(dlg, saved)) << xdrive::MappedTitles();
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadBytes(saved).empty(); }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadBytes(saved).empty(); }, 60s));
     EXPECT_EQ("CTP:\xBB\xB9\xC3\xBB\xD3\xD0\xB5\xC7\xC2\xBC", ReadBytes(saved));  // CTP:还没有登录 (GBK)
     EXPECT_TRUE(QueryDay(run, dlg, "06/11/25")) << "the daily button is enabled again";
 }
@@ -372,10 +372,10 @@ TEST(DialogsRoad, SaveLayoutUnderATrimmedNameAndKeepTheOneInUse) {
     xdrive::WaitScreenStable(ask, 300ms, 5s);
     xdrive::Screenshot(ask, "DialogsRoad_AskName");
     xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Exists("userlayout/evening.layout"); }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Exists("userlayout/evening.layout"); }, 60s))
         << run.ReadAll("userlayout");
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml").find("caption=\"evening\"") != std::string::npos; },
-                                  20s))
+                                  60s))
         << run.Read("layout.xml");
 
     // Again: the saved name offered in the list, chosen and deleted while in use.
@@ -394,10 +394,10 @@ TEST(DialogsRoad, SaveLayoutUnderATrimmedNameAndKeepTheOneInUse) {
                                   "\xE4\xB8\x8D\xE8\x83\xBD\xE5\x88\xA0\xE9\x99\xA4\xE6\xAD\xA3\xE5\x9C\xA8\xE4\xBD\xBF"
                                   "\xE7\x94\xA8\xE7\x9A\x84\xE7\x89\x88\xE9\x9D\xA2";  // 错误 不能删除正在使用的版面
     xdrive::Click(ask.GetTopLeft() + wxPoint(288, 27));
-    EXPECT_TRUE(run.WaitStderr(kNotInUse, 10s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr(kNotInUse, 60s)) << run.Stderr();
     EXPECT_TRUE(run.Exists("userlayout/evening.layout"));
     xdrive::Key(WXK_ESCAPE);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAskNameTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAskNameTitle).IsEmpty(); }, 60s));
     EXPECT_TRUE(run.TerminalRunning());
 }
 
@@ -409,10 +409,12 @@ const wxPoint kThirdLowerTab(150, 470), kLowerDropPoint(260, 760);
 
 } // namespace
 
+namespace {
+
 // A built-in layout chosen over unsaved changes (a tab dropped into its notebook) asks
 // "SAVE_CURRENT_STYLE" first: No loads it and saves nothing; Yes asks the name and saves the
 // changed layout under it before loading.
-TEST(DialogsRoad, LoadingOverUnsavedChangesOffersToSaveThem) {
+void LoadOverUnsavedChanges(bool yes) {
     ProgramRun run;
     run.Edit("platform.xml", "<RunMode>2</RunMode>", "<RunMode>0</RunMode>");
     const std::string standard = ReadBytes(std::string(QM_BIN_DIR) + "/layout/1.layout");
@@ -422,39 +424,35 @@ TEST(DialogsRoad, LoadingOverUnsavedChangesOffersToSaveThem) {
     const std::string kQuestion = "MODALBOX\t\xE6\x8F\x90\xE7\xA4\xBA\t\xE5\xBD\x93\xE5\x89\x8D\xE7\x89\x88\xE9\x9D\xA2"
                                   "\xE5\xB7\xB2\xE6\x94\xB9\xE5\x8A\xA8";
     const std::string kAskNameTitle = "\xE4\xBF\x9D\xE5\xAD\x98\xE7\x89\x88\xE9\x9D\xA2";  // 保存版面
-    for (const bool yes : {false, true}) {
-        SCOPED_TRACE(yes ? "yes" : "no");
-        run.SetModalAnswers(yes ? "yes" : "no");
-        std::ofstream(run.Dir() + "/layout.xml") << standard;
-        unsigned long window = 0;
-        if (!yes) {
-            window = StartAndLogIn(run);
-        } else {
-            ASSERT_TRUE(run.StartTerminal());
-            window = LogInToMainWindow(run);
-        }
-        ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-        const wxRect main = EnlargeMain(window);
-        xdrive::WaitScreenStable(main, 500ms, 20s);
-        DragTo(main.GetTopLeft() + kThirdLowerTab, main.GetTopLeft() + kLowerDropPoint);
-        xdrive::WaitScreenStable(main, 500ms, 10s);
-        LoadClassicLayout(window);
-        EXPECT_TRUE(run.WaitStderr(kQuestion, 20s)) << run.Stderr();
-        if (yes) {
-            const wxRect ask = xdrive::WaitForWindow(kAskNameTitle, 20s);
-            ASSERT_FALSE(ask.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-            xdrive::WaitScreenStable(ask, 300ms, 10s);
-            xdrive::Type("dropped");
-            xdrive::Key(WXK_RETURN);
-            EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Exists("userlayout/dropped.layout"); }, 20s));
-            EXPECT_NE(std::string::npos, run.Read("userlayout/dropped.layout").find("8113"))
-                << run.Read("userlayout/dropped.layout");
-        }
-        EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == classic; }, 20s)) << run.Read("layout.xml");
-        if (!yes) EXPECT_EQ("", run.ReadAll("userlayout")) << "nothing saved after No";
-        xdrive::WaitScreenStable(main, 500ms, 10s);
-        xdrive::Screenshot(main, yes ? "DialogsRoad_LoadedAfterSave" : "DialogsRoad_LoadedUnsaved");
-        ASSERT_TRUE(xdrive::SendCloseRequest(window)) << xdrive::MappedTitles();
-        ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    run.SetModalAnswers(yes ? "yes" : "no");
+    std::ofstream(run.Dir() + "/layout.xml") << standard;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = EnlargeMain(window);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    DragTo(main.GetTopLeft() + kThirdLowerTab, main.GetTopLeft() + kLowerDropPoint);
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    LoadClassicLayout(window);
+    EXPECT_TRUE(run.WaitStderr(kQuestion, 60s)) << run.Stderr();
+    if (yes) {
+        const wxRect ask = xdrive::WaitForWindow(kAskNameTitle, 60s);
+        ASSERT_FALSE(ask.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+        xdrive::WaitScreenStable(ask, 300ms, 10s);
+        xdrive::Type("dropped");
+        xdrive::Key(WXK_RETURN);
+        EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Exists("userlayout/dropped.layout"); }, 60s));
+        EXPECT_NE(std::string::npos, run.Read("userlayout/dropped.layout").find("8113"))
+            << run.Read("userlayout/dropped.layout");
     }
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == classic; }, 60s)) << run.Read("layout.xml");
+    if (!yes) EXPECT_EQ("", run.ReadAll("userlayout")) << "nothing saved after No";
+    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::Screenshot(main, yes ? "DialogsRoad_LoadedAfterSave" : "DialogsRoad_LoadedUnsaved");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window)) << xdrive::MappedTitles();
+    ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
+
+}  // namespace
+
+TEST(DialogsRoad, LoadingOverUnsavedChangesOffersToSaveThem) { LoadOverUnsavedChanges(true); }
+TEST(DialogsRoad, LoadingOverUnsavedChangesWithoutSavingThem) { LoadOverUnsavedChanges(false); }

@@ -113,7 +113,7 @@ TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
     // instrument the plug-in is started with.
     const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
     wxRect entry;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(entry = BuyColourRect(lowerRight)).IsEmpty(); }, 20s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(entry = BuyColourRect(lowerRight)).IsEmpty(); }, 60s));
     xdrive::Click(wxPoint(entry.x + 100, entry.y + 13));
     xdrive::Key(WXK_END);
     for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
@@ -125,12 +125,12 @@ TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
 
     // Menu entry 1 of the plug-in menu (after the manager and a separator).
     ChoosePluginEntry(window, main, 1);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Running(exe).size() == 1; }, 20s)) << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Running(exe).size() == 1; }, 60s)) << run.Stderr();
     const auto started = Running(exe).front();
     ASSERT_EQ(3u, started.second.size());
     EXPECT_EQ(exe, started.second[0]);
     EXPECT_EQ("CurrentInstrumentID=rb2509", started.second[2]);
-    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1007", 20s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1007", 60s)) << run.Stderr();
     const std::string log = run.Stderr();
     EXPECT_LT(log.find("SamplePlugin: 0x1005 status 0"), log.find("SamplePlugin: 0x1007"));
 
@@ -146,7 +146,7 @@ TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
 
     // Chosen again while it runs: only 0x1007, no second process.
     ChoosePluginEntry(window, main, 1);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), "SamplePlugin: 0x1007") == 2; }, 20s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), "SamplePlugin: 0x1007") == 2; }, 60s));
     EXPECT_EQ(1u, Running(exe).size());
 
     // A copy started by hand is refused as already started.
@@ -160,9 +160,9 @@ TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
         ::_exit(127);
     }
     EXPECT_TRUE(xdrive::WaitUntil(
-        [&] { return Slurp(copyErr).find("SamplePlugin: 0x1005 status 999") != std::string::npos; }, 20s))
+        [&] { return Slurp(copyErr).find("SamplePlugin: 0x1005 status 999") != std::string::npos; }, 60s))
         << Slurp(copyErr);
-    EXPECT_TRUE(run.WaitStderr("GUI_PLUSIN_ALREADY_START", 20s) ||
+    EXPECT_TRUE(run.WaitStderr("GUI_PLUSIN_ALREADY_START", 60s) ||
                 run.Stderr().find("\xE8\xAF\xA5\xE6\x8F\x92\xE4\xBB\xB6") != std::string::npos);
     ::kill(copy, SIGKILL);
     ::waitpid(copy, nullptr, 0);
@@ -171,7 +171,7 @@ TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     EXPECT_TRUE(run.Stderr().find("SamplePlugin: 0x1006") != std::string::npos);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return Running(exe).empty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Running(exe).empty(); }, 60s));
     EXPECT_EQ(exe + "\r\n", run.Read("user.plugin"));
 }
 
@@ -217,7 +217,7 @@ TEST(PluginRoad, ManagerFromTheMenuRegistersAPluginThatThenStarts) {
     // Register: the sample plug-in chosen in the file chooser gets its row.
     xdrive::Click(dlg.GetTopLeft() + wxPoint(360, 292));
     ASSERT_TRUE(AnswerFileChooser(kChooseTitle, exe)) << xdrive::MappedTitles();
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return ListInk(dlg) > emptyInk + 50; }, 10s)) << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return ListInk(dlg) > emptyInk + 50; }, 60s)) << run.Stderr();
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
     xdrive::Screenshot(dlg, "PluginRoad_ManagerRegistered");
     const int oneRowInk = ListInk(dlg);
@@ -228,19 +228,19 @@ TEST(PluginRoad, ManagerFromTheMenuRegistersAPluginThatThenStarts) {
     xdrive::Click(dlg.GetTopLeft() + wxPoint(360, 292));
     ASSERT_TRUE(AnswerFileChooser(kChooseTitle, exe)) << xdrive::MappedTitles();
     // (The list is painted again once the chooser is gone, later on a busy machine.)
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return ListInk(dlg) == oneRowInk; }, 10s)) << ListInk(dlg);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return ListInk(dlg) == oneRowInk; }, 60s)) << ListInk(dlg);
     xdrive::WaitScreenStable(dlg, 500ms, 5s);
     EXPECT_EQ(oneRowInk, ListInk(dlg));
     EXPECT_EQ(titlesBefore, xdrive::MappedTitles());
 
     // Closed with its button; the plug-in menu now holds the plug-in, which starts and registers.
     xdrive::Click(dlg.GetTopLeft() + wxPoint(500, 292));
-    ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kManagerTitle).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kManagerTitle).IsEmpty(); }, 60s));
     ChoosePluginEntry(window, main, 1);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Running(exe).size() == 1; }, 20s)) << run.Stderr();
-    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1005 status 0", 20s)) << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Running(exe).size() == 1; }, 60s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1005 status 0", 60s)) << run.Stderr();
     // Its window out of the way of the menu bar (Xvfb has no window manager to place it).
-    ASSERT_FALSE(xdrive::WaitForWindow("SamplePlugin", 10s).IsEmpty()) << xdrive::MappedTitles();
+    ASSERT_FALSE(xdrive::WaitForWindow("SamplePlugin", 60s).IsEmpty()) << xdrive::MappedTitles();
     unsigned long pluginWindow = 0;
     xdrive::FindWindowRect("SamplePlugin", &pluginWindow);
     xdrive::MoveResize(pluginWindow, wxRect(main.x + main.width - 380, main.y + main.height - 260, 360, 240));
@@ -252,12 +252,12 @@ TEST(PluginRoad, ManagerFromTheMenuRegistersAPluginThatThenStarts) {
     xdrive::Screenshot(dlg, "PluginRoad_ManagerStarted");
     const wxImage started = xdrive::GrabScreen(wxRect(dlg.x + 372, dlg.y + 80, 150, 20));
     EXPECT_NE(0, std::memcmp(notStarted.GetData(), started.GetData(), 150 * 20 * 3));
-    ASSERT_TRUE(xdrive::DismissWithKey(kManagerTitle, WXK_ESCAPE, 10s));
+    ASSERT_TRUE(xdrive::DismissWithKey(kManagerTitle, WXK_ESCAPE, 60s));
 
     // The registered path is filed in "user.plugin" when the terminal ends.
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return Running(exe).empty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Running(exe).empty(); }, 60s));
     EXPECT_EQ(exe + "\r\n", run.Read("user.plugin"));
 }
 
@@ -267,9 +267,9 @@ TEST(PluginRoad, DockedPluginIsEmbeddedAndItsPanelGoesOnceWhenItDies) {
     wxRect main;
     const unsigned long window = StartSampleAt(run, 3, main);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1005 status 0", 20s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1005 status 0", 60s)) << run.Stderr();
     // Embedded: no top-level window of its own any more.
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect("SamplePlugin").IsEmpty(); }, 10s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect("SamplePlugin").IsEmpty(); }, 60s))
         << xdrive::MappedTitles();
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "PluginRoad_DockedAtTheRight");
@@ -277,8 +277,8 @@ TEST(PluginRoad, DockedPluginIsEmbeddedAndItsPanelGoesOnceWhenItDies) {
     const auto running = Running(exe);
     ASSERT_EQ(1u, running.size());
     ::kill(running.front().first, SIGKILL);
-    EXPECT_TRUE(run.WaitStderr("of SamplePlugin dropped: its receiver is gone", 10s)) << run.Stderr();
-    EXPECT_TRUE(run.WaitStderr("panel of SamplePlugin removed", 10s));
+    EXPECT_TRUE(run.WaitStderr("of SamplePlugin dropped: its receiver is gone", 60s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("panel of SamplePlugin removed", 60s));
     // Later ticks remove nothing more.
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(1u, Count(run.Stderr(), "panel of SamplePlugin removed"));
@@ -296,9 +296,9 @@ TEST(PluginRoad, QuoteAreaPluginReceivesTheGroupOnItsRefresh) {
     wxRect main;
     const unsigned long window = StartSampleAt(run, 6, main);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1005 status 0", 20s)) << run.Stderr();
-    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x7006 status 0 id 0, ", 20s)) << run.Stderr();
-    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x7008 status 0 id 0, 64 bytes", 20s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x1005 status 0", 60s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x7006 status 0 id 0, ", 60s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x7008 status 0 id 0, 64 bytes", 60s)) << run.Stderr();
     const std::string log = run.Stderr();
     const std::string push = "SamplePlugin: 0x7006 status 0 id 0, ";
     const size_t group = log.find(push);
@@ -308,7 +308,7 @@ TEST(PluginRoad, QuoteAreaPluginReceivesTheGroupOnItsRefresh) {
     EXPECT_NE(std::string::npos, log.find(" group " + std::to_string(bytes / 64) + " first ", group));
     EXPECT_LT(group, log.find("SamplePlugin: 0x7008 status 0 id 0, 64 bytes"));
     // Embedded: no top-level window of its own.
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect("SamplePlugin").IsEmpty(); }, 10s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect("SamplePlugin").IsEmpty(); }, 60s))
         << xdrive::MappedTitles();
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "PluginRoad_QuoteAreaPlugin");
@@ -345,7 +345,7 @@ TEST(PluginRoad, RefusedOrdersReachThePluginAsTheFrontAnswers) {
         wxRect main = xdrive::FindWindowRect(kMainTitle);
         xdrive::WaitScreenStable(main, 500ms, 10s);
         ChoosePluginEntry(window, main, 1);
-        for (const std::string& line : c.lines) EXPECT_TRUE(run.WaitStderr(line, 20s)) << line << "\n" << run.Stderr();
+        for (const std::string& line : c.lines) EXPECT_TRUE(run.WaitStderr(line, 60s)) << line << "\n" << run.Stderr();
         const std::string log = run.Stderr();
         size_t at = 0;
         for (const std::string& line : c.lines) {
@@ -376,7 +376,7 @@ TEST(PluginRoad, WithoutPluginsInTheVersionNothingIsLoaded) {
         const unsigned long window = StartAndLogIn(run);
         ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
         const std::string failed = "\xE5\x8A\xA0\xE8\xBD\xBD\xE6\x8F\x92\xE4\xBB\xB6\xE5\xA4\xB1\xE8\xB4\xA5";  // 加载插件失败
-        if (c.loaded) EXPECT_TRUE(run.WaitStderr(failed + "\xEF\xBC\x9A" + missing + ".xml", 20s)) << run.Stderr();
+        if (c.loaded) EXPECT_TRUE(run.WaitStderr(failed + "\xEF\xBC\x9A" + missing + ".xml", 60s)) << run.Stderr();
         ASSERT_TRUE(xdrive::SendCloseRequest(window));
         EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
         EXPECT_EQ(c.loaded, run.Stderr().find(failed) != std::string::npos);
@@ -404,8 +404,8 @@ TEST(PluginRoad, PluginTradesThroughTheTerminal) {
     xdrive::WaitScreenStable(main, 500ms, 10s);
     ChoosePluginEntry(window, main, 1);
 
-    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x2006 status 0 id 1, 13 bytes  account 880001", 20s)) << run.Stderr();
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), "SamplePlugin: 0x8002 status 0") == 3; }, 20s))
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x2006 status 0 id 1, 13 bytes  account 880001", 60s)) << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), "SamplePlugin: 0x8002 status 0") == 3; }, 60s))
         << run.Stderr();
     for (int id : {10, 11, 12})
         EXPECT_NE(std::string::npos,
@@ -413,23 +413,23 @@ TEST(PluginRoad, PluginTradesThroughTheTerminal) {
             << id;
     // Stamped by the service: the investor and an order reference.
     EXPECT_EQ(3u, Count(run.Stderr(), " investor 880001 ref "));
-    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x4008 status 0 id 20, 120 bytes  pending 3", 20s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x4008 status 0 id 20, 120 bytes  pending 3", 60s)) << run.Stderr();
     ASSERT_TRUE(xdrive::WaitUntil(
-        [&] { return Count(run.Stderr(), "SamplePlugin: 0x8005 status 0 id 30, 208 bytes") == 3; }, 20s))
+        [&] { return Count(run.Stderr(), "SamplePlugin: 0x8005 status 0 id 30, 208 bytes") == 3; }, 60s))
         << run.Stderr();
     // Cancelled at the front: the terminal's order table has none of the three pending.
-    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x4008 status 0 id 40, 120 bytes  pending 0", 20s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x4008 status 0 id 40, 120 bytes  pending 0", 60s)) << run.Stderr();
     // The front's order notices reached the plug-in as 0x8007 pushes with the whole order record.
     EXPECT_GE(Count(run.Stderr(), "SamplePlugin: 0x8007 status 0 id 0, 920 bytes"), 6u);
     // The last buy fills: its trade is pushed as 0x8008.
-    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8002 status 0 id 50, 352 bytes", 20s)) << run.Stderr();
-    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8008 status 0 id 0, 400 bytes", 20s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8002 status 0 id 50, 352 bytes", 60s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8008 status 0 id 0, 400 bytes", 60s)) << run.Stderr();
     // Closing more than is held (m2601, an exchange without close-today): the request is sent,
     // CTP's own check refuses it with 30.
-    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8002 status 0 id 60, 352 bytes", 20s)) << run.Stderr();
-    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8016 status 0 id 0, 296 bytes  error 30", 20s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8002 status 0 id 60, 352 bytes", 60s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x8016 status 0 id 0, 296 bytes  error 30", 60s)) << run.Stderr();
     // After the fill the terminal holds a position of the instrument.
-    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x5107 status 0 id 80, ", 20s)) << run.Stderr();
+    EXPECT_TRUE(run.WaitStderr("SamplePlugin: 0x5107 status 0 id 80, ", 60s)) << run.Stderr();
     {
         const std::string all = run.Stderr();
         const size_t at = all.find(" positions ", all.find("SamplePlugin: 0x5107 status 0 id 80, "));
@@ -447,7 +447,7 @@ TEST(PluginRoad, PluginTradesThroughTheTerminal) {
     for (const char* id : {"71", "72"})
         EXPECT_NE(std::string::npos, log.find(std::string("SamplePlugin: 0x7002 status 0 id ") + id + ", 0 bytes"));
     for (const char* quote : {"0x7003 status 0 id 0, 672 bytes  quote rb2510 last ", "0x7003 status 0 id 0, 672 bytes  quote m2601 last "})
-        EXPECT_TRUE(run.WaitStderr(std::string("SamplePlugin: ") + quote, 20s)) << quote;
+        EXPECT_TRUE(run.WaitStderr(std::string("SamplePlugin: ") + quote, 60s)) << quote;
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }

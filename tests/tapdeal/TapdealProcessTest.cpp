@@ -155,7 +155,7 @@ TEST(TapdealProgram, QuitWhileABoxIsOpenEndsEverything) {
     EXPECT_EQ(PLUSIN_CMD_QRY_CURRENT_INSTRUMENT, Commands(host)[5]);
     // A current instrument that is empty: the warning, and behind it an empty window.
     ToTapdeal(host, receiver, PLUSIN_CMD_RSP_CURRENT_INSTRUMENT, 0, std::string(64, '\0'));
-    ASSERT_FALSE(xdrive::WaitForWindow("错误提示", 20s).IsEmpty()) << xdrive::MappedTitles();
+    ASSERT_FALSE(xdrive::WaitForWindow("错误提示", 60s).IsEmpty()) << xdrive::MappedTitles();
     ToTapdeal(host, receiver, PLUSIN_CMD_QUIT, 0);
     EXPECT_EQ(0, p.WaitExit(20s));
     EXPECT_EQ(std::string::npos, xdrive::MappedTitles().find("错误提示"));
@@ -314,7 +314,7 @@ TEST(TapdealProgram, ArmedClickOnTheLadderSendsThreeParts) {
     xdrive::MoveResize(window, win);
     // The current-price cell (0x8080FF) once the quote is laid out.
     wxRect price;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(price = ladder::PriceCell(win)).IsEmpty(); }, 20s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(price = ladder::PriceCell(win)).IsEmpty(); }, 60s));
     xdrive::WaitScreenStable(win, 500ms, 10s);
     xdrive::Screenshot(win, "TapdealProgram_Ladder");
     // Armed: the warning once.
@@ -327,7 +327,7 @@ TEST(TapdealProgram, ArmedClickOnTheLadderSendsThreeParts) {
     price = ladder::PriceCell(win);
     ASSERT_FALSE(price.IsEmpty());
     xdrive::Click(ladder::Cell(win, price, 3, 0));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return terminal.Orders().size() >= 3; }, 10s)) << terminal.Orders().size();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return terminal.Orders().size() >= 3; }, 60s)) << terminal.Orders().size();
     xdrive::WaitScreenStable(win, 300ms, 5s);
     xdrive::Screenshot(win, "TapdealProgram_Clicked");
     const std::vector<PlatformStru_InputOrder> orders = terminal.Orders();

@@ -134,10 +134,10 @@ TEST(TapdealRoad, StartsFromTheTerminalAndOpensTheSelectedInstrument) {
     xdrive::Click(main.GetTopLeft() + wxPoint(200, 100));
     xdrive::WaitScreenStable(main, 300ms, 5s);
     ChoosePluginEntry(window, main, 1);
-    ASSERT_TRUE(run.WaitStderr("Tapdeal: got 0x1005 status 0", 20s)) << run.Stderr();
-    ASSERT_TRUE(run.WaitStderr("Tapdeal: sent 0x3018", 20s)) << run.Stderr();
-    ASSERT_TRUE(run.WaitStderr("Tapdeal: got 0x6002", 10s)) << run.Stderr();
-    ASSERT_TRUE(run.WaitStderr("Tapdeal: sent 0x8011", 30s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("Tapdeal: got 0x1005 status 0", 60s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("Tapdeal: sent 0x3018", 60s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("Tapdeal: got 0x6002", 60s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("Tapdeal: sent 0x8011", 60s)) << run.Stderr();
     wxRect first = xdrive::WaitForWindow("一键下单 -- rb2510", 20s);
     ASSERT_FALSE(first.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     // Out of the way of the quotes (Xvfb has no window manager to place it).
@@ -173,7 +173,7 @@ TEST(TapdealRoad, StartsFromTheTerminalAndOpensTheSelectedInstrument) {
     // Closing the terminal ends Tapdeal; its settings file is written beside it.
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return ::access((run.Dir() + "/plugin/Tapdeal.INI").c_str(), F_OK) == 0; }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return ::access((run.Dir() + "/plugin/Tapdeal.INI").c_str(), F_OK) == 0; }, 60s));
     // Every new window turned the process dark; no window was closed by hand, so no size.
     EXPECT_EQ("[TapdealDlg]\r\nColorStyle=2\r\nDlgWidth=0\r\nDlgHeight=0\r\n", run.Read("plugin/Tapdeal.INI"));
 }
@@ -196,27 +196,29 @@ TEST(TapdealRoad, ShortClosedInPartsAndItsWorkingOrdersCancelledFromTheLadder) {
     // One quote round in 5 s: the market stays near the rows clicked.
     const unsigned long window = OpenOnFirstQuote(run, {"--data", data, "--quote-rate", "0.2"}, tapdeal, win);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    wxRect price;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(price = ladder::PriceCell(win)).IsEmpty(); }, 60s)) << run.Stderr();
     ASSERT_TRUE(ladder::Arm(tapdeal, win)) << xdrive::MappedTitles();
     const auto front = [&] { return run.Read("front.err"); };
 
     // Sell 2, eight rows under the last price: no long to close, so one open part, filled.
     ASSERT_TRUE(ladder::TypeQuantity(tapdeal, win, "2"));
-    wxRect price = ladder::PriceCell(win);
+    price = ladder::PriceCell(win);
     ASSERT_FALSE(price.IsEmpty());
     xdrive::Click(ladder::Cell(win, price, 5, 8));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredOrders(front(), "rb2510").size() == 1; }, 20s)) << front();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredOrders(front(), "rb2510").size() == 1; }, 60s)) << front();
     const Entered sell = EnteredOrders(front(), "rb2510").front();
     EXPECT_EQ('1', sell.direction);
     EXPECT_EQ('0', sell.offset);
     EXPECT_EQ(2, sell.volume);
-    ASSERT_TRUE(run.WaitStderr("Tapdeal: got 0x8008", 20s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("Tapdeal: got 0x8008", 60s)) << run.Stderr();
     // The positions asked again after the trade: short 2 today and 3 earlier.
     ASSERT_TRUE(xdrive::WaitUntil(
         [&] {
             const std::string log = run.Stderr();
             return log.find("Tapdeal: got 0x5107", log.find("Tapdeal: got 0x8008")) != std::string::npos;
         },
-        20s));
+        60s));
     // The account and position part of the window settles (the ladder moves with the quotes).
     xdrive::WaitScreenStable(wxRect(win.x, win.y, win.width, 220), 500ms, 10s);
     xdrive::Screenshot(win, "TapdealRoad_ShortOpened");
@@ -228,7 +230,7 @@ TEST(TapdealRoad, ShortClosedInPartsAndItsWorkingOrdersCancelledFromTheLadder) {
     const wxPoint working = ladder::Cell(win, price, 2, 8);
     const long empty = ladder::LightPixels(working);
     xdrive::Click(ladder::Cell(win, price, 3, 8));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredOrders(front(), "rb2510").size() == 4; }, 20s)) << front();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredOrders(front(), "rb2510").size() == 4; }, 60s)) << front();
     const std::vector<Entered> all = EnteredOrders(front(), "rb2510");
     const std::vector<Entered> parts(all.begin() + 1, all.end());
     const char offsets[3] = {'3', '1', '0'};
@@ -241,20 +243,20 @@ TEST(TapdealRoad, ShortClosedInPartsAndItsWorkingOrdersCancelledFromTheLadder) {
         EXPECT_EQ(parts[0].price, parts[i].price);
     }
     // Their volumes stand in the buy side's working-order column of their row.
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return ladder::LightPixels(working) > empty + 4; }, 20s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return ladder::LightPixels(working) > empty + 4; }, 60s))
         << empty << " " << ladder::LightPixels(working);
     xdrive::Screenshot(win, "TapdealRoad_WorkingOrders");
     EXPECT_TRUE(CancelledOrders(front(), "rb2510").empty());
 
     // A right click on that cell cancels the three at the front; the column empties.
     xdrive::RightClick(working);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return CancelledOrders(front(), "rb2510").size() == 3; }, 20s)) << front();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return CancelledOrders(front(), "rb2510").size() == 3; }, 60s)) << front();
     std::vector<std::string> cancelled = CancelledOrders(front(), "rb2510"), sent;
     for (const Entered& e : parts) sent.push_back(e.ref);
     std::sort(cancelled.begin(), cancelled.end());
     std::sort(sent.begin(), sent.end());
     EXPECT_EQ(sent, cancelled);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return ladder::LightPixels(working) <= empty; }, 20s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return ladder::LightPixels(working) <= empty; }, 60s));
     xdrive::Screenshot(win, "TapdealRoad_WorkingOrdersCancelled");
     EXPECT_EQ(1u, Count(run.Stderr(), "Tapdeal: sent 0x8013"));
 

@@ -14,8 +14,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool Publish(CPackageCache& cache, int32_t value) {
+// Now and then the writer is held up between the append and the Notify, as a preempted one is:
+// the reader may take the package before the Notify, which then ends its next sleep early.
+bool Publish(CPackageCache& cache, int32_t value, std::mt19937* random = nullptr) {
     if (!cache.AddPackage(1, 0, 0, 0, sizeof value, &value)) return false;
+    if (random && (*random)() % 16 == 0) std::this_thread::sleep_for(std::chrono::microseconds((*random)() % 200));
     PackageArrival::Notify(&cache);
     return true;
 }
@@ -30,24 +33,33 @@ int32_t Take(CPackageCache& cache) {
 
 // Each round needs the reader, asleep without a time bound, to be woken by the writer's
 // package, and the writer to be woken by the answer: a wake-up lost between a side's check of
-// its cache and its sleep stops the game.
+// its cache and its sleep stops the game. A wait that ends without a package (a late Notify of
+// a package taken already) is waited again: only a package missing at the bound is a fault.
 TEST(PackageArrival, NoWakeUpIsLostBetweenTheCheckAndTheSleep) {
     CPackageCache toReader(1 << 12, 1), toWriter(1 << 12, 1);
     constexpr int32_t kRounds = 20000;
     std::atomic<bool> stop{false};
     std::thread reader([&] {
-        for (int32_t i = 0; i < kRounds && !stop; ++i) {
-            if (!PackageArrival::WaitForPackage(&toReader, -1, [&] { return stop.load(); })) break;
-            Publish(toWriter, Take(toReader));
+        std::mt19937 random(3);
+        for (int32_t i = 0; i < kRounds && !stop;) {
+            if (!PackageArrival::WaitForPackage(&toReader, -1, [&] { return stop.load(); })) continue;
+            ASSERT_TRUE(Publish(toWriter, Take(toReader), &random));
+            ++i;
         }
     });
     std::mt19937 random(7);
     int32_t round = 0;
     for (; round < kRounds; ++round) {
-        ASSERT_TRUE(Publish(toReader, round));
+        ASSERT_TRUE(Publish(toReader, round, &random));
         // Now and then the reader gets time to fall asleep before the package comes.
         if (random() % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(random() % 80));
-        if (!PackageArrival::WaitForPackage(&toWriter, 10000)) break;
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        bool answered = false;
+        while (!answered && std::chrono::steady_clock::now() < end) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            answered = PackageArrival::WaitForPackage(&toWriter, static_cast<int32_t>(left.count()) + 1);
+        }
+        if (!answered) break;
         ASSERT_EQ(Take(toWriter), round);
     }
     stop = true;

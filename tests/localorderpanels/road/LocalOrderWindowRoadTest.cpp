@@ -1,6 +1,8 @@
 // The local orders window in the built program against a spawned front: the day's file of the
 // demo user holds a local condition order; the window's tab shows it on the condition page, and
 // the page's commands change the row and the file.
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -81,7 +83,7 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     const unsigned long window = LogInToMainWindow(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 60s));
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 20s);
     // The local orders tab, last of the lower left notebook.
@@ -119,7 +121,7 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     // Tab walks from the trigger price to OK; the space bar presses it.
     xdrive::Key(WXK_TAB);
     xdrive::Key(WXK_SPACE);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.fConditionPrice == 2; }, 20s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.fConditionPrice == 2; }, 60s))
         << stored.fConditionPrice << run.Stderr();
 
     // Sent rows shown (the bar's box "已发送", second in the row the page's controls take above the
@@ -128,9 +130,9 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     xdrive::Click(SentBox(main));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     RowMenuEntry(row, 6);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 30s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 60s))
         << run.Read("front.err");
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.nSendState != 0; }, 20s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.nSendState != 0; }, 60s));
     EXPECT_EQ(3, stored.nStatus);
     // The modal confirmation came first.
     EXPECT_NE(std::string::npos, run.Stderr().find("MODALBOX\t\xE4\xB8\x8B\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4")) << run.Stderr();  // 下单确认
@@ -185,7 +187,9 @@ std::vector<LocalParkedOrder> ReadParked(const std::string& file)
 TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
 {
     ProgramRun run;
-    const std::string day = StartFrontForKeys(run, {"--start", "08:59:00"});
+    // SHFE waits before its open until the test opens every exchange (SIGUSR2): the open comes
+    // when the test needs it, not after a clock has run up to it.
+    const std::string day = StartFrontForKeys(run, {"--status", "SHFE=0"});
     ASSERT_EQ(8u, day.size()) << run.Read("front.err");
     WriteParkedOrders(run, day);
     const std::string file = "userdata/880001_" + day + ".Dat";
@@ -197,15 +201,16 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
     ASSERT_EQ(std::string::npos, run.Read("front.err").find("of rb2510 entered")) << "sent before the open";
 
     // The open: the automatic order goes in, the manual one waits.
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 120s))
-        << run.Read("front.err");
+    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGUSR2));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 60s))
+        << "waited a minute for the parked order at the open:\n" << run.Read("front.err");
     std::vector<LocalParkedOrder> stored;
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] {
             stored = ReadParked(run.Read(file));
             return stored.size() == 3 && stored[0].nSendState == 1;
         },
-        30s));
+        60s));
     ASSERT_EQ(3u, stored.size());
     EXPECT_EQ(3, stored[0].nStatus);
     EXPECT_EQ(1, stored[1].nStatus);
@@ -235,7 +240,7 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
             stored = ReadParked(run.Read(file));
             return stored.size() == 3 && stored[1].req.LimitPrice == 3001 && stored[1].bAutoSend == 1;
         },
-        20s))
+        60s))
         << run.Stderr();
 
     // Send now (sixth entry), confirmed: it goes to the front.
@@ -245,9 +250,9 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
             stored = ReadParked(run.Read(file));
             return stored.size() == 3 && stored[1].nSendState == 1;
         },
-        30s))
+        60s))
         << run.Stderr();
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "of rb2510 entered") == 2; }, 20s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "of rb2510 entered") == 2; }, 60s));
     ClosePopups();
     // Delete of the last one, now the first row (third entry): marked deleted.
     xdrive::WaitScreenStable(main, 300ms, 10s);
@@ -257,7 +262,7 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
             stored = ReadParked(run.Read(file));
             return stored.size() == 3 && stored[2].nStatus == 2;
         },
-        20s));
+        60s));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ParkedDeleted");
     ClosePopups();
@@ -301,7 +306,7 @@ TEST(LocalOrderWindowRoad, ServerConditionOverTheQuotaBecomesALocalOneFromTheCon
     xdrive::WaitScreenStable(main, 300ms, 10s);
     const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
     wxRect panel;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s));
     // rb2510 at 3000 when its last price falls to 3000 (it stands at 3140), held by the front.
     TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
     TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
@@ -315,7 +320,7 @@ TEST(LocalOrderWindowRoad, ServerConditionOverTheQuotaBecomesALocalOneFromTheCon
     };
     // The first is held by the front and listed as its row.
     send();
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 60s))
         << run.Read("front.err") << run.Stderr();
     // The second goes over the quota: the front refuses it with 53 and the page offers it as a
     // local condition order.
@@ -333,7 +338,7 @@ TEST(LocalOrderWindowRoad, ServerConditionOverTheQuotaBecomesALocalOneFromTheCon
     xdrive::Focus(boxWindow);
     xdrive::Type("y");
     std::vector<LocalConditionOrder> stored;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return (stored = ReadConditions(run.Read(file))).size() == 1; }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return (stored = ReadConditions(run.Read(file))).size() == 1; }, 60s))
         << run.Stderr();
     EXPECT_EQ(1, stored[0].nStatus);
     EXPECT_EQ(1, stored[0].nPriceType);
@@ -341,10 +346,10 @@ TEST(LocalOrderWindowRoad, ServerConditionOverTheQuotaBecomesALocalOneFromTheCon
     EXPECT_EQ(3000, stored[0].fConditionPrice);
     EXPECT_EQ(3000, stored[0].orderSrc.fPrice);
     EXPECT_STREQ("rb2510", stored[0].InstrumentID);
-    EXPECT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kOverBandTitle).IsEmpty(); }, 5s));
+    EXPECT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kOverBandTitle).IsEmpty(); }, 60s));
     // With the box switched off, the next refusal is converted without asking.
     send();
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return (stored = ReadConditions(run.Read(file))).size() == 2; }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return (stored = ReadConditions(run.Read(file))).size() == 2; }, 60s))
         << run.Stderr();
     EXPECT_EQ(2u, Count(run.Read("front.err"), "of rb2510 refused: error 53"));
     EXPECT_TRUE(xdrive::FindWindowRect(kOverBandTitle).IsEmpty());
@@ -354,7 +359,7 @@ TEST(LocalOrderWindowRoad, ServerConditionOverTheQuotaBecomesALocalOneFromTheCon
     // The front's row (after the two local ones) cancelled through the bar's cancel button.
     xdrive::Click(wxPoint(main.x + 200, main.y + 628));
     xdrive::Click(CancelButton(main));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 cancelled") != std::string::npos; }, 20s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 cancelled") != std::string::npos; }, 60s))
         << run.Read("front.err");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();

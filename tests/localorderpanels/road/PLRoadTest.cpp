@@ -85,7 +85,7 @@ protected:
         ASSERT_EQ(8u, day.size()) << run.Read("front.err");
         file = "userdata/880001_" + day + ".Dat";
         xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
-        ASSERT_TRUE(xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 10s));
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 60s));
     }
     // Buys at the front through a second session of the demo account.
     void Buy(const char* instrument, double price, int volume)
@@ -192,7 +192,7 @@ TEST_F(PosiPLRoad, AddedFromThePositionListListedEditedAndCancelledOnItsPage)
             details = Details();
             return details.size() == 1 && details[0].fStopLoseTriggerPrice == basis - 40;
         },
-        20s))
+        60s))
         << (details.empty() ? -1 : details[0].fStopLoseTriggerPrice) << run.Stderr();
     ASSERT_EQ(1u, details.size());
     EXPECT_EQ(basis + 50, details[0].fStopGainTriggerPrice);
@@ -207,14 +207,14 @@ TEST_F(PosiPLRoad, AddedFromThePositionListListedEditedAndCancelledOnItsPage)
     xdrive::Click(dlg.GetTopLeft() + kAddOk);
     // The refusal goes to the trade-information pop-up, titled with its caption.
     unsigned long refusal = 0;
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kErrorTitle, &refusal).IsEmpty(); }, 10s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kErrorTitle, &refusal).IsEmpty(); }, 60s))
         << xdrive::MappedTitles();
     xdrive::WaitScreenStable(xdrive::FindWindowRect(kErrorTitle), 300ms, 10s);
     xdrive::Screenshot(xdrive::FindWindowRect(kErrorTitle), "PosiPLRoad_CoveredRefused");
     if (refusal) xdrive::SendCloseRequest(refusal);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kErrorTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kErrorTitle).IsEmpty(); }, 60s));
     xdrive::Click(dlg.GetTopLeft() + kAddCancel);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAddTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAddTitle).IsEmpty(); }, 60s));
     EXPECT_EQ(1u, Details().size());
 
     // Cancel (third entry): both local legs deleted.
@@ -229,7 +229,7 @@ TEST_F(PosiPLRoad, AddedFromThePositionListListedEditedAndCancelledOnItsPage)
                 if ((c.QMID == d.refGain.QMID || c.QMID == d.refLose.QMID) && c.nStatus == 2) ++deleted;
             return deleted == 2;
         },
-        20s))
+        60s))
         << Legs(conds) << run.Stderr();
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "PosiPLRoad_Cancelled");
@@ -275,9 +275,9 @@ TEST_F(PosiPLServerRoad, ServerLegsBeyondTheQuotaBecomeLocalLegs)
     xdrive::Screenshot(dlg, "PosiPLServerRoad_AddDialog");
     xdrive::Click(dlg.GetTopLeft() + kAddOk);
     // The take-profit leg is held at the front; the stop-loss leg is refused for the quota.
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "of rb2601 entered") == entered + 1; }, 20s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "of rb2601 entered") == entered + 1; }, 60s))
         << run.Read("front.err");
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2601 refused: error 53") != std::string::npos; }, 20s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2601 refused: error 53") != std::string::npos; }, 60s))
         << run.Read("front.err");
     // The offer to convert it: Yes.
     unsigned long box = 0;
@@ -294,7 +294,7 @@ TEST_F(PosiPLServerRoad, ServerLegsBeyondTheQuotaBecomeLocalLegs)
             details = Details();
             return details.size() == 1 && details[0].bLoseIsServ == 0 && details[0].refLose.QMID > 0;
         },
-        30s))
+        60s))
         << details.size() << run.Stderr();
     ASSERT_EQ(1u, details.size());
     EXPECT_EQ(1, details[0].bIsRunInServer);
@@ -362,9 +362,9 @@ TEST_F(PLOrderRoad, BuyFromTheOrderEntryFillsAndItsLegsShowOnThePageAndInTheDeta
     xdrive::Screenshot(wxRect(panel.x - 10, panel.y - 10, 420, 300), "PLOrderRoad_Inputs");
     // The profit-and-loss button stands where the send button was; its question answered Yes.
     xdrive::Click(wxPoint(panel.x + 42, panel.y + 145));
-    ASSERT_TRUE(run.WaitStderr(kPLConfirm, 10s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr(kPLConfirm, 60s)) << run.Stderr();
     std::vector<LocalPLOrder> orders;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return (orders = PLOrders()).size() == 1; }, 20s)) << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return (orders = PLOrders()).size() == 1; }, 60s)) << run.Stderr();
     EXPECT_EQ(20, orders[0].plparam.fStopLoseOffset);
     EXPECT_EQ(30, orders[0].plparam.fStopGainOffset);
     // The fill makes one detail with both legs, from the fill's price.

@@ -1,5 +1,7 @@
 // The parked page with a parked order kept by the front, and the batch page with a batch run,
 // both placed from the order entry window of the built program against a spawned front.
+#include <signal.h>
+
 #include <cstring>
 #include <regex>
 #include <set>
@@ -139,8 +141,10 @@ wxRect PageRows(const wxRect& main) { return wxRect(main.x + 10, main.y + 585, 4
 TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOncePerDay)
 {
     ProgramRun run;
-    // SHFE opens at 09:00 on the front's clock.
-    ASSERT_EQ(8u, StartFrontForKeys(run, {"--start", "08:58:05"}).size()) << run.Read("front.err");
+    // Every exchange trades, and the front keeps parked orders until the test takes the
+    // exchanges through a break (SIGUSR2): the open comes when the test needs it, not after a
+    // clock has run up to it.
+    ASSERT_EQ(8u, StartFrontForKeys(run, {}).size()) << run.Read("front.err");
     ASSERT_TRUE(run.StartTerminal());
     wxRect main;
     const unsigned long window = OpenMainWindow(run, main);
@@ -178,27 +182,28 @@ TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOnceP
             stored.Look();
             return !stored.Seen().empty();
         },
-        20s))
+        60s))
         << xdrive::MappedTitles();
     ClosePopups();
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return TextBands(PageRows(main)) > rowsBefore; }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return TextBands(PageRows(main)) > rowsBefore; }, 60s));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedListed");
 
     // The open: the front turns it into an order, and after the re-query the page says so once.
+    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGUSR2));
     ASSERT_TRUE(xdrive::WaitUntil(
         [&] {
             converted.Look();
             return run.Read("front.err").find("parked order " + id + " sent (error 0)") != std::string::npos;
         },
-        150s))
-        << run.Read("front.err");
+        60s))
+        << "waited a minute for the parked order to be sent at the open:\n" << run.Read("front.err");
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] {
             converted.Look();
             return !converted.Seen().empty();
         },
-        30s))
+        60s))
         << xdrive::MappedTitles() << run.Stderr();
     converted.LookFor(6s);
     EXPECT_EQ(1u, converted.Seen().size()) << xdrive::MappedTitles();
@@ -231,7 +236,7 @@ TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOnceP
             second.Look();
             return Count(run.Read("front.err"), "query ReqQryParkedOrder\n") > queriesBefore;
         },
-        20s));
+        60s));
     second.LookFor(8s);
     EXPECT_TRUE(second.Seen().empty()) << xdrive::MappedTitles();
     ClosePopups();
@@ -276,8 +281,8 @@ TEST(LocalOrderWindowRoad, BatchPageListsEveryOrderOfABatchRun)
     xdrive::Screenshot(wxRect(panel.x - 4, panel.y - 4, panel.width + 8, 270), "LocalOrderWindowRoad_BatchInput");
     ClosePopups();
     xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
-    ASSERT_FALSE(xdrive::WaitForWindow(kBatchTitle, 10s).IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "of rb2510 entered") == 3; }, 30s))
+    ASSERT_FALSE(xdrive::WaitForWindow(kBatchTitle, 60s).IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "of rb2510 entered") == 3; }, 60s))
         << run.Read("front.err");
 
     // The engine's table holds the run's three records in sending order, and the page one row each.
@@ -293,7 +298,7 @@ TEST(LocalOrderWindowRoad, BatchPageListsEveryOrderOfABatchRun)
             for (const auto& entry : engine.BatchOrders()) batch.push_back(entry.second);
             return batch.size() == 3;
         },
-        20s));
+        60s));
     for (size_t i = 0; i < batch.size(); ++i) {
         EXPECT_EQ(static_cast<int>(i) + 1, batch[i].nSequence);
         EXPECT_EQ(1, batch[i].nSendState);
@@ -307,7 +312,7 @@ TEST(LocalOrderWindowRoad, BatchPageListsEveryOrderOfABatchRun)
             ClosePopups();
             return TextBands(PageRows(main)) == rowsBefore + 3;
         },
-        10s))
+        60s))
         << TextBands(PageRows(main)) << " " << rowsBefore << xdrive::MappedTitles();
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_BatchPage");

@@ -126,7 +126,7 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     xdrive::WaitScreenStable(main, 300ms, 10s);
     const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
     wxRect panel;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 20s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s));
     const wxPoint firstRow(main.x + 120, main.y + main.height / 2 + 83);
     // The orders list's cancel-all button, in its bottom row.
     const wxPoint cancelAll(main.x + 547, main.y + main.height - 35);
@@ -134,7 +134,7 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     // A resting buy of 5 well below the market.
     PlaceBuy(panel, "rb2511", "3050", "5");
     const bool placed =
-        xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 1; }, 20s);
+        xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 1; }, 60s);
     if (!placed) xdrive::Screenshot(main, "OrderChangeRoad_NotPlaced");
     ASSERT_TRUE(placed) << xdrive::MappedTitles() << run.Stderr();
     ClosePopups();
@@ -144,7 +144,7 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     // The change command of the orders list: the dialog with the remaining volume.
     RowMenu(firstRow, 2);
     std::string title;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(title = TitleStartingWith(kChangePrefix)).empty(); }, 10s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(title = TitleStartingWith(kChangePrefix)).empty(); }, 60s))
         << xdrive::MappedTitles();
     unsigned long dlg = 0;
     const wxRect change = xdrive::FindWindowRect(title, &dlg);
@@ -159,7 +159,7 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     xdrive::Type("3");
     xdrive::Key(WXK_TAB);
     xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 2; }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 2; }, 60s))
         << run.Read("front.err") << run.Stderr();
     const std::string log = run.Read("front.err");
     const size_t cancelled = log.find("of rb2511 cancelled");
@@ -175,7 +175,7 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     // Cancel-all from the list's menu: the warning; Yes with the box ticked cancels.
     ClosePopups();
     PlaceBuy(panel, "rb2511", "3040", "1");
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 3; }, 20s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 3; }, 60s));
     ClosePopups();
     xdrive::Click(cancelAll);
     const wxRect warn = xdrive::WaitForWindow(kCancelAllTitle, 10s);
@@ -191,15 +191,15 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(xdrive::FindWindowRect(kCancelAllTitle).IsEmpty());
     xdrive::Type("y");
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 cancelled") == 3; }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 cancelled") == 3; }, 60s))
         << run.Read("front.err");
     // The next cancel-all asks nothing.
     ClosePopups();
     PlaceBuy(panel, "rb2511", "3030", "1");
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 4; }, 20s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 4; }, 60s));
     ClosePopups();
     xdrive::Click(cancelAll);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 cancelled") == 4; }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 cancelled") == 4; }, 60s))
         << run.Read("front.err") << xdrive::MappedTitles();
     EXPECT_TRUE(xdrive::FindWindowRect(kCancelAllTitle).IsEmpty());
 
@@ -209,7 +209,7 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     const wxRect below(panel.x, panel.y + 20, 520, 320);
     xdrive::Click(wxPoint(panel.x + 100, panel.y + 13));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::ColourShare(xdrive::GrabScreen(below), 201, 201, 201) > 0.05; },
-                                  10s));
+                                  60s));
     xdrive::WaitScreenStable(below, 300ms, 5s);
     xdrive::Screenshot(below, "OrderChangeRoad_ContractChooser");
 

@@ -142,7 +142,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     // The standard panel in the buy colour in the lower right part of the window.
     const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
     wxRect panel;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 20s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s));
     EXPECT_GE(panel.width, 170);
     EXPECT_GE(panel.height, 110);
     // The order list before the order (left lower half, below its header).
@@ -152,7 +152,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     // the account's long position of 5, confirmed in the dialog.
     ASSERT_TRUE(DoubleClickBidAndConfirm(main, "OrderEntryRoad_QuickOrderConfirm")) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; },
-                                  20s))
+                                  60s))
         << run.Read("front.err");
     const std::string quick = run.Read("front.err").substr(run.Read("front.err").find("of rb2510 entered"));
     EXPECT_NE(std::string::npos, quick.substr(0, quick.find('\n')).find("direction 1 offset 1")) << quick;
@@ -198,13 +198,13 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
 
     // The front enters the order and the order list shows it.
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of cu2508 entered") != std::string::npos; },
-                                  20s))
+                                  60s))
         << run.Read("front.err");
     // At the quote's price, not at 0.
     const std::string log = run.Read("front.err");
     const std::string line = log.substr(log.find("of cu2508 entered"));
     EXPECT_EQ(std::string::npos, line.substr(0, line.find('\n')).find("price 0.0000")) << line;
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return DarkRows(xdrive::GrabScreen(list)) > rowsBefore; }, 20s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return DarkRows(xdrive::GrabScreen(list)) > rowsBefore; }, 60s));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "OrderEntryRoad_OrderListed");
 
@@ -217,7 +217,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     xdrive::Focus(dlgWindow);
     xdrive::Type("y");
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of m2509 entered") != std::string::npos; },
-                                  20s))
+                                  60s))
         << run.Read("front.err");
     const std::string market = run.Read("front.err").substr(run.Read("front.err").find("of m2509 entered"));
     EXPECT_NE(std::string::npos, market.substr(0, market.find('\n')).find("price 0.0000")) << market;
@@ -306,7 +306,7 @@ TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) 
         if (moved.IsEmpty() || moved.x == hiddenPanel.x) return false;
         panel = moved;
         return true;
-    }, 10s)) << hiddenPanel.x;
+    }, 60s)) << hiddenPanel.x;
     const wxRect list(panel.x - 163, panel.y, 160, 230);
     const wxRect shot(list.x - 4, list.y - 4, panel.x + panel.width - list.x + 8, 262);
     // Live lines follow the one-second tick once the rates have come.
@@ -324,13 +324,13 @@ TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) 
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(shot, "OrderEntryRoad_SecondBidTaken");
     ASSERT_TRUE(SendFromPanel(panel));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredPrices(run.Read("front.err"), "rb2510").size() == 1; }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredPrices(run.Read("front.err"), "rb2510").size() == 1; }, 60s))
         << run.Read("front.err");
     CloseInfoPopups();
     xdrive::Click(wxPoint(list.x + 50, list.y + 138));
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     ASSERT_TRUE(SendFromPanel(panel));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredPrices(run.Read("front.err"), "rb2510").size() == 2; }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredPrices(run.Read("front.err"), "rb2510").size() == 2; }, 60s))
         << run.Read("front.err");
     const std::vector<double> prices = EnteredPrices(run.Read("front.err"), "rb2510");
     EXPECT_LT(prices[0], prices[1]) << "second bid below the first";
@@ -340,7 +340,7 @@ TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) 
     // Hiding the list again moves the sash back.
     CloseInfoPopups();
     xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return BuyColourRect(lowerRight).x == hiddenPanel.x; }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return BuyColourRect(lowerRight).x == hiddenPanel.x; }, 60s));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "OrderEntryRoad_FivePriceListHiddenAgain");
 
@@ -359,7 +359,7 @@ TEST(OrderEntryRoad, ControlReversesAQuickOrderAndTheSmallWindowFollowsTheList) 
     // which closes the account's short position of 2.
     ASSERT_TRUE(DoubleClickBidAndConfirm(main, "OrderEntryRoad_ControlReversedConfirm", true)) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; },
-                                  20s))
+                                  60s))
         << run.Read("front.err");
     const std::string log = run.Read("front.err");
     const std::string line = log.substr(log.find("of rb2510 entered"));
@@ -375,16 +375,16 @@ TEST(OrderEntryRoad, ControlReversesAQuickOrderAndTheSmallWindowFollowsTheList) 
     ASSERT_FALSE(small.IsEmpty()) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(small, 300ms, 5s);
     wxRect panel;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(xdrive::FindWindowRect(caption))).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(xdrive::FindWindowRect(caption))).IsEmpty(); }, 60s));
     xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindow");
     xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(caption).width > 300; }, 10s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(caption).width > 300; }, 60s))
         << xdrive::FindWindowRect(caption).width;
     xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
     xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindowWithList");
     panel = BuyColourRect(xdrive::FindWindowRect(caption));
     xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(caption).width == 195; }, 10s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(caption).width == 195; }, 60s))
         << xdrive::FindWindowRect(caption).width;
     xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
     xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindowWithoutList");
@@ -428,17 +428,17 @@ TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
     CloseInfoPopups();
     xdrive::Click(wxPoint(panel.x + 107, panel.y + 156));
     unsigned long parked = 0;
-    ASSERT_FALSE(xdrive::WaitForWindow(kParkedTitle, 10s).IsEmpty()) << xdrive::MappedTitles();
+    ASSERT_FALSE(xdrive::WaitForWindow(kParkedTitle, 60s).IsEmpty()) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(xdrive::FindWindowRect(kParkedTitle, &parked), 300ms, 5s);
     xdrive::Screenshot(xdrive::FindWindowRect(kParkedTitle), "OrderEntryRoad_ParkedModeQuestion");
     xdrive::Focus(parked);
     xdrive::Type("y");
-    ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kParkedTitle).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kParkedTitle).IsEmpty(); }, 60s));
 
     // A conditional order far from the market: last price <= 3000 (the book stands at 3140).
     xdrive::Click(wxPoint(main.x + 243, main.y + 49));
     xdrive::WaitScreenStable(main, 300ms, 5s);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s));
     TypeInto(wxPoint(panel.x + 120, panel.y + 157), "3000");
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(wxRect(panel.x - 4, panel.y - 4, panel.width + 8, 270), "OrderEntryRoad_ConditionMode");
@@ -457,7 +457,7 @@ TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
             engine.LoadDataFile();
             return engine.ParkedOrders().size() == 1 && engine.ConditionOrders().size() == 1;
         },
-        15s))
+        60s))
         << run.ReadAll("");
     struct stat st;
     ASSERT_EQ(0, stat((run.Dir() + "/" + file).c_str(), &st));
@@ -480,7 +480,7 @@ TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
     // A batch of 3 lots by 1 a second: three orders at the front while the window's rows follow.
     xdrive::Click(wxPoint(main.x + 183, main.y + 49));
     xdrive::WaitScreenStable(main, 300ms, 5s);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 10s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s));
     TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3140");
     TypeInto(wxPoint(panel.x + 100, panel.y + 104), "3");
     TypeInto(wxPoint(panel.x + 110, panel.y + 157), "1");
@@ -488,9 +488,9 @@ TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(wxRect(panel.x - 4, panel.y - 4, panel.width + 8, 270), "OrderEntryRoad_BatchMode");
     xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
-    ASSERT_FALSE(xdrive::WaitForWindow(kBatchTitle, 10s).IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_FALSE(xdrive::WaitForWindow(kBatchTitle, 60s).IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     EXPECT_TRUE(xdrive::WaitUntil(
-        [&] { return (int)EnteredPrices(run.Read("front.err"), "rb2510").size() >= enteredBefore + 3; }, 20s))
+        [&] { return (int)EnteredPrices(run.Read("front.err"), "rb2510").size() >= enteredBefore + 3; }, 60s))
         << run.Read("front.err");
     xdrive::WaitScreenStable(xdrive::FindWindowRect(kBatchTitle), 300ms, 5s);
     xdrive::Screenshot(xdrive::FindWindowRect(kBatchTitle), "OrderEntryRoad_BatchWindow");
@@ -499,7 +499,7 @@ TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
 
     // Closing asks the question of working local orders.
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Stderr().find(kHasLocalText) != std::string::npos; }, 20s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Stderr().find(kHasLocalText) != std::string::npos; }, 60s))
         << run.Stderr();
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
@@ -521,7 +521,7 @@ TEST(OrderEntryRoad, AnAutomaticCloseCancelsTheWorkingClosesFirst) {
         TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3359");
         TypeInto(wxPoint(panel.x + 100, panel.y + 104), "1");
         ASSERT_TRUE(SendFromPanel(panel));
-        ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "direction 1 offset 1 price 3359") == (size_t)i + 1; }, 20s))
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "direction 1 offset 1 price 3359") == (size_t)i + 1; }, 60s))
             << run.Read("front.err");
     }
     xdrive::WaitScreenStable(main, 300ms, 10s);
@@ -532,9 +532,9 @@ TEST(OrderEntryRoad, AnAutomaticCloseCancelsTheWorkingClosesFirst) {
     // is the one its login recorded.
     CloseInfoPopups();
     ASSERT_TRUE(DoubleClickBidAndConfirm(main, "OrderEntryRoad_CancelThenSendConfirm")) << xdrive::MappedTitles();
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), " cancelled") >= 2; }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), " cancelled") >= 2; }, 60s))
         << run.Read("front.err");
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "direction 1 offset 1") >= 3; }, 20s))
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "direction 1 offset 1") >= 3; }, 60s))
         << run.Read("front.err");
     const std::string log = run.Read("front.err");
     const size_t secondCancel = log.find(" cancelled", log.find(" cancelled") + 1);

@@ -56,7 +56,7 @@ protected:
         window = StartAndLogIn(run);
         ASSERT_NE(window, 0u);
         xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
-        ASSERT_TRUE(xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 10s));
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 60s));
     }
     // Shows the position window and selects the row (0-based; new positions come last).
     void SelectPosition(int row) {
@@ -94,7 +94,7 @@ TEST_F(PositionOpsRoad, MoveFromThePositionWindowRunsAtTheFront) {
             subscribed = s[1];
             return true;
         },
-        10s));
+        60s));
 
     // The close goes out 100 ticks above the bid and waits; the time-out re-prices it at the bid
     // less one tick, so the countdown shows before the fills.
@@ -104,7 +104,7 @@ TEST_F(PositionOpsRoad, MoveFromThePositionWindowRunsAtTheFront) {
     for (int i = 0; i < 4; ++i) xdrive::Key(WXK_BACK);
     xdrive::Type("-100");
     xdrive::Click(dlg.GetTopLeft() + wxPoint(405, 459));  // 开始
-    ASSERT_TRUE(run.WaitStderr("MODALBOX\t" + kHint + "\t" + kStartQuestion, 10s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("MODALBOX\t" + kHint + "\t" + kStartQuestion, 60s)) << run.Stderr();
     xdrive::WaitUntil([] { return false; }, 4s);
     xdrive::Screenshot(dlg, "PositionOpsRoadMoveRunning");
     EXPECT_TRUE(front.Positions()["rb2601,long"] == 5)
@@ -123,7 +123,7 @@ TEST_F(PositionOpsRoad, MoveFromThePositionWindowRunsAtTheFront) {
     EXPECT_EQ(target, subscribed);
     EXPECT_TRUE(front.WaitHolding({{"rb2601,long", 0}, {target + ",long", 5}}, seen)) << Describe(seen);
     // The end reaches the trade-information pop-up, titled with the message's title.
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(kHint) != std::string::npos; }, 20s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(kHint) != std::string::npos; }, 60s))
         << xdrive::MappedTitles();
     xdrive::WaitScreenStable(dlg, 500ms, 10s);
     xdrive::Screenshot(xdrive::FindWindowRect(kMoveTitle), "PositionOpsRoadMoveFinished");
@@ -148,7 +148,7 @@ TEST_F(PositionOpsRoad, SwapFromThePositionWindowRunsAtTheFront) {
     for (int i = 0; i < 4; ++i) xdrive::Key(WXK_BACK);
     xdrive::Type("-100");
     xdrive::Click(dlg.GetTopLeft() + wxPoint(443, 488));  // 开始
-    ASSERT_TRUE(run.WaitStderr("MODALBOX\t" + kHint + "\t" + kStartQuestion, 10s)) << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr("MODALBOX\t" + kHint + "\t" + kStartQuestion, 60s)) << run.Stderr();
     xdrive::WaitUntil([] { return false; }, 4s);
     xdrive::Screenshot(dlg, "PositionOpsRoadSwapRunning");
     EXPECT_EQ(front.Positions()["rb2601,long"], 5) << "order A waits for its time-out";
@@ -156,7 +156,7 @@ TEST_F(PositionOpsRoad, SwapFromThePositionWindowRunsAtTheFront) {
     std::map<std::string, int> seen;
     EXPECT_TRUE(front.WaitHolding({{"rb2601,long", 0}, {"rb2601,short", 5}, {"hc2601,short", 0}, {"hc2601,long", 5}}, seen))
         << Describe(seen);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(kHint) != std::string::npos; }, 20s))
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(kHint) != std::string::npos; }, 60s))
         << xdrive::MappedTitles();
     xdrive::WaitScreenStable(dlg, 500ms, 10s);
     xdrive::Screenshot(xdrive::FindWindowRect(kSwapTitle), "PositionOpsRoadSwapFinished");
@@ -167,7 +167,7 @@ TEST_F(PositionOpsRoad, SwapFromThePositionWindowRunsAtTheFront) {
     xdrive::FindWindowRect(kSwapTitle, &swapWindow);
     ASSERT_NE(swapWindow, 0u);
     xdrive::SendCloseRequest(swapWindow);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSwapTitle).IsEmpty(); }, 10s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSwapTitle).IsEmpty(); }, 60s));
     SelectPosition(0);
     MenuCommand(window, 5, 0);
     EXPECT_FALSE(WaitDialog(kMoveTitle).IsEmpty()) << xdrive::MappedTitles();

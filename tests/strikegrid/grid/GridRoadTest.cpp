@@ -56,7 +56,11 @@ struct Demo {
             ::dup2(fd, 2);
             ::setenv("GDK_BACKEND", "x11", 1);
             ::setenv("NO_AT_BRIDGE", "1", 1);
-            const std::string bin = std::string(QM_BIN_DIR) + "/griddemo";
+            // The copy beside this program, which has the data files beside it.
+            char self[4096] = {};
+            const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+            std::string bin = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
+            bin = bin.substr(0, bin.rfind('/') + 1) + "griddemo";
             std::vector<char*> argv{const_cast<char*>(bin.c_str())};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);

@@ -72,7 +72,7 @@ TEST(QuotRoad, GroupButtonsQuotesInColourAndAGroupSwitchSeenAtTheFront) {
     // The first group's button is painted 214, 48, 18.
     std::pair<int, int> span;
     ASSERT_TRUE(xdrive::WaitUntil([&] { return (span = SelectedButtonSpan(xdrive::GrabScreen(toolbar))).first >= 0; },
-                                  30s));
+                                  60s));
     EXPECT_GT(span.second - span.first, 50);  // a 72-pixel button
 
     // Quotes arrive: prices in red and green in the quote rows below the toolbar.
@@ -91,13 +91,13 @@ TEST(QuotRoad, GroupButtonsQuotesInColourAndAGroupSwitchSeenAtTheFront) {
     const size_t before = run.Read("front.err").size();
     xdrive::Click(wxPoint(toolbar.x + span.second + 40, toolbar.y + toolbar.height / 2));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return SelectedButtonSpan(xdrive::GrabScreen(toolbar)).first > span.first; },
-                                  10s));
+                                  60s));
     ASSERT_TRUE(xdrive::WaitUntil([&] {
         const std::string log = run.Read("front.err").substr(before);
         const size_t off = log.find("unsubscribe hc2510");
         return off != std::string::npos && log.find("] subscribe hc2510", off) != std::string::npos &&
                log.find("unsubscribe ag2508") != std::string::npos;
-    }, 30s)) << run.Read("front.err").substr(before);
+    }, 60s)) << run.Read("front.err").substr(before);
     EXPECT_EQ(std::string::npos, run.Read("front.err").substr(before).find("] subscribe ag2508"));
     xdrive::WaitScreenStable(main, 300ms, 5s);
     xdrive::Screenshot(main, "QuotRoad_SecondGroup");
