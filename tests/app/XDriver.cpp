@@ -151,7 +151,6 @@ wxRect WaitForMenuDrawn(std::chrono::milliseconds deadline) {
         return wxRect();
     return FindMenuRect();
 }
-}
 
 wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds deadline) {
     wxRect rect;
