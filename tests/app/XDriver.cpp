@@ -79,6 +79,20 @@ wxRect FindWindowRect(const std::string& titleUtf8, unsigned long* window) {
     return found;
 }
 
+std::vector<MappedWindow> MappedWindows() {
+    std::vector<MappedWindow> all;
+    ForEachMapped([&](Window w, const std::string& title) {
+        Display* d = Dpy();
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, w, &a) || a.override_redirect) return;
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+        all.push_back({w, title, wxRect(x, y, a.width, a.height)});
+    });
+    return all;
+}
+
 std::string MappedTitles() {
     std::string all;
     ForEachMapped([&](Window, const std::string& title) { all += "[" + title + "] "; });
