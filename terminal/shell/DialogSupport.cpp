@@ -14,6 +14,7 @@
 #include <wx/image.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 #include <wx/mstream.h>
@@ -188,10 +189,13 @@ void CollectCut(wxWindow* parent, wxString& out) {
         if (box.x < need.x || box.y < need.y)
             out += wxString::Format("%s '%s' %d x %d < %d x %d\n", w->GetClassInfo()->GetClassName(), w->GetLabel(),
                                     box.x, box.y, need.x, need.y);
+        // Covered: another control stands on the text across half its height or more (frames
+        // and lines around it, and neighbours above and below that touch it, are no cover).
         const wxRect span = TextSpan(w, need);
         for (wxWindow* o : parent->GetChildren())
             if (o != w && !o->IsTopLevel() && ShownInWindow(o) && !wxDynamicCast(o, wxStaticBox) &&
-                o->GetRect().Intersects(span) && !o->GetRect().Contains(w->GetRect()))
+                !wxDynamicCast(o, wxStaticLine) && o->GetRect().Intersects(span) &&
+                o->GetRect().Intersect(span).height * 2 >= span.height && !o->GetRect().Contains(w->GetRect()))
                 out += wxString::Format("%s '%s' covered by %s '%s'\n", w->GetClassInfo()->GetClassName(), w->GetLabel(),
                                         o->GetClassInfo()->GetClassName(), o->GetLabel());
     }

@@ -20,6 +20,8 @@ struct DialogEntry {
     const char* name;
     int menu, entry;
     Place place;
+    // What the terminal says on standard error once the dialog's query is answered ("" none).
+    const char* answered = "";
 };
 
 // Menus of the demo: 0 system, 5 position (for the selected position), 6 option orders,
@@ -27,7 +29,7 @@ struct DialogEntry {
 const DialogEntry kDialogs[] = {
     {"MovePosition", 5, 0, Place::Parent},
     {"SwapPosition", 5, 1, Place::Parent},  {"QuoteRequest", 6, 0, Place::Parent},
-    {"ExerciseOrders", 6, 2, Place::Screen},
+    {"ExerciseOrders", 6, 2, Place::Screen, "\xE6\x9F\xA5\xE8\xAF\xA2\xE7\xBB\x93\xE6\x9E\x9C\xE4\xB8\xBA\xE7\xA9\xBA"},  // 查询结果为空
     {"Settings", 7, 2, Place::Parent},      {"PluginManager", 8, 0, Place::Parent},
     {"About", 9, 1, Place::Parent},
 };
@@ -100,9 +102,20 @@ TEST(DialogRound, EveryMenuDialogCentredWholeAndClosedByEsc)
         MenuCommand(window, d.menu, d.entry);
         const xdrive::MappedWindow dlg = WaitNewWindow(before);
         EXPECT_NE(0ul, dlg.id) << "no window came for " << d.name << "; mapped: " << xdrive::MappedTitles();
-        if (!dlg.id) continue;
+        if (!dlg.id) {
+            xdrive::Screenshot(main, std::string("DialogRound_Missing") + d.name);
+            continue;
+        }
+        // Its answer's box comes and goes before keys go to the dialog.
+        if (*d.answered) EXPECT_TRUE(run.WaitStderr(d.answered, 60s)) << d.name << " got no answer: " << run.Stderr();
         xdrive::WaitScreenStable(dlg.rect, 300ms, 10s);
         xdrive::Screenshot(dlg.rect, std::string("DialogRound_") + d.name);
+        if (std::string(d.name) == "Settings")
+            for (int row = 0; row < 14; ++row) {  // each page is built when its row is chosen
+                xdrive::Click(TreeRow(dlg.rect, row));
+                xdrive::WaitScreenStable(dlg.rect, 300ms, 10s);
+                xdrive::Screenshot(dlg.rect, "DialogRound_Settings" + std::to_string(row));
+            }
         ExpectCentredOn(dlg.rect, d.place == Place::Parent ? main : screen, d.name);
         xdrive::Focus(dlg.id);
         xdrive::Key(WXK_ESCAPE);
@@ -115,7 +128,6 @@ TEST(DialogRound, EveryMenuDialogCentredWholeAndClosedByEsc)
 
     // The lock: centred on the screen while the main window is hidden, and Esc does not end it.
     MenuCommand(window, 0, 0);
-    const std::vector<xdrive::MappedWindow> none;
     xdrive::MappedWindow lock{0, "", wxRect()};
     ASSERT_TRUE(xdrive::WaitUntil(
         [&] {
