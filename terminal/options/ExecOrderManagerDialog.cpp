@@ -130,7 +130,8 @@ void CExecOrderManagerDialog::InitListColumns()
         col.m_mask = wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT | wxLIST_MASK_WIDTH | wxLIST_MASK_EXT_TEXTCOLOUR;
         col.m_text = U(c.heading);
         col.m_format = wxLIST_FORMAT_LEFT;
-        col.m_width = c.width;
+        // Wide enough for its heading in the list's font.
+        col.m_width = std::max(c.width, m_list->GetTextExtent(col.m_text).x + 16);
         col.m_textColour = *wxBLACK;
         col.m_columnId = c.field;
         const int pos = m_list->GetColumnCount();
