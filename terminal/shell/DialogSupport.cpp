@@ -102,14 +102,14 @@ bool OnRow(const wxRect& a, const wxRect& b) { return a.y < b.GetBottom() + 1 &&
 
 wxSize TextNeed(wxWindow* w, const wxSize& text);
 
-void FitChildren(wxWindow* parent) {
+void FitChildren(wxWindow* parent, wxString& changes) {
     std::vector<wxWindow*> children(parent->GetChildren().begin(), parent->GetChildren().end());
     std::stable_sort(children.begin(), children.end(),
                      [](wxWindow* a, wxWindow* b) { return a->GetPosition().x < b->GetPosition().x; });
     for (wxWindow* w : children) {
         if (w->IsTopLevel()) continue;
         if (!HasText(w)) {
-            if (!w->GetChildren().empty()) FitChildren(w);
+            if (!w->GetChildren().empty()) FitChildren(w, changes);
             continue;
         }
         const wxRect was = w->GetRect();
@@ -135,20 +135,33 @@ void FitChildren(wxWindow* parent) {
         if (now != was) {
             w->SetMinSize(wxDefaultSize);
             w->SetSize(now);
+            changes += wxString::Format("%s '%s' %d,%d %dx%d -> %d,%d %dx%d\n", w->GetClassInfo()->GetClassName(),
+                                        w->GetLabel(), was.x, was.y, was.width, was.height, now.x, now.y, now.width,
+                                        now.height);
         }
-        if (Direction(w) != Grow::Right) continue;
-        // What starts right of its left edge on its row moves right until it leaves the text free.
-        const int end = now.x + need.x;
+        if (Direction(w) != Grow::Right || !w->IsShown()) continue;
+        // A control shown on its text (one about as high as the row, not a list or a frame) moves
+        // right until it leaves the text free, and so does each one it then runs into.
+        const int end = now.x + need.x, rowHeight = std::max(was.height, need.y);
+        const wxRect span(now.x, now.y + (now.height - need.y) / 2, need.x, need.y);
+        const auto onRow = [&](wxWindow* o) {
+            const wxRect r = o->GetRect();
+            return o != w && !o->IsTopLevel() && o->IsShown() && !wxDynamicCast(o, wxStaticBox) &&
+                   !wxDynamicCast(o, wxStaticLine) && r.x > was.x && r.height <= 2 * rowHeight &&
+                   r.Intersects(wxRect(r.x, span.y, r.width, span.height)) &&
+                   r.Intersect(wxRect(r.x, span.y, r.width, span.height)).height * 2 >= span.height;
+        };
         int reach = 0;
         for (wxWindow* o : children)
-            if (o != w && !o->IsTopLevel() && !wxDynamicCast(o, wxStaticBox) && o->GetPosition().x > was.x &&
-                OnRow(o->GetRect(), was))
-                reach = std::max(reach, end + 2 - o->GetPosition().x);
-        if (reach > 0)
-            for (wxWindow* o : children)
-                if (o != w && !o->IsTopLevel() && !wxDynamicCast(o, wxStaticBox) && o->GetPosition().x > was.x &&
-                    OnRow(o->GetRect(), was))
-                    o->Move(o->GetPosition().x + reach, o->GetPosition().y);
+            if (onRow(o) && o->GetPosition().x < end) reach = std::max(reach, end + 2 - o->GetPosition().x);
+        if (reach <= 0) continue;
+        int pushedTo = end;
+        for (wxWindow* o : children) {
+            if (!onRow(o) || o->GetPosition().x > pushedTo + 1) continue;
+            o->Move(o->GetPosition().x + reach, o->GetPosition().y);
+            pushedTo = std::max(pushedTo, o->GetRect().GetRight());
+            changes += wxString::Format("%s '%s' +%d\n", o->GetClassInfo()->GetClassName(), o->GetLabel(), reach);
+        }
     }
 }
 
@@ -203,10 +216,11 @@ void CollectCut(wxWindow* parent, wxString& out) {
 
 } // namespace
 
-void FitTexts(wxWindow* window, bool growWindow) {
-    if (!window) return;
-    FitChildren(window);
-    if (!growWindow || !window->IsTopLevel()) return;
+wxString FitTexts(wxWindow* window, bool growWindow) {
+    wxString changes;
+    if (!window) return changes;
+    FitChildren(window, changes);
+    if (!growWindow || !window->IsTopLevel()) return changes;
     wxSize client = window->GetClientSize();
     const wxSize was = client;
     for (wxWindow* w : window->GetChildren()) {
@@ -215,21 +229,30 @@ void FitTexts(wxWindow* window, bool growWindow) {
         client.x = std::max(client.x, r.GetRight() + 1);
         client.y = std::max(client.y, r.GetBottom() + 1);
     }
-    if (client != was) window->SetClientSize(client);
+    if (client != was) {
+        window->SetClientSize(client);
+        changes += wxString::Format("window %dx%d -> %dx%d\n", was.x, was.y, client.x, client.y);
+    }
+    return changes;
 }
 
 namespace {
 void FitTopLevel(wxWindow* window) {
     const bool dialog = wxDynamicCast(window, wxDialog) != nullptr;
+    if (!dialog) return;
     const wxRect was = window->GetRect();
-    FitTexts(window, dialog);
+    const wxString changes = FitTexts(window, dialog);
+    const wxString titleText = static_cast<wxTopLevelWindow*>(window)->GetTitle();
+    const wxScopedCharBuffer title = titleText.utf8_str();
+    if (!changes.empty())
+        CWriteLog::WriteLog(g_log, "wxDialog:Fit", 2, "[%s] fitted:\n%s", title.data(),
+                            static_cast<const char*>(changes.utf8_str()));
     const wxRect now = window->GetRect();
     if (dialog && now.GetSize() != was.GetSize())
         window->Move(std::max(0, was.x - (now.width - was.width) / 2), std::max(0, was.y - (now.height - was.height) / 2));
     const wxString cut = CutOffTexts(window);
     if (!cut.empty())
-        CWriteLog::WriteLog(g_log, "wxDialog:Fit", 2, "[%s] texts cut off:\n%s",
-                            static_cast<const char*>(static_cast<wxTopLevelWindow*>(window)->GetTitle().utf8_str()),
+        CWriteLog::WriteLog(g_log, "wxDialog:Fit", 2, "[%s] texts cut off:\n%s", title.data(),
                             static_cast<const char*>(cut.utf8_str()));
 }
 } // namespace

@@ -27,11 +27,12 @@ void TakeNaturalSize(wxWindow* control);
 // its alignment leaves free (buttons on both sides) and in height about its middle; the
 // controls after it on its row move along when it would cover them. A label box at least two
 // lines high keeps its width (its text wraps). With growWindow, a top-level window grows until
-// it holds all its controls.
-void FitTexts(wxWindow* window, bool growWindow);
-// The application's event filter hands every event here: a top-level window that is shown has
-// its texts fitted at once (a dialog also grows about its centre), and one whose controls are
-// created later (pages built on demand) once the events pending now are handled.
+// it holds all its controls. What changed, one line each ("" when nothing).
+wxString FitTexts(wxWindow* window, bool growWindow);
+// The application's event filter hands every event here: a dialog that is shown has its texts
+// fitted at once (growing about its centre), and one whose controls are created later (pages
+// built on demand) once the events pending now are handled. What changed and what still does
+// not fit go to the module log.
 void FitTextsOnEvent(wxEvent& event);
 // Esc in a dialog that has no button for it (cancel, or the affirmative one, or its own escape
 // id) asks the dialog to close, as its close box does; true when it did. A dialog whose escape

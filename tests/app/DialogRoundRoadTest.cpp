@@ -1,5 +1,6 @@
 // Every dialog the menus of the shipped demo open: it comes centred where it belongs, shows its
-// texts whole (the terminal logs the labels it could not fit) and closes with Esc alone.
+// texts whole (the terminal logs the labels it could not fit), closes with Esc alone and draws
+// without the toolkit's size assertions.
 #include <string>
 #include <vector>
 
@@ -149,4 +150,6 @@ TEST(DialogRound, EveryMenuDialogCentredWholeAndClosedByEsc)
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     for (const std::string& line : CutOffLines(run.ReadAll("log_quillmarsh"))) ADD_FAILURE() << line;
+    // The move and swap dialogs' price spins have the room they are drawn in.
+    EXPECT_EQ(std::string::npos, run.Stderr().find("gtk_box_gadget_distribute")) << run.Stderr();
 }
