@@ -296,6 +296,12 @@ void MyApp::Shutdown() {
     ReleaseServiceAndRegistry(false);
 }
 
+int MyApp::FilterEvent(wxEvent& event) {
+    if (CloseOnEscape(event)) return Event_Processed;
+    FitTextsOnEvent(event);
+    return wxApp::FilterEvent(event);
+}
+
 int MyApp::OnExit() {
     Shutdown();
     const int rc = wxApp::OnExit();

@@ -16,6 +16,7 @@ public:
     bool OnInit() override;
     int OnExit() override;
     void CleanUp() override { wxApp::CleanUp(); }
+    int FilterEvent(wxEvent& event) override;
     void Shutdown();
 
     MainFrame* GetMainFrame() const { return m_mainFrame; }

@@ -33,6 +33,10 @@ LockFrameDlg::LockFrameDlg()
     wxButton* unlock = new wxButton(this, wxID_OK, LangText("LOCKFRAMEDLG_BUTTON"), wxPoint(100, 72), wxSize(74, 22));
     unlock->SetDefault();
     m_password->SetFocus();
+    // Only the password leaves the lock: Esc presses no button.
+    SetEscapeId(wxID_NONE);
+    // No parent to centre on: the middle of the screen.
+    Centre(wxBOTH);
     Bind(wxEVT_BUTTON, &LockFrameDlg::OnUnlock, this, wxID_OK);
     Bind(wxEVT_TEXT_ENTER, &LockFrameDlg::OnUnlock, this, ID_PASSWORD);
     Bind(wxEVT_CLOSE_WINDOW, &LockFrameDlg::OnCloseRequest, this);

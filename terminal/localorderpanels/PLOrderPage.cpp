@@ -311,6 +311,9 @@ CQueryOrderPLDetailDialog::CQueryOrderPLDetailDialog(wxWindow* parent, const wxS
     new wxButton(this, ID_CLEAR, PageText("BTN_QP_BUTTONCLEAR"), wxPoint(165, 5), wxSize(80, 20));
     // Every detail is listed whatever the box says: it only refreshes.
     new wxCheckBox(this, ID_SHOWDELETED, PageText("BTN_QP_SHOWDELETED"), wxPoint(250, 8));
+    // Closes the dialog as its close box does; Esc presses it too.
+    wxButton* close = new wxButton(this, wxID_CANCEL, PageText("BTN_CLOSE_TEXT"), wxPoint(380, 5), wxSize(53, 20));
+    close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
     m_page = new CPLDetailList(this);
     m_page->SetSize(0, 30, 600, 320);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {

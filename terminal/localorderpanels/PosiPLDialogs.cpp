@@ -20,7 +20,7 @@
 #include "terminal/localorder/LocalOrderService.h"
 #include "terminal/localorderpanels/LocalOrderPage.h"
 #include "terminal/localorderpanels/PanelFields.h"
-#include "terminal/orderentry/ArrowSpin.h"
+#include "terminal/util/gui/ArrowSpin.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/Tools.h"

@@ -93,6 +93,8 @@ CExecOrderManagerDialog::CExecOrderManagerDialog(wxWindow* parent)
     account->Bind(wxEVT_COMBOBOX, [](wxCommandEvent&) {});
     wxButton* query = new wxButton(this, ID_QUERY, Text("查询"), wxPoint(177, 15), wxSize(60, 26));
     query->Bind(wxEVT_BUTTON, &CExecOrderManagerDialog::OnQuery, this);
+    // Closes the modal dialog; Esc presses it too.
+    new wxButton(this, wxID_CANCEL, Text("关闭"), wxPoint(247, 15), wxSize(60, 26));
     m_list = new CExecOrderListCtrl(this, wxPoint(0, 61), wxSize(1008, 545));
     m_list->Bind(wxEVT_COMMAND_EXTLIST_CONTEXT_MENU, &CExecOrderManagerDialog::OnListContextMenu, this);
     m_list->Bind(wxEVT_COMMAND_EXTLIST_ITEM_ACTIVATED, [](wxExtListEvent&) {});
@@ -128,7 +130,8 @@ void CExecOrderManagerDialog::InitListColumns()
         col.m_mask = wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT | wxLIST_MASK_WIDTH | wxLIST_MASK_EXT_TEXTCOLOUR;
         col.m_text = U(c.heading);
         col.m_format = wxLIST_FORMAT_LEFT;
-        col.m_width = c.width;
+        // Wide enough for its heading in the list's font.
+        col.m_width = std::max(c.width, m_list->GetTextExtent(col.m_text).x + 16);
         col.m_textColour = *wxBLACK;
         col.m_columnId = c.field;
         const int pos = m_list->GetColumnCount();

@@ -8,7 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "terminal/config/PriceHelpers.h"
-#include "terminal/orderentry/ArrowSpin.h"
+#include "terminal/util/gui/ArrowSpin.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderList.h"

@@ -14,7 +14,7 @@
 #include "terminal/config/ListCfgMgr.h"
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/config/ShareDataStore.h"
-#include "terminal/orderentry/ArrowSpin.h"
+#include "terminal/util/gui/ArrowSpin.h"
 #include "terminal/orderentry/OrderEntryEvents.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/orderentry/OrderList.h"

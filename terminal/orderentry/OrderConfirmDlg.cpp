@@ -12,7 +12,7 @@
 
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PriceHelpers.h"
-#include "terminal/orderentry/ArrowSpin.h"
+#include "terminal/util/gui/ArrowSpin.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/shell/DialogSupport.h"
 #include "terminal/trading/IPlatformSingleSvr.h"

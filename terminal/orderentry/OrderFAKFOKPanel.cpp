@@ -7,7 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "terminal/orderentry/ArrowSpin.h"
+#include "terminal/util/gui/ArrowSpin.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/shell/DialogSupport.h"

@@ -15,7 +15,7 @@
 #include <wx/textctrl.h>
 
 #include "terminal/config/CfgMgr.h"
-#include "terminal/orderentry/ArrowSpin.h"
+#include "terminal/util/gui/ArrowSpin.h"
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/orderentry/OrderEntryEvents.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "terminal/config/PriceHelpers.h"
+#include "terminal/util/gui/ArrowSpin.h"
 
 double LeadingNumber(const std::string& text) {
     double value = 0;
@@ -63,10 +64,8 @@ CCustomSpinCtrl::CCustomSpinCtrl(wxWindow* parent, wxWindowID textId, wxWindowID
                                  const wxPoint& pos, const wxSize& size, double step)
     : Step(step) {
     Text = new CNumericTextCtrl(parent, textId, initial, pos, size, "text");
-    Spin = new wxSpinButton(parent, spinId, wxPoint(pos.x + size.x, pos.y), wxSize(16, size.y), wxSP_ARROW_KEYS,
-                            "wxSpinButton");
-    Spin->SetRange(0, 999999);
-    Spin->SetValue(0);
+    // Drawn by the program: the toolkit's spin button needs more room than 16 pixels across.
+    Spin = new ArrowSpin(parent, spinId, wxPoint(pos.x + size.x, pos.y), wxSize(16, size.y), "wxSpinButton");
 }
 
 CCustomSpinCtrl::~CCustomSpinCtrl() = default;

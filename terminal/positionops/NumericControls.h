@@ -3,8 +3,9 @@
 #pragma once
 #include <string>
 
-#include <wx/spinbutt.h>
 #include <wx/textctrl.h>
+
+class ArrowSpin;
 
 // The leading number of a text: optional blanks, an optional sign, digits and one decimal point;
 // 0 when there is none ("12a" reads 12).
@@ -39,7 +40,7 @@ public:
 
     double Step;
     CNumericTextCtrl* Text = nullptr;
-    wxSpinButton* Spin = nullptr;
+    ArrowSpin* Spin = nullptr;
     int Min = 0;
     int Max = 999999;
 };

@@ -2,7 +2,21 @@
 
 #include <cstdint>
 
+#include <algorithm>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dialog.h>
+#include <wx/weakref.h>
 #include <wx/image.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/toplevel.h>
 #include <wx/mstream.h>
 #include <wx/settings.h>
 #include <wx/window.h>
@@ -46,6 +60,247 @@ void TakeNaturalSize(wxWindow* control) {
     const wxRect given = control->GetRect();
     control->SetMinSize(wxDefaultSize);
     CentreOn(control, given, control->GetBestSize());
+}
+
+namespace {
+
+enum class Grow { Right, Left, Both };
+
+bool HasText(wxWindow* w) {
+    return (wxDynamicCast(w, wxStaticText) || wxDynamicCast(w, wxCheckBox) || wxDynamicCast(w, wxRadioButton) ||
+            wxDynamicCast(w, wxButton)) &&
+           !w->GetLabel().empty();
+}
+
+wxSize TextExtent(wxWindow* w) {
+    wxString text = wxControl::RemoveMnemonics(w->GetLabel());
+    int width = 0, height = 0;
+    wxClientDC dc(w);
+    dc.SetFont(w->GetFont());
+    dc.GetMultiLineTextExtent(text, &width, &height);
+    return wxSize(width, height);
+}
+
+// A label box of two lines or more whose text is one line: the text wraps inside it.
+bool WrapsInside(wxWindow* w, const wxSize& text) {
+    if (!wxDynamicCast(w, wxStaticText) || w->GetLabel().Find('\n') != wxNOT_FOUND || text.y <= 0) return false;
+    const wxSize box = w->GetSize();
+    const int lines = box.y / text.y;
+    return lines >= 2 && text.x <= box.x * lines;
+}
+
+Grow Direction(wxWindow* w) {
+    if (wxDynamicCast(w, wxButton)) return Grow::Both;
+    if (wxDynamicCast(w, wxStaticText)) {
+        if (w->HasFlag(wxALIGN_RIGHT)) return Grow::Left;
+        if (w->HasFlag(wxALIGN_CENTRE_HORIZONTAL)) return Grow::Both;
+    }
+    return Grow::Right;
+}
+
+bool OnRow(const wxRect& a, const wxRect& b) { return a.y < b.GetBottom() + 1 && b.y < a.GetBottom() + 1; }
+
+wxSize TextNeed(wxWindow* w, const wxSize& text);
+
+void FitChildren(wxWindow* parent, wxString& changes) {
+    std::vector<wxWindow*> children(parent->GetChildren().begin(), parent->GetChildren().end());
+    std::stable_sort(children.begin(), children.end(),
+                     [](wxWindow* a, wxWindow* b) { return a->GetPosition().x < b->GetPosition().x; });
+    for (wxWindow* w : children) {
+        if (w->IsTopLevel()) continue;
+        if (!HasText(w)) {
+            if (!w->GetChildren().empty()) FitChildren(w, changes);
+            continue;
+        }
+        const wxRect was = w->GetRect();
+        const wxSize text = TextExtent(w);
+        if (WrapsInside(w, text)) continue;
+        // A check box or radio button needs its mark beside the text; a button's frame may
+        // touch its text, and its best size asks for the toolkit's wide default.
+        const wxSize best = wxDynamicCast(w, wxButton) ? text + wxSize(4, 0) : w->GetBestSize();
+        const wxSize mark = TextNeed(w, text);
+        const wxSize need(std::max(best.x, mark.x), std::max(best.y, mark.y));
+        wxRect now = was;
+        if (was.width < need.x) {
+            const int more = need.x - was.width;
+            const Grow grow = Direction(w);
+            now.x -= grow == Grow::Left ? more : grow == Grow::Both ? more / 2 : 0;
+            now.x = std::max(0, now.x);
+            now.width = need.x;
+        }
+        if (was.height < need.y) {
+            now.y = std::max(0, was.y - (need.y - was.height) / 2);
+            now.height = need.y;
+        }
+        if (now != was) {
+            w->SetMinSize(wxDefaultSize);
+            w->SetSize(now);
+            changes += wxString::Format("%s '%s' %d,%d %dx%d -> %d,%d %dx%d\n", w->GetClassInfo()->GetClassName(),
+                                        w->GetLabel(), was.x, was.y, was.width, was.height, now.x, now.y, now.width,
+                                        now.height);
+        }
+        if (Direction(w) != Grow::Right || !w->IsShown()) continue;
+        // A control shown on its text (one about as high as the row, not a list or a frame) moves
+        // right until it leaves the text free, and so does each one it then runs into.
+        const int end = now.x + need.x, rowHeight = std::max(was.height, need.y);
+        const wxRect span(now.x, now.y + (now.height - need.y) / 2, need.x, need.y);
+        const auto onRow = [&](wxWindow* o) {
+            const wxRect r = o->GetRect();
+            return o != w && !o->IsTopLevel() && o->IsShown() && !wxDynamicCast(o, wxStaticBox) &&
+                   !wxDynamicCast(o, wxStaticLine) && r.x > was.x && r.height <= 2 * rowHeight &&
+                   r.Intersects(wxRect(r.x, span.y, r.width, span.height)) &&
+                   r.Intersect(wxRect(r.x, span.y, r.width, span.height)).height * 2 >= span.height;
+        };
+        int reach = 0;
+        for (wxWindow* o : children)
+            if (onRow(o) && o->GetPosition().x < end) reach = std::max(reach, end + 2 - o->GetPosition().x);
+        if (reach <= 0) continue;
+        int pushedTo = end;
+        for (wxWindow* o : children) {
+            if (!onRow(o) || o->GetPosition().x > pushedTo + 1) continue;
+            o->Move(o->GetPosition().x + reach, o->GetPosition().y);
+            pushedTo = std::max(pushedTo, o->GetRect().GetRight());
+            changes += wxString::Format("%s '%s' +%d\n", o->GetClassInfo()->GetClassName(), o->GetLabel(), reach);
+        }
+    }
+}
+
+// Shown with every window it lies in (the window being shown may not be mapped yet).
+bool ShownInWindow(wxWindow* w) {
+    for (; w && !w->IsTopLevel(); w = w->GetParent())
+        if (!w->IsShown()) return false;
+    return true;
+}
+
+// The size a control's text takes in it: a check box or radio button puts a mark about as high
+// as its text and a gap before it.
+wxSize TextNeed(wxWindow* w, const wxSize& text) {
+    const bool marked = wxDynamicCast(w, wxCheckBox) || wxDynamicCast(w, wxRadioButton);
+    return marked ? wxSize(text.x + text.y + 6, text.y) : text;
+}
+
+// Where the text of a control stands within it, by its alignment.
+wxRect TextSpan(wxWindow* w, const wxSize& need) {
+    const wxRect r = w->GetRect();
+    const Grow side = Direction(w);
+    const int x = side == Grow::Left ? r.GetRight() + 1 - need.x : side == Grow::Both ? r.x + (r.width - need.x) / 2 : r.x;
+    return wxRect(x, r.y + (r.height - need.y) / 2, need.x, need.y);
+}
+
+void CollectCut(wxWindow* parent, wxString& out) {
+    for (wxWindow* w : parent->GetChildren()) {
+        if (w->IsTopLevel()) continue;
+        if (!HasText(w)) {
+            CollectCut(w, out);
+            continue;
+        }
+        if (!ShownInWindow(w)) continue;
+        const wxSize text = TextExtent(w);
+        if (WrapsInside(w, text)) continue;
+        const wxSize need = TextNeed(w, text);
+        const wxSize box = w->GetSize();
+        if (box.x < need.x || box.y < need.y)
+            out += wxString::Format("%s '%s' %d x %d < %d x %d\n", w->GetClassInfo()->GetClassName(), w->GetLabel(),
+                                    box.x, box.y, need.x, need.y);
+        // Covered: another control stands on the text across half its height or more (frames
+        // and lines around it, and neighbours above and below that touch it, are no cover).
+        const wxRect span = TextSpan(w, need);
+        for (wxWindow* o : parent->GetChildren())
+            if (o != w && !o->IsTopLevel() && ShownInWindow(o) && !wxDynamicCast(o, wxStaticBox) &&
+                !wxDynamicCast(o, wxStaticLine) && o->GetRect().Intersects(span) &&
+                o->GetRect().Intersect(span).height * 2 >= span.height && !o->GetRect().Contains(w->GetRect()))
+                out += wxString::Format("%s '%s' covered by %s '%s'\n", w->GetClassInfo()->GetClassName(), w->GetLabel(),
+                                        o->GetClassInfo()->GetClassName(), o->GetLabel());
+    }
+}
+
+} // namespace
+
+wxString FitTexts(wxWindow* window, bool growWindow) {
+    wxString changes;
+    if (!window) return changes;
+    FitChildren(window, changes);
+    if (!growWindow || !window->IsTopLevel()) return changes;
+    wxSize client = window->GetClientSize();
+    const wxSize was = client;
+    for (wxWindow* w : window->GetChildren()) {
+        if (w->IsTopLevel() || !w->IsShown()) continue;
+        const wxRect r = w->GetRect();
+        client.x = std::max(client.x, r.GetRight() + 1);
+        client.y = std::max(client.y, r.GetBottom() + 1);
+    }
+    if (client != was) {
+        window->SetClientSize(client);
+        changes += wxString::Format("window %dx%d -> %dx%d\n", was.x, was.y, client.x, client.y);
+    }
+    return changes;
+}
+
+namespace {
+void FitTopLevel(wxWindow* window) {
+    const bool dialog = wxDynamicCast(window, wxDialog) != nullptr;
+    if (!dialog) return;
+    const wxRect was = window->GetRect();
+    const wxString changes = FitTexts(window, dialog);
+    const wxString titleText = static_cast<wxTopLevelWindow*>(window)->GetTitle();
+    const wxScopedCharBuffer title = titleText.utf8_str();
+    if (!changes.empty())
+        CWriteLog::WriteLog(g_log, "wxDialog:Fit", 2, "[%s] fitted:\n%s", title.data(),
+                            static_cast<const char*>(changes.utf8_str()));
+    const wxRect now = window->GetRect();
+    if (dialog && now.GetSize() != was.GetSize())
+        window->Move(std::max(0, was.x - (now.width - was.width) / 2), std::max(0, was.y - (now.height - was.height) / 2));
+    const wxString cut = CutOffTexts(window);
+    if (!cut.empty())
+        CWriteLog::WriteLog(g_log, "wxDialog:Fit", 2, "[%s] texts cut off:\n%s", title.data(),
+                            static_cast<const char*>(cut.utf8_str()));
+}
+} // namespace
+
+bool CloseOnEscape(wxEvent& event) {
+    if (event.GetEventType() != wxEVT_CHAR_HOOK) return false;
+    const wxKeyEvent& key = static_cast<wxKeyEvent&>(event);
+    if (key.GetKeyCode() != WXK_ESCAPE || key.GetModifiers() != wxMOD_NONE) return false;
+    wxWindow* w = wxDynamicCast(event.GetEventObject(), wxWindow);
+    wxDialog* dialog = w ? wxDynamicCast(wxGetTopLevelParent(w), wxDialog) : nullptr;
+    if (!dialog || dialog->IsBeingDeleted() || dialog->GetEscapeId() == wxID_NONE) return false;
+    const int escape = dialog->GetEscapeId();
+    for (int id : {escape == wxID_ANY ? int(wxID_CANCEL) : escape, escape == wxID_ANY ? dialog->GetAffirmativeId() : escape}) {
+        wxButton* button = wxDynamicCast(dialog->FindWindow(id), wxButton);
+        if (button && button->IsEnabled() && button->IsShown()) return false;
+    }
+    dialog->Close();
+    return true;
+}
+
+void FitTextsOnEvent(wxEvent& event) {
+    static std::vector<wxWeakRef<wxWindow>> pending;
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_CREATE && type != wxEVT_SHOW) return;
+    wxWindow* w = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (!w || w->IsBeingDeleted()) return;
+    if (type == wxEVT_SHOW) {
+        if (w->IsTopLevel() && static_cast<wxShowEvent&>(event).IsShown()) FitTopLevel(w);
+        return;
+    }
+    wxWindow* top = wxGetTopLevelParent(w);
+    if (!top || !wxTheApp) return;
+    for (const wxWeakRef<wxWindow>& p : pending)
+        if (p.get() == top) return;
+    pending.emplace_back(top);
+    if (pending.size() > 1) return;
+    wxTheApp->CallAfter([] {
+        std::vector<wxWeakRef<wxWindow>> now;
+        now.swap(pending);
+        for (const wxWeakRef<wxWindow>& p : now)
+            if (p.get() && !p->IsBeingDeleted() && p->IsShown()) FitTopLevel(p.get());
+    });
+}
+
+wxString CutOffTexts(wxWindow* window) {
+    wxString out;
+    if (window) CollectCut(window, out);
+    return out;
 }
 
 wxBitmap LoadResourceBitmap(const char* name, const char* type) {

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 class CWriteLog;
+class wxEvent;
 class wxWindow;
 
 // The module log writer of the program (set by MyApp; null until then).
@@ -21,6 +22,25 @@ void AdjustHeightForCaption(wxWindow* dialog);
 // centred on the rectangle it was given, so that its text and mark are drawn whole.
 void TakeNaturalHeight(wxWindow* control);
 void TakeNaturalSize(wxWindow* control);
+// Grows every label, check box, radio button and button under window that is smaller than its
+// text in its font needs, keeping it where it is when it fits: a label grows towards the side
+// its alignment leaves free (buttons on both sides) and in height about its middle; the
+// controls after it on its row move along when it would cover them. A label box at least two
+// lines high keeps its width (its text wraps). With growWindow, a top-level window grows until
+// it holds all its controls. What changed, one line each ("" when nothing).
+wxString FitTexts(wxWindow* window, bool growWindow);
+// The application's event filter hands every event here: a dialog that is shown has its texts
+// fitted at once (growing about its centre), and one whose controls are created later (pages
+// built on demand) once the events pending now are handled. What changed and what still does
+// not fit go to the module log.
+void FitTextsOnEvent(wxEvent& event);
+// Esc in a dialog that has no button for it (cancel, or the affirmative one, or its own escape
+// id) asks the dialog to close, as its close box does; true when it did. A dialog whose escape
+// id is wxID_NONE keeps Esc to itself.
+bool CloseOnEscape(wxEvent& event);
+// For the text controls above that are smaller than their texts: one line each, "class 'text'
+// w x h < w x h" (empty when all fit). Texts are measured in each control's font.
+wxString CutOffTexts(wxWindow* window);
 // A JPEG resource of type "XML" (or a BMP/PNG of another type) decoded from memory; an
 // invalid bitmap when missing or not decodable.
 wxBitmap LoadResourceBitmap(const char* name, const char* type = "XML");

@@ -94,6 +94,16 @@ std::vector<wxRect> UntitledWindows() {
     return out;
 }
 
+std::vector<MappedWindow> MappedWindows() {
+    std::vector<MappedWindow> all;
+    ForEachMapped([&](Window w, const std::string& title) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(Dpy(), w, &a) || a.override_redirect) return;
+        all.push_back({w, title, ScreenRect(w)});
+    });
+    return all;
+}
+
 std::string MappedTitles() {
     std::string all;
     ForEachMapped([&](Window, const std::string& title) { all += "[" + title + "] "; });

@@ -14,6 +14,13 @@ namespace xdrive {
 // The screen rectangle of the top-level window whose title is exactly title; empty when none
 // is mapped.
 wxRect FindWindowRect(const std::string& titleUtf8, unsigned long* window = nullptr);
+// A mapped top-level window that is no menu or tooltip (not override-redirect).
+struct MappedWindow {
+    unsigned long id;
+    std::string title;
+    wxRect rect;
+};
+std::vector<MappedWindow> MappedWindows();
 // Titles of all mapped top-level windows (for failure messages).
 std::string MappedTitles();
 // The screen rectangles of the mapped top-level windows without a title (pop-ups, menus).

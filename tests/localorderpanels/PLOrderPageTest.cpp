@@ -213,7 +213,14 @@ TEST_F(PLOrderPage, DetailDialogOncePerOrderWithItsDetails)
     EXPECT_EQ(dialog->Page()->GetList()->GetItemCount(), 2);
     wxtest::Settle(dialog);
     wxtest::SaveScreenshot(dialog, "PLDetailDialog");
-    dialog->Close();
+    // Esc presses its close button, which closes it as its close box does.
+    wxWindow* close = dialog->FindWindow(wxID_CANCEL);
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->IsShown());
+    wxKeyEvent esc(wxEVT_CHAR_HOOK);
+    esc.m_keyCode = WXK_ESCAPE;
+    esc.SetEventObject(dialog);
+    dialog->GetEventHandler()->ProcessEvent(esc);
     EXPECT_TRUE(wxtest::WaitFor([&] { return page->DialogOf(pl) == nullptr; }));
 }
 

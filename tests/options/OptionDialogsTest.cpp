@@ -237,6 +237,13 @@ TEST_F(OptionDialogs, ExerciseOrderList)
     GuiCallBackFunc qry = svc.subscribed[BID_RspQryExecOrder], rtn = svc.subscribed[BID_RtnExecOrder];
     CExecOrderListCtrl* list = dlg->List();
     EXPECT_EQ(18, list->GetColumnCount());
+    // Every heading shows whole.
+    for (int c = 0; c < list->GetColumnCount(); ++c) {
+        wxExtListItem item;
+        item.m_mask = wxLIST_MASK_TEXT;
+        ASSERT_TRUE(list->GetColumn(c, item));
+        EXPECT_GE(list->GetColumnWidth(c), list->GetTextExtent(item.m_text).x) << item.m_text;
+    }
     RunModal(dlg, [&] {
         std::vector<std::vector<char>> answers = {Answer("m2609-C-3000", "1", 'n', false),
                                                   Answer("m2609-C-3100", "2", '0', false),

@@ -25,6 +25,7 @@
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
 #include "terminal/util/ValueToString.h"
+#include "terminal/util/gui/ArrowSpin.h"
 #include "terminal/util/gui/FontFaces.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/views/ListBehaviour.h"

@@ -258,6 +258,8 @@ void CSwapPositionDlg::BuildForm() {
     ShowButton(ID_EDIT, false);
     ShowButton(ID_INTERRUPT, false);
     ShowButton(ID_CLOSE, false);
+    // Keys (Esc among them) reach the dialog only through a control that has the focus.
+    m_choice1->SetFocus();
 }
 
 bool CSwapPositionDlg::IsBusy() const { return ButtonShown(ID_EDIT) && !ButtonShown(ID_CLOSE); }

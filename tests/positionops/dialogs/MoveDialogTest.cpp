@@ -5,6 +5,7 @@
 
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
+#include <wx/spinbutt.h>
 
 #include "terminal/config/PositionTaskCfgMgrs.h"
 #include "terminal/positionops/NumericControls.h"

@@ -1,4 +1,4 @@
-#include "terminal/orderentry/ArrowSpin.h"
+#include "terminal/util/gui/ArrowSpin.h"
 
 #include <wx/dcclient.h>
 #include <wx/spinbutt.h>
