@@ -235,4 +235,6 @@ private:
     void Notify(wxEventType type, int id, long extra);
     void ShowSaveFail();
     std::function<void(const std::string&, const std::string&)> m_SaveFailBox;
+    // A refused file that could not be moved aside: never saved over.
+    std::string m_strKeptFile;
 };
