@@ -11,6 +11,7 @@
 #include "terminal/config/CfgXml.h"
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/util/FileOpr.h"
+#include "terminal/util/NextId.h"
 #include "terminal/util/XmlLoad.h"
 
 namespace {
@@ -162,12 +163,7 @@ int InstrumentGroupMgr::AddGroup(const std::string& name, bool visible, int32_t 
 }
 
 int32_t InstrumentGroupMgr::NewGroupId() {
-    if (m_highestId >= 0 && m_highestId < INT32_MAX)
-        return ++m_highestId;
-    do {
-        m_lastSpareId = m_lastSpareId > 0 && m_lastSpareId < INT32_MAX ? m_lastSpareId + 1 : 1;
-    } while (FindGroupById(m_lastSpareId) >= 0);
-    return m_lastSpareId;
+    return qm::NextId(m_highestId, m_lastSpareId, [this](int32_t id) { return FindGroupById(id) >= 0; });
 }
 
 bool InstrumentGroupMgr::IsGroupNameUsed(const std::string& name) const {

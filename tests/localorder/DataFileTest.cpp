@@ -358,6 +358,16 @@ TEST_F(LocalOrderFileTest, DamagedCountersNeverHandOutAnIdThatOverflows) {
         ASSERT_EQ(restarted->LoadDataFile(), 1);
         EXPECT_TRUE(c.has(*restarted, id));
     }
+    // Once the counter is spent, the id of a record removed in this session does not come back.
+    std::string spent = good;
+    PutInt(spent, 20, INT32_MAX);
+    PutInt(spent, 96 + 656, INT32_MAX);
+    WriteBytes(FilePath(), spent);
+    auto again = NewEngine();
+    ASSERT_EQ(again->LoadDataFile(), 1);
+    const int first = addParked(*again);
+    A(*again).m_mapParkedOrder.erase(first);
+    EXPECT_NE(addParked(*again), first);
 }
 
 TEST_F(LocalOrderFileTest, BadRecordsAreSkippedAndGoodOnesKept) {
