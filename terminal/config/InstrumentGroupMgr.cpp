@@ -119,12 +119,22 @@ bool InstrumentGroupMgr::LoadFile(const std::string& path) {
                 m_groups[index]->AddInstrument(inst);
         }
     }
+    bool currentRenumbered = false;
     for (const auto& r : renumber) {
         const int32_t id = NewGroupId();
         m_groups[r.first]->SetId(id);
         LogGroupFile(m_groups[r.first]->GetName(), r.second.c_str(), id);
-        if (currentText && r.second == currentText)
+        if (currentText && r.second == currentText) {
             m_currentId = id;
+            currentRenumbered = true;
+        }
+    }
+    // A current id beyond 32 bits names no group, not the one its clamped value hits.
+    if (currentText && IdTextOverflows(currentText) && !currentRenumbered) {
+        m_currentId = 0;
+        if (CFileOpr* log = CFileOpr::GetInstance())
+            log->FormatDailyLog("log", "config", "InstrumentGroup.xml: current id %.31s out of range, none selected",
+                                currentText);
     }
     return true;
 }
