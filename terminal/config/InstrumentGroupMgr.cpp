@@ -11,6 +11,7 @@
 #include "terminal/config/CfgXml.h"
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/util/FileOpr.h"
+#include "terminal/util/NextId.h"
 #include "terminal/util/XmlLoad.h"
 
 namespace {
@@ -118,12 +119,22 @@ bool InstrumentGroupMgr::LoadFile(const std::string& path) {
                 m_groups[index]->AddInstrument(inst);
         }
     }
+    bool currentRenumbered = false;
     for (const auto& r : renumber) {
         const int32_t id = NewGroupId();
         m_groups[r.first]->SetId(id);
         LogGroupFile(m_groups[r.first]->GetName(), r.second.c_str(), id);
-        if (currentText && r.second == currentText)
+        if (currentText && r.second == currentText) {
             m_currentId = id;
+            currentRenumbered = true;
+        }
+    }
+    // A current id beyond 32 bits names no group, not the one its clamped value hits.
+    if (currentText && IdTextOverflows(currentText) && !currentRenumbered) {
+        m_currentId = 0;
+        if (CFileOpr* log = CFileOpr::GetInstance())
+            log->FormatDailyLog("log", "config", "InstrumentGroup.xml: current id %.31s out of range, none selected",
+                                currentText);
     }
     return true;
 }
@@ -162,12 +173,7 @@ int InstrumentGroupMgr::AddGroup(const std::string& name, bool visible, int32_t 
 }
 
 int32_t InstrumentGroupMgr::NewGroupId() {
-    if (m_highestId >= 0 && m_highestId < INT32_MAX)
-        return ++m_highestId;
-    do {
-        m_lastSpareId = m_lastSpareId > 0 && m_lastSpareId < INT32_MAX ? m_lastSpareId + 1 : 1;
-    } while (FindGroupById(m_lastSpareId) >= 0);
-    return m_lastSpareId;
+    return qm::NextId(m_highestId, m_lastSpareId, [this](int32_t id) { return FindGroupById(id) >= 0; });
 }
 
 bool InstrumentGroupMgr::IsGroupNameUsed(const std::string& name) const {

@@ -64,7 +64,7 @@ public:
     int32_t GetCurrentGroupId() const { return m_currentId; }
     void SetCurrentGroupId(int32_t id) { m_currentId = id; }
     // One above the highest id; once that is the largest 32-bit value, the next id above 0 that
-    // no group holds and that was not handed out before.
+    // no group holds and that was not handed out before in this session.
     int32_t NewGroupId();
     int32_t GetHighestId() const { return m_highestId; }
 

@@ -69,7 +69,7 @@ int CLocalOrderService::ConvertPLD2Cond(const LocalOrderSource& src, int bIsLose
 
 int CLocalOrderService::OrderConditionAdd(LocalConditionOrder& order) {
     order.nCreateTime = NowSeconds();
-    StoreNew(m_mapConditionOrder, m_Counters.nConditionID, order, m_nTradingDay);
+    StoreNew(m_mapConditionOrder, m_Counters.nConditionID, m_SpareIds.nConditionID, order, m_nTradingDay);
     SaveAfterChange();
     NotifyConditionChanged(order.QMID);
     return order.QMID;

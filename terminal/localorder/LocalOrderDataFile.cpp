@@ -3,6 +3,7 @@
 #include "terminal/localorder/LocalOrderService.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include <fcntl.h>
@@ -122,19 +123,23 @@ int32_t HighestBatchNumber(const std::map<int, LocalBatchOrder>& table) {
 }
 
 // Moves a file the load refused out of the way of the next save: "<file>.bad", or with a number
-// behind it when that is taken. False when it stays where it is.
+// behind it when that is taken; the name kept aside is private to the user. False when it stays
+// where it is.
 bool KeepAside(const std::string& path) {
     for (int n = 1; n <= 99; ++n) {
         const std::string aside = path + ".bad" + (n > 1 ? std::to_string(n) : std::string());
-        if (link(path.c_str(), aside.c_str()) == 0) {
-            unlink(path.c_str());
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            struct stat st;
+            if (lstat(aside.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+                chmod(aside.c_str(), 0600);
             LogLine("LoadDataFile: %s kept aside as %s", path.c_str(), aside.c_str());
             return true;
         }
         if (errno != EEXIST)
             break;
     }
-    LogLine("LoadDataFile: %s could not be kept aside (errno %d)", path.c_str(), errno);
+    LogLine("LoadDataFile: %s could not be kept aside (errno %d), not saved over in this session", path.c_str(),
+            errno);
     return false;
 }
 
@@ -200,6 +205,11 @@ int CLocalOrderService::LoadDataFile() {
     const std::string path = DataFilePath();
     if (path.empty())
         return 0;
+    const auto refuse = [&] {
+        if (!KeepAside(path))
+            m_strKeptFile = path;
+        return 0;
+    };
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return 0;
@@ -208,8 +218,7 @@ int CLocalOrderService::LoadDataFile() {
         st.st_size > kMaxDataFileBytes) {
         LogLine("LoadDataFile: %s refused (owner, rights or size)", path.c_str());
         close(fd);
-        KeepAside(path);
-        return 0;
+        return refuse();
     }
     std::vector<unsigned char> data(static_cast<size_t>(st.st_size));
     size_t got = 0;
@@ -229,16 +238,14 @@ int CLocalOrderService::LoadDataFile() {
     const int64_t len = static_cast<int64_t>(data.size());
     if (data.size() < sizeof h) {
         LogLine("LoadDataFile: %s shorter than its header, refused", path.c_str());
-        KeepAside(path);
-        return 0;
+        return refuse();
     }
     std::memcpy(&h, data.data(), sizeof h);
     if (!ArrayFits(h.Parked, sizeof(LocalParkedOrder), len) ||
         !ArrayFits(h.Condition, sizeof(LocalConditionOrder), len) || !ArrayFits(h.PL, sizeof(LocalPLOrder), len) ||
         !ArrayFits(h.PLDetail, sizeof(LocalPLDetail), len) || !ArrayFits(h.Batch, sizeof(LocalBatchOrder), len)) {
         LogLine("LoadDataFile: %s counts or offsets do not fit the file, refused", path.c_str());
-        KeepAside(path);
-        return 0;
+        return refuse();
     }
     // Counters never go back: ids handed out in this process stay unique.
     const int32_t parked = LoadArray(data, h.Parked, "parked", m_mapParkedOrder);
@@ -273,6 +280,12 @@ int CLocalOrderService::SaveDataFileImpl(bool showFailure) {
     const std::string dir = PrivateUserDataDir();
     if (path.empty() || dir.empty()) {
         LogLine("SaveDataFile: no file name or no private \"userdata\" folder");
+        if (showFailure)
+            ShowSaveFail();
+        return 0;
+    }
+    if (path == m_strKeptFile) {
+        LogLine("SaveDataFile: %s was refused and could not be kept aside, not saved over", path.c_str());
         if (showFailure)
             ShowSaveFail();
         return 0;

@@ -20,6 +20,7 @@
 #include "terminal/trading/PlatformStru_Orders.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/LogSupport.h"
+#include "terminal/util/NextId.h"
 #include "terminal/util/Tools.h"
 
 namespace localorder {
@@ -132,27 +133,18 @@ bool SameText(const char (&a)[N], const char (&b)[M]) {
     return std::strncmp(a, b, std::min(N, M)) == 0;
 }
 
-// The next id of a counter: one above it. A counter that reached the largest 32-bit value stays
-// there, and the id is the lowest above 0 that the table does not hold.
+// The next id of a table's counter; once the counter is spent, one after the table's cursor
+// that the table does not hold.
 template <typename Rec>
-int32_t NextId(int32_t& counter, const std::map<int, Rec>& table) {
-    if (counter >= 0 && counter < INT32_MAX)
-        return ++counter;
-    int32_t id = 1;
-    for (const auto& e : table) {
-        if (e.first > id)
-            break;
-        if (e.first == id)
-            ++id;
-    }
-    return id;
+int32_t NextId(int32_t& counter, int32_t& cursor, const std::map<int, Rec>& table) {
+    return qm::NextId(counter, cursor, [&table](int32_t id) { return table.count(id) != 0; });
 }
 
 // Stores a new record under the next id of its counter, for the given trading day.
 template <typename Rec>
-int StoreNew(std::map<int, Rec>& table, int32_t& counter, Rec& rec, int32_t day) {
+int StoreNew(std::map<int, Rec>& table, int32_t& counter, int32_t& cursor, Rec& rec, int32_t day) {
     ++rec.nChangeCount;
-    rec.QMID = NextId(counter, table);
+    rec.QMID = NextId(counter, cursor, table);
     rec.nTradingDay = day;
     table[rec.QMID] = rec;
     return rec.QMID;

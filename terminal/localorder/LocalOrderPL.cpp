@@ -60,7 +60,7 @@ std::string RefKeyText(const LocalOrderRef& ref, const char* instrument, size_t 
 } // namespace
 
 int CLocalOrderService::OrderPLAdd(LocalPLOrder& order) {
-    StoreNew(m_mapPLOrder, m_Counters.nPLID, order, m_nTradingDay);
+    StoreNew(m_mapPLOrder, m_Counters.nPLID, m_SpareIds.nPLID, order, m_nTradingDay);
     SaveAfterChange();
     NotifyPLChanged(order.QMID);
     return order.QMID;
@@ -88,7 +88,7 @@ int CLocalOrderService::OrderPLSetStatus(int id, int status) {
 }
 
 int CLocalOrderService::OrderPLDetailAdd(LocalPLDetail& detail) {
-    StoreNew(m_mapPLDetailOrder, m_Counters.nPLDetailID, detail, m_nTradingDay);
+    StoreNew(m_mapPLDetailOrder, m_Counters.nPLDetailID, m_SpareIds.nPLDetailID, detail, m_nTradingDay);
     SaveAfterChange();
     NotifyPLDetailChanged(detail.QMID, detail.nPLNum);
     return detail.QMID;

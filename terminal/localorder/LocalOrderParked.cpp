@@ -8,7 +8,7 @@
 using namespace localorder;
 
 int CLocalOrderService::OrderParkedAdd(LocalParkedOrder& order) {
-    order.QMID = NextId(m_Counters.nParkedID, m_mapParkedOrder);
+    order.QMID = NextId(m_Counters.nParkedID, m_SpareIds.nParkedID, m_mapParkedOrder);
     order.nTradingDay = m_nTradingDay;
     order.nCreateTime = NowSeconds();
     m_mapParkedOrder[order.QMID] = order;
@@ -56,27 +56,19 @@ void CLocalOrderService::SendParkedOrder(LocalParkedOrder& order) {
 }
 
 int CLocalOrderService::OrderBatchAdd(LocalBatchOrder& order) {
-    order.QMID = NextId(m_Counters.nBatchID, m_mapBatchOrder);
+    order.QMID = NextId(m_Counters.nBatchID, m_SpareIds.nBatchID, m_mapBatchOrder);
     m_mapBatchOrder[order.QMID] = order;
     SaveAfterChange();
     return order.QMID;
 }
 
 int CLocalOrderService::NextBatchNumber() {
-    if (m_Counters.nBatchNumID >= 0 && m_Counters.nBatchNumID < INT32_MAX)
-        return ++m_Counters.nBatchNumID;
-    // The counter stays at the top: the next number above the last one handed out so that no
-    // batch record carries.
-    auto used = [this](int32_t n) {
+    return qm::NextId(m_Counters.nBatchNumID, m_SpareIds.nBatchNumID, [this](int32_t n) {
         for (const auto& e : m_mapBatchOrder)
             if (e.second.nBatchNum == n)
                 return true;
         return false;
-    };
-    do {
-        m_nLastSpareBatchNum = m_nLastSpareBatchNum > 0 && m_nLastSpareBatchNum < INT32_MAX ? m_nLastSpareBatchNum + 1 : 1;
-    } while (used(m_nLastSpareBatchNum));
-    return m_nLastSpareBatchNum;
+    });
 }
 
 void CLocalOrderService::OnRtnInstrumentStatus(wxCommandEvent& evt) {

@@ -195,8 +195,8 @@ protected:
     std::string m_strUserID;
     int m_nTradingDay = 0;
     LocalOrderCounters m_Counters;
-    // The last batch number handed out once the counter reached the largest 32-bit value.
-    int32_t m_nLastSpareBatchNum = 0;
+    // The last id of each counter handed out once it reached the largest 32-bit value.
+    LocalOrderCounters m_SpareIds;
 
     // Saves after a change of a local record; a failure is logged, not shown.
     void SaveAfterChange();
@@ -235,4 +235,6 @@ private:
     void Notify(wxEventType type, int id, long extra);
     void ShowSaveFail();
     std::function<void(const std::string&, const std::string&)> m_SaveFailBox;
+    // A refused file that could not be moved aside: never saved over.
+    std::string m_strKeptFile;
 };

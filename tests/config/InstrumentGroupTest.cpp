@@ -92,6 +92,15 @@ TEST(InstrumentGroups, IdsAtTheTopOfTheRangeStayPositive) {
         EXPECT_EQ(groups.GetGroup(i)->Instruments(), again.GetGroup(i)->Instruments());
     }
     EXPECT_EQ("wide", again.GetCurrentGroupName());
+
+    // A current id beyond 32 bits that no group carries selects none, not the group at the top.
+    dir.Write("InstrumentGroup.xml",
+              "<InstrumentGroup id=\"99999999999\">"
+              "<Group name=\"top\" id=\"2147483647\" Visibility=\"1\"><Instrument id=\"cu2501\"/></Group>"
+              "</InstrumentGroup>");
+    InstrumentGroupMgr stray;
+    ASSERT_TRUE(stray.LoadFile());
+    EXPECT_EQ("", stray.GetCurrentGroupName());
 }
 
 TEST(InstrumentGroups, MissingOrBrokenFileGivesNoGroups) {

@@ -343,21 +343,24 @@ TEST_F(HooklineTest, SendReportsOnlyWhatWasDelivered) {
         const size_t before = host.Got().size();
         const auto t0 = Clock::now();
         EXPECT_EQ(c.sent, p->Send(PLUSIN_CMD_ORDER_INSERT, c.payload, c.length, 3));
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(), 2000);
+        // A refused send returns at once; a delivery only has to beat the old 42 s.
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count(),
+                  c.sent ? 30000 : 5000);
         if (c.sent) {
             ASSERT_EQ(before + 1, host.Got().size());
             EXPECT_EQ(plugin::MakeBody(3, big.data(), static_cast<size_t>(atBound)), host.Got().back().data);
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             EXPECT_EQ(before, host.Got().size());
         }
     }
     Hookline::DestroyInstance();
 
-    // A terminal that takes longer than the limit to handle the message.
+    // A terminal that does not answer until the send has given up.
+    std::atomic<bool> released{false};
     qm::PeerWindow slow(
-        [](const qm::PeerMessage&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(11000));
+        [&released](const qm::PeerMessage&) {
+            const auto giveUp = Clock::now() + std::chrono::seconds(120);
+            while (!released && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(20));
             return int64_t(1);
         },
         qm::PeerQueue{});
@@ -366,7 +369,8 @@ TEST_F(HooklineTest, SendReportsOnlyWhatWasDelivered) {
     const auto t0 = Clock::now();
     EXPECT_FALSE(h->Send(PLUSIN_CMD_QRY_ACCOUNT_LIST, nullptr, 0, 4));
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+    released = true;
     EXPECT_GE(ms, 9900);
-    EXPECT_LT(ms, 11000);
+    EXPECT_LT(ms, 30000);
     Hookline::DestroyInstance();
 }

@@ -256,6 +256,9 @@ TEST_F(LocalOrderFileTest, DamagedFilesAreRefusedWithoutCrash) {
         // Kept aside, out of the way of the next save.
         EXPECT_NE(access(FilePath().c_str(), F_OK), 0);
         EXPECT_TRUE(ReadFile(aside) == c.bytes);
+        struct stat st;
+        ASSERT_EQ(stat(aside.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
         A(*again).m_mapParkedOrder[6] = Parked(6, 20240105);
         ASSERT_EQ(again->SaveDataFile(), 1);
         EXPECT_TRUE(ReadFile(aside) == c.bytes);
@@ -265,6 +268,15 @@ TEST_F(LocalOrderFileTest, DamagedFilesAreRefusedWithoutCrash) {
     EXPECT_EQ(NewEngine()->LoadDataFile(), 0);
     EXPECT_TRUE(ReadFile(aside) == cases.back().bytes);
     EXPECT_TRUE(ReadFile(aside + "2") == cases[0].bytes);
+    // With every name taken the refused file stays, and no save of the session writes over it.
+    for (int n = 3; n <= 99; ++n)
+        WriteBytes(aside + std::to_string(n), "x");
+    WriteBytes(FilePath(), cases[1].bytes);
+    auto stuck = NewEngine();
+    EXPECT_EQ(stuck->LoadDataFile(), 0);
+    A(*stuck).m_mapParkedOrder[6] = Parked(6, 20240105);
+    EXPECT_EQ(stuck->SaveDataFile(), 0);
+    EXPECT_TRUE(ReadFile(FilePath()) == cases[1].bytes);
 }
 
 // A header counter at the top of the range, or below 0, is taken from the highest id in the file:
@@ -346,6 +358,16 @@ TEST_F(LocalOrderFileTest, DamagedCountersNeverHandOutAnIdThatOverflows) {
         ASSERT_EQ(restarted->LoadDataFile(), 1);
         EXPECT_TRUE(c.has(*restarted, id));
     }
+    // Once the counter is spent, the id of a record removed in this session does not come back.
+    std::string spent = good;
+    PutInt(spent, 20, INT32_MAX);
+    PutInt(spent, 96 + 656, INT32_MAX);
+    WriteBytes(FilePath(), spent);
+    auto again = NewEngine();
+    ASSERT_EQ(again->LoadDataFile(), 1);
+    const int first = addParked(*again);
+    A(*again).m_mapParkedOrder.erase(first);
+    EXPECT_NE(addParked(*again), first);
 }
 
 TEST_F(LocalOrderFileTest, BadRecordsAreSkippedAndGoodOnesKept) {
