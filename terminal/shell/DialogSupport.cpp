@@ -219,12 +219,16 @@ void CollectCut(wxWindow* parent, wxString& out) {
 wxString FitTexts(wxWindow* window, bool growWindow) {
     wxString changes;
     if (!window) return changes;
+    std::vector<std::pair<wxWindow*, wxRect>> before;
+    for (wxWindow* w : window->GetChildren()) before.emplace_back(w, w->GetRect());
     FitChildren(window, changes);
     if (!growWindow || !window->IsTopLevel()) return changes;
     wxSize client = window->GetClientSize();
     const wxSize was = client;
-    for (wxWindow* w : window->GetChildren()) {
-        if (w->IsTopLevel() || !w->IsShown()) continue;
+    // Only controls the fitting grew or moved widen the window: a window may show part of its
+    // controls on purpose (a narrow form of a dialog).
+    for (const auto& [w, rect] : before) {
+        if (w->IsTopLevel() || !w->IsShown() || w->GetRect() == rect) continue;
         const wxRect r = w->GetRect();
         client.x = std::max(client.x, r.GetRight() + 1);
         client.y = std::max(client.y, r.GetBottom() + 1);

@@ -170,8 +170,10 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     const wxImage pendingRow = xdrive::GrabScreen(firstRow);
     xdrive::Click(firstRow.GetTopLeft() + wxPoint(60, 8));
     ASSERT_TRUE(RightClick(firstRow.GetTopLeft() + wxPoint(60, 8))) << "no context menu on the exercise order";
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
+    // Its one entry, 撤单, taken with the pointer.
+    const wxRect menu = xdrive::FindMenuRect();
+    ASSERT_FALSE(menu.IsEmpty()) << "the context menu went before its entry was taken";
+    xdrive::Click(wxPoint(menu.x + menu.width / 2, menu.y + menu.height / 2));
     EXPECT_TRUE(xdrive::WaitUntil([] { return xdrive::FindMenuRect().IsEmpty(); }, 60s))
         << "the context menu did not take the cancel entry";
     ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "cancelled") == 1; }, 60s))
