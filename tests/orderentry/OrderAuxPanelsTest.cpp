@@ -423,3 +423,22 @@ TEST_F(AuxPanelsTest, PriceSourceLabelsShowWhole)
         wxtest::SaveScreenshot(top, row.shot);
     }
 }
+
+// The price base of the profit-and-loss panel shows its choice whole, and the offset label after
+// it stays clear of it on its row.
+TEST_F(AuxPanelsTest, PriceBaseShowsWhole)
+{
+    COrderPositionPanel* pos = panel->PositionPanel();
+    ASSERT_NE(nullptr, pos);
+    panel->ChangeStyleAndMode(3, panel->GetInputStyle());
+    wxtest::Settle(top);
+    wxWindow* base = pos->FindWindow(ID_POS_PRICE_BASE);
+    wxWindow* offset = pos->FindWindow(ID_POS_OFFSET_LABEL);
+    EXPECT_EQ(wxPoint(24, 14), base->GetPosition());
+    // Beside its text the choice draws its arrow button and frame, about 48 pixels under GTK.
+    for (unsigned i = 0; i < static_cast<wxComboBox*>(base)->GetCount(); ++i)
+        EXPECT_GE(base->GetSize().x, base->GetTextExtent(static_cast<wxComboBox*>(base)->GetString(i)).x + 48) << i;
+    EXPECT_LE(base->GetRect().GetRight() + 1, offset->GetPosition().x);
+    EXPECT_LE(offset->GetRect().GetRight(), pos->GetSize().x);
+    wxtest::SaveScreenshot(top, "OrderEntry_PositionPanel");
+}
