@@ -1,5 +1,6 @@
 #include "terminal/app/MyStatusBar.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int kClockWidth = 96;  // a clock field's 100 pixels less the margins
+constexpr int kLayoutFieldWidth = 80;
 
 // A label set again only when its text changes: each SetLabel measures and sizes it anew.
 void SetChangedLabel(wxStaticText* ctrl, const wxString& text) {
@@ -98,7 +100,7 @@ std::vector<std::string> MyStatusBar::ClockExchanges() {
 MyStatusBar::MyStatusBar(wxWindow* mainWindow)
     : wxStatusBar(mainWindow, wxID_ANY, wxSTB_SIZEGRIP, "statusBar"), m_timer(this) {
     const std::vector<std::string> exchanges = ClockExchanges();
-    std::vector<int> widths = {100, -1, 80, 80, 40};
+    std::vector<int> widths = {100, -1, kLayoutFieldWidth, 80, 40};
     for (size_t i = 0; i < exchanges.size(); ++i) widths.push_back(100);
     SetFieldsCount(static_cast<int>(widths.size()), widths.data());
     wxFont bold = wxNORMAL_FONT->Bold();
@@ -188,9 +190,9 @@ void MyStatusBar::Tick() {
         const wxString* name = query.Copy();
         const int style = query.GetInt();
         if (name && !name->empty())
-            SetStatusText(*name, 2);
+            ShowLayoutName(*name);
         else if (style >= 0 && style <= 3)
-            SetStatusText(LangText(kStyleKeys[style]), 2);
+            ShowLayoutName(LangText(kStyleKeys[style]));
         m_lastLayoutStyle = style;
     }
 }
@@ -240,7 +242,20 @@ void MyStatusBar::OnSizeBar(wxSizeEvent& event) {
 
 void MyStatusBar::OnRefreshTexts(wxCommandEvent&) {
     SetStatusText(LangText("RECONNECT"), 3);
-    if (m_lastLayoutStyle >= 0 && m_lastLayoutStyle <= 3) SetStatusText(LangText(kStyleKeys[m_lastLayoutStyle]), 2);
+    if (m_lastLayoutStyle >= 0 && m_lastLayoutStyle <= 3) ShowLayoutName(LangText(kStyleKeys[m_lastLayoutStyle]));
+}
+
+void MyStatusBar::ShowLayoutName(const wxString& name) {
+    // The field keeps its 80 pixels unless the name needs more in the bar's font.
+    const int need = std::max(kLayoutFieldWidth, GetTextExtent(name).x + 12);
+    if (need != GetStatusWidth(2)) {
+        std::vector<int> widths(GetFieldsCount());
+        for (size_t i = 0; i < widths.size(); ++i) widths[i] = GetStatusWidth(static_cast<int>(i));
+        widths[2] = need;
+        SetStatusWidths(static_cast<int>(widths.size()), widths.data());
+        PlaceControls();
+    }
+    SetStatusText(name, 2);
 }
 
 void MyStatusBar::OnStateTextClick(wxMouseEvent&) {

@@ -47,6 +47,9 @@ public:
     wxStaticText* ClockCtrl(size_t i) const { return m_clocks[i].ctrl; }
     int64_t ClockBase(size_t i) const { return m_clocks[i].base; }
 
+    // The layout's name in its field, which widens when the name needs it.
+    void ShowLayoutName(const wxString& name);
+
     // The last shown link-state pair of the process (-1, -1 at start).
     static void ResetLastStates();
 

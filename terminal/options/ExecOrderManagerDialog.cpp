@@ -131,7 +131,7 @@ void CExecOrderManagerDialog::InitListColumns()
         col.m_text = U(c.heading);
         col.m_format = wxLIST_FORMAT_LEFT;
         // Wide enough for its heading in the list's font.
-        col.m_width = std::max(c.width, m_list->GetTextExtent(col.m_text).x + 16);
+        col.m_width = views::HeadingWidth(m_list, col.m_text, c.width);
         col.m_textColour = *wxBLACK;
         col.m_columnId = c.field;
         const int pos = m_list->GetColumnCount();

@@ -45,6 +45,16 @@ wxRadioButton* MakeRadio(wxWindow* parent, int id, const wxPoint& at, const wxSi
     return radio;
 }
 
+// Price-source radios side by side: each takes at least the width its label needs in place. The
+// toolkit cuts the label short in a narrower box; a wider one runs only its margin under the next.
+void LabelSources(wxRadioButton* const (&radios)[3], const char* const (&keys)[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        radios[i]->SetLabel(WxTxt(keys[i]));
+        radios[i]->SetSize(std::max(radios[i]->GetSize().x, radios[i]->GetBestSize().x), -1);
+    }
+}
+
 // A whole number within [0, max] in a field with its arrows.
 wxTextCtrl* MakeCountField(wxWindow* parent, int id, const wxPoint& at, int max)
 {
@@ -111,9 +121,7 @@ COrderConditionPanel::COrderConditionPanel(wxWindow* parent, const wxString& nam
 
 void COrderConditionPanel::ReloadText()
 {
-    m_source[0]->SetLabel(WxTxt("OLS_LASTPRICE2"));
-    m_source[1]->SetLabel(WxTxt("OLS_BIDPRICE"));
-    m_source[2]->SetLabel(WxTxt("OLS_ASKPRICE"));
+    LabelSources(m_source, {"OLS_LASTPRICE2", "OLS_BIDPRICE", "OLS_ASKPRICE"});
     m_runInServer->SetLabel(WxTxt("OLS_RUN_IN_SERVER"));
     static const char* const kOps[] = {"OLS_OP_SMEQU", "OLS_OP_LARGEEQU", "OLS_OP_SM", "OLS_OP_LARGE"};
     const int chosen = m_operator->GetSelection();
@@ -266,9 +274,7 @@ COrderBatchPanel::COrderBatchPanel(wxWindow* parent, const wxString& name)
 
 void COrderBatchPanel::ReloadText()
 {
-    m_source[0]->SetLabel(WxTxt("OLS_INPUTPRICE"));
-    m_source[1]->SetLabel(WxTxt("OLS_LASTPRICE2"));
-    m_source[2]->SetLabel(WxTxt("OLS_B_S_PRICE2"));
+    LabelSources(m_source, {"OLS_INPUTPRICE", "OLS_LASTPRICE2", "OLS_B_S_PRICE2"});
     FindWindow(ID_BATCH_VOLUME_LABEL)->SetLabel(WxTxt("OLS_QTY_EACH"));
     FindWindow(ID_BATCH_INTERVAL_LABEL)->SetLabel(WxTxt("OLS_INTERVAL_SEC"));
 }

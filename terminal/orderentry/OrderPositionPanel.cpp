@@ -1,5 +1,7 @@
 #include "terminal/orderentry/OrderPositionPanel.h"
 
+#include <algorithm>
+
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
@@ -174,6 +176,12 @@ void COrderPositionPanel::ReloadText()
     // The shown text follows only a change of selection.
     m_priceBase->SetSelection(wxNOT_FOUND);
     m_priceBase->SetSelection(chosen);
+    // The choice as wide as the toolkit needs to show it whole; the offset label after it on
+    // its row moves along only when the choice would cover it.
+    m_priceBase->SetSize(std::max(m_priceBase->GetSize().x, m_priceBase->GetBestSize().x), -1);
+    wxWindow* offset = FindWindow(ID_POS_OFFSET_LABEL);
+    const int end = m_priceBase->GetRect().GetRight() + 1;
+    if (offset->GetPosition().x < end) offset->Move(end, offset->GetPosition().y);
 }
 
 std::string COrderPositionPanel::GetUserInputText() const

@@ -139,8 +139,9 @@ void InstrumentListPanel::ApplyListSettings()
         ListColumnCfg* col = cfg->GetListVisibleColumn(kModuleId, i);
         if (!col) continue;
         const int pos = m_list->GetColumnCount();
-        m_list->InsertColumn(pos, qm::LanguageTextToWx(cfg->GetColumnText(kModuleId, col->id)),
-                             col->id <= 2 ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_RIGHT, col->Width);
+        const wxString heading = qm::LanguageTextToWx(cfg->GetColumnText(kModuleId, col->id));
+        m_list->InsertColumn(pos, heading, col->id <= 2 ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_RIGHT,
+                             views::HeadingWidth(m_list, heading, col->Width));
         m_columnPos[col->id] = pos;
     }
 }

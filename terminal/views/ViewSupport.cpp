@@ -1,5 +1,7 @@
 #include "terminal/views/ViewSupport.h"
 
+#include <algorithm>
+
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/FileOpr.h"
@@ -7,6 +9,11 @@
 #include "terminal/widgets/list/ExtListCtrl.h"
 
 namespace views {
+
+int HeadingWidth(wxExtGenericListCtrl* list, const wxString& heading, int width)
+{
+    return std::max(width, list->GetTextExtent(heading).x + 16);
+}
 
 void ApplyListLook(wxExtGenericListCtrl* list, const ListAppearance& look, bool font)
 {

@@ -7,6 +7,7 @@
 
 class CServiceProxy;
 class wxExtGenericListCtrl;
+class wxString;
 struct ListAppearance;
 
 namespace views {
@@ -15,6 +16,8 @@ namespace views {
 using ::CurrentSvr;
 // The colours of the list settings (and their font, with font set).
 void ApplyListLook(wxExtGenericListCtrl* list, const ListAppearance& look, bool font);
+// A column's width no narrower than its heading needs in the list's font.
+int HeadingWidth(wxExtGenericListCtrl* list, const wxString& heading, int width);
 // A user-operation log line (scrambled, "UserOper/UserOperate").
 void LogUserOperation(const std::string& gbkText);
 

@@ -564,6 +564,16 @@ TEST(TransferRecordsPage, OwnQueryOnlyNoDoublingErrorsReported) {
     PageFixture f;
     auto* page = new CJ_ChuRuJinDlg(f.top, wxSize(900, 500));
     EXPECT_TRUE(f.svr.IsSubscribed(BID_RspQryTransferSerial, GID_TRANSFER_RECORDS));
+    // Every heading shows whole, with rows and without.
+    auto headingsWhole = [&] {
+        for (int c = 0; c < page->List()->GetColumnCount(); ++c) {
+            wxExtListItem col;
+            col.m_mask = wxLIST_MASK_TEXT;
+            page->List()->GetColumn(c, col);
+            EXPECT_GE(page->List()->GetColumnWidth(c), page->List()->GetTextExtent(col.m_text).x + 8) << col.m_text;
+        }
+    };
+    headingsWhole();
     const std::string ok = PageFixture::Gbk("交易成功");
     auto answer = [&](Package_RspQryTransferSerial p) {
         CJ_ChuRuJinDlg::TransferSerialCallback(8123, reinterpret_cast<char*>(&p));
@@ -588,6 +598,7 @@ TEST(TransferRecordsPage, OwnQueryOnlyNoDoublingErrorsReported) {
     EXPECT_EQ("50.00", rows[3][3]);
     wxtest::Settle(f.top);
     wxtest::SaveScreenshot(page, "TransferRecordsPage_Rows");
+    headingsWhole();
     // A late answer after the last one, then a second query: never doubled.
     answer(SerialPackage(3, "202001", 7, "1", ok, true));
     EXPECT_EQ(4, page->List()->GetItemCount());

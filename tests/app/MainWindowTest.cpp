@@ -110,6 +110,21 @@ TEST(StatusBar, FieldsClicksAndStars) {
     bar->Tick();
     EXPECT_EQ(wxString::FromUTF8("\xE2\x98\x86 \xE2\x98\x86"), bar->LinkStateCtrl()->GetLabel());
     EXPECT_EQ(*wxBLACK, bar->LinkStateCtrl()->GetForegroundColour());
+    // The layout's name shows whole: a short one keeps the field's 80 pixels, a long one widens it
+    // and the link state follows its field.
+    for (const char* name : {"标准版面", "我的第二个交易版面"}) {
+        const wxString text = wxString::FromUTF8(name);
+        bar->ShowLayoutName(text);
+        wxRect r2;
+        ASSERT_TRUE(bar->GetFieldRect(2, r2));
+        EXPECT_EQ(text, bar->GetStatusText(2));
+        EXPECT_GE(r2.width, bar->GetTextExtent(text).x + 8) << name;
+        EXPECT_EQ(std::max(80, bar->GetTextExtent(text).x + 12), bar->GetStatusWidth(2)) << name;
+        ASSERT_TRUE(bar->GetFieldRect(4, r4));
+        EXPECT_EQ(r4.x + 2, bar->LinkStateCtrl()->GetPosition().x);
+    }
+    wxtest::Settle(f.frame);
+    wxtest::SaveScreenshot(bar, "MainWindow_StatusBarLayoutName");
     wxtest::SaveScreenshot(f.frame, "MainWindow_StatusBar");
 }
 

@@ -389,3 +389,56 @@ TEST_F(AuxPanelsTest, ContractChangeRefreshesTheClosableLineAndTheAutomaticChoic
     EXPECT_NE(wxNOT_FOUND, line.Find("2")) << line;
     EXPECT_NE(wxNOT_FOUND, line.Find("1")) << line;
 }
+
+// The price-source radios of the condition and batch panels show their labels whole where the
+// panels place them: each at least as wide as the toolkit asks for its label, in place, and its
+// label (after a mark as wide as the text is high) clear of the next radio and the panel's edge.
+TEST_F(AuxPanelsTest, PriceSourceLabelsShowWhole)
+{
+    struct Row {
+        int mode;
+        wxWindow* panel;
+        int ids[3];
+        const char* shot;
+    };
+    const Row rows[] = {
+        {2, panel->ConditionPanel(), {ID_COND_LAST, ID_COND_BID, ID_COND_ASK}, "OrderEntry_ConditionSources"},
+        {1, panel->BatchPanel(), {ID_BATCH_INPUT_PRICE, ID_BATCH_LAST_PRICE, ID_BATCH_BS_PRICE}, "OrderEntry_BatchSources"},
+    };
+    const int places[3] = {5, 65, 121};
+    for (const Row& row : rows) {
+        ASSERT_NE(nullptr, row.panel);
+        panel->ChangeStyleAndMode(row.mode, panel->GetInputStyle());
+        wxtest::Settle(top);
+        for (int i = 0; i < 3; ++i) {
+            wxWindow* w = row.panel->FindWindow(row.ids[i]);
+            ASSERT_NE(nullptr, w);
+            SCOPED_TRACE(w->GetLabel().utf8_string());
+            EXPECT_EQ(places[i], w->GetPosition().x);
+            EXPECT_GE(w->GetSize().x, w->GetBestSize().x);
+            const wxSize text = w->GetTextExtent(w->GetLabel());
+            const int next = i < 2 ? row.panel->FindWindow(row.ids[i + 1])->GetPosition().x : row.panel->GetSize().x;
+            EXPECT_LE(w->GetPosition().x + text.y + text.x, next);
+        }
+        wxtest::SaveScreenshot(top, row.shot);
+    }
+}
+
+// The price base of the profit-and-loss panel shows its choice whole, and the offset label after
+// it stays clear of it on its row.
+TEST_F(AuxPanelsTest, PriceBaseShowsWhole)
+{
+    COrderPositionPanel* pos = panel->PositionPanel();
+    ASSERT_NE(nullptr, pos);
+    panel->ChangeStyleAndMode(3, panel->GetInputStyle());
+    wxtest::Settle(top);
+    wxWindow* base = pos->FindWindow(ID_POS_PRICE_BASE);
+    wxWindow* offset = pos->FindWindow(ID_POS_OFFSET_LABEL);
+    EXPECT_EQ(wxPoint(24, 14), base->GetPosition());
+    // Beside its text the choice draws its arrow button and frame, about 48 pixels under GTK.
+    for (unsigned i = 0; i < static_cast<wxComboBox*>(base)->GetCount(); ++i)
+        EXPECT_GE(base->GetSize().x, base->GetTextExtent(static_cast<wxComboBox*>(base)->GetString(i)).x + 48) << i;
+    EXPECT_LE(base->GetRect().GetRight() + 1, offset->GetPosition().x);
+    EXPECT_LE(offset->GetRect().GetRight(), pos->GetSize().x);
+    wxtest::SaveScreenshot(top, "OrderEntry_PositionPanel");
+}

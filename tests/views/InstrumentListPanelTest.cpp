@@ -38,6 +38,13 @@ TEST_F(ViewsRoad, InstrumentListFillsRatesAsTheyAnswer)
     ASSERT_GT(list->GetItemCount(), 0);
     EXPECT_LE(list->GetItemCount(), (long)ids.size());
     Screenshot(frame, "InstrumentListPanel");
+    // Every heading shows whole (the tick column's is wider than its set width).
+    for (int c = 0; c < list->GetColumnCount(); ++c) {
+        wxExtListItem col;
+        col.m_mask = wxLIST_MASK_TEXT;
+        list->GetColumn(c, col);
+        EXPECT_GE(list->GetColumnWidth(c), list->GetTextExtent(col.m_text).x + 8) << col.m_text;
+    }
 
     // Sort by the instrument column, descending, then activate a row without rates: its own
     // row fills in as the answers arrive, wherever the sort moved it.
