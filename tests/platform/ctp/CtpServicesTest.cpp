@@ -726,6 +726,8 @@ TEST(FrontProgram, NoticeTextsOfTheCommandLineGoOnTheWireInGbk)
     CThostFtdcQryNoticeField qb{};
     ASSERT_EQ(0, t.api->ReqQryNotice(&qb, 1000));
     EXPECT_EQ(0, t.WaitReply(t.queryReplies, 1000).errorId);
+    // Each bulletin is an answer of its own: the first may come before the second.
+    t.WaitFor([&] { return t.bulletins.size() >= 2; }, 60000);
     std::lock_guard<std::mutex> lk(t.m);
     ASSERT_TRUE(!t.queriedNotices.empty() || !t.tradingNotices.empty()) << "awaited the trading notice";
     EXPECT_EQ(Gbk(margin), !t.tradingNotices.empty() ? std::string(t.tradingNotices[0].FieldContent)
