@@ -272,9 +272,7 @@ void ShowFundsPanelInStyle(const char* style) {
     unsigned long mainWindow = 0;
     ASSERT_NO_FATAL_FAILURE(ConfirmAndWaitMain(run, confirm, mainWindow));
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    // Above the status bar, whose clock moves every second.
-    const wxRect panes(main.x, main.y, main.width, main.height - 30);
-    EXPECT_TRUE(xdrive::WaitScreenStable(panes, 1000ms, 60s)) << "awaited the panes drawn and still";
+    EXPECT_TRUE(xdrive::WaitScreenStable(AboveStatusBar(main), 1000ms, 60s)) << "awaited the panes drawn and still";
     xdrive::Screenshot(main, std::string("AppRoad_FundsPanelStyle") + style);
     ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
