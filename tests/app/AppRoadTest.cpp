@@ -248,32 +248,40 @@ TEST(AppRoad, RefusedConfirmationShowsItsCodeAndTheStatementAgain) {
     EXPECT_EQ(1u, Count(run.Stderr(), "MODALBOX")) << run.Stderr();
 }
 
-// The funds panel in the program after a console login: the list look in a layout of the
-// standard style, the strip look in one of the classic style; trades and records beside it.
-TEST(AppRoad, FundsPanelLooksFollowTheLayoutStyle) {
-    for (const char* style : {"3", "0"}) {
-        ProgramRun run;
-        std::ofstream(run.Dir() + "/layout.xml")
-            << "<splitterlayout style=\"" << style << "\">\n"
-            << "    <splitter dir=\"horizontal\" position=\"0.35\" gravity=\"0.5\">\n"
-            << "        <page>8110</page>\n"
-            << "        <splitter dir=\"vertical\" position=\"0.5\" gravity=\"0.5\">\n"
-            << "            <page>8102</page>\n"
-            << "            <page>8106</page>\n"
-            << "        </splitter>\n"
-            << "    </splitter>\n"
-            << "</splitterlayout>\n";
-        ASSERT_TRUE(run.StartFront());
-        ASSERT_TRUE(run.StartTerminal({"consolestart", "0", "880001", "unused"}, "qm888888\n"));
-        wxRect confirm;
-        ASSERT_TRUE(xdrive::WaitUntil([&] { return !(confirm = xdrive::FindWindowRect(kConfirmTitle)).IsEmpty(); }, 120s))
-            << xdrive::MappedTitles() << run.Stderr();
-        unsigned long mainWindow = 0;
-        ASSERT_NO_FATAL_FAILURE(ConfirmAndWaitMain(run, confirm, mainWindow));
-        const wxRect main = xdrive::FindWindowRect(kMainTitle);
-        xdrive::WaitScreenStable(main, 1000ms, 30s);
-        xdrive::Screenshot(main, std::string("AppRoad_FundsPanelStyle") + style);
-        ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));
-        EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
-    }
+namespace {
+
+// The funds panel in the program after a console login, in a layout of the given style with
+// trades and records beside it.
+void ShowFundsPanelInStyle(const char* style) {
+    ProgramRun run;
+    std::ofstream(run.Dir() + "/layout.xml")
+        << "<splitterlayout style=\"" << style << "\">\n"
+        << "    <splitter dir=\"horizontal\" position=\"0.35\" gravity=\"0.5\">\n"
+        << "        <page>8110</page>\n"
+        << "        <splitter dir=\"vertical\" position=\"0.5\" gravity=\"0.5\">\n"
+        << "            <page>8102</page>\n"
+        << "            <page>8106</page>\n"
+        << "        </splitter>\n"
+        << "    </splitter>\n"
+        << "</splitterlayout>\n";
+    ASSERT_TRUE(run.StartFront());
+    ASSERT_TRUE(run.StartTerminal({"consolestart", "0", "880001", "unused"}, "qm888888\n"));
+    wxRect confirm;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(confirm = xdrive::FindWindowRect(kConfirmTitle)).IsEmpty(); }, 120s))
+        << xdrive::MappedTitles() << run.Stderr();
+    unsigned long mainWindow = 0;
+    ASSERT_NO_FATAL_FAILURE(ConfirmAndWaitMain(run, confirm, mainWindow));
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    EXPECT_TRUE(xdrive::WaitScreenStable(AboveStatusBar(main), 1000ms, 60s)) << "awaited the panes drawn and still";
+    xdrive::Screenshot(main, std::string("AppRoad_FundsPanelStyle") + style);
+    ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
+
+} // namespace
+
+// The list look in a layout of the standard style.
+TEST(AppRoad, FundsPanelListLookInTheStandardStyle) { ShowFundsPanelInStyle("3"); }
+
+// The strip look in a layout of the classic style.
+TEST(AppRoad, FundsPanelStripLookInTheClassicStyle) { ShowFundsPanelInStyle("0"); }

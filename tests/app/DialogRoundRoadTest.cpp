@@ -90,12 +90,12 @@ TEST(DialogRound, EveryMenuDialogCentredWholeAndClosedByEsc)
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0ul, window) << xdrive::MappedTitles();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     const wxRect screen(wxPoint(0, 0), xdrive::ScreenSize());
     xdrive::Click(main.GetTopLeft() + wxPoint(216, 345));  // the positions page
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Click(main.GetTopLeft() + wxPoint(120, 392));  // its first row
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
 
     for (const DialogEntry& d : kDialogs) {
         SCOPED_TRACE(d.name);

@@ -204,7 +204,7 @@ TEST(KeyRoad, QuoteGridKeysLeaveTheProgramRunning) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     // A click in the quote grid, then Down, Up, "a1", F1 and F3.
     xdrive::Focus(window);
     xdrive::Click(main.GetTopLeft() + wxPoint(200, 120));
@@ -217,45 +217,93 @@ TEST(KeyRoad, QuoteGridKeysLeaveTheProgramRunning) {
     xdrive::Screenshot(main, "KeyRoad_QuoteGridKeys");
 }
 
-TEST(KeyRoad, EveryPageAndTheFloatingOrderEntryTakeEveryKey) {
+namespace {
+
+// Five seconds a page: 150 keys, every key of the burst with every modifier at least once.
+const std::chrono::seconds kBurst(5);
+
+// The program logged in with its main window wide enough for every tab of the default layout,
+// and its pages: the quotation window, then the tabs of the notebooks.
+struct PagesRun {
     ProgramRun run;
+    unsigned long window = 0;
+    wxRect main;
+    TabStrip strip;
+    std::vector<Page> pages;
+};
+
+void StartOnPages(PagesRun& r, const std::string& shot) {
+    ProgramRun& run = r.run;
     // Closes, locks and relogins asked by a key are refused.
     run.SetModalAnswers(ManyNoes());
     KeyboardOnlyInput(run);
-    const unsigned long window = StartAndLogIn(run);
+    const unsigned long window = r.window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    // Wide enough for every tab of the default layout.
     const wxSize screen = xdrive::ScreenSize();
     xdrive::MoveResize(window, wxRect(0, 0, std::min(1600, screen.x), std::min(1000, screen.y) - 40));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width > 1000; }, 60s));
-    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width > 1000; }, 60s))
+        << "awaited the main window at its new width";
+    const wxRect main = r.main = xdrive::FindWindowRect(kMainTitle);
     // The layout at the new size draws its notebooks late under a sanitizer's slowdown.
     xdrive::WaitUntil([&] { return FindTabStrip(main).notebooks.size() == 2; }, 60s);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
-    const TabStrip strip = FindTabStrip(main);
-    xdrive::Screenshot(main, "KeyRoad_Pages");
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
+    const TabStrip strip = r.strip = FindTabStrip(main);
+    xdrive::Screenshot(main, shot);
     ASSERT_GE(strip.top, 0) << "no tab line";
     ASSERT_EQ(2u, strip.notebooks.size());
     // The default layout in the shipped option run mode: seven lists and the option board in the
     // left notebook, the order entry in the right one.
     ASSERT_EQ(9u, strip.tabs.size());
-    // Five seconds a page: 150 keys, every key of the burst with every modifier at least once.
-    const std::chrono::seconds burst(5);
 
-    std::vector<Page> pages = {{"quotes", wxPoint(), main.GetTopLeft() + wxPoint(200, 120)}};
+    r.pages = {{"quotes", wxPoint(), main.GetTopLeft() + wxPoint(200, 120)}};
     const int bodyY = (strip.top + 40 + main.GetBottom() - 60) / 2;
     for (size_t i = 0; i < strip.tabs.size(); ++i) {
         const auto& t = strip.tabs[i];
         const auto& nb = strip.notebooks[i + 1 < strip.tabs.size() ? 0 : 1];
         // Left of the order entry's float button.
-        pages.push_back({"page" + std::to_string(i + 1), wxPoint(t.first + 12, strip.top + 12),
-                         wxPoint((nb.first + nb.second) / 2, bodyY)});
+        r.pages.push_back({"page" + std::to_string(i + 1), wxPoint(t.first + 12, strip.top + 12),
+                           wxPoint((nb.first + nb.second) / 2, bodyY)});
     }
-    for (const Page& page : pages) {
-        DrivePage(run, window, page, burst);
-        if (HasFatalFailure()) return;
-        xdrive::Screenshot(main, "KeyRoad_" + page.name);
+}
+
+// Pages [from, to) of the run, each with every key and a burst.
+void DrivePages(PagesRun& r, size_t from, size_t to) {
+    ASSERT_NO_FATAL_FAILURE(StartOnPages(r, "KeyRoad_Pages" + std::to_string(from)));
+    for (size_t i = from; i < to && i < r.pages.size(); ++i) {
+        DrivePage(r.run, r.window, r.pages[i], kBurst);
+        if (::testing::Test::HasFatalFailure()) return;
+        xdrive::Screenshot(r.main, "KeyRoad_" + r.pages[i].name);
     }
+}
+
+} // namespace
+
+// The quotation window and the first two tabs.
+TEST(KeyRoad, QuotesAndTheFirstPagesTakeEveryKey) {
+    PagesRun r;
+    DrivePages(r, 0, 3);
+}
+
+// The third to the sixth tab.
+TEST(KeyRoad, TheMiddlePagesTakeEveryKey) {
+    PagesRun r;
+    DrivePages(r, 3, 7);
+}
+
+// The seventh tab to the order entry's.
+TEST(KeyRoad, TheLastPagesTakeEveryKey) {
+    PagesRun r;
+    DrivePages(r, 7, 10);
+}
+
+TEST(KeyRoad, TheFloatingOrderEntryTakesEveryKey) {
+    PagesRun r;
+    ASSERT_NO_FATAL_FAILURE(StartOnPages(r, "KeyRoad_PagesFloating"));
+    ProgramRun& run = r.run;
+    const unsigned long window = r.window;
+    const TabStrip& strip = r.strip;
+    const std::vector<Page>& pages = r.pages;
+    const std::chrono::seconds burst = kBurst;
 
     // The order entry floats (its tab's button): every key goes to it first.
     const auto& entryTab = strip.tabs.back();

@@ -42,7 +42,7 @@ TEST(MainWindowRoad, MenusToolbarStarsDropReconnectAndClose) {
 
     // Both links ready: green stars.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) > 10; }, 60s));
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "MainWindowRoad_MainWindow");
     // Both caption check controls show on the toolbar row: its right part holds text.
     const wxImage bar = xdrive::GrabScreen(wxRect(main.x + main.width - 100, main.y + 30, 100, 40));
@@ -90,7 +90,7 @@ TEST(MainWindowRoad, RestartStartsASecondInstanceThatClosesTheFirst) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
 
     // System menu, relogin (lock, separator, relogin).
     xdrive::Focus(window);

@@ -1,6 +1,7 @@
 // The terminal's standard error stays free of toolkit complaints while the layouts are switched
 // from the keyboard (the menu bar is replaced while its menu is being closed) and while every
 // entry of the menu bars of both layout styles is run, each window it opens closed again.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -170,17 +171,17 @@ void RunEntry(unsigned long window, int m, int e, int entries) {
     xdrive::Key(WXK_RETURN);
 }
 
-// Runs every entry of every menu of the main window's bar but those of skip ("menu:entry"),
-// closing what each opens; what did not close. shape gets the entry count of each menu (the keys
-// pass over disabled entries), complained the entries after which standard error got a toolkit
-// complaint.
+// Runs every entry of the menus [fromMenu, toMenu) of the main window's bar but those of skip
+// ("menu:entry"), closing what each opens; what did not close. shape gets the entry count of each
+// menu of the range (the keys pass over disabled entries), -1 for the others, complained the
+// entries after which standard error got a toolkit complaint.
 std::string RunEveryEntry(ProgramRun& run, unsigned long window, const std::set<std::string>& skip,
-                          std::vector<int>& shape, std::string& complained) {
+                          std::vector<int>& shape, std::string& complained, int fromMenu, int toMenu) {
     const std::set<std::string> keep = SettledTitles();
     std::string stayed;
     const int menus = MenuCount(window);
-    for (int m = 0; m < menus; ++m) shape.push_back(EntryCount(window, m));
-    for (int m = 0; m < menus; ++m) {
+    for (int m = 0; m < menus; ++m) shape.push_back(m >= fromMenu && m < toMenu ? EntryCount(window, m) : -1);
+    for (int m = fromMenu; m < std::min(menus, toMenu); ++m) {
         const int entries = shape[m];
         for (int e = 0; e < entries; ++e) {
             const std::string at = std::to_string(m) + ":" + std::to_string(e);
@@ -209,7 +210,7 @@ TEST(MenuRoundRoad, LayoutsChosenByKeysLeaveNoToolkitComplaint) {
     std::ofstream(run.Dir() + "/layout.xml") << layouts[1];
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    xdrive::WaitScreenStable(EnlargeMain(window), 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(EnlargeMain(window)), 500ms, 20s);
     const std::string before = ToolkitComplaints(run.Stderr());
     for (const int n : {2, 3, 0}) {
         SCOPED_TRACE(n);
@@ -219,7 +220,7 @@ TEST(MenuRoundRoad, LayoutsChosenByKeysLeaveNoToolkitComplaint) {
         // The window is shown again with its new menu bar.
         ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle).IsEmpty(); }, 20s));
         const wxRect main = xdrive::FindWindowRect(kMainTitle);
-        xdrive::WaitScreenStable(main, 500ms, 20s);
+        xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
         xdrive::Screenshot(main, "MenuRoundRoad_Layout" + std::to_string(n + 1));
     }
     EXPECT_TRUE(run.TerminalRunning());
@@ -234,6 +235,7 @@ struct RoundLayout {
     std::vector<int> shape;           // entries of each menu of its bar that the keys reach (not
                                       // the disabled ones)
     std::set<std::string> skip;       // "menu:entry"
+    int fromMenu = 0, toMenu = 99;    // the menus whose entries are run
 };
 
 // Runs every entry of the layout's menu bar but the skipped ones and closes what each opens: the
@@ -244,12 +246,15 @@ void RunRound(const RoundLayout& l) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = EnlargeMain(window);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     xdrive::MoveTo(wxPoint(1279, 1023));  // no pointer over a menu
     std::vector<int> shape;
     std::string complained;
-    const std::string stayed = RunEveryEntry(run, window, l.skip, shape, complained);
-    EXPECT_EQ(l.shape, shape) << "the menu bar walked is not the layout's";
+    const std::string stayed = RunEveryEntry(run, window, l.skip, shape, complained, l.fromMenu, l.toMenu);
+    std::vector<int> expected = l.shape;
+    for (int m = 0; m < int(expected.size()); ++m)
+        if (m < l.fromMenu || m >= l.toMenu) expected[m] = -1;
+    EXPECT_EQ(expected, shape) << "the menu bar walked is not the layout's";
     EXPECT_EQ("", stayed) << "windows that did not close";
     ASSERT_TRUE(run.TerminalRunning()) << run.Stderr();
     xdrive::Screenshot(xdrive::FindWindowRect(kMainTitle), std::string("MenuRoundRoad_") + l.name);
@@ -261,9 +266,22 @@ void RunRound(const RoundLayout& l) {
 } // namespace
 
 // The shipped layout's bar: system, account services, order, query, transfer, position, option
-// orders, options, plug-ins, help. Left out: re-login and exit, which end the terminal.
-TEST(MenuRoundRoad, EveryEntryOfTheShippedLayoutLeavesNoToolkitComplaint) {
-    RunRound({"shipped", "1.layout", {3, 5, 6, 2, 1, 1, 3, 4, 1, 2}, {"0:1", "0:2"}});
+// orders, options, plug-ins, help. Left out: re-login and exit, which end the terminal. The
+// first four menus in one run, the others in another.
+const RoundLayout kShipped = {"shipped", "1.layout", {3, 5, 6, 2, 1, 1, 3, 4, 1, 2}, {"0:1", "0:2"}};
+
+TEST(MenuRoundRoad, EveryEntryOfTheShippedLayoutsFirstMenusLeavesNoToolkitComplaint) {
+    RoundLayout l = kShipped;
+    l.name = "shipped_first";
+    l.toMenu = 4;
+    RunRound(l);
+}
+
+TEST(MenuRoundRoad, EveryEntryOfTheShippedLayoutsLastMenusLeavesNoToolkitComplaint) {
+    RoundLayout l = kShipped;
+    l.name = "shipped_last";
+    l.fromMenu = 4;
+    RunRound(l);
 }
 
 // The classic layout's bar: system, transfer, position, options, plug-ins, help. Left out: exit,

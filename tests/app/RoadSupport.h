@@ -17,6 +17,9 @@ inline const wxPoint kPassword(250, 190), kLoginButton(440, 192);
 // shot is given).
 void LogIn(const wxRect& dlg, const std::string& password, const std::string& shot = "");
 size_t Count(const std::string& text, const std::string& part);
+// The main window without its status bar, whose clock moves every second: the part a wait for a
+// still screen watches.
+inline wxRect AboveStatusBar(const wxRect& main) { return wxRect(main.x, main.y, main.width, main.height - 30); }
 // The local time of day that many seconds from now, "HH:MM:SS" (for ctpfront's --drop-at).
 std::string TimeOfDayIn(int seconds);
 

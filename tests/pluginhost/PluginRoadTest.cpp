@@ -93,7 +93,7 @@ unsigned long StartSampleAt(ProgramRun& run, int position, wxRect& main) {
     const unsigned long window = StartAndLogIn(run);
     if (window == 0) return 0;
     main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     ChoosePluginEntry(window, main, 1);
     return window;
 }
@@ -107,7 +107,7 @@ TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
 
     // rb2509 (in no quotation group) typed into the order entry's contract field: the current
     // instrument the plug-in is started with.
@@ -118,7 +118,7 @@ TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
     xdrive::Key(WXK_END);
     for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
     xdrive::Type("rb2509");
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "PluginRoad_OrderEntryContract");
     // The focus out of the field (Left would step its contract): into the empty order list.
     xdrive::Click(wxPoint(main.x + main.width / 4, main.y + main.height * 3 / 4));
@@ -141,7 +141,7 @@ TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
     xdrive::FindWindowRect("SamplePlugin", &pluginWindow);
     plugin = wxRect(main.x + main.width - 380, main.y + main.height - 260, 360, 240);
     xdrive::MoveResize(pluginWindow, plugin);
-    xdrive::WaitScreenStable(main, 500ms, 5s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 5s);
     xdrive::Screenshot(main.Union(plugin), "PluginRoad_SamplePluginStarted");
 
     // Chosen again while it runs: only 0x1007, no second process.
@@ -162,8 +162,15 @@ TEST(PluginRoad, FiledPluginStartsRegistersAndEndsWithTheTerminal) {
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] { return Slurp(copyErr).find("SamplePlugin: 0x1005 status 999") != std::string::npos; }, 60s))
         << Slurp(copyErr);
-    EXPECT_TRUE(run.WaitStderr("GUI_PLUSIN_ALREADY_START", 60s) ||
-                run.Stderr().find("\xE8\xAF\xA5\xE6\x8F\x92\xE4\xBB\xB6") != std::string::npos);
+    // The message by its key or its text (该插件).
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            const std::string err = run.Stderr();
+            return err.find("GUI_PLUSIN_ALREADY_START") != std::string::npos ||
+                   err.find("\xE8\xAF\xA5\xE6\x8F\x92\xE4\xBB\xB6") != std::string::npos;
+        },
+        60s))
+        << "awaited the plug-in's already-started message\n" << run.Stderr();
     ::kill(copy, SIGKILL);
     ::waitpid(copy, nullptr, 0);
 
@@ -206,7 +213,7 @@ TEST(PluginRoad, ManagerFromTheMenuRegistersAPluginThatThenStarts) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
 
     // Nothing filed: the manager's list is empty.
     wxRect dlg = OpenManager(window, main);
@@ -244,7 +251,7 @@ TEST(PluginRoad, ManagerFromTheMenuRegistersAPluginThatThenStarts) {
     unsigned long pluginWindow = 0;
     xdrive::FindWindowRect("SamplePlugin", &pluginWindow);
     xdrive::MoveResize(pluginWindow, wxRect(main.x + main.width - 380, main.y + main.height - 260, 360, 240));
-    xdrive::WaitScreenStable(main, 500ms, 5s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 5s);
 
     // The manager again: the row's status has turned to started; Escape closes it.
     dlg = OpenManager(window, main);
@@ -271,7 +278,7 @@ TEST(PluginRoad, DockedPluginIsEmbeddedAndItsPanelGoesOnceWhenItDies) {
     // Embedded: no top-level window of its own any more.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect("SamplePlugin").IsEmpty(); }, 60s))
         << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "PluginRoad_DockedAtTheRight");
 
     const auto running = Running(exe);
@@ -282,7 +289,7 @@ TEST(PluginRoad, DockedPluginIsEmbeddedAndItsPanelGoesOnceWhenItDies) {
     // Later ticks remove nothing more.
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(1u, Count(run.Stderr(), "panel of SamplePlugin removed"));
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "PluginRoad_DockedPanelRemoved");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
@@ -310,7 +317,7 @@ TEST(PluginRoad, QuoteAreaPluginReceivesTheGroupOnItsRefresh) {
     // Embedded: no top-level window of its own.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect("SamplePlugin").IsEmpty(); }, 60s))
         << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "PluginRoad_QuoteAreaPlugin");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
@@ -343,7 +350,7 @@ TEST(PluginRoad, RefusedOrdersReachThePluginAsTheFrontAnswers) {
         const unsigned long window = LogInToMainWindow(run);
         ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
         wxRect main = xdrive::FindWindowRect(kMainTitle);
-        xdrive::WaitScreenStable(main, 500ms, 10s);
+        xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
         ChoosePluginEntry(window, main, 1);
         for (const std::string& line : c.lines) EXPECT_TRUE(run.WaitStderr(line, 60s)) << line << "\n" << run.Stderr();
         const std::string log = run.Stderr();
@@ -401,7 +408,7 @@ TEST(PluginRoad, PluginTradesThroughTheTerminal) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     ChoosePluginEntry(window, main, 1);
 
     ASSERT_TRUE(run.WaitStderr("SamplePlugin: 0x2006 status 0 id 1, 13 bytes  account 880001", 60s)) << run.Stderr();
