@@ -189,9 +189,22 @@ void CExecOrderManagerDialog::OnRspQryExecOrder(wxCommandEvent& event)
     if (p.RspInfo.ErrorID != 0) return;
     m_store->NewOrUpdate(p.Record);
     if (p.bIsLast) {
+        // The refilled list keeps the row selected before (an answer may come while the trader
+        // works on it).
+        const long was = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        PlatformStru_ExecOrderField selected;
+        const bool hadSelection = was >= 0 && m_list->GetValueByRow((int)was, selected);
         std::vector<PlatformStru_ExecOrderField> all;
         m_store->GetAll(all);
         m_list->SetData(all);
+        for (long row = 0; hadSelection && row < m_list->GetItemCount(); ++row) {
+            PlatformStru_ExecOrderField r;
+            if (m_list->GetValueByRow((int)row, r) && r.FrontID == selected.FrontID && r.SessionID == selected.SessionID &&
+                std::strncmp(r.ExecOrderRef, selected.ExecOrderRef, sizeof r.ExecOrderRef) == 0) {
+                m_list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                break;
+            }
+        }
     }
 }
 
