@@ -21,6 +21,7 @@
 #include "terminal/settings/SettingsPage.h"
 #include "terminal/settings/TableSetPanel.h"
 #include "terminal/shell/CurrentService.h"
+#include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/gui/GbkText.h"
@@ -127,6 +128,9 @@ J_WeiTuoCanShuDlg::J_WeiTuoCanShuDlg(wxWindow* parent, const wxSize& size, const
     for (int i = 0; i < 4; ++i)
         m_clear[i] = new wxRadioButton(this, wxID_ANY, LangText(kClearKeys[i]), wxPoint(704, y[i]), wxSize(170, 17),
                                        i == 0 ? wxRB_GROUP : 0);
+    // The toolkit draws no mark in 17 pixels: the boxes take their own height, in place.
+    for (wxCheckBox* c : {m_confirm, m_cancel}) TakeNaturalHeight(c);
+    for (wxRadioButton* r : m_clear) TakeNaturalHeight(r);
 
     m_images.Add(SortArrowBitmap(true));
     m_images.Add(SortArrowBitmap(false));
