@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 
 #include "terminal/shell/CurrentService.h"
+#include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/shell/PackageEvent.h"
@@ -125,6 +126,7 @@ CJ_JieSuanDlg::CJ_JieSuanDlg(wxWindow* parent, const wxSize& size, const wxStrin
     m_pForDate = new wxRadioButton(this, 5, LangText("SETTLEMENT_FOR_DATE"), wxPoint(26, 95), wxSize(90, 17),
                                    wxRB_GROUP);
     m_pForDate->SetValue(true);
+    TakeNaturalHeight(m_pForDate); // the toolkit draws no mark in 17 pixels
     m_pDate = new wxDatePickerCtrl(this, 7, wxDateTime::Today(), wxPoint(150, 93), wxSize(107, -1), wxDP_DROPDOWN);
     m_pText = new wxTextCtrl(this, 6, wxEmptyString, wxPoint(17, 120), wxSize(850, 331),
                              wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL | wxTE_DONTWRAP);

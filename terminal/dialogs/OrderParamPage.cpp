@@ -10,9 +10,11 @@
 #include <wx/checkbox.h>
 #include <wx/odcombo.h>
 #include <wx/radiobut.h>
-#include <wx/spinctrl.h>
+#include <wx/spinbutt.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/valtext.h>
 
 #include "shared/SharedRecords.h"
 #include "terminal/config/CfgMgr.h"
@@ -21,8 +23,10 @@
 #include "terminal/settings/SettingsPage.h"
 #include "terminal/settings/TableSetPanel.h"
 #include "terminal/shell/CurrentService.h"
+#include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/trading/ServiceProxy.h"
+#include "terminal/util/gui/ArrowSpin.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
@@ -119,7 +123,17 @@ J_WeiTuoCanShuDlg::J_WeiTuoCanShuDlg(wxWindow* parent, const wxSize& size, const
     m_confirm = new wxCheckBox(this, wxID_ANY, LangText("CONFIG_ORDER_CONFIRM"), wxPoint(504, 85), wxSize(170, 17));
     m_cancel = new wxCheckBox(this, wxID_ANY, LangText("CONFIRM_BEFORE_CANCEL_ORDER"), wxPoint(504, 105), wxSize(170, 17));
     m_tickLabel = new wxStaticText(this, wxID_ANY, LangText("CONFIG_PRICE_TICKER"), wxPoint(495, 150));
-    m_spin = new wxSpinCtrl(this, wxID_ANY, "0", wxPoint(585, 146), wxSize(77, 21), wxSP_ARROW_KEYS, 0, 999, 0);
+    // Digits and arrows drawn by the program: the toolkit's spin control needs more room.
+    m_tick = new wxTextCtrl(this, wxID_ANY, "0", wxPoint(585, 146), wxSize(61, 21), 0, wxTextValidator(wxFILTER_DIGITS));
+    m_tickArrows = new ArrowSpin(this, wxID_ANY, wxPoint(646, 146), wxSize(16, 21), "wxSpinButton");
+    m_tickArrows->Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { SetTickValue(TickValue() + 1); });
+    m_tickArrows->Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { SetTickValue(TickValue() - 1); });
+    m_tick->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_UP || e.GetKeyCode() == WXK_DOWN)
+            SetTickValue(TickValue() + (e.GetKeyCode() == WXK_UP ? 1 : -1));
+        else
+            e.Skip();
+    });
     m_note = new wxStaticText(this, wxID_ANY, LangText("CONFIG_PRICE_METHOD"), wxPoint(496, 184));
     m_note->SetForegroundColour(wxColour(255, 0, 0));
     m_clearBox = new wxStaticBox(this, wxID_ANY, LangText("CONFIG_CLEAR_PRE_SET"), wxPoint(691, 58), wxSize(190, 110));
@@ -127,6 +141,9 @@ J_WeiTuoCanShuDlg::J_WeiTuoCanShuDlg(wxWindow* parent, const wxSize& size, const
     for (int i = 0; i < 4; ++i)
         m_clear[i] = new wxRadioButton(this, wxID_ANY, LangText(kClearKeys[i]), wxPoint(704, y[i]), wxSize(170, 17),
                                        i == 0 ? wxRB_GROUP : 0);
+    // The toolkit draws no mark in 17 pixels: the boxes take their own height, in place.
+    for (wxCheckBox* c : {m_confirm, m_cancel}) TakeNaturalHeight(c);
+    for (wxRadioButton* r : m_clear) TakeNaturalHeight(r);
 
     m_images.Add(SortArrowBitmap(true));
     m_images.Add(SortArrowBitmap(false));
@@ -166,11 +183,17 @@ void J_WeiTuoCanShuDlg::LoadConfig() {
         const int action = order->ActionAfterOrder.value;
         for (int i = 0; i < 4; ++i) m_clear[i]->SetValue(action == i + 1);
         if (order->bOrderConfirm.value == 0 || order->bOrderConfirm.value == 1) m_confirm->SetValue(order->bOrderConfirm.value);
-        m_spin->SetValue(order->PositionVolume.value);
+        SetTickValue(order->PositionVolume.value);
     }
     CancelOrderCfg cancel;
     if (cfg->GetCancelOrderCfg(&cancel)) m_cancel->SetValue(cancel.bCancelConfirm.value);
 }
+
+int J_WeiTuoCanShuDlg::TickValue() const {
+    return std::clamp(LeadingNumber(std::string(m_tick->GetValue().utf8_str())), 0, 999);
+}
+
+void J_WeiTuoCanShuDlg::SetTickValue(int value) { m_tick->ChangeValue(wxString::Format("%d", std::clamp(value, 0, 999))); }
 
 void J_WeiTuoCanShuDlg::FillExchanges() {
     if (m_groups.empty()) return;
@@ -268,7 +291,7 @@ void J_WeiTuoCanShuDlg::SaveConfig() {
         StoreIfDifferent(order->bOrderConfirm, m_confirm->GetValue());
         for (int i = 0; i < 4; ++i)
             if (m_clear[i]->GetValue()) StoreIfDifferent(order->ActionAfterOrder, static_cast<int32_t>(i + 1));
-        StoreIfDifferent(order->PositionVolume, static_cast<int32_t>(m_spin->GetValue()));
+        StoreIfDifferent(order->PositionVolume, static_cast<int32_t>(TickValue()));
     }
     CancelOrderCfg cancel;
     if (cfg->GetCancelOrderCfg(&cancel)) {

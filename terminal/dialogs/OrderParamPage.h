@@ -10,13 +10,14 @@
 #include "terminal/accountpages/ConfigPanelBase.h"
 #include "terminal/config/PanelCfgMgrs.h"
 
+class ArrowSpin;
 class wxCheckBox;
 class wxExtListCtrl;
 class wxExtListEvent;
 class wxOwnerDrawnComboBox;
 class wxRadioButton;
-class wxSpinCtrl;
 class wxStaticBox;
+class wxTextCtrl;
 
 struct InstrumentEntry {
     std::string id;
@@ -66,7 +67,11 @@ public:
     wxOwnerDrawnComboBox* ExchangeChoice() const { return m_exchange; }
     wxCheckBox* ConfirmBox() const { return m_confirm; }
     wxCheckBox* CancelBox() const { return m_cancel; }
-    wxSpinCtrl* TickSpin() const { return m_spin; }
+    wxTextCtrl* TickText() const { return m_tick; }
+    ArrowSpin* TickArrows() const { return m_tickArrows; }
+    // The tick count typed, 0 to 999 (0 for no digits).
+    int TickValue() const;
+    void SetTickValue(int value);
     wxRadioButton* ClearMode(int i) const { return m_clear[i]; }
     const std::vector<VarietyInfoItem>& Items() const { return m_items; }
     bool IsChanged() const { return m_changed; }
@@ -85,7 +90,8 @@ private:
     wxCheckBox* m_confirm = nullptr;
     wxCheckBox* m_cancel = nullptr;
     wxStaticText* m_tickLabel = nullptr;
-    wxSpinCtrl* m_spin = nullptr;
+    wxTextCtrl* m_tick = nullptr;
+    ArrowSpin* m_tickArrows = nullptr;
     wxStaticText* m_note = nullptr;
     wxStaticBox* m_personal = nullptr;
     wxStaticBox* m_clearBox = nullptr;

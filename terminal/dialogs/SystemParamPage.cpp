@@ -8,6 +8,7 @@
 
 #include "terminal/config/CfgMgr.h"
 #include "terminal/settings/SettingsPage.h"
+#include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/util/gui/ShellEvents.h"
 
@@ -29,6 +30,9 @@ J_XiTongCanShuDlg::J_XiTongCanShuDlg(wxWindow* parent, const wxSize& size, const
     m_key->SetId(ID_KEY);
     const int y[4] = {116, 139, 163, 182};
     for (int i = 0; i < 4; ++i) m_mods[i] = new wxCheckBox(this, wxID_ANY, kModifiers[i], wxPoint(28, y[i]), wxSize(97, 17));
+    // The toolkit draws no mark in 17 pixels: the boxes take their own height, in place.
+    TakeNaturalHeight(m_use);
+    for (wxCheckBox* m : m_mods) TakeNaturalHeight(m);
     m_defaults = new wxButton(this, ID_DEFAULTS, LangText("CONFIG_APPLY_DEFAULT_SETTING"), wxPoint(175, 140), wxSize(125, 25));
     auto* voice = new wxStaticBox(this, wxID_ANY, LangText("CONFIG_VOICE_PROMPT"), wxPoint(160, 46), wxSize(117, 162));
     voice->Hide();

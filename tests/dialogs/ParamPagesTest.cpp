@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include <wx/checkbox.h>
-#include <wx/spinctrl.h>
+#include <wx/spinbutt.h>
 #include <wx/frame.h>
 #include <wx/odcombo.h>
 #include <wx/textctrl.h>
@@ -18,6 +18,7 @@
 #include "terminal/dialogs/OrderParamPage.h"
 #include "terminal/dialogs/SystemParamPage.h"
 #include "terminal/settings/SettingsPage.h"
+#include "terminal/util/gui/ArrowSpin.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
 #include "tests/dialogs/DialogsTestSupport.h"
 #include "tests/widgets/WxTestSupport.h"
@@ -279,9 +280,16 @@ TEST(OrderParamPage, EditsSortAndSave) {
         EXPECT_EQ("DCE|a2509|3|||", Row(list, 2));
         page->SortByColumn(1, true);
         EXPECT_EQ("DCE|a2509|3|||", Row(list, 0));
-        // The cancel box sets all three cancel values; the spin is saved.
+        // The cancel box sets all three cancel values; the tick count, stepped by its arrows
+        // within 0 to 999, is saved.
         page->CancelBox()->SetValue(false);
-        page->TickSpin()->SetValue(7);
+        page->TickText()->ChangeValue("1000");
+        EXPECT_EQ(999, page->TickValue());
+        page->TickText()->ChangeValue("6");
+        wxSpinEvent up(wxEVT_SPIN_UP, page->TickArrows()->GetId());
+        up.SetEventObject(page->TickArrows());
+        page->TickArrows()->GetEventHandler()->ProcessEvent(up);
+        EXPECT_EQ("7", page->TickText()->GetValue());
         wxtest::Settle(host.frame);
         wxtest::SaveScreenshot(host.frame, "OrderParamPage");
         Press(page, ID_SAVE_AND_RETURN);
