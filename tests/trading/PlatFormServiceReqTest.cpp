@@ -1,9 +1,11 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/win/ModulePath.h"
 #include "terminal/config/PlatformConfig.h"
@@ -403,7 +405,12 @@ TEST_F(BridgeRequests, NoLogLineHoldsAPassword)
     PlatformCfg::Log::ReqFromBankToFutureByFuture = false;
     PlatformCfg::Log::ReqOrderInsert = false;
 
-    const std::string logs = ReadLogFolder();
+    // The login's callback line is written on the API's thread, maybe after the ready state.
+    std::string logs = ReadLogFolder();
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         logs.find("OnRspUserLogin(") == std::string::npos && std::chrono::steady_clock::now() < end;
+         logs = ReadLogFolder())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_NE(std::string::npos, logs.find("LoginTrade:InvestorID=[880001],InvestorPW=[******]"));
     ASSERT_NE(std::string::npos, logs.find("ReqUserPasswordUpdate("));
     ASSERT_NE(std::string::npos, logs.find("BankPassWord=[******]"));
