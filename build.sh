@@ -4,8 +4,9 @@
 #                   against the simulated front
 # ./build.sh build  install what is missing and build
 # SANITIZE=address (ASan and UBSan) or SANITIZE=thread (TSan) builds in build-asan/ or build-tsan/
-# and runs the tests with the suppressions of tests/sanitize/. JOBS=<n> builds and tests n at a
-# time (default: every core).
+# and runs the tests with the suppressions of tests/sanitize/. JOBS=<n> builds n at a time (default:
+# every core); TEST_JOBS=<n> runs n tests at a time (default: twice JOBS, as most of a test's time
+# is spent waiting for its windows and its front).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -49,6 +50,7 @@ if [ -n "${SANITIZE:-}" ]; then
 fi
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
+TEST_JOBS=${TEST_JOBS:-$((2 * JOBS))}
 # build [TARGET]: everything (the tests and benchmarks too), or only that target.
 build() {
   # A configured folder is configured again by the build itself when a CMake file changed.
@@ -82,7 +84,7 @@ case "${1:-test}" in
   test)
     install_missing; build
     cd "$BUILD_DIR"
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$JOBS" ;;
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$TEST_JOBS" ;;
   run)
     # Only the programs it starts and what they load: the tests are built by the test command.
     install_missing; build qm_programs
