@@ -1,7 +1,5 @@
 #include "tests/app/RoadSupport.h"
 
-#include <ctime>
-
 #include <algorithm>
 #include <chrono>
 #include <regex>
@@ -51,15 +49,6 @@ size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
     return n;
-}
-
-std::string TimeOfDayIn(int seconds) {
-    const time_t t = std::time(nullptr) + seconds;
-    struct tm lt;
-    localtime_r(&t, &lt);
-    char text[16];
-    std::strftime(text, sizeof(text), "%H:%M:%S", &lt);
-    return text;
 }
 
 // Logs in and confirms the statement; the main window's X id, 0 when it did not come.
