@@ -58,127 +58,172 @@ void ClickIn(const std::string& title, const wxPoint& client) {
     xdrive::Click(r.GetTopLeft() + client);
 }
 
-} // namespace
 
-// Accounts whose login the front refuses until the password changes: the first login (140)
-// and the weak password (131) in the forced change, the expired one (141) after its error box
-// in the change dialog. The change reaches the front and the login goes on with the new
-// password to the statement, without the password typed again. The first case has its first
-// new password refused by the front, then lengthened in the same dialog.
-TEST(LoginDialogsRoad, PasswordThatMustChangeIsChangedAndTheLoginGoesOn) {
-    struct Case {
-        const char* account;
-        bool forced;           // the forced change, else the change dialog after the error box
-        const char* firstNew;  // refused by the front first (empty: none)
-        const char* newPassword;
-    };
-    const Case cases[] = {
-        {"880004", true, "short1", "short1Pass88"},
-        {"880005", true, "", "strongPass55"},
-        {"880006", false, "", "renewedPass66"},
-    };
+// An account whose login the front refuses until the password changes.
+struct MustChange {
+    const char* account;
+    bool forced;           // the forced change, else the change dialog after the error box
+    const char* firstNew;  // refused by the front first (empty: none)
+    const char* newPassword;
+};
+
+// The change reaches the front and the login goes on with the new password to the statement,
+// without the password typed again; no file holds either password.
+void ChangeAndLogIn(const MustChange& c) {
     // The change dialog's fields and OK button (client coordinates).
     const wxPoint kChangeOld(160, 28), kChangeNew(160, 58), kChangeConfirm(160, 88), kChangeOK(85, 122);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.account);
-        ProgramRun run;
-        const wxRect login = StartAs(run, c.account);
-        ASSERT_FALSE(login.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-        LogIn(login, "qm888888");
-        const std::string title = c.forced ? kFirstLoginTitle : kChangeTitle;
-        const wxRect change = xdrive::WaitForWindow(title, 60s);
-        ASSERT_FALSE(change.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-        xdrive::WaitScreenStable(change, 300ms, 10s);
-        // Centred on the login dialog.
-        EXPECT_NEAR(login.x + login.width / 2, change.x + change.width / 2, 2);
-        EXPECT_NEAR(login.y + login.height / 2, change.y + change.height / 2, 2);
-        const auto fill = [&](const std::string& oldPw, const std::string& newPw) {
-            ClickIn(title, c.forced ? kOldField : kChangeOld);
-            xdrive::Type(oldPw);
-            ClickIn(title, c.forced ? kNewField : kChangeNew);
-            xdrive::Type(newPw);
-            ClickIn(title, c.forced ? kConfirmField : kChangeConfirm);
-            xdrive::Type(newPw);
-            ClickIn(title, c.forced ? kModify : kChangeOK);
-        };
-        if (c.forced) {
-            EXPECT_EQ(375, change.width);
-            EXPECT_EQ(265, change.height);
-            // Error 140 or 131 opens the forced change instead of an error box.
-            EXPECT_EQ(std::string::npos, run.Stderr().find(kErrorBox)) << run.Stderr();
-        } else {
-            EXPECT_EQ(250, change.width);
-            EXPECT_EQ(200, change.height);
-            // CTP:您当前密码已过期，请修改后登录
-            EXPECT_NE(std::string::npos, run.Stderr().find(kErrorBox + "CTP:\xE6\x82\xA8\xE5\xBD\x93")) << run.Stderr();
-            xdrive::Screenshot(change, "LoginDialogsRoad_ChangePassword");
-        }
-        if (*c.firstNew) {
-            xdrive::Screenshot(change, "LoginDialogsRoad_FirstLoginChange");
-            // A new password the front refuses: its message, and the dialog stays for another try.
-            fill("qm888888", c.firstNew);
-            ASSERT_TRUE(run.WaitStderr(kRefusedBox + kTooShort + "\n", 60s)) << run.Stderr();
-            EXPECT_FALSE(xdrive::FindWindowRect(kFirstLoginTitle).IsEmpty()) << xdrive::MappedTitles();
-            // The fields keep their texts: lengthened, the change goes through.
-            const std::string more = std::string(c.newPassword).substr(std::strlen(c.firstNew));
-            ClickIn(title, kNewField);
-            xdrive::Key(WXK_END);
-            xdrive::Type(more);
-            ClickIn(title, kConfirmField);
-            xdrive::Key(WXK_END);
-            xdrive::Type(more);
-            ClickIn(title, kModify);
-        } else {
-            fill("qm888888", c.newPassword);
-        }
-        if (c.forced) ASSERT_TRUE(run.WaitStderr(kChanged, 60s)) << run.Stderr();
-        EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 60s));
-
-        // Logged in with the new password: the statement comes without another word.
-        unsigned long confirm = 0;
-        ASSERT_TRUE(
-            xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirm).IsEmpty(); }, 120s))
-            << xdrive::MappedTitles() << run.Stderr() << run.Read("front.err");
-        EXPECT_EQ(c.forced ? 0u : 1u, Count(run.Stderr(), kErrorBox)) << run.Stderr();
-        const std::string front = run.Read("front.err");
-        EXPECT_NE(std::string::npos, front.find("user password update broker=9999 user=" + std::string(c.account)))
-            << front;
-        xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), 300ms, 10s);
-        xdrive::Focus(confirm);
-        xdrive::Key(WXK_ESCAPE);
-        EXPECT_NE(-1, run.WaitExit(60s)) << run.Stderr();
-
-        const std::string logs = run.ReadAll("log_quillmarsh"), everything = run.ReadAll("");
-        if (c.forced) EXPECT_NE(std::string::npos, logs.find("[ModifyPwdDlg-LoginFirsttime]["));
-        for (const std::string secret : {std::string("qm888888"), std::string(c.newPassword)})
-            EXPECT_EQ(std::string::npos, everything.find(secret)) << secret;
+    ProgramRun run;
+    const wxRect login = StartAs(run, c.account);
+    ASSERT_FALSE(login.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    LogIn(login, "qm888888");
+    const std::string title = c.forced ? kFirstLoginTitle : kChangeTitle;
+    const wxRect change = xdrive::WaitForWindow(title, 60s);
+    ASSERT_FALSE(change.IsEmpty()) << "awaited the change dialog\n" << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(change, 300ms, 10s);
+    // Centred on the login dialog.
+    EXPECT_NEAR(login.x + login.width / 2, change.x + change.width / 2, 2);
+    EXPECT_NEAR(login.y + login.height / 2, change.y + change.height / 2, 2);
+    const auto fill = [&](const std::string& oldPw, const std::string& newPw) {
+        ClickIn(title, c.forced ? kOldField : kChangeOld);
+        xdrive::Type(oldPw);
+        ClickIn(title, c.forced ? kNewField : kChangeNew);
+        xdrive::Type(newPw);
+        ClickIn(title, c.forced ? kConfirmField : kChangeConfirm);
+        xdrive::Type(newPw);
+        ClickIn(title, c.forced ? kModify : kChangeOK);
+    };
+    if (c.forced) {
+        EXPECT_EQ(375, change.width);
+        EXPECT_EQ(265, change.height);
+        // Error 140 or 131 opens the forced change instead of an error box.
+        EXPECT_EQ(std::string::npos, run.Stderr().find(kErrorBox)) << run.Stderr();
+    } else {
+        EXPECT_EQ(250, change.width);
+        EXPECT_EQ(200, change.height);
+        // CTP:您当前密码已过期，请修改后登录
+        EXPECT_NE(std::string::npos, run.Stderr().find(kErrorBox + "CTP:\xE6\x82\xA8\xE5\xBD\x93")) << run.Stderr();
+        xdrive::Screenshot(change, "LoginDialogsRoad_ChangePassword");
     }
+    if (*c.firstNew) {
+        xdrive::Screenshot(change, "LoginDialogsRoad_FirstLoginChange");
+        // A new password the front refuses: its message, and the dialog stays for another try.
+        fill("qm888888", c.firstNew);
+        ASSERT_TRUE(run.WaitStderr(kRefusedBox + kTooShort + "\n", 60s))
+            << "awaited the refusal of the short password\n" << run.Stderr();
+        EXPECT_FALSE(xdrive::FindWindowRect(kFirstLoginTitle).IsEmpty()) << xdrive::MappedTitles();
+        // The fields keep their texts: lengthened, the change goes through.
+        const std::string more = std::string(c.newPassword).substr(std::strlen(c.firstNew));
+        ClickIn(title, kNewField);
+        xdrive::Key(WXK_END);
+        xdrive::Type(more);
+        ClickIn(title, kConfirmField);
+        xdrive::Key(WXK_END);
+        xdrive::Type(more);
+        ClickIn(title, kModify);
+    } else {
+        fill("qm888888", c.newPassword);
+    }
+    if (c.forced) {
+        ASSERT_TRUE(run.WaitStderr(kChanged, 60s)) << "awaited the change's success box\n" << run.Stderr();
+    }
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 60s))
+        << "awaited the change dialog to close\n" << xdrive::MappedTitles();
+
+    // Logged in with the new password: the statement comes without another word.
+    unsigned long confirm = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirm).IsEmpty(); }, 120s))
+        << "awaited the statement after the login's queries\n"
+        << xdrive::MappedTitles() << run.Stderr() << run.Read("front.err");
+    EXPECT_EQ(c.forced ? 0u : 1u, Count(run.Stderr(), kErrorBox)) << run.Stderr();
+    const std::string front = run.Read("front.err");
+    EXPECT_NE(std::string::npos, front.find("user password update broker=9999 user=" + std::string(c.account)))
+        << front;
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), 300ms, 10s);
+    xdrive::Focus(confirm);
+    xdrive::Key(WXK_ESCAPE);
+    EXPECT_NE(-1, run.WaitExit(60s)) << "awaited the exit after the statement's Escape\n" << run.Stderr();
+
+    const std::string logs = run.ReadAll("log_quillmarsh"), everything = run.ReadAll("");
+    if (c.forced) {
+        EXPECT_NE(std::string::npos, logs.find("[ModifyPwdDlg-LoginFirsttime]["));
+    }
+    for (const std::string& secret : {std::string("qm888888"), std::string(c.newPassword)})
+        EXPECT_EQ(std::string::npos, everything.find(secret)) << secret;
 }
 
-// A front that never answers the funds query: the attempt ends after the bound with a message
-// that names the stage, and the login dialog takes the next attempt, which ends the same way.
-TEST(LoginDialogsRoad, UnansweredLoginQueryEndsTheAttemptWithItsMessage) {
-    ProgramRun run;
-    const wxRect login = StartAs(run, "880001", {"--unanswered", "ReqQryTradingAccount"});
-    ASSERT_FALSE(login.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-    // 前置无应答（正在查询资金...已等待30秒）
-    const std::string unanswered = kErrorBox + "\xE5\x89\x8D\xE7\xBD\xAE\xE6\x97\xA0\xE5\xBA\x94\xE7\xAD\x94\xEF\xBC\x88\xE6\xAD\xA3\xE5\x9C\xA8\xE6\x9F\xA5\xE8\xAF\xA2\xE8\xB5\x84\xE9\x87\x91...\xE5\xB7\xB2\xE7\xAD\x89\xE5\xBE\x85" "30\xE7\xA7\x92\xEF\xBC\x89";
-    for (size_t attempt = 1; attempt <= 2; ++attempt) {
-        SCOPED_TRACE(attempt);
-        LogIn(login, "qm888888");
-        ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), unanswered) == attempt; }, 120s))
-            << run.Stderr() << run.Read("front.err");
-        EXPECT_TRUE(xdrive::WaitScreenStable(login, 500ms, 20s));
-        EXPECT_TRUE(run.TerminalRunning());
-        EXPECT_FALSE(xdrive::FindWindowRect(kLoginTitle).IsEmpty()) << xdrive::MappedTitles();
-    }
-    EXPECT_NE(std::string::npos, run.Read("front.err").find("ReqQryTradingAccount left unanswered by switch"));
-    xdrive::Screenshot(login, "LoginDialogsRoad_UnansweredQuery");
+// The login dialog is closed with Escape; the program's exit status, -1 when it did not end.
+int EscapeFromLogin(ProgramRun& run) {
     unsigned long window = 0;
     xdrive::FindWindowRect(kLoginTitle, &window);
     xdrive::Focus(window);
     xdrive::Key(WXK_ESCAPE);
-    EXPECT_EQ(255, run.WaitExit(60s));
+    return run.WaitExit(60s);
+}
+
+// 前置无应答（正在查询<stage>...已等待30秒）: the stage's query saw no answer within the bound.
+std::string UnansweredBox(const std::string& stage) {
+    return kErrorBox + "\xE5\x89\x8D\xE7\xBD\xAE\xE6\x97\xA0\xE5\xBA\x94\xE7\xAD\x94\xEF\xBC\x88" +
+           "\xE6\xAD\xA3\xE5\x9C\xA8\xE6\x9F\xA5\xE8\xAF\xA2" + stage + "...\xE5\xB7\xB2\xE7\xAD\x89\xE5\xBE\x85" +
+           "30\xE7\xA7\x92\xEF\xBC\x89";
+}
+const std::string kFunds = "\xE8\xB5\x84\xE9\x87\x91";                    // 资金
+const std::string kStatement = "\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95";  // 结算单
+
+} // namespace
+
+// The first login (140): the first new password is refused by the front, then lengthened in the
+// same dialog.
+TEST(LoginDialogsRoad, FirstLoginPasswordIsChangedAndTheLoginGoesOn) {
+    ChangeAndLogIn({"880004", true, "short1", "short1Pass88"});
+}
+
+// The weak password (131) in the forced change.
+TEST(LoginDialogsRoad, WeakPasswordIsChangedAndTheLoginGoesOn) {
+    ChangeAndLogIn({"880005", true, "", "strongPass55"});
+}
+
+// The expired password (141): its error box, then the change dialog.
+TEST(LoginDialogsRoad, ExpiredPasswordIsChangedAndTheLoginGoesOn) {
+    ChangeAndLogIn({"880006", false, "", "renewedPass66"});
+}
+
+// A front that never answers the funds query: the attempt ends after the bound with a message
+// that names the stage, and the login dialog stays for the next attempt.
+TEST(LoginDialogsRoad, UnansweredLoginQueryEndsTheAttemptWithItsMessage) {
+    ProgramRun run;
+    const wxRect login = StartAs(run, "880001", {"--unanswered", "ReqQryTradingAccount"});
+    ASSERT_FALSE(login.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    LogIn(login, "qm888888");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), UnansweredBox(kFunds)) == 1; }, 120s))
+        << "awaited the unanswered funds query's message\n" << run.Stderr() << run.Read("front.err");
+    EXPECT_TRUE(xdrive::WaitScreenStable(login, 500ms, 20s));
+    EXPECT_TRUE(run.TerminalRunning());
+    EXPECT_FALSE(xdrive::FindWindowRect(kLoginTitle).IsEmpty()) << xdrive::MappedTitles();
+    EXPECT_NE(std::string::npos, run.Read("front.err").find("ReqQryTradingAccount left unanswered by switch"));
+    xdrive::Screenshot(login, "LoginDialogsRoad_UnansweredQuery");
+    EXPECT_EQ(255, EscapeFromLogin(run));
+}
+
+// The attempt after an ended one is an attempt of its own: after a refused password, the next
+// login, whose first start-up query (the settlement information) the front leaves unanswered,
+// ends on the bound with its message too.
+TEST(LoginDialogsRoad, AttemptAfterARefusedOneEndsOnTheBoundWithItsMessage) {
+    ProgramRun run;
+    const wxRect login = StartAs(run, "880001", {"--unanswered", "ReqQrySettlementInfo"});
+    ASSERT_FALSE(login.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    LogIn(login, "wrongPass1");
+    ASSERT_TRUE(run.WaitStderr(kErrorBox, 60s)) << "awaited the refused login's error box\n" << run.Stderr();
+    EXPECT_TRUE(xdrive::WaitScreenStable(login, 500ms, 20s));
+    LogIn(login, "qm888888");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Stderr(), UnansweredBox(kStatement)) == 1; }, 120s))
+        << "awaited the second attempt's message of the unanswered settlement information query\n"
+        << run.Stderr() << run.Read("front.err");
+    EXPECT_EQ(2u, Count(run.Stderr(), kErrorBox)) << run.Stderr();
+    EXPECT_NE(std::string::npos, run.Read("front.err").find("ReqQrySettlementInfo left unanswered by switch"));
+    EXPECT_TRUE(xdrive::WaitScreenStable(login, 500ms, 20s));
+    EXPECT_TRUE(run.TerminalRunning());
+    EXPECT_FALSE(xdrive::FindWindowRect(kLoginTitle).IsEmpty()) << xdrive::MappedTitles();
+    EXPECT_EQ(255, EscapeFromLogin(run));
 }
 
 // A refused login's error box, shown: centred on the login dialog, its caption the error
@@ -204,11 +249,8 @@ TEST(LoginDialogsRoad, ErrorBoxCentredOnTheLoginDialog) {
     EXPECT_TRUE(run.TerminalRunning());
     xdrive::WaitScreenStable(login, 300ms, 10s);
     xdrive::Screenshot(login, "LoginDialogsRoad_LoginDialog");
-    unsigned long window = 0;
-    ASSERT_FALSE(xdrive::FindWindowRect(kLoginTitle, &window).IsEmpty());
-    xdrive::Focus(window);
-    xdrive::Key(WXK_ESCAPE);
-    EXPECT_EQ(255, run.WaitExit(60s));
+    ASSERT_FALSE(xdrive::FindWindowRect(kLoginTitle).IsEmpty());
+    EXPECT_EQ(255, EscapeFromLogin(run));
     EXPECT_EQ(std::string::npos, run.Stderr().find("Gtk-CRITICAL")) << run.Stderr();
 }
 
@@ -247,11 +289,8 @@ TEST(LoginDialogsRoad, ExpiredPasswordShowsTheTextThenTheChangeDialog) {
     xdrive::Key(WXK_ESCAPE);
     EXPECT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kChangeTitle).IsEmpty(); }, 60s));
     EXPECT_TRUE(run.TerminalRunning());
-    unsigned long loginWindow = 0;
-    ASSERT_FALSE(xdrive::FindWindowRect(kLoginTitle, &loginWindow).IsEmpty()) << xdrive::MappedTitles();
-    xdrive::Focus(loginWindow);
-    xdrive::Key(WXK_ESCAPE);
-    EXPECT_NE(-1, run.WaitExit(60s));
+    ASSERT_FALSE(xdrive::FindWindowRect(kLoginTitle).IsEmpty()) << xdrive::MappedTitles();
+    EXPECT_NE(-1, EscapeFromLogin(run));
 }
 
 namespace {

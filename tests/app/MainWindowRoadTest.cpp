@@ -2,7 +2,7 @@
 // controls, status bar stars and clocks, the layout; a dropped connection and the re-query
 // after the reconnection; a close answered No, then Yes; the restart that replaces the
 // running instance.
-#include <ctime>
+#include <csignal>
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
@@ -34,14 +34,14 @@ TEST(MainWindowRoad, MenusToolbarStarsDropReconnectAndClose) {
     ProgramRun run;
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
     run.SetModalAnswers("no,yes");
-    ASSERT_TRUE(run.StartFront({"--drop-at", TimeOfDayIn(75)}));
+    ASSERT_TRUE(run.StartFront());
     ASSERT_TRUE(run.StartTerminal());
     const unsigned long window = LogInToMainWindow(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
 
     // Both links ready: green stars.
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) > 10; }, 60s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) > 10; }, 60s)) << "awaited green stars";
     xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "MainWindowRoad_MainWindow");
     // Both caption check controls show on the toolbar row: its right part holds text.
@@ -60,20 +60,25 @@ TEST(MainWindowRoad, MenusToolbarStarsDropReconnectAndClose) {
 
     // The front drops every connection: the stars leave green, the disconnection prompt shows.
     const size_t queriesBefore = Count(run.Read("front.err"), "query ReqQryTradingAccount");
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) == 0; }, 90s)) << run.Read("front.err");
+    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGHUP));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) == 0; }, 60s))
+        << "awaited the stars to leave green after the drop\n" << run.Read("front.err");
     xdrive::Screenshot(main, "MainWindowRoad_Dropped");
     EXPECT_TRUE(xdrive::WaitUntil(
-        [&] { return run.ReadAll("").find("disconnection prompt requested") != std::string::npos; }, 60s));
+        [&] { return run.ReadAll("").find("disconnection prompt requested") != std::string::npos; }, 60s))
+        << "awaited the log's disconnection prompt line";
     EXPECT_FALSE(xdrive::WaitForWindow("\xE8\xBF\x9E\xE6\x8E\xA5\xE6\x96\xAD\xE5\xBC\x80", 60s).IsEmpty())  // 连接断开
-        << xdrive::MappedTitles();
+        << "awaited the disconnection prompt\n" << xdrive::MappedTitles();
 
     // The reconnection logs in again and the account data is asked for again.
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) > 10; }, 90s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) > 10; }, 60s))
+        << "awaited green stars after the reconnection\n" << run.Read("front.err");
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] { return Count(run.Read("front.err"), "query ReqQryTradingAccount") > queriesBefore; }, 60s))
-        << run.Read("front.err");
+        << "awaited the funds query after the reconnection\n" << run.Read("front.err");
     EXPECT_TRUE(xdrive::WaitUntil(
-        [&] { return Count(run.Read("front.err"), "query ReqQryInvestorPositionDetail") >= 2; }, 60s));
+        [&] { return Count(run.Read("front.err"), "query ReqQryInvestorPositionDetail") >= 2; }, 60s))
+        << "awaited the second position detail query\n" << run.Read("front.err");
 
     // Yes: the files are written and the process ends with 0.
     run.Remove("layout.xml");

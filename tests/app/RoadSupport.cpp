@@ -1,10 +1,9 @@
 #include "tests/app/RoadSupport.h"
 
-#include <ctime>
-
 #include <algorithm>
 #include <chrono>
 #include <regex>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -19,13 +18,51 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// The characters the login dialog's password field shows: runs of columns with dark pixels (its
+// mask dots), at least four pixels wide, so that the caret is not counted.
+int MaskDots(const wxRect& dlg) {
+    const wxImage img = xdrive::GrabScreen(wxRect(dlg.x + 248, dlg.y + 189, 130, 12));
+    if (!img.IsOk()) return -1;
+    int dots = 0, width = 0;
+    for (int x = 0; x <= img.GetWidth(); ++x) {
+        bool dark = false;
+        for (int y = 0; x < img.GetWidth() && y < img.GetHeight() && !dark; ++y)
+            dark = img.GetRed(x, y) + img.GetGreen(x, y) + img.GetBlue(x, y) < 200;
+        if (dark) {
+            ++width;
+        } else {
+            if (width >= 4) ++dots;
+            width = 0;
+        }
+    }
+    return dots;
+}
+
+} // namespace
+
 void LogIn(const wxRect& dlg, const std::string& password, const std::string& shot) {
     unsigned long window = 0;
     xdrive::FindWindowRect(kLoginTitle, &window);
     // The keys go to the login dialog (the soft keyboard beside it does not take them).
     xdrive::Focus(window);
     xdrive::Click(dlg.GetTopLeft() + kPassword);
-    xdrive::Type(password);
+    // The login goes only once the field shows every character: on a loaded display a key can
+    // go astray, and the whole password is typed again over what the field holds.
+    int dots = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) {
+            std::fprintf(stderr, "LogIn: the password field showed %d of %zu characters, typed again\n", dots,
+                         password.size());
+            xdrive::Focus(window);
+            xdrive::Click(dlg.GetTopLeft() + kPassword);
+            xdrive::KeyWith('A', wxMOD_CONTROL);
+        }
+        xdrive::Type(password);
+        if (xdrive::WaitUntil([&] { return (dots = MaskDots(dlg)) == static_cast<int>(password.size()); }, 10s))
+            break;
+    }
     if (!shot.empty()) {
         xdrive::WaitScreenStable(dlg, 300ms, 10s);
         xdrive::Screenshot(dlg, shot);
@@ -51,15 +88,6 @@ size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
     return n;
-}
-
-std::string TimeOfDayIn(int seconds) {
-    const time_t t = std::time(nullptr) + seconds;
-    struct tm lt;
-    localtime_r(&t, &lt);
-    char text[16];
-    std::strftime(text, sizeof(text), "%H:%M:%S", &lt);
-    return text;
 }
 
 // Logs in and confirms the statement; the main window's X id, 0 when it did not come.

@@ -20,8 +20,6 @@ size_t Count(const std::string& text, const std::string& part);
 // The main window without its status bar, whose clock moves every second: the part a wait for a
 // still screen watches.
 inline wxRect AboveStatusBar(const wxRect& main) { return wxRect(main.x, main.y, main.width, main.height - 30); }
-// The local time of day that many seconds from now, "HH:MM:SS" (for ctpfront's --drop-at).
-std::string TimeOfDayIn(int seconds);
 
 class ProgramRun;
 // The trading day the front announces when it listens ("" when it did not within a minute).

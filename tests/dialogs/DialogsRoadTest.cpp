@@ -55,30 +55,35 @@ void SystemMenuFromEnd(unsigned long window, int up) {
 
 TEST(DialogsRoad, TradingNoticeLogDialogAndDisconnectionPrompt) {
     ProgramRun run;
-    const unsigned long window = LogInWithFront(
-        run, {"--trading-notice", "20:9999=Night session opens at 21:00", "--drop-at", TimeOfDayIn(60)});
+    // The notice waits for the signal that sends it once the terminal is logged in.
+    const unsigned long window =
+        LogInWithFront(run, {"--trading-notice", "86400:9999=Night session opens at 21:00"});
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
 
     // The front's trading notice shows in the notice dialog.
+    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGRTMIN));
     const wxRect notice = xdrive::WaitForWindow(kNoticeTitle, 60s);
-    ASSERT_FALSE(notice.IsEmpty()) << xdrive::MappedTitles();
+    ASSERT_FALSE(notice.IsEmpty()) << "awaited the trading notice dialog\n" << xdrive::MappedTitles();
     xdrive::WaitScreenStable(notice, 300ms, 5s);
     xdrive::Screenshot(notice, "DialogsRoad_TradingNotice");
 
     // A click on the status bar's time field shows the log dialog with the login notices.
     xdrive::Click(wxPoint(main.x + 30, main.y + main.height - 10));
     const wxRect log = xdrive::WaitForWindow(kLogTitle, 10s);
-    ASSERT_FALSE(log.IsEmpty()) << xdrive::MappedTitles();
+    ASSERT_FALSE(log.IsEmpty()) << "awaited the log dialog\n" << xdrive::MappedTitles();
     xdrive::WaitScreenStable(log, 300ms, 5s);
     xdrive::Screenshot(log, "DialogsRoad_Log");
 
     // The front drops its connections: the prompt shows, and goes once the link is back.
-    const wxRect prompt = xdrive::WaitForWindow(kPromptTitle, 120s);
-    ASSERT_FALSE(prompt.IsEmpty()) << xdrive::MappedTitles() << run.Read("front.err");
+    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGHUP));
+    const wxRect prompt = xdrive::WaitForWindow(kPromptTitle, 60s);
+    ASSERT_FALSE(prompt.IsEmpty()) << "awaited the disconnection prompt\n"
+                                   << xdrive::MappedTitles() << run.Read("front.err");
     xdrive::WaitScreenStable(prompt, 200ms, 3s);
     xdrive::Screenshot(prompt, "DialogsRoad_DisconnectionPrompt");
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kPromptTitle).IsEmpty(); }, 120s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kPromptTitle).IsEmpty(); }, 60s))
+        << "awaited the prompt to go after the reconnection\n" << xdrive::MappedTitles() << run.Read("front.err");
 }
 
 TEST(DialogsRoad, LockAndPasswordChange) {

@@ -9,6 +9,8 @@
 //   ctpfront --make-secret SALT   (reads the text from stdin, prints the stored form)
 // SIGUSR1 runs the exercise orders still pending, as the exchange does when options expire.
 // SIGUSR2 takes every exchange through a short break: the parked orders go in.
+// SIGHUP drops every connection now (the clients reconnect by themselves).
+// SIGRTMIN sends the --trading-notice notices not sent yet now, whatever their seconds.
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -35,10 +37,14 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_exercise = 0;
 volatile std::sig_atomic_t g_reopen = 0;
+volatile std::sig_atomic_t g_drop = 0;
+volatile std::sig_atomic_t g_noticesNow = 0;
 
 void OnSignal(int) { g_stop = 1; }
 void OnExerciseSignal(int) { g_exercise = 1; }
 void OnReopenSignal(int) { g_reopen = 1; }
+void OnDropSignal(int) { g_drop = 1; }
+void OnNoticeSignal(int) { g_noticesNow = 1; }
 
 std::string BesideProgram(const std::string& name)
 {
@@ -66,6 +72,8 @@ int Usage()
                  "       ctpfront --make-secret SALT < text\n"
                  "SIGUSR1 runs the exercise orders still pending, as when the options expire.\n"
                  "SIGUSR2 takes every exchange through a short break: the parked orders go in.\n"
+                 "SIGHUP drops every connection now (as --drop-at does at its time).\n"
+                 "SIGRTMIN (kill -RTMIN) sends the --trading-notice notices not sent yet now.\n"
                  "The day follows the trading sessions of the data on a clock that starts at --start\n"
                  "(default: the time of day now) inside the data's trading day and runs --speed times\n"
                  "faster; --always-open keeps every instrument in continuous trading instead. The day\n"
@@ -307,6 +315,8 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGUSR1, OnExerciseSignal);  // the pending exercise orders run, as at expiry
     std::signal(SIGUSR2, OnReopenSignal);    // a break of every exchange: the parked orders go in
+    std::signal(SIGHUP, OnDropSignal);       // every connection dropped now
+    std::signal(SIGRTMIN, OnNoticeSignal);   // the timed trading notices go now
     std::fprintf(stderr, "ctpfront: serving tcp://%s:%d, trading day %s from %s at %gx (Ctrl-C stops)\n",
                  host.c_str(), front.Port(), day.c_str(), qm::ctpfront::FormatTimeOfDay(startAt).c_str(), speed);
     const auto started = std::chrono::steady_clock::now();
@@ -319,14 +329,16 @@ int main(int argc, char** argv)
             g_reopen = 0;
             qm::ctpfront::ReopenExchanges(front);
         }
-        if (timedNotices.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            continue;
+        if (g_drop) {
+            g_drop = 0;
+            front.DropConnections();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(timedNotices.empty() ? 200 : 100));
+        const bool noticesNow = g_noticesNow;
+        g_noticesNow = 0;
         const auto elapsed = std::chrono::steady_clock::now() - started;
         for (auto it = timedNotices.begin(); it != timedNotices.end();) {
-            if (elapsed < std::chrono::seconds(it->seconds)) {
+            if (!noticesNow && elapsed < std::chrono::seconds(it->seconds)) {
                 ++it;
                 continue;
             }

@@ -334,9 +334,14 @@ void FrontCore::SendAllStatuses(Session& s)
 void FrontCore::NewTradingDay()
 {
     m_privateFlow.clear();
+    DropSessions("new trading day");
+}
+
+void FrontCore::DropSessions(const char* why)
+{
     for (auto& s : m_sessions) {
         shutdown(s->fd, SHUT_RDWR);
-        CloseSession(*s, "new trading day");
+        CloseSession(*s, why);
     }
 }
 
@@ -566,10 +571,7 @@ void FrontCore::Run()
         }
         if (dropAtWallMs > 0 && qm::Clock().WallMs() >= dropAtWallMs) {
             dropAtWallMs = 0;
-            for (auto& s : m_sessions) {
-                shutdown(s->fd, SHUT_RDWR);
-                CloseSession(*s, "dropped at the set time");
-            }
+            DropSessions("dropped at the set time");
         }
         day->Tick(*this);
         ReleaseDelayed(qm::SteadyMs());
@@ -862,12 +864,7 @@ std::string Front::TradingDay(std::string* preTradingDay) const
 void Front::DropConnections()
 {
     FrontCore* core = m_core.get();
-    core->Call([core] {
-        core->ForEachSession([](Session& s) {
-            shutdown(s.fd, SHUT_RDWR);
-            s.closing = true;
-        });
-    });
+    core->Call([core] { core->DropSessions("dropped on request"); });
 }
 
 int Front::ConnectionCount() const

@@ -175,6 +175,8 @@ public:
     // A new trading day: the private flows start again and every client is disconnected
     // (it logs in again and learns the day from the login answer).
     void NewTradingDay();
+    // Closes every client connection (logged with the reason); the clients reconnect.
+    void DropSessions(const char* why);
 
     // Turns engine records into the API's records; set by the trader handlers.
     std::function<void(FrontCore&, const EngineEvent&)> publishEvent;

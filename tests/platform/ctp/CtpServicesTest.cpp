@@ -672,6 +672,60 @@ TEST_F(ServicesTest, NoticesAndTheSmallerQueries)
     EXPECT_STREQ(kDemoUser, t.tokens[0].AccountID);
 }
 
+// The built ctpfront on a port of its own choosing with the arguments, its standard error in a
+// file; ended with SIGTERM when it goes.
+class FrontProcess {
+public:
+    explicit FrontProcess(const std::vector<std::string>& args)
+        : m_err(::testing::TempDir() + "qm_front_" + std::to_string(::getpid()) + "_" + std::to_string(++s_count) +
+                ".err")
+    {
+        std::vector<std::string> all = {"./ctpfront", "--port", "0"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int fd = ::open(m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 2);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        const std::string serving = "serving tcp://127.0.0.1:";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Err().find(serving) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::string text = Err();
+        if (text.find(serving) != std::string::npos)
+            m_port = std::atoi(text.c_str() + text.find(serving) + serving.size());
+    }
+    ~FrontProcess()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        ::unlink(m_err.c_str());
+    }
+    pid_t Pid() const { return m_pid; }
+    // The port it serves; 0 when it did not say so within a minute.
+    int Port() const { return m_port; }
+    bool Running() const { return m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
+    std::string Err() const
+    {
+        std::ifstream in(m_err);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    static inline int s_count = 0;
+    std::string m_err;
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
 // The program's notice texts, given in UTF-8 or in GBK on its command line, reach the
 // client in GBK.
 TEST(FrontProgram, NoticeTextsOfTheCommandLineGoOnTheWireInGbk)
@@ -679,40 +733,11 @@ TEST(FrontProgram, NoticeTextsOfTheCommandLineGoOnTheWireInGbk)
     const std::string night = "\xE5\xA4\x9C\xE7\x9B\x98\x32\x31\x3A\x30\x30\xE5\xBC\x80\xE7\x9B\x98";  // 夜盘21:00开盘
     const std::string holiday = "\xE5\x9B\xBD\xE5\xBA\x86\xE4\xBC\x91\xE5\xB8\x82";                 // 国庆休市
     const std::string margin = "\xE4\xBF\x9D\xE8\xAF\x81\xE9\x87\x91\xE8\xB0\x83\xE6\x95\xB4";       // 保证金调整
-    const std::string err = ::testing::TempDir() + "qm_front_notice_" + std::to_string(::getpid()) + ".err";
-    const std::string utf8Bulletin = std::string(kBroker) + "=" + night;
-    const std::string gbkBulletin = std::string(kBroker) + "=" + Gbk(holiday);
-    const std::string notice = std::string("0:") + kBroker + "=" + margin;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, 2);
-        ::execl("./ctpfront", "./ctpfront", "--port", "0", "--quiet", "--relaxed-flow", "--bulletin",
-                utf8Bulletin.c_str(), "--bulletin", gbkBulletin.c_str(), "--trading-notice", notice.c_str(),
-                (char*)nullptr);
-        ::_exit(127);
-    }
-    ASSERT_GT(pid, 0);
-    struct Reap {
-        pid_t pid;
-        ~Reap()
-        {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    } reap{pid};
-    auto slurp = [&] {
-        std::ifstream in(err);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
-    const std::string serving = "serving tcp://127.0.0.1:";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (slurp().find(serving) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_NE(std::string::npos, slurp().find(serving)) << "awaited the front's serving line: " << slurp();
-    const std::string text = slurp();
-    const int port = std::atoi(text.c_str() + text.find(serving) + serving.size());
-    ASSERT_GT(port, 0) << text;
+    const FrontProcess front({"--quiet", "--relaxed-flow", "--bulletin", std::string(kBroker) + "=" + night,
+                              "--bulletin", std::string(kBroker) + "=" + Gbk(holiday), "--trading-notice",
+                              std::string("0:") + kBroker + "=" + margin});
+    const int port = front.Port();
+    ASSERT_GT(port, 0) << "awaited the front's serving line: " << front.Err();
 
     ServiceClient t(port);
     t.Ready(kDemoUser);
@@ -735,6 +760,32 @@ TEST(FrontProgram, NoticeTextsOfTheCommandLineGoOnTheWireInGbk)
     ASSERT_EQ(2u, t.bulletins.size());
     EXPECT_EQ(Gbk(night), std::string(t.bulletins[0].Content));
     EXPECT_EQ(Gbk(holiday), std::string(t.bulletins[1].Content));
+}
+
+// The program's signals for a moment its user chooses: SIGRTMIN sends the timed trading notices
+// at once, SIGHUP drops every connection; the front goes on serving and the client reconnects.
+TEST(FrontProgram, SignalsSendTheTimedNoticesAndDropTheConnectionsNow)
+{
+    const FrontProcess front({"--relaxed-flow", "--trading-notice", std::string("3600:") + kBroker + "=margin call"});
+    ASSERT_GT(front.Port(), 0) << "awaited the front's serving line: " << front.Err();
+    ServiceClient t(front.Port());
+    t.Ready(kDemoUser);
+
+    ASSERT_EQ(0, ::kill(front.Pid(), SIGRTMIN));
+    ASSERT_TRUE(t.WaitFor([&] { return t.tradingNotices.size() == 1; }, 60000))
+        << "awaited the trading notice after SIGRTMIN: " << front.Err();
+    {
+        std::lock_guard<std::mutex> lk(t.m);
+        EXPECT_STREQ("margin call", t.tradingNotices[0].FieldContent);
+        EXPECT_EQ(0, t.disconnected);
+    }
+
+    ASSERT_EQ(0, ::kill(front.Pid(), SIGHUP));
+    ASSERT_TRUE(t.WaitFor([&] { return t.disconnected == 1 && t.connected == 2; }, 60000))
+        << "awaited the drop and the reconnection after SIGHUP: " << front.Err();
+    EXPECT_TRUE(front.Running());
+    EXPECT_NE(std::string::npos, front.Err().find("closed: dropped on request")) << front.Err();
+    EXPECT_EQ(0, t.Login(kDemoUser, kPassword));
 }
 
 TEST_F(ServicesTest, FaultSwitchesAsTheClientSeesThem)
