@@ -1,0 +1,97 @@
+// The pages of the main window: the account pages the menus put into the side pane and each form
+// of the order entry show every label, radio button, check box and button whole (the terminal
+// checks each page it shows in its fonts and logs what it shows whole or cut off).
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct PageEntry {
+    const char* page;  // the page's class, as the module log names it
+    int menu, entry;   // the menu entry that opens it (0-based)
+};
+
+// Menus of the demo: 1 account services, 3 query, 4 transfer.
+const PageEntry kAccountPages[] = {
+    {"J_ZiXuanHeYueDlg", 1, 0},     {"J_WeiTuoCanShuDlg", 1, 1}, {"J_XiTongCanShuDlg", 1, 2},
+    {"CJ_ModifyPwdDlg", 1, 3},      {"J_ShuZiKuaiJieJianDlg", 1, 4}, {"CJ_ChuRuJinDlg", 3, 0},
+    {"CJ_JieSuanDlg", 3, 1},        {"CBankTransferDlg", 4, 0},
+};
+
+struct FormEntry {
+    const char* name;
+    int x;  // the order entry form's button on the tool bar, from the main window's left
+};
+
+const FormEntry kForms[] = {{"Batch", 183}, {"Condition", 243}, {"StopLimit", 318}, {"FakFok", 406}, {"Standard", 123}};
+
+// What the module log says of the page's last check: "whole", "cut" or "" when it was not checked.
+std::string LastCheck(const std::string& log, const std::string& page)
+{
+    const std::string key = "[" + page + "] ";
+    std::string verdict;
+    for (size_t p = log.find(key); p != std::string::npos; p = log.find(key, p + 1)) {
+        const std::string rest = log.substr(p + key.size(), log.find('\n', p) - p - key.size());
+        if (rest.find("texts whole") != std::string::npos) verdict = "whole";
+        if (rest.find("texts cut off") != std::string::npos) verdict = "cut";
+    }
+    return verdict;
+}
+
+// The lines of the module log that name texts cut off in pages.
+std::vector<std::string> CutOffLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    for (size_t at = log.find("texts cut off"); at != std::string::npos; at = log.find("texts cut off", at + 1)) {
+        const size_t start = log.rfind('[', at);
+        const size_t next = log.find(" : ", at);  // the time stamp of the next entry
+        const size_t end = next == std::string::npos ? next : log.rfind('\n', next);
+        lines.push_back(log.substr(start, end == std::string::npos ? end : end - start));
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(PageRound, EveryPageOfTheMainWindowShowsItsTextsWhole)
+{
+    ProgramRun run;
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0ul, window) << xdrive::MappedTitles();
+    const wxRect main = EnlargeMain(window);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+
+    for (const PageEntry& p : kAccountPages) {
+        SCOPED_TRACE(p.page);
+        const wxPoint page = OpenPage(window, main, p.menu, p.entry);
+        EXPECT_GE(page.x, 0) << p.page << " not in the side pane";
+        xdrive::Screenshot(main, std::string("PageRound_") + p.page);
+        std::string verdict;
+        xdrive::WaitUntil([&] { return !(verdict = LastCheck(run.ReadAll("log_quillmarsh"), p.page)).empty(); }, 60s);
+        EXPECT_EQ("whole", verdict) << p.page << " was not checked or shows texts cut off";
+        if (&p == &kAccountPages[std::size(kAccountPages) - 1]) {
+            xdrive::Click(page + wxPoint(271, 27));  // its return button
+            xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
+        }
+    }
+    for (const FormEntry& f : kForms) {
+        SCOPED_TRACE(f.name);
+        xdrive::Click(main.GetTopLeft() + wxPoint(f.x, 49));
+        xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+        xdrive::Screenshot(main, std::string("PageRound_OrderEntry") + f.name);
+    }
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    const std::string log = run.ReadAll("log_quillmarsh");
+    for (const std::string& line : CutOffLines(log)) ADD_FAILURE() << line;
+}
