@@ -119,8 +119,9 @@ void HoldTexts(wxWindow* panel, wxString& changes) {
         if (w->IsTopLevel() || !HasText(w) || !w->IsShown()) continue;
         const wxSize text = TextExtent(w);
         if (WrapsInside(w, text)) continue;
+        // One that lies wholly outside is parked there on purpose.
         const wxRect span = TextSpan(w, TextNeed(w, text));
-        if (span.x < 0 || span.y < 0) continue;
+        if (!wxRect(was).Intersects(span)) continue;
         client.x = std::max(client.x, span.GetRight() + 1);
         client.y = std::max(client.y, span.GetBottom() + 1);
     }
@@ -218,7 +219,7 @@ wxRect TextSpan(wxWindow* w, const wxSize& need) {
 }
 
 // Counts in checked the shown texts it measured. A panel inside the window checked cuts off
-// what lies beyond its edge.
+// what lies across its edge (what lies wholly outside is parked there on purpose).
 void CollectCut(wxWindow* parent, wxString& out, int& checked, bool inner = false) {
     for (wxWindow* w : parent->GetChildren()) {
         if (w->IsTopLevel()) continue;
@@ -235,15 +236,18 @@ void CollectCut(wxWindow* parent, wxString& out, int& checked, bool inner = fals
         if (box.x < need.x || box.y < need.y)
             out += wxString::Format("%s '%s' %d x %d < %d x %d\n", w->GetClassInfo()->GetClassName(), w->GetLabel(),
                                     box.x, box.y, need.x, need.y);
-        if (inner && !wxRect(parent->GetClientSize()).Contains(TextSpan(w, need)))
+        const wxRect inside(parent->GetClientSize());
+        if (inner && inside.Intersects(TextSpan(w, need)) && !inside.Contains(TextSpan(w, need)))
             out += wxString::Format("%s '%s' beyond the edge of %s %d x %d\n", w->GetClassInfo()->GetClassName(),
                                     w->GetLabel(), parent->GetClassInfo()->GetClassName(), parent->GetClientSize().x,
                                     parent->GetClientSize().y);
-        // Covered: another control stands on the text across half its height or more (frames
-        // and lines around it, and neighbours above and below that touch it, are no cover).
+        // Covered: another control drawn after it (a later sibling) stands on the text across half
+        // its height or more (frames and lines around it, and neighbours above and below that
+        // touch it, are no cover).
         const wxRect span = TextSpan(w, need);
-        for (wxWindow* o : parent->GetChildren())
-            if (o != w && !o->IsTopLevel() && ShownInWindow(o) && !wxDynamicCast(o, wxStaticBox) &&
+        const wxWindowList& siblings = parent->GetChildren();
+        for (auto it = siblings.Find(w)->GetNext(); it; it = it->GetNext())
+            if (wxWindow* o = it->GetData(); !o->IsTopLevel() && ShownInWindow(o) && !wxDynamicCast(o, wxStaticBox) &&
                 !wxDynamicCast(o, wxStaticLine) && o->GetRect().Intersects(span) &&
                 o->GetRect().Intersect(span).height * 2 >= span.height && !o->GetRect().Contains(w->GetRect()))
                 out += wxString::Format("%s '%s' covered by %s '%s'\n", w->GetClassInfo()->GetClassName(), w->GetLabel(),

@@ -62,18 +62,6 @@ bool Mapped(unsigned long id)
     return false;
 }
 
-// Lines of the module log that name texts cut off, after the first skip of them.
-std::vector<std::string> CutOffLines(const std::string& logs)
-{
-    std::vector<std::string> lines;
-    for (size_t at = logs.find("texts cut off"); at != std::string::npos; at = logs.find("texts cut off", at + 1)) {
-        const size_t start = logs.rfind('[', at);
-        const size_t end = logs.find("wxDialog:", at);
-        lines.push_back(logs.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    }
-    return lines;
-}
-
 void ExpectCentredOn(const wxRect& dlg, const wxRect& on, const std::string& what)
 {
     const wxPoint a = dlg.GetTopLeft() + wxPoint(dlg.width / 2, dlg.height / 2);

@@ -1,6 +1,9 @@
-// The pages of the main window: the account pages the menus put into the side pane and each form
-// of the order entry show every label, radio button, check box and button whole (the terminal
-// checks each page it shows in its fonts and logs what it shows whole or cut off).
+// The pages of the main window in both layouts: the account pages the menus put into the side
+// pane, each form of the order entry and the tabs of the lower notebook show every label, radio
+// button, check box and button whole (the terminal checks each page it shows in its fonts and
+// logs what it shows whole or cut off).
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,10 @@ struct FormEntry {
 
 const FormEntry kForms[] = {{"Batch", 183}, {"Condition", 243}, {"StopLimit", 318}, {"FakFok", 406}, {"Standard", 123}};
 
+// The tabs of the lower left notebook in the main window 1100 wide: orders, trades, working
+// orders, positions, funds, instruments, local orders, option quotes.
+const int kLowerTabs[] = {119, 163, 205, 257, 328, 390, 462, 40};
+
 // What the module log says of the page's last check: "whole", "cut" or "" when it was not checked.
 std::string LastCheck(const std::string& log, const std::string& page)
 {
@@ -47,17 +54,24 @@ std::string LastCheck(const std::string& log, const std::string& page)
     return verdict;
 }
 
-// The lines of the module log that name texts cut off in pages.
-std::vector<std::string> CutOffLines(const std::string& log)
+std::string ReadFile(const std::string& path)
 {
-    std::vector<std::string> lines;
-    for (size_t at = log.find("texts cut off"); at != std::string::npos; at = log.find("texts cut off", at + 1)) {
-        const size_t start = log.rfind('[', at);
-        const size_t next = log.find(" : ", at);  // the time stamp of the next entry
-        const size_t end = next == std::string::npos ? next : log.rfind('\n', next);
-        lines.push_back(log.substr(start, end == std::string::npos ? end : end - start));
-    }
-    return lines;
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The main window as wide as the screen (the status bar's fields then have their room), then
+// closed: the module log names no text cut off in any page the run showed.
+void WideAndClosed(ProgramRun& run, unsigned long window, const std::string& layout)
+{
+    xdrive::MoveResize(window, wxRect(0, 0, xdrive::ScreenSize().x, 1000));
+    wxRect main;
+    xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == xdrive::ScreenSize().x; }, 60s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+    xdrive::Screenshot(main, "PageRound_Wide" + layout);
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    for (const std::string& line : CutOffLines(run.ReadAll("log_quillmarsh"))) ADD_FAILURE() << line;
 }
 
 } // namespace
@@ -90,8 +104,20 @@ TEST(PageRound, EveryPageOfTheMainWindowShowsItsTextsWhole)
         xdrive::Screenshot(main, std::string("PageRound_OrderEntry") + f.name);
     }
 
-    ASSERT_TRUE(xdrive::SendCloseRequest(window));
-    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
-    const std::string log = run.ReadAll("log_quillmarsh");
-    for (const std::string& line : CutOffLines(log)) ADD_FAILURE() << line;
+    for (int x : kLowerTabs) {
+        xdrive::Click(main.GetTopLeft() + wxPoint(x, 474));
+        xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+        xdrive::Screenshot(main, "PageRound_LowerTab" + std::to_string(x));
+    }
+    WideAndClosed(run, window, "Standard");
+}
+
+TEST(PageRound, TheClassicLayoutsPagesShowTheirTextsWhole)
+{
+    ProgramRun run;
+    std::ofstream(run.Dir() + "/layout.xml") << ReadFile(std::string(QM_BIN_DIR) + "/layout/2.layout");
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0ul, window) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(AboveStatusBar(EnlargeMain(window)), 500ms, 20s);
+    WideAndClosed(run, window, "Classic");
 }
