@@ -147,8 +147,11 @@ void FitChildren(wxWindow* parent, wxString& changes) {
         const wxSize text = TextExtent(w);
         if (WrapsInside(w, text)) continue;
         // A check box or radio button needs its mark beside the text; a button's frame may
-        // touch its text, and its best size asks for the toolkit's wide default.
-        const wxSize best = wxDynamicCast(w, wxButton) ? text + wxSize(4, 0) : w->GetBestSize();
+        // touch its text, and its best size asks for the toolkit's wide default; a label's best
+        // size keeps the size it was created with.
+        const wxSize best = wxDynamicCast(w, wxButton)       ? text + wxSize(4, 0)
+                            : wxDynamicCast(w, wxStaticText) ? text
+                                                             : w->GetBestSize();
         const wxSize mark = TextNeed(w, text);
         const wxSize need(std::max(best.x, mark.x), std::max(best.y, mark.y));
         wxRect now = was;
