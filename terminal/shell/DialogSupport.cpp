@@ -110,9 +110,10 @@ bool OnRow(const wxRect& a, const wxRect& b) { return a.y < b.GetBottom() + 1 &&
 wxSize TextNeed(wxWindow* w, const wxSize& text);
 wxRect TextSpan(wxWindow* w, const wxSize& need);
 
-// A panel inside the window being fitted grows right and down until it holds the texts of its
-// shown controls, which it would cut off at its edge.
+// A shown panel inside the window being fitted grows right and down until it holds the texts of
+// its shown controls, which it would cut off at its edge.
 void HoldTexts(wxWindow* panel, wxString& changes) {
+    if (!panel->IsShown()) return;
     const wxSize was = panel->GetClientSize();
     wxSize client = was;
     for (wxWindow* w : panel->GetChildren()) {
