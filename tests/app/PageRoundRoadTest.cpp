@@ -71,7 +71,9 @@ void WideAndClosed(ProgramRun& run, unsigned long window, const std::string& lay
     xdrive::Screenshot(main, "PageRound_Wide" + layout);
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
-    for (const std::string& line : CutOffLines(run.ReadAll("log_quillmarsh"))) ADD_FAILURE() << line;
+    const std::string log = run.ReadAll("log_quillmarsh");
+    EXPECT_NE(std::string::npos, log.find("[OrderInsertPanel] ")) << "the order entry's page was not checked";
+    for (const std::string& line : CutOffLines(log)) ADD_FAILURE() << line;
 }
 
 } // namespace
