@@ -300,3 +300,14 @@ void LoadLayoutByKeys(unsigned long window, int optionsMenu, int n) {
 }
 
 void LoadClassicLayout(unsigned long window) { LoadLayoutByKeys(window, 6, 1); }
+
+std::vector<std::string> CutOffLines(const std::string& log) {
+    std::vector<std::string> lines;
+    for (size_t at = log.find("texts cut off"); at != std::string::npos; at = log.find("texts cut off", at + 1)) {
+        const size_t start = log.rfind('[', at);
+        const size_t next = log.find(" : ", at);  // the time stamp of the next entry
+        const size_t end = next == std::string::npos ? next : log.rfind('\n', next);
+        lines.push_back(log.substr(start, end == std::string::npos ? end : end - start));
+    }
+    return lines;
+}
