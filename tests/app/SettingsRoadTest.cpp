@@ -21,10 +21,11 @@ constexpr int kOptionsMenu = kDemoOptionsMenu;
 // F6 and F8 in the button-key choices of the general page (no empty entry).
 constexpr int kF6Key = 62, kF8Key = 64;
 
-// Chooses entry n of the open list of choices.
+// Chooses entry n of the open list of choices (the keys straight through XTest: the toolkit's
+// simulator takes 70 ms a key).
 void ChooseOpenEntry(int n) {
     xdrive::Key(WXK_HOME);
-    for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
+    for (int i = 0; i < n; ++i) xdrive::KeyWith(WXK_DOWN, 0);
     xdrive::Key(WXK_RETURN);
 }
 

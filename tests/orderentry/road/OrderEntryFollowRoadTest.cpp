@@ -104,7 +104,9 @@ TEST(OrderEntryFollowRoad, TheDefaultLayoutResetsTheVolumeMultipleAndNewMultiple
     const bool asked = run.WaitStderr("MODALBOX\t", 20s);
     if (!asked) xdrive::Screenshot(e.main, "OrderEntryFollowRoad_DefaultLayoutMenu");
     ASSERT_TRUE(asked) << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 1s, 20s);
+    // Above the status bar, whose clock changes every second.
+    EXPECT_TRUE(xdrive::WaitScreenStable(AboveStatusBar(xdrive::FindWindowRect(kMainTitle)), 1s, 20s))
+        << "awaited the restored layout's repaint";
     const bool found = FindPanel(e);
     xdrive::Screenshot(e.main, "OrderEntryFollowRoad_DefaultLayout");
     ASSERT_TRUE(found) << xdrive::MappedTitles();
@@ -167,7 +169,8 @@ TEST(OrderEntryFollowRoad, ALayoutOfAnotherStyleBringsBackTheStandardModeWithout
     // The classic layout (style 0) loaded.
     xdrive::Click(wxPoint(e.main.x + e.main.width / 2, e.main.y + 300));
     LoadClassicLayout(window);
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 1s, 20s);
+    EXPECT_TRUE(xdrive::WaitScreenStable(AboveStatusBar(xdrive::FindWindowRect(kMainTitle)), 1s, 20s))
+        << "awaited the loaded layout's repaint";
     const bool found = FindPanel(e);
     xdrive::Screenshot(e.main, "OrderEntryFollowRoad_ClassicLayout");
     ASSERT_TRUE(found);
