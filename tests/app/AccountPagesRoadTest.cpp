@@ -61,10 +61,12 @@ void TypeDay(const wxPoint& page, const std::string& mmddyy) {
     xdrive::Key(WXK_TAB);
 }
 
-// Saves the statement page's text through its file dialog under path.
-bool SaveStatementAs(const wxPoint& page, const std::string& path) {
+// Saves the statement page's text through its file dialog, which opens in the program's folder,
+// under the name there. A bare name: the chooser completes a typed folder as the keys come, and
+// in a temporary folder of many entries it loses keys doing so on a busy machine.
+bool SaveStatementAs(const wxPoint& page, const std::string& name) {
     xdrive::Click(page + wxPoint(182, 62));
-    return AnswerSaveAs(path);
+    return AnswerSaveAs(name);
 }
 
 std::string ReadWhole(const std::string& path) {
@@ -126,7 +128,7 @@ TEST(AccountPagesRoad, SettlementStatementQueriedSavedAndADayWithoutOne) {
     const wxImage statement = xdrive::GrabScreen(StatementText(page));
     xdrive::Screenshot(main, "AccountPagesRoad_Settlement");
     const std::string saved = run.Dir() + "/statement.txt";
-    ASSERT_TRUE(SaveStatementAs(page, saved)) << xdrive::MappedTitles();
+    ASSERT_TRUE(SaveStatementAs(page, "statement.txt")) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadWhole(saved).empty(); }, 60s));
     const std::string text = ReadWhole(saved);
     EXPECT_NE(std::string::npos, text.find("880001")) << text.substr(0, 400);
@@ -144,7 +146,7 @@ TEST(AccountPagesRoad, SettlementStatementQueriedSavedAndADayWithoutOne) {
         [&] { return Count(run.Read("front.err"), "query ReqQrySettlementInfo") > firstQueries; }, 120s));
     ASSERT_TRUE(WaitForNewText(StatementText(page), {empty, statement})) << "awaited the no-record text on the page";
     const std::string none = run.Dir() + "/none.txt";
-    ASSERT_TRUE(SaveStatementAs(page, none));
+    ASSERT_TRUE(SaveStatementAs(page, "none.txt")) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadWhole(none).empty(); }, 60s));
     EXPECT_EQ("\xB2\xE9\xD1\xAF\xCE\xDE\xBC\xC7\xC2\xBC", ReadWhole(none));  // 查询无记录 (GBK)
     xdrive::Screenshot(main, "AccountPagesRoad_SettlementNone");

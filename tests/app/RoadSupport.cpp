@@ -245,6 +245,7 @@ bool AnswerFileChooser(const std::string& title, const std::string& path) {
             if (xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 5s)) return true;
         }
     }
+    xdrive::Screenshot(rect, "FileChooserLeftOpen");
     return false;
 }
 
