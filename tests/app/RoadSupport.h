@@ -29,7 +29,7 @@ void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& m
 
 class ProgramRun;
 // Logs in and confirms the statement; the main window's X id, 0 when it did not come.
-unsigned long LogInToMainWindow(ProgramRun& run);
+unsigned long LogInToMainWindow(ProgramRun& run, const std::string& password = "qm888888");
 // Starts the front (with the extra arguments) and the terminal without the login check and logs
 // in; the main window's X id, 0 when a step failed.
 unsigned long StartAndLogIn(ProgramRun& run, const std::vector<std::string>& frontArgs = {});
