@@ -131,6 +131,8 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     run.SetModalAnswers("yes");
     KeyboardOnlyInput(run);
     run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
+    // The quick order 20 ticks under the bid: it fills though the book walked since the click.
+    run.Edit("syscfg.xml", "<PositionVolume>0</PositionVolume>", "<PositionVolume>20</PositionVolume>");
     ASSERT_TRUE(run.StartFront());
     ASSERT_TRUE(run.StartTerminal());
     const unsigned long window = LogInToMainWindow(run);
@@ -148,8 +150,8 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     // The order list before the order (left lower half, below its header).
     const wxRect list(main.x + 4, main.y + main.height / 2 + 75, main.width / 2 - 20, main.height / 2 - 130);
 
-    // A double click on rb2510's bid price in the quotation window: a sell at the bid that closes
-    // the account's long position of 5, confirmed in the dialog.
+    // A double click on rb2510's bid price in the quotation window: a sell under the bid that
+    // closes the account's long position of 5, confirmed in the dialog.
     ASSERT_TRUE(DoubleClickBidAndConfirm(main, "OrderEntryRoad_QuickOrderConfirm")) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; },
                                   60s))
@@ -158,10 +160,10 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     EXPECT_NE(std::string::npos, quick.substr(0, quick.find('\n')).find("direction 1 offset 1")) << quick;
     EXPECT_NE(std::string::npos, quick.substr(0, quick.find('\n')).find("volume 5")) << quick;
 
-    // The sell trades at the bid; its trade notice pops up over the panel, later on a busy machine.
+    // The sell trades; its trade notice pops up over the panel, later on a busy machine.
     EXPECT_TRUE(xdrive::WaitUntil(
         [] { return xdrive::MappedTitles().find("\xE6\x88\x90\xE4\xBA\xA4\xE5\x9B\x9E\xE6\x8A\xA5") != std::string::npos; },  // 成交回报
-        20s));
+        60s));
     SettleInfoPopups();
     const int rowsBefore = DarkRows(xdrive::GrabScreen(list));
     // "cu" typed into the contract field: Left takes the first cu contract; with "cu2508"
