@@ -1,8 +1,10 @@
 // The order entry window in the built program against ctpfront: the standard panel in the
 // default layout, a contract typed and stepped with Left, an order sent through the confirm
 // dialog and seen at the front and in the order list.
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -38,6 +40,16 @@ int DarkRows(const wxImage& img)
                 break;
             }
     return rows;
+}
+
+// Pixels of the picture lit enough to be text on the quotation table's black.
+long LitPixels(const wxImage& img)
+{
+    long lit = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (std::max({img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)}) > 128) ++lit;
+    return lit;
 }
 
 } // namespace
@@ -107,6 +119,9 @@ void TypeContract(const wxRect& panel, const std::string& contract)
 bool DoubleClickBidAndConfirm(const wxRect& main, const std::string& shot, bool control = false)
 {
     const wxPoint bid(main.x + 185, main.y + 104);
+    // The quick order takes the bid the row shows: its quote has come.
+    if (!xdrive::WaitUntil([&] { return LitPixels(xdrive::GrabScreen(wxRect(bid.x - 35, bid.y - 7, 70, 14))) > 10; }, 60s))
+        return false;
     xdrive::MoveTo(bid + wxPoint(0, 100));
     xdrive::MoveTo(bid);
     wxUIActionSimulator sim;
