@@ -131,7 +131,9 @@ bool DoubleClickBidAndConfirm(const wxRect& main, const std::string& shot, bool 
     }
     sim.MouseDblClick();
     if (control) {
-        std::this_thread::sleep_for(100ms);
+        // The terminal reads the key's state when it handles the click, maybe late: the key
+        // stays down until the order it made is up for confirmation.
+        xdrive::WaitForWindow(kConfirmOrderTitle, 60s);
         sim.KeyUp(WXK_CONTROL);
     }
     return ConfirmWithYes(shot);
