@@ -400,17 +400,17 @@ TEST_F(BridgeRequests, NoLogLineHoldsAPassword)
     Set(transfer.Digest, "Digest#5510");
     EXPECT_EQ(0, svc->ReqFromBankToFutureByFuture(transfer, 4));
     EXPECT_EQ(0, svc->ReqFromFutureToBankByFuture(transfer, 5));
+    // The quote login's answer comes on the API's thread and writes its line there; a logout
+    // before it releases the API and the answer never comes.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ReadLogFolder().find("OnRspUserLogin(") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     svc->LogoutTrade();
     svc->LogoutQuot();
     PlatformCfg::Log::ReqFromBankToFutureByFuture = false;
     PlatformCfg::Log::ReqOrderInsert = false;
 
-    // The login's callback line is written on the API's thread, maybe after the ready state.
-    std::string logs = ReadLogFolder();
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-         logs.find("OnRspUserLogin(") == std::string::npos && std::chrono::steady_clock::now() < end;
-         logs = ReadLogFolder())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string logs = ReadLogFolder();
     ASSERT_NE(std::string::npos, logs.find("LoginTrade:InvestorID=[880001],InvestorPW=[******]"));
     ASSERT_NE(std::string::npos, logs.find("ReqUserPasswordUpdate("));
     ASSERT_NE(std::string::npos, logs.find("BankPassWord=[******]"));
@@ -420,7 +420,8 @@ TEST_F(BridgeRequests, NoLogLineHoldsAPassword)
         EXPECT_EQ(std::string::npos, logs.find(secret)) << secret;
     EXPECT_TRUE(IsUtf8(logs));
     EXPECT_NE(std::string::npos, logs.find("ReqUserPasswordUpdate(\xE7\x94\xA8\xE6\x88\xB7\xE5\x8F\xA3\xE4\xBB\xA4"));  // 用户口令
-    EXPECT_NE(std::string::npos, logs.find("OnRspUserLogin(\xE7\x99\xBB\xE5\xBD\x95"));  // 登录
+    EXPECT_NE(std::string::npos, logs.find("OnRspUserLogin(\xE7\x99\xBB\xE5\xBD\x95"))  // 登录
+        << "no quote login answer within a minute";
     EXPECT_NE(std::string::npos, logs.find("[PlatFormServiceReq.cpp]["));
     EXPECT_EQ(std::string::npos, logs.find("[/")) << "a source file named with its folder";
 }

@@ -1,8 +1,10 @@
 // The order entry window in the built program against ctpfront: the standard panel in the
 // default layout, a contract typed and stepped with Left, an order sent through the confirm
 // dialog and seen at the front and in the order list.
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -38,6 +40,16 @@ int DarkRows(const wxImage& img)
                 break;
             }
     return rows;
+}
+
+// Pixels of the picture lit enough to be text on the quotation table's black.
+long LitPixels(const wxImage& img)
+{
+    long lit = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (std::max({img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)}) > 128) ++lit;
+    return lit;
 }
 
 } // namespace
@@ -107,6 +119,9 @@ void TypeContract(const wxRect& panel, const std::string& contract)
 bool DoubleClickBidAndConfirm(const wxRect& main, const std::string& shot, bool control = false)
 {
     const wxPoint bid(main.x + 185, main.y + 104);
+    // The quick order takes the bid the row shows: its quote has come.
+    if (!xdrive::WaitUntil([&] { return LitPixels(xdrive::GrabScreen(wxRect(bid.x - 35, bid.y - 7, 70, 14))) > 10; }, 60s))
+        return false;
     xdrive::MoveTo(bid + wxPoint(0, 100));
     xdrive::MoveTo(bid);
     wxUIActionSimulator sim;
@@ -116,7 +131,9 @@ bool DoubleClickBidAndConfirm(const wxRect& main, const std::string& shot, bool 
     }
     sim.MouseDblClick();
     if (control) {
-        std::this_thread::sleep_for(100ms);
+        // The terminal reads the key's state when it handles the click, maybe late: the key
+        // stays down until the order it made is up for confirmation.
+        xdrive::WaitForWindow(kConfirmOrderTitle, 60s);
         sim.KeyUp(WXK_CONTROL);
     }
     return ConfirmWithYes(shot);
@@ -131,6 +148,8 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     run.SetModalAnswers("yes");
     KeyboardOnlyInput(run);
     run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
+    // The quick order 20 ticks under the bid: it fills though the book walked since the click.
+    run.Edit("syscfg.xml", "<PositionVolume>0</PositionVolume>", "<PositionVolume>20</PositionVolume>");
     ASSERT_TRUE(run.StartFront());
     ASSERT_TRUE(run.StartTerminal());
     const unsigned long window = LogInToMainWindow(run);
@@ -148,8 +167,8 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     // The order list before the order (left lower half, below its header).
     const wxRect list(main.x + 4, main.y + main.height / 2 + 75, main.width / 2 - 20, main.height / 2 - 130);
 
-    // A double click on rb2510's bid price in the quotation window: a sell at the bid that closes
-    // the account's long position of 5, confirmed in the dialog.
+    // A double click on rb2510's bid price in the quotation window: a sell under the bid that
+    // closes the account's long position of 5, confirmed in the dialog.
     ASSERT_TRUE(DoubleClickBidAndConfirm(main, "OrderEntryRoad_QuickOrderConfirm")) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; },
                                   60s))
@@ -158,10 +177,10 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     EXPECT_NE(std::string::npos, quick.substr(0, quick.find('\n')).find("direction 1 offset 1")) << quick;
     EXPECT_NE(std::string::npos, quick.substr(0, quick.find('\n')).find("volume 5")) << quick;
 
-    // The sell trades at the bid; its trade notice pops up over the panel, later on a busy machine.
+    // The sell trades; its trade notice pops up over the panel, later on a busy machine.
     EXPECT_TRUE(xdrive::WaitUntil(
         [] { return xdrive::MappedTitles().find("\xE6\x88\x90\xE4\xBA\xA4\xE5\x9B\x9E\xE6\x8A\xA5") != std::string::npos; },  // 成交回报
-        20s));
+        60s));
     SettleInfoPopups();
     const int rowsBefore = DarkRows(xdrive::GrabScreen(list));
     // "cu" typed into the contract field: Left takes the first cu contract; with "cu2508"

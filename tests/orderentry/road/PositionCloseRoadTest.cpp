@@ -49,6 +49,10 @@ public:
         for (const auto& e : platformEdits) run.Edit("platform.xml", e.first, e.second);
         run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
         run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
+        // A close from the position list is priced at the best bid or ask of the terminal's last
+        // quote; the front's book walks meanwhile, and a close at the bid of a moment ago can rest
+        // for ever. Twenty ticks past it reach all five levels of a book that has moved a few rounds.
+        run.Edit("syscfg.xml", "<PositionVolume>0</PositionVolume>", "<PositionVolume>20</PositionVolume>");
         KeyboardOnlyInput(run);
         window = StartAndLogIn(run, frontArgs);
         if (!window) return false;

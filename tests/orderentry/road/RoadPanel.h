@@ -45,7 +45,7 @@ inline const std::string kConfirmOrderTitle = "\xE4\xB8\x8B\xE5\x8D\x95\xE7\xA1\
 inline bool ConfirmWithYes(const std::string& shot)
 {
     using namespace std::chrono_literals;
-    if (xdrive::WaitForWindow(kConfirmOrderTitle, 20s).IsEmpty()) return false;
+    if (xdrive::WaitForWindow(kConfirmOrderTitle, 60s).IsEmpty()) return false;
     unsigned long dlg = 0;
     xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlg), 300ms, 5s);
     xdrive::Screenshot(xdrive::FindWindowRect(kConfirmOrderTitle), shot);
