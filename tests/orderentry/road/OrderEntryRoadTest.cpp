@@ -227,8 +227,15 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "OrderEntryRoad_OrderListed");
 
-    // The market button on a DCE contract: an any-price order that the front takes.
+    // The market button on a DCE contract: an any-price order that the front takes. Without the
+    // contract's quote the order has no price to go at: the price field shows the quote's first.
+    const wxRect price(panel.x + 50, panel.y + 73, 100, 14);
+    const wxImage cuPrice = xdrive::GrabScreen(price);
     TypeContract(panel, "m2509");
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return xdrive::DarkPixels(price) > 20 && xdrive::DifferingBytes(cuPrice, xdrive::GrabScreen(price)) > 0; },
+        60s))
+        << "the price field did not show m2509's quote within a minute";
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(main, "OrderEntryRoad_MarketBefore");
     ASSERT_FALSE(ClickForConfirm(wxPoint(panel.x + 152, panel.y + 156)).IsEmpty()) << xdrive::MappedTitles();
