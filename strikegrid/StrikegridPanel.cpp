@@ -164,19 +164,25 @@ void CStrikegridPanel::BuildColumns()
 void CStrikegridPanel::OnSize(wxSizeEvent& event)
 {
     const wxSize size = GetClientSize();
-    const int cx = size.x, cy = size.y, band = 20;
-    auto place = [band](wxStaticText* label, const wxFont& font, int left, int width, int extra) {
+    const int cx = size.x, cy = size.y;
+    auto measure = [](wxStaticText* label, const wxFont& font, int extra) {
         wxClientDC dc(label);
         dc.SetFont(font);
         const wxSize text = dc.GetTextExtent(label->GetLabel().Left(127));
-        const int w = text.x + extra, h = text.y + (extra ? 4 : 0);
-        label->SetSize(left + (width - w) / 2, (band - h) / 2, w, h);
+        return wxSize(text.x + extra, text.y + (extra ? 4 : 0));
     };
-    place(m_underlyingLabel, m_underlyingFont, 0, cx, 60);
+    const wxSize underlying = measure(m_underlyingLabel, m_underlyingFont, 60), call = measure(m_callLabel, m_labelFont, 0),
+                 put = measure(m_putLabel, m_labelFont, 0);
+    // The band is 20 high, or as high as the tallest label in a larger font.
+    const int band = std::max({20, underlying.y, call.y, put.y});
+    auto place = [band](wxStaticText* label, const wxSize& s, int left, int width) {
+        label->SetSize(left + (width - s.x) / 2, (band - s.y) / 2, s.x, s.y);
+    };
+    place(m_underlyingLabel, underlying, 0, cx);
     m_callBand->SetSize(0, 0, cx / 2, band);
-    place(m_callLabel, m_labelFont, 0, cx / 2, 0);
+    place(m_callLabel, call, 0, cx / 2);
     m_putBand->SetSize(cx / 2, 0, cx / 2, band);
-    place(m_putLabel, m_labelFont, cx / 2, cx / 2, 0);
+    place(m_putLabel, put, cx / 2, cx / 2);
     m_underlyingLabel->Raise();
     m_callLabel->Raise();
     m_putLabel->Raise();

@@ -167,7 +167,9 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
 }
 
 MainFrame::~MainFrame() {
+    m_sweepAllowed = false;
     m_timer.Stop();
+    if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) engine->SetWaitAddedHook(nullptr);
     DropTrayIcon(m_taskBarIcon);
     m_pendingLogs.clear();
     if (m_beepThread) {
@@ -212,7 +214,10 @@ bool MainFrame::Initialize(const wxSize& size, const wxString& name) {
     m_taskBarIcon = new MainTaskBarIcon(this);
     SetIcon(LoadMainIcon());
     if (!CreateNotebook() || !CreateMyStatusBar()) return false;
-    m_timer.Start(500, wxTIMER_CONTINUOUS);
+    m_sweepAllowed = true;
+    if (CLocalOrderService* engine = CLocalOrderService::GetInstance())
+        engine->SetWaitAddedHook([this] { CallAfter(&MainFrame::WakeSweep); });
+    WakeSweep();
     RebuildMenuBar(292);
     SetAutoLayout(true);
     CustomDefineUI();
@@ -423,14 +428,23 @@ void MainFrame::Uninitialize() {
     }
 }
 
+void MainFrame::WakeSweep() {
+    if (m_sweepAllowed && !m_timer.IsRunning()) m_timer.Start(500, wxTIMER_CONTINUOUS);
+}
+
 void MainFrame::OnTimer(wxTimerEvent&) {
+    const bool pluginsWatched = CheckPluginsAlive();
     // Minimised soon after an activation: into the tray, where there is one.
     if (m_activated && m_taskBarIcon && IsIconized() && TrayHideDue(GetTickCount() - m_activationTick)) {
         m_activated = false;
         HideToTray();
     }
-    if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) engine->CheckWaitServCondTimeout();
-    CheckPluginsAlive();
+    // An activation is watched until it is too old to send the window to the tray.
+    const bool trayPending = m_activated && m_taskBarIcon && GetTickCount() - m_activationTick <= 1500;
+    CLocalOrderService* engine = CLocalOrderService::GetInstance();
+    const bool waits = engine && engine->CheckWaitServCondTimeout();
+    // Nothing left to sweep: the timer rests until something wakes it.
+    if (!pluginsWatched && !trayPending && !waits) m_timer.Stop();
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
@@ -460,7 +474,9 @@ void MainFrame::OnClose(wxCloseEvent& event) {
             return;
         }
     }
+    m_sweepAllowed = false;
     m_timer.Stop();
+    if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) engine->SetWaitAddedHook(nullptr);
     if (m_heraldaneWnd != 0 && qm::IsPeerWindow(m_heraldaneWnd))
         qm::SendPeerMessage(m_heraldaneWnd, qm::PEER_WM_CLOSE, 0, 0, nullptr, 0, kPeerSendWaitMs);
     ReadWriteServerParam(false);
@@ -504,7 +520,10 @@ void MainFrame::OnActivate(wxActivateEvent& event) {
     MainWindowCfg* mw = cfg ? cfg->GetMainWindowCfg() : nullptr;
     if (!mw || !mw->MinTray.value) return;
     m_activated = event.GetActive();
-    if (m_activated) m_activationTick = GetTickCount();
+    if (m_activated) {
+        m_activationTick = GetTickCount();
+        WakeSweep();
+    }
 }
 
 void MainFrame::OnIdle(wxIdleEvent& event) {

@@ -146,6 +146,8 @@ private:
     void OnSendIEContent(wxCommandEvent& event);
     void OnConsoleCommand(uint32_t dwData, const std::string& data);
     void OnTimer(wxTimerEvent& event);
+    // Starts the 500 ms sweep when it is stopped and the window is logged in: something gave it work.
+    void WakeSweep();
     void OnInstrumentStatus(wxCommandEvent& event);
     void OnFrontDisconnected(wxCommandEvent& event);
     void OnLinkLog(wxCommandEvent& event);
@@ -159,7 +161,8 @@ private:
     void BindPluginHost();
     void StartPluginHost();
     void StopPluginHost();
-    void CheckPluginsAlive();
+    // True while plug-ins are left to watch.
+    bool CheckPluginsAlive();
     int64_t PluginCopyData(const qm::PeerMessage& msg);
     void OnPluginMenuItem(wxCommandEvent& event);
     void OnPluginMenuChanged(wxCommandEvent& event);
@@ -234,7 +237,9 @@ private:
     std::vector<wxString> m_pendingNotices;
     std::unique_ptr<NoticeList> m_notices;
     std::unique_ptr<CBeepThread> m_beepThread;
+    // The sweep: runs while the tray hide, the plug-ins or the local orders' waits need it.
     wxTimer m_timer;
+    bool m_sweepAllowed = false;
     std::vector<PendingLogItem> m_pendingLogs;
     bool m_initialized = false;
     std::unique_ptr<qm::GlobalHotKey> m_hotKey;

@@ -45,12 +45,17 @@ void MainFrame::StopPluginHost() {
     if (IPluginHostLink* host = PluginHostLink()) host->Stop();
 }
 
-void MainFrame::CheckPluginsAlive() {
-    if (IPluginHostLink* host = EnabledHost()) host->CheckAlive();
+bool MainFrame::CheckPluginsAlive() {
+    IPluginHostLink* host = EnabledHost();
+    return host && host->CheckAlive();
 }
 
 int64_t MainFrame::PluginCopyData(const qm::PeerMessage& msg) {
-    if (IPluginHostLink* host = EnabledHost()) host->OnCopyData(msg);
+    if (IPluginHostLink* host = EnabledHost()) {
+        host->OnCopyData(msg);
+        // A registration or subscription gives the liveness sweep something to watch.
+        WakeSweep();
+    }
     return 0;
 }
 

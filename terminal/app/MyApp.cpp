@@ -98,6 +98,9 @@ bool MyApp::OnInit() {
     qm_log::GatherOldLogs();
     std::srand(static_cast<unsigned>(GetTickCount()));
     wxInitAllImageHandlers();
+    // Idle events go only to the windows that ask for them (wxWS_EX_PROCESS_IDLE), not to the
+    // whole window tree after every event.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     Updater::Create();
     RegisterWebPopups();
     // The quotation list takes the main-instrument download's result after the login.

@@ -1,6 +1,9 @@
 #include "terminal/app/ProxySvrSetupDlg.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
@@ -58,8 +61,16 @@ void CProxySvrSetupDlg::Build() {
     m_type->Append(LangText("SOCKS_NOSOCKS"));
     for (const char* t : {"socks4", "socks5", "http"}) m_type->Append(t);
     m_type->SetSelection(ProxyTypeToItem(d.ProxyType));
-    Label(this, "SOCKS_ADDR", wxPoint(127, 25), wxSize(145, 20));
-    m_addr = new wxTextCtrl(this, ID_ADDR, W(d.ProxyAddr), wxPoint(127, 45), wxSize(145, 20));
+    // Wide enough for its longest item in the dialog's font beside the arrow button and frame the
+    // toolkit draws (about 48 pixels); the address after it gives up what the choice takes.
+    wxClientDC dc(this);
+    dc.SetFont(GetFont());
+    int widest = 0;
+    for (unsigned i = 0; i < m_type->GetCount(); ++i) widest = std::max(widest, dc.GetTextExtent(m_type->GetString(i)).x);
+    m_type->SetSize(std::max(87, widest + 48), -1);
+    const int addrX = std::max(127, m_type->GetRect().GetRight() + 5);
+    Label(this, "SOCKS_ADDR", wxPoint(addrX, 25), wxSize(272 - addrX, 20));
+    m_addr = new wxTextCtrl(this, ID_ADDR, W(d.ProxyAddr), wxPoint(addrX, 45), wxSize(272 - addrX, 20));
     Label(this, "SOCKS_PORT", wxPoint(289, 25), wxSize(45, 20));
     m_port = new wxTextCtrl(this, ID_PORT, W(d.ProxyPort), wxPoint(289, 45), wxSize(45, 20));
     Label(this, "SOCKS_USER", wxPoint(350, 25), wxSize(85, 20));

@@ -1,5 +1,6 @@
 #include "terminal/app/UserLoginDlg.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -612,7 +613,10 @@ void UserLoginDlg::OnPaint(wxPaintEvent&) {
     dc.SetTextForeground(*wxWHITE);
     dc.SetFont(m_versionFont);
     dc.SetBackgroundMode(wxTRANSPARENT);
-    dc.DrawLabel(m_versionText, wxRect(446, 52, 80, 17), wxALIGN_LEFT | wxALIGN_TOP);
+    // The version text at (446, 52), or further left where the dialog's edge would cut it.
+    const wxSize text = dc.GetTextExtent(m_versionText);
+    const int x = std::max(0, std::min(446, GetClientSize().x - text.x - 4));
+    dc.DrawLabel(m_versionText, wxRect(x, 52, std::max(80, text.x), std::max(17, text.y)), wxALIGN_LEFT | wxALIGN_TOP);
     if (m_codePicture.IsOk()) dc.DrawBitmap(m_codePicture, 335, 210, false);
 }
 

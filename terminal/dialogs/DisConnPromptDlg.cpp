@@ -33,7 +33,15 @@ DisConnPromptDlg::DisConnPromptDlg(wxWindow* mainWindow)
     // The prompt has no title bar: it is dragged by any point of its surface.
     BindDrag(this);
     BindDrag(m_text);
-    m_timer.Start(500);
+}
+
+bool DisConnPromptDlg::Show(bool show) {
+    const bool changed = wxDialog::Show(show);
+    if (!show)
+        m_timer.Stop();
+    else if (m_timed && !m_timer.IsRunning())
+        m_timer.Start(500);
+    return changed;
 }
 
 DisConnPromptDlg::~DisConnPromptDlg() {

@@ -1,5 +1,6 @@
 // The prompt without title bar that shows a lost front connection; its dots cycle every half
-// second and it hides itself once the trading service has settled (ready or logged out).
+// second and it hides itself once the trading service has settled (ready or logged out). Its
+// timer runs only while it is shown: hidden, a tick has nothing to do.
 #pragma once
 #include <functional>
 
@@ -16,13 +17,18 @@ public:
     explicit DisConnPromptDlg(wxWindow* mainWindow);
     ~DisConnPromptDlg() override;
 
+    bool Show(bool show = true) override;
     void OnTimer(wxTimerEvent& event);
     void OnLeftDown(wxMouseEvent& event);
 
     // One tick of the timer (the tests drive it instead of the timer).
     void Tick();
     void SetStatusSource(StatusSource source) { m_status = std::move(source); }
-    void StopTimer() { m_timer.Stop(); }
+    void StopTimer() {
+        m_timed = false;
+        m_timer.Stop();
+    }
+    bool TimerRunning() const { return m_timer.IsRunning(); }
     int Counter() const { return m_counter; }
     wxString MessageText() const;
 
@@ -34,6 +40,7 @@ private:
 
     wxStaticText* m_text = nullptr;
     wxTimer m_timer;
+    bool m_timed = true;
     int m_counter = 0;
     int m_lastState = 0;
     wxWindow* m_mainWindow = nullptr;

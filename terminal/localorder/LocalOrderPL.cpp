@@ -398,6 +398,7 @@ int CLocalOrderService::OrderPLDetailChange(int id, int volume) {
                 w.orderSrc = d.orderSrc;
                 w.orderSrc.nVolume = order.VolumeTotalOriginal - volume;
                 m_mapWaitDelServCond[key] = w;
+                if (m_waitAdded) m_waitAdded();
             }
         }
         CancelCondServer(leg.ref, TextOf(d.InstrumentID));

@@ -152,6 +152,7 @@ void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
                 } else {
                     LogLine("CLocalOrderService::OnRcvOrder() --> m_mapWaitNewServCond->insert(%ld)", it->first);
                     m_mapWaitNewServCond[it->first] = wait;
+                    if (m_waitAdded) m_waitAdded();
                 }
             }
             LogLine("CLocalOrderService::OnRcvOrder() --> m_mapWaitDelServCond->erase(%ld)", it->first);
@@ -330,7 +331,7 @@ void CLocalOrderService::OnRcvTrade(wxCommandEvent& evt) {
     OnTrade(trade);
 }
 
-void CLocalOrderService::CheckWaitServCondTimeout() {
+bool CLocalOrderService::CheckWaitServCondTimeout() {
     CCritSecGuard guard(m_Mutex);
     const uint32_t now = GetTickCount();
     for (auto* waits : {&m_mapWaitDelServCond, &m_mapWaitNewServCond}) {
@@ -341,6 +342,7 @@ void CLocalOrderService::CheckWaitServCondTimeout() {
                 ++it;
         }
     }
+    return !m_mapWaitDelServCond.empty() || !m_mapWaitNewServCond.empty();
 }
 
 void CLocalOrderService::OnTrade(const PlatformStru_TradeInfo& trade) {

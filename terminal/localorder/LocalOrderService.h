@@ -70,8 +70,11 @@ public:
 
     // After each login (caller holds the mutex): user id, data file, trading day, subscriptions.
     int Init();
-    // Drops wait entries older than 5000 ms; takes the mutex itself.
-    void CheckWaitServCondTimeout();
+    // Drops wait entries older than 5000 ms; takes the mutex itself. True while entries remain.
+    bool CheckWaitServCondTimeout();
+    // Called (on the thread that adds it) whenever a wait entry is added: whoever sweeps the
+    // entries runs its sweep again.
+    void SetWaitAddedHook(std::function<void()> hook) { m_waitAdded = std::move(hook); }
     // True while a PL order, parked order or condition order still works.
     bool HasActiveLocalOrder();
 
@@ -189,6 +192,7 @@ protected:
     std::map<int, LocalPLDetail> m_mapPLDetailOrder;
     std::map<long, LocalServCondWait> m_mapWaitDelServCond;
     std::map<long, LocalServCondWait> m_mapWaitNewServCond;
+    std::function<void()> m_waitAdded;
     std::map<std::string, char> m_mapExchangeStatus;
     std::set<wxEvtHandler*> m_setListeners;
     CCritSec m_Mutex;

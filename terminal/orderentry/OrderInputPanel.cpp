@@ -363,6 +363,25 @@ std::vector<int> COrderInputPanel::ConfiguredItems() const
     return items;
 }
 
+namespace {
+// The swap label after its box, at least as wide as its text. Where the panel's edge would cut
+// the text the label moves left over the box's margin, and then the box into the 8 pixels
+// between it and the choice before it, keeping 2 of them.
+void PlaceSwapLabel(wxWindow* panel, wxWindow* box, wxWindow* label, int y)
+{
+    const int width = std::max(label->GetSize().x, label->GetTextExtent(label->GetLabel()).x);
+    const int edge = panel->GetClientSize().x;
+    int boxX = box->GetPosition().x;
+    int x = std::min(boxX + 20, edge - width);
+    if (x < boxX + 16) {
+        boxX -= std::min(boxX + 16 - x, 6);
+        box->Move(boxX, box->GetPosition().y);
+        x = boxX + 16;
+    }
+    label->SetSize(x, y, width, label->GetSize().y);
+}
+} // namespace
+
 void COrderInputPanel::LayoutItems()
 {
     for (int id = ID_OIP_CONTRACT; id <= ID_OIP_SWAP; ++id)
@@ -399,7 +418,7 @@ void COrderInputPanel::LayoutItems()
                 }
                 w->Show();
                 if (id == ID_OIP_SWAP) {
-                    m_swapLabel->Move(m_swapLabel->GetPosition().x, y + 2);
+                    PlaceSwapLabel(this, m_swap, m_swapLabel, y + 2);
                     m_swapLabel->Show();
                 }
             }

@@ -141,8 +141,10 @@ public:
     void Stop() override { CPlusin::Stop(); }
     void LoadPlugins() override { CPlusin::LoadPlugins(); }
     void OnCopyData(const qm::PeerMessage& msg) override { CPlusin::OnCopyData(msg); }
-    void CheckAlive() override {
-        if (CPlusin::IsRunning()) CPlusin::CheckAlive();
+    bool CheckAlive() override {
+        if (!CPlusin::IsRunning()) return false;
+        CPlusin::CheckAlive();
+        return CPlusin::HasWatched();
     }
     std::vector<PluginMenuEntry> MenuPlugins(int mask) override {
         std::vector<std::string> ids;

@@ -696,6 +696,15 @@ bool CPlusin::ForwardOrderToFilter(const void* record, size_t size) {
     return filter != 0 && PushMessage(filter, PLUSIN_CMD_FILTER_ORDER_INSERT, record, size, 0);
 }
 
+bool CPlusin::HasWatched() {
+    HostState& s = S();
+    std::lock_guard<std::recursive_mutex> g(s.tableLock);
+    if (s.filterWnd != 0 || !s.quotes.empty()) return true;
+    for (const auto& p : s.plugins)
+        if (!p.second.Instances.empty()) return true;
+    return false;
+}
+
 void CPlusin::CheckAlive() {
     HostState& s = S();
     const int64_t now = qm::SteadyMs();

@@ -124,6 +124,8 @@ public:
     // The receiver of every recorded instance of every filed plug-in, in APPID order.
     static std::vector<int32_t> InstanceReceivers();
     static void CheckAlive();
+    // True while an instance, a quote subscriber or the order filter is there for CheckAlive to watch.
+    static bool HasWatched();
     static void SendQuit(int32_t receiver);
     static void QuitAllPlugins();
 

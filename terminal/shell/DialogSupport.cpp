@@ -1,10 +1,15 @@
 #include "terminal/shell/DialogSupport.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
+#include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/app.h>
@@ -12,6 +17,7 @@
 #include <wx/dialog.h>
 #include <wx/weakref.h>
 #include <wx/image.h>
+#include <wx/minifram.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
 #include <wx/statline.h>
@@ -19,6 +25,7 @@
 #include <wx/toplevel.h>
 #include <wx/mstream.h>
 #include <wx/settings.h>
+#include <wx/splitter.h>
 #include <wx/window.h>
 
 #include "terminal/config/ProgramPaths.h"
@@ -101,6 +108,29 @@ Grow Direction(wxWindow* w) {
 bool OnRow(const wxRect& a, const wxRect& b) { return a.y < b.GetBottom() + 1 && b.y < a.GetBottom() + 1; }
 
 wxSize TextNeed(wxWindow* w, const wxSize& text);
+wxRect TextSpan(wxWindow* w, const wxSize& need);
+
+// A shown panel inside the window being fitted grows right and down until it holds the texts of
+// its shown controls, which it would cut off at its edge.
+void HoldTexts(wxWindow* panel, wxString& changes) {
+    if (!panel->IsShown()) return;
+    const wxSize was = panel->GetClientSize();
+    wxSize client = was;
+    for (wxWindow* w : panel->GetChildren()) {
+        if (w->IsTopLevel() || !HasText(w) || !w->IsShown()) continue;
+        const wxSize text = TextExtent(w);
+        if (WrapsInside(w, text)) continue;
+        // One that lies wholly outside is parked there on purpose.
+        const wxRect span = TextSpan(w, TextNeed(w, text));
+        if (!wxRect(was).Intersects(span)) continue;
+        client.x = std::max(client.x, span.GetRight() + 1);
+        client.y = std::max(client.y, span.GetBottom() + 1);
+    }
+    if (client == was) return;
+    panel->SetClientSize(client);
+    changes += wxString::Format("%s %dx%d -> %dx%d\n", panel->GetClassInfo()->GetClassName(), was.x, was.y, client.x,
+                                client.y);
+}
 
 void FitChildren(wxWindow* parent, wxString& changes) {
     std::vector<wxWindow*> children(parent->GetChildren().begin(), parent->GetChildren().end());
@@ -109,15 +139,20 @@ void FitChildren(wxWindow* parent, wxString& changes) {
     for (wxWindow* w : children) {
         if (w->IsTopLevel()) continue;
         if (!HasText(w)) {
-            if (!w->GetChildren().empty()) FitChildren(w, changes);
+            if (w->GetChildren().empty()) continue;
+            FitChildren(w, changes);
+            HoldTexts(w, changes);
             continue;
         }
         const wxRect was = w->GetRect();
         const wxSize text = TextExtent(w);
         if (WrapsInside(w, text)) continue;
         // A check box or radio button needs its mark beside the text; a button's frame may
-        // touch its text, and its best size asks for the toolkit's wide default.
-        const wxSize best = wxDynamicCast(w, wxButton) ? text + wxSize(4, 0) : w->GetBestSize();
+        // touch its text, and its best size asks for the toolkit's wide default; a label's best
+        // size keeps the size it was created with.
+        const wxSize best = wxDynamicCast(w, wxButton)       ? text + wxSize(4, 0)
+                            : wxDynamicCast(w, wxStaticText) ? text
+                                                             : w->GetBestSize();
         const wxSize mark = TextNeed(w, text);
         const wxSize need(std::max(best.x, mark.x), std::max(best.y, mark.y));
         wxRect now = was;
@@ -187,14 +222,17 @@ wxRect TextSpan(wxWindow* w, const wxSize& need) {
     return wxRect(x, r.y + (r.height - need.y) / 2, need.x, need.y);
 }
 
-void CollectCut(wxWindow* parent, wxString& out) {
+// Counts in checked the shown texts it measured. A panel inside the window checked cuts off
+// what lies across its edge (what lies wholly outside is parked there on purpose).
+void CollectCut(wxWindow* parent, wxString& out, int& checked, bool inner = false) {
     for (wxWindow* w : parent->GetChildren()) {
         if (w->IsTopLevel()) continue;
         if (!HasText(w)) {
-            CollectCut(w, out);
+            CollectCut(w, out, checked, true);
             continue;
         }
         if (!ShownInWindow(w)) continue;
+        ++checked;
         const wxSize text = TextExtent(w);
         if (WrapsInside(w, text)) continue;
         const wxSize need = TextNeed(w, text);
@@ -202,11 +240,18 @@ void CollectCut(wxWindow* parent, wxString& out) {
         if (box.x < need.x || box.y < need.y)
             out += wxString::Format("%s '%s' %d x %d < %d x %d\n", w->GetClassInfo()->GetClassName(), w->GetLabel(),
                                     box.x, box.y, need.x, need.y);
-        // Covered: another control stands on the text across half its height or more (frames
-        // and lines around it, and neighbours above and below that touch it, are no cover).
+        const wxRect inside(parent->GetClientSize());
+        if (inner && inside.Intersects(TextSpan(w, need)) && !inside.Contains(TextSpan(w, need)))
+            out += wxString::Format("%s '%s' beyond the edge of %s %d x %d\n", w->GetClassInfo()->GetClassName(),
+                                    w->GetLabel(), parent->GetClassInfo()->GetClassName(), parent->GetClientSize().x,
+                                    parent->GetClientSize().y);
+        // Covered: another control drawn after it (a later sibling) stands on the text across half
+        // its height or more (frames and lines around it, and neighbours above and below that
+        // touch it, are no cover).
         const wxRect span = TextSpan(w, need);
-        for (wxWindow* o : parent->GetChildren())
-            if (o != w && !o->IsTopLevel() && ShownInWindow(o) && !wxDynamicCast(o, wxStaticBox) &&
+        const wxWindowList& siblings = parent->GetChildren();
+        for (auto it = siblings.Find(w)->GetNext(); it; it = it->GetNext())
+            if (wxWindow* o = it->GetData(); !o->IsTopLevel() && ShownInWindow(o) && !wxDynamicCast(o, wxStaticBox) &&
                 !wxDynamicCast(o, wxStaticLine) && o->GetRect().Intersects(span) &&
                 o->GetRect().Intersect(span).height * 2 >= span.height && !o->GetRect().Contains(w->GetRect()))
                 out += wxString::Format("%s '%s' covered by %s '%s'\n", w->GetClassInfo()->GetClassName(), w->GetLabel(),
@@ -241,23 +286,67 @@ wxString FitTexts(wxWindow* window, bool growWindow) {
 }
 
 namespace {
-void FitTopLevel(wxWindow* window) {
-    const bool dialog = wxDynamicCast(window, wxDialog) != nullptr;
-    if (!dialog) return;
-    const wxRect was = window->GetRect();
-    const wxString changes = FitTexts(window, dialog);
-    const wxString titleText = static_cast<wxTopLevelWindow*>(window)->GetTitle();
-    const wxScopedCharBuffer title = titleText.utf8_str();
+void LogFit(const char* kind, const wxString& name, const wxString& changes, const wxString& cut) {
+    const wxScopedCharBuffer title = name.utf8_str();
     if (!changes.empty())
-        CWriteLog::WriteLog(g_log, "wxDialog:Fit", 2, "[%s] fitted:\n%s", title.data(),
-                            static_cast<const char*>(changes.utf8_str()));
-    const wxRect now = window->GetRect();
-    if (dialog && now.GetSize() != was.GetSize())
-        window->Move(std::max(0, was.x - (now.width - was.width) / 2), std::max(0, was.y - (now.height - was.height) / 2));
-    const wxString cut = CutOffTexts(window);
+        CWriteLog::WriteLog(g_log, kind, 2, "[%s] fitted:\n%s", title.data(), static_cast<const char*>(changes.utf8_str()));
     if (!cut.empty())
-        CWriteLog::WriteLog(g_log, "wxDialog:Fit", 2, "[%s] texts cut off:\n%s", title.data(),
-                            static_cast<const char*>(cut.utf8_str()));
+        CWriteLog::WriteLog(g_log, kind, 2, "[%s] texts cut off:\n%s", title.data(), static_cast<const char*>(cut.utf8_str()));
+}
+
+void FitTopLevel(wxWindow* window) {
+    if (!wxDynamicCast(window, wxDialog)) return;
+    const wxRect was = window->GetRect();
+    const wxString changes = FitTexts(window, true);
+    const wxRect now = window->GetRect();
+    if (now.GetSize() != was.GetSize())
+        window->Move(std::max(0, was.x - (now.width - was.width) / 2), std::max(0, was.y - (now.height - was.height) / 2));
+    LogFit("wxDialog:Fit", static_cast<wxTopLevelWindow*>(window)->GetTitle(), changes, CutOffTexts(window));
+}
+
+bool IsPageHost(wxWindow* w) { return wxDynamicCast(w, wxBookCtrlBase) || wxDynamicCast(w, wxSplitterWindow); }
+
+// A page of a window's layout: a notebook's page, a pane of a splitter, or what a small tool
+// frame holds (the notebooks and splitters of the layout are none).
+bool IsPage(wxWindow* w) {
+    wxWindow* parent = w->IsTopLevel() ? nullptr : w->GetParent();
+    return parent && !IsPageHost(w) && (IsPageHost(parent) || wxDynamicCast(parent, wxMiniFrame));
+}
+
+// The innermost page w lies in (w itself when it is one); null outside pages.
+wxWindow* PageOf(wxWindow* w) {
+    for (; w && !w->IsTopLevel(); w = w->GetParent())
+        if (IsPage(w)) return w;
+    return nullptr;
+}
+
+wxString PageName(wxWindow* page) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*page).name(), nullptr, nullptr, &status);
+    const wxString text = status == 0 && name ? wxString(name) : wxString(page->GetClassInfo()->GetClassName());
+    std::free(name);
+    return text;
+}
+
+// A page of a main window's layout is fitted in place; what it shows is checked once it is
+// shown, and logged when it differs from what was logged last for a page of its kind.
+void FitPage(wxWindow* page) {
+    static std::map<wxString, wxString> logged;
+    const wxString changes = FitTexts(page, false);
+    if (!ShownInWindow(page)) return;
+    wxString cut;
+    int checked = 0;
+    CollectCut(page, cut, checked);
+    if (checked == 0) return;
+    const wxString name = PageName(page);
+    wxString& last = logged[name];
+    const wxString now = changes + cut + wxString::Format("%d", checked);
+    if (now == last) return;
+    last = now;
+    LogFit("wxPanel:Fit", name, changes, cut);
+    if (cut.empty())
+        CWriteLog::WriteLog(g_log, "wxPanel:Fit", 2, "[%s] %d texts whole", static_cast<const char*>(name.utf8_str()),
+                            checked);
 }
 } // namespace
 
@@ -284,26 +373,39 @@ void FitTextsOnEvent(wxEvent& event) {
     wxWindow* w = wxDynamicCast(event.GetEventObject(), wxWindow);
     if (!w || w->IsBeingDeleted()) return;
     if (type == wxEVT_SHOW) {
-        if (w->IsTopLevel() && static_cast<wxShowEvent&>(event).IsShown()) FitTopLevel(w);
-        return;
+        if (!static_cast<wxShowEvent&>(event).IsShown()) return;
+        if (w->IsTopLevel()) return FitTopLevel(w);
+        // A page shown again (a tab chosen, a form of a panel shown) is checked as it is now.
     }
-    wxWindow* top = wxGetTopLevelParent(w);
-    if (!top || !wxTheApp) return;
+    if (!wxTheApp) return;
     for (const wxWeakRef<wxWindow>& p : pending)
-        if (p.get() == top) return;
-    pending.emplace_back(top);
+        if (p.get() == w) return;
+    pending.emplace_back(w);
     if (pending.size() > 1) return;
+    // Where a window ends up is known once the events pending now are handled (a page may be
+    // built under one window and then put into a pane).
     wxTheApp->CallAfter([] {
         std::vector<wxWeakRef<wxWindow>> now;
         now.swap(pending);
-        for (const wxWeakRef<wxWindow>& p : now)
-            if (p.get() && !p->IsBeingDeleted() && p->IsShown()) FitTopLevel(p.get());
+        std::vector<wxWindow*> done;
+        for (const wxWeakRef<wxWindow>& p : now) {
+            wxWindow* top = p.get() ? wxGetTopLevelParent(p.get()) : nullptr;
+            if (!top || top->IsBeingDeleted() || !top->IsShown()) continue;
+            wxWindow* target = wxDynamicCast(top, wxDialog) ? top : PageOf(p.get());
+            if (!target || std::find(done.begin(), done.end(), target) != done.end()) continue;
+            done.push_back(target);
+            if (target == top)
+                FitTopLevel(target);
+            else
+                FitPage(target);
+        }
     });
 }
 
 wxString CutOffTexts(wxWindow* window) {
     wxString out;
-    if (window) CollectCut(window, out);
+    int checked = 0;
+    if (window) CollectCut(window, out, checked);
     return out;
 }
 

@@ -31,8 +31,11 @@ void TakeNaturalSize(wxWindow* control);
 wxString FitTexts(wxWindow* window, bool growWindow);
 // The application's event filter hands every event here: a dialog that is shown has its texts
 // fitted at once (growing about its centre), and one whose controls are created later (pages
-// built on demand) once the events pending now are handled. What changed and what still does
-// not fit go to the module log.
+// built on demand) once the events pending now are handled. In other windows the page of the
+// layout that a created control lies in (a notebook's page, a splitter's pane, a tool frame's
+// content) is fitted in place once the events pending now are handled, and so is a page that is
+// shown again. What changed and what still does not fit go to the module log, and for a page
+// also how many texts it shows whole.
 void FitTextsOnEvent(wxEvent& event);
 // Esc in a dialog that has no button for it (cancel, or the affirmative one, or its own escape
 // id) asks the dialog to close, as its close box does; true when it did. A dialog whose escape

@@ -29,7 +29,8 @@ public:
     virtual void LoadPlugins() = 0;
     // A copy-data message of a plug-in, on the GUI thread.
     virtual void OnCopyData(const qm::PeerMessage& msg) = 0;
-    virtual void CheckAlive() = 0;
+    // The liveness sweep; true while plug-ins are left for it to watch.
+    virtual bool CheckAlive() = 0;
     // The plug-ins of the menu mask (1 main menu, 2 quotation grid), in APPID order.
     virtual std::vector<PluginMenuEntry> MenuPlugins(int mask) = 0;
     virtual void StartPlugin(const std::string& appId) = 0;

@@ -37,9 +37,12 @@ constexpr int kWorkerEndWaitMs = 5000;
 const char kNoUsableFrontMsg[] = "\xC7\xB0\xD6\xC3\xB5\xD8\xD6\xB7\xCE\xDE\xD0\xA7";
 
 // How often the trade worker looks at the login's progress (real time; the bounds themselves
-// are measured on the steady clock): often while a bound runs, else only to see the session
-// fall back into a state with a bound, whose report may come that much later.
+// are measured on the steady clock): often while a bound runs; less often while its error
+// stands (a front stopped for hours keeps the library trying), only to see the state move on;
+// else only to see the session fall back into a state with a bound, whose report may come that
+// much later.
 constexpr int kLoginWatchPollMs = 20;
+constexpr int kStandingErrorPollMs = 250;
 constexpr int kSessionWatchPollMs = 1000;
 
 // The language-table keys of the service's own login errors.
@@ -602,7 +605,8 @@ void WatchLoginUntilRelease(WorkerExit& exit, const std::function<bool(int32_t&)
     int32_t reported = 0;
     std::unique_lock<std::mutex> g(exit.Lock);
     while (!exit.ApiReleased) {
-        const int pollMs = watch(reported) ? kLoginWatchPollMs : kSessionWatchPollMs;
+        const int pollMs =
+            !watch(reported) ? kSessionWatchPollMs : reported != 0 ? kStandingErrorPollMs : kLoginWatchPollMs;
         exit.Changed.wait_for(g, std::chrono::milliseconds(pollMs), [&] { return exit.ApiReleased; });
     }
 }

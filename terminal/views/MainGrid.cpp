@@ -21,11 +21,18 @@ class QuotCellRenderer : public wxGridCellStringRenderer {
 public:
     void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
               bool isSelected) override {
-        wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);  // background
         // The colours SetTextColoursAndFont would give, without setting them and the font on the
         // DC for every cell: each such setting makes a new font for the DC's drawing context.
         wxColour fore, back;
         TextColours(grid, attr, isSelected, fore, back);
+        // The background as wxGridCellRenderer::Draw fills it (its colour is the text background
+        // above), with the brush and pen set only when they change: each setting makes a new
+        // brush or pen for the DC's drawing context.
+        dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+        if (!dc.GetBrush().IsOk() || dc.GetBrush().GetStyle() != wxBRUSHSTYLE_SOLID || dc.GetBrush().GetColour() != back)
+            dc.SetBrush(back);
+        if (!dc.GetPen().IsTransparent()) dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.DrawRectangle(rect);
         const wxFont font = attr.GetFont();
         // The quote table's stored text is the key as it stands; the shown text is made only
         // for a text not seen before.

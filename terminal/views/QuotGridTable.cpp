@@ -253,7 +253,8 @@ void QuotGridTable::UpdateRow(const PlatformStru_DepthMarketData& quote, bool re
     } else {
         m_trend.emplace(id, trend);
     }
-    const std::vector<std::string> before = *texts;
+    m_before.assign(texts->begin(), texts->end());
+    const std::vector<std::string>& before = m_before;
     FormatRow(*texts, quote, hasPrevious ? &previous : nullptr);
     uint64_t cells = 0;
     const int cols = std::min(grid->GetNumberCols(), 64);
@@ -265,7 +266,9 @@ void QuotGridTable::UpdateRow(const PlatformStru_DepthMarketData& quote, bool re
         if (textChanged || colourChanged) cells |= uint64_t{1} << col;
     }
     if (!cells) return;
-    m_pending[row] |= cells;
+    if (m_pendingCells.size() <= static_cast<size_t>(row)) m_pendingCells.resize(static_cast<size_t>(row) + 1, 0);
+    if (!m_pendingCells[row]) m_pendingRows.push_back(row);
+    m_pendingCells[row] |= cells;
     if (!m_flush) {
         m_flush = std::make_unique<wxTimer>();
         m_flush->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushRefresh(); });
@@ -277,28 +280,30 @@ void QuotGridTable::UpdateRow(const PlatformStru_DepthMarketData& quote, bool re
 }
 
 void QuotGridTable::FlushIfDue(bool quotesWaiting) {
-    if (m_pending.empty()) return;
+    if (m_pendingRows.empty()) return;
     if (!quotesWaiting || qm::SteadyMs() - m_lastFlushMs >= kQuotFlushGapMs) FlushRefresh();
 }
 
 void QuotGridTable::FlushRefresh() {
-    std::map<int, uint64_t> pending;
-    pending.swap(m_pending);
+    m_flushRows.clear();
+    m_flushRows.swap(m_pendingRows);
     if (m_flush) m_flush->Stop();
     m_lastFlushMs = qm::SteadyMs();
     wxGrid* grid = GetView();
-    if (!grid) return;
-    const int cols = std::min(grid->GetNumberCols(), 64);
-    for (const auto& kv : pending) {
-        if (!IsGridRowVisible(kv.first, *grid)) continue;
+    const int cols = grid ? std::min(grid->GetNumberCols(), 64) : 0;
+    for (int row : m_flushRows) {
+        const uint64_t cells = m_pendingCells[row];
+        m_pendingCells[row] = 0;
+        if (!grid || !IsGridRowVisible(row, *grid)) continue;
         for (int col = 0; col < cols; ++col)
-            if (kv.second >> col & 1) RefreshGridCell(*grid, kv.first, col);
+            if (cells >> col & 1) RefreshGridCell(*grid, row, col);
     }
+    if (!grid) return;
     // Drawn now: the toolkit's own frame would add up to a frame's wait. Not with Update, whose
     // round trip would first wait for the display to carry out all that was sent before (a
     // whole window after a scroll takes it tens of milliseconds on a loaded machine) while
     // quotes queue up behind it.
-    if (!pending.empty()) qm::PaintNow(grid->GetGridWindow());
+    if (!m_flushRows.empty()) qm::PaintNow(grid->GetGridWindow());
 }
 
 void QuotGridTable::DeleteRows(std::vector<int>& rows) {

@@ -81,7 +81,7 @@ public:
     // thread, or when the gap since the last drawing has passed (the first change of a burst is
     // drawn at once, the rest together at most the gap later).
     void FlushIfDue(bool quotesWaiting);
-    bool HasPendingRefresh() const { return !m_pending.empty(); }
+    bool HasPendingRefresh() const { return !m_pendingRows.empty(); }
     int FindRow(const std::string& instrumentId) const;
     std::string GetRowInstrument(int row) const;
     // '0' bid columns (ids 2, 3), '1' ask columns (4, 5), 0 otherwise.
@@ -112,8 +112,13 @@ private:
     // The latest quote of each row not shown, by row; made into texts when the row is read.
     mutable std::vector<WaitingQuote> m_waiting;
     mutable int m_waitingCount = 0;
-    // Cells waiting for the frame's repaint: row -> bit per grid column (columns 0 to 63).
-    std::map<int, uint64_t> m_pending;
+    // Cells waiting for the frame's repaint: a bit per grid column (columns 0 to 63) by row, and
+    // the rows that have any. Reused from flush to flush, as is the copy of a row's texts that
+    // UpdateRow compares with: no allocation per quote.
+    std::vector<uint64_t> m_pendingCells;
+    std::vector<int> m_pendingRows;
+    std::vector<int> m_flushRows;
+    std::vector<std::string> m_before;
     std::unique_ptr<wxTimer> m_flush;
     int64_t m_lastFlushMs = 0;
     std::vector<std::pair<AttrKey, wxGridCellAttr*>> m_attrs;  // one reference each held here

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
@@ -22,10 +23,34 @@ constexpr int kConfigMenu = 1, kQueryMenu = 3, kTransferMenu = 4;
 // of its page area; in the floating settlement host, the page's return button.
 const wxPoint kThirdLowerTab(150, 470), kLowerDropPoint(260, 760), kFloatingReturn(271, 27);
 
-// The terminal's queries after the login are paced; the bank register comes among the last.
+// The terminal's queries after the login are paced; the bank register comes among the last,
+// and the trading codes are asked for once its answer is in.
 void WaitForLoginQueries(ProgramRun& run) {
-    xdrive::WaitUntil([&] { return run.Read("front.err").find("query ReqQryAccountregister") != std::string::npos; }, 90s);
-    xdrive::WaitUntil([] { return false; }, 2s);
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return run.Read("front.err").find("query ReqQryTradingCode") != std::string::npos; }, 90s))
+        << "awaited the login's queries up to the trading codes:\n" << run.Read("front.err");
+}
+
+// Inside the statement page's text box.
+wxRect StatementText(const wxPoint& page) { return wxRect(page + wxPoint(19, 124), wxSize(780, 200)); }
+
+// Waits until the area shows none of the pictures before (a query clears the text box at once,
+// its answer fills it), then until it stays the same for a second.
+// The transfer records page's list, below its controls, above the status bar.
+wxRect RecordsList(const wxRect& main, const wxPoint& page) {
+    return wxRect(page + wxPoint(10, 100), wxPoint(main.GetRight() - 10, main.GetBottom() - 40));
+}
+
+bool WaitForNewText(const wxRect& area, const std::vector<wxImage>& before) {
+    const bool changed = xdrive::WaitUntil(
+        [&] {
+            const wxImage now = xdrive::GrabScreen(area);
+            for (const wxImage& b : before)
+                if (xdrive::DifferingBytes(now, b) == 0) return false;
+            return true;
+        },
+        60s);
+    return changed && xdrive::WaitScreenStable(area, 1s, 20s);
 }
 
 // Types a day into the page's date picker (shown as month/day/two-digit year).
@@ -36,10 +61,12 @@ void TypeDay(const wxPoint& page, const std::string& mmddyy) {
     xdrive::Key(WXK_TAB);
 }
 
-// Saves the statement page's text through its file dialog under path.
-bool SaveStatementAs(const wxPoint& page, const std::string& path) {
+// Saves the statement page's text through its file dialog, which opens in the program's folder,
+// under the name there. A bare name: the chooser completes a typed folder as the keys come, and
+// in a temporary folder of many entries it loses keys doing so on a busy machine.
+bool SaveStatementAs(const wxPoint& page, const std::string& name) {
     xdrive::Click(page + wxPoint(182, 62));
-    return AnswerSaveAs(path);
+    return AnswerSaveAs(name);
 }
 
 std::string ReadWhole(const std::string& path) {
@@ -91,15 +118,17 @@ TEST(AccountPagesRoad, SettlementStatementQueriedSavedAndADayWithoutOne) {
     const wxPoint page = OpenPage(window, main, kQueryMenu, 1);
     ASSERT_GE(page.x, 0) << "no page in the side pane";
     const size_t queries = Count(run.Read("front.err"), "query ReqQrySettlementInfo");
+    const wxImage empty = xdrive::GrabScreen(StatementText(page));
     TypeDay(page, "06/11/25");
     xdrive::Click(page + wxPoint(67, 62));
     ASSERT_TRUE(xdrive::WaitUntil(
         [&] { return Count(run.Read("front.err"), "query ReqQrySettlementInfo") > queries; }, 120s))
         << run.Read("front.err");
-    xdrive::WaitScreenStable(main, 1s, 20s);
+    ASSERT_TRUE(WaitForNewText(StatementText(page), {empty})) << "awaited the statement on the page";
+    const wxImage statement = xdrive::GrabScreen(StatementText(page));
     xdrive::Screenshot(main, "AccountPagesRoad_Settlement");
     const std::string saved = run.Dir() + "/statement.txt";
-    ASSERT_TRUE(SaveStatementAs(page, saved)) << xdrive::MappedTitles();
+    ASSERT_TRUE(SaveStatementAs(page, "statement.txt")) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadWhole(saved).empty(); }, 60s));
     const std::string text = ReadWhole(saved);
     EXPECT_NE(std::string::npos, text.find("880001")) << text.substr(0, 400);
@@ -115,9 +144,9 @@ TEST(AccountPagesRoad, SettlementStatementQueriedSavedAndADayWithoutOne) {
     xdrive::Click(page + wxPoint(67, 62));
     ASSERT_TRUE(xdrive::WaitUntil(
         [&] { return Count(run.Read("front.err"), "query ReqQrySettlementInfo") > firstQueries; }, 120s));
-    xdrive::WaitScreenStable(main, 1s, 20s);
+    ASSERT_TRUE(WaitForNewText(StatementText(page), {empty, statement})) << "awaited the no-record text on the page";
     const std::string none = run.Dir() + "/none.txt";
-    ASSERT_TRUE(SaveStatementAs(page, none));
+    ASSERT_TRUE(SaveStatementAs(page, "none.txt")) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadWhole(none).empty(); }, 60s));
     EXPECT_EQ("\xB2\xE9\xD1\xAF\xCE\xDE\xBC\xC7\xC2\xBC", ReadWhole(none));  // 查询无记录 (GBK)
     xdrive::Screenshot(main, "AccountPagesRoad_SettlementNone");
@@ -197,15 +226,21 @@ TEST(AccountPagesRoad, BankTransferPanelThenTransferRecords) {
     const wxPoint records = OpenPage(window, main, kQueryMenu, 0);
     ASSERT_GE(records.x, 0);
     const size_t serials = Count(run.Read("front.err"), "query ReqQryTransferSerial");
+    const wxRect list = RecordsList(main, records);
+    const wxImage empty = xdrive::GrabScreen(list);
     xdrive::Click(records + wxPoint(256, 66));
     ASSERT_TRUE(xdrive::WaitUntil(
         [&] { return Count(run.Read("front.err"), "query ReqQryTransferSerial") > serials; }, 120s));
-    xdrive::WaitScreenStable(main, 1s, 10s);
+    ASSERT_TRUE(WaitForNewText(list, {empty})) << "awaited the transfers in the list";
     xdrive::Screenshot(main, "AccountPagesRoad_TransferRecords");
+    const wxImage both = xdrive::GrabScreen(list);
+    // Once the answer is in, the page takes the next query at once.
     ChooseComboEntry(records + wxPoint(117, 66), 2);
-    xdrive::WaitUntil([] { return false; }, 6s);  // past the query guard
     xdrive::Click(records + wxPoint(256, 66));
-    xdrive::WaitScreenStable(main, 1s, 10s);
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return Count(run.Read("front.err"), "query ReqQryTransferSerial") > serials + 1; }, 120s))
+        << "awaited the second query at the front\n" << run.Read("front.err");
+    ASSERT_TRUE(WaitForNewText(list, {empty, both})) << "awaited the money-in transfer alone in the list";
     xdrive::Screenshot(main, "AccountPagesRoad_TransferRecordsIn");
 }
 
@@ -244,12 +279,7 @@ TEST(AccountPagesRoad, PasswordChangedAndTheNextLoginTakesTheNewOne) {
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     ASSERT_TRUE(run.StartTerminal());
-    wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 30s);
-    ASSERT_FALSE(dlg.IsEmpty());
-    xdrive::WaitForWindow(kKeyboardTitle, 30s);
-    xdrive::WaitScreenStable(dlg, 300ms, 10s);
-    LogIn(dlg, "qm999999");
-    EXPECT_NE(0u, ConfirmToMainWindow()) << xdrive::MappedTitles() << run.Stderr();
+    EXPECT_NE(0u, LogInToMainWindow(run, "qm999999")) << xdrive::MappedTitles() << run.Stderr();
 }
 
 

@@ -62,18 +62,6 @@ bool Mapped(unsigned long id)
     return false;
 }
 
-// Lines of the module log that name texts cut off, after the first skip of them.
-std::vector<std::string> CutOffLines(const std::string& logs)
-{
-    std::vector<std::string> lines;
-    for (size_t at = logs.find("texts cut off"); at != std::string::npos; at = logs.find("texts cut off", at + 1)) {
-        const size_t start = logs.rfind('[', at);
-        const size_t end = logs.find("wxDialog:", at);
-        lines.push_back(logs.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    }
-    return lines;
-}
-
 void ExpectCentredOn(const wxRect& dlg, const wxRect& on, const std::string& what)
 {
     const wxPoint a = dlg.GetTopLeft() + wxPoint(dlg.width / 2, dlg.height / 2);
@@ -152,4 +140,46 @@ TEST(DialogRound, EveryMenuDialogCentredWholeAndClosedByEsc)
     for (const std::string& line : CutOffLines(run.ReadAll("log_quillmarsh"))) ADD_FAILURE() << line;
     // The move and swap dialogs' price spins have the room they are drawn in.
     EXPECT_EQ(std::string::npos, run.Stderr().find("gtk_box_gadget_distribute")) << run.Stderr();
+}
+
+// The dialogs before the main window: the login dialog with the version line it paints and the
+// proxy dialog its server choice opens show their texts whole.
+TEST(DialogRound, LoginAndProxyDialogsShowTheirTextsWhole)
+{
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    ASSERT_TRUE(run.StartFront() && run.StartTerminal()) << run.Stderr();
+    const wxRect login = xdrive::WaitForWindow(kLoginTitle, 60s);
+    ASSERT_FALSE(login.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitForWindow(kKeyboardTitle, 30s);
+    xdrive::WaitScreenStable(login, 300ms, 10s);
+    xdrive::Screenshot(login, "DialogRound_Login");
+    // The version line, white on the dark picture, ends inside the dialog: no light pixel in the
+    // last columns of its rows.
+    const wxImage top = xdrive::GrabScreen(wxRect(login.GetRight() - 3, login.y + 45, 4, 35));
+    int light = 0;
+    for (int y = 0; y < top.GetHeight(); ++y)
+        for (int x = 0; x < top.GetWidth(); ++x)
+            light += top.GetRed(x, y) > 160 && top.GetGreen(x, y) > 160 && top.GetBlue(x, y) > 160;
+    EXPECT_EQ(0, light) << "the version line runs past the login dialog's edge";
+    // The last item of the server choice opens the proxy dialog.
+    unsigned long loginWindow = 0;
+    xdrive::FindWindowRect(kLoginTitle, &loginWindow);
+    xdrive::Focus(loginWindow);
+    xdrive::Click(login.GetTopLeft() + wxPoint(325, 143));
+    xdrive::WaitScreenStable(login, 300ms, 5s);
+    const std::vector<xdrive::MappedWindow> before = xdrive::MappedWindows();
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+    const xdrive::MappedWindow proxy = WaitNewWindow(before);
+    ASSERT_NE(0ul, proxy.id) << "the proxy dialog did not come: " << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(proxy.rect, 300ms, 10s);
+    xdrive::Screenshot(proxy.rect, "DialogRound_Proxy");
+    xdrive::Focus(proxy.id);
+    xdrive::Key(WXK_ESCAPE);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !Mapped(proxy.id); }, 20s)) << "the proxy dialog did not close on Esc";
+    ASSERT_TRUE(xdrive::SendCloseRequest(loginWindow));
+    run.WaitExit(60s);
+    for (const std::string& line : CutOffLines(run.ReadAll("log_quillmarsh"))) ADD_FAILURE() << line;
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/stattext.h>
@@ -234,6 +235,13 @@ TEST(ProxySetupDialog, WorkingCopyEditsAndCancel) {
     EXPECT_EQ("", trading->GetCellValue(1, 0));
     EXPECT_EQ(1, market->GetNumberRows());
     wxtest::Settle(dlg);
+    // The type choice shows each item whole beside its arrow button and frame, about 48 pixels
+    // under GTK, clear of the address field.
+    wxClientDC dc(dlg);
+    dc.SetFont(dlg->GetFont());
+    for (unsigned i = 0; i < type->GetCount(); ++i)
+        EXPECT_GE(type->GetSize().x, dc.GetTextExtent(type->GetString(i)).x + 48) << i;
+    EXPECT_LT(type->GetRect().GetRight(), Child<wxTextCtrl>(dlg, CProxySvrSetupDlg::ID_ADDR)->GetPosition().x);
     wxtest::SaveScreenshot(dlg, "ProxySetupDialog");
 
     // Edits of the working copy: a port, a name, an added group (CTPSimulate 1: "demo" lacks

@@ -111,7 +111,7 @@ std::string FrontDataWithPosition(const ProgramRun& run, const std::string& fold
     return dir;
 }
 
-unsigned long LogInToMainWindow(ProgramRun& run) {
+unsigned long LogInToMainWindow(ProgramRun& run, const std::string& password) {
     wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 60s);
     if (dlg.IsEmpty()) return 0;
     // The soft keyboard comes with the dialog when its password field takes the focus at once
@@ -120,7 +120,7 @@ unsigned long LogInToMainWindow(ProgramRun& run) {
     xdrive::WaitScreenStable(dlg, 500ms, 20s);
     xdrive::WaitForWindow(kKeyboardTitle, 3s);
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
-    LogIn(dlg, "qm888888");
+    LogIn(dlg, password);
     return ConfirmToMainWindow();
 }
 
@@ -170,7 +170,8 @@ void AddF5VolumeMultiple(const wxRect& dlg, int row, const std::string& volume) 
     xdrive::Click(PageAt(dlg, 132, 294));
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
     xdrive::Key(WXK_HOME);
-    for (int i = 0; i < kF5Entry; ++i) xdrive::Key(WXK_DOWN);
+    // Straight through XTest: the toolkit's simulator takes 70 ms a key.
+    for (int i = 0; i < kF5Entry; ++i) xdrive::KeyWith(WXK_DOWN, 0);
     xdrive::Key(WXK_RETURN);
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
     xdrive::Click(PageAt(dlg, 309, 296));
@@ -317,3 +318,14 @@ void LoadLayoutByKeys(unsigned long window, int optionsMenu, int n) {
 }
 
 void LoadClassicLayout(unsigned long window) { LoadLayoutByKeys(window, 6, 1); }
+
+std::vector<std::string> CutOffLines(const std::string& log) {
+    std::vector<std::string> lines;
+    for (size_t at = log.find("texts cut off"); at != std::string::npos; at = log.find("texts cut off", at + 1)) {
+        const size_t start = log.rfind('[', at);
+        const size_t next = log.find(" : ", at);  // the time stamp of the next entry
+        const size_t end = next == std::string::npos ? next : log.rfind('\n', next);
+        lines.push_back(log.substr(start, end == std::string::npos ? end : end - start));
+    }
+    return lines;
+}

@@ -29,7 +29,7 @@ void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& m
 
 class ProgramRun;
 // Logs in and confirms the statement; the main window's X id, 0 when it did not come.
-unsigned long LogInToMainWindow(ProgramRun& run);
+unsigned long LogInToMainWindow(ProgramRun& run, const std::string& password = "qm888888");
 // Starts the front (with the extra arguments) and the terminal without the login check and logs
 // in; the main window's X id, 0 when a step failed.
 unsigned long StartAndLogIn(ProgramRun& run, const std::vector<std::string>& frontArgs = {});
@@ -91,3 +91,6 @@ void LoadLayoutByKeys(unsigned long window, int optionsMenu, int n);
 // Outside the option run modes: 选项 (the seventh menu) → 载入版面 → 经典版面, the second
 // built-in layout (212), from the keyboard.
 void LoadClassicLayout(unsigned long window);
+// The entries of the terminal's module log that name texts cut off (in a dialog or a page of the
+// main window), each with its lines of controls.
+std::vector<std::string> CutOffLines(const std::string& log);

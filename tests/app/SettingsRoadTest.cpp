@@ -1,6 +1,6 @@
 // The settings dialog in the built program against ctpfront: opened from its menu entry, a
 // volume multiple and a volume limit set with clicks and keys, OK, and after the exit the user
-// file holds them (readable by the user only); the next start shows them again.
+// file holds them (readable by the user only); a start with such a file shows them again.
 #include <sys/stat.h>
 
 #include <fstream>
@@ -21,17 +21,25 @@ constexpr int kOptionsMenu = kDemoOptionsMenu;
 // F6 and F8 in the button-key choices of the general page (no empty entry).
 constexpr int kF6Key = 62, kF8Key = 64;
 
-// Chooses entry n of the open list of choices.
+// Chooses entry n of the open list of choices (the keys straight through XTest: the toolkit's
+// simulator takes 70 ms a key).
 void ChooseOpenEntry(int n) {
     xdrive::Key(WXK_HOME);
-    for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
+    for (int i = 0; i < n; ++i) xdrive::KeyWith(WXK_DOWN, 0);
     xdrive::Key(WXK_RETURN);
+}
+
+// The user file holds the volume limit 50, F5's multiple 3 and F6 on the order button.
+void ExpectSavedChoices(const std::string& saved) {
+    EXPECT_NE(std::string::npos, saved.find("<VolumeLimit>50</VolumeLimit>")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("ShortKey=\"F5\" Volume=\"3\"")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("<OpenOrderBtnHotKey>F6</OpenOrderBtnHotKey>")) << saved;
 }
 
 const std::string kDuplicateBox =
     "\xE8\xAF\xA5\xE5\xBF\xAB\xE6\x8D\xB7\xE9\x94\xAE\xE5\xB7\xB2\xE8\xA2\xAB\xE5\x8D\xA0\xE7\x94\xA8";  // 该快捷键已被占用
 
-TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
+TEST(SettingsRoad, MenuDialogOkSaved) {
     ProgramRun run;
     // A user file of another mode before the start: the saved one is for the user only.
     {
@@ -39,12 +47,12 @@ TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
         old << "<GuiCfgInfo/>";
     }
     chmod((run.Dir() + "/usercfg.xml").c_str(), 0644);
-    unsigned long window = StartAndLogIn(run);
+    const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    wxRect main = xdrive::FindWindowRect(kMainTitle);
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 10s);
 
-    wxRect dlg = OpenSettings(window, kOptionsMenu);
+    const wxRect dlg = OpenSettings(window, kOptionsMenu);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
     // Advanced page: F5 chosen in the key list, a row added, its multiple typed as 3.
@@ -83,22 +91,36 @@ TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     const std::string saved = run.Read("usercfg.xml");
-    EXPECT_NE(std::string::npos, saved.find("<VolumeLimit>50</VolumeLimit>")) << saved;
-    EXPECT_NE(std::string::npos, saved.find("ShortKey=\"F5\" Volume=\"3\"")) << saved;
-    EXPECT_NE(std::string::npos, saved.find("<OpenOrderBtnHotKey>F6</OpenOrderBtnHotKey>")) << saved;
+    ExpectSavedChoices(saved);
     for (const char* file : {"usercfg.xml", "InstrumentGroup.xml"}) {
         struct stat st;
         ASSERT_EQ(0, stat((run.Dir() + "/" + file).c_str(), &st)) << file;
         EXPECT_EQ(0600u, st.st_mode & 0777) << file;
     }
 
-    // The next start shows both again.
-    ASSERT_TRUE(run.StartTerminal());
-    window = LogInToMainWindow(run);
+}
+
+// A user file with the choices above, as the last run left it: the dialog shows them again, and
+// its OK keeps them.
+TEST(SettingsRoad, SavedChoicesShownAgainAtTheNextStart) {
+    ProgramRun run;
+    {
+        std::ofstream user(run.Dir() + "/usercfg.xml");
+        user << run.Read("syscfg.xml");
+    }
+    chmod((run.Dir() + "/usercfg.xml").c_str(), 0600);
+    run.Edit("usercfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    run.Edit("usercfg.xml", "<OrderMultiDataNum>0</OrderMultiDataNum>", "<OrderMultiDataNum>1</OrderMultiDataNum>");
+    run.Edit("usercfg.xml", "<OrderMultiData/>", "<OrderMultiData><item ShortKey=\"F5\" Volume=\"3\"/></OrderMultiData>");
+    run.Edit("usercfg.xml", "<VolumeLimit>0</VolumeLimit>", "<VolumeLimit>50</VolumeLimit>");
+    run.Edit("usercfg.xml", "<OpenOrderBtnHotKey>F9</OpenOrderBtnHotKey>", "<OpenOrderBtnHotKey>F6</OpenOrderBtnHotKey>");
+    ExpectSavedChoices(run.Read("usercfg.xml"));
+    unsigned long window = StartAndLogIn(run);
+
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    main = xdrive::FindWindowRect(kMainTitle);
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 10s);
-    dlg = OpenSettings(window, kOptionsMenu);
+    const wxRect dlg = OpenSettings(window, kOptionsMenu);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     xdrive::Click(TreeRow(dlg, kAdvancedRow));
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
@@ -109,11 +131,12 @@ TEST(SettingsRoad, MenuDialogOkSavedAndShownAgain) {
     xdrive::Click(TreeRow(dlg, kGeneralRow));
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
     xdrive::Screenshot(dlg, "SettingsRoad_GeneralAgain");
-    // Cancel, then the exit.
-    xdrive::Click(dlg.GetTopLeft() + wxPoint(618, 390));
+    // OK takes what the pages show; the exit writes it.
+    xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 60s));
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
-    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    ExpectSavedChoices(run.Read("usercfg.xml"));
 }
 
 namespace {

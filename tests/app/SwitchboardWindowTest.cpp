@@ -57,7 +57,7 @@ struct RecordingHost : IPluginHostLink {
     void Stop() override {}
     void LoadPlugins() override {}
     void OnCopyData(const qm::PeerMessage&) override {}
-    void CheckAlive() override {}
+    bool CheckAlive() override { return false; }
     std::vector<PluginMenuEntry> MenuPlugins(int) override { return {}; }
     void StartPlugin(const std::string&) override {}
     void ShowManager(wxWindow*) override {}

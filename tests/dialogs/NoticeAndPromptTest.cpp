@@ -57,6 +57,28 @@ TEST(TradingNoticeDlg, PagingAndEmptying) {
     wxTheApp->ProcessPendingEvents();
 }
 
+// The dots' timer runs only while the prompt is up, also when it hides itself.
+TEST(DisConnPromptDlg, TimerRunsOnlyWhileShown) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    dlgtest::ShippedConfig cfg;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    frame->Show();
+    auto* dlg = new DisConnPromptDlg(frame);
+    dlg->SetStatusSource([] { return 0; });
+    EXPECT_FALSE(dlg->TimerRunning());
+    dlg->Show();
+    EXPECT_TRUE(dlg->TimerRunning());
+    dlg->Tick();  // not logged in: hides itself
+    EXPECT_FALSE(dlg->IsShown());
+    EXPECT_FALSE(dlg->TimerRunning());
+    dlg->Show();
+    EXPECT_TRUE(dlg->TimerRunning());
+    dlg->Hide();
+    EXPECT_FALSE(dlg->TimerRunning());
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
 TEST(DisConnPromptDlg, HidesWhenTheServiceSettles) {
     ASSERT_TRUE(wxtest::HaveDisplay());
     dlgtest::ShippedConfig cfg;

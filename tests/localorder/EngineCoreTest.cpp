@@ -116,11 +116,17 @@ TEST_F(EngineCoreTest, WaitSweepDropsEntriesOlderThanFiveSeconds) {
     A(*engine).m_mapWaitDelServCond[4] = w;
     A(*engine).m_mapWaitNewServCond[5] = w;
     clock.Advance(5000);
-    engine->CheckWaitServCondTimeout();
+    // The sweep says whether it must run again: the main window's timer rests when it is false.
+    EXPECT_TRUE(engine->CheckWaitServCondTimeout());
     EXPECT_EQ(A(*engine).m_mapWaitDelServCond.size(), 1u);
     EXPECT_EQ(A(*engine).m_mapWaitDelServCond.count(2), 1u);
     EXPECT_EQ(A(*engine).m_mapWaitNewServCond.size(), 1u);
     EXPECT_EQ(A(*engine).m_mapWaitNewServCond.count(3), 1u);
+    A(*engine).m_mapWaitNewServCond.clear();
+    EXPECT_TRUE(engine->CheckWaitServCondTimeout());
+    clock.Advance(1);
+    EXPECT_FALSE(engine->CheckWaitServCondTimeout());
+    EXPECT_TRUE(A(*engine).m_mapWaitDelServCond.empty());
 }
 
 TEST_F(EngineCoreTest, ActiveLocalOrders) {

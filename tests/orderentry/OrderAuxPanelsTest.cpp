@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/spinbutt.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "OrderPanelFixture.h"
@@ -21,6 +22,8 @@
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
 #include "terminal/orderentry/OrderRealMsgPanel.h"
+#include "terminal/orderentry/OrderEntryText.h"
+#include "terminal/shell/DialogSupport.h"
 #include "terminal/config/PanelCfgMgrs.h"
 #include "terminal/orderentry/OrderPositionPanel.h"
 #include "terminal/util/gui/CarrierEvent.h"
@@ -421,6 +424,31 @@ TEST_F(AuxPanelsTest, PriceSourceLabelsShowWhole)
             EXPECT_LE(w->GetPosition().x + text.y + text.x, next);
         }
         wxtest::SaveScreenshot(top, row.shot);
+    }
+}
+
+// The swap label beside its check box in each form of the input panel, which the forms after the
+// first build narrower: as wide as its text and within the panel, also after the terminal fitted
+// the texts of the page.
+TEST_F(AuxPanelsTest, SwapLabelShowsWholeInEveryForm)
+{
+    const wxString swap = WxTxt("OLS_SWAP");
+    for (int mode : {2, 1, 0}) {
+        SCOPED_TRACE(mode);
+        panel->ChangeStyleAndMode(mode, panel->GetInputStyle());
+        wxtest::Settle(top);
+        FitTexts(panel, false);
+        wxtest::Settle(top);
+        COrderInputPanel* input = panel->InputPanel();
+        ASSERT_NE(nullptr, input);
+        wxWindow* label = nullptr;
+        for (wxWindow* w : input->GetChildren())
+            if (wxDynamicCast(w, wxStaticText) && w->GetLabel() == swap) label = w;
+        ASSERT_NE(nullptr, label);
+        EXPECT_GE(label->GetSize().x, label->GetTextExtent(swap).x);
+        EXPECT_TRUE(wxRect(input->GetClientSize()).Contains(label->GetRect()))
+            << label->GetPosition().x << "+" << label->GetSize().x << " in " << input->GetClientSize().x;
+        wxtest::SaveScreenshot(top, "OrderEntry_SwapLabel" + std::to_string(mode));
     }
 }
 

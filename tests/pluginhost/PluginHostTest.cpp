@@ -221,10 +221,13 @@ TEST_F(HostFixture, LaunchedPluginsAreActivatedAndDroppedWhenSilent) {
     CPlusin::CheckAlive();
     ASSERT_TRUE(CPlusin::GetPluginInfo("Double", info));
     EXPECT_EQ(1u, info.Instances.size());
+    EXPECT_TRUE(CPlusin::HasWatched());
     clock.Advance(100);
     CPlusin::CheckAlive();
     ASSERT_TRUE(CPlusin::GetPluginInfo("Double", info));
     EXPECT_TRUE(info.Instances.empty());
+    // Nothing left to watch: the main window's sweep may rest.
+    EXPECT_FALSE(CPlusin::HasWatched());
     EXPECT_FALSE(qm::IsPeerWindow(endpoint));
     EXPECT_EQ(std::vector<std::string>{"0:Double"}, shell.removed);
 }

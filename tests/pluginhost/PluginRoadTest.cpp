@@ -347,19 +347,23 @@ TEST(PluginRoad, QuoteAreaPluginReceivesTheGroupOnItsRefresh) {
 
 // An order the front refuses at the request (-2) comes back as 0x8002 with 0xFFFE and no
 // record; one the exchange refuses (a price above the daily limit) is accepted and then comes
-// only as order pushes ending in status '5' with submit status '4'.
+// only as order pushes ending in status '5' with submit status '4'. The pushes keep the front's
+// order; the accepted insert's 0x8002 is queued once the request has gone out, while the front's
+// notices are already on their way on the service's thread, so it may come before or after them.
 TEST(PluginRoad, RefusedOrdersReachThePluginAsTheFrontAnswers) {
     struct Case {
         const char* what;
         std::vector<std::string> front;
         const char* order;
-        std::vector<std::string> lines;  // in this order
+        const char* reply;
+        std::vector<std::string> pushes;  // in this order
     };
     const Case cases[] = {
         {"refused at the request", {"--refuse", "ReqOrderInsert=-2"}, "rb2510,3000",
-         {"SamplePlugin: 0x8002 status 65534 id 95, 0 bytes"}},
-        {"refused by the exchange", {}, "rb2510,99999",
-         {"SamplePlugin: 0x8002 status 0 id 95, 352 bytes", "0x8007 status 0 id 0, 920 bytes  order rb2510 status 5 submit 4"}},
+         "SamplePlugin: 0x8002 status 65534 id 95, 0 bytes", {}},
+        {"refused by the exchange", {}, "rb2510,99999", "SamplePlugin: 0x8002 status 0 id 95, 352 bytes",
+         {"SamplePlugin: 0x8007 status 0 id 0, 920 bytes  order rb2510 status a submit 0",
+          "SamplePlugin: 0x8007 status 0 id 0, 920 bytes  order rb2510 status 5 submit 4"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -374,14 +378,16 @@ TEST(PluginRoad, RefusedOrdersReachThePluginAsTheFrontAnswers) {
         wxRect main = xdrive::FindWindowRect(kMainTitle);
         xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
         ChoosePluginEntry(window, main, 1);
-        for (const std::string& line : c.lines) EXPECT_TRUE(run.WaitStderr(line, 60s)) << line << "\n" << run.Stderr();
+        EXPECT_TRUE(run.WaitStderr(c.reply, 60s)) << c.reply << "\n" << run.Stderr();
+        for (const std::string& line : c.pushes) EXPECT_TRUE(run.WaitStderr(line, 60s)) << line << "\n" << run.Stderr();
         const std::string log = run.Stderr();
         size_t at = 0;
-        for (const std::string& line : c.lines) {
+        for (const std::string& line : c.pushes) {
             const size_t next = log.find(line, at);
-            EXPECT_NE(std::string::npos, next) << line;
+            EXPECT_NE(std::string::npos, next) << line << " after the push before it\n" << log;
             at = next == std::string::npos ? at : next;
         }
+        if (c.pushes.empty()) EXPECT_EQ(std::string::npos, log.find("SamplePlugin: 0x8007")) << log;
         // Never a response push of the insert: no 0x8016 for either.
         EXPECT_EQ(std::string::npos, log.find("SamplePlugin: 0x8016"));
         ASSERT_TRUE(xdrive::SendCloseRequest(window));

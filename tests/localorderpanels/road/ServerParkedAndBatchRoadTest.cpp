@@ -1,8 +1,11 @@
 // The parked page with a parked order kept by the front, and the batch page with a batch run,
 // both placed from the order entry window of the built program against a spawned front.
 #include <signal.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -18,6 +21,7 @@
 #include "tests/app/XDriver.h"
 #include "tests/localorderpanels/road/LocalOrderRoad.h"
 #include "tests/orderentry/road/RoadPanel.h"
+#include "tests/platform/ctp/CtpTestClients.h"
 
 using namespace std::chrono_literals;
 
@@ -116,6 +120,70 @@ std::string KeptParkedId(const ProgramRun& run)
                                                                                           : std::string();
 }
 
+const char* const kActionQuery = "query ReqQryParkedOrderAction\n";
+
+// The parked orders' query is answered in full before the action query after it goes out:
+// looks until the front has one more of those than before.
+bool LookUntilActionQuery(TitleWatch& watch, const ProgramRun& run, size_t before)
+{
+    return xdrive::WaitUntil(
+        [&] {
+            watch.Look();
+            return Count(run.Read("front.err"), kActionQuery) > before;
+        },
+        60s);
+}
+
+class ParkingClient : public ctptest::TraderClient {
+public:
+    using TraderClient::TraderClient;
+    ~ParkingClient() override { Stop(); }
+    void OnRspParkedOrderInsert(CThostFtdcParkedOrderField* r, CThostFtdcRspInfoField* i, int, bool) override
+    {
+        Record([&] {
+            if (r && !(i && i->ErrorID)) parked.push_back(*r);
+        });
+    }
+    std::vector<CThostFtdcParkedOrderField> parked;
+};
+
+// A parked buy of rb2510 at 3000 placed by a session of the demo account of its own, then the
+// open (SIGUSR2) that sends it; its id as the front gives it ("" when a step failed).
+std::string ParkAndOpen(ProgramRun& run)
+{
+    std::string id;
+    {
+        ParkingClient client(run.FrontPort());
+        client.Ready(ctptest::kDemoUser);
+        CThostFtdcParkedOrderField p{};
+        const CThostFtdcInputOrderField in =
+            client.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3000, 1);
+        std::memcpy(&p, &in, offsetof(CThostFtdcParkedOrderField, ExchangeID));
+        if (client.api->ReqParkedOrderInsert(&p, ++client.reqId) != 0) return "";
+        if (!client.WaitFor([&] { return !client.parked.empty(); })) return "";
+        id.assign(client.parked[0].ParkedOrderID, strnlen(client.parked[0].ParkedOrderID, sizeof p.ParkedOrderID));
+    }
+    if (::kill(run.FrontPid(), SIGUSR2) != 0) return "";
+    const bool sent = xdrive::WaitUntil(
+        [&] { return run.Read("front.err").find("parked order " + id + " sent (error 0)") != std::string::npos; }, 60s);
+    return sent ? id : "";
+}
+
+// The notice file as the terminal leaves it after it reported the order's conversion today.
+bool WriteReportedNotice(const ProgramRun& run, const std::string& id)
+{
+    const std::string dir = run.Dir() + "/userdata";
+    ::mkdir(dir.c_str(), 0700);
+    char record[32] = {};
+    const int32_t kind = 1, value = 1;
+    std::memcpy(record, &kind, 4);
+    std::memcpy(record + 4, &value, 4);
+    std::memcpy(record + 8, id.data(), std::min<size_t>(id.size(), 23));
+    std::ofstream out(dir + "/880001.pks", std::ios::binary);
+    out.write(record, sizeof record);
+    return out.good();
+}
+
 // Horizontal bands of dark (text) pixels in the rectangle: the rows of a list.
 int TextBands(const wxRect& rect)
 {
@@ -138,7 +206,7 @@ wxRect PageRows(const wxRect& main) { return wxRect(main.x + 10, main.y + 585, 4
 
 } // namespace
 
-TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOncePerDay)
+TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOnce)
 {
     ProgramRun run;
     // Every exchange trades, and the front keeps parked orders until the test takes the
@@ -190,6 +258,7 @@ TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOnceP
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedListed");
 
     // The open: the front turns it into an order, and after the re-query the page says so once.
+    const size_t actionQueries = Count(run.Read("front.err"), kActionQuery);
     ASSERT_EQ(0, ::kill(run.FrontPid(), SIGUSR2));
     ASSERT_TRUE(xdrive::WaitUntil(
         [&] {
@@ -205,7 +274,11 @@ TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOnceP
         },
         60s))
         << xdrive::MappedTitles() << run.Stderr();
-    converted.LookFor(6s);
+    // The re-query's answers are all in once its action query follows; a second notice would
+    // stand by then.
+    EXPECT_TRUE(LookUntilActionQuery(converted, run, actionQueries))
+        << "awaited the parked order actions' query after the re-query:\n" << run.Read("front.err");
+    converted.LookFor(1s);
     EXPECT_EQ(1u, converted.Seen().size()) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedConverted");
@@ -223,30 +296,36 @@ TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOnceP
     EXPECT_EQ(1, notices[0].kind);
     EXPECT_EQ(1, notices[0].value);
     EXPECT_EQ(id, notices[0].key);
+}
 
-    // Restarted on the same day in the same folder, the front still running: the page lists the
-    // sent order again and reports nothing.
-    const size_t queriesBefore = Count(run.Read("front.err"), "query ReqQryParkedOrder\n");
+// The order that the terminal reported today is sent at the front before it starts again: the
+// page lists it among the sent rows and reports nothing.
+TEST(LocalOrderWindowRoad, ServerParkedOrderReportedTodayIsNotReportedAgain)
+{
+    ProgramRun run;
+    ASSERT_EQ(8u, StartFrontForKeys(run, {}).size()) << run.Read("front.err");
+    const std::string id = ParkAndOpen(run);
+    ASSERT_FALSE(id.empty()) << run.Read("front.err");
+    ASSERT_TRUE(WriteReportedNotice(run, id));
+
+    const size_t actionQueries = Count(run.Read("front.err"), kActionQuery);
     ASSERT_TRUE(run.StartTerminal());
-    const unsigned long again = OpenMainWindow(run, main);
-    ASSERT_NE(0u, again) << xdrive::MappedTitles() << run.Stderr();
+    wxRect main;
+    const unsigned long window = OpenMainWindow(run, main);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const int rowsBefore = TextBands(PageRows(main));
+    // The login's parked order query is answered before its action query goes out.
     TitleWatch second(kConvertedNotice);
-    EXPECT_TRUE(xdrive::WaitUntil(
-        [&] {
-            second.Look();
-            return Count(run.Read("front.err"), "query ReqQryParkedOrder\n") > queriesBefore;
-        },
-        60s));
-    second.LookFor(8s);
-    EXPECT_TRUE(second.Seen().empty()) << xdrive::MappedTitles();
+    EXPECT_TRUE(LookUntilActionQuery(second, run, actionQueries))
+        << "awaited the login's parked order queries:\n" << run.Read("front.err");
     ClosePopups();
     xdrive::Click(SentBox(main));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedAfterRestart");
-    EXPECT_GT(TextBands(PageRows(main)), rowsBefore);
+    EXPECT_GT(TextBands(PageRows(main)), rowsBefore) << "the sent order among the sent rows";
     second.LookFor(2s);
     EXPECT_TRUE(second.Seen().empty()) << xdrive::MappedTitles();
-    ASSERT_TRUE(xdrive::SendCloseRequest(again));
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     const std::vector<NoticeRecord> kept = ReadNotices(run.Read("userdata/880001.pks"));
     ASSERT_EQ(1u, kept.size());

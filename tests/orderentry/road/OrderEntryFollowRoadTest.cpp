@@ -76,16 +76,24 @@ void ExpectEntered(const ProgramRun& run, const std::string& contract, const std
     EXPECT_NE(std::string::npos, EnteredLine(run, contract).find(text)) << EnteredLine(run, contract);
 }
 
-} // namespace
-
-TEST(OrderEntryFollowRoad, TheDefaultLayoutResetsTheVolumeMultipleAndNewMultiplesWorkAtOnce) {
-    ProgramRun run;
-    // F4 multiplies the default volume by 2 from the start.
+// StartAtPanel with a multiple of 2 on F4 in the system settings (the settings' first row) and
+// the price prompt answered yes.
+unsigned long StartWithF4Multiple(ProgramRun& run, Entry& e)
+{
     run.Edit("syscfg.xml", "<OrderMultiDataNum>0</OrderMultiDataNum>", "<OrderMultiDataNum>1</OrderMultiDataNum>");
     run.Edit("syscfg.xml", "<OrderMultiData/>", "<OrderMultiData><item ShortKey=\"F4\" Volume=\"2\"/></OrderMultiData>");
     run.SetModalAnswers("yes");
+    return StartAtPanel(run, e, {"--quote-rate", "0"});
+}
+
+} // namespace
+
+// F4 multiplies the default volume by 2 from the start; the default layout restored, the
+// multiple is 1 again.
+TEST(OrderEntryFollowRoad, TheDefaultLayoutResetsTheVolumeMultiple) {
+    ProgramRun run;
     Entry e;
-    const unsigned long window = StartAtPanel(run, e, {"--quote-rate", "0"});
+    const unsigned long window = StartWithF4Multiple(run, e);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     xdrive::Click(wxPoint(e.panel.x + 100, e.panel.y + 13));
     xdrive::Key(WXK_F4);
@@ -94,6 +102,7 @@ TEST(OrderEntryFollowRoad, TheDefaultLayoutResetsTheVolumeMultipleAndNewMultiple
 
     // The default layout restored: the multiple is 1 again.
     SettleInfoPopups();
+    const wxSize sized = e.main.GetSize();
     // F10 in the panel is its parked-order key: the menu is opened from the quotation table.
     xdrive::Click(wxPoint(e.main.x + e.main.width / 2, e.main.y + 300));
     xdrive::Focus(window);
@@ -104,14 +113,34 @@ TEST(OrderEntryFollowRoad, TheDefaultLayoutResetsTheVolumeMultipleAndNewMultiple
     const bool asked = run.WaitStderr("MODALBOX\t", 20s);
     if (!asked) xdrive::Screenshot(e.main, "OrderEntryFollowRoad_DefaultLayoutMenu");
     ASSERT_TRUE(asked) << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 1s, 20s);
+    // The default layout gives the window its own size; then the repaint, looked at above the
+    // status bar, whose clock changes every second, and for less than the on-time of the
+    // panel's blinking text cursor.
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            const wxRect now = xdrive::FindWindowRect(kMainTitle);
+            return !now.IsEmpty() && now.GetSize() != sized;
+        },
+        60s))
+        << "awaited the default layout's window size";
+    EXPECT_TRUE(xdrive::WaitScreenStable(AboveStatusBar(xdrive::FindWindowRect(kMainTitle)), 500ms, 20s))
+        << "awaited the restored layout's repaint";
     const bool found = FindPanel(e);
     xdrive::Screenshot(e.main, "OrderEntryFollowRoad_DefaultLayout");
     ASSERT_TRUE(found) << xdrive::MappedTitles();
     ASSERT_TRUE(TypeAndSend(e.panel, "rb2509")) << xdrive::MappedTitles();
     ExpectEntered(run, "rb2509", "volume 1 (");
 
-    // F5 made a multiple of 3 in the settings while the panel is open: F5 then gives 3 lots.
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+// F5 made a multiple of 3 in the settings while the panel is open: F5 then gives 3 lots.
+TEST(OrderEntryFollowRoad, NewVolumeMultiplesWorkAtOnce) {
+    ProgramRun run;
+    Entry e;
+    const unsigned long window = StartWithF4Multiple(run, e);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     SettleInfoPopups();
     xdrive::Click(wxPoint(e.main.x + e.main.width / 2, e.main.y + 300));
     const wxRect dlg = OpenSettings(window, kDemoOptionsMenu);
@@ -167,7 +196,8 @@ TEST(OrderEntryFollowRoad, ALayoutOfAnotherStyleBringsBackTheStandardModeWithout
     // The classic layout (style 0) loaded.
     xdrive::Click(wxPoint(e.main.x + e.main.width / 2, e.main.y + 300));
     LoadClassicLayout(window);
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 1s, 20s);
+    EXPECT_TRUE(xdrive::WaitScreenStable(AboveStatusBar(xdrive::FindWindowRect(kMainTitle)), 500ms, 20s))
+        << "awaited the loaded layout's repaint";
     const bool found = FindPanel(e);
     xdrive::Screenshot(e.main, "OrderEntryFollowRoad_ClassicLayout");
     ASSERT_TRUE(found);

@@ -502,6 +502,8 @@ TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Stderr().find(kHasLocalText) != std::string::npos; }, 60s))
         << run.Stderr();
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    // The forms, the mode question and the batch window showed their texts whole.
+    for (const std::string& line : CutOffLines(run.ReadAll("log_quillmarsh"))) ADD_FAILURE() << line;
 }
 
 TEST(OrderEntryRoad, AnAutomaticCloseCancelsTheWorkingClosesFirst) {
