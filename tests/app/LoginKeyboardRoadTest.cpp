@@ -3,6 +3,7 @@
 // Space included) that then logs in; closing the dialog while it is open ends the program
 // cleanly. The terminal runs with rand() answering 0, so its keys stand in a known order.
 #include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -57,14 +58,19 @@ bool WaitKeyColour(const wxRect& keyboard, const std::string& key, const wxColou
 
 const wxColour kNormal(214, 214, 214), kHover(255, 255, 0), kLocked(0, 255, 255);
 
-// The pointer onto the key until it shows its hover colour (moved off and on again while it does
-// not: a motion can be lost on a busy machine); false when it never did.
+// The pointer onto the key until it shows its hover colour; false when it never did. A motion
+// can be lost on a busy machine, and moves within the key bring no new entry: each new try
+// comes from off the keyboard.
 bool HoverKey(const wxRect& keyboard, const std::string& key) {
     const wxPoint at = keyboard.GetTopLeft() + KeyRect(key).GetTopLeft();
     for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) {
+            std::fprintf(stderr, "key %s not lit within 20 s: the pointer comes again\n", key.c_str());
+            xdrive::MoveTo(keyboard.GetTopLeft() + wxPoint(keyboard.width / 2, -40));
+        }
         xdrive::MoveTo(at + wxPoint(8, 8));
         xdrive::MoveTo(at + wxPoint(12, 12));
-        if (xdrive::WaitUntil([&] { return KeyColour(keyboard, key) == kHover; }, 5s)) return true;
+        if (xdrive::WaitUntil([&] { return KeyColour(keyboard, key) == kHover; }, 20s)) return true;
     }
     return false;
 }

@@ -255,24 +255,40 @@ void RowMenuEntry(const wxPoint& at, int n) {
     xdrive::Key(WXK_RETURN);
 }
 
-bool AnswerFileChooser(const std::string& title, const std::string& path) {
+bool AnswerFileChooser(const std::string& title, const std::string& path, const std::string& shownFolder) {
     unsigned long dlg = 0;
     const wxRect rect = xdrive::WaitForWindow(title, 60s);
-    if (rect.IsEmpty()) return false;
-    xdrive::FindWindowRect(title, &dlg);
-    xdrive::WaitScreenStable(rect, 500ms, 10s);
-    // The chooser may take a first Enter for a completion of the typed folder, and on a busy
-    // machine keys typed before it has the focus are lost: the path again when it is still there.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        xdrive::Focus(dlg);
-        xdrive::KeyWith('A', wxMOD_CONTROL);
-        xdrive::Type(path);
-        for (int i = 0; i < 2; ++i) {
-            xdrive::WaitScreenStable(rect, 300ms, 3s);
-            xdrive::Key(WXK_RETURN);
-            if (xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 5s)) return true;
-        }
+    if (rect.IsEmpty()) {
+        std::fprintf(stderr, "awaited the file chooser %s\n", title.c_str());
+        return false;
     }
+    xdrive::FindWindowRect(title, &dlg);
+    // Its folder listed.
+    xdrive::WaitScreenStable(rect, 500ms, 60s);
+    // The chooser lists every folder typed on the way for its completion, on its main thread: a
+    // crowded one such as /tmp holds it up for a minute on a busy machine. Below the folder it
+    // shows, the path goes in relative to it.
+    std::string typed = path;
+    if (!shownFolder.empty() && path.rfind(shownFolder + "/", 0) == 0) typed = path.substr(shownFolder.size() + 1);
+    // Keys go in order: the location field (Ctrl+L) takes them whether or not it was open.
+    const wxImage listed = xdrive::GrabScreen(rect);
+    xdrive::Focus(dlg);
+    xdrive::KeyWith('L', wxMOD_CONTROL);
+    xdrive::KeyWith('A', wxMOD_CONTROL);
+    xdrive::Type(typed);
+    const auto gone = [&] { return xdrive::FindWindowRect(title).IsEmpty(); };
+    // The path shown in the field.
+    xdrive::WaitRepaint(rect, listed, 500ms, 60s);
+    const wxImage typedIn = xdrive::GrabScreen(rect);
+    xdrive::Key(WXK_RETURN);
+    if (xdrive::WaitUntil(gone, 30s)) return true;
+    // The chooser may take a first Enter for a completion of the typed folder: once it has shown
+    // that (and stands still), Enter again; a chooser that has not yet reacted gets no second key.
+    if (xdrive::DifferingBytes(xdrive::GrabScreen(rect), typedIn) > 0 && xdrive::WaitScreenStable(rect, 500ms, 30s) &&
+        !gone())
+        xdrive::Key(WXK_RETURN);
+    if (xdrive::WaitUntil(gone, 30s)) return true;
+    std::fprintf(stderr, "awaited the file chooser %s closed on %s\n", title.c_str(), typed.c_str());
     xdrive::Screenshot(rect, "FileChooserLeftOpen");
     return false;
 }

@@ -78,10 +78,13 @@ wxRect EnlargeMain(unsigned long window);
 wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry);
 
 inline const std::string kSaveAsTitle = "\xE5\x8F\xA6\xE5\xAD\x98\xE4\xB8\xBA";  // 另存为
-// Answers the program's file chooser of that title (opened by the caller) with path; false when
-// the chooser did not come or did not close.
-bool AnswerFileChooser(const std::string& title, const std::string& path);
-inline bool AnswerSaveAs(const std::string& path) { return AnswerFileChooser(kSaveAsTitle, path); }
+// Answers the program's file chooser of that title (opened by the caller) with path, typed
+// relative to shownFolder, the folder the chooser opens in, when it lies there; false when the
+// chooser did not come or did not close.
+bool AnswerFileChooser(const std::string& title, const std::string& path, const std::string& shownFolder = "");
+inline bool AnswerSaveAs(const std::string& path, const std::string& shownFolder = "") {
+    return AnswerFileChooser(kSaveAsTitle, path, shownFolder);
+}
 // Presses the left button at from, moves in steps to to and lets go there (a tab drag).
 void DragTo(const wxPoint& from, const wxPoint& to);
 // 选项 (menu optionsMenu of the bar, 0-based) → 载入版面 → the built-in layout n (0-based), from

@@ -292,10 +292,11 @@ bool QueryDay(ProgramRun& run, const wxRect& dlg, const std::string& mmddyy) {
     return xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "ReqQrySettlementInfo") > before; }, 60s);
 }
 
-// Saves the shown statement through the dialog's file chooser under path.
-bool SaveShownStatement(const wxRect& dlg, const std::string& path) {
+// Saves the shown statement through the dialog's file chooser (which opens in the run's folder)
+// under path.
+bool SaveShownStatement(const ProgramRun& run, const wxRect& dlg, const std::string& path) {
     xdrive::Click(dlg.GetTopLeft() + kSaveButton);
-    return AnswerSaveAs(path);
+    return AnswerSaveAs(path, run.Dir());
 }
 
 } // namespace
@@ -315,7 +316,7 @@ TEST(DialogsRoad, SettlementHistoryFromTheSystemMenu) {
     xdrive::WaitScreenStable(dlg, 1s, 20s);
     xdrive::Screenshot(dlg, "DialogsRoad_SettlementHistory");
     const std::string saved = run.Dir() + "/history.txt";
-    ASSERT_TRUE(SaveShownStatement(dlg, saved)) << xdrive::MappedTitles();
+    ASSERT_TRUE(SaveShownStatement(run, dlg, saved)) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadBytes(saved).empty(); }, 60s));
     const std::string text = ReadBytes(saved);
     EXPECT_NE(std::string::npos, text.find("880001")) << text.substr(0, 400);
@@ -353,7 +354,7 @@ TEST(DialogsRoad, SettlementHistoryShowsTheFrontsError) {
     xdrive::WaitScreenStable(dlg, 1s, 20s);
     xdrive::Screenshot(dlg, "DialogsRoad_SettlementHistoryError");
     const std::string saved = run.Dir() + "/error.txt";
-    ASSERT_TRUE(SaveShownStatement(dlg, saved)) << xdrive::MappedTitles();
+    ASSERT_TRUE(SaveShownStatement(run, dlg, saved)) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadBytes(saved).empty(); }, 60s));
     EXPECT_EQ("CTP:\xBB\xB9\xC3\xBB\xD3\xD0\xB5\xC7\xC2\xBC", ReadBytes(saved));  // CTP:还没有登录 (GBK)
     EXPECT_TRUE(QueryDay(run, dlg, "06/11/25")) << "the daily button is enabled again";

@@ -187,14 +187,30 @@ namespace {
 const std::string kManagerTitle = "\xE6\x8F\x92\xE4\xBB\xB6\xE7\xAE\xA1\xE7\x90\x86";             // 插件管理
 const std::string kChooseTitle = "\xE9\x80\x89\xE6\x8B\xA9\xE6\x8F\x92\xE4\xBB\xB6\xE7\xA8\x8B\xE5\xBA\x8F";  // 选择插件程序
 
-// Dark (text) pixels of the manager's list below its header.
-int ListInk(const wxRect& dlg) {
-    const wxImage img = xdrive::GrabScreen(wxRect(dlg.x + 22, dlg.y + 80, 500, 150));
+// Dark (text) pixels of the manager's list below its header: all of it, its first row only, or
+// what lies below that row.
+enum class ListPart { All, FirstRow, BelowFirstRow };
+int ListInk(const wxRect& dlg, ListPart part = ListPart::All) {
+    const int top = part == ListPart::BelowFirstRow ? 102 : 80;
+    const int bottom = part == ListPart::FirstRow ? 102 : 230;
+    const wxImage img = xdrive::GrabScreen(wxRect(dlg.x + 22, dlg.y + top, 500, bottom - top));
     int dark = 0;
     for (int y = 0; y < img.GetHeight(); ++y)
         for (int x = 0; x < img.GetWidth(); ++x)
             if (img.GetRed(x, y) < 100 && img.GetGreen(x, y) < 100 && img.GetBlue(x, y) < 100) ++dark;
     return dark;
+}
+
+// The manager's label and list header, which no registration changes.
+wxImage ManagerTop(const wxRect& dlg) { return xdrive::GrabScreen(wxRect(dlg.x, dlg.y, dlg.width, 76)); }
+
+// The manager painted again after the file chooser above it went: until then the screen keeps
+// the chooser's pixels there. Its top as before and its list holding just the first row, with
+// firstRowInk dark pixels (any number above 50 when -1).
+bool ManagerShowsOneRow(const wxRect& dlg, const wxImage& top, int firstRowInk) {
+    if (xdrive::DifferingBytes(ManagerTop(dlg), top) != 0 || ListInk(dlg, ListPart::BelowFirstRow) != 0) return false;
+    const int ink = ListInk(dlg, ListPart::FirstRow);
+    return firstRowInk < 0 ? ink > 50 : ink == firstRowInk;
 }
 
 // The manager from entry 0 of the plug-in menu, settled; its rectangle, empty when it did not come.
@@ -218,26 +234,32 @@ TEST(PluginRoad, ManagerFromTheMenuRegistersAPluginThatThenStarts) {
     // Nothing filed: the manager's list is empty.
     wxRect dlg = OpenManager(window, main);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return ListInk(dlg) == 0; }, 60s)) << "awaited the empty list: " << ListInk(dlg);
     xdrive::Screenshot(dlg, "PluginRoad_ManagerEmpty");
-    const int emptyInk = ListInk(dlg);
+    const wxImage top = ManagerTop(dlg);
 
-    // Register: the sample plug-in chosen in the file chooser gets its row.
+    // Register: the sample plug-in chosen in the file chooser (which opens in the program's
+    // folder) gets its row.
     xdrive::Click(dlg.GetTopLeft() + wxPoint(360, 292));
-    ASSERT_TRUE(AnswerFileChooser(kChooseTitle, exe)) << xdrive::MappedTitles();
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return ListInk(dlg) > emptyInk + 50; }, 60s)) << run.Stderr();
-    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    ASSERT_TRUE(AnswerFileChooser(kChooseTitle, exe, run.Dir())) << xdrive::MappedTitles();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return ManagerShowsOneRow(dlg, top, -1); }, 60s))
+        << "awaited the manager painted with one row: " << ListInk(dlg, ListPart::FirstRow) << " "
+        << ListInk(dlg, ListPart::BelowFirstRow) << run.Stderr();
+    xdrive::WaitScreenStable(dlg, 500ms, 60s);
     xdrive::Screenshot(dlg, "PluginRoad_ManagerRegistered");
-    const int oneRowInk = ListInk(dlg);
+    const int oneRowInk = ListInk(dlg, ListPart::FirstRow);
+    ASSERT_TRUE(ManagerShowsOneRow(dlg, top, oneRowInk));
     const wxImage notStarted = xdrive::GrabScreen(wxRect(dlg.x + 372, dlg.y + 80, 150, 20));
 
     // The same file again adds no row and shows no box.
     const std::string titlesBefore = xdrive::MappedTitles();
     xdrive::Click(dlg.GetTopLeft() + wxPoint(360, 292));
-    ASSERT_TRUE(AnswerFileChooser(kChooseTitle, exe)) << xdrive::MappedTitles();
-    // (The list is painted again once the chooser is gone, later on a busy machine.)
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return ListInk(dlg) == oneRowInk; }, 60s)) << ListInk(dlg);
-    xdrive::WaitScreenStable(dlg, 500ms, 5s);
-    EXPECT_EQ(oneRowInk, ListInk(dlg));
+    ASSERT_TRUE(AnswerFileChooser(kChooseTitle, exe, run.Dir())) << xdrive::MappedTitles();
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return ManagerShowsOneRow(dlg, top, oneRowInk); }, 60s))
+        << "awaited the manager painted with its one row: " << ListInk(dlg, ListPart::FirstRow) << " "
+        << ListInk(dlg, ListPart::BelowFirstRow);
+    xdrive::WaitScreenStable(dlg, 500ms, 60s);
+    EXPECT_TRUE(ManagerShowsOneRow(dlg, top, oneRowInk));
     EXPECT_EQ(titlesBefore, xdrive::MappedTitles());
 
     // Closed with its button; the plug-in menu now holds the plug-in, which starts and registers.

@@ -107,40 +107,49 @@ void SortedLine(const std::string& line, std::vector<std::string>& ids, std::vec
 
 TEST(GridDemoRoad, LiveQuotesChangeWhileKeysScroll)
 {
+    using std::chrono::seconds;
     ProgramRun run;
     ASSERT_TRUE(run.StartFront()) << run.Read("front.err");
     const std::string err = run.Dir() + "/griddemo.err";
     const LiveDemo demo(run, err);
     ASSERT_GT(demo.pid, 0);
     unsigned long window = 0;
-    const wxRect rect = xdrive::WaitForWindow("Grid demo", std::chrono::seconds(20));
-    ASSERT_FALSE(rect.IsEmpty()) << xdrive::MappedTitles() << Slurp(err);
+    const wxRect rect = xdrive::WaitForWindow("Grid demo", seconds(60));
+    ASSERT_FALSE(rect.IsEmpty()) << "awaited the demo's window: " << xdrive::MappedTitles() << Slurp(err);
     xdrive::FindWindowRect("Grid demo", &window);
     // Quotes of every instrument of the first group arrive.
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(Slurp(err), "griddemo: quote") >= 10; }, std::chrono::seconds(30)))
-        << Slurp(err);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(Slurp(err), "griddemo: quote") >= 10; }, seconds(60)))
+        << "awaited ten quotes: " << Slurp(err);
     const std::string log = Slurp(err);
     EXPECT_NE(std::string::npos, log.find("shown with 9 rows")) << log;  // 7 instruments under 2 fixed rows
     for (const char* id : {"rb2510", "cu2508", "ru2509"}) EXPECT_NE(std::string::npos, log.find(id)) << id;
     // The price cells change on screen: two pictures a while apart differ.
     const wxRect prices(rect.x + 90, rect.y + 34, 300, 7 * 18);
     const wxImage before = xdrive::GrabScreen(prices);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Differ(before, xdrive::GrabScreen(prices)) > 20; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Differ(before, xdrive::GrabScreen(prices)) > 20; }, seconds(60)))
+        << "awaited new prices on the screen";
     xdrive::Screenshot(rect, "grid_demo_live");
+    // The fixed header rows right of the first scrolling column: they move only with a scroll.
+    const wxRect corner(3, 3, 80, 28), body(200, 4, 300, 30);
+    const wxRect header(rect.GetTopLeft() + body.GetTopLeft(), body.GetSize());
+    const wxImage first = xdrive::GrabScreen(header);
     // Keys scroll the grid to its last column while quotes go on.
     xdrive::Focus(window);
     const size_t quotes = Count(Slurp(err), "griddemo: quote");
     for (int i = 0; i < 22; ++i) xdrive::KeyWith(WXK_RIGHT, 0);
     for (int i = 0; i < 8; ++i) xdrive::KeyWith(WXK_DOWN, 0);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(Slurp(err), "griddemo: quote") > quotes + 5; }, std::chrono::seconds(20)));
-    xdrive::WaitScreenStable(rect, std::chrono::milliseconds(100), std::chrono::seconds(3));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(Slurp(err), "griddemo: quote") > quotes + 5; }, seconds(60)))
+        << "awaited more quotes after the keys: " << Slurp(err);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Differ(xdrive::GrabScreen(header), first) > 50; }, seconds(60)))
+        << "awaited the header rows scrolled to the right";
+    xdrive::WaitScreenStable(rect, std::chrono::milliseconds(100), seconds(3));
     const wxImage scrolled = xdrive::GrabScreen(rect);
     xdrive::Screenshot(rect, "grid_demo_live_scrolled");
-    // Scrolled: the cells right of the fixed column changed, the fixed corner did not move.
+    // Back to the first column: the header rows as they were, the fixed corner never moved.
     for (int i = 0; i < 22; ++i) xdrive::KeyWith(WXK_LEFT, 0);
-    xdrive::WaitScreenStable(rect, std::chrono::milliseconds(100), std::chrono::seconds(3));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Differ(xdrive::GrabScreen(header), first) == 0; }, seconds(60)))
+        << "awaited the header rows scrolled back to the first column";
     const wxImage home = xdrive::GrabScreen(rect);
-    const wxRect corner(3, 3, 80, 28), body(200, 4, 300, 30);
     EXPECT_EQ(0, Differ(scrolled.GetSubImage(corner), home.GetSubImage(corner)));
     EXPECT_GT(Differ(scrolled.GetSubImage(body), home.GetSubImage(body)), 50);
 }
