@@ -79,6 +79,12 @@ function(qm_benchmark name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
+# qm_test_compile(<target>): a test program's own code is built for a quick build, not for speed:
+# -Og in the optimised build types (the libraries it tests keep theirs).
+function(qm_test_compile target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
+endfunction()
+
 # qm_uses_target(<target> <wanted> <out>): whether <wanted>'s compile flags reach <target>: it
 # links <wanted> or a library that passes <wanted> on to those linking it.
 function(qm_uses_target target wanted out)

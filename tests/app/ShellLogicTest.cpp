@@ -742,7 +742,8 @@ namespace {
 // A real invalid write: the undefined-behaviour checker of the sanitizer build would end the
 // child before the fault.
 __attribute__((no_sanitize_undefined)) void WriteThroughNull() {
-    volatile int* p = nullptr;
+    // The pointer itself volatile: an optimiser may not drop or replace the write.
+    volatile int* volatile p = nullptr;
     *p = 1;
 }
 
