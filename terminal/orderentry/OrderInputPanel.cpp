@@ -166,6 +166,7 @@ void COrderInputPanel::CreateControls()
     // beside it.
     m_swap = new wxCheckBox(this, ID_OIP_SWAP, wxEmptyString, wxPoint(hx, 49), wxSize(20, 20), 0, wxDefaultValidator,
                             "check");
+    m_swapHomeX = hx;
     m_swapLabel = new wxStaticText(this, wxID_ANY, WxTxt("OLS_SWAP"), wxPoint(hx + 20, 51),
                                    wxSize(std::max(L + F + 5 - hx - 20, 1), 18), wxST_NO_AUTORESIZE, "staticText");
     m_priceToggle = new ToggleStaticText(this, ID_OIP_PRICE_TOGGLE, WxTxt("STATIC_AUTOLIMITPRICE_TEXT"),
@@ -367,17 +368,17 @@ namespace {
 // The swap label after its box, at least as wide as its text. Where the panel's edge would cut
 // the text the label moves left over the box's margin, and then the box into the 8 pixels
 // between it and the choice before it, keeping 2 of them.
-void PlaceSwapLabel(wxWindow* panel, wxWindow* box, wxWindow* label, int y)
+void PlaceSwapLabel(wxWindow* panel, wxWindow* box, int boxHomeX, wxWindow* label, int y)
 {
     const int width = std::max(label->GetSize().x, label->GetTextExtent(label->GetLabel()).x);
     const int edge = panel->GetClientSize().x;
-    int boxX = box->GetPosition().x;
+    int boxX = boxHomeX;
     int x = std::min(boxX + 20, edge - width);
     if (x < boxX + 16) {
         boxX -= std::min(boxX + 16 - x, 6);
-        box->Move(boxX, box->GetPosition().y);
         x = boxX + 16;
     }
+    box->Move(boxX, box->GetPosition().y);
     label->SetSize(x, y, width, label->GetSize().y);
 }
 } // namespace
@@ -418,7 +419,7 @@ void COrderInputPanel::LayoutItems()
                 }
                 w->Show();
                 if (id == ID_OIP_SWAP) {
-                    PlaceSwapLabel(this, m_swap, m_swapLabel, y + 2);
+                    PlaceSwapLabel(this, m_swap, m_swapHomeX, m_swapLabel, y + 2);
                     m_swapLabel->Show();
                 }
             }

@@ -133,6 +133,7 @@ private:
     wxWindow* m_hedgeLabel = nullptr;
     wxCheckBox* m_swap = nullptr;
     wxWindow* m_swapLabel = nullptr;
+    int m_swapHomeX = 0;  // the swap box's x as built: each layout shifts it from there
     std::vector<int> m_shownItems;
     std::unique_ptr<OrderInputPanes> m_panes;
     std::vector<std::string> m_contracts;  // the step list, ascending

@@ -448,6 +448,22 @@ TEST_F(AuxPanelsTest, SwapLabelShowsWholeInEveryForm)
         EXPECT_GE(label->GetSize().x, label->GetTextExtent(swap).x);
         EXPECT_TRUE(wxRect(input->GetClientSize()).Contains(label->GetRect()))
             << label->GetPosition().x << "+" << label->GetSize().x << " in " << input->GetClientSize().x;
+        // Each layout shifts the box from where it was built, by 6 pixels at most, also when the
+        // panel is too narrow for the label: layouts do not walk it left.
+        wxWindow* box = input->FindWindow(ID_OIP_SWAP);
+        ASSERT_NE(nullptr, box);
+        const int wideX = box->GetPosition().x;
+        const wxSize size = input->GetSize();
+        input->SetSize(wxSize(wideX + 20, size.y));
+        for (int i = 0; i < 4; ++i) {
+            input->SendSizeEvent();
+            wxtest::Settle(top);
+        }
+        EXPECT_GE(box->GetPosition().x, wideX - 6) << "in the narrow panel";
+        input->SetSize(size);
+        input->SendSizeEvent();
+        wxtest::Settle(top);
+        EXPECT_EQ(wideX, box->GetPosition().x) << "back in the wide panel";
         wxtest::SaveScreenshot(top, "OrderEntry_SwapLabel" + std::to_string(mode));
     }
 }

@@ -334,8 +334,12 @@ int main(int argc, char** argv)
             front.DropConnections();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(timedNotices.empty() ? 200 : 100));
-        const bool noticesNow = g_noticesNow;
-        g_noticesNow = 0;
+        // Cleared only when seen set: a signal between the read and the clear is not lost.
+        bool noticesNow = false;
+        if (g_noticesNow) {
+            g_noticesNow = 0;
+            noticesNow = true;
+        }
         const auto elapsed = std::chrono::steady_clock::now() - started;
         for (auto it = timedNotices.begin(); it != timedNotices.end();) {
             if (!noticesNow && elapsed < std::chrono::seconds(it->seconds)) {
