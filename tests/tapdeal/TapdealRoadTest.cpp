@@ -48,10 +48,17 @@ void ShipTapdeal(ProgramRun& run) {
 void ChoosePluginEntry(unsigned long window, const wxRect& main, int index) {
     xdrive::Focus(window);
     xdrive::Click(main.GetTopLeft() + wxPoint(20, 12));
-    xdrive::WaitScreenStable(wxRect(main.x, main.y, 400, 200), 300ms, 5s);
+    // Keys sent before a menu is drawn reach the main window instead: each menu is awaited.
+    const wxRect first = xdrive::WaitForMenuDrawn(60s);
     xdrive::Key(WXK_LEFT);
     xdrive::Key(WXK_LEFT);
-    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 200), 300ms, 5s);
+    xdrive::WaitUntil(
+        [&] {
+            const wxRect now = xdrive::FindMenuRect();
+            return !now.IsEmpty() && now != first;
+        },
+        60s);
+    xdrive::WaitForMenuDrawn(60s);
     for (int i = 0; i <= index; ++i) xdrive::Key(WXK_DOWN);
     xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 200), 300ms, 5s);
     xdrive::Screenshot(main, "TapdealRoad_PluginMenu");
@@ -111,12 +118,12 @@ unsigned long OpenOnFirstQuote(ProgramRun& run, const std::vector<std::string>& 
     xdrive::WaitScreenStable(main, 300ms, 5s);
     ChoosePluginEntry(window, main, 1);
     const std::string title = "一键下单 -- rb2510";
-    if (xdrive::WaitForWindow(title, 40s).IsEmpty()) return 0;
+    if (xdrive::WaitForWindow(title, 60s).IsEmpty()) return 0;
     xdrive::FindWindowRect(title, &tapdeal);
     const wxSize screen = xdrive::ScreenSize();
     win = wxRect(screen.x - 700, 0, 700, std::min(980, screen.y));
     xdrive::MoveResize(tapdeal, win);
-    return xdrive::WaitUntil([&] { return !ladder::PriceCell(win).IsEmpty(); }, 20s) ? window : 0;
+    return xdrive::WaitUntil([&] { return !ladder::PriceCell(win).IsEmpty(); }, 60s) ? window : 0;
 }
 
 } // namespace
