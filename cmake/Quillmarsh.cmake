@@ -19,10 +19,10 @@ function(qm_library target)
   endif()
 endfunction()
 
-# qm_gtest(<name> SOURCES <file>... [LIBS <lib>...] [TIMEOUT <s>] [OWN_DISPLAY] [EACH])
+# qm_gtest(<name> SOURCES <file>... [LIBS <lib>...] [TIMEOUT <s>] [EACH])
 # One GoogleTest binary registered with CTest as qm_add_gtest registers it.
 function(qm_gtest name)
-  cmake_parse_arguments(A "OWN_DISPLAY;EACH" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "EACH" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
@@ -30,22 +30,20 @@ function(qm_gtest name)
     add_dependencies(${name} qm_data)
   endif()
   set(_flags)
-  foreach(f OWN_DISPLAY EACH)
-    if(A_${f})
-      list(APPEND _flags ${f})
-    endif()
-  endforeach()
+  if(A_EACH)
+    set(_flags EACH)
+  endif()
   qm_add_gtest(${name} TIMEOUT ${A_TIMEOUT} ${_flags})
 endfunction()
 
-# qm_add_gtest(<target> [TIMEOUT <s>] [OWN_DISPLAY] [EACH])
+# qm_add_gtest(<target> [TIMEOUT <s>] [EACH])
 # Registers a GoogleTest binary with CTest. tests/RunTest.sh runs it from a private folder that
 # holds what the build put in bin/ (the data files it reads) and in the test's own folder, so whatever it writes beside itself
-# or in its working folder goes away with that folder. OWN_DISPLAY: on a display of its own, for
-# tests that drive the pointer or keys through XTest. EACH: one CTest entry, and one process, per
+# or in its working folder goes away with that folder, on a display of its own (an Xvfb of its own:
+# no test shares the pointer, keys or server with another running at the same time). EACH: one CTest entry, and one process, per
 # test, so that ctest -j runs them side by side; the TIMEOUT is then each test's.
 function(qm_add_gtest target)
-  cmake_parse_arguments(A "OWN_DISPLAY;EACH" "TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(A "EACH" "TIMEOUT" "" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
@@ -54,10 +52,7 @@ function(qm_add_gtest target)
     math(EXPR A_TIMEOUT "${A_TIMEOUT} * 4")
   endif()
   set_property(GLOBAL APPEND PROPERTY QM_TEST_PROGRAMS ${target})
-  set(_run ${PROJECT_SOURCE_DIR}/tests/RunTest.sh --beside ${QM_BIN_DIR})
-  if(A_OWN_DISPLAY)
-    list(APPEND _run --display)
-  endif()
+  set(_run ${PROJECT_SOURCE_DIR}/tests/RunTest.sh --display --beside ${QM_BIN_DIR})
   set(_props TIMEOUT ${A_TIMEOUT})
   if(A_EACH)
     # The test list is read from the built binary when ctest starts, through the same runner.

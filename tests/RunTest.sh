@@ -50,6 +50,9 @@ trap 'exit 130' INT
 
 dir=$root/bin
 mkdir "$dir"
+# Scratch files of the test (gtest's TempDir) go away with the folder too.
+mkdir "$root/tmp"
+export TEST_TMPDIR=$root/tmp
 froms=("$bin")
 [ -z "$beside" ] || froms=("$beside" "$bin")
 for from in "${froms[@]}"; do
@@ -69,7 +72,7 @@ if [ $own_display = 1 ]; then
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$root/displayfd" 2>"$root/xvfb.err" &
   xvfb=$!
   number=
-  read -r -t 30 number <"$root/displayfd"
+  read -r -t 60 number <"$root/displayfd"
   if [ -z "$number" ]; then
     echo "RunTest.sh: Xvfb did not start" >&2
     cat "$root/xvfb.err" >&2

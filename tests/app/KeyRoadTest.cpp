@@ -131,27 +131,30 @@ TabStrip FindTabStrip(const wxRect& main) {
 }
 
 // Closes every window but the main window and the one kept that a key opened (dialogs, menus)
-// and names them.
+// and names them. Boxes queued behind each other come one after the other, often under the
+// same title: each round waits for a window it asked to go, by its id.
 std::string CloseStrayWindows(const std::string& kept = "") {
     std::string stray;
-    for (int round = 0; round < 5; ++round) {
-        bool any = false;
-        const std::string titles = xdrive::MappedTitles();
-        size_t at = 0;
-        while ((at = titles.find('[', at)) != std::string::npos) {
-            const size_t end = titles.find("] ", at);
-            const std::string title = titles.substr(at + 1, end - at - 1);
-            at = end;
-            if (title == kMainTitle || title == kept || title.empty()) continue;
-            unsigned long w = 0;
-            if (xdrive::FindWindowRect(title, &w).IsEmpty()) continue;
-            xdrive::SendCloseRequest(w);
-            stray += "[" + title + "] ";
-            any = true;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::vector<unsigned long> asked;
+        for (const xdrive::MappedWindow& w : xdrive::MappedWindows()) {
+            if (w.title == kMainTitle || w.title == kept || w.title.empty()) continue;
+            xdrive::SendCloseRequest(w.id);
+            stray += "[" + w.title + "] ";
+            asked.push_back(w.id);
         }
-        if (!any) break;
+        if (asked.empty()) break;
         // Until one of the windows asked is gone (one that stays is asked again).
-        xdrive::WaitUntil([&] { return xdrive::MappedTitles() != titles; }, 10s);
+        xdrive::WaitUntil(
+            [&] {
+                const std::vector<xdrive::MappedWindow> now = xdrive::MappedWindows();
+                for (unsigned long id : asked)
+                    if (std::none_of(now.begin(), now.end(), [&](const xdrive::MappedWindow& w) { return w.id == id; }))
+                        return true;
+                return false;
+            },
+            10s);
     }
     return stray;
 }
@@ -284,10 +287,16 @@ TEST(KeyRoad, QuotesAndTheFirstPagesTakeEveryKey) {
     DrivePages(r, 0, 3);
 }
 
-// The third to the sixth tab.
-TEST(KeyRoad, TheMiddlePagesTakeEveryKey) {
+// The third and the fourth tab.
+TEST(KeyRoad, TheThirdAndFourthPagesTakeEveryKey) {
     PagesRun r;
-    DrivePages(r, 3, 7);
+    DrivePages(r, 3, 5);
+}
+
+// The fifth and the sixth tab.
+TEST(KeyRoad, TheFifthAndSixthPagesTakeEveryKey) {
+    PagesRun r;
+    DrivePages(r, 5, 7);
 }
 
 // The seventh tab to the order entry's.

@@ -35,8 +35,8 @@
 namespace {
 
 std::string TempDir() {
-    char tmpl[] = "/tmp/qm_shell_XXXXXX";
-    return ::mkdtemp(tmpl);
+    std::string tmpl = ::testing::TempDir() + "qm_shell_XXXXXX";
+    return ::mkdtemp(&tmpl[0]);
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

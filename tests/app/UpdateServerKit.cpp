@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -31,8 +32,8 @@ bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
 }
 
 std::string MakeTempDir() {
-    char tmpl[] = "/tmp/qm_update_XXXXXX";
-    return ::mkdtemp(tmpl);
+    std::string tmpl = ::testing::TempDir() + "qm_update_XXXXXX";
+    return ::mkdtemp(&tmpl[0]);
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -164,7 +164,7 @@ TEST_F(QryWrappersTest, RecordsCarryTheLoginValues) {
 // The bank-balance request's detail line shows no personal data: name, identity number, bank
 // accounts and digest are masked like the passwords.
 TEST_F(QryWrappersTest, BankBalanceLineMasksPersonalData) {
-    const std::string path = "/tmp/qm_qrywrappers_" + std::to_string(::getpid()) + ".log";
+    const std::string path = ::testing::TempDir() + "qm_qrywrappers_" + std::to_string(::getpid()) + ".log";
     ::unlink(path.c_str());
     CWriteLog log(1, path.c_str());
     bridge.log = &log;

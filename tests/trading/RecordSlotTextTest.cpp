@@ -283,7 +283,7 @@ TEST_F(FullSlots, MarketDataAnswersAndNoticesLogEachTextCutAtItsSlot) {
             NoService service;
             CQuotSpi spi(&service);
             const std::string path =
-                "/tmp/qm_quotspi_" + std::to_string(::getpid()) + "_slots_" + c.first + ".log";
+                ::testing::TempDir() + "qm_quotspi_" + std::to_string(::getpid()) + "_slots_" + c.first + ".log";
             ::unlink(path.c_str());
             ASSERT_NE(spi.GetWriteLog(), nullptr);
             spi.GetWriteLog()->SetLogFile(path.c_str());

@@ -53,7 +53,7 @@ inline std::vector<Package> Drain(CPackageCache* cache)
 // A log file of its own for a callback object; removed at the start.
 inline std::string UseLogFile(CTraderSpi& spi, const std::string& name)
 {
-    const std::string path = "/tmp/qm_traderspi_" + std::to_string(::getpid()) + "_" + name + ".log";
+    const std::string path = ::testing::TempDir() + "qm_traderspi_" + std::to_string(::getpid()) + "_" + name + ".log";
     ::unlink(path.c_str());
     if (spi.GetWriteLog()) spi.GetWriteLog()->SetLogFile(path.c_str());
     return path;

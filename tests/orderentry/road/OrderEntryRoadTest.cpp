@@ -231,11 +231,19 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     // contract's quote the order has no price to go at: the price field shows the quote's first.
     const wxRect price(panel.x + 50, panel.y + 73, 100, 14);
     const wxImage cuPrice = xdrive::GrabScreen(price);
-    TypeContract(panel, "m2509");
-    ASSERT_TRUE(xdrive::WaitUntil(
-        [&] { return xdrive::DarkPixels(price) > 20 && xdrive::DifferingBytes(cuPrice, xdrive::GrabScreen(price)) > 0; },
-        60s))
-        << "the price field did not show m2509's quote within a minute";
+    // The cu order's trade pop-up may come after the pop-ups were closed and take the keys:
+    // the contract is typed again, pop-ups closed, while the field shows no new quote.
+    const auto quoted = [&] {
+        return xdrive::DarkPixels(price) > 20 && xdrive::DifferingBytes(cuPrice, xdrive::GrabScreen(price)) > 0;
+    };
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        TypeContract(panel, "m2509");
+        shown = xdrive::WaitUntil(quoted, 20s);
+    }
+    if (!shown) xdrive::Screenshot(main, "OrderEntryRoad_MarketNoQuote");
+    ASSERT_TRUE(shown) << "the price field did not show m2509's quote within a minute, typed three times; pop-ups: "
+                       << InfoPopups().size() << "\n" << xdrive::MappedTitles();
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(main, "OrderEntryRoad_MarketBefore");
     ASSERT_FALSE(ClickForConfirm(wxPoint(panel.x + 152, panel.y + 156)).IsEmpty()) << xdrive::MappedTitles();
