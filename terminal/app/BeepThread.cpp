@@ -41,6 +41,8 @@ void CBeepThread::Stop() {
         m_stop = true;
     }
     m_cv.notify_all();
+    // Wakes the thread's wait for a request.
+    qm::PostThreadMessage(m_threadId.load(), qm::WM_QUIT, 0, 0);
     m_thread.join();
     m_threadId = 0;
 }
@@ -58,15 +60,13 @@ void CBeepThread::Entry() {
             std::lock_guard<std::mutex> guard(m_lock);
             if (m_stop) break;
         }
+        // Asleep until a request comes (Stop posts WM_QUIT); of those queued the newest counts.
         qm::MSG msg, last;
-        bool any = false;
+        if (!qm::GetMessage(&last)) break;
         int r;
-        while ((r = qm::GetMessageTimeout(&msg, 0)) == 1) {
-            last = msg;
-            any = true;
-        }
+        while ((r = qm::GetMessageTimeout(&msg, 0)) == 1) last = msg;
         if (r == 0) break;  // WM_QUIT
-        if (any && last.message == BEEP_REQUEST && (last.wParam == 1 || last.wParam == 2)) {
+        if (last.message == BEEP_REQUEST && (last.wParam == 1 || last.wParam == 2)) {
             if (last.wParam == 1) {
                 qm::Beep(800, 1200);
             } else {
@@ -76,9 +76,6 @@ void CBeepThread::Entry() {
                 lk.unlock();
                 qm::Beep(800, 300);
             }
-            continue;
         }
-        std::unique_lock<std::mutex> lk(m_lock);
-        m_cv.wait_for(lk, std::chrono::milliseconds(200), [this] { return m_stop; });
     }
 }

@@ -207,8 +207,8 @@ bool MainFrame::Initialize(const wxSize& size, const wxString& name) {
                 name))
         return false;
     KeepDefaultLook(this);
-    // The automatic lock is checked at idle time.
-    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
+    // The automatic lock is checked at idle time; the command states are updated there.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE | wxWS_EX_PROCESS_UI_UPDATES);
     OpenPeerChannel();
     qm::InstallInputActivityFilter();
     m_taskBarIcon = new MainTaskBarIcon(this);

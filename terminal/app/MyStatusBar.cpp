@@ -242,10 +242,13 @@ void MyStatusBar::OnSizeBar(wxSizeEvent& event) {
 
 void MyStatusBar::OnRefreshTexts(wxCommandEvent&) {
     SetStatusText(LangText("RECONNECT"), 3);
+    m_layoutName.clear();
     if (m_lastLayoutStyle >= 0 && m_lastLayoutStyle <= 3) ShowLayoutName(LangText(kStyleKeys[m_lastLayoutStyle]));
 }
 
 void MyStatusBar::ShowLayoutName(const wxString& name) {
+    if (name == m_layoutName) return;
+    m_layoutName = name;
     // The field keeps its 80 pixels unless the name needs more in the bar's font.
     const int need = std::max(kLayoutFieldWidth, GetTextExtent(name).x + 12);
     if (need != GetStatusWidth(2)) {
