@@ -243,6 +243,23 @@ wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) 
 
 
 
+bool ClickFirstQuoteRow(const wxRect& main, int x) {
+    // The instrument's name, lit on the grid's black.
+    const wxRect name(main.x + 4, main.y + 97, 60, 14);
+    const bool drawn = xdrive::WaitUntil(
+        [&] {
+            const wxImage img = xdrive::GrabScreen(name);
+            long lit = 0;
+            for (int py = 0; py < img.GetHeight(); ++py)
+                for (int px = 0; px < img.GetWidth(); ++px)
+                    if (std::max({img.GetRed(px, py), img.GetGreen(px, py), img.GetBlue(px, py)}) > 128) ++lit;
+            return lit > 10;
+        },
+        60s);
+    if (drawn) xdrive::Click(main.GetTopLeft() + wxPoint(x, 104));
+    return drawn;
+}
+
 void RowMenuEntry(const wxPoint& at, int n) {
     wxUIActionSimulator sim;
     sim.MouseMove(at + wxPoint(0, 100));

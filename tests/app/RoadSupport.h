@@ -38,6 +38,10 @@ unsigned long StartAndLogIn(ProgramRun& run, const std::vector<std::string>& fro
 std::string FrontDataWithPosition(const ProgramRun& run, const std::string& folder, const std::string& drop,
                                   const std::string& extra);
 
+// Clicks the quotation window's first row at column x once the row is drawn (a click on the
+// grid before its rows are there selects nothing); false when no row came within a minute.
+bool ClickFirstQuoteRow(const wxRect& main, int x);
+
 // A right click at the screen point, then the n-th entry of the menu it opens (separators are
 // skipped) by keys.
 void RowMenuEntry(const wxPoint& at, int n);
