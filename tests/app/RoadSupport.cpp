@@ -244,20 +244,25 @@ wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) 
 
 
 bool ClickFirstQuoteRow(const wxRect& main, int x) {
-    // The instrument's name, lit on the grid's black.
+    // The instrument's name cell: its text lit on the grid's black, on blue once selected.
     const wxRect name(main.x + 4, main.y + 97, 60, 14);
-    const bool drawn = xdrive::WaitUntil(
-        [&] {
-            const wxImage img = xdrive::GrabScreen(name);
-            long lit = 0;
-            for (int py = 0; py < img.GetHeight(); ++py)
-                for (int px = 0; px < img.GetWidth(); ++px)
-                    if (std::max({img.GetRed(px, py), img.GetGreen(px, py), img.GetBlue(px, py)}) > 128) ++lit;
-            return lit > 10;
-        },
-        60s);
-    if (drawn) xdrive::Click(main.GetTopLeft() + wxPoint(x, 104));
-    return drawn;
+    const auto pixels = [&](bool (*kind)(int r, int g, int b)) {
+        const wxImage img = xdrive::GrabScreen(name);
+        long n = 0;
+        for (int py = 0; py < img.GetHeight(); ++py)
+            for (int px = 0; px < img.GetWidth(); ++px)
+                if (kind(img.GetRed(px, py), img.GetGreen(px, py), img.GetBlue(px, py))) ++n;
+        return n;
+    };
+    const auto lit = [](int r, int g, int b) { return std::max({r, g, b}) > 128; };
+    const auto blue = [](int r, int, int b) { return b > 150 && r < 120; };
+    if (!xdrive::WaitUntil([&] { return pixels(lit) > 10; }, 60s)) return false;
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    do {
+        xdrive::Click(main.GetTopLeft() + wxPoint(x, 104));
+        if (xdrive::WaitUntil([&] { return pixels(blue) > name.width * name.height / 3; }, 15s)) return true;
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
 }
 
 void RowMenuEntry(const wxPoint& at, int n) {

@@ -39,7 +39,8 @@ std::string FrontDataWithPosition(const ProgramRun& run, const std::string& fold
                                   const std::string& extra);
 
 // Clicks the quotation window's first row at column x once the row is drawn (a click on the
-// grid before its rows are there selects nothing); false when no row came within a minute.
+// grid before its rows are there selects nothing), again while the row does not show itself
+// selected; false when it was not selected within a minute.
 bool ClickFirstQuoteRow(const wxRect& main, int x);
 
 // A right click at the screen point, then the n-th entry of the menu it opens (separators are
