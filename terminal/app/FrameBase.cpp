@@ -167,8 +167,6 @@ wxToolBar* FrameBase::CreateOrderToolBar() {
     }
     wxToolBar* tb = CreateToolBar(wxTB_FLAT | wxTB_NOICONS | wxTB_TEXT, wxID_ANY, "toolbar");
     if (!tb) return nullptr;
-    // Its tools' states come from the frame's update handlers.
-    tb->SetExtraStyle(tb->GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     const MenuCaps caps = MenuCapsOf(CurrentSvr());
     for (const ToolSpec& t : OrderTools(caps)) {
         if (t.separator)

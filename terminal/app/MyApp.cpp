@@ -101,8 +101,8 @@ bool MyApp::OnInit() {
     // Idle events go only to the windows that ask for them (wxWS_EX_PROCESS_IDLE), not to the
     // whole window tree after every event.
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
-    // Likewise the idle-time update of command states: only the main frame and its tool bar
-    // have any (wxWS_EX_PROCESS_UI_UPDATES).
+    // Likewise the idle-time update of command states: only the main frame has any
+    // (wxWS_EX_PROCESS_UI_UPDATES); it updates its tool bar's tools with its own.
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     Updater::Create();
     RegisterWebPopups();

@@ -67,7 +67,7 @@ private:
     void PlaceControls();
 
     int m_lastLayoutStyle = -1;
-    wxString m_layoutName;  // shown in field 2, measured once
+    wxString m_layoutName;  // shown in field 2, measured when it changes
     std::vector<Clock> m_clocks;
     wxStaticText* m_linkState = nullptr;
     LinkStatusDlg* m_linkStatusDlg = nullptr;  // a child window: destroyed with the bar

@@ -135,16 +135,26 @@ TabStrip FindTabStrip(const wxRect& main) {
 // same title: each round waits for a window it asked to go, by its id.
 std::string CloseStrayWindows(const std::string& kept = "") {
     std::string stray;
+    std::vector<unsigned long> named;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
         std::vector<unsigned long> asked;
+        std::string standing;
         for (const xdrive::MappedWindow& w : xdrive::MappedWindows()) {
             if (w.title == kMainTitle || w.title == kept || w.title.empty()) continue;
             xdrive::SendCloseRequest(w.id);
-            stray += "[" + w.title + "] ";
+            if (std::find(named.begin(), named.end(), w.id) == named.end()) {
+                stray += "[" + w.title + "] ";
+                named.push_back(w.id);
+            }
+            standing += "[" + w.title + "] ";
             asked.push_back(w.id);
         }
         if (asked.empty()) break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ADD_FAILURE() << "windows a key opened still stand after a minute of close requests: " << standing;
+            break;
+        }
         // Until one of the windows asked is gone (one that stays is asked again).
         xdrive::WaitUntil(
             [&] {

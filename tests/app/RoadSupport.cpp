@@ -258,11 +258,17 @@ bool ClickFirstQuoteRow(const wxRect& main, int x) {
     const auto blue = [](int r, int, int b) { return b > 150 && r < 120; };
     if (!xdrive::WaitUntil([&] { return pixels(lit) > 10; }, 60s)) return false;
     const auto end = std::chrono::steady_clock::now() + 60s;
-    do {
+    for (int clicks = 1;; ++clicks) {
         xdrive::Click(main.GetTopLeft() + wxPoint(x, 104));
-        if (xdrive::WaitUntil([&] { return pixels(blue) > name.width * name.height / 3; }, 15s)) return true;
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
+        if (xdrive::WaitUntil([&] { return pixels(blue) > name.width * name.height / 3; }, 15s)) {
+            if (clicks > 1) std::printf("the first quote row selected at click %d\n", clicks);
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            std::printf("the first quote row not selected after %d clicks\n", clicks);
+            return false;
+        }
+    }
 }
 
 void RowMenuEntry(const wxPoint& at, int n) {

@@ -23,8 +23,8 @@ inline std::string BinDir() {
 }
 
 inline std::string TempDir() {
-    char base[] = "/tmp/pluginhostXXXXXX";
-    return ::mkdtemp(base) ? std::string(base) : std::string();
+    std::string base = ::testing::TempDir() + "pluginhostXXXXXX";
+    return ::mkdtemp(&base[0]) ? base : std::string();
 }
 
 inline void WriteFile(const std::string& path, const std::string& text) {

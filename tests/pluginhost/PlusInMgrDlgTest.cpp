@@ -39,8 +39,9 @@ std::string Descriptor(const std::string& appId) {
 
 TEST(PlusInMgrDlg, RowsFollowTheHostAndSystemPluginsStay) {
     if (!wxtest::HaveDisplay()) GTEST_SKIP() << "no display";
-    char base[] = "/tmp/pluginmgrXXXXXX";
-    const std::string dir = ::mkdtemp(base);
+    std::string base = ::testing::TempDir() + "pluginmgrXXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(&base[0]));
+    const std::string dir = base;
     // The texts of the language table beside the test program.
     ASSERT_EQ(1, CfgMgr::GetInstance()->Load());
     qm::ScopedProgramDir programDir(dir);

@@ -42,8 +42,12 @@ void LoadConfigIn(const std::string& dir) {
 }
 
 ProgramFolder::ProgramFolder(const std::string& groupXmlUtf8) {
-    char tmpl[] = "/tmp/qm_quot_XXXXXX";
-    m_dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+    std::string tmpl = ::testing::TempDir() + "qm_quot_XXXXXX";
+    if (!mkdtemp(&tmpl[0])) {
+        ADD_FAILURE() << "no scratch folder under " << ::testing::TempDir();
+        std::abort();  // the destructor would remove what m_dir names
+    }
+    m_dir = tmpl;
     for (const char* f : {"syscfg.xml", "language.csv", "platform.xml"}) {
         std::ofstream out(m_dir + "/" + f, std::ios::binary);
         out << ReadFile(f);  // tests run beside the built data files

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 #include <string>
+#include <cstdio>
 #include <thread>
 
 #include <wx/defs.h>
@@ -231,19 +232,24 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     // contract's quote the order has no price to go at: the price field shows the quote's first.
     const wxRect price(panel.x + 50, panel.y + 73, 100, 14);
     const wxImage cuPrice = xdrive::GrabScreen(price);
-    // The cu order's trade pop-up may come after the pop-ups were closed and take the keys:
-    // the contract is typed again, pop-ups closed, while the field shows no new quote.
+    // The cu order's trade pop-up may come after the pop-ups were closed and take the keys: the
+    // contract is typed again (pop-ups closed first) only while such a pop-up stands.
     const auto quoted = [&] {
         return xdrive::DarkPixels(price) > 20 && xdrive::DifferingBytes(cuPrice, xdrive::GrabScreen(price)) > 0;
     };
+    TypeContract(panel, "m2509");
+    int typed = 1;
     bool shown = false;
-    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-        TypeContract(panel, "m2509");
-        shown = xdrive::WaitUntil(quoted, 20s);
-    }
+    for (const auto end = std::chrono::steady_clock::now() + 60s;
+         !(shown = xdrive::WaitUntil(quoted, 5s)) && std::chrono::steady_clock::now() < end;)
+        if (!InfoPopups().empty() && typed < 4) {
+            TypeContract(panel, "m2509");
+            ++typed;
+        }
+    if (typed > 1) std::printf("m2509 typed %d times: a pop-up took the keys\n", typed);
     if (!shown) xdrive::Screenshot(main, "OrderEntryRoad_MarketNoQuote");
-    ASSERT_TRUE(shown) << "the price field did not show m2509's quote within a minute, typed three times; pop-ups: "
-                       << InfoPopups().size() << "\n" << xdrive::MappedTitles();
+    ASSERT_TRUE(shown) << "the price field did not show m2509's quote within a minute (typed " << typed
+                       << " times)\n" << xdrive::MappedTitles();
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(main, "OrderEntryRoad_MarketBefore");
     ASSERT_FALSE(ClickForConfirm(wxPoint(panel.x + 152, panel.y + 156)).IsEmpty()) << xdrive::MappedTitles();
@@ -344,12 +350,10 @@ TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) 
     const wxRect list(panel.x - 163, panel.y, 160, 230);
     const wxRect shot(list.x - 4, list.y - 4, panel.x + panel.width - list.x + 8, 262);
     // Live lines follow the one-second tick once the rates have come.
-    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return DarkRows(xdrive::GrabScreen(list)) > 100; }, 60s)) << "the book's rows";
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "OrderEntryRoad_FivePriceListShown");
     xdrive::Screenshot(shot, "OrderEntryRoad_FivePriceListAndLiveInformation");
-    const wxImage shown = xdrive::GrabScreen(list);
-    EXPECT_GT(DarkRows(shown), 100) << "the book's rows";
     const wxImage live = xdrive::GrabScreen(wxRect(panel.x, panel.y + 170, panel.width, 64));
     EXPECT_GT(DarkRows(live), 20) << "funds, openable and closable lines";
 

@@ -201,8 +201,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string TempDir() {
-    char base[] = "/tmp/pluginlinkXXXXXX";
-    return ::mkdtemp(base) ? std::string(base) : std::string();
+    std::string base = ::testing::TempDir() + "pluginlinkXXXXXX";
+    return ::mkdtemp(&base[0]) ? base : std::string();
 }
 
 } // namespace
