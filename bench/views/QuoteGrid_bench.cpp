@@ -48,6 +48,7 @@
 #include <wx/timer.h>
 
 #include "bench/alloc_count/AllocCount.h"
+#include "platform/desktop/PeerWindows.h"
 #include "platform/win/ModulePath.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/ShareDataStore.h"
@@ -684,6 +685,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     wxTheApp->CallOnInit();
+    // As the terminal's GUI thread.
+    qm::PreferQuickWakeUps();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -163,8 +163,9 @@ int32_t PeerWindowPid(int32_t handle);
 bool TerminateEndpointOwner(int32_t handle, int32_t graceMs = 2000);
 
 // Asks the scheduler to run the calling thread soon after it wakes (a short time slice of the
-// fair policy, which needs no privilege): the threads that carry messages between processes
-// do little work each time and wait most of it, as Windows boosts a thread woken by a message.
+// fair policy, which needs no privilege): the threads that carry messages between processes and
+// the GUI thread do little work each time and wait most of it, as Windows boosts a thread woken
+// by a message.
 // False where the kernel has no such slice; the thread then runs as before.
 bool PreferQuickWakeUps();
 

@@ -10,6 +10,7 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include "platform/desktop/PeerWindows.h"
 #include "platform/win/Beeper.h"
 #include "platform/win/Clock.h"
 #include "platform/win/CrashDump.h"
@@ -92,6 +93,9 @@ void MyApp::ReleaseServiceAndRegistry(bool destroyCfg) {
 
 bool MyApp::OnInit() {
     qm::InstallCrashHandler(ProgramDir());
+    // The GUI thread draws what arrives and waits the rest of the time: it asks to run soon after
+    // it wakes, also while other programs keep every processor busy.
+    qm::PreferQuickWakeUps();
     char logFolder[4096];
     if (qm_log::LogFolder(logFolder, sizeof logFolder)) PurgeOldLogs(logFolder, std::time(nullptr));
     // Logs of earlier runs outside the log folder (a folder named in another case among them) join it.

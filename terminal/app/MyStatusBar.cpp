@@ -19,6 +19,7 @@
 #include "terminal/util/gui/FontFaces.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/util/gui/TickingLabel.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr int kClockWidth = 96;  // a clock field's 100 pixels less the margins
 constexpr int kLayoutFieldWidth = 80;
 
 // A label set again only when its text changes: each SetLabel measures and sizes it anew.
-void SetChangedLabel(wxStaticText* ctrl, const wxString& text) {
+void SetChangedLabel(wxStaticTextBase* ctrl, const wxString& text) {
     if (ctrl->GetLabel() != text) ctrl->SetLabel(text);
 }
 
@@ -112,10 +113,9 @@ MyStatusBar::MyStatusBar(wxWindow* mainWindow)
     CServiceProxy* svr = CurrentSvr();
     for (size_t i = 0; i < exchanges.size(); ++i) {
         Clock c;
-        // The width of its field and the height of a time: a new time each second is drawn in place
-        // without sizing the label again.
-        c.ctrl = new wxStaticText(this, 201 + static_cast<int>(i), wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                  wxST_NO_AUTORESIZE, "staticText");
+        // The width of its field and the height of a time: a new time each second is drawn in place.
+        c.ctrl = new TickingLabel(this, 201 + static_cast<int>(i), wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                  "staticText");
         c.ctrl->SetFont(bold);
         c.ctrl->SetSize(wxSize(kClockWidth, c.ctrl->GetTextExtent("00:00:00").GetHeight()));
         c.ctrl->SetForegroundColour(*wxRED);

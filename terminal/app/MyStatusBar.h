@@ -12,6 +12,7 @@
 #include <wx/timer.h>
 
 class wxStaticText;
+class wxStaticTextBase;
 class wxFrame;
 
 // The link-state text: the long form is the language text of the state's key; the short form
@@ -44,7 +45,7 @@ public:
     wxStaticText* LinkStateCtrl() const { return m_linkState; }
     LinkStatusDlg* GetLinkStatusDlg() const { return m_linkStatusDlg; }
     size_t ClockCount() const { return m_clocks.size(); }
-    wxStaticText* ClockCtrl(size_t i) const { return m_clocks[i].ctrl; }
+    wxStaticTextBase* ClockCtrl(size_t i) const { return m_clocks[i].ctrl; }
     int64_t ClockBase(size_t i) const { return m_clocks[i].base; }
 
     // The layout's name in its field, which widens when the name needs it.
@@ -56,7 +57,7 @@ public:
 private:
     struct Clock {
         int64_t base = 0;
-        wxStaticText* ctrl = nullptr;
+        wxStaticTextBase* ctrl = nullptr;
     };
     static std::vector<std::string> ClockExchanges();
     void OnTimer(wxTimerEvent& event);

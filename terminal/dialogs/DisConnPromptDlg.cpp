@@ -1,11 +1,11 @@
 #include "terminal/dialogs/DisConnPromptDlg.h"
 
-#include <wx/stattext.h>
-
 #include "terminal/shell/CurrentService.h"
 #include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/trading/ServiceProxy.h"
+#include "terminal/util/gui/FontFaces.h"
+#include "terminal/util/gui/TickingLabel.h"
 
 namespace {
 
@@ -24,8 +24,10 @@ DisConnPromptDlg::DisConnPromptDlg(wxWindow* mainWindow)
       m_timer(this), m_mainWindow(mainWindow), m_status(&CurrentTradeStatus) {
     LogDialogCreation("DisConnPromptDlg.cpp", __LINE__, this);
     SetBackgroundColour(wxColour(255, 255, 240));
-    m_text = new wxStaticText(this, wxID_STATIC, LangText("DISCONNECTED_PROMPT_TEXT"), wxPoint(20, 90),
-                              wxSize(260, 20), wxST_NO_AUTORESIZE);
+    // Repainted twice a second: the paints take the font and colours from the windows.
+    KeepDefaultLook(this);
+    m_text = new TickingLabel(this, wxID_STATIC, LangText("DISCONNECTED_PROMPT_TEXT"), wxPoint(20, 90),
+                              wxSize(260, 20));
     m_text->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
     // The text keeps its place: the toolkit would stretch a dialog's only child over it.
     Bind(wxEVT_SIZE, [this](wxSizeEvent&) { m_text->SetSize(20, 90, 260, 20); });

@@ -7,7 +7,7 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
-class wxStaticText;
+class TickingLabel;
 
 class DisConnPromptDlg : public wxDialog {
 public:
@@ -38,7 +38,7 @@ private:
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void BindDrag(wxWindow* w);
 
-    wxStaticText* m_text = nullptr;
+    TickingLabel* m_text = nullptr;
     wxTimer m_timer;
     bool m_timed = true;
     int m_counter = 0;
