@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -188,6 +189,22 @@ TEST(StatusBar, EveryExchangeClockRunsFromTheLoginAnswer) {
         EXPECT_EQ(ExchangeClockBase(kClocks[i].time, login.LoginTickCount, now), bar->ClockBase(i));
         EXPECT_EQ(wxString::FromUTF8(kClocks[i].tip), bar->ClockCtrl(i)->GetToolTipText());
     }
+    // The time shows in the clock's colour on the bar's background.
+    f.frame->Show();
+    bar->Tick();
+    wxtest::Settle(f.frame);
+    const wxImage clock = wxtest::Grab(bar->ClockCtrl(0));
+    ASSERT_TRUE(clock.IsOk());
+    const wxColour bg = bar->GetBackgroundColour();
+    int inColour = 0, background = 0;
+    for (int y = 0; y < clock.GetHeight(); ++y)
+        for (int x = 0; x < clock.GetWidth(); ++x) {
+            const int r = clock.GetRed(x, y), g = clock.GetGreen(x, y), b = clock.GetBlue(x, y);
+            if (b > r + 60 && b > g + 60) ++inColour;
+            if (std::abs(r - bg.Red()) + std::abs(g - bg.Green()) + std::abs(b - bg.Blue()) < 12) ++background;
+        }
+    EXPECT_GE(inColour, 20) << wxtest::SaveScreenshot(f.frame, "StatusBar_Clocks");
+    EXPECT_GE(background, clock.GetWidth() * clock.GetHeight() / 2) << wxtest::SaveScreenshot(f.frame, "StatusBar_Clocks");
     svr->SetDataCenter(nullptr);
 }
 
