@@ -189,22 +189,33 @@ TEST(StatusBar, EveryExchangeClockRunsFromTheLoginAnswer) {
         EXPECT_EQ(ExchangeClockBase(kClocks[i].time, login.LoginTickCount, now), bar->ClockBase(i));
         EXPECT_EQ(wxString::FromUTF8(kClocks[i].tip), bar->ClockCtrl(i)->GetToolTipText());
     }
-    // The time shows in the clock's colour on the bar's background.
+    // Each time shows in the clocks' colour of a known time (blue) on the bar's background, and a
+    // new time is painted in place of the old.
     f.frame->Show();
     bar->Tick();
     wxtest::Settle(f.frame);
-    const wxImage clock = wxtest::Grab(bar->ClockCtrl(0));
-    ASSERT_TRUE(clock.IsOk());
+    wxtest::SaveScreenshot(bar, "StatusBar_Clocks");
     const wxColour bg = bar->GetBackgroundColour();
-    int inColour = 0, background = 0;
-    for (int y = 0; y < clock.GetHeight(); ++y)
-        for (int x = 0; x < clock.GetWidth(); ++x) {
-            const int r = clock.GetRed(x, y), g = clock.GetGreen(x, y), b = clock.GetBlue(x, y);
-            if (b > r + 60 && b > g + 60) ++inColour;
-            if (std::abs(r - bg.Red()) + std::abs(g - bg.Green()) + std::abs(b - bg.Blue()) < 12) ++background;
-        }
-    EXPECT_GE(inColour, 20) << wxtest::SaveScreenshot(f.frame, "StatusBar_Clocks");
-    EXPECT_GE(background, clock.GetWidth() * clock.GetHeight() / 2) << wxtest::SaveScreenshot(f.frame, "StatusBar_Clocks");
+    for (const size_t clock : {0u, 3u}) {  // its own time, the front's
+        SCOPED_TRACE(kClocks[clock].exchange);
+        wxStaticTextBase* ctrl = bar->ClockCtrl(clock);
+        const wxImage before = wxtest::Grab(ctrl);
+        ASSERT_TRUE(before.IsOk());
+        int inColour = 0, background = 0;
+        for (int y = 0; y < before.GetHeight(); ++y)
+            for (int x = 0; x < before.GetWidth(); ++x) {
+                const int r = before.GetRed(x, y), g = before.GetGreen(x, y), b = before.GetBlue(x, y);
+                if (b > r + 60 && b > g + 60) ++inColour;
+                if (std::abs(r - bg.Red()) + std::abs(g - bg.Green()) + std::abs(b - bg.Blue()) < 12) ++background;
+            }
+        EXPECT_GE(inColour, 20);
+        EXPECT_GE(background, before.GetWidth() * before.GetHeight() / 2);
+        ctrl->SetLabel(ctrl->GetLabel() == "11:11:11" ? "00:00:00" : "11:11:11");
+        wxtest::Settle(f.frame);
+        const wxImage after = wxtest::Grab(ctrl);
+        ASSERT_TRUE(after.IsOk());
+        EXPECT_NE(0, std::memcmp(before.GetData(), after.GetData(), 3 * before.GetWidth() * before.GetHeight()));
+    }
     svr->SetDataCenter(nullptr);
 }
 

@@ -1,5 +1,8 @@
 // The trading-notice dialog's paging and emptying, and the disconnection prompt's ticks on a
 // replaced status source.
+#include <cstring>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -53,6 +56,31 @@ TEST(TradingNoticeDlg, PagingAndEmptying) {
     // A notice of megabytes is shown whole.
     dlg->AddNotice(wxString('x', 2 * 1024 * 1024));
     EXPECT_EQ(2u * 1024 * 1024, dlg->TextBox()->GetValue().length());
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
+// The dots are drawn in place: one dot after six shows as the first one did.
+TEST(DisConnPromptDlg, DotsRedrawnInPlace) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    dlgtest::ShippedConfig cfg;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    frame->Show();
+    auto* dlg = new DisConnPromptDlg(frame);
+    dlg->StopTimer();
+    dlg->SetStatusSource([] { return 1; });  // logging in: stays up
+    dlg->Show();
+    std::vector<wxImage> oneDot;
+    for (int tick = 0; tick < 7; ++tick) {
+        dlg->Tick();
+        wxtest::Settle(dlg);
+        if (dlg->MessageText().EndsWith("......")) wxtest::SaveScreenshot(dlg, "DisConnPromptDlg_SixDots");
+        if (!dlg->MessageText().EndsWith("..")) oneDot.push_back(wxtest::Grab(dlg));
+    }
+    ASSERT_EQ(2u, oneDot.size());
+    ASSERT_EQ(oneDot[0].GetSize(), oneDot[1].GetSize());
+    EXPECT_EQ(0, std::memcmp(oneDot[0].GetData(), oneDot[1].GetData(),
+                             3 * oneDot[0].GetWidth() * oneDot[0].GetHeight()));
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
 }
@@ -128,17 +156,20 @@ TEST(DisConnPromptDlg, HidesWhenTheServiceSettles) {
         if (c.mainShown && c.hiddenAtTick == 0 && c.statuses[0] == 1) {
             wxtest::Settle(dlg);
             wxtest::SaveScreenshot(dlg, "DisConnPromptDlg");
-            // Dragged by its surface.
-            const wxPoint before = dlg->GetScreenPosition();
-            wxUIActionSimulator sim;
-            sim.MouseMove(before + wxPoint(150, 40));
-            sim.MouseDown();
-            wxtest::WaitFor([] { return false; }, 100);
-            sim.MouseMove(before + wxPoint(190, 70));
-            wxtest::WaitFor([] { return false; }, 100);
-            sim.MouseUp();
-            wxtest::WaitFor([&] { return dlg->GetScreenPosition() == before + wxPoint(40, 30); }, 2000);
-            EXPECT_EQ(before + wxPoint(40, 30), dlg->GetScreenPosition());
+            // Dragged by its surface and by its text.
+            for (const wxPoint grab : {wxPoint(150, 40), wxPoint(60, 100)}) {
+                SCOPED_TRACE(grab.y);
+                const wxPoint before = dlg->GetScreenPosition();
+                wxUIActionSimulator sim;
+                sim.MouseMove(before + grab);
+                sim.MouseDown();
+                wxtest::WaitFor([] { return false; }, 100);
+                sim.MouseMove(before + grab + wxPoint(40, 30));
+                wxtest::WaitFor([] { return false; }, 100);
+                sim.MouseUp();
+                wxtest::WaitFor([&] { return dlg->GetScreenPosition() == before + wxPoint(40, 30); }, 2000);
+                EXPECT_EQ(before + wxPoint(40, 30), dlg->GetScreenPosition());
+            }
         }
         dlg->Destroy();
         wxTheApp->ProcessPendingEvents();
