@@ -908,8 +908,6 @@ bool PreferQuickWakeUps() {
     attr.nice = nice;  // kept: a lower one would need privilege
     // The shortest slice the fair policy takes: a woken thread's deadline comes first.
     attr.runtime = 100 * 1000;
-    // Threads and programs it starts later take the usual slice.
-    attr.flags = 0x01;  // SCHED_FLAG_RESET_ON_FORK
     return ::syscall(SYS_sched_setattr, 0, &attr, 0) == 0;
 }
 

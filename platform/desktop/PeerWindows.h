@@ -165,7 +165,8 @@ bool TerminateEndpointOwner(int32_t handle, int32_t graceMs = 2000);
 // Asks the scheduler to run the calling thread soon after it wakes (a short time slice of the
 // fair policy, which needs no privilege): the threads that carry messages between processes and
 // the GUI thread do little work each time and wait most of it, as Windows boosts a thread woken
-// by a message. Threads and programs it starts afterwards do not inherit it.
+// by a message. Threads it starts afterwards take the slice too (on the GUI thread: those that
+// carry quotes to it).
 // False where the kernel has no such slice; the thread then runs as before.
 bool PreferQuickWakeUps();
 
