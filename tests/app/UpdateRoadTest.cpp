@@ -174,7 +174,15 @@ TEST_F(UpdateRoad, NewerVersionDownloadsBothFilesStartsTheUpdaterAndClosesTheWin
                                         "2/2 \t下载b.exe......", "(完成下载b.exe)", "下载完毕"}),
               rec.Progress());
     EXPECT_EQ("0\n", qmtest::ReadFileBytes(dir + "updater-ran")); // started without arguments
-    EXPECT_EQ(1, rec.closeCalls);
+    // The window is closed after the start, on the client's thread: the updater may write first.
+    EXPECT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> g(rec.mu);
+        return rec.closeCalls > 0;
+    }, 60000));
+    {
+        std::lock_guard<std::mutex> g(rec.mu);
+        EXPECT_EQ(1, rec.closeCalls);  // the first close ends the client's tries
+    }
     EXPECT_EQ(Cdoupdate::STATE_UPDATER_STARTED, u.GetState());
 }
 
