@@ -3,11 +3,12 @@
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
 
+#include "terminal/util/gui/FontFaces.h"
+
 TickingLabel::TickingLabel(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
                            const wxSize& size, const wxString& name)
     : wxGenericStaticText(parent, id, label, pos, size, wxST_NO_AUTORESIZE, name) {
-    SetOwnFont(GetFont());
-    SetOwnForegroundColour(GetForegroundColour());
+    KeepDefaultLook(this);
     SetOwnBackgroundColour(parent->GetBackgroundColour());
     Bind(wxEVT_PAINT, &TickingLabel::OnPaint, this);
 }
