@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <wx/toplevel.h>
+#include <wx/window.h>
 
 namespace qm {
 
@@ -50,6 +51,17 @@ void RaiseWithoutFocus(wxTopLevelWindow* window) {
     void* gtkWindow = window->GetHandle();
     void* gdkWindow = getWindow && gtkWindow ? getWindow(gtkWindow) : nullptr;
     if (gdkWindow && raise) raise(gdkWindow);
+}
+
+void FocusWithinInactiveWindow(wxWindow* control) {
+    wxWindow* top = control ? wxGetTopLevelParent(control) : nullptr;
+    if (!top) return;
+    using SetFocus = void (*)(void*, void*);
+    const auto setFocus = Lookup<SetFocus>("gtk_window_set_focus");
+    // The widget that takes the keys: the client area of a window the program draws, else
+    // the control's own.
+    void* widget = control->m_wxwindow ? control->m_wxwindow : control->m_focusWidget;
+    if (setFocus && widget && top->GetHandle()) setFocus(top->GetHandle(), widget);
 }
 
 } // namespace qm

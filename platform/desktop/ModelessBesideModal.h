@@ -7,6 +7,7 @@
 #pragma once
 
 class wxTopLevelWindow;
+class wxWindow;
 
 namespace qm {
 
@@ -16,5 +17,9 @@ bool KeepInputBesideModal(wxTopLevelWindow* window);
 bool KeepOwnWindowGroup(wxTopLevelWindow* window);
 // Puts the (shown) window above its siblings; the keyboard focus stays where it is.
 void RaiseWithoutFocus(wxTopLevelWindow* window);
+// Makes the control the focus of its window while another window is active (Win32 SetFocus on
+// a window of an inactive pop-up): it has the keyboard once its window becomes active, and the
+// active window keeps it until then. GTK form: the window's focus widget.
+void FocusWithinInactiveWindow(wxWindow* control);
 
 } // namespace qm

@@ -12,7 +12,9 @@
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
+#include "platform/desktop/ModelessBesideModal.h"
 #include "platform/desktop/PaneMouseHook.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
@@ -132,6 +134,53 @@ std::set<std::string> AllContracts()
 
 } // namespace
 
+bool TakeDigitPadCommand(int entry, int& code, char& c)
+{
+    std::string name;
+    if (!GetShareData(entry, &name, nullptr, nullptr, 0, nullptr)) return false;
+    RemoveShareData(entry);
+    std::vector<std::string> parts;
+    SplitString(parts, name.c_str(), ',');
+    code = parts.empty() ? -1 : atoi(parts[0].c_str());
+    c = parts.size() >= 2 && !parts[1].empty() ? parts[1][0] : 0;
+    return true;
+}
+
+void FocusInputField(wxTextCtrl* field)
+{
+    // Focusing selects the field's text, so the caret goes to its end, where the typing goes on.
+    if (!field || wxWindow::FindFocus() == field) return;
+    field->SetFocus();
+    field->SetInsertionPointEnd();
+}
+
+void TypeDigitPadChar(wxTextCtrl* field, char c)
+{
+    if (!field) return;
+    FocusInputField(field);
+    if (c == 8) {
+        long from = 0, to = 0;
+        field->GetSelection(&from, &to);
+        if (from != to) field->Remove(from, to);
+        else if (field->GetInsertionPoint() > 0)
+            field->Remove(field->GetInsertionPoint() - 1, field->GetInsertionPoint());
+    } else if (c) {
+        field->WriteText(wxString(c == 'm' ? '-' : c == 'n' ? '.' : c));
+    }
+}
+
+void SetPaneOnTop(wxWindow* pane) { pane->SetWindowStyleFlag(pane->GetWindowStyleFlag() | wxSTAY_ON_TOP); }
+
+void OpenDigitPadUnder(CMouseHandyInputPaneDigit* pad, wxTextCtrl* field)
+{
+    if (!pad || !field) return;
+    const wxRect r = field->GetScreenRect();
+    pad->Move(r.GetLeft(), r.GetBottom() + 1);
+    pad->ShowWithoutActivating();
+    SetPaneOnTop(pad);
+    FocusInputField(field);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Digit pad
 
@@ -141,6 +190,8 @@ CMouseHandyInputPaneDigit::CMouseHandyInputPaneDigit(wxWindow* parent, const wxS
       m_timer(this)
 {
     LogDialogCreation("CMouseHandyInputPaneDigit", __LINE__, this);
+    // The pad takes clicks beside a modal dialog (the confirm dialog's rows) and never the keyboard.
+    qm::KeepInputBesideModal(this);
     g_digitPanes.panes.insert(this);
     std::vector<std::string> labels;
     SplitString(labels, Txt("MHIP_DIGITS").c_str(), '#');
@@ -332,7 +383,7 @@ void CMouseHandyInputPane::ShowContractList()
     for (int i = 1; i <= m_nItemCount; ++i)
         if (wxWindow* b = FindWindow(i)) b->Hide();
     m_pContractList->Show();
-    if (IsActive()) m_pContractList->SetFocus();
+    FocusWithin(m_pContractList);
     m_bContractListShown = 1;
 }
 
@@ -346,7 +397,7 @@ void CMouseHandyInputPane::UpdateList(const std::string& text, bool showButtons)
         for (int i = 1; i <= m_nItemCount; ++i)
             if (wxWindow* b = FindWindow(i)) b->Hide();
         m_pAllContractList->Show();
-        if (IsActive()) m_pAllContractList->SetFocus();
+        FocusWithin(m_pAllContractList);
         return;
     }
     if (showButtons) {
@@ -354,7 +405,7 @@ void CMouseHandyInputPane::UpdateList(const std::string& text, bool showButtons)
         m_pContractList->Hide();
         for (int i = 1; i <= m_nItemCount; ++i)
             if (wxWindow* b = FindWindow(i)) b->Show();
-        if (wxWindow* first = FindWindow(1); first && IsActive()) first->SetFocus();
+        if (wxWindow* first = FindWindow(1)) FocusWithin(first);
         m_bContractListShown = 0;
         return;
     }
@@ -445,6 +496,30 @@ void CMouseHandyInputPane::ChooseRow(long row)
     list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     g_strLastHandyContract = SelectedContract();
     Send(g_strLastHandyContract);
+}
+
+void CMouseHandyInputPane::FocusWithin(wxWindow* control)
+{
+    if (IsActive()) {
+        control->SetFocus();
+        return;
+    }
+    // The rows of a list are drawn and keyed by its inner window.
+    auto* list = dynamic_cast<wxListCtrl*>(control);
+    qm::FocusWithinInactiveWindow(list && !list->GetChildren().empty() ? list->GetChildren().front() : control);
+}
+
+void CMouseHandyInputPane::TakeKeyboard()
+{
+    Raise();
+    wxListCtrl* list = ShownList();
+    if (!list->IsShown()) {
+        if (wxWindow* first = FindWindow(1)) first->SetFocus();
+        return;
+    }
+    list->SetFocus();
+    if (list->GetItemCount() > 0 && list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) < 0)
+        list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
 }
 
 void CMouseHandyInputPane::OnListMotion(wxMouseEvent& event)

@@ -3,8 +3,8 @@
 // the plain list of all contracts) and the volume chooser. Each hands its choice to its owner
 // as a posted command event whose int is a shared-data entry named by the choice. The digit
 // pad and the contract chooser hide themselves when the mouse acts outside them or the program
-// is no longer the active one (a 500 ms check). A pane opened for a field leaves the keyboard
-// with the field: it takes the focus only while it is the active window itself.
+// is no longer the active one (a 500 ms check). The contract chooser's lists take the focus of
+// the chooser when they are shown; the owner gives the keyboard back to its field.
 #pragma once
 #include <map>
 #include <memory>
@@ -19,6 +19,8 @@
 class wxButton;
 class wxListCtrl;
 class wxScrolledWindow;
+class wxTextCtrl;
+class CMouseHandyInputPaneDigit;
 
 // One product of the contract chooser: short name, pinyin initials, class and ids.
 using HandyProductItem = ProductEntry;
@@ -26,6 +28,20 @@ const int kMaxHandyProducts = 1000;
 
 // The contract most recently clicked in any contract list.
 extern std::string g_strLastHandyContract;
+
+// The digit pad's choice in the shared-data entry (taken from the store): the command and its
+// character (0 without one). False when the entry cannot be read.
+bool TakeDigitPadCommand(int entry, int& code, char& c);
+// Gives the field the focus unless it has it, with the caret at the end of its text.
+void FocusInputField(wxTextCtrl* field);
+// Command 0 of the digit pad: the character goes into the field as its key would put it there
+// ('m' a minus, 'n' a decimal point, 8 a backspace); the field gets the focus first.
+void TypeDigitPadChar(wxTextCtrl* field, char c);
+// Keeps a pane above the other windows.
+void SetPaneOnTop(wxWindow* pane);
+// Shows the pad with its top-left corner at the field's bottom-left corner on the screen, above
+// the other windows, the focus left in the field.
+void OpenDigitPadUnder(CMouseHandyInputPaneDigit* pad, wxTextCtrl* field);
 
 class CMouseHandyInputPaneDigit : public wxDialog {
 public:
@@ -66,6 +82,9 @@ public:
     std::vector<std::string> ShownRows() const;
     // Sends the row's contract as a click would.
     void ChooseRow(long row);
+    // The keyboard comes to the chooser: its shown list (its first row current when none is
+    // selected) or its first product button.
+    void TakeKeyboard();
 
 private:
     void OnButton(wxCommandEvent& event);
@@ -74,6 +93,9 @@ private:
     void OnListLeftUp(wxMouseEvent& event);
     void OnListMotion(wxMouseEvent& event);
     wxListCtrl* ShownList() const;
+    // The chooser's focus: while another window is active the control has it once the chooser
+    // becomes active, and the keyboard stays with the active window meanwhile.
+    void FocusWithin(wxWindow* control);
     void FillList(wxListCtrl* list, const std::vector<std::string>& rows);
     void ShowContractList();
     void Send(const std::string& contract);

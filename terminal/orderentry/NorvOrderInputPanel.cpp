@@ -17,9 +17,11 @@
 #include "terminal/util/gui/ArrowSpin.h"
 #include "terminal/orderentry/OrderEntryEvents.h"
 #include "terminal/orderentry/OrderEntryText.h"
+#include "terminal/orderentry/OrderInputPanes.h"
 #include "terminal/orderentry/OrderList.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
 #include "terminal/util/gui/GbkText.h"
+#include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/ListBehaviour.h"
 #include "terminal/widgets/StaticTexts.h"
 
@@ -84,6 +86,7 @@ CNorvOrderInputPanel::CNorvOrderInputPanel(wxWindow* parent, const wxString& nam
     wxFont bold = GetFont();
     bold.MakeBold();
     SetFont(bold);
+    m_panes.reset(new OrderInputPanes(this));
     auto label = [this](int id) { new wxStaticText(this, id, wxEmptyString, wxDefaultPosition, wxSize(56, 20)); };
     const long ro = wxCB_READONLY;
     label(ID_NOIP_CONTRACT_LABEL);
@@ -146,6 +149,17 @@ CNorvOrderInputPanel::CNorvOrderInputPanel(wxWindow* parent, const wxString& nam
         else StepPrice(e.GetId() == ID_NOIP_PRICE_SPIN ? ID_NOIP_PRICE : ID_NOIP_LIMIT_PRICE, false);
     });
     Bind(wxEVT_PAINT, &CNorvOrderInputPanel::OnPaint, this);
+    contract->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+        wxQueueEvent(this, new wxCommandEvent(wxEVT_CONTRACT_FIELD_CLICK, ID_NOIP_CONTRACT));
+        e.Skip();
+    });
+    Bind(wxEVT_SHOW, [this](wxShowEvent&) {
+        if (m_panes) m_panes->HideAll();
+    });
+    Bind(wxEVT_CFG_CHANGED, [this](wxCommandEvent& e) {
+        UpdateDirectionColour();
+        e.Skip();
+    });
     ClearInput();
     UpdateDirectionColour();
     LayoutItems();
@@ -376,6 +390,7 @@ void CNorvOrderInputPanel::OnContractText(wxCommandEvent&)
     std::string t = GetInstrumentID();
     if (ContractOfShortKey(t)) SetInstrumentID(t);
     NotifyContract(t);
+    if (m_panes) m_panes->OnContractTyped(t);
 }
 
 void CNorvOrderInputPanel::OnToggle(wxCommandEvent& event)
@@ -413,6 +428,12 @@ void CNorvOrderInputPanel::ProcessKeyDown(wxKeyEvent& event)
     const int id = event.GetId();
     int code = event.GetKeyCode();
     const bool left = code == WXK_LEFT || code == 37, right = code == WXK_RIGHT || code == 39;
+    if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) {
+        m_panes->OnEnter(id);
+        event.Skip();
+        return;
+    }
+    if ((code == WXK_DOWN || code == 40) && m_panes->StepIntoChooser(id)) return;
     if (left || right) {
         if (id == ID_NOIP_CONTRACT) {
             const std::string t = GetInstrumentID();

@@ -3,6 +3,7 @@
 // price for stop-limit orders, a two-item open/close choice and a hedge box, laid out in the
 // rows of the configured items of list 8101.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ public:
     std::string GetUserInputText() const;
     void StepPrice(int fieldId, bool up);
     void StepVolume(bool up);
+    // The mouse panes: the contract chooser (on a click or while typing), the digit pad and the
+    // volume chooser (whose choices the panel takes).
+    OrderInputPanes* Panes() const { return m_panes.get(); }
+    // Off while the panel writes the contract field itself.
+    bool IsAutoCompleteOn() const { return m_autoComplete; }
 
     int m_inputMode = 0;
     double m_priceTick = 0;
@@ -85,4 +91,5 @@ private:
     bool m_autoComplete = true;
     std::vector<int> m_focusIds;
     std::vector<std::string> m_contracts;
+    std::unique_ptr<OrderInputPanes> m_panes;
 };

@@ -13,6 +13,8 @@
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/util/gui/ArrowSpin.h"
+#include "terminal/orderentry/MouseHandyInputPane.h"
+#include "terminal/orderentry/OrderEntryEvents.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/shell/DialogSupport.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
@@ -64,6 +66,11 @@ COrderConfirmPanel::COrderConfirmPanel(wxWindow* parent, const wxPoint& pos, con
         if (e.GetId() == ID_ROW_PRICE_SPIN) StepPrice(false);
         else StepVolume(false);
     });
+    Bind(wxEVT_PRICE_FIELD_CLICK, &COrderConfirmPanel::OnPriceFieldClick, this);
+    Bind(wxEVT_MOUSE_INPUT_DIGIT, &COrderConfirmPanel::OnDigitPadCommand, this);
+    // A row given the focus keeps it rather than handing it to a field.
+    Bind(wxEVT_SET_FOCUS, [](wxFocusEvent&) {});
+    m_pad = new CMouseHandyInputPaneDigit(this, wxEmptyString, wxSize(300, 400), "dialog");
 }
 
 void COrderConfirmPanel::CreateControls()
@@ -71,6 +78,10 @@ void COrderConfirmPanel::CreateControls()
     const int r = m_index;
     new wxStaticText(this, ID_ROW_PRICE_LABEL, wxEmptyString, wxPoint(4, 4), wxSize(48, 16));
     m_price = new wxTextCtrl(this, 2000 + 2 * r, wxEmptyString, wxPoint(52, 2), wxSize(80, 20));
+    m_price->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+        wxQueueEvent(this, new wxCommandEvent(wxEVT_PRICE_FIELD_CLICK, m_price->GetId()));
+        e.Skip();
+    });
     new ArrowSpin(this, ID_ROW_PRICE_SPIN, wxPoint(132, 2), wxSize(16, 20), "wxSpinButton");
     new wxStaticText(this, ID_ROW_AUTO, wxEmptyString, wxPoint(164, 4), wxSize(32, 16));
     new wxStaticText(this, ID_ROW_DIRECTION, wxEmptyString, wxPoint(196, 4), wxSize(32, 16));
@@ -187,6 +198,37 @@ void COrderConfirmPanel::StepVolume(bool up)
     if (up && v < 9999) ++v;
     if (!up && v > 0) --v;
     m_volume->SetValue(wxString::Format("%d", v));
+}
+
+void COrderConfirmPanel::OnPriceFieldClick(wxCommandEvent&)
+{
+    const OrderCfg* o = LoadedOrderCfg();
+    if (o && !o->bMouseInputPrice.value) return;
+    OpenDigitPadUnder(m_pad, m_price);
+}
+
+void COrderConfirmPanel::OnDigitPadCommand(wxCommandEvent& event)
+{
+    int code = -1;
+    char c = 0;
+    if (!TakeDigitPadCommand(event.GetInt(), code, c) || !m_price) return;
+    switch (code) {
+    case 0: TypeDigitPadChar(m_price, c); break;
+    case 1: m_price->SetValue(wxEmptyString); break;
+    case 2: m_price->SetValue(WxTxt("OLS_MARKET")); break;
+    case 3:
+    case 4:
+    case 5: {
+        // Bid, ask or last of the contract's quote, as they stand (not clamped to the band).
+        IPlatformSingleSvr* svr = OrderEntrySvr();
+        PlatformStru_DepthMarketData q;
+        if (!svr || svr->GetQuotInfo(m_contract, q) != 0) break;
+        const double v = code == 3 ? q.BidPrice1 : code == 4 ? q.AskPrice1 : q.LastPrice;
+        m_price->SetValue(wxString::FromUTF8(FormatPriceByTick(v, m_priceTick)));
+        break;
+    }
+    default: break;
+    }
 }
 
 void COrderConfirmPanel::SpinByKey(wxKeyEvent& event)

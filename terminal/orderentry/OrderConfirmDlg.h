@@ -13,6 +13,7 @@
 class wxStaticText;
 class wxTextCtrl;
 class wxCheckBox;
+class CMouseHandyInputPaneDigit;
 
 // One row of the dialog: a part of the order with its price and volume fields.
 class COrderConfirmPanel : public CBaseInputPanel {
@@ -29,6 +30,9 @@ public:
     std::string GetUserInputText() const;
     void StepPrice(bool up);
     void StepVolume(bool up);
+    // The row's digit pad command (the event's int: a shared-data entry "<command>,<character>").
+    void OnDigitPadCommand(wxCommandEvent& event);
+    CMouseHandyInputPaneDigit* DigitPad() const { return m_pad; }
 
     double m_priceTick = 0;
     int32_t m_automatic = 1;
@@ -41,8 +45,11 @@ private:
     // The price of the field for saving: market word (simulated or not) or the number.
     bool ReadPrice(char direction, double& price, bool& market) const;
 
+    void OnPriceFieldClick(wxCommandEvent& event);
+
     wxTextCtrl* m_price = nullptr;
     wxTextCtrl* m_volume = nullptr;
+    CMouseHandyInputPaneDigit* m_pad = nullptr;
 };
 
 class COrderConfirmDlg : public wxDialog {

@@ -587,10 +587,12 @@ void COrderInputPanel::ProcessKeyDown(wxKeyEvent& event)
     const int id = event.GetId();
     const int key = event.GetKeyCode();
     if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+        if (m_panes) m_panes->OnEnter(id);
         event.Skip();
         return;
     }
     if (key == WXK_DOWN || key == WXK_UP) {
+        if (key == WXK_DOWN && m_panes && m_panes->StepIntoChooser(id)) return;
         event.Skip();
         return;
     }

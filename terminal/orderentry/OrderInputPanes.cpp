@@ -9,6 +9,7 @@
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/orderentry/MouseHandyInputPane.h"
+#include "terminal/orderentry/NorvOrderInputPanel.h"
 #include "terminal/orderentry/OrderEntryEvents.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/orderentry/OrderInputPanel.h"
@@ -17,6 +18,26 @@
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/util/Tools.h"
 #include "terminal/util/gui/GbkText.h"
+
+struct OrderInputPanes::Owner {
+    int contractId, priceId, volumeId;
+    bool fitChooser;  // the contract chooser kept inside the screen
+    bool fieldPanes;  // clicks on the price and volume fields open their panes
+    Owner(int contract, int price, int volume, bool fit, bool panes)
+        : contractId(contract), priceId(price), volumeId(volume), fitChooser(fit), fieldPanes(panes)
+    {
+    }
+    virtual ~Owner() = default;
+    virtual int InputStyle() const = 0;
+    // Whether typing into the contract field filters the chooser now.
+    virtual bool AutoComplete() const = 0;
+    virtual std::string ContractText() const = 0;
+    // The chosen contract written into the field, the chooser left as it is.
+    virtual void SetContract(const std::string& id) = 0;
+    virtual void SetVolume(int volume) = 0;
+    // A digit pad command with its character, for the field of the target id.
+    virtual void DigitCommand(int code, char c, int target) = 0;
+};
 
 namespace {
 
@@ -28,30 +49,89 @@ bool TakeEntry(int id, std::string& name)
     return true;
 }
 
-// Gives the field the focus unless it has it; focusing selects the field's text, so the caret
-// goes to its end, where the typing goes on.
-void FocusField(wxWindow* panel, int id)
-{
-    auto* field = dynamic_cast<wxTextCtrl*>(panel->FindWindow(id));
-    if (!field || wxWindow::FindFocus() == field) return;
-    field->SetFocus();
-    field->SetInsertionPointEnd();
-}
+void FocusField(wxWindow* panel, int id) { FocusInputField(dynamic_cast<wxTextCtrl*>(panel->FindWindow(id))); }
 
-void SetOnTop(wxWindow* w)
-{
-    w->SetWindowStyleFlag(w->GetWindowStyleFlag() | wxSTAY_ON_TOP);
-}
+struct StandardOwner : OrderInputPanes::Owner {
+    COrderInputPanel* panel;
+    explicit StandardOwner(COrderInputPanel* p)
+        : Owner(ID_OIP_CONTRACT, ID_OIP_PRICE, ID_OIP_VOLUME, true, true), panel(p)
+    {
+    }
+    int InputStyle() const override { return panel->m_inputStyle; }
+    bool AutoComplete() const override { return panel->m_contractListFlag != 0; }
+    std::string ContractText() const override { return panel->GetInstrumentID(); }
+    void SetContract(const std::string& id) override
+    {
+        panel->m_contractListFlag = 0;
+        panel->SetInstrumentID(id);
+        panel->m_contractListFlag = 1;
+    }
+    void SetVolume(int volume) override { panel->SetVolume(volume); }
+    void DigitCommand(int code, char c, int) override
+    {
+        auto* price = static_cast<wxTextCtrl*>(panel->FindWindow(ID_OIP_PRICE));
+        if (!price) return;
+        switch (code) {
+        case 0: TypeDigitPadChar(price, c); break;
+        case 1: panel->SetPriceText(wxEmptyString); break;
+        case 2: panel->SetPriceText(WxTxt("OLS_MARKET")); break;
+        case 3:
+        case 4:
+        case 5: {
+            IPlatformSingleSvr* svr = OrderEntrySvr();
+            PlatformStru_DepthMarketData q;
+            if (!svr || svr->GetQuotInfo(panel->GetInstrumentID(), q) != 0) break;
+            const double v = code == 3 ? q.LastPrice : code == 4 ? q.BidPrice1 : q.AskPrice1;
+            if (IsInvalidDouble(v)) panel->SetPriceText("-");
+            else panel->SetPrice(v);
+            break;
+        }
+        default: break;
+        }
+    }
+};
+
+// The order-type panel opens no pane from its price and volume fields; the digit pad's
+// commands act on the field its event names.
+struct NorvOwner : OrderInputPanes::Owner {
+    CNorvOrderInputPanel* panel;
+    explicit NorvOwner(CNorvOrderInputPanel* p)
+        : Owner(ID_NOIP_CONTRACT, ID_NOIP_PRICE, ID_NOIP_VOLUME, false, false), panel(p)
+    {
+    }
+    int InputStyle() const override { return panel->m_inputMode; }
+    bool AutoComplete() const override { return panel->IsAutoCompleteOn(); }
+    std::string ContractText() const override { return panel->GetInstrumentID(); }
+    void SetContract(const std::string& id) override { panel->SetInstrumentID(id); }
+    void SetVolume(int volume) override { panel->SetVolume(volume); }
+    void DigitCommand(int code, char c, int target) override
+    {
+        auto* field = dynamic_cast<wxTextCtrl*>(panel->FindWindow(target));
+        if (!field) return;
+        switch (code) {
+        case 0: TypeDigitPadChar(field, c); break;
+        case 1: field->ChangeValue(wxEmptyString); break;
+        case 2: field->ChangeValue(WxTxt("OLS_MARKET")); break;
+        default: break;
+        }
+    }
+};
 
 } // namespace
 
-OrderInputPanes::OrderInputPanes(COrderInputPanel* panel) : m_panel(panel)
+OrderInputPanes::OrderInputPanes(COrderInputPanel* panel) : OrderInputPanes(panel, new StandardOwner(panel)) {}
+
+OrderInputPanes::OrderInputPanes(CNorvOrderInputPanel* panel) : OrderInputPanes(panel, new NorvOwner(panel)) {}
+
+OrderInputPanes::OrderInputPanes(wxWindow* panel, Owner* owner) : m_panel(panel), m_owner(owner)
 {
     m_volume = new MouseHandyInputPaneVolume(panel);
     m_digit = new CMouseHandyInputPaneDigit(panel, wxEmptyString, wxSize(300, 400), "dialog");
     panel->Bind(wxEVT_CONTRACT_FIELD_CLICK, &OrderInputPanes::OnContractClick, this);
-    panel->Bind(wxEVT_PRICE_FIELD_CLICK, &OrderInputPanes::OnPriceClick, this);
-    panel->Bind(wxEVT_VOLUME_FIELD_CLICK, &OrderInputPanes::OnVolumeClick, this);
+    if (m_owner->fieldPanes) {
+        panel->Bind(wxEVT_PRICE_FIELD_CLICK, &OrderInputPanes::OnPriceClick, this);
+        panel->Bind(wxEVT_VOLUME_FIELD_CLICK, &OrderInputPanes::OnVolumeClick, this);
+    }
     panel->Bind(wxEVT_MOUSE_INPUT_DIGIT, &OrderInputPanes::OnDigit, this);
     panel->Bind(wxEVT_MOUSE_INPUT_CONTRACT, &OrderInputPanes::OnContract, this);
     panel->Bind(wxEVT_MOUSE_INPUT_VOLUME, &OrderInputPanes::OnVolume, this);
@@ -101,7 +181,7 @@ bool OrderInputPanes::MakeContractPane()
     // A chooser opened before the contracts arrived comes with the next click.
     if (svr->GetProductInstrumentsByExchange(products, "") <= 0 && products.empty()) return false;
     m_contract = new CMouseHandyInputPane(nullptr, wxEmptyString, wxSize(300, 400), "dialog");
-    m_contract->m_nOwnerMode = m_panel->m_inputStyle;
+    m_contract->m_nOwnerMode = m_owner->InputStyle();
     return true;
 }
 
@@ -111,47 +191,58 @@ void OrderInputPanes::OnContractClick(wxCommandEvent&)
     if (o && !o->bMouseInputInstrumentId.value) return;
     if (!MakeContractPane()) return;
     m_contract->SetOwner(m_panel);
-    m_contract->m_nOwnerMode = m_panel->m_inputStyle;
-    PlaceUnder(m_contract, ID_OIP_CONTRACT, true);
+    m_contract->m_nOwnerMode = m_owner->InputStyle();
+    PlaceUnder(m_contract, m_owner->contractId, m_owner->fitChooser);
     m_contract->ShowWithoutActivating();
-    SetOnTop(m_contract);
+    SetPaneOnTop(m_contract);
     m_contract->UpdateList("", true);
-    FocusField(m_panel, ID_OIP_CONTRACT);
+    FocusField(m_panel, m_owner->contractId);
 }
 
 void OrderInputPanes::OnContractTyped(const std::string& text)
 {
     const OrderCfg* o = LoadedOrderCfg();
-    if ((o && !o->bInputAbbreviation.value) || !m_panel->m_contractListFlag || !m_contract) return;
-    if (text.empty() || (m_panel->m_inputStyle == 3 && o && o->ContractListStyle.value != 1)) {
+    if ((o && !o->bInputAbbreviation.value) || !m_owner->AutoComplete() || !m_contract) return;
+    if (text.empty() || (m_owner->InputStyle() == 3 && o && o->ContractListStyle.value != 1)) {
         if (m_contract->IsShown()) m_contract->Show(false);
+        FocusField(m_panel, m_owner->contractId);
         return;
     }
     m_contract->SetOwner(m_panel);
-    PlaceUnder(m_contract, ID_OIP_CONTRACT, true);
+    PlaceUnder(m_contract, m_owner->contractId, m_owner->fitChooser);
     if (!m_contract->IsShown()) m_contract->ShowWithoutActivating();
     m_contract->UpdateList(text, false);
     std::set<std::string> all;
     if (IPlatformSingleSvr* svr = OrderEntrySvr()) svr->GetInstrumentList(all, "");
     if (all.count(text)) m_contract->Show(false);
     // The typing goes on in the field.
-    FocusField(m_panel, ID_OIP_CONTRACT);
+    FocusField(m_panel, m_owner->contractId);
+}
+
+void OrderInputPanes::OnEnter(int fieldId)
+{
+    if (fieldId == m_owner->contractId && m_contract && m_contract->IsShown()) m_contract->Show(false);
+    if (fieldId == m_owner->priceId && m_digit && m_digit->IsShown()) m_digit->Show(false);
+}
+
+bool OrderInputPanes::StepIntoChooser(int fieldId)
+{
+    if (fieldId != m_owner->contractId || !m_contract || !m_contract->IsShown()) return false;
+    m_contract->TakeKeyboard();
+    return true;
 }
 
 void OrderInputPanes::OnPriceClick(wxCommandEvent&)
 {
     const OrderCfg* o = LoadedOrderCfg();
     if ((o && !o->bMouseInputPrice.value) || !m_digit) return;
-    PlaceUnder(m_digit, ID_OIP_PRICE, false);
-    m_digit->ShowWithoutActivating();
-    SetOnTop(m_digit);
-    FocusField(m_panel, ID_OIP_PRICE);
+    OpenDigitPadUnder(m_digit, dynamic_cast<wxTextCtrl*>(m_panel->FindWindow(m_owner->priceId)));
 }
 
 void OrderInputPanes::OnVolumeClick(wxCommandEvent&)
 {
     const OrderCfg* o = LoadedOrderCfg();
-    wxWindow* field = m_panel->FindWindow(ID_OIP_VOLUME);
+    wxWindow* field = m_panel->FindWindow(m_owner->volumeId);
     if ((o && !o->bMouseInputVolume.value) || !m_volume || !field) return;
     m_volume->Position(field->GetScreenPosition(), wxSize(0, field->GetSize().y));
     m_volume->Popup();
@@ -159,44 +250,9 @@ void OrderInputPanes::OnVolumeClick(wxCommandEvent&)
 
 void OrderInputPanes::OnDigit(wxCommandEvent& event)
 {
-    std::string name;
-    if (!TakeEntry(event.GetInt(), name)) return;
-    std::vector<std::string> parts;
-    SplitString(parts, name.c_str(), ',');
-    const int code = parts.empty() ? -1 : atoi(parts[0].c_str());
-    const char c = parts.size() >= 2 && !parts[1].empty() ? parts[1][0] : 0;
-    auto* price = static_cast<wxTextCtrl*>(m_panel->FindWindow(ID_OIP_PRICE));
-    if (!price) return;
-    switch (code) {
-    case 0: {
-        // The character goes into the field as a key press would put it there.
-        FocusField(m_panel, ID_OIP_PRICE);
-        if (c == 8) {
-            long from = 0, to = 0;
-            price->GetSelection(&from, &to);
-            if (from != to) price->Remove(from, to);
-            else if (price->GetInsertionPoint() > 0)
-                price->Remove(price->GetInsertionPoint() - 1, price->GetInsertionPoint());
-        } else if (c) {
-            price->WriteText(wxString(c == 'm' ? '-' : c == 'n' ? '.' : c));
-        }
-        break;
-    }
-    case 1: m_panel->SetPriceText(wxEmptyString); break;
-    case 2: m_panel->SetPriceText(WxTxt("OLS_MARKET")); break;
-    case 3:
-    case 4:
-    case 5: {
-        IPlatformSingleSvr* svr = OrderEntrySvr();
-        PlatformStru_DepthMarketData q;
-        if (!svr || svr->GetQuotInfo(m_panel->GetInstrumentID(), q) != 0) break;
-        const double v = code == 3 ? q.LastPrice : code == 4 ? q.BidPrice1 : q.AskPrice1;
-        if (IsInvalidDouble(v)) m_panel->SetPriceText("-");
-        else m_panel->SetPrice(v);
-        break;
-    }
-    default: break;
-    }
+    int code = -1;
+    char c = 0;
+    if (TakeDigitPadCommand(event.GetInt(), code, c)) m_owner->DigitCommand(code, c, event.GetId());
 }
 
 void OrderInputPanes::OnContract(wxCommandEvent& event)
@@ -204,10 +260,8 @@ void OrderInputPanes::OnContract(wxCommandEvent& event)
     std::string name;
     if (!TakeEntry(event.GetInt(), name)) return;
     if (m_contract && m_contract->IsShown()) m_contract->Show(false);
-    m_panel->m_contractListFlag = 0;
-    m_panel->SetInstrumentID(name);
-    m_panel->m_contractListFlag = 1;
-    FocusField(m_panel, ID_OIP_CONTRACT);
+    m_owner->SetContract(name);
+    FocusField(m_panel, m_owner->contractId);
     event.Skip();
 }
 
@@ -215,6 +269,6 @@ void OrderInputPanes::OnVolume(wxCommandEvent& event)
 {
     std::string name;
     if (!TakeEntry(event.GetInt(), name)) return;
-    m_panel->SetVolume(atoi(name.c_str()));
+    m_owner->SetVolume(atoi(name.c_str()));
     event.Skip();
 }

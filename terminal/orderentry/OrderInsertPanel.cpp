@@ -23,6 +23,7 @@
 #include "terminal/orderentry/ForQuoteNotices.h"
 #include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
+#include "terminal/orderentry/OrderInputPanes.h"
 #include "terminal/orderentry/NorvOrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
 #include "terminal/orderentry/OrderRealMsgPanel.h"
@@ -128,6 +129,7 @@ wxBEGIN_EVENT_TABLE(OrderInsertPanel, COrderInsertOperations)
     EVT_COMMAND(wxID_ANY, wxEVT_POSITION_TO_ORDER, OrderInsertPanel::OnPositionClickOrder)
     EVT_TIMER(kTimerId, OrderInsertPanel::OnTimer)
     EVT_COMMAND(wxID_ANY, wxEVT_FIVEPRICE_CLICK, OrderInsertPanel::OnFivePriceClick)
+    EVT_MOUSEWHEEL(OrderInsertPanel::OnMouseWheel)
 wxEND_EVENT_TABLE()
 
 OrderInsertPanel* CreateOrderInsertPanel(wxWindow* parent) { return new OrderInsertPanel(parent, "panel"); }
@@ -471,9 +473,16 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
         // Upper-case text of a known contract becomes its id.
         std::string lower = typed;
         for (char& c : lower) c = (char)tolower((unsigned char)c);
-        if (lower == typed || !all.count(lower)) return;
-        contract = lower;
-        WriteContract(this, contract);
+        if (lower != typed && all.count(lower)) {
+            contract = lower;
+            WriteContract(this, contract);
+        }
+    }
+    // The main window and the plug-ins hear of every contract typed, known yet or not.
+    if (notifyMain) NotifyMainOfContract(contract);
+    if (!all.count(contract)) {
+        FeedFivePriceList(true);
+        return;
     }
     m_refreshRealMsg = 1;
     if (IsAutoOpenClose()) ChooseAutoOpenClose();
@@ -525,15 +534,17 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
         PositionPanel()->SetTakeProfit(PositionPanel()->GetTakeProfit(shown), profit);
         PositionPanel()->SetReverseOffset(reverse);
     }
-    if (notifyMain) {
-        if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
-            int32_t id = 0;
-            PutShareData(contract.c_str(), nullptr, id, 0, 0);
-            auto* e = new wxCommandEvent(wxEVT_ORDER_INSTRUMENT_CHANGED, GetId());
-            e->SetInt(id);
-            wxQueueEvent(top, e);
-        }
-    }
+}
+
+void OrderInsertPanel::NotifyMainOfContract(const std::string& contract)
+{
+    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (!top) return;
+    int32_t id = 0;
+    PutShareData(contract.c_str(), nullptr, id, 0, 0);
+    auto* e = new wxCommandEvent(wxEVT_ORDER_INSTRUMENT_CHANGED, GetId());
+    e->SetInt(id);
+    wxQueueEvent(top, e);
 }
 
 void OrderInsertPanel::OnInstrumentChanged(wxCommandEvent& event)
@@ -712,6 +723,11 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
     auto focusOn = [this](int target) {
         if (wxWindow* w = FindWindow(target)) w->SetFocus();
     };
+    // Down in the contract field steps into its shown pick list.
+    if (code == WXK_DOWN) {
+        OrderInputPanes* panes = norv ? NorvPanel()->Panes() : InputPanel()->Panes();
+        if (panes && panes->StepIntoChooser(id)) return;
+    }
     if (code == WXK_TAB || code == WXK_UP || code == WXK_DOWN) {
         if (at == order.end()) {
             event.Skip();
@@ -761,6 +777,14 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
     event.Skip();
 }
 
+void OrderInsertPanel::OnMouseWheel(wxMouseEvent& event)
+{
+    // The wheel takes the focus to the send button; the view still scrolls.
+    wxWindow* send = FindWindow(ID_CMD_SEND);
+    if (send && wxWindow::FindFocus() != send) send->SetFocus();
+    event.Skip();
+}
+
 void OrderInsertPanel::OnFocusDefault(wxCommandEvent&)
 {
     if (wxWindow* w = FindWindow(ActiveInputWindow() == NorvPanel() ? ID_NOIP_CONTRACT : ID_OIP_CONTRACT)) w->SetFocus();
@@ -778,6 +802,11 @@ void OrderInsertPanel::OnFrameConfigChanged(wxCommandEvent& event)
         InputPanel()->GetEventHandler()->ProcessEvent(copy);
         InputPanel()->LayoutItems();
         InputPanel()->m_inputStyle = style;
+    }
+    if (NorvPanel()) {
+        wxCommandEvent copy(wxEVT_CFG_CHANGED, 0);
+        copy.StopPropagation();
+        NorvPanel()->GetEventHandler()->ProcessEvent(copy);
     }
     // A new style always brings back the standard mode.
     if (style != m_inputStyle) {

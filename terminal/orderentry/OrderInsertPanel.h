@@ -89,6 +89,9 @@ private:
     void OnTimer(wxTimerEvent& event);
     void ApplyFivePriceCheck();
     void ApplyContract(const std::string& contract, bool notifyMain);
+    // wxEVT_ORDER_INSTRUMENT_CHANGED to the main window with an entry named by the contract.
+    void NotifyMainOfContract(const std::string& contract);
+    void OnMouseWheel(wxMouseEvent& event);
     void RefreshLimits();
 
     // The special order buttons and their shared checks, prompts and notices.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -18,15 +19,22 @@
 #include "platform/desktop/PaneMouseHook.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/ShareDataStore.h"
+#include "terminal/orderentry/FivePriceList.h"
 #include "terminal/orderentry/MouseHandyInputPane.h"
+#include "terminal/orderentry/NorvOrderInputPanel.h"
+#include "terminal/orderentry/OrderConfirmDlg.h"
 #include "terminal/orderentry/OrderEntryEvents.h"
+#include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInputPanes.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
 #include "terminal/refdata/PlatformDataMgr_Instruments.h"
 #include "terminal/refdata/ProductInfoText.h"
 #include "terminal/shell/ModalBox.h"
+#include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
+#include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/ListBehaviour.h"
 
 // Last: its macros clash with the field names above.
 #include <X11/Xlib.h>
@@ -393,4 +401,391 @@ TEST_F(MouseHandyPane, ProductTextsCutAndBounded)
             for (int k = 0; k < pane.Item(i).count; ++k) EXPECT_LE(std::strlen(pane.Item(i).codes[k]), 23u);
         }
     }
+}
+
+namespace {
+
+wxPoint CentreOf(wxWindow* w) { return w->GetScreenRect().GetPosition() + wxPoint(w->GetSize().x / 2, w->GetSize().y / 2); }
+
+} // namespace
+
+// The confirm dialog is modal: a click on a row's price field opens the row's digit pad under
+// it, the pad's buttons type and give commands, and its market button makes the dialog warn.
+TEST_F(MouseHandyPane, ConfirmRowDigitPadWorksInTheModalDialog)
+{
+    OrderList list;
+    AddOrderItem(&list, "880001", "rb2510", 1, 0, 2, 0, 0, 0, 0, 1, 1, 0, 3500);
+    ConfirmRequest request{1, 3600, 3400, 0, 0, ConfirmContext(), "confirm", "", &list};
+    COrderConfirmDlg* dlg = nullptr;
+    wxTextCtrl* price = nullptr;
+    CMouseHandyInputPaneDigit* pad = nullptr;
+    std::vector<std::string> seen;  // the price field after each step
+    bool warned = false, placed = false;
+    int step = 0, ticks = 0;
+    wxUIActionSimulator sim;
+    auto clickOn = [&](wxWindow* w) {
+        sim.MouseMove(CentreOf(w));
+        sim.MouseClick();
+    };
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<COrderConfirmDlg*>(w); d && d->IsShown()) dlg = d;
+        if (!dlg) return;
+        if (++ticks > 300) {  // never hang the run: give up after 15 s
+            ADD_FAILURE() << "stopped at step " << step << " pad shown " << (pad && pad->IsShown());
+            dlg->EndModal(wxID_NO);
+            return;
+        }
+        if (!price) {
+            price = static_cast<wxTextCtrl*>(dlg->FindWindow(2000));
+            pad = dlg->m_rows[0]->DigitPad();
+        }
+        auto record = [&] { seen.push_back(std::string(price->GetValue().utf8_str())); };
+        switch (step) {
+        case 0:  // the pad stays hidden until the field is clicked
+            if (pad->IsShown()) return;
+            clickOn(price);
+            ++step;
+            break;
+        case 1:
+            if (!pad->IsShown()) return;
+            placed = pad->GetScreenPosition() == wxPoint(price->GetScreenRect().GetLeft(), price->GetScreenRect().GetBottom() + 1);
+            wxtest::SaveScreenshot(pad, "ConfirmRow_DigitPad");
+            clickOn(pad->FindWindow(14));  // empty
+            ++step;
+            break;
+        case 2:
+            if (!price->IsEmpty()) return;
+            clickOn(pad->FindWindow(7));
+            ++step;
+            break;
+        case 3:
+            if (price->GetValue() != "7") return;
+            record();
+            clickOn(pad->FindWindow(16));  // bid
+            ++step;
+            break;
+        case 4:
+        case 5:
+        case 6:
+            if (price->GetValue() == seen.back()) return;
+            record();
+            clickOn(pad->FindWindow(step == 6 ? 15 : 13 + step));  // ask, last, then market
+            ++step;
+            break;
+        case 7:
+            if (!IsMarketPriceText(price->GetValue())) return;
+            record();
+            ++step;
+            break;
+        default:
+            // The dialog's timer shows the market warning within 500 ms.
+            if (!dlg->FindWindow(1852)->IsShown()) return;
+            warned = true;
+            wxtest::SaveScreenshot(dlg, "ConfirmRow_MarketWarning");
+            wxCommandEvent yes(wxEVT_BUTTON, 5100);
+            dlg->GetEventHandler()->ProcessEvent(yes);
+            break;
+        }
+    });
+    timer.Start(50);
+    const ConfirmAnswer answer = RunOrderConfirmDialog(request);
+    timer.Stop();
+    EXPECT_TRUE(placed);
+    EXPECT_EQ((std::vector<std::string>{"7", "3499", "3501", "3500", std::string(WxTxt("OLS_MARKET").utf8_str())}), seen);
+    EXPECT_TRUE(warned);
+    ASSERT_TRUE(answer.yes);
+    // Confirmed with the market word: on this exchange a limit order at the upper limit.
+    EXPECT_EQ('2', list.items[0].order.input.OrderPriceType);
+    EXPECT_EQ(3600, list.items[0].order.input.LimitPrice);
+}
+
+TEST_F(MouseHandyPane, ConfirmRowDigitPadCommandsAndTheSetting)
+{
+    OrderList list;
+    AddOrderItem(&list, "880001", "rb2510", 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 3500);
+    COrderConfirmDlg dlg;
+    dlg.m_priceTick = 1;
+    dlg.m_count = 1;
+    dlg.m_items[0] = &list.items[0];
+    dlg.Show();
+    wxtest::Settle(&dlg);
+    COrderConfirmPanel* row = dlg.m_rows[0];
+    auto* price = static_cast<wxTextCtrl*>(dlg.FindWindow(2000));
+    auto command = [&](const std::string& text) {
+        int32_t entry = 0;
+        PutShareData(text.c_str(), nullptr, entry, 0, 0);
+        wxCommandEvent e(wxEVT_MOUSE_INPUT_DIGIT, -1);
+        e.SetInt(entry);
+        row->GetEventHandler()->ProcessEvent(e);
+        EXPECT_FALSE(GetShareData(entry, nullptr, nullptr, nullptr, 0, nullptr)) << "the entry is taken";
+        return std::string(price->GetValue().utf8_str());
+    };
+    price->ChangeValue("");
+    EXPECT_EQ("", command("9,0"));  // unknown command
+    EXPECT_EQ("-", command("0,m"));
+    EXPECT_EQ("-3", command("0,3"));
+    EXPECT_EQ("-3.", command("0,n"));
+    EXPECT_EQ("-3", command(std::string("0,") + char(8)));
+    // Without a quote the quote commands leave the field; an unset price shows "-".
+    svc.quotes["rb2510"].BidPrice1 = std::numeric_limits<double>::max();
+    EXPECT_EQ("-", command("3,0"));
+    svc.quotes.erase("rb2510");
+    EXPECT_EQ("-", command("5,0"));
+    // A shared entry that is gone does nothing.
+    wxCommandEvent gone(wxEVT_MOUSE_INPUT_DIGIT, -1);
+    gone.SetInt(987654);
+    row->GetEventHandler()->ProcessEvent(gone);
+    EXPECT_EQ("-", price->GetValue());
+    // The setting off: a click on the price field opens no pad.
+    CfgMgr::GetInstance()->GetOrderCfg()->bMouseInputPrice.value = false;
+    wxCommandEvent click(wxEVT_PRICE_FIELD_CLICK, 2000);
+    row->GetEventHandler()->ProcessEvent(click);
+    wxtest::Settle(&dlg);
+    EXPECT_FALSE(row->DigitPad()->IsShown());
+    CfgMgr::GetInstance()->GetOrderCfg()->bMouseInputPrice.value = true;
+    row->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(row->DigitPad()->IsShown());
+    dlg.Hide();
+}
+
+namespace {
+
+// The order-type panel of a service of another platform type, in the module window.
+class NorvPanes : public MouseHandyPane {
+protected:
+    void SetUp() override
+    {
+        svc.platformType = 2;
+        MouseHandyPane::SetUp();
+        norv = panel->NorvPanel();
+        ASSERT_TRUE(norv && norv->IsShown());
+        norv->SetInstrumentID("");
+    }
+    wxTextCtrl* norvField(int id) { return static_cast<wxTextCtrl*>(norv->FindWindow(id)); }
+    void RealClick(wxWindow* w)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(CentreOf(w));
+        wxtest::WaitFor([] { return false; }, 50);
+        sim.MouseClick();
+    }
+    // A key as the main window forwards it to the module, the focus in the field of the id.
+    bool Carry(int id, int code)
+    {
+        if (wxWindow* w = panel->FindWindow(id)) w->SetFocus();
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        KeyCarrierEvent carrier(wxEVT_KEY_CARRIER, 0, key);
+        panel->GetEventHandler()->ProcessEvent(carrier);
+        return carrier.GetSkipped();
+    }
+    bool HasFocusIn(wxWindow* w)
+    {
+        for (wxWindow* f = wxWindow::FindFocus(); f; f = f->GetParent())
+            if (f == w) return true;
+        return false;
+    }
+    CNorvOrderInputPanel* norv = nullptr;
+};
+
+} // namespace
+
+TEST_F(NorvPanes, ContractChooserOnAClickAndWhileTyping)
+{
+    RealClick(norvField(ID_NOIP_CONTRACT));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return norv->Panes()->Contract() && norv->Panes()->Contract()->IsShown(); }));
+    CMouseHandyInputPane* pane = norv->Panes()->Contract();
+    const wxRect f = norvField(ID_NOIP_CONTRACT)->GetScreenRect();
+    EXPECT_EQ(wxPoint(f.GetLeft(), f.GetBottom() + 1), pane->GetScreenPosition());
+    EXPECT_TRUE(pane->FindWindow(1)->IsShown());  // the product buttons
+    wxtest::Settle(pane);
+    wxtest::SaveScreenshot(top, "NorvPanes_Panel");
+    wxtest::SaveScreenshot(pane, "NorvPanes_Chooser");
+    // A product, then a contract of it: the field takes it, the module hears of it.
+    RealClick(pane->FindWindow(4));  // 螺纹钢
+    ASSERT_TRUE(wxtest::WaitFor([&] { return pane->IsContractListShown(); }));
+    EXPECT_EQ((std::vector<std::string>{"rb2510  (螺纹钢)", "rb2511  (螺纹钢)"}), Rows(pane));
+    pane->ChooseRow(1);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return norv->GetInstrumentID() == "rb2511"; }));
+    EXPECT_FALSE(pane->IsShown());
+    EXPECT_TRUE(wxtest::WaitFor([&] { return !svc.subscriptions.empty() && svc.subscriptions.back() == std::make_pair(std::string("rb2511"), 0); }));
+    // Typing filters the chooser; a whole contract closes it.
+    norv->SetInstrumentID("");
+    norvField(ID_NOIP_CONTRACT)->SetFocus();
+    // The pointer off the chooser: without a window manager the keyboard follows it.
+    wxUIActionSimulator sim;
+    sim.MouseMove(CentreOf(norvField(ID_NOIP_CONTRACT)));
+    sim.Text("cu");
+    ASSERT_TRUE(wxtest::WaitFor([&] { return norv->GetInstrumentID() == "cu" && pane->IsShown(); }));
+    EXPECT_EQ((std::vector<std::string>{"cu2508  (铜)", "cu2509  (铜)"}), Rows(pane));
+    sim.Text("2509");
+    EXPECT_TRUE(wxtest::WaitFor([&] { return norv->GetInstrumentID() == "cu2509" && !pane->IsShown(); }))
+        << norv->GetInstrumentID() << " " << pane->IsShown() << " " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : 0)
+        << " pane active " << pane->IsActive() << " top active " << top->IsActive();
+    // The panel hidden takes its panes with it.
+    RealClick(norvField(ID_NOIP_CONTRACT));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return pane->IsShown(); }));
+    norv->Hide();
+    EXPECT_FALSE(pane->IsShown());
+}
+
+TEST_F(NorvPanes, DigitAndVolumeChoicesAndTheColoursOfTheSettings)
+{
+    // The volume chooser's button gives the volume.
+    MouseHandyInputPaneVolume* volumes = norv->Panes()->Volume();
+    ASSERT_TRUE(volumes && norv->Panes()->Digit());
+    Press(volumes, 6);
+    Deliver();
+    EXPECT_EQ(volumes->Volume(5), norv->GetVolume());
+    // The digit pad's commands act on the field the event names; a pad's own event (-1) on none.
+    auto digit = [&](int target, const std::string& text) {
+        int32_t entry = 0;
+        PutShareData(text.c_str(), nullptr, entry, 0, 0);
+        wxCommandEvent e(wxEVT_MOUSE_INPUT_DIGIT, target);
+        e.SetInt(entry);
+        norv->GetEventHandler()->ProcessEvent(e);
+    };
+    norvField(ID_NOIP_PRICE)->ChangeValue("35");
+    digit(ID_NOIP_PRICE, "0,7");
+    EXPECT_EQ("357", norv->GetPriceText());
+    digit(-1, "1,0");
+    EXPECT_EQ("357", norv->GetPriceText());
+    digit(ID_NOIP_PRICE, "2,0");
+    EXPECT_TRUE(IsMarketPriceText(norv->GetPriceText()));
+    digit(ID_NOIP_PRICE, "1,0");
+    EXPECT_EQ("", norv->GetPriceText());
+    // New colours of the settings reach the panel with the main window's notice.
+    OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+    norv->SetDirection(false);
+    o->SellColor.value = 0x00336699;
+    wxCommandEvent changed(wxEVT_CFG_CHANGED, 0);
+    panel->GetEventHandler()->ProcessEvent(changed);
+    EXPECT_EQ(ColourFromCfg(0x00336699), norv->m_panelColour);
+    EXPECT_EQ(ColourFromCfg(0x00336699), norv->FindWindow(ID_NOIP_CONTRACT_LABEL)->GetBackgroundColour());
+    wxtest::Settle(top);
+    wxtest::SaveScreenshot(top, "NorvPanes_SellColour");
+}
+
+// Enter in the contract field closes the pick list, in the price field the digit pad; Down in
+// the contract field steps into the pick list, where the arrows and Enter choose a contract.
+TEST_F(MouseHandyPane, EnterClosesThePanesAndDownStepsIntoThePickList)
+{
+    input()->SetInstrumentID("");
+    Click(ID_OIP_CONTRACT, wxEVT_CONTRACT_FIELD_CLICK);
+    CMouseHandyInputPane* pane = panes()->Contract();
+    ASSERT_TRUE(pane && pane->IsShown());
+    auto carry = [&](int id, int code) {
+        field(id)->SetFocus();
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        KeyCarrierEvent carrier(wxEVT_KEY_CARRIER, 0, key);
+        panel->GetEventHandler()->ProcessEvent(carrier);
+        return carrier.GetSkipped();
+    };
+    carry(ID_OIP_CONTRACT, WXK_RETURN);
+    EXPECT_FALSE(pane->IsShown());
+    Click(ID_OIP_PRICE, wxEVT_PRICE_FIELD_CLICK);
+    ASSERT_TRUE(panes()->Digit()->IsShown());
+    carry(ID_OIP_PRICE, WXK_RETURN);
+    EXPECT_FALSE(panes()->Digit()->IsShown());
+    // Down while no list is shown walks the focus order as before.
+    EXPECT_FALSE(carry(ID_OIP_CONTRACT, WXK_DOWN));
+    EXPECT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() && wxWindow::FindFocus() != field(ID_OIP_CONTRACT); }));
+    // Typed text shows the list; Down takes the keyboard into it.
+    field(ID_OIP_CONTRACT)->SetFocus();
+    field(ID_OIP_CONTRACT)->SetValue("cu");
+    ASSERT_TRUE(pane->IsShown());
+    EXPECT_FALSE(carry(ID_OIP_CONTRACT, WXK_DOWN));
+    wxListCtrl* list = pane->ContractList();
+    auto inList = [&] {
+        for (wxWindow* f = wxWindow::FindFocus(); f; f = f->GetParent())
+            if (f == list) return true;
+        return false;
+    };
+    ASSERT_TRUE(wxtest::WaitFor([&] { return pane->IsActive() && inList(); }, 3000));
+    EXPECT_EQ(0, list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+    wxtest::SaveScreenshot(pane, "MouseHandyPane_SteppedIn");
+    // Real keys in the list: Down to the second contract, Enter chooses it.
+    wxUIActionSimulator sim;
+    sim.Char(WXK_DOWN);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) == 1; }));
+    sim.Char(WXK_RETURN);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return input()->GetInstrumentID() == "cu2509"; }));
+    EXPECT_FALSE(pane->IsShown());
+}
+
+TEST_F(NorvPanes, EnterAndDownInTheOrderTypePanel)
+{
+    norvField(ID_NOIP_CONTRACT)->SetFocus();
+    norvField(ID_NOIP_CONTRACT)->SetValue("rb");
+    EXPECT_FALSE(norv->Panes()->Contract());
+    // The chooser comes with the first click; typing then filters it.
+    RealClick(norvField(ID_NOIP_CONTRACT));
+    CMouseHandyInputPane* pane = nullptr;
+    ASSERT_TRUE(wxtest::WaitFor([&] { return (pane = norv->Panes()->Contract()) && pane->IsShown(); }));
+    Carry(ID_NOIP_CONTRACT, WXK_RETURN);
+    EXPECT_FALSE(pane->IsShown());
+    norvField(ID_NOIP_CONTRACT)->SetValue("rb");
+    ASSERT_TRUE(pane->IsShown());
+    EXPECT_FALSE(Carry(ID_NOIP_CONTRACT, WXK_DOWN));
+    EXPECT_TRUE(wxtest::WaitFor([&] { return pane->IsActive() && HasFocusIn(pane->ContractList()); }));
+    OpenDigitPadUnder(norv->Panes()->Digit(), norvField(ID_NOIP_PRICE));
+    ASSERT_TRUE(norv->Panes()->Digit()->IsShown());
+    Carry(ID_NOIP_PRICE, WXK_RETURN);
+    EXPECT_FALSE(norv->Panes()->Digit()->IsShown());
+}
+
+// The chooser's list takes the chooser's focus when it is shown, also while the chooser is not
+// the active window: the keyboard is in the list once the chooser becomes active.
+TEST_F(MouseHandyPane, ShownListsTakeTheChoosersFocusWhileItIsNotActive)
+{
+    Click(ID_OIP_CONTRACT, wxEVT_CONTRACT_FIELD_CLICK);
+    CMouseHandyInputPane* pane = panes()->Contract();
+    ASSERT_TRUE(pane && pane->IsShown());
+    ASSERT_TRUE(wxtest::WaitFor([&] { top->Raise(); return top->IsActive(); }, 3000));
+    ASSERT_FALSE(pane->IsActive());
+    auto focusIn = [](wxWindow* w) {
+        for (wxWindow* f = wxWindow::FindFocus(); f; f = f->GetParent())
+            if (f == w) return true;
+        return false;
+    };
+    struct Case {
+        int style;  // ContractListStyle: 1 product buttons, 2 the plain list
+        const char* text;
+    };
+    for (const Case& c : {Case{1, "rb"}, Case{2, ""}}) {
+        CfgMgr::GetInstance()->GetOrderCfg()->ContractListStyle.value = c.style;
+        field(ID_OIP_CONTRACT)->SetFocus();
+        ASSERT_TRUE(wxtest::WaitFor([&] { return focusIn(field(ID_OIP_CONTRACT)) && top->IsActive(); }));
+        wxListCtrl* list = c.style == 1 ? pane->ContractList() : pane->AllContractList();
+        pane->UpdateList(c.text, false);
+        ASSERT_TRUE(list->IsShown()) << c.style;
+        // The keyboard stays in the field meanwhile.
+        wxtest::WaitFor([] { return false; }, 100);
+        EXPECT_TRUE(focusIn(field(ID_OIP_CONTRACT)) && top->IsActive()) << c.style;
+        // Activated from outside (not by the program's own focus call), the chooser's keyboard is in the list.
+        pane->Raise();
+        EXPECT_TRUE(wxtest::WaitFor([&] { return pane->IsActive() && focusIn(list); }, 3000)) << c.style;
+    }
+}
+
+// Real keys typed into the contract field stay there while the chooser shows its list.
+TEST_F(MouseHandyPane, TypingGoesOnInTheFieldWhileTheChooserListsContracts)
+{
+    wxUIActionSimulator sim;
+    top->Raise();
+    wxtest::WaitFor([&] { return top->IsActive(); });
+    sim.MouseMove(CentreOf(field(ID_OIP_CONTRACT)));
+    wxtest::WaitFor([] { return false; }, 50);
+    sim.MouseClick();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return panes()->Contract() && panes()->Contract()->IsShown(); }));
+    CMouseHandyInputPane* pane = panes()->Contract();
+    sim.Text("cu");
+    wxtest::WaitFor([&] { return input()->GetInstrumentID() == "cu"; });
+    wxtest::WaitFor([] { return false; }, 300);
+    sim.Text("2509");
+    EXPECT_TRUE(wxtest::WaitFor([&] { return input()->GetInstrumentID() == "cu2509"; }))
+        << input()->GetInstrumentID() << " pane active " << pane->IsActive() << " top active " << top->IsActive();
 }
