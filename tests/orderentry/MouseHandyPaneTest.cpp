@@ -451,7 +451,6 @@ TEST_F(MouseHandyPane, ConfirmRowDigitPadWorksInTheModalDialog)
         case 1:
             if (!pad->IsShown()) return;
             placed = pad->GetScreenPosition() == wxPoint(price->GetScreenRect().GetLeft(), price->GetScreenRect().GetBottom() + 1);
-            wxtest::SaveScreenshot(pad, "ConfirmRow_DigitPad");
             clickOn(pad->FindWindow(14));  // empty
             ++step;
             break;
@@ -463,6 +462,7 @@ TEST_F(MouseHandyPane, ConfirmRowDigitPadWorksInTheModalDialog)
         case 3:
             if (price->GetValue() != "7") return;
             record();
+            wxtest::SaveScreenshot(pad, "ConfirmRow_DigitPad");
             clickOn(pad->FindWindow(16));  // bid
             ++step;
             break;
