@@ -179,6 +179,8 @@ void OpenDigitPadUnder(CMouseHandyInputPaneDigit* pad, wxTextCtrl* field)
     pad->ShowWithoutActivating();
     SetPaneOnTop(pad);
     FocusInputField(field);
+    // Above the window of the field also where no window manager keeps it there.
+    pad->CallAfter([pad] { qm::RaiseWithoutFocus(pad); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -433,7 +433,9 @@ TEST_F(MouseHandyPane, ConfirmRowDigitPadWorksInTheModalDialog)
             if (auto* d = dynamic_cast<COrderConfirmDlg*>(w); d && d->IsShown()) dlg = d;
         if (!dlg) return;
         if (++ticks > 300) {  // never hang the run: give up after 15 s
-            ADD_FAILURE() << "stopped at step " << step << " pad shown " << (pad && pad->IsShown());
+            ADD_FAILURE() << "stopped at step " << step << " pad shown " << (pad && pad->IsShown()) << " pad "
+                          << pad->GetScreenRect().GetTop() << " dialog bottom " << dlg->GetScreenRect().GetBottom()
+                          << " dialog active " << dlg->IsActive();
             dlg->EndModal(wxID_NO);
             return;
         }
@@ -456,11 +458,11 @@ TEST_F(MouseHandyPane, ConfirmRowDigitPadWorksInTheModalDialog)
             break;
         case 2:
             if (!price->IsEmpty()) return;
-            clickOn(pad->FindWindow(7));
+            clickOn(pad->FindWindow(1));  // the top row, over the dialog's lower part
             ++step;
             break;
         case 3:
-            if (price->GetValue() != "7") return;
+            if (price->GetValue() != "1") return;
             record();
             wxtest::SaveScreenshot(pad, "ConfirmRow_DigitPad");
             clickOn(pad->FindWindow(16));  // bid
@@ -493,7 +495,7 @@ TEST_F(MouseHandyPane, ConfirmRowDigitPadWorksInTheModalDialog)
     const ConfirmAnswer answer = RunOrderConfirmDialog(request);
     timer.Stop();
     EXPECT_TRUE(placed);
-    EXPECT_EQ((std::vector<std::string>{"7", "3499", "3501", "3500", std::string(WxTxt("OLS_MARKET").utf8_str())}), seen);
+    EXPECT_EQ((std::vector<std::string>{"1", "3499", "3501", "3500", std::string(WxTxt("OLS_MARKET").utf8_str())}), seen);
     EXPECT_TRUE(warned);
     ASSERT_TRUE(answer.yes);
     // Confirmed with the market word: on this exchange a limit order at the upper limit.
