@@ -46,7 +46,7 @@ namespace {
 PlatformStru_ProductInfo Product(const char* id, const char* utf8Name, const char* exchange, char cls = '1')
 {
     PlatformStru_ProductInfo p;
-    std::memset(&p, 0, sizeof p);
+    std::memset(static_cast<void*>(&p), 0, sizeof p);
     std::strcpy(p.ProductID, id);
     std::strcpy(p.ProductName, qm::WxToGbk(wxString::FromUTF8(utf8Name)).c_str());
     std::strcpy(p.ExchangeID, exchange);
