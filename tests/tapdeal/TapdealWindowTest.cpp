@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/renderer.h>
 #include <wx/uiaction.h>
 
 #include "tapdeal/CancelDialogs.h"
@@ -361,6 +362,12 @@ TEST_F(WindowTest, HostMessages) {
               link.Commands());
     w->m_editInstrument->SetValue("cu2105");
     EXPECT_TRUE(w->m_quoteTimer.IsRunning());
+    // The same instrument again keeps its subscription.
+    link.Clear();
+    w->OnInstrumentChanged();
+    const std::vector<int> again = link.Commands();
+    EXPECT_EQ(1, std::count(again.begin(), again.end(), PLUSIN_CMD_SUBSCRIBE_QUOTE));
+    EXPECT_EQ(0, std::count(again.begin(), again.end(), PLUSIN_CMD_UNSUBSCRIBE_QUOTE));
     boxes.clear();
     w->OnQuoteTimeout();
     EXPECT_EQ((std::vector<std::string>{"警告: 行情初始化超时，请手动刷新价格"}), boxes);
@@ -410,6 +417,37 @@ TEST_F(WindowTest, CancelDialogs) {
             dlg.Show();
             wxtest::Settle(&dlg);
             wxtest::SaveScreenshot(&dlg, "TapdealWindow_BatchCancel");
+            // Only column 4 is coloured: red for a buy, green for a sell; the rest is black.
+            CCancelList* list = dlg.m_list;
+            ASSERT_NE(nullptr, list->RowsWindow());
+            const wxImage rows = wxtest::Grab(list);  // cell rectangles are in the list's coordinates
+            ASSERT_TRUE(rows.IsOk());
+            for (long r = 0; r < list->GetItemCount(); ++r) {
+                const bool buy = list->GetItemText(r, 4).CmpNoCase(wxString::FromUTF8("买  ")) == 0;
+                for (int c = 1; c < list->GetColumnCount(); ++c) {
+                    wxRect cell;
+                    ASSERT_TRUE(list->GetSubItemRect(r, c, cell));
+                    int red = 0, green = 0;
+                    for (int y = std::max(cell.y, 0); y < std::min(cell.GetBottom(), rows.GetHeight()); ++y)
+                        for (int x = std::max(cell.x, 0); x < std::min(cell.GetRight(), rows.GetWidth()); ++x) {
+                            const int R = rows.GetRed(x, y), G = rows.GetGreen(x, y), B = rows.GetBlue(x, y);
+                            red += R > 180 && G < 90 && B < 90;
+                            green += G > 90 && R < 60 && B < 60;
+                        }
+                    SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(c));
+                    EXPECT_EQ(c == 4 && buy, red > 0);
+                    EXPECT_EQ(c == 4 && !buy, green > 0);
+                }
+            }
+            // A click on the check box drawn in the first row toggles that row.
+            const bool was = list->IsItemChecked(0);
+            wxRect first;
+            ASSERT_TRUE(list->GetSubItemRect(0, 0, first));
+            const wxSize box = wxRendererNative::Get().GetCheckBoxSize(list->RowsWindow());
+            wxUIActionSimulator sim;
+            sim.MouseMove(list->ClientToScreen(wxPoint(first.x + 5 + box.x / 2, first.y + first.height / 2)));
+            sim.MouseClick();
+            EXPECT_TRUE(wxtest::WaitFor([&] { return list->IsItemChecked(0) != was; }));
         }
     }
     // Sorting: the price header ascending, then descending; another header descending; remembered.
