@@ -304,7 +304,7 @@ void CStrikegridPanel::OnMarketData(const PlatformStru_DepthMarketData* quote)
     std::lock_guard<std::recursive_mutex> lock(m_csData);
     const std::string key = Id(quote->InstrumentID, sizeof quote->InstrumentID);
     PlatformStru_DepthMarketData previous;
-    std::memset(&previous, 0, sizeof previous);
+    std::memset(static_cast<void*>(&previous), 0, sizeof previous);
     bool hasPrevious = false;
     auto it = m_mapQuotes.find(key);
     if (it != m_mapQuotes.end()) {
