@@ -401,6 +401,20 @@ TEST_F(PLOrderPage, DetailEditDialogHidesTheServerChoiceAndLocksAMissingLeg)
     COrderPositionPanel* pos = dialog->PositionPanel();
     EXPECT_FALSE(pos->FindWindow(ID_POS_RUN_IN_SERVER)->IsShown());
     EXPECT_FALSE(pos->FindWindow(ID_POS_STOP_LOSS)->IsEnabled());
+    // Tab steps over the disabled stop-loss check to the stop-loss offset.
+    dialog->Raise();
+    wxtest::Settle(dialog);
+    wxWindow* base = pos->FindWindow(ID_POS_PRICE_BASE);
+    base->SetFocus();
+    auto within = [](wxWindow* w) {
+        for (wxWindow* f = wxWindow::FindFocus(); f; f = f->GetParent())
+            if (f == w) return true;
+        return false;
+    };
+    ASSERT_TRUE(wxtest::WaitFor([&] { return within(base); }));
+    wxUIActionSimulator sim;
+    sim.Char(WXK_TAB);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return within(pos->FindWindow(ID_POS_STOP_LOSS_OFFSET)); }));
     wxCommandEvent ok(wxEVT_BUTTON, 1900);
     dialog->OnOK(ok);
     EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
