@@ -304,7 +304,7 @@ void CStrikegridPanel::OnMarketData(const PlatformStru_DepthMarketData* quote)
     std::lock_guard<std::recursive_mutex> lock(m_csData);
     const std::string key = Id(quote->InstrumentID, sizeof quote->InstrumentID);
     PlatformStru_DepthMarketData previous;
-    std::memset(&previous, 0, sizeof previous);
+    std::memset(static_cast<void*>(&previous), 0, sizeof previous);
     bool hasPrevious = false;
     auto it = m_mapQuotes.find(key);
     if (it != m_mapQuotes.end()) {
@@ -341,8 +341,9 @@ void CStrikegridPanel::WriteRowCells(int row, const PlatformStru_DepthMarketData
         const int col = FindColumn(p.first);
         if (col < 0) continue;
         m_grid->SetCellText(row, col, FormatTickPrice(p.second, tick));
-        // Green below the reference, red at or above it (and for a missing price).
-        const bool below = !Unset(reference) && !Unset(p.second) && reference > p.second;
+        // Green below the reference, red at or above it and for a missing price; with no
+        // reference at all every price counts as below it.
+        const bool below = !Unset(p.second) && (Unset(reference) || reference > p.second);
         m_grid->SetCellTextColor(row, col, below ? kGreen : kRed);
     }
     if (const int col = FindColumn(base + 4); col >= 0)

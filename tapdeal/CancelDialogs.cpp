@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -37,11 +40,72 @@ const wxString kUp = U("↑"), kDown = U("↓");
 CCancelList::CCancelList(wxWindow* parent, wxWindowID id)
     : wxListCtrl(parent, id, wxDefaultPosition, wxSize(420, 160), wxLC_REPORT | wxLC_HRULES | wxLC_VRULES) {
     EnableCheckBoxes(true);
+    // The rows are the toolkit list's own main window; without it the toolkit paints them.
+    for (wxWindow* child : GetChildren())
+        if (static_cast<void*>(child) == static_cast<void*>(m_mainWin)) m_rows = child;
+    if (m_rows) m_rows->Bind(wxEVT_PAINT, &CCancelList::PaintRows, this);
 }
 
 wxListItemAttr* CCancelList::OnGetItemAttr(long item) const {
-    m_attr.SetBackgroundColour(item % 2 ? wxColour(224, 255, 224) : wxColour(255, 255, 224));
+    m_attr.SetBackgroundColour(RowBackground(item));
     return &m_attr;
+}
+
+wxColour CCancelList::RowBackground(long row) { return row % 2 ? wxColour(224, 255, 224) : wxColour(255, 255, 224); }
+
+wxColour CCancelList::CellTextColour(long row, int column, const wxString& text) {
+    if (column == 0) return RowBackground(row);
+    if (column == 4) return text.CmpNoCase(U("买  ")) == 0 ? wxColour(255, 0, 0) : wxColour(0, 128, 0);
+    return *wxBLACK;
+}
+
+void CCancelList::PaintRows(wxPaintEvent&) {
+    wxPaintDC dc(m_rows);
+    dc.SetBackground(wxBrush(m_rows->GetBackgroundColour()));
+    dc.Clear();
+    dc.SetFont(GetFont());
+    const int height = m_rows->GetClientSize().y;
+    const wxSize box = wxRendererNative::Get().GetCheckBoxSize(m_rows);
+    const wxPen rule(wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT));
+    // Item rectangles are given in the list's coordinates, below its header.
+    const wxPoint origin = m_rows->GetPosition();
+    auto itemRect = [&](long item, int column, wxRect& r) {
+        const bool got = column < 0 ? GetItemRect(item, r) : GetSubItemRect(item, column, r);
+        r.Offset(-origin);
+        return got;
+    };
+    for (long i = std::max(0L, GetTopItem()); i < GetItemCount(); ++i) {
+        wxRect line;
+        if (!itemRect(i, -1, line)) continue;
+        if (line.y >= height) break;
+        const bool selected = GetItemState(i, wxLIST_STATE_SELECTED) != 0;
+        const wxColour back = selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT) : RowBackground(i);
+        for (int c = 0; c < GetColumnCount(); ++c) {
+            wxRect cell;
+            if (!itemRect(i, c, cell)) continue;
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(back));
+            dc.DrawRectangle(cell);
+            wxDCClipper clip(dc, cell);
+            int x = cell.x + 4;
+            if (c == 0) {
+                // Where the toolkit's list takes a click on the check box.
+                const wxRect mark(wxPoint(cell.x + 5, cell.y + (cell.height - box.y) / 2), box);
+                wxRendererNative::Get().DrawCheckBox(m_rows, dc, mark, IsItemChecked(i) ? static_cast<int>(wxCONTROL_CHECKED) : 0);
+                x = mark.GetRight() + 6;
+            }
+            const wxString text = GetItemText(i, c);
+            dc.SetTextForeground(selected && c != 0 ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
+                                                    : c == 0 ? back : CellTextColour(i, c, text));
+            dc.DrawText(text, x, cell.y + (cell.height - dc.GetTextExtent(text).y) / 2);
+        }
+        dc.SetPen(rule);
+        for (int c = 0; c < GetColumnCount(); ++c) {
+            wxRect cell;
+            if (itemRect(i, c, cell)) dc.DrawLine(cell.GetRight(), cell.y, cell.GetRight(), cell.GetBottom() + 1);
+        }
+        dc.DrawLine(line.x, line.GetBottom(), line.GetRight() + 1, line.GetBottom());
+    }
 }
 
 CCancelDialogBase::CCancelDialogBase(wxWindow* parent, const wxString& caption, const wxString& label, bool colourButtons)
@@ -118,14 +182,12 @@ void CCancelDialogBase::Sort(int column, bool byUser) {
     struct Row {
         std::vector<wxString> cells;
         bool checked;
-        wxColour colour;
     };
     std::vector<Row> rows;
     for (long i = 0; i < m_list->GetItemCount(); ++i) {
         Row r;
         for (int c = 0; c < cols; ++c) r.cells.push_back(m_list->GetItemText(i, c));
         r.checked = m_list->IsItemChecked(i);
-        r.colour = m_list->GetItemTextColour(i);
         rows.push_back(r);
     }
     const bool asc = m.ascending;
@@ -138,8 +200,6 @@ void CCancelDialogBase::Sort(int column, bool byUser) {
         const long at = m_list->InsertItem(static_cast<long>(i), rows[i].cells[0]);
         for (int c = 1; c < cols; ++c) m_list->SetItem(at, c, rows[i].cells[c]);
         m_list->CheckItem(at, rows[i].checked);
-        m_list->SetItemBackgroundColour(at, at % 2 ? wxColour(224, 255, 224) : wxColour(255, 255, 224));
-        m_list->SetItemTextColour(at, rows[i].cells[4].CmpNoCase(U("买  ")) == 0 ? wxColour(255, 0, 0) : wxColour(0, 128, 0));
     }
     m.column = column;
     wxListItem head;

@@ -20,6 +20,17 @@ public:
     CCancelList(wxWindow* parent, wxWindowID id);
     wxListItemAttr* OnGetItemAttr(long item) const override;
     mutable wxListItemAttr m_attr;
+    // Row backgrounds alternate; column 0 (the padded id) is written in the background, column 4
+    // red for a buy and green for a sell, every other column black.
+    static wxColour RowBackground(long row);
+    static wxColour CellTextColour(long row, int column, const wxString& text);
+    // The window that shows the rows (the toolkit's list draws one colour per row, so the list
+    // draws its rows itself).
+    wxWindow* RowsWindow() const { return m_rows; }
+
+private:
+    void PaintRows(wxPaintEvent& event);
+    wxWindow* m_rows = nullptr;
 };
 
 class CCancelDialogBase : public tapdeal::CTapdealOwnDialog {

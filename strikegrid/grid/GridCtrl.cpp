@@ -110,6 +110,7 @@ CGridCtrl::~CGridCtrl()
 {
     m_autoScroll.Stop();
     if (HasCapture()) ReleaseMouse();
+    if (s_clipboardOwned) s_flushClipboard();
 }
 
 CTitleTip& CGridCtrl::TitleTip()

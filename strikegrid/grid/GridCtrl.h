@@ -132,6 +132,10 @@ public:
     CInPlaceEdit* Editor() const;
     // What a grid key or click does (also handed on by the title tip).
     void EditCopy() override;
+    // Whether cells copied by a grid of this process are the clipboard's data, and what a grid
+    // being destroyed calls to leave them there after the process ends (tests count it).
+    static bool s_clipboardOwned;
+    static void (*s_flushClipboard)();
     void EditCut() override;
     void EditPaste() override;
     void BeginDragDrop() override;

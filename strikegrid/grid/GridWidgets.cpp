@@ -249,12 +249,15 @@ void CGridCtrl::CloseInPlaceEditor(wxWindow* editor)
     if (auto* edit = dynamic_cast<CInPlaceEdit*>(editor)) edit->FinishEdit();
 }
 
+bool CGridCtrl::s_clipboardOwned = false;
+void (*CGridCtrl::s_flushClipboard)() = [] { wxTheClipboard->Flush(); };
+
 void CGridCtrl::EditCopy()
 {
     const wxString text = CopySelectionText();
     if (text.empty() && GetSelectedCount() == 0) return;
     if (wxTheClipboard->Open()) {
-        wxTheClipboard->SetData(new wxTextDataObject(text));
+        s_clipboardOwned = wxTheClipboard->SetData(new wxTextDataObject(text));
         wxTheClipboard->Close();
     }
 }

@@ -82,10 +82,22 @@ bool CEditOrderDialogFrame::Navigate(int keyCode, bool shift)
     const int n = static_cast<int>(m_FocusOrder.size());
     const int i = static_cast<int>(std::find(m_FocusOrder.begin(), m_FocusOrder.end(), focused->GetId()) -
                                    m_FocusOrder.begin());
+    // A disabled or hidden control cannot take the focus: the walk steps over it.
+    auto takes = [this](int at) {
+        wxWindow* w = FindWindow(m_FocusOrder[at]);
+        return w && w->IsEnabled() && w->IsShown();
+    };
     int next = i;
-    if (tab) next = shift ? (i == 0 ? n - 1 : i - 1) : (i + 1 == n ? 0 : i + 1);
-    else if (enter || down) next = i + 1 < n ? i + 1 : i;
-    else if (up) next = i > 0 ? i - 1 : i;
+    for (int step = 0; step < n; ++step) {
+        int to = next;
+        if (tab) to = shift ? (next == 0 ? n - 1 : next - 1) : (next + 1 == n ? 0 : next + 1);
+        else if (enter || down) to = next + 1 < n ? next + 1 : next;
+        else if (up) to = next > 0 ? next - 1 : next;
+        if (to == next) break;
+        next = to;
+        if (takes(next)) break;
+    }
+    if (next != i && !takes(next)) next = i;
     if (next != i)
         if (wxWindow* target = FindWindow(m_FocusOrder[next])) {
             target->SetFocus();

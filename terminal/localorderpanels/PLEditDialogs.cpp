@@ -12,6 +12,7 @@
 #include "terminal/localorderpanels/PanelFields.h"
 #include "terminal/localorderpanels/PosiPLRules.h"
 #include "terminal/orderentry/OrderPositionPanel.h"
+#include "terminal/shell/DialogSupport.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/gui/GbkText.h"
@@ -25,22 +26,21 @@ CEditPLParamDialog::CEditPLParamDialog(wxWindow* parent, const wxString& title, 
       m_detail(detail)
 {
     m_input = new COrderInputPanel(this, "panel");
-    m_input->SetSize(0, 0, 190, 150);
+    m_input->SetSize(5, 5, 174, 154);
     m_input->LayoutItems();
     m_input->ReloadText();
     m_position = new COrderPositionPanel(this, "panel");
-    // The position panel takes the height its rows need on this toolkit; the buttons go below it.
-    m_position->SetSize(190, 0, 190, 215);
+    m_position->SetSize(182, -2, 220, 264);
     m_position->ReloadText();
     const int okId = detail ? 1900 : ID_OK, cancelId = detail ? 1901 : ID_CANCEL;
-    const int y = 220;
-    new wxButton(this, okId, PageText("ASKNAMEDLG_OK"), wxPoint(229, y), wxSize(60, 26));
-    new wxButton(this, cancelId, PageText("ASKNAMEDLG_CANCEL"), wxPoint(299, y), wxSize(60, 26));
+    const int y = detail ? 171 : 189;
+    new wxButton(this, okId, PageText("OK"), wxPoint(29, y), wxSize(60, 26));
+    new wxButton(this, cancelId, PageText("CANCEL"), wxPoint(93, y), wxSize(60, 26));
     if (detail) Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Finish(wxID_CANCEL); }, cancelId);
-    SetClientSize(385, y + 32);
-    m_FocusOrder = {ID_POS_STOP_LOSS,     ID_POS_STOP_LOSS_OFFSET, ID_POS_TAKE_PROFIT, ID_POS_TAKE_PROFIT_OFFSET,
-                    ID_POS_PRICE_BASE,    ID_POS_TRIGGER_LAST,     ID_POS_TRIGGER_BS,  ID_POS_CLOSE_LIMIT,
-                    ID_POS_CLOSE_REVERSE, ID_POS_REVERSE_OFFSET,   okId,               cancelId};
+    SetSize(385, detail ? 240 : 274);
+    AdjustHeightForCaption(this);
+    m_FocusOrder = {ID_POS_PRICE_BASE,  ID_POS_STOP_LOSS,          ID_POS_STOP_LOSS_OFFSET, ID_POS_TAKE_PROFIT,
+                    ID_POS_TAKE_PROFIT_OFFSET, ID_POS_REVERSE_OFFSET, okId,                    cancelId};
 }
 
 void CEditPLParamDialog::Fill(int qmid, const char* instrument, int runInServer, const LocalOrderSource& src,

@@ -9,6 +9,7 @@
 #include <wx/utils.h>
 
 #include "terminal/config/CfgMgr.h"
+#include "terminal/config/MultiAccountCore.h"
 #include "terminal/datamgr/ExecOrderDataSet.h"
 #include "terminal/options/ExecOrderList.h"
 #include "terminal/options/OptionSupport.h"
@@ -80,9 +81,14 @@ CExecOrderManagerDialog::CExecOrderManagerDialog(wxWindow* parent)
     std::vector<std::string> names;
     std::string preselected;
     if (MultiAccountMode()) {
-        for (const std::string& n : PositionRegistry().AccountNames())
+        const CMultiAccountCore& core = *CMultiAccountCore::GetInstance();
+        for (const std::string& n : core.GetAllAccountNames())
             if (!n.empty()) names.push_back(n);
-        if (!names.empty()) preselected = names.front();
+        preselected = core.GetFirstEnabledAccount();
+        if (preselected.empty()) {
+            const std::vector<std::string> checked = core.GetCheckedAccountNames();
+            if (!checked.empty()) preselected = checked.front();
+        }
     } else if (IPlatformSingleSvr* svr = CurrentService()) {
         const std::string user = svr->GetUserID();
         if (!user.empty()) names.push_back(preselected = user);

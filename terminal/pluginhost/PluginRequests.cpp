@@ -412,8 +412,9 @@ bool CPlusin::OnQuoteCmd(int32_t sender, uint16_t command, const char* payload, 
     case PLUSIN_CMD_QRY_OWN_GROUP_INSTRUMENTS: {
         CfgMgr* cfg = CfgMgr::GetInstance();
         const std::vector<std::string>* ids = cfg ? cfg->GetCurrentGroupInstruments() : nullptr;
-        if (!ids || ids->empty()) return Fail(sender, PLUSIN_CMD_RSP_OWN_GROUP_INSTRUMENTS, requestId);
-        return Reply(sender, PLUSIN_CMD_RSP_OWN_GROUP_INSTRUMENTS, Slots(*ids, plugin::kShortSlot), requestId);
+        // No group, or an empty one: an empty list.
+        const std::string list = ids ? Slots(*ids, plugin::kShortSlot) : std::string();
+        return Reply(sender, PLUSIN_CMD_RSP_OWN_GROUP_INSTRUMENTS, list, requestId);
     }
     default:
         return false;

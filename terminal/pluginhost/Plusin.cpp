@@ -23,11 +23,13 @@
 #include "platform/win/Clock.h"
 #include "platform/win/ProcessLaunch.h"
 #include "shared/PluginProtocol.h"
+#include "terminal/config/PlatformConfig.h"
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/shell/CurrentService.h"
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/PrivateFile.h"
+#include "terminal/util/SocketBase.h"
 
 namespace {
 
@@ -110,6 +112,7 @@ struct Outlet {
 };
 
 void SendThreadFunc() {
+    if (PlatformCfg::LogThreadID) ThreadIdLog("CPlusin::SendThreadFunc");
     HostState& s = S();
     qm::PreferQuickWakeUps();
     const int32_t main = s.mainWnd;

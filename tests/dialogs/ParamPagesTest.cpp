@@ -245,12 +245,43 @@ TEST(ProductEditRule, Table) {
         ApplyProductEdit(items, "cu2508", c.texts);
         EXPECT_EQ(c.result, Item(items, "cu2508"));
         EXPECT_EQ(c.count, items.size());
-        if (!items.empty()) EXPECT_STREQ("F5", items[0].ShortKey);
+        if (!items.empty()) {
+            EXPECT_STREQ("F5", items[0].ShortKey);
+        }
     }
     std::vector<VarietyInfoItem> items;
     const std::string texts[4] = {"2", "", "", ""};
     ApplyProductEdit(items, "rb2510", texts);
     EXPECT_EQ("2|||", Item(items, "rb2510"));
+}
+
+// Tab goes from the price-tick spin to the clear-mode group (its selected radio), the arrows walk
+// the four radios in their order, and Tab leaves the group for the page's buttons.
+TEST(OrderParamPage, TabWalksTheTickSpinAndTheClearModes) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    SetExchangeInstrumentsSource(TwoExchanges);
+    PageHost<J_WeiTuoCanShuDlg> host;
+    J_WeiTuoCanShuDlg* page = host.page;
+    page->ClearMode(0)->SetValue(true);
+    host.frame->Raise();
+    page->TickText()->SetFocus();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() == page->TickText(); }));
+    auto name = [&](wxWindow* w) -> std::string {
+        if (w == page->TickText()) return "tick";
+        for (int i = 0; i < 4; ++i)
+            if (w == page->ClearMode(i)) return "clear" + std::to_string(i + 1);
+        return w ? wxString(w->GetClassInfo()->GetClassName()).ToStdString() : std::string("none");
+    };
+    std::vector<std::string> walked{name(wxWindow::FindFocus())};
+    wxUIActionSimulator sim;
+    for (int key : {WXK_TAB, WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_TAB}) {
+        wxWindow* before = wxWindow::FindFocus();
+        sim.Char(key);
+        wxtest::WaitFor([&] { return wxWindow::FindFocus() != before; });
+        walked.push_back(name(wxWindow::FindFocus()));
+    }
+    EXPECT_EQ((std::vector<std::string>{"tick", "clear1", "clear2", "clear3", "clear4", "wxButton"}), walked);
+    EXPECT_TRUE(page->ClearMode(3)->GetValue());
 }
 
 TEST(OrderParamPage, EditsSortAndSave) {

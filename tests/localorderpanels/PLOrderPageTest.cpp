@@ -2,10 +2,14 @@
 // of a PL order and of a detail, over the in-process front.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "LocalOrderPanelsFixture.h"
 #include "WxTestSupport.h"
@@ -297,11 +301,17 @@ TEST_F(PLOrderPage, EditDialogChecks)
         dialog->SetReturnCode(0);
         wxCommandEvent ok(wxEVT_BUTTON, CEditOrderDialogFrame::ID_OK);
         dialog->OnOK(ok);
-        if (c.trade) EXPECT_EQ(info.messages.empty() ? "" : info.messages.back(), LangUtf8(c.trade));
-        if (c.box) EXPECT_EQ(LastBox(), Box("OIP_ERROR", c.box));
+        if (c.trade) {
+            EXPECT_EQ(info.messages.empty() ? "" : info.messages.back(), LangUtf8(c.trade));
+        }
+        if (c.box) {
+            EXPECT_EQ(LastBox(), Box("OIP_ERROR", c.box));
+        }
         const bool passes = !c.trade && !c.box;
         EXPECT_EQ(dialog->GetReturnCode() == wxID_OK, passes);
-        if (passes) EXPECT_DOUBLE_EQ(dialog->m_Order.plparam.fStopLoseOffset, c.storedLose);
+        if (passes) {
+            EXPECT_DOUBLE_EQ(dialog->m_Order.plparam.fStopLoseOffset, c.storedLose);
+        }
         if (std::string(c.name) == "3.4 on the tick") {
             dialog->Show();
             wxtest::Settle(dialog);
@@ -310,6 +320,71 @@ TEST_F(PLOrderPage, EditDialogChecks)
         dialog->Destroy();
     }
     SetTradeInfoDlg(nullptr);
+}
+
+// Both edit dialogs: panels and buttons in their places, and Tab walks price base, stop-loss,
+// take-profit, order-price offset, OK and Cancel.
+TEST_F(PLOrderPage, EditDialogsPlacesAndTabOrder)
+{
+    const struct {
+        bool detail;
+        int ok, cancel, buttonsY, outerHeight;
+    } cases[] = {{false, 1850, 1851, 189, 274}, {true, 1900, 1901, 171, 240}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.detail ? "detail" : "order");
+        CEditPLParamDialog* dialog;
+        if (c.detail) {
+            auto* d = new CEditOrderPLDetailDailog(frame, "edit", wxSize(310, 250), "dialog");
+            std::strcpy(d->m_Order.InstrumentID, kInstrument);
+            d->m_Order.plparam.bDoStopLose = d->m_Order.plparam.bDoStopGain = 1;
+            d->m_Order.plparam.fStopLoseOffset = d->m_Order.plparam.fStopGainOffset = 5;
+            d->m_Order.plparam.nPriceBase = 1;
+            dialog = d;
+        } else {
+            auto* d = new CEditOrderPositionDailog(frame, "edit", wxSize(310, 250), "dialog");
+            std::strcpy(d->m_Order.InstrumentID, kInstrument);
+            d->m_Order.plparam.nPriceBase = 1;
+            dialog = d;
+        }
+        dialog->m_PriceTick = 1;
+        EXPECT_EQ(385, dialog->GetSize().x);
+        const int caption = wxSystemSettings::GetMetric(wxSYS_CAPTION_Y, dialog);
+        EXPECT_EQ(c.outerHeight + (caption > 0 ? caption - 26 : 0), dialog->GetSize().y);
+        EXPECT_EQ(wxRect(5, 5, 174, 154), dialog->InputPanel()->GetRect());
+        EXPECT_EQ(wxRect(182, -2, 220, 264), dialog->PositionPanel()->GetRect());
+        ASSERT_NE(nullptr, dialog->FindWindow(c.ok));
+        ASSERT_NE(nullptr, dialog->FindWindow(c.cancel));
+        EXPECT_EQ(wxRect(29, c.buttonsY, 60, 26), dialog->FindWindow(c.ok)->GetRect());
+        EXPECT_EQ(wxRect(93, c.buttonsY, 60, 26), dialog->FindWindow(c.cancel)->GetRect());
+        dialog->Show();
+        dialog->Raise();
+        wxtest::Settle(dialog);
+        wxWindow* base = dialog->PositionPanel()->FindWindow(ID_POS_PRICE_BASE);
+        base->SetFocus();
+        ASSERT_TRUE(wxtest::WaitFor([&] { return dialog->IsActive() && wxWindow::FindFocus() != nullptr; }));
+        base->SetFocus();
+        // The focused control, or the control whose inner window has the focus.
+        const std::vector<int> order = {ID_POS_PRICE_BASE,       ID_POS_STOP_LOSS,   ID_POS_STOP_LOSS_OFFSET,
+                                        ID_POS_TAKE_PROFIT,      ID_POS_TAKE_PROFIT_OFFSET, ID_POS_REVERSE_OFFSET,
+                                        c.ok,                    c.cancel,           ID_POS_PRICE_BASE};
+        auto focused = [&] {
+            for (wxWindow* w = wxWindow::FindFocus(); w && w != dialog; w = w->GetParent())
+                if (std::find(order.begin(), order.end(), w->GetId()) != order.end()) return w->GetId();
+            return 0;
+        };
+        ASSERT_TRUE(wxtest::WaitFor([&] { return focused() == ID_POS_PRICE_BASE; }));
+        std::vector<int> walked{focused()};
+        wxUIActionSimulator sim;
+        for (size_t i = 1; i < order.size(); ++i) {
+            const int before = focused();
+            sim.Char(WXK_TAB);
+            wxtest::WaitFor([&] { return focused() != before; });
+            walked.push_back(focused());
+        }
+        EXPECT_EQ(order, walked);
+        if (c.detail) wxtest::SaveScreenshot(dialog, "PLDetailEditDialog");
+        dialog->Destroy();
+    }
 }
 
 TEST_F(PLOrderPage, DetailEditDialogHidesTheServerChoiceAndLocksAMissingLeg)
@@ -326,6 +401,20 @@ TEST_F(PLOrderPage, DetailEditDialogHidesTheServerChoiceAndLocksAMissingLeg)
     COrderPositionPanel* pos = dialog->PositionPanel();
     EXPECT_FALSE(pos->FindWindow(ID_POS_RUN_IN_SERVER)->IsShown());
     EXPECT_FALSE(pos->FindWindow(ID_POS_STOP_LOSS)->IsEnabled());
+    // Tab steps over the disabled stop-loss check to the stop-loss offset.
+    dialog->Raise();
+    wxtest::Settle(dialog);
+    wxWindow* base = pos->FindWindow(ID_POS_PRICE_BASE);
+    base->SetFocus();
+    auto within = [](wxWindow* w) {
+        for (wxWindow* f = wxWindow::FindFocus(); f; f = f->GetParent())
+            if (f == w) return true;
+        return false;
+    };
+    ASSERT_TRUE(wxtest::WaitFor([&] { return within(base); }));
+    wxUIActionSimulator sim;
+    sim.Char(WXK_TAB);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return within(pos->FindWindow(ID_POS_STOP_LOSS_OFFSET)); }));
     wxCommandEvent ok(wxEVT_BUTTON, 1900);
     dialog->OnOK(ok);
     EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);

@@ -16,6 +16,8 @@
 
 #include "platform/win/Clock.h"
 #include "terminal/config/FieldValueTool.h"
+#include "terminal/config/MultiAccountCore.h"
+#include "terminal/config/PlatformConfig.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/app/MainFrame.h"
 #include "terminal/datamgr/ExecOrderDataSet.h"
@@ -304,6 +306,36 @@ TEST_F(OptionDialogs, ExerciseOrderList)
     std::vector<char> late = Answer("m2609-C-3000", "1", 'n', true);
     qry(8130, late.data());
     wxTheApp->ProcessPendingEvents();
+}
+
+// In multi-account mode the account list holds the multi-account store's names and preselects the
+// first enabled account, else the first checked one; nothing is queried until the button is pressed.
+TEST_F(OptionDialogs, ExerciseOrderAccountsInMultiAccountMode)
+{
+    using A = CMultiAccountCore::Account;
+    const struct {
+        std::vector<A> accounts;
+        std::vector<std::string> listed;
+        std::string selected;
+    } cases[] = {
+        {{{"a1", false, true}, {"", false, false}, {"a2", true, false}, {"a3", true, true}}, {"a1", "a2", "a3"}, "a2"},
+        {{{"a1", false, false}, {"a2", false, true}, {"a3", false, true}}, {"a1", "a2", "a3"}, "a2"},
+        {{{"a1", false, false}, {"a2", false, false}}, {"a1", "a2"}, ""},
+        {{}, {}, ""},
+    };
+    PlatformCfg::LocalVersion = true;
+    for (const auto& c : cases) {
+        CMultiAccountCore::GetInstance()->SetAccounts(c.accounts);
+        CExecOrderManagerDialog* dlg = CreateExecOrderManagerDialog(nullptr);
+        wxOwnerDrawnComboBox* list = List(dlg, CExecOrderManagerDialog::ID_ACCOUNT);
+        ASSERT_NE(nullptr, list);
+        EXPECT_EQ(c.listed, Items(list)) << c.selected;
+        EXPECT_EQ(c.selected, list->GetSelection() == wxNOT_FOUND ? std::string() : S(list->GetString(static_cast<unsigned>(list->GetSelection()))));
+        EXPECT_EQ(0, svc.queries);
+        delete dlg;
+    }
+    CMultiAccountCore::GetInstance()->SetAccounts({});
+    PlatformCfg::LocalVersion = false;
 }
 
 TEST_F(OptionDialogs, QuoteRequestCascadeAndInterval)

@@ -23,6 +23,7 @@
 #include "platform/win/Clock.h"
 #include "shared/PluginProtocol.h"
 #include "platform/win/ProcessLaunch.h"
+#include "terminal/config/PlatformConfig.h"
 #include "terminal/config/ProgramPaths.h"
 #include "tests/platform/desktop/PeerCollector.h"
 #include "tests/pluginhost/FakeShell.h"
@@ -230,6 +231,43 @@ TEST_F(HostFixture, LaunchedPluginsAreActivatedAndDroppedWhenSilent) {
     EXPECT_FALSE(CPlusin::HasWatched());
     EXPECT_FALSE(qm::IsPeerWindow(endpoint));
     EXPECT_EQ(std::vector<std::string>{"0:Double"}, shell.removed);
+}
+
+// Every file under a folder, read whole and joined.
+std::string TreeText(const std::string& folder) {
+    std::string all;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat st;
+            const std::string path = folder + "/" + name;
+            if (::stat(path.c_str(), &st) != 0) continue;
+            all += S_ISDIR(st.st_mode) ? TreeText(path) : ReadFile(path);
+        }
+        ::closedir(d);
+    }
+    return all;
+}
+
+// Under the thread-id switch the send thread writes its id line, as every worker thread does.
+TEST_F(HostFixture, SendThreadWritesItsThreadIdLine) {
+    const char* line = "CPlusin::SendThreadFunc";
+    EXPECT_EQ(std::string::npos, TreeText(dir).find(line));
+    CPlusin::Stop();
+    PlatformCfg::LogThreadID = true;
+    const bool started = CPlusin::Start(&shell);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string text;
+    while (started && (text = TreeText(dir)).find(line) == std::string::npos && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    PlatformCfg::LogThreadID = false;
+    ASSERT_TRUE(started);
+    const size_t at = text.find(line);
+    ASSERT_NE(std::string::npos, at) << text;
+    const size_t start = text.rfind("TID:\t", at);
+    ASSERT_NE(std::string::npos, start) << text;
+    EXPECT_EQ(start + 4 + 1 + 8 + 1, at) << text.substr(start, at - start);
 }
 
 TEST_F(HostFixture, TheQueueAndTheSenderCheck) {

@@ -510,6 +510,34 @@ TEST_F(RequestFixture, OrderSettingsFlagsAndVolumes) {
     for (const Case& c : cases) Check(c, Ask(c.command, c.payload));
 }
 
+// The current group's ids, each cut to 31 characters in 32 bytes; an empty group and no current
+// group both answer an empty list with status 0.
+TEST_F(RequestFixture, OwnGroupInstrumentsListEvenWhenEmpty) {
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    ASSERT_TRUE(cfg);
+    cfg->DeleteAllInstrumentGroups();
+    const std::string longId(40, 'x');
+    const int full = cfg->AddInstrumentGroup("full", true, 71);
+    cfg->AddGroupInstrument(full, "rb2510");
+    cfg->AddGroupInstrument(full, longId.c_str());
+    cfg->AddInstrumentGroup("empty", true, 72);
+    const struct {
+        const char* what;
+        int32_t current;
+        Case c;
+    } cases[] = {
+        {"two ids", 71, {"", 0x7011, "", 0x7012, 64, Text("rb2510", 32) + Text(longId.substr(0, 31), 32)}},
+        {"empty group", 72, {"", 0x7011, "", 0x7012, 0, ""}},
+        {"no such group", 73, {"", 0x7011, "", 0x7012, 0, ""}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        cfg->SetCurrentGroupId(k.current);
+        Check(k.c, Ask(k.c.command, k.c.payload));
+    }
+    cfg->DeleteAllInstrumentGroups();
+}
+
 // Every fixed-size request one byte short or long gets no reply; any command of the families
 // with any payload of up to 1 000 bytes of noise answers at most once (a cancel once per
 // working order) and cancels only stored orders.

@@ -71,7 +71,7 @@ PlatformStru_DepthMarketData Quote(const char* id, double last, int volume = 100
                                    double open = kUnset)
 {
     PlatformStru_DepthMarketData q;
-    std::memset(&q, 0, sizeof q);
+    std::memset(static_cast<void*>(&q), 0, sizeof q);
     std::strncpy(q.InstrumentID, id, sizeof q.InstrumentID);
     q.LastPrice = last;
     q.BidPrice1 = last - 1;
@@ -108,7 +108,7 @@ protected:
         EXPECT_EQ(7, kind);
         EXPECT_EQ("untouched", id);
         PlatformStru_InstrumentInfo out;
-        std::memset(&out, 0x5A, sizeof out);
+        std::memset(static_cast<void*>(&out), 0x5A, sizeof out);
         std::string any = "m2509-C-1000";
         EXPECT_FALSE(b.GetQutoInstrumentInfo(&any, &out));
         EXPECT_EQ(0x5A, static_cast<unsigned char>(out.InstrumentID[0]));
@@ -233,7 +233,8 @@ TEST_F(StrikegridBoard, QuotesAndColours)
         {3.1, 5, kUnset, "3.10", GridRGB(0, 201, 0)},    // below the pre-settlement: green
         {5, 5, kUnset, "5.00", GridRGB(255, 0, 0)},      // equal: red
         {6, kUnset, 7, "6.00", GridRGB(0, 201, 0)},      // no pre-settlement: against the open
-        {6, kUnset, kUnset, "6.00", GridRGB(255, 0, 0)}, // neither: not below anything
+        {6, kUnset, kUnset, "6.00", GridRGB(0, 201, 0)}, // neither: every valid price green
+        {kUnset, kUnset, kUnset, "-", GridRGB(255, 0, 0)}, // neither and no price: "-" in red
         {kUnset, 5, kUnset, "-", GridRGB(255, 0, 0)},    // unset price: "-" in red
     };
     for (const auto& c : cases) {
@@ -255,7 +256,7 @@ TEST_F(StrikegridBoard, QuotesAndColours)
     PlatformStru_InstrumentInfo out;
     ASSERT_TRUE(Lib().GetQutoInstrumentInfo(&known, &out));
     EXPECT_DOUBLE_EQ(200, out.StrikePrice);
-    std::memset(&out, 0x33, sizeof out);
+    std::memset(static_cast<void*>(&out), 0x33, sizeof out);
     EXPECT_FALSE(Lib().GetQutoInstrumentInfo(&unknown, &out));
     EXPECT_EQ(0x33, static_cast<unsigned char>(out.InstrumentID[0]));
     Lib().SetColorMode(1);

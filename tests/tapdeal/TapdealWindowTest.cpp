@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/renderer.h>
 #include <wx/uiaction.h>
 
 #include "tapdeal/CancelDialogs.h"
@@ -32,7 +33,7 @@ std::string Bytes(const T& t) {
 
 PlatformStru_DepthMarketData Quote(const char* id, double last, int volume = 100) {
     PlatformStru_DepthMarketData q;
-    std::memset(&q, 0, sizeof q);
+    std::memset(static_cast<void*>(&q), 0, sizeof q);
     std::snprintf(q.InstrumentID, sizeof q.InstrumentID, "%s", id);
     q.LastPrice = last;
     q.PreSettlementPrice = 3700;
@@ -55,7 +56,7 @@ PlatformStru_DepthMarketData Quote(const char* id, double last, int volume = 100
 
 PlatformStru_Position Position(char direction, int today, int earlier) {
     PlatformStru_Position p;
-    std::memset(&p, 0, sizeof p);
+    std::memset(static_cast<void*>(&p), 0, sizeof p);
     std::snprintf(p.InstrumentID, sizeof p.InstrumentID, "rb2510");
     p.PosiDirection = direction;
     p.CanCloseTodayVolume = today;
@@ -104,7 +105,7 @@ protected:
         w->OnApiMessage(PLUSIN_CMD_RSP_ACCOUNT_ID, 13, "880001\0\0\0\0\0\0", 0, 0);
         w->OnApiMessage(PLUSIN_CMD_RSP_ACCOUNT_ID2, 13, "880001\0\0\0\0\0\0", 0, 0);
         PlatformStru_InstrumentInfo info;
-        std::memset(&info, 0, sizeof info);
+        std::memset(static_cast<void*>(&info), 0, sizeof info);
         std::snprintf(info.InstrumentID, sizeof info.InstrumentID, "rb2510");
         info.PriceTick = 1;
         info.VolumeMultiple = 10;
@@ -113,7 +114,7 @@ protected:
         Reply(w, PLUSIN_CMD_RSP_POSITIONS_OF_INSTRUMENT, std::string(reinterpret_cast<const char*>(pos), sizeof pos));
         Reply(w, PLUSIN_CMD_RSP_QUOTE, Bytes(Quote("rb2510", 3712)));
         PlatformStru_TradingAccountInfo a;
-        std::memset(&a, 0, sizeof a);
+        std::memset(static_cast<void*>(&a), 0, sizeof a);
         a.DynamicProfit = 1234567;
         a.Available = 1000000;
         a.CloseProfit = 100;
@@ -322,7 +323,7 @@ TEST_F(WindowTest, HostMessages) {
     EXPECT_EQ(2, w->m_nPositions);
     EXPECT_EQ(3, w->m_gridPositions->GetRowCount());
     PlatformStru_TradingAccountInfo a;
-    std::memset(&a, 0, sizeof a);
+    std::memset(static_cast<void*>(&a), 0, sizeof a);
     Reply(w, PLUSIN_CMD_RSP_TRADING_ACCOUNT, Bytes(a).substr(1));
     Reply(w, PLUSIN_CMD_RSP_TRADING_ACCOUNT, Bytes(a), 999);
     EXPECT_EQ("1,234,567.00", Cell(w->m_gridAccount, 1, 0));
@@ -338,7 +339,7 @@ TEST_F(WindowTest, HostMessages) {
     EXPECT_EQ("-", Cell(w->m_gridAccount, 1, 3));
     // Trades: keyed by the instrument's tick, shown in the traded columns and the totals.
     PlatformStru_TradeInfo t;
-    std::memset(&t, 0, sizeof t);
+    std::memset(static_cast<void*>(&t), 0, sizeof t);
     std::snprintf(t.InstrumentID, sizeof t.InstrumentID, "rb2510");
     t.Direction = '1';
     t.Price = 3714;
@@ -361,6 +362,12 @@ TEST_F(WindowTest, HostMessages) {
               link.Commands());
     w->m_editInstrument->SetValue("cu2105");
     EXPECT_TRUE(w->m_quoteTimer.IsRunning());
+    // The same instrument again keeps its subscription.
+    link.Clear();
+    w->OnInstrumentChanged();
+    const std::vector<int> again = link.Commands();
+    EXPECT_EQ(1, std::count(again.begin(), again.end(), PLUSIN_CMD_SUBSCRIBE_QUOTE));
+    EXPECT_EQ(0, std::count(again.begin(), again.end(), PLUSIN_CMD_UNSUBSCRIBE_QUOTE));
     boxes.clear();
     w->OnQuoteTimeout();
     EXPECT_EQ((std::vector<std::string>{"警告: 行情初始化超时，请手动刷新价格"}), boxes);
@@ -410,6 +417,37 @@ TEST_F(WindowTest, CancelDialogs) {
             dlg.Show();
             wxtest::Settle(&dlg);
             wxtest::SaveScreenshot(&dlg, "TapdealWindow_BatchCancel");
+            // Only column 4 is coloured: red for a buy, green for a sell; the rest is black.
+            CCancelList* list = dlg.m_list;
+            ASSERT_NE(nullptr, list->RowsWindow());
+            const wxImage rows = wxtest::Grab(list);  // cell rectangles are in the list's coordinates
+            ASSERT_TRUE(rows.IsOk());
+            for (long r = 0; r < list->GetItemCount(); ++r) {
+                const bool buy = list->GetItemText(r, 4).CmpNoCase(wxString::FromUTF8("买  ")) == 0;
+                for (int c = 1; c < list->GetColumnCount(); ++c) {
+                    wxRect cell;
+                    ASSERT_TRUE(list->GetSubItemRect(r, c, cell));
+                    int red = 0, green = 0;
+                    for (int y = std::max(cell.y, 0); y < std::min(cell.GetBottom(), rows.GetHeight()); ++y)
+                        for (int x = std::max(cell.x, 0); x < std::min(cell.GetRight(), rows.GetWidth()); ++x) {
+                            const int R = rows.GetRed(x, y), G = rows.GetGreen(x, y), B = rows.GetBlue(x, y);
+                            red += R > 180 && G < 90 && B < 90;
+                            green += G > 90 && R < 60 && B < 60;
+                        }
+                    SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(c));
+                    EXPECT_EQ(c == 4 && buy, red > 0);
+                    EXPECT_EQ(c == 4 && !buy, green > 0);
+                }
+            }
+            // A click on the check box drawn in the first row toggles that row.
+            const bool was = list->IsItemChecked(0);
+            wxRect first;
+            ASSERT_TRUE(list->GetSubItemRect(0, 0, first));
+            const wxSize box = wxRendererNative::Get().GetCheckBoxSize(list->RowsWindow());
+            wxUIActionSimulator sim;
+            sim.MouseMove(list->ClientToScreen(wxPoint(first.x + 5 + box.x / 2, first.y + first.height / 2)));
+            sim.MouseClick();
+            EXPECT_TRUE(wxtest::WaitFor([&] { return list->IsItemChecked(0) != was; }));
         }
     }
     // Sorting: the price header ascending, then descending; another header descending; remembered.
@@ -532,13 +570,13 @@ TEST_F(WindowTest, TradeBeforeTheFirstQuoteMeetsItsRow) {
     w->SetSize(700, 900);
     w->LayoutForClientSize();
     PlatformStru_InstrumentInfo info;
-    std::memset(&info, 0, sizeof info);
+    std::memset(static_cast<void*>(&info), 0, sizeof info);
     std::snprintf(info.InstrumentID, sizeof info.InstrumentID, "rb2510");
     info.PriceTick = 0.5;
     info.VolumeMultiple = 10;
     Reply(w, PLUSIN_CMD_RSP_INSTRUMENT_INFO, Bytes(info));
     PlatformStru_TradeInfo t;
-    std::memset(&t, 0, sizeof t);
+    std::memset(static_cast<void*>(&t), 0, sizeof t);
     std::snprintf(t.InstrumentID, sizeof t.InstrumentID, "rb2510");
     t.Direction = '0';
     t.Price = 3711.5;

@@ -366,7 +366,8 @@ Funds Engine::AccountFunds(int account) const
     // A floating loss reduces what is available, a floating profit is not available.
     f.available = f.balance - f.currMargin - f.frozenMargin - f.frozenCommission - f.frozenCash -
                   std::max(f.positionProfit, 0.0);
-    f.withdrawQuota = std::max(0.0, f.available);
+    // Never more than what is available, also when a loss has taken it below zero.
+    f.withdrawQuota = f.available;
     return f;
 }
 

@@ -1,4 +1,5 @@
 // The front's engine on the shipped day: the money of fills, to the cent.
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -111,6 +112,26 @@ TEST_F(EngineTest, PositionProfitWaitsForTheDaysFirstTrade)
     // The floating profit is in the balance but not available.
     EXPECT_NEAR(before.balance + traded.positionProfit, traded.balance, 1e-6);
     EXPECT_NEAR(before.available, traded.available, 1e-6);
+}
+
+// What may be withdrawn never passes what is available: at rest, with a floating profit (not
+// available) and with a floating loss deeper than the free funds.
+TEST_F(EngineTest, WithdrawQuotaNeverAboveAvailable)
+{
+    const struct {
+        const char* what;
+        double bid, ask;
+    } cases[] = {{"pre-settlement", 3140, 3141}, {"profit", 3400, 3401}, {"loss past the funds", 100, 101}};
+    SetBook("rb2510", 3150, 3151);
+    ASSERT_EQ(0, Fill("rb2510", '0', '0', 100));
+    engine->Data().FindInstrument("rb2510")->quote.volume = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetBook("rb2510", c.bid, c.ask);
+        engine->Data().FindInstrument("rb2510")->quote.volume = 10;
+        const Funds f = engine->AccountFunds(account);
+        EXPECT_LE(f.withdrawQuota, f.available);
+    }
 }
 
 // A short option is margined on its pre-settlement premium (royalty price type '1'), so the

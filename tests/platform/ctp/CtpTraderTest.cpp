@@ -350,6 +350,33 @@ TEST_F(TraderTest, PositionsAndFundsFollowTheFills)
     EXPECT_NEAR((2 * 3140 + 2 * 3151) * 10 * 0.1 + 6 * 2960 * 10 * 0.09, a.CurrMargin, 1e-6);
 }
 
+// The withdrawable amount never passes the available funds, after login and after a fill.
+TEST_F(TraderTest, WithdrawQuotaNeverAboveAvailable)
+{
+    TraderClient t(front.Port());
+    t.Ready(kOtherUser);  // rb2510 long 4 and m2509 short 6 from yesterday
+    int id = 60;
+    auto query = [&](const char* what) {
+        SCOPED_TRACE(what);
+        CThostFtdcQryTradingAccountField qa{};
+        Set(qa.BrokerID, kBroker);
+        Set(qa.InvestorID, kOtherUser);
+        ASSERT_EQ(0, t.api->ReqQryTradingAccount(&qa, ++id));
+        ASSERT_TRUE(t.WaitLast(t.accountAnswers, id));
+        std::lock_guard<std::mutex> lk(t.m);
+        ASSERT_FALSE(t.accounts.empty());
+        const auto& a = t.accounts.back();
+        EXPECT_LE(a.WithdrawQuota, a.Available);
+        EXPECT_GE(a.WithdrawQuota, std::min(a.Available, 0.0));
+    };
+    query("after login");
+    ASSERT_TRUE(front.SetQuote("rb2510", 3150, 50, 3151, 50));
+    auto open = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3151, 3);
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&open, ++t.reqId));
+    ASSERT_TRUE(t.WaitOrderStatus(open.OrderRef, CtpOrderStatus::AllTraded));
+    query("after a fill");
+}
+
 TEST_F(TraderTest, QueriesAnswerInSeveralPartsOrWithNoRecord)
 {
     TraderClient t(front.Port());

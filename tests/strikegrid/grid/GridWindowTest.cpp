@@ -313,6 +313,27 @@ TEST_F(GridWindow, CopyAndPasteThroughTheClipboard)
         << grid->GetCellText(6, 4);
 }
 
+// A grid destroyed after copying flushes the clipboard so that the copy outlives the program; one
+// destroyed while the process has copied nothing leaves the clipboard alone.
+int g_flushes = 0;
+
+TEST_F(GridWindow, DestroyedAfterACopyFlushesTheClipboard)
+{
+    auto* const keep = CGridCtrl::s_flushClipboard;
+    CGridCtrl::s_flushClipboard = [] { ++g_flushes; };
+    CGridCtrl::s_clipboardOwned = false;
+    g_flushes = 0;
+    delete new CGridCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(100, 100), 3, 3);
+    EXPECT_EQ(0, g_flushes);
+    grid->EditCopy();
+    EXPECT_TRUE(CGridCtrl::s_clipboardOwned);
+    frame->Destroy();
+    frame = nullptr;
+    wxtest::WaitFor([] { return g_flushes > 0; });
+    EXPECT_EQ(1, g_flushes);
+    CGridCtrl::s_flushClipboard = keep;
+}
+
 TEST(GridPrint, PostScriptFileAndPreview)
 {
     ASSERT_TRUE(wxtest::HaveDisplay());
