@@ -198,6 +198,12 @@ void COrderInsertView::SetPrice(double price)
 {
     if (COrderInputPanel* p = ActivePanel()) p->SetPrice(price);
     else if (CNorvOrderInputPanel* n = ActiveNorvPanel()) n->SetPrice(price);
+    m_placedPrice = GetPriceText();
+}
+bool COrderInsertView::PriceIsPlaced() const
+{
+    const wxString text = GetPriceText();
+    return text.empty() || text == m_placedPrice;
 }
 double COrderInsertView::GetPrice() const
 {
