@@ -837,7 +837,7 @@ void OrderInsertPanel::OnTimer(wxTimerEvent&)
 {
     FeedFivePriceList(false);
     // The closable volumes depend on the direction, offset and hedge as much as on trades.
-    const int closeInputs = (IsBuy() ? 1 : 0) + 2 * (GetOpenClose() + 1) + 8 * GetHedge();
+    const int closeInputs = (IsBuy() ? 1 : 0) + 2 * (GetOpenClose() + 1) + 64 * GetHedge();
     if (closeInputs != m_closeInputs) {
         m_closeInputs = closeInputs;
         m_refreshRealMsg = 1;
@@ -877,5 +877,4 @@ void OrderInsertPanel::OnTimer(wxTimerEvent&)
     double price = IsBuy() ? quote.AskPrice1 : quote.BidPrice1;
     if (IsInvalidDouble(price)) price = quote.Volume > 0 ? quote.LastPrice : quote.PreSettlementPrice;
     SetPrice(price);
-    m_priceRefresh = 0;
 }

@@ -610,11 +610,11 @@ TEST(OrderEntryRoad, TheConfirmDialogNamesEveryHedge) {
             ASSERT_TRUE(xdrive::WaitScreenChange(panel, before, 10s)) << "the hedge label did not change";
         }
         xdrive::Screenshot(entry.main, "OrderEntryRoad_Hedge" + std::to_string(i) + "_Panel");
-        const wxRect dlg = ClickForConfirm(wxPoint(panel.x + 42, panel.y + 145));
-        ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
+        ASSERT_FALSE(ClickForConfirm(wxPoint(panel.x + 42, panel.y + 145)).IsEmpty()) << xdrive::MappedTitles();
         unsigned long dlgWindow = 0;
-        xdrive::FindWindowRect(kConfirmOrderTitle, &dlgWindow);
-        xdrive::WaitScreenStable(dlg, 300ms, 5s);
+        // The rectangle once the dialog has taken its place.
+        xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlgWindow), 300ms, 5s);
+        const wxRect dlg = xdrive::FindWindowRect(kConfirmOrderTitle);
         shown.push_back(xdrive::GrabScreen(dlg));
         xdrive::Screenshot(dlg, "OrderEntryRoad_Hedge" + std::to_string(i));
         xdrive::Focus(dlgWindow);

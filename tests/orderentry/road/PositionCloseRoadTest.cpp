@@ -332,8 +332,9 @@ TEST(CloseRoad, TheClosableLineFollowsTheDirection) {
     const wxRect panel = EntryPanel(s.main);
     ASSERT_FALSE(panel.IsEmpty());
     ASSERT_TRUE(PositionShown(s)) << "the position list did not show the position within a minute";
-    // The live information below the panel's command row.
-    const wxRect info(panel.x, panel.y + 172, 176, 60);
+    // The closable line, third of the live information below the panel's command row (the
+    // openable line above it changes as the rates come).
+    const wxRect info(panel.x, panel.y + 202, 176, 17);
     TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
     xdrive::WaitScreenStable(info, 2500ms, 20s);
     const wxImage buying = xdrive::GrabScreen(info);
