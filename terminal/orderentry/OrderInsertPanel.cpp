@@ -642,6 +642,7 @@ void OrderInsertPanel::OnSendOrder(wxCommandEvent&)
 void OrderInsertPanel::OnMarketOrder(wxCommandEvent&)
 {
     if (InputPanel()) InputPanel()->SetPriceText(WxTxt("OLS_MARKET"));
+    m_placedPrice = GetPriceText();
     views::LogUserOperation(qm::WxToGbk(wxString::FromUTF8("用户单击下单板[市价单按钮]\n")) +
                             (InputPanel() ? InputPanel()->GetUserInputText() : std::string()));
     SendStandardOrder(1, 1);

@@ -217,6 +217,7 @@ void COrderInsertView::SetPriceText(const wxString& text)
     else if (CNorvOrderInputPanel* n = ActiveNorvPanel())
         if (auto* f = static_cast<wxTextCtrl*>(n->FindWindow(ID_NOIP_PRICE)))
             f->ChangeValue(f->IsEnabled() ? text : wxString());
+    m_placedPrice = GetPriceText();
 }
 wxString COrderInsertView::GetPriceText() const
 {

@@ -54,7 +54,7 @@ public:
     double GetPrice() const;
     void SetPriceText(const wxString& text);
     wxString GetPriceText() const;
-    // True while the price field is empty or still holds the price SetPrice put there.
+    // True while the price field is empty or still holds what SetPrice or SetPriceText put there.
     bool PriceIsPlaced() const;
     wxString GetLimitPriceText() const;
     void SetVolume(int volume);
@@ -104,6 +104,6 @@ protected:
     COrderRealMsgPanel* m_realMsgPanel = nullptr;
     wxWindow* m_layoutWindows[15] = {};
     std::vector<int> m_focusList;
-    // The price text SetPrice last wrote.
+    // The price text the program last wrote.
     wxString m_placedPrice;
 };
