@@ -76,7 +76,7 @@ const Entry<char> kOrderPriceType[] = {
     {'D', "BidPrice1PlusOneTicks"},
     {'E', "BidPrice1PlusTwoTicks"},
     {'F', "BidPrice1PlusThreeTicks"}};
-const Entry<char> kHedgeFlag[] = {{'1', "Speculation"}, {'3', "Hedge"}};
+const Entry<char> kHedgeFlag[] = {{'1', "Speculation"}, {'2', "Arbitrage"}, {'3', "Hedge"}};
 const Entry<int32_t> kYesNo[] = {{0, "NO"}, {1, "YES"}};
 const Entry<char> kTradeType[] = {{'0', "Common"},   {'\0', "Common"},    {'#', "SplitCombination"},
                                   {'1', "OptionsExecution"}, {'2', "OTC"}, {'3', "EFPDerived"},

@@ -114,7 +114,7 @@ wxString OrderFields(const Order& o, int columnId)
     case 6: return Text(o.Direction == '0' ? "OLS_BUY" : "OLS_SELL");
     case 7:
         return Text(o.CombOffsetFlag[0] == '0' ? "OLS_OPEN" : o.CombOffsetFlag[0] == '3' ? "OLS_CLOSE_TODAY" : "OLS_CLOSE");
-    case 8: return Text(o.CombHedgeFlag[0] == '1' ? "OLS_SPECULATE" : "OLS_HEDGE");
+    case 8: return qm::LanguageTextToWx(CFieldValueTool::HedgeFlag2String(o.CombHedgeFlag[0]));
     case 9: return wxString::Format("%d", o.VolumeTotalOriginal);
     case 10: {
         wxString text = o.OrderPriceType == '1' ? Text("OLS_MARKET") : wxString(Double2String(o.LimitPrice));

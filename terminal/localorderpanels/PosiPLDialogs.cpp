@@ -239,7 +239,7 @@ int CAddOrderPosiPLDailog::LoadInstrumentAndQuote()
     m_TodayFirst = m_CloseToday - m_CoveredToday > 0;
     m_info->SetLabel(Formatted("ID_ADDPOSIPL_POSITIONINFO_LABEL", "%s%s%s", instrument.c_str(),
                                Gbk(IsLong() ? "OLS_BUY" : "OLS_SELL").c_str(),
-                               Gbk(m_Position.HedgeFlag == '1' ? "CFieldValueTool_Speculation" : "CFieldValueTool_Hedge").c_str()));
+                               CFieldValueTool::HedgeFlag2String(m_Position.HedgeFlag).c_str()));
     m_closeType->SetSelection(m_TodayFirst ? 0 : 1);
     m_basis->SetSelection(0);
     ShowCanClose(m_TodayFirst);

@@ -51,7 +51,7 @@ std::string FormatChangeText(const OrderList* list)
         const OrderItemView v = ViewOfItem(list->items[i]);
         const std::string direction = Txt(v.direction == '0' ? "OLS_BUY" : "OLS_SELL");
         const std::string offset = Txt(v.offset == '0' ? "OLS_OPEN" : v.offset == '3' ? "OLS_CLOSE_TODAY" : "OLS_CLOSE");
-        const std::string hedge = Txt(v.hedge == '3' ? "OLS_HEDGE" : "OLS_SPECULATE");
+        const std::string hedge = Txt(HedgeKey(v.hedge));
         text += FormatText("ORDER_CE_CHANGEMSG", "%s%s%s%s%s%d%s", Double2String(v.price).c_str(), "",
                            direction.c_str(), v.contract.c_str(), offset.c_str(), v.volume, hedge.c_str());
     }

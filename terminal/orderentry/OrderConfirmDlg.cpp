@@ -111,7 +111,7 @@ void COrderConfirmPanel::FillLabels(char direction, char offset, char hedge, boo
         FindWindow(ID_ROW_OFFSET)->SetLabel(
             WxTxt(offset == '0' ? "OLS_OPEN" : offset == '3' ? "OLS_CLOSE_TODAY" : "OLS_CLOSE"));
     FindWindow(ID_ROW_UNIT)->SetLabel(WxTxt("QTY_COUNT"));
-    if (hedgeShown) FindWindow(ID_ROW_HEDGE)->SetLabel(WxTxt(hedge == '1' ? "OLS_SPECULATE" : "OLS_HEDGE"));
+    if (hedgeShown) FindWindow(ID_ROW_HEDGE)->SetLabel(WxTxt(HedgeKey(hedge)));
 }
 
 void COrderConfirmPanel::ShowOrder(const PlatformStru_InputOrder& o)

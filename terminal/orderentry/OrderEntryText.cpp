@@ -26,6 +26,11 @@ std::string FormatText(const char* key, const char* defaultFormat, ...)
     return buf;
 }
 
+const char* HedgeKey(char hedgeFlag)
+{
+    return hedgeFlag == '1' ? "OLS_SPECULATE" : hedgeFlag == '3' ? "OLS_HEDGE" : "OLS_ARBITRAGE";
+}
+
 OrderCfg* LoadedOrderCfg()
 {
     CfgMgr* cfg = CfgMgr::GetInstance();

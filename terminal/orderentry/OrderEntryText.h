@@ -14,5 +14,8 @@ std::string Txt(const char* key);
 wxString WxTxt(const char* key);
 // The text of the key used as a printf format, or the default when its conversions differ.
 std::string FormatText(const char* key, const char* defaultFormat, ...);
+// The language key of a hedge flag's word: "OLS_SPECULATE" for '1', "OLS_HEDGE" for '3',
+// "OLS_ARBITRAGE" for any other.
+const char* HedgeKey(char hedgeFlag);
 // The order settings; null while no configuration is loaded.
 OrderCfg* LoadedOrderCfg();

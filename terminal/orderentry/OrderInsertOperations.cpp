@@ -145,9 +145,25 @@ void COrderInsertOperations::FillView(COrderInsertView* view, const OrderInputRe
     for (int p = 0; p < 4; ++p) {
         if (!split.parts[p].used) continue;
         view->SetVolume(split.parts[p].volume);
-        view->SetOpenClose(kChoiceOfPart[p]);
+        SetCommandOffset(view, kChoiceOfPart[p]);
         break;
     }
+}
+
+void COrderInsertOperations::SetCommandOffset(COrderInsertView* view, int choice)
+{
+    const int shown = view->GetOpenClose();
+    // An offset the trader chose after the last command is the one to go back to.
+    if (m_commandOffset < 0 || shown != m_commandOffset) m_offsetBeforeCommand = shown;
+    view->SetOpenClose(choice);
+    m_commandOffset = view->GetOpenClose();
+}
+
+void COrderInsertOperations::ReturnCommandOffset()
+{
+    if (m_commandOffset >= 0 && GetOpenClose() == m_commandOffset && m_offsetBeforeCommand >= 0)
+        SetOpenClose(m_offsetBeforeCommand);
+    m_commandOffset = -1;
 }
 
 bool COrderInsertOperations::AskRisk(const char* textKey) { return AskYesNo(textKey, "OIP_QUILLMARSH", wxICON_WARNING); }
@@ -450,7 +466,7 @@ void COrderInsertOperations::ExecuteKeyOrder(const std::string& contract, COrder
         view->SetVolume(defaultVolume);
         r.automatic = 0;
     }
-    view->SetOpenClose(choice);
+    SetCommandOffset(view, choice);
     r.kind = 0;
     SetRecordContract(r, contract);
     SetRecordAccount(r, view->GetAccount());

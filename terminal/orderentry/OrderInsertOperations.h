@@ -85,8 +85,16 @@ protected:
     // A risk question (Yes and No, No the default); true on Yes.
     bool AskRisk(const char* textKey);
 
+    // Sets the offset a command chose, keeping the trader's own choice for ReturnCommandOffset.
+    void SetCommandOffset(COrderInsertView* view, int choice);
+    // On a contract change: the offset a command set, still shown, goes back to the trader's.
+    void ReturnCommandOffset();
+
 private:
     void FillView(COrderInsertView* view, const OrderInputRecord& record, int mode);
+    // The offset the last command set (-1 none) and the one shown before it.
+    int m_commandOffset = -1;
+    int m_offsetBeforeCommand = 0;
 };
 
 struct VarietyInfoItem;

@@ -485,6 +485,7 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
         return;
     }
     m_refreshRealMsg = 1;
+    ReturnCommandOffset();
     if (IsAutoOpenClose()) ChooseAutoOpenClose();
     PlatformStru_InstrumentInfo info;
     if (svr->GetInstrumentInfo(contract, info) != 0) return;
@@ -652,6 +653,7 @@ void OrderInsertPanel::OnSendOrder(wxCommandEvent&)
 void OrderInsertPanel::OnMarketOrder(wxCommandEvent&)
 {
     if (InputPanel()) InputPanel()->SetPriceText(WxTxt("OLS_MARKET"));
+    m_placedPrice = GetPriceText();
     views::LogUserOperation(qm::WxToGbk(wxString::FromUTF8("用户单击下单板[市价单按钮]\n")) +
                             (InputPanel() ? InputPanel()->GetUserInputText() : std::string()));
     SendStandardOrder(1, 1);
@@ -692,6 +694,7 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
     const int code = key->GetKeyCode();
     CfgMgr* cfg = CfgMgr::GetInstance();
     OrderCfg* o = LoadedOrderCfg();
+    bool shortcut = false;
     if (o && cfg) {
         const std::map<int, std::string> names = cfg->GetKeyNameMap();
         const auto named = names.find(code);
@@ -703,6 +706,8 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
                 wxQueueEvent(this, new wxCommandEvent(wxEVT_BUTTON, ID_CMD_SEND));
             if (name == o->OrderParkedBtnHotKey.value)
                 wxQueueEvent(this, new wxCommandEvent(wxEVT_BUTTON, ID_CMD_PARKED));
+            shortcut = volume != m_hotKeyVolumes.end() || name == o->OpenOrderBtnHotKey.value ||
+                       name == o->OrderParkedBtnHotKey.value;
             // A product's short key fills its contract and volume.
             if (id != ID_OIP_PRICE && id != ID_OIP_VOLUME && id != ID_NOIP_PRICE && id != ID_NOIP_VOLUME)
                 if (std::vector<VarietyInfoItem>* products = cfg->GetVarietyInfoList())
@@ -718,6 +723,8 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
                     }
         }
     }
+    // A key taken as a volume multiple or a button's key is not typed into the field as well.
+    if (shortcut) return;
     const std::vector<int>& order = FocusList();
     auto at = std::find(order.begin(), order.end(), id);
     auto focusOn = [this](int target) {
@@ -859,6 +866,12 @@ void OrderInsertPanel::OnFivePriceClick(wxCommandEvent& event)
 void OrderInsertPanel::OnTimer(wxTimerEvent&)
 {
     FeedFivePriceList(false);
+    // The closable volumes depend on the direction, offset and hedge as much as on trades.
+    const int closeInputs = (IsBuy() ? 1 : 0) + 2 * (GetOpenClose() + 1) + 64 * GetHedge();
+    if (closeInputs != m_closeInputs) {
+        m_closeInputs = closeInputs;
+        m_refreshRealMsg = 1;
+    }
     if (COrderRealMsgPanel* info = RealMsgPanel()) {
         int multiplier = 1, base = 1;
         GetDefaultOrderVolume(multiplier, GetInstrumentID(), this, base);
@@ -887,9 +900,11 @@ void OrderInsertPanel::OnTimer(wxTimerEvent&)
     if (!m_priceRefresh || !svr || GetInstrumentID().empty()) return;
     PlatformStru_DepthMarketData quote;
     if (svr->GetQuotInfo(GetInstrumentID(), quote) != 0) return;
-    // The first quote of a contract changed without one gives the price.
+    // The first quote of a contract changed without one gives the price, unless the trader
+    // typed one meanwhile.
+    m_priceRefresh = 0;
+    if (!PriceIsPlaced()) return;
     double price = IsBuy() ? quote.AskPrice1 : quote.BidPrice1;
     if (IsInvalidDouble(price)) price = quote.Volume > 0 ? quote.LastPrice : quote.PreSettlementPrice;
     SetPrice(price);
-    m_priceRefresh = 0;
 }

@@ -116,6 +116,8 @@ private:
 
     wxTimer m_timer;
     uint8_t m_refreshRealMsg = 1;
+    // Direction, offset and hedge of the last live-information refresh.
+    int m_closeInputs = -1;
     std::unique_ptr<ForQuoteNoticeWindow> m_forQuoteNotices;
 
     wxDECLARE_EVENT_TABLE();

@@ -198,6 +198,12 @@ void COrderInsertView::SetPrice(double price)
 {
     if (COrderInputPanel* p = ActivePanel()) p->SetPrice(price);
     else if (CNorvOrderInputPanel* n = ActiveNorvPanel()) n->SetPrice(price);
+    m_placedPrice = GetPriceText();
+}
+bool COrderInsertView::PriceIsPlaced() const
+{
+    const wxString text = GetPriceText();
+    return text.empty() || text == m_placedPrice;
 }
 double COrderInsertView::GetPrice() const
 {
@@ -211,6 +217,7 @@ void COrderInsertView::SetPriceText(const wxString& text)
     else if (CNorvOrderInputPanel* n = ActiveNorvPanel())
         if (auto* f = static_cast<wxTextCtrl*>(n->FindWindow(ID_NOIP_PRICE)))
             f->ChangeValue(f->IsEnabled() ? text : wxString());
+    m_placedPrice = GetPriceText();
 }
 wxString COrderInsertView::GetPriceText() const
 {

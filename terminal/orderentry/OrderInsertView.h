@@ -54,6 +54,8 @@ public:
     double GetPrice() const;
     void SetPriceText(const wxString& text);
     wxString GetPriceText() const;
+    // True while the price field is empty or still holds what SetPrice or SetPriceText put there.
+    bool PriceIsPlaced() const;
     wxString GetLimitPriceText() const;
     void SetVolume(int volume);
     int GetVolume() const;
@@ -102,4 +104,6 @@ protected:
     COrderRealMsgPanel* m_realMsgPanel = nullptr;
     wxWindow* m_layoutWindows[15] = {};
     std::vector<int> m_focusList;
+    // The price text the program last wrote.
+    wxString m_placedPrice;
 };

@@ -206,7 +206,7 @@ std::string FormatOrderListText(const OrderList* list)
         const std::string automatic = list->automatic ? Txt("PARK_AUTO") : std::string();
         const std::string direction = Txt(v.direction == '0' ? "OLS_BUY" : "OLS_SELL");
         const std::string offset = Txt(v.offset == '0' ? "OLS_OPEN" : v.offset == '3' ? "OLS_CLOSE_TODAY" : "OLS_CLOSE");
-        const std::string hedge = Txt(v.hedge == '1' ? "OLS_SPECULATE" : v.hedge == '3' ? "OLS_HEDGE" : "OLS_ARBITRAGE");
+        const std::string hedge = Txt(HedgeKey(v.hedge));
         text += FormatText("ORDER_IE_CHANGEMSG", "%s%s%s%s%s%d%s", price.c_str(), automatic.c_str(),
                            direction.c_str(), v.contract.c_str(), offset.c_str(), v.volume, hedge.c_str());
     }
@@ -318,8 +318,7 @@ int AddCancelSlot(std::string& text, OrderList* list, const PlatformStru_OrderIn
     const std::string offset = Txt(offsetFlag == '0' ? "OLS_OPEN" : offsetFlag == '3' ? "OLS_CLOSE_TODAY" : "OLS_CLOSE");
     const std::string direction = Txt(o.Direction == '0' ? "OLS_BUY" : "OLS_SELL");
     const std::string price = marketWord && o.OrderPriceType == '1' ? Txt("OLS_MARKET") : Double2String(o.LimitPrice);
-    const char h = o.CombHedgeFlag[0];
-    const std::string hedge = Txt(h == '3' ? "OLS_HEDGE" : h == '1' ? "OLS_SPECULATE" : "OLS_ARBITRAGE");
+    const std::string hedge = Txt(HedgeKey(o.CombHedgeFlag[0]));
     const std::string line = FormatText("CANCELQTYPRC_FORMAT", "%s%s%s%s%s%s%s", sysId.c_str(), offset.c_str(),
                                         direction.c_str(), contract.c_str(), Int2String(o.VolumeTotalOriginal).c_str(),
                                         price.c_str(), hedge.c_str());

@@ -76,7 +76,7 @@ void OrderInsertPanel::OnReplaceOrder(wxCommandEvent& event)
             "PRCQTY_FORMAT", "%s%s%s%s%s%d%s", FormatPriceByTick(record.LimitPrice, m_priceTick).c_str(), "",
             Txt(record.Direction == '0' ? "OLS_BUY" : "OLS_SELL").c_str(), Bounded(record.InstrumentID, 64).c_str(),
             Txt(offset == '0' ? "OLS_OPEN" : offset == '3' ? "OLS_CLOSE_TODAY" : "OLS_CLOSE").c_str(),
-            record.VolumeTotalOriginal, Txt(record.CombHedgeFlag[0] == '3' ? "OLS_HEDGE" : "OLS_SPECULATE").c_str());
+            record.VolumeTotalOriginal, Txt(HedgeKey(record.CombHedgeFlag[0])).c_str());
         if (ShowModalBox(qm::LanguageTextToWx(text), WxTxt("OLS_ORDER_CONFIRM"),
                          wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION) != wxYES)
             return;

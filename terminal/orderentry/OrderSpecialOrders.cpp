@@ -371,7 +371,7 @@ void OrderInsertPanel::OnProfitLossOrder(wxCommandEvent&)
         std::string trimmed = contract;
         while (!trimmed.empty() && isspace((unsigned char)trimmed.back())) trimmed.pop_back();
         const std::string description = FormatText(
-            "COPQSOC_FOMRAT", "%s%s%s%s%s%d%s%f%f%s", trimmed.c_str(), Txt(GetHedge() ? "OLS_HEDGE" : "OLS_SPECULATE").c_str(),
+            "COPQSOC_FOMRAT", "%s%s%s%s%s%d%s%f%f%s", trimmed.c_str(), Txt(HedgeKey((char)('1' + GetHedge()))).c_str(),
             Txt(order.Direction == '0' ? "OLS_BUY" : "OLS_SELL").c_str(),
             Txt(offset == '0' ? "OLS_OPEN" : offset == '3' ? "OLS_CLOSE_TODAY" : "OLS_CLOSE").c_str(),
             FormatPriceByTick(order.LimitPrice, m_priceTick).c_str(), order.VolumeTotalOriginal,
@@ -532,7 +532,7 @@ void OrderInsertPanel::OnBatchOrder(wxCommandEvent&)
         "BATCH_PRCQTY_FORMAT", "%s%s%s%s%d%s%d%d%s", FormatPriceByTick(order.LimitPrice, m_priceTick).c_str(),
         Txt(order.Direction == '0' ? "OLS_BUY" : "OLS_SELL").c_str(), contract.c_str(),
         Txt(offset == '0' ? "OLS_OPEN" : offset == '3' ? "OLS_CLOSE_TODAY" : "OLS_CLOSE").c_str(),
-        order.VolumeTotalOriginal, Txt(order.CombHedgeFlag[0] == '3' ? "OLS_HEDGE" : "OLS_SPECULATE").c_str(),
+        order.VolumeTotalOriginal, Txt(HedgeKey(order.CombHedgeFlag[0])).c_str(),
         batch->GetInterval(), batch->GetVolumeEach(),
         Txt(source == 0 ? "OLS_INPUTPRICE" : source == 1 ? "OLS_LASTPRICE3" : "OLS_B_S_PRICE3").c_str());
     if (IsOrderConfirmSet() && !SpecialConfirm("OIP_BATCHCONF", description, order.OrderPriceType == '1',

@@ -69,6 +69,8 @@ TEST_F(FieldValueTexts, CodesGiveTheirTextsAndUnknownCodesTheUnknownText) {
         {ExecResult2String('5'), "?"},
         // Keys missing from the table show as themselves.
         {HedgeFlag2String('1'), "CFieldValueTool_Speculation"},
+        // An arbitrage order is described as one, not as unknown.
+        {HedgeFlag2String('2'), "CFieldValueTool_Arbitrage"},
         {TimeCondition2String('6'), "CFieldValueTool_GFA"},
         // The exercise texts are their own keys (GBK).
         {ExecActionType2String('1'), "\xd0\xd0\xc8\xa8"},
@@ -98,6 +100,7 @@ TEST_F(FieldValueTexts, UnknownTextsGiveBlankForDirectionAndZeroElsewhere) {
     EXPECT_EQ(115, String2LocalOrderStatus("XC"));
     // A key without text is its own text both ways.
     EXPECT_EQ('3', String2HedgeFlag("CFieldValueTool_Hedge"));
+    EXPECT_EQ('2', String2HedgeFlag("CFieldValueTool_Arbitrage"));
 }
 
 TEST_F(FieldValueTexts, ReverseTakesTheFirstOfTwoEqualTexts) {
@@ -134,7 +137,7 @@ TEST_F(FieldValueTexts, ShippedTableNamesEveryCode) {
     check(OrderStatus2String, "012345abcd");
     check(OrderSubmitStatus2String, "0123456");
     check(OrderPriceType2String, "123456789ABCDEF");
-    check(HedgeFlag2String, "13");
+    check(HedgeFlag2String, "123");
     check(TradeType2String, "0#1234");
     check(CombState2String, "04");
     check(ForceCloseReason2String, "0123456Z");

@@ -274,7 +274,8 @@ TEST_F(OrderEntryFront, LiveInformationShowsTheOpenableVolumeOnceTheRatesCame)
 }
 
 // A contract changed to one whose quote has not come: the last contract's band goes (the limits
-// are 0 until the quote), the typed price stays and is what the order carries.
+// are 0 until the quote), the typed price stays, is what the order carries and outlives the first
+// quote; a price the program wrote gives way to the first quote.
 TEST_F(OrderEntryFront, AContractWithoutAQuoteDropsTheLastBandAndKeepsTheTypedPrice)
 {
     PlatformStru_DepthMarketData rb;
@@ -300,14 +301,34 @@ TEST_F(OrderEntryFront, AContractWithoutAQuoteDropsTheLastBandAndKeepsTheTypedPr
     panel->SendStandardOrder(1, 1);
     ASSERT_TRUE(Until([&] { return !Orders(cu, '0', 0).empty(); })) << OrdersText();
     EXPECT_EQ(78010, Orders(cu, '0', 0).front().LimitPrice);
-    // The first quote gives the price.
+    // The first quote brings the band; the price the trader stepped to stays.
     front.StopQuotes(false);
     front.SetQuote(cu, 78450, 10, 78470, 10);
     PlatformStru_DepthMarketData q;
     ASSERT_TRUE(Until([&] {
         TickLiveLines();
-        return Quote(cu, q) && panel->m_upperLimit == q.UpperLimitPrice && panel->GetPrice() == 78470;
-    })) << panel->m_upperLimit << " " << panel->GetPriceText();
+        return Quote(cu, q) && panel->m_upperLimit == q.UpperLimitPrice;
+    })) << panel->m_upperLimit;
+    for (int tick = 0; tick < 2; ++tick) {
+        TickLiveLines();
+        EXPECT_EQ("78010", panel->GetPriceText().ToStdString()) << "tick " << tick;
+    }
+    // A price the program put there (rb's quote) is replaced by the next contract's first quote.
+    front.StopQuotes(true);
+    ShowContract(kContract);
+    ASSERT_TRUE(Until([&] { return panel->GetPriceText() != "78010"; }));
+    const wxString placed = panel->GetPriceText();
+    const std::string cu2 = "cu2510";
+    ShowContract(cu2);
+    ASSERT_TRUE(Until([&] { return OrderInsertPanel::SubscribedContract() == cu2; }));
+    TickLiveLines();
+    EXPECT_EQ(placed, panel->GetPriceText());
+    front.StopQuotes(false);
+    front.SetQuote(cu2, 78550, 10, 78570, 10);
+    EXPECT_TRUE(Until([&] {
+        TickLiveLines();
+        return panel->GetPrice() == 78570;
+    })) << panel->GetPriceText();
 }
 
 // The order entry over the front with options traded (the option mode's product classes).

@@ -764,6 +764,37 @@ TEST_F(OrderEntryPanelTest, KeysWalkTheFocusOrder)
     EXPECT_TRUE(wxtest::WaitFor([&] { return focusedId() == order[1]; }));
 }
 
+// A key taken as a volume multiple is used up: the main window does not type it into the field.
+TEST_F(OrderEntryPanelTest, AVolumeShortcutKeyIsNotTypedIntoTheField)
+{
+    OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+    o->OrderMultiDataNum = 1;
+    std::strcpy(o->OrderMultiData[0].ShortKey, "K");
+    o->OrderMultiData[0].Volume = 3;
+    panel->RebuildHotKeyVolumes();
+    auto carry = [&](int code) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        KeyCarrierEvent carrier(wxEVT_KEY_CARRIER, 0, key);
+        panel->GetEventHandler()->ProcessEvent(carrier);
+        return carrier.GetSkipped();
+    };
+    struct Case {
+        int field;
+        int code;
+        bool typed;
+        int multiplier;
+    };
+    const Case cases[] = {{ID_OIP_PRICE, 'K', false, 3}, {ID_OIP_VOLUME, 'K', false, 3}, {ID_OIP_PRICE, 'J', true, 1}};
+    for (const Case& c : cases) {
+        panel->m_volumeMultiplier = 1;
+        field(c.field)->SetFocus();
+        ASSERT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() == field(c.field); })) << c.field;
+        EXPECT_EQ(c.typed, carry(c.code)) << c.field << " " << (char)c.code;
+        EXPECT_EQ(c.multiplier, panel->m_volumeMultiplier) << c.field << " " << (char)c.code;
+    }
+}
+
 TEST_F(OrderEntryPanelTest, ConfirmDialogAnswersByKey)
 {
     SetConfirmHook(nullptr);

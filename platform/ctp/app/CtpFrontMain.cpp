@@ -11,6 +11,7 @@
 // SIGUSR2 takes every exchange through a short break: the parked orders go in.
 // SIGHUP drops every connection now (the clients reconnect by themselves).
 // SIGRTMIN sends the --trading-notice notices not sent yet now, whatever their seconds.
+// SIGRTMIN+1 starts the quotes that --no-quotes held back.
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -39,12 +40,14 @@ volatile std::sig_atomic_t g_exercise = 0;
 volatile std::sig_atomic_t g_reopen = 0;
 volatile std::sig_atomic_t g_drop = 0;
 volatile std::sig_atomic_t g_noticesNow = 0;
+volatile std::sig_atomic_t g_quotesNow = 0;
 
 void OnSignal(int) { g_stop = 1; }
 void OnExerciseSignal(int) { g_exercise = 1; }
 void OnReopenSignal(int) { g_reopen = 1; }
 void OnDropSignal(int) { g_drop = 1; }
 void OnNoticeSignal(int) { g_noticesNow = 1; }
+void OnQuotesSignal(int) { g_quotesNow = 1; }
 
 std::string BesideProgram(const std::string& name)
 {
@@ -74,6 +77,7 @@ int Usage()
                  "SIGUSR2 takes every exchange through a short break: the parked orders go in.\n"
                  "SIGHUP drops every connection now (as --drop-at does at its time).\n"
                  "SIGRTMIN (kill -RTMIN) sends the --trading-notice notices not sent yet now.\n"
+                 "SIGRTMIN+1 (kill -RTMIN+1) starts the quotes that --no-quotes held back.\n"
                  "The day follows the trading sessions of the data on a clock that starts at --start\n"
                  "(default: the time of day now) inside the data's trading day and runs --speed times\n"
                  "faster; --always-open keeps every instrument in continuous trading instead. The day\n"
@@ -317,6 +321,7 @@ int main(int argc, char** argv)
     std::signal(SIGUSR2, OnReopenSignal);    // a break of every exchange: the parked orders go in
     std::signal(SIGHUP, OnDropSignal);       // every connection dropped now
     std::signal(SIGRTMIN, OnNoticeSignal);   // the timed trading notices go now
+    std::signal(SIGRTMIN + 1, OnQuotesSignal);  // the quotes held back start
     std::fprintf(stderr, "ctpfront: serving tcp://%s:%d, trading day %s from %s at %gx (Ctrl-C stops)\n",
                  host.c_str(), front.Port(), day.c_str(), qm::ctpfront::FormatTimeOfDay(startAt).c_str(), speed);
     const auto started = std::chrono::steady_clock::now();
@@ -332,6 +337,11 @@ int main(int argc, char** argv)
         if (g_drop) {
             g_drop = 0;
             front.DropConnections();
+        }
+        if (g_quotesNow) {
+            g_quotesNow = 0;
+            front.StopQuotes(false);
+            std::fprintf(stderr, "ctpfront: quotes started\n");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(timedNotices.empty() ? 200 : 100));
         // Cleared only when seen set: a signal between the read and the clear is not lost.

@@ -17,6 +17,7 @@
 #include <wx/image.h>
 #include <wx/uiaction.h>
 
+#include <csignal>
 #include <sys/stat.h>
 
 #include "terminal/config/ProgramPaths.h"
@@ -585,6 +586,85 @@ TEST(OrderEntryRoad, AnAutomaticCloseCancelsTheWorkingClosesFirst) {
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "OrderEntryRoad_CancelThenSend");
 
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+// The hedge label cycles 投机 → 套利 → 套保: the confirm dialog names each, so the dialog of the
+// arbitrage order differs from both others (it showed 套保 for it).
+TEST(OrderEntryRoad, TheConfirmDialogNamesEveryHedge) {
+    ProgramRun run;
+    EntryWindow entry;
+    const unsigned long window = StartAtEntry(run, entry);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect panel = entry.panel;
+    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2511");
+    xdrive::WaitScreenStable(panel, 1500ms, 10s);
+    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3050");
+    const wxPoint hedge(panel.x + 150, panel.y + 36);
+    std::vector<wxImage> shown;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            const wxImage before = xdrive::GrabScreen(panel);
+            xdrive::Click(hedge);
+            ASSERT_TRUE(xdrive::WaitScreenChange(panel, before, 10s)) << "the hedge label did not change";
+        }
+        xdrive::Screenshot(entry.main, "OrderEntryRoad_Hedge" + std::to_string(i) + "_Panel");
+        ASSERT_FALSE(ClickForConfirm(wxPoint(panel.x + 42, panel.y + 145)).IsEmpty()) << xdrive::MappedTitles();
+        unsigned long dlgWindow = 0;
+        // The rectangle once the dialog has taken its place.
+        xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlgWindow), 300ms, 5s);
+        const wxRect dlg = xdrive::FindWindowRect(kConfirmOrderTitle);
+        shown.push_back(xdrive::GrabScreen(dlg));
+        xdrive::Screenshot(dlg, "OrderEntryRoad_Hedge" + std::to_string(i));
+        xdrive::Focus(dlgWindow);
+        xdrive::Type("n");
+        ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kConfirmOrderTitle).IsEmpty(); }, 10s));
+    }
+    EXPECT_GT(xdrive::DifferingBytes(shown[1], shown[0]), 0) << "套利 shown as 投机";
+    EXPECT_GT(xdrive::DifferingBytes(shown[1], shown[2]), 0) << "套利 shown as 套保";
+    EXPECT_GT(xdrive::DifferingBytes(shown[0], shown[2]), 0) << "投机 shown as 套保";
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+// A price typed while the contract has no quote yet goes out as typed when the first quote
+// comes (it was replaced by the quote's price under the caret).
+TEST(OrderEntryRoad, ATypedPriceStaysWhenTheFirstQuoteComes) {
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
+    // The five-level list shows the first quote: it is fed by the same tick that fills the price.
+    run.Edit("syscfg.xml", "<bBuy5Sell5>0</bBuy5Sell5>", "<bBuy5Sell5>1</bBuy5Sell5>");
+    KeyboardOnlyInput(run);
+    ASSERT_TRUE(run.StartFront({"--no-quotes"}) && run.StartTerminal()) << run.Stderr();
+    const unsigned long window = LogInToMainWindow(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    EntryWindow entry;
+    ASSERT_TRUE(FindEntry(entry)) << xdrive::MappedTitles();
+    const wxRect panel = entry.panel;
+    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "cu2601");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "77000");
+    const wxRect list(panel.x - 164, panel.y, 160, 240);
+    xdrive::WaitScreenStable(entry.main, 300ms, 10s);
+    const wxImage empty = xdrive::GrabScreen(list);
+    xdrive::Screenshot(entry.main, "OrderEntryRoad_TypedPriceBeforeQuote");
+    ASSERT_EQ(0, kill(run.FrontPid(), SIGRTMIN + 1));
+    ASSERT_TRUE(xdrive::WaitScreenChange(list, empty, 60s)) << "the first quote did not show within a minute";
+    xdrive::WaitScreenStable(entry.main, 300ms, 10s);
+    xdrive::Screenshot(entry.main, "OrderEntryRoad_TypedPriceAfterQuote");
+    ASSERT_TRUE(SendFromPanel(panel)) << xdrive::MappedTitles();
+    std::string line;
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            const std::string log = run.Read("front.err");
+            const size_t at = log.find("of cu2601 entered");
+            if (at != std::string::npos) line = log.substr(at, log.find('\n', at) - at);
+            return !line.empty();
+        },
+        60s))
+        << run.Read("front.err");
+    EXPECT_NE(std::string::npos, line.find("price 77000.0000")) << line;
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }

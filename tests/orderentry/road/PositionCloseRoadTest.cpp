@@ -39,12 +39,12 @@ public:
     wxRect main;
 
     bool Start(const std::vector<std::pair<std::string, std::string>>& platformEdits = {},
-               const std::string& position = "") {
-        std::vector<std::string> frontArgs;
+               const std::string& position = "", const std::vector<std::string>& frontExtra = {}) {
+        std::vector<std::string> frontArgs = frontExtra;
         if (!position.empty()) {
             const std::string data = FrontDataWithPosition(run, "frontdata", "9999,880001,", position);
             if (data.empty()) return false;
-            frontArgs = {"--data", data};
+            frontArgs.insert(frontArgs.end(), {"--data", data});
         }
         for (const auto& e : platformEdits) run.Edit("platform.xml", e.first, e.second);
         run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
@@ -265,5 +265,88 @@ TEST(MarketRoad, MarketBuyFillsOnEveryExchange) {
     }
     xdrive::WaitScreenStable(s.main, 500ms, 20s);
     xdrive::Screenshot(s.main, "MarketRoad_Filled");
+    s.Close();
+}
+
+namespace {
+
+// The order entry's input panel (in its buy colour) in the lower right quarter of the window.
+wxRect EntryPanel(const wxRect& main) {
+    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
+    wxRect panel;
+    xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 30s);
+    return panel;
+}
+
+// Waits until the position list shows the account's position of yesterday.
+bool PositionShown(const TradeSession& s) {
+    xdrive::Click(kPositionsTab);
+    const wxRect lots(s.main.GetTopLeft() + kFirstRowLots.GetTopLeft(), kFirstRowLots.GetSize());
+    return xdrive::WaitUntil([&] { return xdrive::DarkPixels(lots) > 20; }, 60s);
+}
+
+}  // namespace
+
+// A quick close sets the entry to close today; another contract typed next goes out as the open
+// the panel had (the close today was carried over and refused for want of a position).
+TEST(CloseRoad, AContractTypedAfterAQuickCloseGetsThePanelsOffsetBack) {
+    TradeSession s;
+    ASSERT_TRUE(s.Start({}, kRb2510Long)) << xdrive::MappedTitles() << s.run.Stderr();
+    const wxRect panel = EntryPanel(s.main);
+    ASSERT_FALSE(panel.IsEmpty());
+    ASSERT_TRUE(PositionShown(s)) << "the position list did not show the position within a minute";
+    xdrive::WaitScreenStable(s.main, 500ms, 20s);
+    const wxPoint row = s.main.GetTopLeft() + kFirstRow;
+    xdrive::Click(row);
+    xdrive::WaitScreenStable(s.main, 300ms, 10s);
+    size_t from = s.run.Read("front.err").size();
+    RowMenuEntry(row, 1);
+    ASSERT_TRUE(s.Confirm("CloseRoad_OffsetBack_Close")) << xdrive::MappedTitles();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !s.Entered("rb2510", from).empty(); }, 60s))
+        << s.run.Read("front.err").substr(from);
+    xdrive::WaitScreenStable(s.main, 500ms, 20s);
+    xdrive::Screenshot(s.main, "CloseRoad_OffsetBack_AfterClose");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2511");
+    xdrive::WaitScreenStable(panel, 500ms, 10s);
+    xdrive::Screenshot(s.main, "CloseRoad_OffsetBack_OtherContract");
+    from = s.run.Read("front.err").size();
+    ASSERT_TRUE(SendFromPanel(panel)) << xdrive::MappedTitles();
+    std::vector<std::string> entered;
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            return !(entered = s.Entered("rb2511", from)).empty() ||
+                   s.run.Read("front.err").find("refused", from) != std::string::npos;
+        },
+        60s))
+        << s.run.Read("front.err").substr(from);
+    ASSERT_FALSE(entered.empty()) << s.run.Read("front.err").substr(from);
+    EXPECT_NE(std::string::npos, entered[0].find("offset 0")) << entered[0];
+    s.Close();
+}
+
+// The closable line of the live information follows the direction: a sell may close the long
+// of 5, a buy nothing (it kept the first side's figures until a trade came).
+TEST(CloseRoad, TheClosableLineFollowsTheDirection) {
+    TradeSession s;
+    ASSERT_TRUE(s.Start({}, kRb2510Long, {"--quote-rate", "0"})) << xdrive::MappedTitles() << s.run.Stderr();
+    const wxRect panel = EntryPanel(s.main);
+    ASSERT_FALSE(panel.IsEmpty());
+    ASSERT_TRUE(PositionShown(s)) << "the position list did not show the position within a minute";
+    // The closable line, third of the live information below the panel's command row (the
+    // openable line above it changes as the rates come).
+    const wxRect info(panel.x, panel.y + 202, 176, 17);
+    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
+    xdrive::WaitScreenStable(info, 2500ms, 20s);
+    const wxImage buying = xdrive::GrabScreen(info);
+    xdrive::Screenshot(s.main, "CloseRoad_ClosableBuy");
+    // Enter to the direction, its sell key.
+    xdrive::Key(WXK_RETURN);
+    xdrive::Type("3");
+    EXPECT_TRUE(xdrive::WaitScreenChange(info, buying, 20s)) << "the closable line did not follow the sell";
+    xdrive::WaitScreenStable(info, 2500ms, 20s);
+    xdrive::Screenshot(s.main, "CloseRoad_ClosableSell");
+    xdrive::Type("1");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(xdrive::GrabScreen(info), buying) == 0; }, 20s))
+        << "the closable line did not come back with the buy";
     s.Close();
 }
