@@ -89,6 +89,12 @@ CExecOrderManagerDialog::CExecOrderManagerDialog(wxWindow* parent)
             const std::vector<std::string> checked = core.GetCheckedAccountNames();
             if (!checked.empty()) preselected = checked.front();
         }
+        // No multi-account settings: the logged-in accounts, the first one chosen.
+        if (names.empty()) {
+            for (const std::string& n : PositionRegistry().AccountNames())
+                if (!n.empty()) names.push_back(n);
+            if (!names.empty() && preselected.empty()) preselected = names.front();
+        }
     } else if (IPlatformSingleSvr* svr = CurrentService()) {
         const std::string user = svr->GetUserID();
         if (!user.empty()) names.push_back(preselected = user);

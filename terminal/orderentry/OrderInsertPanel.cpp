@@ -480,13 +480,14 @@ void OrderInsertPanel::ApplyContract(const std::string& typed, bool notifyMain)
     }
     // The main window and the plug-ins hear of every contract typed, known yet or not.
     if (notifyMain) NotifyMainOfContract(contract);
+    // The closable line and the offset follow the new text, known contract or not.
+    m_refreshRealMsg = 1;
+    ReturnCommandOffset();
+    if (IsAutoOpenClose()) ChooseAutoOpenClose();
     if (!all.count(contract)) {
         FeedFivePriceList(true);
         return;
     }
-    m_refreshRealMsg = 1;
-    ReturnCommandOffset();
-    if (IsAutoOpenClose()) ChooseAutoOpenClose();
     PlatformStru_InstrumentInfo info;
     if (svr->GetInstrumentInfo(contract, info) != 0) return;
     {
