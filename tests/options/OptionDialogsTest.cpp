@@ -310,6 +310,7 @@ TEST_F(OptionDialogs, ExerciseOrderList)
 
 // In multi-account mode the account list holds the multi-account store's names and preselects the
 // first enabled account, else the first checked one; nothing is queried until the button is pressed.
+// Without such settings the logged-in accounts are listed.
 TEST_F(OptionDialogs, ExerciseOrderAccountsInMultiAccountMode)
 {
     using A = CMultiAccountCore::Account;
@@ -321,9 +322,17 @@ TEST_F(OptionDialogs, ExerciseOrderAccountsInMultiAccountMode)
         {{{"a1", false, true}, {"", false, false}, {"a2", true, false}, {"a3", true, true}}, {"a1", "a2", "a3"}, "a2"},
         {{{"a1", false, false}, {"a2", false, true}, {"a3", false, true}}, {"a1", "a2", "a3"}, "a2"},
         {{{"a1", false, false}, {"a2", false, false}}, {"a1", "a2"}, ""},
-        {{}, {}, ""},
+        // Without multi-account settings the logged-in accounts stand in.
+        {{}, {"880001"}, "880001"},
     };
     PlatformCfg::LocalVersion = true;
+    struct Restore {
+        ~Restore()
+        {
+            CMultiAccountCore::GetInstance()->SetAccounts({});
+            PlatformCfg::LocalVersion = false;
+        }
+    } restore;
     for (const auto& c : cases) {
         CMultiAccountCore::GetInstance()->SetAccounts(c.accounts);
         CExecOrderManagerDialog* dlg = CreateExecOrderManagerDialog(nullptr);
@@ -334,8 +343,6 @@ TEST_F(OptionDialogs, ExerciseOrderAccountsInMultiAccountMode)
         EXPECT_EQ(0, svc.queries);
         delete dlg;
     }
-    CMultiAccountCore::GetInstance()->SetAccounts({});
-    PlatformCfg::LocalVersion = false;
 }
 
 TEST_F(OptionDialogs, QuoteRequestCascadeAndInterval)
