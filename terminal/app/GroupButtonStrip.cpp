@@ -20,8 +20,10 @@ GroupStripLayout LayoutGroupStrip(int width, int buttons) {
     return out;
 }
 
-GroupToolButton::GroupToolButton(wxWindow* parent, const wxString& label, const wxSize& size, const wxString& name)
-    : wxWindow(parent, wxID_ANY, wxDefaultPosition, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, name) {
+GroupToolButton::GroupToolButton(wxWindow* parent, const wxString& label, const wxSize& size, const wxString& name,
+                                 bool shown) {
+    if (!shown) Hide();
+    Create(parent, wxID_ANY, wxDefaultPosition, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, name);
     SetLabel(label);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
@@ -88,20 +90,34 @@ GroupButtonStrip::GroupButtonStrip(wxWindow* toolbar)
 }
 
 GroupToolButton* GroupButtonStrip::AddButton(const wxString& label, const wxSize& size, const wxString& name) {
-    auto* b = new GroupToolButton(this, label, wxSize(kGroupButtonWidth, size.y), name);
-    m_buttons.push_back(b);
+    return AddButtons({label}, size, name).front();
+}
+
+std::vector<GroupToolButton*> GroupButtonStrip::AddButtons(const std::vector<wxString>& labels, const wxSize& size,
+                                                           const wxString& name) {
+    std::vector<GroupToolButton*> added;
+    if (labels.empty()) return added;
     if (!m_more) {
         m_more = new GroupToolButton(this, wxString::FromUTF8("\xC2\xBB"), wxSize(kGroupMoreWidth, size.y), "more");
         m_more->Bind(wxEVT_BUTTON, &GroupButtonStrip::OnMore, this);
     }
+    // Made hidden: Arrange shows the ones that fit, once for all of them.
+    added.reserve(labels.size());
+    m_buttons.reserve(m_buttons.size() + labels.size());
+    for (const wxString& label : labels) {
+        auto* b = new GroupToolButton(this, label, wxSize(kGroupButtonWidth, size.y), name, false);
+        m_buttons.push_back(b);
+        added.push_back(b);
+    }
     // The strip is as tall as its buttons.
-    const int height = std::max(GetSize().y, b->GetBestSize().y);
-    for (GroupToolButton* w : m_buttons) w->SetSize(w->GetSize().x, height);
+    const int height = std::max(GetSize().y, added.front()->GetBestSize().y);
+    for (GroupToolButton* w : m_buttons)
+        if (w->GetSize().y != height) w->SetSize(w->GetSize().x, height);
     m_more->SetSize(kGroupMoreWidth, height);
     SetMinSize(wxSize(GetMinSize().x, height));
     if (GetSize().y != height) SetSize(GetSize().x, height);
     Arrange();
-    return b;
+    return added;
 }
 
 void GroupButtonStrip::Clear() {
@@ -116,8 +132,9 @@ void GroupButtonStrip::Arrange() {
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         GroupToolButton* b = m_buttons[i];
         const bool shown = layout.buttonX[i] >= 0;
+        // A button in the menu is left as it is: only the shown ones cost the toolkit anything.
         if (shown) b->SetSize(layout.buttonX[i], (size.y - b->GetSize().y) / 2, kGroupButtonWidth, b->GetSize().y);
-        b->Show(shown);
+        if (b->IsShown() != shown) b->Show(shown);
     }
     if (m_more) {
         if (layout.moreX >= 0) m_more->Move(layout.moreX, (size.y - m_more->GetSize().y) / 2);

@@ -23,7 +23,8 @@ GroupStripLayout LayoutGroupStrip(int width, int buttons);
 // set on it; a click sends a button event with its id.
 class GroupToolButton : public wxWindow {
 public:
-    GroupToolButton(wxWindow* parent, const wxString& label, const wxSize& size, const wxString& name);
+    GroupToolButton(wxWindow* parent, const wxString& label, const wxSize& size, const wxString& name,
+                    bool shown = true);
     bool AcceptsFocus() const override { return false; }
 
 protected:
@@ -41,6 +42,9 @@ public:
     explicit GroupButtonStrip(wxWindow* toolbar);
     bool AcceptsFocus() const override { return false; }
     GroupToolButton* AddButton(const wxString& label, const wxSize& size, const wxString& name);
+    // Many buttons at once, laid out once: time in proportion to their number.
+    std::vector<GroupToolButton*> AddButtons(const std::vector<wxString>& labels, const wxSize& size,
+                                             const wxString& name);
     // Destroys every group button.
     void Clear();
     const std::vector<GroupToolButton*>& Buttons() const { return m_buttons; }
