@@ -10,11 +10,11 @@ GroupStripLayout LayoutGroupStrip(int width, int buttons) {
     GroupStripLayout out;
     if (buttons <= 0) return out;
     // The last button's cell ends at the strip's right edge, its gap after the button.
-    if (buttons * kGroupButtonPitch <= width) {
+    if (buttons <= kMaxShownGroupButtons && buttons * kGroupButtonPitch <= width) {
         for (int i = 0; i < buttons; ++i) out.buttonX.push_back(width - kGroupButtonPitch * (buttons - i));
         return out;
     }
-    const int shown = std::max(0, (width - kGroupMoreWidth) / kGroupButtonPitch);
+    const int shown = std::min(kMaxShownGroupButtons, std::max(0, (width - kGroupMoreWidth) / kGroupButtonPitch));
     for (int i = 0; i < buttons; ++i) out.buttonX.push_back(i < shown ? kGroupButtonPitch * i : -1);
     if (width >= kGroupMoreWidth) out.moreX = kGroupButtonPitch * shown;
     return out;
@@ -105,7 +105,20 @@ std::vector<GroupToolButton*> GroupButtonStrip::AddButtons(const std::vector<wxS
     added.reserve(labels.size());
     m_buttons.reserve(m_buttons.size() + labels.size());
     for (const wxString& label : labels) {
-        auto* b = new GroupToolButton(this, label, wxSize(kGroupButtonWidth, size.y), name, false);
+        // Past what the strip can show the buttons only serve the menu: they go into hidden
+        // holders of a few each, as every window the toolkit adds or moves walks its parent's
+        // list of children.
+        wxWindow* parent = this;
+        if (m_buttons.size() >= static_cast<size_t>(kMaxShownGroupButtons)) {
+            if (m_holders.empty() || m_holders.back()->GetChildren().GetCount() >= kHolderButtons) {
+                auto* holder = new wxWindow;
+                holder->Hide();
+                holder->Create(this, wxID_ANY, wxDefaultPosition, wxSize(1, 1), wxBORDER_NONE, "groupholder");
+                m_holders.push_back(holder);
+            }
+            parent = m_holders.back();
+        }
+        auto* b = new GroupToolButton(parent, label, wxSize(kGroupButtonWidth, size.y), name, false);
         m_buttons.push_back(b);
         added.push_back(b);
     }
@@ -123,6 +136,8 @@ std::vector<GroupToolButton*> GroupButtonStrip::AddButtons(const std::vector<wxS
 void GroupButtonStrip::Clear() {
     for (GroupToolButton* b : m_buttons) b->Destroy();
     m_buttons.clear();
+    for (wxWindow* h : m_holders) h->Destroy();
+    m_holders.clear();
     Arrange();
 }
 

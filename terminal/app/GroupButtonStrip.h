@@ -1,7 +1,8 @@
 // The instrument-group buttons at the right end of the order toolbar: one control on the
 // toolbar holding the buttons in order, each 72 pixels wide and 80 apart, right-aligned when
 // they all fit; when they do not, the first ones that fit stay and a "»" button at their right
-// lists the rest in a menu. The buttons are drawn here (a GTK button would not shrink to 72
+// lists the rest in a menu. The strip shows at most 64 buttons (5120 pixels); groups past them
+// are always in the menu. The buttons are drawn here (a GTK button would not shrink to 72
 // pixels under a five-character label).
 #pragma once
 #include <vector>
@@ -17,6 +18,7 @@ struct GroupStripLayout {
 constexpr int kGroupButtonWidth = 72;
 constexpr int kGroupButtonPitch = 80;
 constexpr int kGroupMoreWidth = 20;
+constexpr int kMaxShownGroupButtons = 64;
 GroupStripLayout LayoutGroupStrip(int width, int buttons);
 
 // One group button: its label centred and clipped to the button, its background colour the one
@@ -57,5 +59,8 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnMore(wxCommandEvent& event);
     std::vector<GroupToolButton*> m_buttons;
+    // Hidden parents of the buttons past the ones the strip can show, kHolderButtons each.
+    static constexpr size_t kHolderButtons = 64;
+    std::vector<wxWindow*> m_holders;
     GroupToolButton* m_more = nullptr;
 };
