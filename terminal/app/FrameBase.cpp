@@ -232,6 +232,16 @@ wxWindow* FrameBase::AddToolButton(wxToolBar* toolbar, const wxString& label, co
     return b;
 }
 
+std::vector<wxWindow*> FrameBase::AddToolButtons(wxToolBar* toolbar, const std::vector<wxString>& labels,
+                                                const wxSize& size, const wxString& name) {
+    std::vector<wxWindow*> out;
+    if (!toolbar || !m_groupStrip || m_groupStrip->GetParent() != toolbar) return out;
+    for (GroupToolButton* b : m_groupStrip->AddButtons(labels, size, name)) out.push_back(b);
+    m_extraButtons.insert(m_extraButtons.end(), out.begin(), out.end());
+    LayoutOrderToolBar();
+    return out;
+}
+
 void FrameBase::OnSize(wxSizeEvent& event) {
     event.Skip();
     LayoutOrderToolBar();

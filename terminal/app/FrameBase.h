@@ -59,6 +59,8 @@ public:
     void RefreshOrderToolBar();
     wxWindow* AddToolButton(wxToolBar* toolbar, const wxString& label, const wxSize& size,
                             const wxString& name) override;
+    std::vector<wxWindow*> AddToolButtons(wxToolBar* toolbar, const std::vector<wxString>& labels, const wxSize& size,
+                                          const wxString& name) override;
 
     void CreateLockTopMenu();
     // A click on a caption button (command 103 or 104) as the user makes it.

@@ -10,18 +10,20 @@ GroupStripLayout LayoutGroupStrip(int width, int buttons) {
     GroupStripLayout out;
     if (buttons <= 0) return out;
     // The last button's cell ends at the strip's right edge, its gap after the button.
-    if (buttons * kGroupButtonPitch <= width) {
+    if (buttons <= kMaxShownGroupButtons && buttons * kGroupButtonPitch <= width) {
         for (int i = 0; i < buttons; ++i) out.buttonX.push_back(width - kGroupButtonPitch * (buttons - i));
         return out;
     }
-    const int shown = std::max(0, (width - kGroupMoreWidth) / kGroupButtonPitch);
+    const int shown = std::min(kMaxShownGroupButtons, std::max(0, (width - kGroupMoreWidth) / kGroupButtonPitch));
     for (int i = 0; i < buttons; ++i) out.buttonX.push_back(i < shown ? kGroupButtonPitch * i : -1);
     if (width >= kGroupMoreWidth) out.moreX = kGroupButtonPitch * shown;
     return out;
 }
 
-GroupToolButton::GroupToolButton(wxWindow* parent, const wxString& label, const wxSize& size, const wxString& name)
-    : wxWindow(parent, wxID_ANY, wxDefaultPosition, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, name) {
+GroupToolButton::GroupToolButton(wxWindow* parent, const wxString& label, const wxSize& size, const wxString& name,
+                                 bool shown) {
+    if (!shown) Hide();
+    Create(parent, wxID_ANY, wxDefaultPosition, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, name);
     SetLabel(label);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
@@ -88,25 +90,54 @@ GroupButtonStrip::GroupButtonStrip(wxWindow* toolbar)
 }
 
 GroupToolButton* GroupButtonStrip::AddButton(const wxString& label, const wxSize& size, const wxString& name) {
-    auto* b = new GroupToolButton(this, label, wxSize(kGroupButtonWidth, size.y), name);
-    m_buttons.push_back(b);
+    return AddButtons({label}, size, name).front();
+}
+
+std::vector<GroupToolButton*> GroupButtonStrip::AddButtons(const std::vector<wxString>& labels, const wxSize& size,
+                                                           const wxString& name) {
+    std::vector<GroupToolButton*> added;
+    if (labels.empty()) return added;
     if (!m_more) {
         m_more = new GroupToolButton(this, wxString::FromUTF8("\xC2\xBB"), wxSize(kGroupMoreWidth, size.y), "more");
         m_more->Bind(wxEVT_BUTTON, &GroupButtonStrip::OnMore, this);
     }
+    // Made hidden: Arrange shows the ones that fit, once for all of them.
+    added.reserve(labels.size());
+    m_buttons.reserve(m_buttons.size() + labels.size());
+    for (const wxString& label : labels) {
+        // Past what the strip can show the buttons only serve the menu: they go into hidden
+        // holders of a few each, as every window the toolkit adds or moves walks its parent's
+        // list of children.
+        wxWindow* parent = this;
+        if (m_buttons.size() >= static_cast<size_t>(kMaxShownGroupButtons)) {
+            if (m_holders.empty() || m_holders.back()->GetChildren().GetCount() >= kHolderButtons) {
+                auto* holder = new wxWindow;
+                holder->Hide();
+                holder->Create(this, wxID_ANY, wxDefaultPosition, wxSize(1, 1), wxBORDER_NONE, "groupholder");
+                m_holders.push_back(holder);
+            }
+            parent = m_holders.back();
+        }
+        auto* b = new GroupToolButton(parent, label, wxSize(kGroupButtonWidth, size.y), name, false);
+        m_buttons.push_back(b);
+        added.push_back(b);
+    }
     // The strip is as tall as its buttons.
-    const int height = std::max(GetSize().y, b->GetBestSize().y);
-    for (GroupToolButton* w : m_buttons) w->SetSize(w->GetSize().x, height);
+    const int height = std::max(GetSize().y, added.front()->GetBestSize().y);
+    for (GroupToolButton* w : m_buttons)
+        if (w->GetSize().y != height) w->SetSize(w->GetSize().x, height);
     m_more->SetSize(kGroupMoreWidth, height);
     SetMinSize(wxSize(GetMinSize().x, height));
     if (GetSize().y != height) SetSize(GetSize().x, height);
     Arrange();
-    return b;
+    return added;
 }
 
 void GroupButtonStrip::Clear() {
     for (GroupToolButton* b : m_buttons) b->Destroy();
     m_buttons.clear();
+    for (wxWindow* h : m_holders) h->Destroy();
+    m_holders.clear();
     Arrange();
 }
 
@@ -116,8 +147,9 @@ void GroupButtonStrip::Arrange() {
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         GroupToolButton* b = m_buttons[i];
         const bool shown = layout.buttonX[i] >= 0;
+        // A button in the menu is left as it is: only the shown ones cost the toolkit anything.
         if (shown) b->SetSize(layout.buttonX[i], (size.y - b->GetSize().y) / 2, kGroupButtonWidth, b->GetSize().y);
-        b->Show(shown);
+        if (b->IsShown() != shown) b->Show(shown);
     }
     if (m_more) {
         if (layout.moreX >= 0) m_more->Move(layout.moreX, (size.y - m_more->GetSize().y) / 2);

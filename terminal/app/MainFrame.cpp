@@ -38,6 +38,7 @@
 #include "terminal/options/OptionDialogs.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/FileOpr.h"
+#include "terminal/util/PrivateFile.h"
 #include "terminal/util/gui/FontFaces.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
@@ -261,7 +262,31 @@ bool MainFrame::Initialize(const wxSize& size, const wxString& name) {
     RebuildKeyOrders();
     m_initialized = true;
     LoadHeraldane(true);
+    CallAfter(&MainFrame::TellSetAsideFiles);
     return true;
+}
+
+void MainFrame::TellSetAsideFiles() {
+    const std::vector<qm_file::SetAsideNote> notes = qm_file::TakeSetAsideNotes();
+    if (notes.empty()) return;
+    CfgMgr* cfg = LoadedCfg();
+    // The table's line texts are formats: taken only with the arguments given here.
+    const auto format = [cfg](const char* key, const char* fallback) {
+        return qm::LanguageTextToWx(cfg ? cfg->GetTextWithFormatCheck(key, fallback) : std::string(fallback));
+    };
+    const wxString movedLine = format("GUI_FILE_SET_ASIDE_LINE", "%s: %s; %s");
+    const wxString keptLine = format("GUI_FILE_KEPT_IN_PLACE_LINE", "%s: %s");
+    wxString text = LangText("GUI_FILE_SET_ASIDE_PROMPT");
+    for (const qm_file::SetAsideNote& n : notes) {
+        const wxString file = wxString::FromUTF8(n.file.substr(n.file.rfind('/') + 1).c_str());
+        const wxString instead = LangText(n.insteadKey.c_str());
+        text += "\n";
+        text += n.copy.empty() ? wxString::Format(keptLine, file, instead)
+                               : wxString::Format(movedLine, file, instead, wxString::FromUTF8(n.copy.c_str()));
+        CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "file set aside: %s -> %s", n.file.c_str(),
+                                                n.copy.empty() ? "(stays in place)" : n.copy.c_str());
+    }
+    ShowModalBox(text, LangText("GUI_FILE_SET_ASIDE_CAPTION"), wxOK | wxICON_WARNING, this);
 }
 
 bool MainFrame::CreateNotebook() {

@@ -89,6 +89,8 @@ public:
     bool HideToTray();
     // Starts the notice viewer once the notice text is ready and the window initialised.
     void LoadHeraldane(bool atInitialization);
+    // One message naming the user's files that could not be read and were set aside.
+    void TellSetAsideFiles();
     // The notice viewer's window (0: none) and the processes of the viewers started.
     int32_t NoticeViewerWindow() const { return m_heraldaneWnd; }
     // Key routing: the panel shortcut's tab, then the side page, the order lists, the order

@@ -8,6 +8,7 @@
 
 #include "terminal/config/CfgXml.h"
 #include "terminal/config/ProgramPaths.h"
+#include "terminal/util/PrivateFile.h"
 #include "terminal/util/XmlLoad.h"
 
 namespace {
@@ -18,12 +19,6 @@ std::string ProgramFile(const char* name) {
     std::string path = name;
     PrependProgramDir(path);
     return path;
-}
-
-// Moves a file that could not be read aside, so that a save does not destroy what it held.
-void KeepUnreadableFile(const std::string& path) {
-    if (IsFileExist(path))
-        std::rename(path.c_str(), (path + ".bad").c_str());
 }
 
 template <typename T>
@@ -134,7 +129,9 @@ int CfgMgr::Load() {
     m_loaded = true;
 
     std::string userPath = ProgramFile("usercfg.xml");
-    m_userFileBroken = IsFileExist(userPath) && !LoadCfgFile(userPath, true);
+    // One that cannot be read goes out of the way of the next save, so that no save replaces it.
+    m_userFileKept = IsFileExist(userPath) && !LoadCfgFile(userPath, true) &&
+                     qm_file::SetAsideUserFile(userPath, "GUI_FILE_INSTEAD_USERCFG").empty();
 
     if (m_shortcutKeys) {
         m_shortcutKeys->ClearUsedKeys();
@@ -178,10 +175,9 @@ bool CfgMgr::Save() {
     // replace them with defaults.
     if (!m_loaded || !m_instrumentGroups)
         return false;
+    // A file that could not be read and could not be set aside is not written over.
     std::string groupPath = ProgramFile("InstrumentGroup.xml");
-    if (m_instrumentGroups->LastLoadBroken())
-        KeepUnreadableFile(groupPath);
-    if (!m_instrumentGroups->SaveFile(groupPath))
+    if (m_instrumentGroups->MayWrite(groupPath) && !m_instrumentGroups->SaveFile(groupPath))
         return false;
 
     TiXmlDocument doc;
@@ -191,12 +187,9 @@ bool CfgMgr::Save() {
         if (!m->SaveToXml(root))
             return false;
     }
-    std::string userPath = ProgramFile("usercfg.xml");
-    if (m_userFileBroken) {
-        KeepUnreadableFile(userPath);
-        m_userFileBroken = false;
-    }
-    return CfgSaveDocumentFile(doc, userPath);
+    if (m_userFileKept)
+        return false;
+    return CfgSaveDocumentFile(doc, ProgramFile("usercfg.xml"));
 }
 
 // Settings.

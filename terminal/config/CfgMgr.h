@@ -143,6 +143,6 @@ private:
     GUIShowSetMgr* m_guiShowSet = nullptr;
     bool m_loaded = false;
     std::map<int, std::string> m_panelNames;
-    // "usercfg.xml" was there but could not be read: it is kept aside before the next save.
-    bool m_userFileBroken = false;
+    // The user file could not be read nor set aside: it is not written over.
+    bool m_userFileKept = false;
 };

@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <tinyxml.h>
+#include <unordered_set>
 
 #include "terminal/config/CfgValue.h"
 #include "terminal/config/CfgXml.h"
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/NextId.h"
+#include "terminal/util/PrivateFile.h"
 #include "terminal/util/XmlLoad.h"
 
 namespace {
@@ -28,17 +30,34 @@ bool IdTextOverflows(const char* text) {
     return errno == ERANGE || v > INT32_MAX || v < INT32_MIN;
 }
 
-// A group the load could not take as it stands: renumbered to newId, or skipped (newId 0).
-void LogGroupFile(const char* name, const char* id, int32_t newId) {
+// The name with "(n)" behind it, cut (between characters of the GBK text) to fit the 63 bytes a
+// group's name keeps.
+std::string NumberedName(const std::string& name, int n) {
+    const std::string suffix = "(" + std::to_string(n) + ")";
+    const size_t room = 63 - suffix.size();
+    size_t cut = 0;
+    while (cut < name.size()) {
+        const size_t step = static_cast<unsigned char>(name[cut]) >= 0x81 && cut + 1 < name.size() ? 2 : 1;
+        if (cut + step > room)
+            break;
+        cut += step;
+    }
+    return name.substr(0, cut) + suffix;
+}
+
+// Why a group's id was not taken as the file gives it.
+enum class IdFault { None, OutOfRange, Negative, Taken };
+
+// A group the load could not take as it stands: it keeps its instruments under newId.
+void LogRenumbered(const char* name, const char* id, IdFault fault, int32_t newId) {
     CFileOpr* log = CFileOpr::GetInstance();
     if (!log)
         return;
-    if (newId > 0)
-        log->FormatDailyLog("log", "config", "InstrumentGroup.xml: group \"%.63s\" id %.31s out of range, renumbered %d",
-                            name, id, newId);
-    else
-        log->FormatDailyLog("log", "config", "InstrumentGroup.xml: group \"%.63s\" id %.31s negative, skipped", name,
-                            id);
+    const char* why = fault == IdFault::OutOfRange ? "out of range"
+                      : fault == IdFault::Negative ? "negative"
+                                                   : "held by an earlier group";
+    log->FormatDailyLog("log", "config", "InstrumentGroup.xml: group \"%.63s\" id %.31s %s, renumbered %d", name, id,
+                        why, newId);
 }
 } // namespace
 
@@ -90,41 +109,71 @@ bool InstrumentGroupMgr::LoadFile(const std::string& path) {
         root = doc.RootElement();
     if (!root || std::strcmp(root->Value(), "InstrumentGroup") != 0) {
         m_lastLoadBroken = true;
+        // Out of the way of the next save, so that no save replaces what it held.
+        if (qm_file::SetAsideUserFile(path, "GUI_FILE_INSTEAD_GROUPS").empty())
+            m_unwritablePath = path;
         return false;
     }
     const char* currentText = root->Attribute("id");
     if (currentText)
         m_currentId = ParseIntText(currentText);
-    // Groups whose id the file cannot hold keep their instruments under a new id.
-    std::vector<std::pair<int, std::string>> renumber;
+    // Groups whose id cannot stay (beyond 32 bits, negative, or held by an earlier group) keep
+    // their instruments under a new id, so that every id names one group.
+    struct Renumber {
+        int index;
+        std::string idText;
+        IdFault fault;
+    };
+    std::vector<Renumber> renumber;
+    std::unordered_set<int32_t> ids;
+    std::set<std::string> loadedNames;
+    for (const CInstrumentGroup* g : m_groups)
+        ids.insert(g->GetId());
     for (const TiXmlElement* g = root->FirstChildElement("Group"); g; g = g->NextSiblingElement("Group")) {
         const char* name = g->Attribute("name");
         const char* idText = g->Attribute("id");
         if (!name || !idText)
             continue;
-        const bool overflows = IdTextOverflows(idText);
-        int32_t id = ParseIntText(idText);
-        if (id < 0) {
-            LogGroupFile(name, idText, 0);
-            continue;
-        }
+        const int32_t id = ParseIntText(idText);
+        const IdFault fault = IdTextOverflows(idText) ? IdFault::OutOfRange
+                              : id < 0                ? IdFault::Negative
+                              : ids.count(id) != 0    ? IdFault::Taken
+                                                      : IdFault::None;
+        const bool keep = fault == IdFault::None;
         bool visible = ParseIntText(g->Attribute("Visibility")) == 1;
-        int index = AddGroup(name, visible, overflows ? 0 : id);
+        // -1 holds the place until every id of the file is known.
+        int index = AddGroup(name, visible, keep ? id : -1);
+        // A name the file gave an earlier group: this one keeps its instruments under a numbered
+        // name. Names held before this load are not added again.
+        const std::string held = CInstrumentGroup(0, name, false).GetName();
+        for (int n = 2; index < 0 && loadedNames.count(held) && n < 100000; ++n)
+            index = AddGroup(NumberedName(held, n), visible, keep ? id : -1);
         if (index < 0)
             continue;
-        if (overflows)
-            renumber.emplace_back(index, idText);
+        loadedNames.insert(m_groups[index]->GetName());
+        if (held != m_groups[index]->GetName()) {
+            if (CFileOpr* log = CFileOpr::GetInstance())
+                log->FormatDailyLog("log", "config",
+                                    "InstrumentGroup.xml: group name \"%s\" held by an earlier group, renamed \"%s\"",
+                                    held.c_str(), m_groups[index]->GetName());
+        }
+        if (keep)
+            ids.insert(id);
+        else
+            renumber.push_back({index, idText, fault});
         for (const TiXmlElement* i = g->FirstChildElement("Instrument"); i; i = i->NextSiblingElement("Instrument")) {
             if (const char* inst = i->Attribute("id"))
                 m_groups[index]->AddInstrument(inst);
         }
     }
     bool currentRenumbered = false;
-    for (const auto& r : renumber) {
+    for (const Renumber& r : renumber) {
         const int32_t id = NewGroupId();
-        m_groups[r.first]->SetId(id);
-        LogGroupFile(m_groups[r.first]->GetName(), r.second.c_str(), id);
-        if (currentText && r.second == currentText) {
+        m_groups[r.index]->SetId(id);
+        LogRenumbered(m_groups[r.index]->GetName(), r.idText.c_str(), r.fault, id);
+        // The current id names the group that held it first; a renumbered one only when no
+        // group keeps that id.
+        if (currentText && !currentRenumbered && r.fault != IdFault::Taken && r.idText == currentText) {
             m_currentId = id;
             currentRenumbered = true;
         }
@@ -140,6 +189,8 @@ bool InstrumentGroupMgr::LoadFile(const std::string& path) {
 }
 
 bool InstrumentGroupMgr::SaveFile(const std::string& path) {
+    if (!MayWrite(path))
+        return false;
     TiXmlDocument doc;
     TiXmlElement root("InstrumentGroup");
     root.SetAttribute("id", m_currentId);
@@ -162,7 +213,7 @@ bool InstrumentGroupMgr::SaveFile(const std::string& path) {
 int InstrumentGroupMgr::AddGroup(const std::string& name, bool visible, int32_t id) {
     CInstrumentGroup* g = new CInstrumentGroup(id, name, visible);
     // The stored name is the cut one, so a name is compared as it will be held.
-    if (IsGroupNameUsed(g->GetName())) {
+    if (!m_names.insert(g->GetName()).second) {
         delete g;
         return -1;
     }
@@ -177,11 +228,7 @@ int32_t InstrumentGroupMgr::NewGroupId() {
 }
 
 bool InstrumentGroupMgr::IsGroupNameUsed(const std::string& name) const {
-    for (const CInstrumentGroup* g : m_groups) {
-        if (name == g->GetName())
-            return true;
-    }
-    return false;
+    return m_names.count(name) != 0;
 }
 
 int InstrumentGroupMgr::FindGroupById(int32_t id) const {
@@ -244,6 +291,7 @@ void InstrumentGroupMgr::DeleteAllGroups() {
     for (CInstrumentGroup* g : m_groups)
         delete g;
     m_groups.clear();
+    m_names.clear();
 }
 
 void InstrumentGroupMgr::Clear() {
@@ -252,4 +300,5 @@ void InstrumentGroupMgr::Clear() {
     m_highestId = 0;
     m_lastSpareId = 0;
     m_lastLoadBroken = false;
+    m_unwritablePath.clear();
 }

@@ -1,6 +1,7 @@
 // The user's own instrument groups, kept in "InstrumentGroup.xml" beside the program.
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,10 @@ public:
     // Reads and writes a file at the given path.
     bool LoadFile(const std::string& path);
     bool SaveFile(const std::string& path);
-    // True when the last load found the file but could not read it.
+    // True when the last load found the file but could not read it. Such a file is set aside at
+    // once; one that could not be moved is not written over (SaveFile refuses its path).
     bool LastLoadBroken() const { return m_lastLoadBroken; }
+    bool MayWrite(const std::string& path) const { return m_unwritablePath.empty() || path != m_unwritablePath; }
 
     // -1 when the name is taken; else the new group's index.
     int AddGroup(const std::string& name, bool visible, int32_t id);
@@ -74,5 +77,7 @@ private:
     int32_t m_highestId = 0;
     int32_t m_lastSpareId = 0;
     std::vector<CInstrumentGroup*> m_groups;
+    std::set<std::string> m_names;
     bool m_lastLoadBroken = false;
+    std::string m_unwritablePath;
 };

@@ -15,6 +15,7 @@
 #include "terminal/refdata/ExchangeIDDef.h"
 #include "terminal/util/CritSec.h"
 #include "terminal/util/FileOpr.h"
+#include "terminal/util/PrivateFile.h"
 #include "terminal/util/Tools.h"
 #include "terminal/util/XmlLoad.h"
 
@@ -156,14 +157,13 @@ ReadResult ReadDocument(TiXmlDocument& doc, const std::string& path, std::string
     return ReadResult::Parsed;
 }
 
-// A file that does not parse would otherwise disable the cache for good: it is kept as
-// "<file>.bad" for inspection and a new file is started.
+// A file that does not parse would otherwise disable the cache for good: it is kept aside for
+// inspection (never over an earlier one) and a new file is started.
 void SetAsideFile(const std::string& path, const char* what, const std::string& why) {
-    const std::string bad = path + ".bad";
-    const bool moved = std::rename(path.c_str(), bad.c_str()) == 0;
-    CFileOpr::GetInstance()->FormatLog(kLogCategory, "%s cache file %s (%s), %s", what, path.c_str(), why.c_str(),
-                                       moved ? "set aside as .bad" : "could not be set aside");
-    if (!moved) std::remove(path.c_str());
+    const std::string bad = qm_file::SetAsideFile(path);
+    CFileOpr::GetInstance()->FormatLog(kLogCategory, "%s cache file %s (%s), %s%s", what, path.c_str(), why.c_str(),
+                                       bad.empty() ? "could not be set aside" : "set aside as ", bad.c_str());
+    if (bad.empty()) std::remove(path.c_str());
 }
 
 bool Finite(double v) { return std::isfinite(v); }

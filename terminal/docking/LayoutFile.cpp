@@ -92,13 +92,16 @@ void ybAuiNotebook::LoadLayout(const wxString& path)
 {
     m_sidePaneShown = false;
     std::string text;
-    const bool haveText =
-        qm::ReadXmlText(std::string(path.fn_str()), text, kMaxLayoutBytes) == qm::XmlRead::Loaded && !text.empty();
-    if (haveText && ParseLayout(text)) {
+    const std::string name(path.fn_str());
+    const qm::XmlRead read = qm::ReadXmlText(name, text, kMaxLayoutBytes);
+    if (read == qm::XmlRead::Loaded && !text.empty() && ParseLayout(text)) {
         ApplyLayout(text);
         m_modified = false;
         return;
     }
+    // Out of the way of the save at close, so that no save replaces what it held.
+    if (read != qm::XmlRead::Missing && qm_file::SetAsideUserFile(name, "GUI_FILE_INSTEAD_LAYOUT").empty())
+        m_unwritableLayout = name;
     BuildDefaultLayout();
 }
 
@@ -319,6 +322,10 @@ bool ybAuiNotebook::SaveLayout(const wxString& path)
     const std::string text = LayoutToXml();
     if (text.empty() || path.empty()) return false;
     const wxCharBuffer name = path.fn_str();
+    if (!m_unwritableLayout.empty() && m_unwritableLayout == name.data()) {
+        CFileOpr::GetInstance()->FormatLog("layout", "layout not saved to %s: unreadable and not set aside", name.data());
+        return false;
+    }
     // The user's layout: readable by the user only.
     const bool ok = qm_file::ReplacePrivateFile(name.data(), text);
     if (ok) {

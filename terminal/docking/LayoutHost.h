@@ -192,6 +192,8 @@ private:
     std::set<int> m_idSet;
     std::vector<wxSplitterWindow*> m_splitters;
     bool m_modified = false;
+    // A layout file that could not be read nor set aside: never written over.
+    std::string m_unwritableLayout;
     bool m_reapplyRatios = true;
     MenuRebuildCallback m_menuRebuild;
     bool m_sizeRestored = false;

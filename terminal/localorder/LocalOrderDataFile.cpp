@@ -15,6 +15,7 @@
 #include "terminal/config/OwnSession.h"
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
+#include "terminal/util/PrivateFile.h"
 #include "terminal/util/gui/GbkText.h"
 
 #include "terminal/localorder/LocalOrderInternal.h"
@@ -84,16 +85,17 @@ bool ArrayFits(const LocalOrderDataFileArray& a, size_t recSize, int64_t fileLen
 }
 
 // Reads the array's records into the table (a later record replaces one of the same QMID);
-// returns the highest QMID stored.
+// returns the highest QMID stored. Records skipped are counted in skipped.
 template <typename Rec>
 int32_t LoadArray(const std::vector<unsigned char>& data, const LocalOrderDataFileArray& a, const char* name,
-                  std::map<int, Rec>& table) {
+                  std::map<int, Rec>& table, int& skipped) {
     int32_t highest = 0;
     for (int32_t i = 0; i < a.nCount; ++i) {
         Rec rec;
         std::memcpy(&rec, data.data() + a.nOffset + static_cast<size_t>(i) * sizeof(Rec), sizeof(Rec));
         if (!ValidRecord(rec)) {
             LogLine("LoadDataFile: %s record %d skipped (QMID=%d)", name, i, rec.QMID);
+            ++skipped;
             continue;
         }
         table[rec.QMID] = rec;
@@ -102,17 +104,15 @@ int32_t LoadArray(const std::vector<unsigned char>& data, const LocalOrderDataFi
     return highest;
 }
 
-// No day of orders takes a counter this far; a header counter beyond it (or below 0) is damaged.
-constexpr int32_t kMaxFileCounter = 1 << 30;
-
 // The header's counter when it is sound, never below the highest id the file holds for it; a
-// damaged one is replaced by that id.
+// damaged one is replaced by that id. Never above what the file keeps: from there on ids come
+// from the spare ones.
 int32_t FileCounter(int32_t counter, int32_t highest, const char* name, const std::string& path) {
     if (counter >= 0 && counter <= kMaxFileCounter)
-        return std::max(counter, highest);
+        return std::min(std::max(counter, highest), kMaxFileCounter);
     LogLine("LoadDataFile: %s %s counter %d damaged, taken from the highest id in the file (%d)", path.c_str(), name,
             counter, highest);
-    return highest;
+    return std::min(highest, kMaxFileCounter);
 }
 
 int32_t HighestBatchNumber(const std::map<int, LocalBatchOrder>& table) {
@@ -122,25 +122,10 @@ int32_t HighestBatchNumber(const std::map<int, LocalBatchOrder>& table) {
     return highest;
 }
 
-// Moves a file the load refused out of the way of the next save: "<file>.bad", or with a number
-// behind it when that is taken; the name kept aside is private to the user. False when it stays
-// where it is.
+// Moves a file the load refused out of the way of the next save (never over another file). False
+// when it stays where it is.
 bool KeepAside(const std::string& path) {
-    for (int n = 1; n <= 99; ++n) {
-        const std::string aside = path + ".bad" + (n > 1 ? std::to_string(n) : std::string());
-        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
-            struct stat st;
-            if (lstat(aside.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
-                chmod(aside.c_str(), 0600);
-            LogLine("LoadDataFile: %s kept aside as %s", path.c_str(), aside.c_str());
-            return true;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    LogLine("LoadDataFile: %s could not be kept aside (errno %d), not saved over in this session", path.c_str(),
-            errno);
-    return false;
+    return !qm_file::SetAsideUserFile(path, "GUI_FILE_INSTEAD_LOCALORDER").empty();
 }
 
 bool WriteAll(int fd, const void* data, size_t size) {
@@ -248,11 +233,15 @@ int CLocalOrderService::LoadDataFile() {
         return refuse();
     }
     // Counters never go back: ids handed out in this process stay unique.
-    const int32_t parked = LoadArray(data, h.Parked, "parked", m_mapParkedOrder);
-    const int32_t cond = LoadArray(data, h.Condition, "condition", m_mapConditionOrder);
-    const int32_t pl = LoadArray(data, h.PL, "PL", m_mapPLOrder);
-    const int32_t detail = LoadArray(data, h.PLDetail, "PL detail", m_mapPLDetailOrder);
-    const int32_t batch = LoadArray(data, h.Batch, "batch", m_mapBatchOrder);
+    int skipped = 0;
+    const int32_t parked = LoadArray(data, h.Parked, "parked", m_mapParkedOrder, skipped);
+    const int32_t cond = LoadArray(data, h.Condition, "condition", m_mapConditionOrder, skipped);
+    const int32_t pl = LoadArray(data, h.PL, "PL", m_mapPLOrder, skipped);
+    const int32_t detail = LoadArray(data, h.PLDetail, "PL detail", m_mapPLDetailOrder, skipped);
+    const int32_t batch = LoadArray(data, h.Batch, "batch", m_mapBatchOrder, skipped);
+    // The next save would leave the skipped records out: the file as it was is kept aside.
+    if (skipped > 0 && qm_file::SetAsideUserFile(path, "GUI_FILE_INSTEAD_LOCALORDER_PART").empty())
+        m_strKeptFile = path;
     m_Counters.nBatchNumID = std::max(
         m_Counters.nBatchNumID, FileCounter(h.nBatchNumID, HighestBatchNumber(m_mapBatchOrder), "batch number", path));
     m_Counters.nBatchID = std::max(m_Counters.nBatchID, FileCounter(h.nBatchID, batch, "batch", path));

@@ -133,11 +133,15 @@ bool SameText(const char (&a)[N], const char (&b)[M]) {
     return std::strncmp(a, b, std::min(N, M)) == 0;
 }
 
-// The next id of a table's counter; once the counter is spent, one after the table's cursor
-// that the table does not hold.
+// No day of orders takes a counter this far: the data file keeps counters up to here, and a
+// header counter beyond it (or below 0) is damaged.
+constexpr int32_t kMaxFileCounter = 1 << 30;
+
+// The next id of a table's counter; once the counter reaches what the file keeps, one after the
+// table's cursor that the table does not hold.
 template <typename Rec>
 int32_t NextId(int32_t& counter, int32_t& cursor, const std::map<int, Rec>& table) {
-    return qm::NextId(counter, cursor, [&table](int32_t id) { return table.count(id) != 0; });
+    return qm::NextId(counter, cursor, [&table](int32_t id) { return table.count(id) != 0; }, kMaxFileCounter);
 }
 
 // Stores a new record under the next id of its counter, for the given trading day.

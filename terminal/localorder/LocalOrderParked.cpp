@@ -68,7 +68,7 @@ int CLocalOrderService::NextBatchNumber() {
             if (e.second.nBatchNum == n)
                 return true;
         return false;
-    });
+    }, kMaxFileCounter);
 }
 
 void CLocalOrderService::OnRtnInstrumentStatus(wxCommandEvent& evt) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/desktop/PeerWindows.h"
 #include "platform/embed/ForeignWindow.h"
@@ -41,9 +42,9 @@ public:
         if (key == "GUI_LOAD_FAILED") {
             // The language file's text is used as a format: only with its one "%s".
             const std::string format = cfg ? cfg->GetTextWithFormatCheck(key, "%s") : std::string("%s");
-            char buf[1024];
-            std::snprintf(buf, sizeof(buf), format.c_str(), arg.c_str());
-            text = buf;
+            std::vector<char> buf(format.size() + arg.size() + 1);
+            std::snprintf(buf.data(), buf.size(), format.c_str(), arg.c_str());
+            text = buf.data();
         } else {
             text = cfg ? cfg->GetText(key) : key;
         }

@@ -23,11 +23,13 @@
 #include "platform/win/Clock.h"
 #include "platform/win/ProcessLaunch.h"
 #include "shared/PluginProtocol.h"
+#include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/shell/CurrentService.h"
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/trading/ServiceProxy.h"
+#include "terminal/util/FileOpr.h"
 #include "terminal/util/PrivateFile.h"
 #include "terminal/util/SocketBase.h"
 
@@ -84,6 +86,11 @@ struct HostState {
     std::atomic<int32_t> sendLimitMs{0};  // 0: the protocol's limit
     // The open manager dialog's row update (GUI thread).
     std::function<void(const std::string&, const PluginInfo&)> managerRows;
+    // While the lists are read at start: the plug-ins that failed to load, for one box.
+    bool collectLoadFailures = false;
+    std::vector<std::string> loadFailures;
+    // Lines of the user's list that did not load: the list is kept aside before it is rewritten.
+    bool keepUserListAside = false;
     // Plug-ins whose window placement was left to the receiver check (logged once each).
     std::set<std::string> notPlaced;
 };
@@ -236,13 +243,16 @@ std::string ProgramDirFile(const char* name) {
 }
 
 // The lines of a list file: CR LF or LF, blanks kept but empty lines left out.
-std::vector<std::string> ReadListFile(const std::string& path) {
+std::vector<std::string> ReadListFile(const std::string& path, bool* skipped = nullptr) {
     std::vector<std::string> lines;
     std::ifstream f(path, std::ios::binary);
     std::string line;
     while (f && std::getline(f, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > 4096) continue;
+        if (line.size() > 4096) {
+            if (skipped) *skipped = true;
+            continue;
+        }
         if (!line.empty()) lines.push_back(line);
     }
     return lines;
@@ -413,8 +423,42 @@ int CPlusin::OnCopyData(const qm::PeerMessage& msg) {
     return handler && handler(sender, command, payload, size, requestId) ? 1 : 0;
 }
 
+namespace {
+
+// A plug-in that could not be loaded (its descriptor or program): logged, and shown at once or,
+// while the lists are read, in the one box after them.
+void LoadFailed(const std::string& path) {
+    HostState& s = S();
+    if (CFileOpr* log = CFileOpr::GetInstance())
+        log->FormatDailyLog("log_Quillmarsh", "log", "plug-in not loaded: %s", path.c_str());
+    if (s.collectLoadFailures)
+        s.loadFailures.push_back(path);
+    else if (s.shell)
+        s.shell->ShowError("GUI_LOAD_FAILED", path);
+}
+
+// The box's list: the first few paths, then how many more the log names.
+std::string LoadFailureList(const std::vector<std::string>& paths) {
+    constexpr size_t kShown = 10;
+    std::string list;
+    for (size_t i = 0; i < paths.size() && i < kShown; ++i) list += (i ? "\n" : "") + paths[i];
+    if (paths.size() > kShown) {
+        CfgMgr* cfg = CfgMgr::GetInstance();
+        const std::string format = cfg ? cfg->GetTextWithFormatCheck("GUI_LOAD_FAILED_MORE", "(+%d)") : "(+%d)";
+        char more[512];
+        std::snprintf(more, sizeof more, format.c_str(), static_cast<int>(paths.size() - kShown));
+        list += "\n";
+        list += more;
+    }
+    return list;
+}
+
+} // namespace
+
 void CPlusin::LoadPlugins() {
     HostState& s = S();
+    s.collectLoadFailures = true;
+    s.loadFailures.clear();
     for (const std::string& line : ReadListFile(ProgramDirFile("system.plugin"))) {
         const std::string path = ProgramDirFile("plugin/") + line;
         if (RegisterPluginFile(path, false)) {
@@ -422,7 +466,14 @@ void CPlusin::LoadPlugins() {
             s.systemPlugins.insert(path);
         }
     }
-    for (const std::string& line : ReadListFile(ProgramDirFile("user.plugin"))) RegisterPluginFile(line, false);
+    const size_t systemFailures = s.loadFailures.size();
+    bool skipped = false;
+    for (const std::string& line : ReadListFile(ProgramDirFile("user.plugin"), &skipped)) RegisterPluginFile(line, false);
+    // The rewrite at the stop files only what loaded: the list as the user left it is kept aside then.
+    s.keepUserListAside = skipped || s.loadFailures.size() > systemFailures;
+    s.collectLoadFailures = false;
+    if (!s.loadFailures.empty() && s.shell) s.shell->ShowError("GUI_LOAD_FAILED", LoadFailureList(s.loadFailures));
+    s.loadFailures.clear();
     int32_t flags = 0;
     {
         std::lock_guard<std::recursive_mutex> g(s.tableLock);
@@ -436,7 +487,7 @@ bool CPlusin::RegisterPluginFile(const std::string& exePath, bool notifyMenu) {
     const std::string xml = DescriptorPathOf(exePath);
     PluginDescriptor d;
     if (!ReadPluginDescriptor(xml, d)) {
-        if (s.shell) s.shell->ShowError("GUI_LOAD_FAILED", xml);
+        LoadFailed(xml);
         return false;
     }
     PluginInfo info;
@@ -472,8 +523,14 @@ void CPlusin::SaveUserPlugins() {
         for (const auto& p : s.plugins)
             if (!s.systemPlugins.count(p.second.ExePath)) text += p.second.ExePath + "\r\n";
     }
-    // The user's own list: readable by the user only, like the other user files.
-    qm_file::ReplacePrivateFile(ProgramDirFile("user.plugin"), text);
+    // The user's own list: readable by the user only, like the other user files. Lines that did
+    // not load leave it; the list that held them is kept aside first.
+    const std::string path = ProgramDirFile("user.plugin");
+    if (s.keepUserListAside) {
+        s.keepUserListAside = false;
+        qm_file::SetAsideFile(path);
+    }
+    qm_file::ReplacePrivateFile(path, text);
 }
 
 bool CPlusin::UnregisterPlugin(const std::string& appId) {
@@ -544,7 +601,7 @@ void CPlusin::StartPlugin(const std::string& appId) {
 int32_t CPlusin::LaunchPlugin(const std::string& argument, const std::string& exePath) {
     HostState& s = S();
     const int32_t pid = qm::LaunchProcess(exePath, {std::to_string(s.mainWnd), argument});
-    if (pid == -1 && s.shell) s.shell->ShowError("GUI_LOAD_FAILED", exePath);
+    if (pid == -1) LoadFailed(exePath);
     return pid;
 }
 

@@ -4,6 +4,8 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <vector>
+
 class wxToolBar;
 class wxWindow;
 
@@ -17,6 +19,13 @@ public:
     // to module 8100 as wxEVT_TOOLBAR_GROUP_BUTTON with the button's id.
     virtual wxWindow* AddToolButton(wxToolBar* toolbar, const wxString& label, const wxSize& size,
                                     const wxString& name) = 0;
+    // Buttons for each label, in order, as AddToolButton makes them one by one.
+    virtual std::vector<wxWindow*> AddToolButtons(wxToolBar* toolbar, const std::vector<wxString>& labels,
+                                                  const wxSize& size, const wxString& name) {
+        std::vector<wxWindow*> out;
+        for (const wxString& label : labels) out.push_back(AddToolButton(toolbar, label, size, name));
+        return out;
+    }
     // Realizes the toolbar and gives it to the main window when it has none.
     virtual wxToolBar* RealizeOrderToolBar(wxToolBar* toolbar) = 0;
 };

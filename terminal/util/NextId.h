@@ -4,14 +4,15 @@
 
 namespace qm {
 
-// One above the counter. A counter at the largest 32-bit value stays there: the id is then the
-// next one after the cursor that inUse(id) does not hold, so no spare id comes back in a session.
+// One above the counter. A counter at the limit (the largest 32-bit value unless a file keeps
+// less) stays there: the id is then the next one after the cursor, never above the limit, that
+// inUse(id) does not hold, so no spare id comes back in a session.
 template <typename InUse>
-int32_t NextId(int32_t& counter, int32_t& cursor, InUse inUse) {
-    if (counter >= 0 && counter < INT32_MAX)
+int32_t NextId(int32_t& counter, int32_t& cursor, InUse inUse, int32_t limit = INT32_MAX) {
+    if (counter >= 0 && counter < limit)
         return ++counter;
     do {
-        cursor = cursor > 0 && cursor < INT32_MAX ? cursor + 1 : 1;
+        cursor = cursor > 0 && cursor < limit ? cursor + 1 : 1;
     } while (inUse(cursor));
     return cursor;
 }

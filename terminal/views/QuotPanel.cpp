@@ -260,8 +260,11 @@ void CQuotPanel::AddButtons() {
     if (!host) return;
     wxToolBar* bar = host->CreateOrderToolBar();
     if (!bar) return;
-    for (auto& e : m_entries)
-        e->button = host->AddToolButton(bar, qm::GbkToWx(e->name), wxSize(72, -1), "button");
+    std::vector<wxString> labels;
+    labels.reserve(m_entries.size());
+    for (auto& e : m_entries) labels.push_back(qm::GbkToWx(e->name));
+    const std::vector<wxWindow*> buttons = host->AddToolButtons(bar, labels, wxSize(72, -1), "button");
+    for (size_t i = 0; i < m_entries.size(); ++i) m_entries[i]->button = i < buttons.size() ? buttons[i] : nullptr;
     host->RealizeOrderToolBar(bar);
 }
 

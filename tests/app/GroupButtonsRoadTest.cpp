@@ -3,8 +3,15 @@
 // button or, when the row is short, an entry in the menu of the "»" button; a resize redraws the
 // row as the first show drew it, and a restart at 1600 × 1000 shows every button again.
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
@@ -18,46 +25,20 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kGroups = 6;        // visible groups of the shipped InstrumentGroup.xml
-constexpr int kGroupMoreRun = 20;  // the menu button's top edge
-
-// The group buttons found in the toolbar row by their dark top edges: 72 pixels for a group
-// button, 20 for the menu button.
-struct ToolbarButtons {
-    std::vector<int> buttons;  // screen x of each button's left border, left to right
-    int more = -1;             // screen x of the menu button's left border
-    int y = -1;                // screen row of the buttons' top edge
-    int redButtons = 0;        // buttons wearing the selected group's colour
-};
-
-bool Edge(const wxImage& img, int x, int y) {
-    return img.GetRed(x, y) == 128 && img.GetGreen(x, y) == 128 && img.GetBlue(x, y) == 128;
-}
-
-ToolbarButtons FindButtons(const wxRect& main) {
-    ToolbarButtons found;
-    const wxRect row(main.x, main.y + 20, main.width, 70);
-    const wxImage img = xdrive::GrabScreen(row);
-    if (!img.IsOk()) return found;
-    for (int y = 0; y < img.GetHeight(); ++y) {
-        ToolbarButtons at;
-        for (int x = main.width / 3; x < img.GetWidth();) {
-            int end = x;
-            while (end < img.GetWidth() && Edge(img, end, y)) ++end;
-            if (end - x == 72) at.buttons.push_back(main.x + x);
-            if (end - x == kGroupMoreRun) at.more = main.x + x;
-            x = end == x ? x + 1 : end;
-        }
-        if (at.buttons.size() > found.buttons.size() || (found.buttons.empty() && at.more >= 0 && found.more < 0)) {
-            at.y = row.y + y;
-            found = at;
-        }
+// Processor time (user and system) a process has taken so far, in seconds; -1 when unknown.
+double ProcessCpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stoull(field);
+        if (i == 15) system = std::stoull(field);
     }
-    // The selected group's button face: 214, 48, 18 in the middle of its left part.
-    for (int x : found.buttons) {
-        const int px = x - main.x + 6, py = found.y - row.y + 8;
-        if (py < img.GetHeight() && img.GetRed(px, py) > 190 && img.GetGreen(px, py) < 80) ++found.redButtons;
-    }
-    return found;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The group buttons come with the instrument groups, after the window, and follow a resize later
@@ -67,7 +48,7 @@ ToolbarButtons FindButtons(const wxRect& main) {
 void WaitForButtons(const wxRect& main) {
     xdrive::WaitUntil(
         [&] {
-            const ToolbarButtons b = FindButtons(main);
+            const GroupButtons b = FindGroupButtons(main);
             return !b.buttons.empty() && (b.buttons.size() == static_cast<size_t>(kGroups) ||
                                           (b.more >= 0 && main.GetRight() + 1 - (b.more + kGroupMoreRun) < 80));
         },
@@ -88,7 +69,7 @@ wxRect SizeMainWindow(unsigned long window, int width, int height) {
 size_t CheckRow(const wxRect& main, const std::string& shot) {
     SCOPED_TRACE(shot);
     xdrive::Screenshot(wxRect(main.x, main.y, main.width, 80), shot);
-    const ToolbarButtons b = FindButtons(main);
+    const GroupButtons b = FindGroupButtons(main);
     EXPECT_FALSE(b.buttons.empty()) << "no group button";
     EXPECT_LE(b.buttons.size(), static_cast<size_t>(kGroups));
     // 72 pixels wide, 80 apart, in the row, never overlapping.
@@ -121,11 +102,11 @@ TEST(GroupButtonsRoad, CentredFirstStartEveryGroupAtEveryWidthAndAfterARestart) 
     const wxImage first800 = xdrive::GrabScreen(wxRect(main.x, main.y + 20, main.width, 60));
     ASSERT_GE(at800, 1u);
     // The first group is selected: its button wears the selection colour.
-    EXPECT_EQ(1, FindButtons(main).redButtons);
+    EXPECT_EQ(1, FindGroupButtons(main).redButtons);
 
     // A group from the menu: the shown buttons lose the selection colour; the first button
     // takes it back.
-    const ToolbarButtons b800 = FindButtons(main);
+    const GroupButtons b800 = FindGroupButtons(main);
     ASSERT_GE(b800.more, 0);
     // The menu opens below its button, reaching out of the window's right side (there the
     // quotes do not change the screen): the keys wait for it, before it they would go to the
@@ -139,10 +120,10 @@ TEST(GroupButtonsRoad, CentredFirstStartEveryGroupAtEveryWidthAndAfterARestart) 
                        "GroupButtonsRoad_800Menu");
     xdrive::Key(WXK_UP);  // the menu's last entry: the last group
     xdrive::Key(WXK_RETURN);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return FindButtons(main).redButtons == 0; }, 60s)) << "menu entry not chosen";
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return FindGroupButtons(main).redButtons == 0; }, 60s)) << "menu entry not chosen";
     xdrive::Click(wxPoint(b800.buttons[0] + 36, b800.y + 10));
     xdrive::MoveTo(wxPoint(screen.x - 1, screen.y - 1));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return FindButtons(main).redButtons == 1; }, 60s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return FindGroupButtons(main).redButtons == 1; }, 60s));
 
     main = SizeMainWindow(window, 1024, 700);
     const size_t at1024 = CheckRow(main, "GroupButtonsRoad_1024");
@@ -181,4 +162,50 @@ TEST(GroupButtonsRoad, CentredFirstStartEveryGroupAtEveryWidthAndAfterARestart) 
     WaitForButtons(main);
     const size_t restarted = CheckRow(main, "GroupButtonsRoad_RestartWide");
     EXPECT_EQ(atWide, restarted);
+}
+
+// A group file of 10 000 groups: the main window comes with the first buttons that fit and the
+// menu button for the rest, in seconds (before: one toolkit walk of every button per button).
+TEST(GroupButtonsRoad, TenThousandGroupsComeUpWithTheirButtons) {
+    constexpr int kMany = 10000;
+    ProgramRun run;
+    std::string file = "<InstrumentGroup id=\"1\">";
+    for (int i = 1; i <= kMany; ++i)
+        file += "<Group name=\"G" + std::to_string(i) + "\" id=\"" + std::to_string(i) +
+                "\" Visibility=\"1\"><Instrument id=\"rb2510\"/></Group>";
+    file += "</InstrumentGroup>";
+    std::ofstream(run.Dir() + "/InstrumentGroup.xml", std::ios::binary | std::ios::trunc) << file;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    ASSERT_TRUE(run.StartFront());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(run.StartTerminal());
+    const wxRect login = xdrive::WaitForWindow(kLoginTitle, 240s);
+    ASSERT_FALSE(login.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    const auto loginShown = std::chrono::steady_clock::now();
+    LogIn(login, "qm888888");
+    unsigned long window = ConfirmToMainWindow(280s);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const auto mainShown = std::chrono::steady_clock::now();
+    const double cpu = ProcessCpuSeconds(run.TerminalPid());
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::MoveTo(wxPoint(0, 0));
+    GroupButtons b;
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            b = FindGroupButtons(main);
+            return !b.buttons.empty() && b.more >= 0 && b.redButtons == 1;
+        },
+        240s))
+        << "awaited the first group buttons and the menu button";
+    const auto buttonsShown = std::chrono::steady_clock::now();
+    const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
+    std::printf("%d groups: login dialog %.1f s after the start, main window %.1f s after the login (%.1f s of "
+                "processor time since the start), buttons %.1f s after the login\n",
+                kMany, seconds(start, loginShown), seconds(loginShown, mainShown), cpu,
+                seconds(loginShown, buttonsShown));
+    xdrive::Screenshot(wxRect(main.x, main.y, main.width, 80), "GroupButtonsRoad_TenThousand");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(240s)) << run.Stderr();
+    // Every group is saved back.
+    EXPECT_NE(std::string::npos, run.Read("InstrumentGroup.xml").find("name=\"G10000\""));
 }

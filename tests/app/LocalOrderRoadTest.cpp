@@ -22,29 +22,6 @@ const std::string kQuitTitle = "\xE9\x80\x80\xE5\x87\xBA";  // 退出
 const std::string kHasLocalBox = "MODALBOX\t" + kQuitTitle + "\t\xE8\xBF\x98\xE6\x9C\x89\xE6\x9C\xAA\xE8\xA7\xA6\xE5\x8F\x91\xE7\x9A\x84\xE6\x9C\xAC\xE5\x9C\xB0\xE5\x8D\x95\xEF\xBC\x8C\xE7\xA1\xAE\xE5\xAE\x9A\xE8\xA6\x81\xE9\x80\x80\xE5\x87\xBA\xE4\xBA\xA4\xE6\x98\x93\xE7\xBB\x88\xE7\xAB\xAF\xE5\x90\x97\xEF\xBC\x9F\n";  // 还有未触发的本地单，确定要退出交易终端吗？
 const std::string kPlainBox = "MODALBOX\t" + kQuitTitle + "\t\xE7\xA1\xAE\xE5\xAE\x9A\xE8\xA6\x81\xE9\x80\x80\xE5\x87\xBA\xE4\xBA\xA4\xE6\x98\x93\xE7\xBB\x88\xE7\xAB\xAF\xE5\x90\x97\xEF\xBC\x9F\n";  // 确定要退出交易终端吗？
 
-// The demo user's file of the day with one paused parked order, saved by an engine of the
-// test's own; its path.
-std::string WritePausedParkedOrder(const ProgramRun& run, const std::string& day) {
-    qm::ScopedProgramDir dir(run.Dir());
-    CLocalOrderService engine;
-    engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
-    CCritSecGuard guard(engine.GetMutex());
-    LocalParkedOrder order{};
-    order.nStatus = 0;
-    order.bAutoSend = 1;
-    std::strcpy(order.ExchangeID, "SHFE");
-    std::strcpy(order.req.InstrumentID, "rb2510");
-    order.req.Direction = '0';
-    order.req.CombOffsetFlag[0] = '0';
-    order.req.CombHedgeFlag[0] = '1';
-    order.req.OrderPriceType = '2';
-    order.req.LimitPrice = 3500;
-    order.req.VolumeTotalOriginal = 1;
-    EXPECT_EQ(1, engine.OrderParkedAdd(order));
-    EXPECT_EQ(1, engine.SaveDataFile());
-    return engine.DataFilePath();
-}
-
 // The parked array's bytes of a saved file.
 std::string ParkedBytes(const std::string& file) {
     LocalOrderDataFileHeader h;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -182,7 +183,9 @@ TEST(OrderToolbar, GroupButtonsFillTheStripInOrderAndTheRestGoToTheMenu) {
         {"only the menu", 60, 3, {-1, -1, -1}, 0},
         {"not even the menu", 10, 2, {-1, -1}, -1},
         {"no groups", 500, 0, {}, -1},
+        {"more than the strip shows", 6000, 70, {}, 5120},
     };
+    for (int i = 0; i < 70; ++i) cases[std::size(cases) - 1].xs.push_back(i < 64 ? 80 * i : -1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const GroupStripLayout l = LayoutGroupStrip(c.width, c.buttons);

@@ -97,13 +97,7 @@ TEST(MainWindowRoad, RestartStartsASecondInstanceThatClosesTheFirst) {
     wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
 
-    // System menu, relogin (lock, separator, relogin).
-    xdrive::Focus(window);
-    xdrive::Click(main.GetTopLeft() + wxPoint(20, 12));
-    xdrive::WaitScreenStable(wxRect(main.x, main.y, 300, 200), 300ms, 5s);
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
+    StartRelogin(window);
 
     // The second instance shows its login; after it, the first closes without its question.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kLoginTitle).IsEmpty(); }, 60s))

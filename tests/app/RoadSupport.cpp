@@ -5,10 +5,13 @@
 #include <regex>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "terminal/config/ProgramPaths.h"
+#include "terminal/localorder/LocalOrderService.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/XDriver.h"
 
@@ -124,7 +127,7 @@ unsigned long LogInToMainWindow(ProgramRun& run, const std::string& password) {
     return ConfirmToMainWindow();
 }
 
-unsigned long ConfirmToMainWindow() {
+unsigned long ConfirmToMainWindow(std::chrono::seconds deadline) {
     unsigned long main = 0;
     xdrive::WaitUntil(
         [&] {
@@ -135,7 +138,7 @@ unsigned long ConfirmToMainWindow() {
             }
             return !xdrive::FindWindowRect(kMainTitle, &main).IsEmpty();
         },
-        120s);
+        deadline);
     return main;
 }
 
@@ -356,4 +359,68 @@ std::vector<std::string> CutOffLines(const std::string& log) {
         lines.push_back(log.substr(start, end == std::string::npos ? end : end - start));
     }
     return lines;
+}
+
+namespace {
+bool ButtonEdge(const wxImage& img, int x, int y) {
+    return img.GetRed(x, y) == 128 && img.GetGreen(x, y) == 128 && img.GetBlue(x, y) == 128;
+}
+}  // namespace
+
+GroupButtons FindGroupButtons(const wxRect& main) {
+    GroupButtons found;
+    const wxRect row(main.x, main.y + 20, main.width, 70);
+    const wxImage img = xdrive::GrabScreen(row);
+    if (!img.IsOk()) return found;
+    for (int y = 0; y < img.GetHeight(); ++y) {
+        GroupButtons at;
+        for (int x = main.width / 3; x < img.GetWidth();) {
+            int end = x;
+            while (end < img.GetWidth() && ButtonEdge(img, end, y)) ++end;
+            if (end - x == 72) at.buttons.push_back(main.x + x);
+            if (end - x == kGroupMoreRun) at.more = main.x + x;
+            x = end == x ? x + 1 : end;
+        }
+        if (at.buttons.size() > found.buttons.size() || (found.buttons.empty() && at.more >= 0 && found.more < 0)) {
+            at.y = row.y + y;
+            found = at;
+        }
+    }
+    // The selected group's button face: 214, 48, 18 in the middle of its left part.
+    for (int x : found.buttons) {
+        const int px = x - main.x + 6, py = found.y - row.y + 8;
+        if (py < img.GetHeight() && img.GetRed(px, py) > 190 && img.GetGreen(px, py) < 80) ++found.redButtons;
+    }
+    return found;
+}
+
+std::string WritePausedParkedOrder(const ProgramRun& run, const std::string& day) {
+    qm::ScopedProgramDir dir(run.Dir());
+    CLocalOrderService engine;
+    engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
+    CCritSecGuard guard(engine.GetMutex());
+    LocalParkedOrder order{};
+    order.nStatus = 0;
+    order.bAutoSend = 1;
+    std::strcpy(order.ExchangeID, "SHFE");
+    std::strcpy(order.req.InstrumentID, "rb2510");
+    order.req.Direction = '0';
+    order.req.CombOffsetFlag[0] = '0';
+    order.req.CombHedgeFlag[0] = '1';
+    order.req.OrderPriceType = '2';
+    order.req.LimitPrice = 3500;
+    order.req.VolumeTotalOriginal = 1;
+    EXPECT_EQ(1, engine.OrderParkedAdd(order));
+    EXPECT_EQ(1, engine.SaveDataFile());
+    return engine.DataFilePath();
+}
+
+void StartRelogin(unsigned long window) {
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::Focus(window);
+    xdrive::Click(main.GetTopLeft() + wxPoint(20, 12));
+    xdrive::WaitScreenStable(wxRect(main.x, main.y, 300, 200), 300ms, 5s);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
 }

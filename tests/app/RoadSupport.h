@@ -1,5 +1,6 @@
 // What the road tests of the built program share: window titles and the login steps.
 #pragma once
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ void MenuCommand(unsigned long window, int menu, int entry);
 inline constexpr int kDemoOptionsMenu = 7;
 // Confirms the statement whenever it shows until the main window comes; its X id, 0 when it
 // did not come.
-unsigned long ConfirmToMainWindow();
+unsigned long ConfirmToMainWindow(std::chrono::seconds deadline = std::chrono::seconds(120));
 
 inline const std::string kSettingsTitle = "\xE7\xB3\xBB\xE7\xBB\x9F\xE8\xAE\xBE\xE7\xBD\xAE";  // 系统设置
 // Opens the settings entry of the options menu with the keys: F10 opens the first menu, Right
@@ -101,3 +102,20 @@ void LoadClassicLayout(unsigned long window);
 // The entries of the terminal's module log that name texts cut off (in a dialog or a page of the
 // main window), each with its lines of controls.
 std::vector<std::string> CutOffLines(const std::string& log);
+
+// The quotation window's group buttons in the order toolbar row, found by their dark top edges:
+// 72 pixels for a group button, 20 for the menu button.
+constexpr int kGroupMoreRun = 20;
+struct GroupButtons {
+    std::vector<int> buttons;  // screen x of each button's left border, left to right
+    int more = -1;             // screen x of the menu button's left border
+    int y = -1;                // screen row of the buttons' top edge
+    int redButtons = 0;        // buttons wearing the selected group's colour
+};
+GroupButtons FindGroupButtons(const wxRect& main);
+
+// The demo user's local-order file of the day with one paused parked order, saved by an engine of
+// the test's own in the run's folder; its path.
+std::string WritePausedParkedOrder(const ProgramRun& run, const std::string& day);
+// Runs relogin from the main window's system menu (lock, separator, relogin).
+void StartRelogin(unsigned long window);

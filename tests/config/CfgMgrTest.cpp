@@ -93,14 +93,43 @@ TEST(CfgMgrLoad, BrokenOrMissingUserFileLeavesSystemValues) {
         ASSERT_EQ(1, cfg->Load());
         EXPECT_FALSE(cfg->GetMainWindowCfg()->Top.value);
         EXPECT_EQ(3, cfg->GetMainWindowCfg()->ColorPlan.value);
-        // The next save keeps the unreadable file aside before writing a new one.
+        // The unreadable file is kept aside at once; saves write a new one beside it.
+        EXPECT_EQ(user, dir.Read("usercfg.xml.bad"));
         cfg->GetMainWindowCfg()->AutoLock.Set(true);
         ASSERT_TRUE(cfg->Save());
+        ASSERT_TRUE(cfg->Save());
         EXPECT_EQ(user, dir.Read("usercfg.xml.bad"));
+        EXPECT_FALSE(cfgtest::Exists(dir.Path("usercfg.xml.bad1")));
         UserDoc saved(dir.Path("usercfg.xml"));
         ASSERT_TRUE(saved.ok);
         EXPECT_STREQ("1", saved.Elem("MainWindow")->Attribute("AutoLock"));
     }
+}
+
+// A second damaged user file, in a later session, is kept beside the first copy; one that cannot
+// be set aside at all is never written over.
+TEST(CfgMgrSave, EveryUnreadableUserFileKeepsItsCopy) {
+    ProgramDirFixture dir;
+    dir.WriteLanguage();
+    dir.WriteSystem("<MainWindow ColorPlan=\"3\"/>");
+    const std::string first(13000, 'a'), second(9000, 'b');
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    dir.Write("usercfg.xml", "<GuiCfgInfo>" + first);
+    ASSERT_EQ(1, cfg->Reload());
+    ASSERT_TRUE(cfg->Save());
+    dir.Write("usercfg.xml", "<GuiCfgInfo>" + second);
+    ASSERT_EQ(1, cfg->Reload());
+    ASSERT_TRUE(cfg->Save());
+    EXPECT_EQ("<GuiCfgInfo>" + first, dir.Read("usercfg.xml.bad"));
+    EXPECT_EQ("<GuiCfgInfo>" + second, dir.Read("usercfg.xml.bad1"));
+
+    for (int n = 2; n < 1000; ++n) dir.Write("usercfg.xml.bad" + std::to_string(n), "x");
+    dir.Write("usercfg.xml", "<GuiCfgInfo><stuck");
+    ASSERT_EQ(1, cfg->Reload());
+    cfg->GetMainWindowCfg()->AutoLock.Set(true);
+    EXPECT_FALSE(cfg->Save());
+    EXPECT_EQ("<GuiCfgInfo><stuck", dir.Read("usercfg.xml"));
+    EXPECT_EQ("<GuiCfgInfo>" + first, dir.Read("usercfg.xml.bad"));
 }
 
 TEST(CfgMgrSave, FailedLoadNeverOverwritesTheUserFiles) {

@@ -2,6 +2,8 @@
 #include <tinyxml.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/InstrumentGroupMgr.h"
@@ -11,6 +13,16 @@ namespace {
 
 using cfgtest::ProgramDirFixture;
 
+// Loads the saved file into again: the same groups with the same ids and instruments.
+void ExpectSavedAndLoadedAgain(InstrumentGroupMgr& saved, InstrumentGroupMgr& again) {
+    ASSERT_TRUE(again.LoadFile());
+    ASSERT_EQ(saved.GetGroupCount(), again.GetGroupCount());
+    for (int i = 0; i < saved.GetGroupCount(); ++i) {
+        EXPECT_EQ(saved.GetGroup(i)->GetId(), again.GetGroup(i)->GetId());
+        EXPECT_EQ(saved.GetGroup(i)->Instruments(), again.GetGroup(i)->Instruments());
+    }
+}
+
 TEST(InstrumentGroups, LoadRules) {
     ProgramDirFixture dir;
     std::string longName(70, 'n');
@@ -19,19 +31,23 @@ TEST(InstrumentGroups, LoadRules) {
               "<Group name=\"metals\" id=\"3\" Visibility=\"1\"><Instrument id=\"cu2501\"/><Instrument id=\"cu2501\"/>"
               "<Instrument/><Instrument id=\"al2502\"/></Group>"
               "<Group name=\"metals\" id=\"4\" Visibility=\"1\"><Instrument id=\"zn2501\"/></Group>"
-              "<Group name=\"no id\"/><Group id=\"5\"/><Group name=\"negative\" id=\"-2\"/>"
+              "<Group name=\"no id\"/><Group id=\"5\"/>"
               "<Group name=\"" + longName + "\" id=\"7\" Visibility=\"2\"><Instrument id=\"IF2501\"/></Group>"
               "</InstrumentGroup>");
     InstrumentGroupMgr groups;
     ASSERT_TRUE(groups.LoadFile());
-    ASSERT_EQ(2, groups.GetGroupCount());
+    ASSERT_EQ(3, groups.GetGroupCount());
     EXPECT_STREQ("metals", groups.GetGroup(0)->GetName());
     EXPECT_EQ(2, groups.GetGroupInstrumentCount(0));
     EXPECT_EQ("al2502", groups.GetGroupInstrumentId(0, 1));
-    EXPECT_EQ(longName.substr(0, 63), groups.GetGroup(1)->GetName());
-    EXPECT_FALSE(groups.GetGroup(1)->IsVisible());
-    EXPECT_EQ(nullptr, groups.GetGroup(2));
-    EXPECT_EQ(-1, groups.GetGroupInstrumentCount(2));
+    // A name an earlier group of the file holds: numbered, with its instruments.
+    EXPECT_STREQ("metals(2)", groups.GetGroup(1)->GetName());
+    EXPECT_EQ("zn2501", groups.GetGroupInstrumentId(1, 0));
+    EXPECT_EQ(4, groups.GetGroup(1)->GetId());
+    EXPECT_EQ(longName.substr(0, 63), groups.GetGroup(2)->GetName());
+    EXPECT_FALSE(groups.GetGroup(2)->IsVisible());
+    EXPECT_EQ(nullptr, groups.GetGroup(3));
+    EXPECT_EQ(-1, groups.GetGroupInstrumentCount(3));
     EXPECT_EQ("", groups.GetGroupInstrumentId(5, 0));
     EXPECT_EQ(7, groups.GetCurrentGroupId());
     EXPECT_EQ("IF2501", (*groups.GetCurrentGroupInstruments())[0]);
@@ -39,15 +55,16 @@ TEST(InstrumentGroups, LoadRules) {
 
     // A second load adds nothing for names already held.
     ASSERT_TRUE(groups.LoadFile());
-    EXPECT_EQ(2, groups.GetGroupCount());
+    EXPECT_EQ(3, groups.GetGroupCount());
 
     ASSERT_TRUE(groups.SaveFile());
     std::string saved = dir.Read("InstrumentGroup.xml");
     EXPECT_EQ(std::string::npos, saved.find("<?xml"));
     TiXmlDocument doc;
     ASSERT_TRUE(doc.LoadFile(dir.Path("InstrumentGroup.xml").c_str()));
-    const TiXmlElement* second = doc.RootElement()->FirstChildElement("Group")->NextSiblingElement("Group");
-    EXPECT_STREQ("0", second->Attribute("Visibility"));
+    const TiXmlElement* third =
+        doc.RootElement()->FirstChildElement("Group")->NextSiblingElement("Group")->NextSiblingElement("Group");
+    EXPECT_STREQ("0", third->Attribute("Visibility"));
 }
 
 // Ids at and beyond the top of the 32-bit range: groups keep their instruments under ids above 0,
@@ -85,12 +102,7 @@ TEST(InstrumentGroups, IdsAtTheTopOfTheRangeStayPositive) {
     ASSERT_TRUE(groups.SaveFile());
 
     InstrumentGroupMgr again;
-    ASSERT_TRUE(again.LoadFile());
-    ASSERT_EQ(5, again.GetGroupCount());
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(groups.GetGroup(i)->GetId(), again.GetGroup(i)->GetId());
-        EXPECT_EQ(groups.GetGroup(i)->Instruments(), again.GetGroup(i)->Instruments());
-    }
+    ExpectSavedAndLoadedAgain(groups, again);
     EXPECT_EQ("wide", again.GetCurrentGroupName());
 
     // A current id beyond 32 bits that no group carries selects none, not the group at the top.
@@ -101,6 +113,66 @@ TEST(InstrumentGroups, IdsAtTheTopOfTheRangeStayPositive) {
     InstrumentGroupMgr stray;
     ASSERT_TRUE(stray.LoadFile());
     EXPECT_EQ("", stray.GetCurrentGroupName());
+}
+
+// Negative ids (-2147483648 was given to a new group at the id limit) and ids an earlier group
+// holds: each group keeps its instruments under an id of its own, and a change made through
+// the id reaches that group and is saved.
+TEST(InstrumentGroups, EveryGroupKeepsItsInstrumentsUnderAnIdOfItsOwn) {
+    const std::string groupsText =
+        "<Group name=\"a\" id=\"3\" Visibility=\"1\"><Instrument id=\"cu2501\"/></Group>"
+        "<Group name=\"b\" id=\"3\" Visibility=\"1\"><Instrument id=\"rb2505\"/><Instrument id=\"hc2505\"/></Group>"
+        "<Group name=\"c\" id=\"-5\" Visibility=\"1\"><Instrument id=\"IF2501\"/></Group>"
+        "<Group name=\"d\" id=\"-2147483648\" Visibility=\"1\"><Instrument id=\"m2505\"/></Group>"
+        "<Group name=\"e\" id=\"4\" Visibility=\"0\"><Instrument id=\"SR505\"/></Group>";
+    struct Case {
+        const char* current;
+        const char* currentName;
+    } const cases[] = {{"3", "a"}, {"-5", "c"}, {"-2147483648", "d"}, {"4", "e"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        ProgramDirFixture dir;
+        dir.Write("InstrumentGroup.xml",
+                  std::string("<InstrumentGroup id=\"") + c.current + "\">" + groupsText + "</InstrumentGroup>");
+        InstrumentGroupMgr groups;
+        ASSERT_TRUE(groups.LoadFile());
+        ASSERT_EQ(5, groups.GetGroupCount());
+        std::set<int32_t> ids;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_GE(groups.GetGroup(i)->GetId(), 0) << groups.GetGroup(i)->GetName();
+            ids.insert(groups.GetGroup(i)->GetId());
+            EXPECT_EQ(i, groups.FindGroupById(groups.GetGroup(i)->GetId()));
+        }
+        EXPECT_EQ(5u, ids.size());
+        EXPECT_EQ(3, groups.GetGroup(0)->GetId());
+        EXPECT_EQ(4, groups.GetGroup(4)->GetId());
+        EXPECT_EQ(c.currentName, groups.GetCurrentGroupName());
+        EXPECT_EQ(0u, ids.count(groups.NewGroupId()));
+
+        // The second group's row deleted by its id.
+        groups.DelGroupInstrument(groups.FindGroupById(groups.GetGroup(1)->GetId()), "rb2505");
+        ASSERT_TRUE(groups.SaveFile());
+        InstrumentGroupMgr again;
+        ExpectSavedAndLoadedAgain(groups, again);
+        ASSERT_EQ(5, again.GetGroupCount());
+        EXPECT_EQ(std::vector<std::string>{"hc2505"}, again.GetGroup(1)->Instruments());
+        EXPECT_EQ(std::vector<std::string>{"cu2501"}, again.GetGroup(0)->Instruments());
+        EXPECT_EQ(c.currentName, again.GetCurrentGroupName());
+    }
+}
+
+// A long GBK name given twice: the second is numbered and cut between characters.
+TEST(InstrumentGroups, ASecondGroupOfALongNameIsNumberedWithinTheName) {
+    ProgramDirFixture dir;
+    std::string name = "x";
+    for (int i = 0; i < 31; ++i) name += "\xB2\xE2";  // 测
+    dir.Write("InstrumentGroup.xml", "<InstrumentGroup><Group name=\"" + name + "\" id=\"1\"/><Group name=\"" + name +
+                                         "\" id=\"2\"><Instrument id=\"cu2501\"/></Group></InstrumentGroup>");
+    InstrumentGroupMgr groups;
+    ASSERT_TRUE(groups.LoadFile());
+    ASSERT_EQ(2, groups.GetGroupCount());
+    EXPECT_EQ(name.substr(0, 59) + "(2)", groups.GetGroup(1)->GetName());
+    EXPECT_EQ("cu2501", groups.GetGroupInstrumentId(1, 0));
 }
 
 TEST(InstrumentGroups, MissingOrBrokenFileGivesNoGroups) {
@@ -168,9 +240,22 @@ TEST(InstrumentGroups, BrokenGroupFileIsKeptAsideBeforeTheSave) {
     dir.Write("InstrumentGroup.xml", "<InstrumentGroup><Group name=\"a\"");
     CfgMgr* cfg = CfgMgr::GetInstance();
     ASSERT_EQ(1, cfg->Load());
+    EXPECT_EQ("<InstrumentGroup><Group name=\"a\"", dir.Read("InstrumentGroup.xml.bad"));
+    // Two saves in one run (a relogin's, then the exit's): the copy keeps the user's groups.
+    ASSERT_TRUE(cfg->Save());
     ASSERT_TRUE(cfg->Save());
     EXPECT_EQ("<InstrumentGroup><Group name=\"a\"", dir.Read("InstrumentGroup.xml.bad"));
+    EXPECT_FALSE(cfgtest::Exists(dir.Path("InstrumentGroup.xml.bad1")));
     EXPECT_NE(std::string::npos, dir.Read("InstrumentGroup.xml").find("<InstrumentGroup"));
+
+    // A file that cannot be set aside is not written over; the user file is still saved.
+    for (int n = 1; n < 1000; ++n) dir.Write("InstrumentGroup.xml.bad" + std::to_string(n), "x");
+    dir.Write("InstrumentGroup.xml", "<InstrumentGroup><stuck");
+    ASSERT_EQ(1, cfg->Reload());
+    cfg->GetMainWindowCfg()->AutoLock.Set(true);
+    EXPECT_TRUE(cfg->Save());
+    EXPECT_EQ("<InstrumentGroup><stuck", dir.Read("InstrumentGroup.xml"));
+    EXPECT_NE(std::string::npos, dir.Read("usercfg.xml").find("AutoLock"));
 }
 
 } // namespace

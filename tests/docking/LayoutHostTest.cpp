@@ -31,6 +31,16 @@ std::string ReadFile(const std::string& path)
 
 std::string TempPath(const std::string& name) { return std::string(P_tmpdir) + "/qm_docking_" + name; }
 
+// The file at path was moved to "<path>.bad" with its text; the copy is removed.
+bool KeptAside(const std::string& path, const std::string& text)
+{
+    struct stat st;
+    const bool kept = ::stat((path + ".bad").c_str(), &st) == 0 && ReadFile(path + ".bad") == text &&
+                      ::stat(path.c_str(), &st) != 0;
+    std::remove((path + ".bad").c_str());
+    return kept;
+}
+
 } // namespace
 
 TEST_F(LayoutFixture, DefaultLayoutPlacesModulesAndHalvesBothSashes)
@@ -133,6 +143,8 @@ TEST_F(LayoutFixture, InvalidDocumentsGiveTheDefaultLayout)
         host->LoadLayout(path);
         Settle();
         EXPECT_EQ(host->LayoutToXml(), kDefaultDocument);
+        // Kept aside, out of the way of the save at close.
+        EXPECT_TRUE(KeptAside(path, c.text));
     }
     host->LoadLayout(TempPath("missing.xml"));
     Settle();
@@ -158,6 +170,7 @@ TEST_F(LayoutFixture, DeeplyNestedDocumentsFallBackWithoutACrash)
             host->LoadLayout(path);
             Settle();
             EXPECT_EQ(host->LayoutToXml(), kDefaultDocument);
+            EXPECT_TRUE(KeptAside(path, text));
         }
     }
     std::remove(path.c_str());

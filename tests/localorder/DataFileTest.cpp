@@ -267,9 +267,9 @@ TEST_F(LocalOrderFileTest, DamagedFilesAreRefusedWithoutCrash) {
     WriteBytes(FilePath(), cases[0].bytes);
     EXPECT_EQ(NewEngine()->LoadDataFile(), 0);
     EXPECT_TRUE(ReadFile(aside) == cases.back().bytes);
-    EXPECT_TRUE(ReadFile(aside + "2") == cases[0].bytes);
+    EXPECT_TRUE(ReadFile(aside + "1") == cases[0].bytes);
     // With every name taken the refused file stays, and no save of the session writes over it.
-    for (int n = 3; n <= 99; ++n)
+    for (int n = 2; n <= 999; ++n)
         WriteBytes(aside + std::to_string(n), "x");
     WriteBytes(FilePath(), cases[1].bytes);
     auto stuck = NewEngine();
@@ -368,6 +368,29 @@ TEST_F(LocalOrderFileTest, DamagedCountersNeverHandOutAnIdThatOverflows) {
     const int first = addParked(*again);
     A(*again).m_mapParkedOrder.erase(first);
     EXPECT_NE(addParked(*again), first);
+
+    // Counters at and next to the highest the file keeps (2^30): the next id and the saved counter
+    // stay within it, so the next start finds the counter sound.
+    constexpr int32_t kMaxFileCounter = 1 << 30;
+    for (const int32_t counter : {kMaxFileCounter - 1, kMaxFileCounter}) {
+        SCOPED_TRACE(counter);
+        std::string top = good;
+        PutInt(top, 20, counter);
+        WriteBytes(FilePath(), top);
+        auto e = NewEngine();
+        ASSERT_EQ(e->LoadDataFile(), 1);
+        const int id = addParked(*e);
+        EXPECT_GT(id, 0);
+        EXPECT_LE(id, kMaxFileCounter);
+        ASSERT_EQ(e->SaveDataFile(), 1);
+        int32_t saved = 0;
+        std::memcpy(&saved, ReadFile(FilePath()).data() + 20, sizeof saved);
+        EXPECT_GE(saved, 0);
+        EXPECT_LE(saved, kMaxFileCounter);
+        auto restarted = NewEngine();
+        ASSERT_EQ(restarted->LoadDataFile(), 1);
+        EXPECT_EQ(1u, A(*restarted).m_mapParkedOrder.count(id));
+    }
 }
 
 TEST_F(LocalOrderFileTest, BadRecordsAreSkippedAndGoodOnesKept) {
@@ -375,6 +398,7 @@ TEST_F(LocalOrderFileTest, BadRecordsAreSkippedAndGoodOnesKept) {
     t.m_mapParkedOrder[1] = Parked(1, 20240105);
     t.m_mapParkedOrder[2] = Parked(2, 20240105);
     t.m_mapParkedOrder[3] = Parked(3, 20240105);
+    t.m_mapParkedOrder[4] = Parked(4, 20240105);
     ASSERT_EQ(engine->SaveDataFile(), 1);
     std::string file = ReadFile(FilePath());
     PutInt(file, 96 + 656 * 0, 0);                              // QMID 0
@@ -383,7 +407,16 @@ TEST_F(LocalOrderFileTest, BadRecordsAreSkippedAndGoodOnesKept) {
     WriteBytes(FilePath(), file);
     auto again = NewEngine();
     EXPECT_EQ(again->LoadDataFile(), 1);
-    EXPECT_TRUE(A(*again).m_mapParkedOrder.empty());
+    ASSERT_EQ(1u, A(*again).m_mapParkedOrder.size());
+    EXPECT_EQ(1u, A(*again).m_mapParkedOrder.count(4));
+    // The file with the records left out is kept aside before a save writes the good ones.
+    EXPECT_TRUE(ReadFile(FilePath() + ".bad") == file);
+    ASSERT_EQ(again->SaveDataFile(), 1);
+    EXPECT_TRUE(ReadFile(FilePath() + ".bad") == file);
+    auto third = NewEngine();
+    EXPECT_EQ(third->LoadDataFile(), 1);
+    EXPECT_EQ(1u, A(*third).m_mapParkedOrder.count(4));
+    EXPECT_NE(access((FilePath() + ".bad1").c_str(), F_OK), 0);
 }
 
 TEST_F(LocalOrderFileTest, AFailedSaveKeepsTheOldFileAndReportsIt) {

@@ -77,6 +77,33 @@ TEST(PluginDescriptors, FlagsPathsAndInvalidFiles) {
     EXPECT_EQ("A menu", d.MenuName);
 }
 
+// A user list of many programs that cannot be loaded: one box for the start, naming the first
+// ones and how many more; every one of them logged.
+TEST_F(HostFixture, ManyFailedPluginsGiveOneBox) {
+    WriteFile(dir + "/U1.xml", Descriptor("U1", "MainMenu"));
+    std::string list = dir + "/U1\r\n";
+    for (int i = 0; i < 25; ++i) list += dir + "/Gone" + std::to_string(i) + "\r\n";
+    WriteFile(dir + "/user.plugin", list);
+    CPlusin::LoadPlugins();
+    ASSERT_EQ(1u, shell.boxes.size());
+    std::string expected = "GUI_LOAD_FAILED:";
+    for (int i = 0; i < 10; ++i) expected += (i ? "\n" : "") + dir + "/Gone" + std::to_string(i) + ".xml";
+    EXPECT_EQ(expected + "\n(+15)", shell.boxes[0]);
+    std::vector<std::string> ids;
+    CPlusin::GetMenuPlugins(1, ids);
+    EXPECT_EQ(std::vector<std::string>{"U1"}, ids);
+    // A registration after the start still answers for itself.
+    EXPECT_FALSE(CPlusin::RegisterPluginFile(dir + "/Later", true));
+    ASSERT_EQ(2u, shell.boxes.size());
+    EXPECT_EQ("GUI_LOAD_FAILED:" + dir + "/Later.xml", shell.boxes[1]);
+    // The rewrite files what loaded; the list as the user left it is kept aside, once.
+    CPlusin::SaveUserPlugins();
+    CPlusin::SaveUserPlugins();
+    EXPECT_EQ(dir + "/U1\r\n", ReadFile(dir + "/user.plugin"));
+    EXPECT_EQ(list, ReadFile(dir + "/user.plugin.bad"));
+    EXPECT_NE(0, ::access((dir + "/user.plugin.bad1").c_str(), F_OK));
+}
+
 TEST_F(HostFixture, ListsMenusAndUnregistering) {
     ::mkdir((dir + "/plugin").c_str(), 0700);
     WriteFile(dir + "/plugin/Sys.xml", Descriptor("Sys", "Quote"));

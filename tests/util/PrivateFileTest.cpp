@@ -11,6 +11,9 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -91,9 +94,53 @@ TEST_F(PrivateFileTest, WrittenForTheOwnerOnlyAndReplacedWhole) {
         }
         EXPECT_EQ(c.ok, c.write());
         EXPECT_EQ(c.content, Read(path));
-        if (c.ok) EXPECT_EQ(0600u, Mode(path));
+        if (c.ok) {
+            EXPECT_EQ(0600u, Mode(path));
+        }
         EXPECT_EQ(0, Others()) << "no temporary file is left";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Files set aside one after another take ".bad", ".bad1", ".bad2", ... and never replace one
+// another nor a file that was already there; each copy is the owner's only, and noted once.
+TEST_F(PrivateFileTest, SetAsideNeverReplacesAKeptCopy) {
+    const std::string path = dir + "/usercfg.xml";
+    qm_file::TakeSetAsideNotes();
+    std::ofstream(dir + "/usercfg.xml.bad2") << "already there";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"first", path + ".bad"}, {"second", path + ".bad1"}, {"third", path + ".bad3"}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.first);
+        std::ofstream(path) << e.first;
+        chmod(path.c_str(), 0644);
+        EXPECT_EQ(e.second, qm_file::SetAsideUserFile(path, "KEY"));
+        EXPECT_NE(0, access(path.c_str(), F_OK));
+        EXPECT_EQ(0600u, Mode(e.second));
+    }
+    for (const auto& e : expected) EXPECT_EQ(e.first, Read(e.second));
+    EXPECT_EQ("already there", Read(path + ".bad2"));
+
+    const std::vector<qm_file::SetAsideNote> notes = qm_file::TakeSetAsideNotes();
+    ASSERT_EQ(3u, notes.size());
+    EXPECT_EQ(path, notes[0].file);
+    EXPECT_EQ(path + ".bad3", notes[2].copy);
+    EXPECT_EQ("KEY", notes[2].insteadKey);
+    EXPECT_TRUE(qm_file::TakeSetAsideNotes().empty());
+
+    // A missing file, and one with every name taken, stay where they are; the latter is noted
+    // without a copy.
+    EXPECT_EQ("", qm_file::SetAsideFile(dir + "/none"));
+    for (int n = 4; n < 1000; ++n) std::ofstream(path + ".bad" + std::to_string(n)) << n;
+    std::ofstream(path) << "stuck";
+    EXPECT_EQ("", qm_file::SetAsideUserFile(path, "KEY"));
+    EXPECT_EQ("stuck", Read(path));
+    const std::vector<qm_file::SetAsideNote> stuck = qm_file::TakeSetAsideNotes();
+    ASSERT_EQ(1u, stuck.size());
+    EXPECT_EQ("", stuck[0].copy);
 }
 
 }  // namespace

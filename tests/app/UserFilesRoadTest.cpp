@@ -1,0 +1,212 @@
+// The user's own files in the built program: damaged ones are kept aside under names no save
+// takes (never over an earlier copy), the user is told once after the login which files were
+// set aside and where, a relogin's two saves leave the user's groups in the copy, and groups
+// sharing one id each keep their own changes.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kSetAsideTitle = "\xE6\x96\x87\xE4\xBB\xB6\xE6\x97\xA0\xE6\xB3\x95\xE8\xAF\xBB\xE5\x8F\x96";  // 文件无法读取
+const std::string kSetAsideBox = "MODALBOX\t" + kSetAsideTitle + "\t";
+const std::string kQuitTitle = "\xE9\x80\x80\xE5\x87\xBA";  // 退出
+const std::string kDeleteTitle = "\xE5\x88\xA0\xE9\x99\xA4\xE5\x90\x88\xE7\xBA\xA6";  // 删除合约
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The standard error line of the set-aside message ("" when none).
+std::string SetAsideLine(const std::string& err) {
+    const size_t at = err.find(kSetAsideBox);
+    return at == std::string::npos ? std::string() : err.substr(at, err.find('\n', at) - at);
+}
+
+// The demo user's file of the day holding one parked order for the open, then cut short as a
+// failed disk leaves it; its bytes.
+std::string WriteDamagedLocalOrders(const ProgramRun& run, const std::string& day, std::string& path) {
+    path = WritePausedParkedOrder(run, day);
+    std::string bytes = run.Read(path.substr(run.Dir().size() + 1));
+    bytes.resize(bytes.size() - 100);
+    WriteText(path, bytes);
+    return bytes;
+}
+
+// Relogin from the system menu (lock, separator, relogin); the replacement's main window, 0 when
+// it did not come. The first instance ends with 0.
+unsigned long Relogin(ProgramRun& run, unsigned long window) {
+    StartRelogin(window);
+    if (!xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kLoginTitle).IsEmpty(); }, 60s)) return 0;
+    LogInToMainWindow(run);
+    if (run.WaitExit(120s) != 0) return 0;
+    unsigned long replacement = 0;
+    xdrive::WaitUntil(
+        [&] { return !xdrive::FindWindowRect(kMainTitle, &replacement).IsEmpty() && replacement != window; }, 60s);
+    return replacement == window ? 0 : replacement;
+}
+
+}  // namespace
+
+// A user file damaged a second time: the copy of the first time stays, the new one goes beside
+// it; layout, groups and the day's local orders are kept aside too, and one message after the
+// login names each file, what is used instead and where the copy is.
+TEST(UserFilesRoad, DamagedFilesAreKeptAsideAndNamedInOneMessageAfterTheLogin) {
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    ASSERT_TRUE(run.StartFront());
+    const std::string day = FrontTradingDay(run);
+    ASSERT_EQ(8u, day.size()) << run.Read("front.err");
+    std::string orders;
+    const std::string orderBytes = WriteDamagedLocalOrders(run, day, orders);
+
+    const std::string earlier = "<GuiCfgInfo>" + std::string(13000, 'e');
+    const std::string user = "<GuiCfgInfo><MainWindow Top=\"1\"/>" + std::string(9000, 'u');
+    const std::string layout = "<splitterlayout><splitter dir=\"vertical\">";
+    const std::string groups = "<InstrumentGroup id=\"1\"><Group name=\"mine\" id=\"1\" Visibility=\"1\">"
+                               "<Instrument id=\"rb2510\"/>";
+    WriteText(run.Dir() + "/usercfg.xml.bad", earlier);
+    WriteText(run.Dir() + "/usercfg.xml", user);
+    WriteText(run.Dir() + "/layout.xml", layout);
+    WriteText(run.Dir() + "/InstrumentGroup.xml", groups);
+
+    run.SetModalAnswers("show");
+    ASSERT_TRUE(run.StartTerminal());
+    const unsigned long window = LogInToMainWindow(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect box = xdrive::WaitForWindow(kSetAsideTitle, 60s);
+    ASSERT_FALSE(box.IsEmpty()) << "awaited the set-aside message\n" << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(box, 300ms, 10s);
+    xdrive::Screenshot(box, "UserFilesRoad_SetAsideMessage");
+
+    const std::string line = SetAsideLine(run.Stderr());
+    for (const std::string& part :
+         {std::string("usercfg.xml"), run.Dir() + "/usercfg.xml.bad1", std::string("layout.xml"),
+          run.Dir() + "/layout.xml.bad", std::string("InstrumentGroup.xml"), run.Dir() + "/InstrumentGroup.xml.bad",
+          orders.substr(orders.rfind('/') + 1), orders + ".bad"})
+        EXPECT_NE(std::string::npos, line.find(part)) << part << "\n" << line;
+    unsigned long boxWindow = 0;
+    xdrive::FindWindowRect(kSetAsideTitle, &boxWindow);
+    xdrive::Focus(boxWindow);
+    xdrive::Key(WXK_RETURN);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSetAsideTitle).IsEmpty(); }, 60s));
+
+    // The files as they were, beside the program's new ones; the earlier copy untouched.
+    EXPECT_EQ(earlier, run.Read("usercfg.xml.bad"));
+    EXPECT_EQ(user, run.Read("usercfg.xml.bad1"));
+    EXPECT_EQ(layout, run.Read("layout.xml.bad"));
+    EXPECT_EQ(groups, run.Read("InstrumentGroup.xml.bad"));
+    EXPECT_EQ(orderBytes, run.Read(orders.substr(run.Dir().size() + 1) + ".bad"));
+    struct stat st;
+    ASSERT_EQ(0, ::stat((run.Dir() + "/usercfg.xml.bad1").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777);
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    unsigned long quit = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kQuitTitle, &quit).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles() << run.Stderr();
+    xdrive::Focus(quit);
+    xdrive::Key(WXK_RETURN);
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+
+    // The exit's save wrote new files beside the copies and replaced none of them.
+    EXPECT_EQ(earlier, run.Read("usercfg.xml.bad"));
+    EXPECT_EQ(user, run.Read("usercfg.xml.bad1"));
+    EXPECT_EQ(layout, run.Read("layout.xml.bad"));
+    EXPECT_EQ(groups, run.Read("InstrumentGroup.xml.bad"));
+    EXPECT_FALSE(run.Exists("usercfg.xml.bad2"));
+    EXPECT_FALSE(run.Exists("InstrumentGroup.xml.bad1"));
+    EXPECT_NE(std::string::npos, run.Read("usercfg.xml").find("<GuiCfgInfo"));
+    EXPECT_EQ(1u, Count(run.Stderr(), kSetAsideBox)) << run.Stderr();
+}
+
+// Relogin saves twice (the relogin's save, then the first instance's exit): the copy of a damaged
+// group file still holds the user's groups afterwards, and the new instance is told nothing.
+TEST(UserFilesRoad, ARestartAfterADamagedGroupFileKeepsTheUsersGroups) {
+    ProgramRun run;
+    const std::string groups = "<InstrumentGroup id=\"1\"><Group name=\"mine\" id=\"1\" Visibility=\"1\">"
+                               "<Instrument id=\"rb2510\"/><Instrument id=\"cu2508\"/></Group><Group name=\"cut";
+    WriteText(run.Dir() + "/InstrumentGroup.xml", groups);
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_TRUE(run.WaitStderr(kSetAsideBox, 60s)) << run.Stderr();
+    xdrive::WaitScreenStable(AboveStatusBar(xdrive::FindWindowRect(kMainTitle)), 500ms, 10s);
+
+    const unsigned long replacement = Relogin(run, window);
+    ASSERT_NE(0u, replacement) << xdrive::MappedTitles() << run.Stderr();
+    EXPECT_EQ(groups, run.Read("InstrumentGroup.xml.bad"));
+    EXPECT_FALSE(run.Exists("InstrumentGroup.xml.bad1"));
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(replacement));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles();
+    EXPECT_EQ(groups, run.Read("InstrumentGroup.xml.bad"));
+    EXPECT_FALSE(run.Exists("InstrumentGroup.xml.bad1"));
+    EXPECT_NE(std::string::npos, run.Read("InstrumentGroup.xml").find("<InstrumentGroup"));
+}
+
+// Two groups the file gives one id: a row deleted in the second group's tab leaves that group,
+// and the first keeps its rows, in the file the exit writes.
+TEST(UserFilesRoad, DeletingInTheSecondOfTwoGroupsWithOneIdIsSaved) {
+    ProgramRun run;
+    WriteText(run.Dir() + "/InstrumentGroup.xml",
+              "<InstrumentGroup id=\"1\">"
+              "<Group name=\"A\" id=\"1\" Visibility=\"1\"><Instrument id=\"rb2510\"/><Instrument id=\"hc2510\"/></Group>"
+              "<Group name=\"B\" id=\"1\" Visibility=\"1\"><Instrument id=\"cu2508\"/><Instrument id=\"al2508\"/></Group>"
+              "</InstrumentGroup>");
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::MoveTo(wxPoint(0, 0));
+    GroupButtons b;
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            b = FindGroupButtons(main);
+            return b.buttons.size() == 2 && b.redButtons == 1;
+        },
+        60s))
+        << "awaited two group buttons";
+    const wxRect rows(main.x + 4, main.y + 90, 200, 60);
+    const wxImage before = xdrive::GrabScreen(rows);
+    xdrive::Click(wxPoint(b.buttons[1] + 36, b.y + 10));
+    EXPECT_TRUE(xdrive::WaitScreenChange(rows, before, 60s)) << "the second group not shown";
+    ASSERT_TRUE(ClickFirstQuoteRow(main, 30));
+    xdrive::Screenshot(main, "UserFilesRoad_SecondGroupRowSelected");
+    const wxImage selected = xdrive::GrabScreen(rows);
+    xdrive::Key(WXK_DELETE);
+    // The question before the deletion: its yes button.
+    const wxRect ask = xdrive::WaitForWindow(kDeleteTitle, 60s);
+    ASSERT_FALSE(ask.IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(ask, 300ms, 10s);
+    xdrive::Click(ask.GetTopLeft() + wxPoint(145, 77));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kDeleteTitle).IsEmpty(); }, 60s));
+    EXPECT_TRUE(xdrive::WaitScreenChange(rows, selected, 60s)) << "the row not taken out";
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
+    xdrive::Screenshot(main, "UserFilesRoad_SecondGroupRowDeleted");
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    const std::string file = run.Read("InstrumentGroup.xml");
+    const size_t a = file.find("name=\"A\""), bAt = file.find("name=\"B\"");
+    ASSERT_NE(std::string::npos, a) << file;
+    ASSERT_NE(std::string::npos, bAt) << file;
+    const std::string groupA = file.substr(a, file.find("</Group>", a) - a);
+    const std::string groupB = file.substr(bAt, file.find("</Group>", bAt) - bAt);
+    EXPECT_NE(std::string::npos, groupA.find("rb2510")) << file;
+    EXPECT_NE(std::string::npos, groupA.find("hc2510")) << file;
+    EXPECT_EQ(std::string::npos, groupB.find("cu2508")) << file;
+    EXPECT_NE(std::string::npos, groupB.find("al2508")) << file;
+}
