@@ -39,12 +39,14 @@ volatile std::sig_atomic_t g_exercise = 0;
 volatile std::sig_atomic_t g_reopen = 0;
 volatile std::sig_atomic_t g_drop = 0;
 volatile std::sig_atomic_t g_noticesNow = 0;
+volatile std::sig_atomic_t g_settleNow = 0;
 
 void OnSignal(int) { g_stop = 1; }
 void OnExerciseSignal(int) { g_exercise = 1; }
 void OnReopenSignal(int) { g_reopen = 1; }
 void OnDropSignal(int) { g_drop = 1; }
 void OnNoticeSignal(int) { g_noticesNow = 1; }
+void OnSettleSignal(int) { g_settleNow = 1; }
 
 std::string BesideProgram(const std::string& name)
 {
@@ -74,6 +76,7 @@ int Usage()
                  "SIGUSR2 takes every exchange through a short break: the parked orders go in.\n"
                  "SIGHUP drops every connection now (as --drop-at does at its time).\n"
                  "SIGRTMIN (kill -RTMIN) sends the --trading-notice notices not sent yet now.\n"
+                 "SIGRTMIN+1 (kill -RTMIN+1) moves the clock on to --settle-at: the day settles now.\n"
                  "The day follows the trading sessions of the data on a clock that starts at --start\n"
                  "(default: the time of day now) inside the data's trading day and runs --speed times\n"
                  "faster; --always-open keeps every instrument in continuous trading instead. The day\n"
@@ -95,7 +98,15 @@ public:
     int64_t SteadyMs() const override { return Real(); }
     int64_t WallMs() const override
     {
-        return m_startWall + static_cast<int64_t>(static_cast<double>(Real() - m_startSteady) * m_speed);
+        return m_startWall + m_jumped.load() +
+               static_cast<int64_t>(static_cast<double>(Real() - m_startSteady) * m_speed);
+    }
+    // Moves the wall time on to wallMs (never back).
+    void JumpTo(int64_t wallMs)
+    {
+        const int64_t now = WallMs();
+        if (wallMs > now)
+            m_jumped += wallMs - now;
     }
 
 private:
@@ -108,6 +119,7 @@ private:
     int64_t m_startWall;
     double m_speed;
     int64_t m_startSteady;
+    std::atomic<int64_t> m_jumped{0};
 };
 
 // "NAME=VALUE" into its two parts.
@@ -317,6 +329,7 @@ int main(int argc, char** argv)
     std::signal(SIGUSR2, OnReopenSignal);    // a break of every exchange: the parked orders go in
     std::signal(SIGHUP, OnDropSignal);       // every connection dropped now
     std::signal(SIGRTMIN, OnNoticeSignal);   // the timed trading notices go now
+    std::signal(SIGRTMIN + 1, OnSettleSignal);  // the clock on to the settlement
     std::fprintf(stderr, "ctpfront: serving tcp://%s:%d, trading day %s from %s at %gx (Ctrl-C stops)\n",
                  host.c_str(), front.Port(), day.c_str(), qm::ctpfront::FormatTimeOfDay(startAt).c_str(), speed);
     const auto started = std::chrono::steady_clock::now();
@@ -332,6 +345,11 @@ int main(int argc, char** argv)
         if (g_drop) {
             g_drop = 0;
             front.DropConnections();
+        }
+        if (g_settleNow) {
+            g_settleNow = 0;
+            clock.JumpTo(qm::ctpfront::DayStartMs(front.TradingDay()) + front.SettleTime() * 1000LL);
+            front.Poke();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(timedNotices.empty() ? 200 : 100));
         // Cleared only when seen set: a signal between the read and the clear is not lost.

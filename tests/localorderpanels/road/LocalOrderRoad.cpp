@@ -1,11 +1,17 @@
 #include "tests/localorderpanels/road/LocalOrderRoad.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include <gtest/gtest.h>
 
 #include <wx/defs.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "terminal/config/ProgramPaths.h"
+#include "terminal/localorder/LocalOrderService.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
@@ -55,3 +61,26 @@ unsigned long OpenMainWindow(ProgramRun& run, wxRect& main)
     xdrive::WaitScreenStable(main, 300ms, 10s);
     return window;
 }
+
+void WriteConditionOrder(const ProgramRun& run, const std::string& day)
+{
+    qm::ScopedProgramDir dir(run.Dir());
+    CLocalOrderService engine;
+    engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
+    CCritSecGuard guard(engine.GetMutex());
+    LocalConditionOrder o;
+    std::memset(static_cast<void*>(&o), 0, sizeof o);
+    std::strcpy(o.InstrumentID, "rb2510");
+    std::strcpy(o.orderSrc.InstrumentID, "rb2510");
+    o.orderSrc.nSourceKind = 1;
+    o.orderSrc.bIsBuy = 1;
+    o.orderSrc.fPrice = 3000;
+    o.orderSrc.nVolume = 1;
+    o.nPriceType = 1;
+    o.nConditionType = 1;
+    o.fConditionPrice = 1;
+    o.nStatus = 1;
+    EXPECT_EQ(1, engine.OrderConditionAdd(o));
+    EXPECT_EQ(1, engine.SaveDataFile());
+}
+

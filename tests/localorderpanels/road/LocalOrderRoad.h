@@ -26,6 +26,9 @@ inline wxPoint BatchRadio(const wxRect& main) { return wxPoint(main.x + 338, mai
 // its cancel button.
 inline wxPoint SentBox(const wxRect& main) { return wxPoint(main.x + 130, main.y + 944); }
 inline wxPoint CancelButton(const wxRect& main) { return wxPoint(main.x + 229, main.y + 943); }
+// The demo user's file of the day with one active condition order that no quote fires (rb2510
+// at 3000 when the last price falls to 1).
+void WriteConditionOrder(const ProgramRun& run, const std::string& day);
 // OpenLocalOrders, then the parked page.
 unsigned long OpenMainWindow(ProgramRun& run, wxRect& main);
 

@@ -23,29 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The demo user's file of the day with one active condition order that no quote fires.
-void WriteConditionOrder(const ProgramRun& run, const std::string& day)
-{
-    qm::ScopedProgramDir dir(run.Dir());
-    CLocalOrderService engine;
-    engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
-    CCritSecGuard guard(engine.GetMutex());
-    LocalConditionOrder o;
-    std::memset(static_cast<void*>(&o), 0, sizeof o);
-    std::strcpy(o.InstrumentID, "rb2510");
-    std::strcpy(o.orderSrc.InstrumentID, "rb2510");
-    o.orderSrc.nSourceKind = 1;
-    o.orderSrc.bIsBuy = 1;
-    o.orderSrc.fPrice = 3000;
-    o.orderSrc.nVolume = 1;
-    o.nPriceType = 1;
-    o.nConditionType = 1;
-    o.fConditionPrice = 1;
-    o.nStatus = 1;
-    EXPECT_EQ(1, engine.OrderConditionAdd(o));
-    EXPECT_EQ(1, engine.SaveDataFile());
-}
-
 // The stored condition record of the saved file.
 bool ReadCondition(const std::string& file, LocalConditionOrder& out)
 {
