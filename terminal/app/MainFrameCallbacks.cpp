@@ -37,6 +37,7 @@
 #include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/FundAccountText.h"
 #include "terminal/views/ListBehaviour.h"
 
 using mainframe::kPeerSendWaitMs;
@@ -371,6 +372,9 @@ void MainFrame::FinishDayRollover(bool ok) {
     m_sessionDay = svr->GetTradingDay();
     svr->ReCalcuAsInitQrySucc();
     svr->NotifyInitQrySucc();
+    // The funds were computed again after the last answer that the funds page follows.
+    if (wxWindow* funds = FindWindow(GID_ACCOUNT))
+        wxQueueEvent(funds, new wxCommandEvent(wxEVT_MENU, FundAccount::kCmdRefresh));
     // The pages of the local orders list the new day's server orders.
     if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) {
         CCritSecGuard guard(engine->GetMutex());

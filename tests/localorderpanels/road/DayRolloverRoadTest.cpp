@@ -109,6 +109,28 @@ TEST(DayRolloverRoad, SettlementWhileLoggedInConfirmsTheNewStatementAndTradesInT
     xdrive::WaitScreenStable(main, 500ms, 20s);
     xdrive::Screenshot(main, "DayRolloverRoad_NewDay");
 
+    // The funds page shows the new day's figures, as the statement has them, without a query: the
+    // figures the front answers to 查询资金 draw the same page.
+    xdrive::Click(wxPoint(main.x + 266, main.y + 544));
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::Screenshot(main, "DayRolloverRoad_Funds");
+    const wxRect figures(main.x + 2, main.y + 556, 400, 112);
+    const wxImage shown = xdrive::GrabScreen(figures);
+    const size_t queries = Count(run.Read("front.err"), "query ReqQryTradingAccount");
+    xdrive::Click(wxPoint(main.x + 60, main.y + 703));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "query ReqQryTradingAccount") > queries; }, 60s));
+    // The answer's statement shows in a window of its own over the page, closed before looking.
+    const std::string queryTitle = "\xE8\xB5\x84\xE9\x87\x91\xE8\xB4\xA6\xE6\x88\xB7\xE6\x9F\xA5\xE8\xAF\xA2";  // 资金账户查询
+    unsigned long queryWindow = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(queryTitle, &queryWindow).IsEmpty(); }, 30s))
+        << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(queryTitle), 500ms, 20s);
+    xdrive::Screenshot(xdrive::FindWindowRect(queryTitle), "DayRolloverRoad_FundsQueried");
+    ASSERT_TRUE(xdrive::SendCloseRequest(queryWindow));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(queryTitle).IsEmpty(); }, 30s));
+    xdrive::WaitScreenStable(figures, 1000ms, 20s);
+    EXPECT_EQ(0, xdrive::DifferingBytes(shown, xdrive::GrabScreen(figures)));
+
     // The night session opens; a buy at the upper limit fills there.
     ASSERT_TRUE(xdrive::WaitUntil(
         [&] {
