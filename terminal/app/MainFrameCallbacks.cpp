@@ -32,6 +32,7 @@
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/localorder/LocalOrderService.h"
+#include "terminal/trading/QryQueue.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/gui/CarrierEvent.h"
@@ -372,6 +373,7 @@ void MainFrame::FinishDayRollover(bool ok) {
     m_sessionDay = svr->GetTradingDay();
     svr->ReCalcuAsInitQrySucc();
     svr->NotifyInitQrySucc();
+    if (CQryQueue* queue = svr->GetQryQueue()) queue->RestartRateWalk();
     // The funds were computed again after the last answer that the funds page follows.
     if (wxWindow* funds = FindWindow(GID_ACCOUNT))
         wxQueueEvent(funds, new wxCommandEvent(wxEVT_MENU, FundAccount::kCmdRefresh));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "terminal/datacenter/AccountDataCenter.h"
+#include "terminal/trading/QryQueue.h"
 #include "tests/datacenter/SimFrontFixture.h"
 
 using namespace simfront;
@@ -86,4 +87,33 @@ TEST_F(DayRollover, SettlementWhileLoggedInLeavesNothingOfTheOldDayInTheStores) 
         << account.CloseProfit << " / " << funds.closeProfit << ", margin " << account.CurrMargin << " / "
         << funds.currMargin << ", available " << account.Available << " / " << funds.available;
     EXPECT_EQ(proxy->GetAllTrades(trades), 0);
+}
+
+// The walk of the rates starts again on a new day: the day's answers replace the rates known.
+TEST_F(DayRollover, RestartedRateWalkReplacesTheRatesKnown) {
+    ASSERT_NO_FATAL_FAILURE(QueryTheDay());
+    const std::string id = "rb2510";
+    PlatformStru_InstrumentCommissionRate commission;
+    PlatformStru_InstrumentMarginRate margin;
+    ASSERT_TRUE(PumpUntil([&] {
+        return proxy->GetCommissionRate(id, commission) == 0 && proxy->GetMarginRate(id, margin) == 0;
+    }));
+    const PlatformStru_InstrumentCommissionRate dayCommission = commission;
+    const PlatformStru_InstrumentMarginRate dayMargin = margin;
+    ASSERT_TRUE(PumpUntil([&] { return proxy->IsQryQueueEmpty(); }));
+    // Rates that the front does not have, as if the old day's had been others.
+    commission.OpenRatioByMoney += 0.001;
+    margin.LongMarginRatioByMoney += 0.05;
+    proxy->SetCommissionRate(id, commission);
+    proxy->SetMarginRate(id, margin);
+    for (int i = 0; i < 8; ++i) Advance(500);
+    ASSERT_EQ(proxy->GetMarginRate(id, margin), 0);
+    ASSERT_NE(margin.LongMarginRatioByMoney, dayMargin.LongMarginRatioByMoney) << "kept while nothing restarts the walk";
+
+    proxy->GetQryQueue()->RestartRateWalk();
+    EXPECT_TRUE(PumpUntil([&] {
+        return proxy->GetCommissionRate(id, commission) == 0 && proxy->GetMarginRate(id, margin) == 0 &&
+               commission.OpenRatioByMoney == dayCommission.OpenRatioByMoney &&
+               margin.LongMarginRatioByMoney == dayMargin.LongMarginRatioByMoney;
+    }));
 }

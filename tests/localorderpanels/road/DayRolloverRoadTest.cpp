@@ -16,7 +16,6 @@
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
 #include "tests/localorderpanels/road/LocalOrderRoad.h"
-#include "tests/orderentry/road/RoadPanel.h"
 
 using namespace std::chrono_literals;
 
@@ -65,18 +64,9 @@ TEST(DayRolloverRoad, SettlementWhileLoggedInConfirmsTheNewStatementAndTradesInT
 
     // A server condition order through the order entry's condition mode: rb2510 at 3000 when
     // its last price falls to 3000, held by the front.
-    xdrive::Click(wxPoint(main.x + 243, main.y + 49));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
-    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
-    wxRect panel;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s));
-    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
-    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
-    TypeInto(wxPoint(panel.x + 120, panel.y + 157), "3000");
-    xdrive::Click(wxPoint(panel.x + 12, panel.y + 181));
-    xdrive::WaitScreenStable(panel, 300ms, 5s);
-    ClosePopups();
-    xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
+    const wxRect panel = TypeServerConditionOrder(main);
+    ASSERT_FALSE(panel.IsEmpty());
+    SendConditionOrder(panel);
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 60s))
         << run.Read("front.err") << run.Stderr();
     ClosePopups();

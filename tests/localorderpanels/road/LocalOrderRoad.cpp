@@ -15,6 +15,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/orderentry/road/RoadPanel.h"
 
 using namespace std::chrono_literals;
 
@@ -84,3 +85,24 @@ void WriteConditionOrder(const ProgramRun& run, const std::string& day)
     EXPECT_EQ(1, engine.SaveDataFile());
 }
 
+
+wxRect TypeServerConditionOrder(const wxRect& main)
+{
+    xdrive::Click(wxPoint(main.x + 243, main.y + 49));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
+    wxRect panel;
+    if (!xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s)) return wxRect();
+    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
+    TypeInto(wxPoint(panel.x + 120, panel.y + 157), "3000");
+    xdrive::Click(wxPoint(panel.x + 12, panel.y + 181));
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    return panel;
+}
+
+void SendConditionOrder(const wxRect& panel)
+{
+    ClosePopups();
+    xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
+}

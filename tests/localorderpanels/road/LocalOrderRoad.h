@@ -29,6 +29,12 @@ inline wxPoint CancelButton(const wxRect& main) { return wxPoint(main.x + 229, m
 // The demo user's file of the day with one active condition order that no quote fires (rb2510
 // at 3000 when the last price falls to 1).
 void WriteConditionOrder(const ProgramRun& run, const std::string& day);
+// The order entry switched to its condition mode (toolbar) and a server condition order typed:
+// rb2510 at 3000 when its last price falls to 3000, "在服务器上运行" ticked. The input panel's
+// rectangle, empty when it did not show within a minute.
+wxRect TypeServerConditionOrder(const wxRect& main);
+// Sends what the condition panel holds, the pop-ups over the window closed first.
+void SendConditionOrder(const wxRect& panel);
 // OpenLocalOrders, then the parked page.
 unsigned long OpenMainWindow(ProgramRun& run, wxRect& main);
 

@@ -278,23 +278,12 @@ TEST(LocalOrderWindowRoad, ServerConditionOverTheQuotaBecomesALocalOneFromTheCon
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     // Back to the condition page's radio button.
     xdrive::Click(wxPoint(main.x + 17, main.y + 966));
-    // The order entry in its condition mode.
-    xdrive::Click(wxPoint(main.x + 243, main.y + 49));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
-    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
-    wxRect panel;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s));
-    // rb2510 at 3000 when its last price falls to 3000 (it stands at 3140), held by the front.
-    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
-    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
-    TypeInto(wxPoint(panel.x + 120, panel.y + 157), "3000");
-    xdrive::Click(wxPoint(panel.x + 12, panel.y + 181));
-    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    // The order entry in its condition mode: rb2510 at 3000 when its last price falls to 3000 (it
+    // stands at 3140), held by the front.
+    const wxRect panel = TypeServerConditionOrder(main);
+    ASSERT_FALSE(panel.IsEmpty());
     xdrive::Screenshot(wxRect(panel.x - 4, panel.y - 4, panel.width + 8, 270), "LocalOrderWindowRoad_ServerConditionInput");
-    auto send = [&] {
-        ClosePopups();
-        xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
-    };
+    auto send = [&] { SendConditionOrder(panel); };
     // The first is held by the front and listed as its row.
     send();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 60s))
