@@ -3,6 +3,7 @@
 // again, shows the new statement and confirms it, drops the old day's server condition order,
 // keeps its local condition order waiting under the new day, and trades in the night session.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <regex>
@@ -92,6 +93,11 @@ TEST(DayRolloverRoad, SettlementWhileLoggedInConfirmsTheNewStatementAndTradesInT
     ASSERT_TRUE(xdrive::WaitUntil(
         [&] { return run.ReadAll("").find("day rollover: trading day " + next + " ready") != std::string::npos; }, 120s))
         << run.ReadAll("log");
+
+    // The new day's reference-data cache holds the day's instruments.
+    const std::string cache = run.Read("quillmarsh-" + std::to_string(::getuid()) + "/instrument.xml");
+    EXPECT_NE(std::string::npos, cache.find("<tradingday>" + next + "</tradingday>"));
+    EXPECT_NE(std::string::npos, cache.find("rb2510,SHFE,")) << cache.substr(0, 1000);
 
     // The old day's server condition order is gone from the page; the local one stays listed.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DarkPixels(serverRow) == 0; }, 60s));
