@@ -16,10 +16,9 @@ DayRollover::DayRollover(IPlatformSingleSvr* svr, bool useComb, std::function<vo
     Bind(wxEVT_TIMER, &DayRollover::OnTimer, this);
 }
 
-DayRollover::~DayRollover() {
-    m_timer.Stop();
-    if (m_sequence && m_sequence->Started()) m_sequence->UnsubscribeAll();
-}
+// Destroyed while running only with the main window, when the service may be gone already: the
+// answers that still come find no active sequence.
+DayRollover::~DayRollover() { m_timer.Stop(); }
 
 void DayRollover::Start() {
     ShellLog("day rollover: the post-login queries run again");

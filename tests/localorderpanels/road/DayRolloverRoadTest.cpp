@@ -55,13 +55,9 @@ TEST(DayRolloverRoad, SettlementWhileLoggedInConfirmsTheNewStatementAndTradesInT
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const int32_t terminal = launcher.WaitAnnouncement(60s);
     ASSERT_NE(0, terminal) << run.Stderr();
-    xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 60s));
-    const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
     // The local orders tab on its condition page.
-    xdrive::Click(wxPoint(main.x + 390, main.y + 544));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    const wxRect main = ShowLocalOrders(window);
+    ASSERT_FALSE(main.IsEmpty());
 
     // A server condition order through the order entry's condition mode: rb2510 at 3000 when
     // its last price falls to 3000, held by the front.

@@ -40,17 +40,23 @@ void ClosePopups()
         xdrive::SendCloseRequest(placed);
 }
 
-unsigned long OpenLocalOrders(ProgramRun& run, wxRect& main)
+wxRect ShowLocalOrders(unsigned long window)
 {
-    const unsigned long window = LogInToMainWindow(run);
-    if (!window) return 0;
     xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
-    xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 10s);
-    main = xdrive::FindWindowRect(kMainTitle);
+    if (!xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 60s)) return wxRect();
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 20s);
     // The local orders tab, last of the lower left notebook.
     xdrive::Click(wxPoint(main.x + 390, main.y + 544));
     xdrive::WaitScreenStable(main, 300ms, 10s);
+    return main;
+}
+
+unsigned long OpenLocalOrders(ProgramRun& run, wxRect& main)
+{
+    const unsigned long window = LogInToMainWindow(run);
+    if (!window) return 0;
+    main = ShowLocalOrders(window);
     return window;
 }
 

@@ -16,6 +16,9 @@ class ProgramRun;
 std::string StartFrontForKeys(ProgramRun& run, const std::vector<std::string>& frontSwitches);
 // Closes the trade-information pop-ups and the order-placed box that stand over the window.
 void ClosePopups();
+// Makes the main window 1270 by 1000 at the screen's corner and opens the local orders tab on its
+// condition page; the window's rectangle, empty when it did not take that size.
+wxRect ShowLocalOrders(unsigned long window);
 // Logs in, makes the main window 1270 by 1000 at the screen's corner and opens the local orders
 // tab; its X id (0 when a step failed) and rectangle.
 unsigned long OpenLocalOrders(ProgramRun& run, wxRect& main);

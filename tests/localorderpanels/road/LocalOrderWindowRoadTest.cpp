@@ -34,17 +34,6 @@ bool ReadCondition(const std::string& file, LocalConditionOrder& out)
     return true;
 }
 
-// Pixels of the container's ivory (255, 255, 240) in the rectangle.
-int IvoryPixels(const wxRect& rect)
-{
-    const wxImage img = xdrive::GrabScreen(rect);
-    int n = 0;
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            if (img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 255 && img.GetBlue(x, y) == 240) ++n;
-    return n;
-}
-
 } // namespace
 
 TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
@@ -59,13 +48,8 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     ASSERT_TRUE(run.StartTerminal());
     const unsigned long window = LogInToMainWindow(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 60s));
-    const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
-    // The local orders tab, last of the lower left notebook.
-    xdrive::Click(wxPoint(main.x + 390, main.y + 544));
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    const wxRect main = ShowLocalOrders(window);
+    ASSERT_FALSE(main.IsEmpty());
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ConditionPage");
     const wxPoint row(main.x + 200, main.y + 592);
     LocalConditionOrder stored;
