@@ -18,6 +18,7 @@
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/PlatformSvrMgr.h"
+#include "terminal/trading/IPlatformSingleSvr.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/gui/FontFaces.h"
 #include "terminal/util/gui/GbkText.h"
@@ -102,4 +103,19 @@ AboutDlg::AboutDlg(wxWindow* parent)
                             "button"),
                0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizer(outer);
+}
+
+bool ConfirmStatement(IPlatformSingleSvr* svr, const std::function<void(wxWindow*)>& shown) {
+    for (;;) {
+        ConfirmationDlg* dlg = new ConfirmationDlg;
+        if (shown) shown(dlg);
+        const int answer = dlg->ShowModal();
+        dlg->Destroy();
+        if (answer != wxID_OK) return false;
+        const int rc = svr ? svr->ReqSettlementInfoConfirm() : -1;
+        if (rc == 0) return true;
+        // A refused confirmation is shown and the statement asked for again.
+        ShowModalBox(wxString::Format("%s%d", LangText("CONFIRMATIONDLG_REFUSED"), rc), LangText("USERLOGINDLG_ERROR"),
+                     wxOK | wxICON_ERROR);
+    }
 }

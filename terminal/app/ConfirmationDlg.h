@@ -1,6 +1,8 @@
 // The settlement confirmation dialog (the day's statement, OK confirms, Cancel ends the
 // start) and the About box.
 #pragma once
+#include <functional>
+
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
 
@@ -12,6 +14,13 @@ private:
     void OnPaint(wxPaintEvent& event);
     wxBitmap m_background;
 };
+
+class IPlatformSingleSvr;
+
+// Shows the statement until it is confirmed and the confirmation sent (a refused send is shown
+// and the statement asked for again); false when the user cancelled. shown gets each dialog
+// before it runs.
+bool ConfirmStatement(IPlatformSingleSvr* svr, const std::function<void(wxWindow*)>& shown = {});
 
 class AboutDlg : public wxDialog {
 public:

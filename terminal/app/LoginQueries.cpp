@@ -266,8 +266,8 @@ void LoginQuerySequence::StartLoginQueries() {
     if (!m_flags[1]) {
         const int products = m_svc->GetProductCount();
         const int instruments = m_svc->GetInstrumentCount();
-        if (products <= 0) m_svc->QueueQuery(0);
-        if (instruments <= 0) {
+        if (products <= 0 || m_referenceAnew) m_svc->QueueQuery(0);
+        if (instruments <= 0 || m_referenceAnew) {
             m_svc->QueueQuery(BID_RspQryInstrument);
         } else {
             m_flags[1] = true;

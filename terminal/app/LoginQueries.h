@@ -116,6 +116,9 @@ public:
     // The failure path clears the started flag.
     void ClearStarted() { m_started = false; }
 
+    // The products and instruments are queried even when some are known (a new trading day).
+    void QueryReferenceDataAnew() { m_referenceAnew = true; }
+
     void StartLoginQueries();
     void FinishLoginQueries();
 
@@ -144,6 +147,7 @@ private:
     ILoginService* m_svc;
     ILoginView* m_view;
     bool m_useComb;
+    bool m_referenceAnew = false;
     int m_ticks = 0;
     int m_stage = -1;
     std::atomic<bool> m_started{false};

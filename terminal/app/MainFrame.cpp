@@ -260,6 +260,7 @@ bool MainFrame::Initialize(const wxSize& size, const wxString& name) {
                             kPeerSendWaitMs);
     }
     RebuildKeyOrders();
+    if (CServiceProxy* svr = CurrentSvr()) m_sessionDay = svr->GetTradingDay();
     m_initialized = true;
     LoadHeraldane(true);
     CallAfter(&MainFrame::TellSetAsideFiles);

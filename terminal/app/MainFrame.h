@@ -15,6 +15,8 @@
 #include <wx/aui/framemanager.h>
 #include <wx/timer.h>
 
+#include "terminal/app/DayRollover.h"
+
 #include "terminal/shell/AuxDialogs.h"
 #include "terminal/app/FrameBase.h"
 #include "terminal/config/OrderCfgMgr.h"
@@ -156,6 +158,10 @@ private:
     void OnTradingNoticeOrAlert(wxCommandEvent& event);
     void OnNotice(wxCommandEvent& event);
     void OnSettlementConfirmQueried(wxCommandEvent& event);
+    // The login after a reconnect brought a new trading day (or an unconfirmed statement): the
+    // day's queries run again, then the statement is confirmed.
+    void StartDayRollover();
+    void FinishDayRollover(bool ok);
     void OnTradeInfoLog(wxCommandEvent& event);
     void OnQueryLayoutInfo(wxCommandEvent& event);
     void OnOrderInstrumentChanged(wxCommandEvent& event);
@@ -244,6 +250,8 @@ private:
     bool m_sweepAllowed = false;
     std::vector<PendingLogItem> m_pendingLogs;
     bool m_initialized = false;
+    std::string m_sessionDay;  // the trading day the session works in
+    std::unique_ptr<DayRollover> m_rollover;
     std::unique_ptr<qm::GlobalHotKey> m_hotKey;
     int32_t m_heraldaneWnd = 0;
     std::set<int32_t> m_viewerPids;

@@ -16,6 +16,7 @@
 #include "platform/desktop/PeerWindows.h"
 #include "terminal/app/BeepThread.h"
 #include "terminal/app/CommandLine.h"
+#include "terminal/app/ConfirmationDlg.h"
 #include "terminal/app/ConsoleChannel.h"
 #include "terminal/app/MainFrameInternal.h"
 #include "terminal/app/PackageEvent.h"
@@ -30,26 +31,30 @@
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/docking/LayoutHost.h"
+#include "terminal/localorder/LocalOrderService.h"
+#include "terminal/trading/QryQueue.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/FundAccountText.h"
 #include "terminal/views/ListBehaviour.h"
 
 using mainframe::kPeerSendWaitMs;
 using mainframe::LoadedCfg;
 using mainframe::PageWindows;
+using mainframe::ShellLog;
+
+void mainframe::ShellLog(const std::string& text) {
+    CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "%s", text.c_str());
+}
 
 namespace {
 bool g_requeryPromptOpen = false;
 
 // Log texts are GBK, as every file the program writes.
 std::string Gbk(const char* utf8) { return qm::WxToGbk(wxString::FromUTF8(utf8)); }
-
-void ShellLog(const std::string& text) {
-    CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "%s", text.c_str());
-}
 
 void SendConsoleReply(int32_t sequence, int32_t status) {
     const ConsoleReply reply{sequence, status};
@@ -293,7 +298,13 @@ void MainFrame::OnConsoleCommand(uint32_t dwData, const std::string& data) {
 
 void MainFrame::OnSettlementConfirmQueried(wxCommandEvent&) {
     ybAuiNotebook* host = GetNotebook();
-    if (!host || g_requeryPromptOpen) return;
+    if (!host || g_requeryPromptOpen || m_rollover) return;
+    if (CServiceProxy* svr = CurrentSvr(); svr && m_initialized && !m_sessionDay.empty() &&
+                                           IsDayRollover(m_sessionDay, svr->GetTradingDay(),
+                                                         svr->IsSettlementInfoConfirmed())) {
+        StartDayRollover();
+        return;
+    }
     std::vector<long> counts;
     for (wxWindow* page : PageWindows(host)) {
         wxCommandEvent ask(wxEVT_QUERY_RECORD_COUNT, page->GetId());
@@ -330,6 +341,49 @@ void MainFrame::OnSettlementConfirmQueried(wxCommandEvent&) {
         CThostFtdcQryInvestorPositionCombineDetailField comb{};
         svr->ReqQryInvestorPositionCombineDetail(comb, 0);
     }
+}
+
+void MainFrame::StartDayRollover() {
+    CServiceProxy* svr = CurrentSvr();
+    if (!svr) return;
+    ShellLog("day rollover: trading day " + m_sessionDay + " -> " + svr->GetTradingDay() +
+             (svr->IsSettlementInfoConfirmed() ? ", statement confirmed" : ", statement not confirmed"));
+    svr->ClearReqInQryQueue(63);
+    m_rollover.reset(new DayRollover(svr, PlatformCfg::UseComb, [this](bool ok) {
+        CallAfter([this, ok] { FinishDayRollover(ok); });
+    }));
+    m_rollover->Start();
+}
+
+void MainFrame::FinishDayRollover(bool ok) {
+    m_rollover.reset();
+    CServiceProxy* svr = CurrentSvr();
+    if (!svr) return;
+    if (!ok) {
+        // Asked again at the next reconnect; until then the stores hold what did arrive.
+        ShellLog("day rollover: the new day's queries did not all come");
+        return;
+    }
+    if (!svr->IsSettlementInfoConfirmed() && !ConfirmStatement(svr)) {
+        // As at the start: without the confirmation the terminal does not go on.
+        ShellLog("day rollover: the statement was not confirmed");
+        Close();
+        return;
+    }
+    m_sessionDay = svr->GetTradingDay();
+    svr->ReCalcuAsInitQrySucc();
+    svr->NotifyInitQrySucc();
+    if (CQryQueue* queue = svr->GetQryQueue()) queue->RestartRateWalk();
+    // The funds were computed again after the last answer that the funds page follows.
+    if (wxWindow* funds = FindWindow(GID_ACCOUNT))
+        wxQueueEvent(funds, new wxCommandEvent(wxEVT_MENU, FundAccount::kCmdRefresh));
+    // The pages of the local orders list the new day's server orders.
+    if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) {
+        CCritSecGuard guard(engine->GetMutex());
+        engine->NotifyParkedChanged(-1);
+        engine->NotifyConditionChanged(-1);
+    }
+    ShellLog("day rollover: trading day " + m_sessionDay + " ready");
 }
 
 void MainFrame::OnTradeInfoLog(wxCommandEvent& event) {

@@ -2,6 +2,7 @@
 // settings, the layout file and the layout host's pages.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -21,5 +22,7 @@ CfgMgr* LoadedCfg();
 wxString LayoutFilePath();
 // Every page window of the layout host, in page order.
 std::vector<wxWindow*> PageWindows(ybAuiNotebook* host);
+// A line (GBK) of the shell's daily log.
+void ShellLog(const std::string& text);
 
 } // namespace mainframe

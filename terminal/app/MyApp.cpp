@@ -199,24 +199,12 @@ bool MyApp::OnInit() {
         Shutdown();
         return false;
     }
-    if (svr && !svr->IsSettlementInfoConfirmed()) {
-        for (;;) {
-            ConfirmationDlg* dlg = new ConfirmationDlg;
-            Updater::SetReportWindow(dlg);
-            const int answer = dlg->ShowModal();
-            dlg->Destroy();
-            if (answer != wxID_OK) {
-                m_mainFrame->Destroy();
-                m_mainFrame = nullptr;
-                Shutdown();
-                return false;
-            }
-            const int rc = svr->ReqSettlementInfoConfirm();
-            if (rc == 0) break;
-            // A refused confirmation is shown and the statement asked for again.
-            ShowModalBox(wxString::Format("%s%d", LangText("CONFIRMATIONDLG_REFUSED"), rc), LangText("USERLOGINDLG_ERROR"),
-                         wxOK | wxICON_ERROR);
-        }
+    if (svr && !svr->IsSettlementInfoConfirmed() &&
+        !ConfirmStatement(svr, [](wxWindow* dlg) { Updater::SetReportWindow(dlg); })) {
+        m_mainFrame->Destroy();
+        m_mainFrame = nullptr;
+        Shutdown();
+        return false;
     }
     if (!InitializeMainWindowAfterLogin()) {
         m_mainFrame->Destroy();

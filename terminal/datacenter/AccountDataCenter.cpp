@@ -91,16 +91,7 @@ CAccountDataCenter::~CAccountDataCenter() {
     m_DataCenter.Stop();
     m_DataCenter.SetSink(nullptr);
     // The day's rates go into the reference-data cache for the next login of the day.
-    const CThostFtdcRspUserLoginField* login = m_pDataMgr->GetLoginAnswer();
-    const std::string user(login->UserID, strnlen(login->UserID, sizeof login->UserID));
-    const std::string day(login->TradingDay, strnlen(login->TradingDay, sizeof login->TradingDay));
-    if (!user.empty() && !day.empty()) {
-        std::vector<PlatformStru_InstrumentCommissionRate> commissionRates;
-        std::vector<PlatformStru_InstrumentMarginRate> marginRates;
-        m_pDataMgr->Rates().GetAllCommissionRates(commissionRates);
-        m_pDataMgr->Rates().GetAllMarginRates(marginRates);
-        SaveRatesToTradingInfoCache(m_DataCenter.GetServerGroup(), user, day, commissionRates, marginRates);
-    }
+    m_pRouting->SaveRatesToDayCache();
 }
 
 // ---------------------------------------------------------------------------

@@ -136,6 +136,16 @@ void CDataCenterRouting::LoadDayCache() {
         rates.SetMarginRate(Text(rate.InstrumentID), rate);
 }
 
+void CDataCenterRouting::SaveRatesToDayCache() {
+    std::string user, day;
+    if (!GetCacheOwner(user, day)) return;
+    std::vector<PlatformStru_InstrumentCommissionRate> commissionRates;
+    std::vector<PlatformStru_InstrumentMarginRate> marginRates;
+    m_DataMgr.Rates().GetAllCommissionRates(commissionRates);
+    m_DataMgr.Rates().GetAllMarginRates(marginRates);
+    SaveRatesToTradingInfoCache(GetServerGroup(), user, day, commissionRates, marginRates);
+}
+
 void CDataCenterRouting::SaveInstrumentsToDayCache() {
     std::string user, day;
     if (!GetCacheOwner(user, day)) return;
@@ -167,6 +177,13 @@ int32_t CDataCenterRouting::UpdateStores(char* package, int32_t len) {
     case BID_RspUserLogin: {
         auto* p = reinterpret_cast<Package_RspUserLogin*>(package);
         if (p->RspInfo.ErrorID == 0 && p->bTrader) {
+            std::string user, before;
+            const std::string day = Text(p->UserLogin.TradingDay);
+            if (GetCacheOwner(user, before) && !day.empty() && day != before) {
+                // The day rolled over while logged in: its rates are kept for it, then nothing of it stays.
+                SaveRatesToDayCache();
+                m_DataMgr.StartNewTradingDay();
+            }
             m_DataMgr.OnTradeLogin(p->UserLogin, p->CurTickCount);
             LoadDayCache();
         }

@@ -58,6 +58,8 @@ public:
 
     int32_t UpdateStores(char* package, int32_t len) override;
     void SendStoredQuotes(int32_t GID, GuiCallBackFunc callback) override;
+    // The rates known now, into the reference-data cache of the logged-in account's day.
+    void SaveRatesToDayCache();
 
 private:
     bool InitQryStarted() const;

@@ -406,6 +406,28 @@ void CPlatformDataMgr::PrepareQuery(QryStoreKind kind, const std::string& filter
     }
 }
 
+void CPlatformDataMgr::StartNewTradingDay() {
+    m_pTradingAccount->Clear();
+    PrepareQuery(QryStoreKind::Orders, std::string());
+    PlatformStru_OrderInfo order;
+    OnRspQryOrder(order, kNoRecordErrorID, true);
+    PrepareQuery(QryStoreKind::Trades, std::string());
+    PlatformStru_TradeInfo trade;
+    OnRspQryTrade(trade, kNoRecordErrorID, true);
+    PrepareQuery(QryStoreKind::PositionDetailCombs, std::string());
+    PlatformStru_PositionDetailComb comb;
+    OnRspQryInvestorPositionCombDetail(comb, kNoRecordErrorID, true);
+    PrepareQuery(QryStoreKind::PositionDetails, std::string());
+    PlatformStru_PositionDetail detail;
+    OnRspQryInvestorPositionDetail(detail, kNoRecordErrorID, true);
+    PrepareQuery(QryStoreKind::Positions, std::string());
+    PlatformStru_Position position;
+    OnRspQryInvestorPosition(position, kNoRecordErrorID, true);
+    // The updates above computed on the emptied stores: the records start cleared again.
+    m_pTradingAccount->Clear();
+    ClearSettlementInfo();
+}
+
 void CPlatformDataMgr::ReCalcu_AsInitQrySucc() {
     m_pPositionDetails->ReCalcuByTrades();
     m_pPositionCombs->UpdateAllCost();

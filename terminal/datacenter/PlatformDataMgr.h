@@ -133,6 +133,10 @@ public:
     // Prepares a store for the answers of a new query (filter: the InstrumentID the query is
     // limited to, empty for the whole account).
     virtual void PrepareQuery(QryStoreKind kind, const std::string& filter);
+    // A login answered with another trading day: the account stores are emptied as empty answers
+    // of their queries empty them, the funds records and the settlement text are dropped; the
+    // new day's queries fill them again.
+    virtual void StartNewTradingDay();
     // After the initial queries: the values that depend on the whole day's trades.
     virtual void ReCalcu_AsInitQrySucc();
 

@@ -13,6 +13,14 @@ CPlatformDataMgr_TradingAccount::CPlatformDataMgr_TradingAccount(IFundsSources* 
     : m_pSources(sources), m_pPositions(positions), m_RiskDegreeCalcuMode(riskDegreeCalcuMode),
       m_CalcuWithdrawQuota(calcuWithdrawQuota), m_WithdrawQuotaFactor(withdrawQuotaFactor) {}
 
+void CPlatformDataMgr_TradingAccount::Clear() {
+    CCritSecGuard guard(m_Lock);
+    m_Account.Clear();
+    m_AccountValid = false;
+    m_UsdAccount.Clear();
+    m_UsdValid = false;
+}
+
 int CPlatformDataMgr_TradingAccount::GetAvailable(double& out) {
     CCritSecGuard guard(m_Lock);
     out = m_Account.Available;

@@ -45,6 +45,8 @@ public:
     double GetCurrMargin();
     double GetCommission();
 
+    // A new trading day: both records cleared and invalid until the day's first answer.
+    void Clear();
     void OnRspQryTradingAccount(const PlatformStru_TradingAccountInfo& record);
     void UpdateByOrders();
     // A quote of an instrument; hasOpenDetail: whether it has an open position detail (else

@@ -340,6 +340,21 @@ void CLocalOrderService::ShowSaveFail() {
     wxMessageBox(qm::GbkToWx(text), qm::GbkToWx(title), wxOK | wxICON_ERROR);
 }
 
+void CLocalOrderService::CarryWaitingOrders(int tradingDay) {
+    auto carry = [tradingDay](auto& table) {
+        int n = 0;
+        for (auto& entry : table)
+            if (entry.second.nStatus <= 1 && entry.second.nTradingDay != tradingDay) {
+                entry.second.nTradingDay = tradingDay;
+                ++n;
+            }
+        return n;
+    };
+    const int parked = carry(m_mapParkedOrder);
+    const int conditions = carry(m_mapConditionOrder);
+    LogLine("CarryWaitingOrders: trading day %d, parked=%d condition=%d", tradingDay, parked, conditions);
+}
+
 int CLocalOrderService::ClearOtherDayOrders() {
     auto clear = [this](auto& table) {
         for (auto it = table.begin(); it != table.end();) {

@@ -188,7 +188,10 @@ void CLocalOrderService::OnRspUserLogin(wxCommandEvent& evt) {
         return;
     }
     CCritSecGuard guard(m_Mutex);
-    m_nTradingDay = std::atoi(day.c_str());
+    const int newDay = std::atoi(day.c_str());
+    // The day rolled over while logged in: what still waits goes on under the new day.
+    if (m_nTradingDay > 0 && newDay != m_nTradingDay) CarryWaitingOrders(newDay);
+    m_nTradingDay = newDay;
     ClearOtherDayOrders();
 }
 

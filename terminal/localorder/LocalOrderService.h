@@ -144,6 +144,8 @@ public:
     int LoadDataFile();
     int SaveDataFile();
     int ClearOtherDayOrders();
+    // The parked and condition orders still waiting (paused or active) move to the given day.
+    void CarryWaitingOrders(int tradingDay);
     // Path of the data file of the current user and trading day; empty when there is none.
     std::string DataFilePath();
 

@@ -140,6 +140,7 @@ CQueryOrderParkedPanel::CQueryOrderParkedPanel(wxWindow* parent)
     if (IPlatformSingleSvr* svc = views::CurrentSvr()) {
         std::string broker;
         svc->GetBrokerIDUserID(m_userId, broker, 0);
+        m_tradingDay = svc->GetTradingDay();
     }
     parkedrows::LoadNoticeFile(parkedrows::NoticeFilePath(m_userId), parkedrows::LocalDate(time(nullptr)), m_notices);
     QueryServerParkedOrders();
@@ -506,7 +507,22 @@ void CQueryOrderParkedPanel::OnButton(wxCommandEvent& event)
     }
 }
 
-void CQueryOrderParkedPanel::OnEngineChanged(wxCommandEvent&) { ReloadFromBoxes(); }
+void CQueryOrderParkedPanel::OnEngineChanged(wxCommandEvent&)
+{
+    // A new trading day: the front dropped the old day's parked orders; the new day's are asked for.
+    IPlatformSingleSvr* svc = views::CurrentSvr();
+    const std::string day = svc ? svc->GetTradingDay() : std::string();
+    if (!day.empty() && !m_tradingDay.empty() && day != m_tradingDay) {
+        {
+            std::lock_guard<std::mutex> lock(m_serverMutex);
+            m_serverOrders.clear();
+            m_serverActions.clear();
+        }
+        QueryServerParkedOrders();
+    }
+    if (!day.empty()) m_tradingDay = day;
+    ReloadFromBoxes();
+}
 
 void CQueryOrderParkedPanel::OnItemSelected(wxExtListEvent& event)
 {

@@ -104,6 +104,7 @@ private:
     bool m_queryPending = false;
     int64_t m_pendingTick = 0;
     std::string m_userId;
+    std::string m_tradingDay;  // of the server rows held
     parkedrows::Notices m_notices;
     std::map<std::string, Package_RspParkedOrderInsert> m_serverOrders;
     std::map<std::string, Package_RspParkedOrderAction> m_serverActions;

@@ -94,6 +94,9 @@ public:
     // How often the thread has read the clock and the trade state so far (each count follows
     // its read): four counts after a change, every decision on the changed state is taken.
     uint64_t GetClockLooks() const { return m_Looks.load(std::memory_order_acquire); }
+    // A new trading day: the rate walk starts again from the queries of every rate, so that the
+    // day's rates replace the ones known (taken up by the queue's thread).
+    void RestartRateWalk() { m_RateWalkAgain = true; }
 
 private:
     static void* ThreadEntry(void* self);
@@ -140,6 +143,7 @@ private:
     std::map<std::string, int64_t> m_MarginSentTime;
     std::map<std::string, int32_t> m_MarginCount;
     bool m_RateInit = false;
+    std::atomic<bool> m_RateWalkAgain{false};
     std::vector<std::string> m_RateList1;
     std::vector<std::string> m_RateList2;
     int32_t m_RateStep = 0;

@@ -93,7 +93,12 @@ void CQryQueue::BuildRateQuery(int32_t kind, const std::string& instrumentId, Pa
 bool CQryQueue::RateStep(PackageHead& head, uint8_t* payload, int& result) {
     result = -999;
     IQryDataCenter* dc = m_RefPlatFormService.GetQryDataCenter();
-    if (!dc || !dc->IsInitQrySucc() || !dc->GetRatesPending()) return false;
+    if (!dc || !dc->IsInitQrySucc()) return false;
+    if (m_RateWalkAgain.exchange(false)) {
+        m_RateInit = false;
+        dc->SetRatesPending(true);
+    }
+    if (!dc->GetRatesPending()) return false;
     if (!m_RateInit) BuildRateWalk(*dc);
 
     if (m_RateStep < 2) {

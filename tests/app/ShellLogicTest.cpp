@@ -23,6 +23,7 @@
 #include "platform/win/CrashDump.h"
 #include "terminal/app/BeepThread.h"
 #include "terminal/app/CommandLine.h"
+#include "terminal/app/DayRollover.h"
 #include "terminal/app/LoginQueries.h"
 #include "terminal/app/ServerParamFile.h"
 #include "terminal/app/StartupSupport.h"
@@ -390,6 +391,40 @@ TEST_F(Stages, ConfirmedDayCachedDataAndNoCombination) {
     view2.seq = &seq2;
     seq2.OnTimer();
     EXPECT_EQ((std::vector<int>{32, 0, 23, 21, 20, 34, 22}), svc2.queued);
+}
+
+// After a login on a new trading day the old day's products and instruments are known, and the
+// new day's are asked for all the same; the stage waits for their answer.
+TEST_F(Stages, NewDayAsksForTheReferenceDataAgain) {
+    Make(false);
+    seq->QueryReferenceDataAnew();
+    svc.status = 3;
+    svc.confirmInfo = true;
+    svc.products = 3;
+    svc.instruments = 2;
+    seq->OnTimer();
+    EXPECT_EQ((std::vector<int>{32, 0, 31, 23, 21, 20, 34, 22}), svc.queued);
+    EXPECT_FALSE(seq->Flag(1));
+    Deliver(BID_RspQryInstrument, true, 0);
+    EXPECT_TRUE(seq->Flag(1));
+}
+
+// Which login after a reconnect starts a new day for the session.
+TEST(DayRolloverRule, AnotherDayOrAnUnconfirmedStatement) {
+    struct Case {
+        const char* session;
+        const char* login;
+        bool confirmed;
+        bool rollover;
+    } cases[] = {
+        {"20261214", "20261215", true, true},    // the day settled while logged in
+        {"20261214", "20261215", false, true},
+        {"20261214", "20261214", false, true},   // the statement of the day not confirmed
+        {"20261214", "20261214", true, false},   // a plain reconnect
+        {"20261214", "", true, false},           // no day in the answer
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.rollover, IsDayRollover(c.session, c.login, c.confirmed)) << c.session << " " << c.login << " " << c.confirmed;
 }
 
 TEST_F(Stages, TwoErrorAnswersGiveOneFailure) {

@@ -94,13 +94,42 @@ TEST_F(EngineCoreTest, OnlyACompleteLoginWithAnEightDigitDayClearsOtherDays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A parked order sent on its day: nothing of it waits.
         A(*engine).m_mapParkedOrder[1] = Parked(1, 20240105);
+        A(*engine).m_mapParkedOrder[1].nStatus = 3;
         engine->SetUserAndTradingDay("880001", 20240105);
         std::vector<char> pkg = LoginPackage(c.day, c.last, c.error);
         CLocalOrderService::LoginCallback(8118, pkg.data());
         Pump();
         EXPECT_EQ(A(*engine).m_mapParkedOrder.empty(), c.clears);
         EXPECT_EQ(engine->GetTradingDay(), c.clears ? 20240106 : 20240105);
+    }
+}
+
+// The day rolls over while logged in: what still waits (paused or active) goes on under the new
+// day; what was sent or deleted goes with the old day.
+TEST_F(EngineCoreTest, ANewDayWhileLoggedInKeepsTheWaitingOrders) {
+    engine->MakeCallbackTarget();
+    auto& t = A(*engine);
+    const int statuses[] = {1, 0, 3, 2};  // active, paused, sent, deleted
+    for (int i = 0; i < 4; ++i) {
+        t.m_mapParkedOrder[i + 1] = Parked(i + 1, 20240105);
+        t.m_mapParkedOrder[i + 1].nStatus = statuses[i];
+        t.m_mapConditionOrder[i + 1] = Condition(i + 1, 20240105);
+        t.m_mapConditionOrder[i + 1].nStatus = statuses[i];
+    }
+    std::vector<char> pkg = LoginPackage("20240108", true, 0);
+    CLocalOrderService::LoginCallback(8118, pkg.data());
+    Pump();
+    EXPECT_EQ(engine->GetTradingDay(), 20240108);
+    ASSERT_EQ(t.m_mapParkedOrder.size(), 2u);
+    ASSERT_EQ(t.m_mapConditionOrder.size(), 2u);
+    for (int id : {1, 2}) {
+        EXPECT_EQ(t.m_mapParkedOrder.at(id).nTradingDay, 20240108) << id;
+        EXPECT_EQ(t.m_mapParkedOrder.at(id).nStatus, statuses[id - 1]) << id;
+        EXPECT_EQ(t.m_mapConditionOrder.at(id).nTradingDay, 20240108) << id;
+        EXPECT_EQ(t.m_mapConditionOrder.at(id).nStatus, statuses[id - 1]) << id;
+        EXPECT_EQ(t.m_mapConditionOrder.at(id).fConditionPrice, 70000 + id) << id;
     }
 }
 

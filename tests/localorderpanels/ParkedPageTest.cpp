@@ -307,6 +307,29 @@ TEST_F(ParkedPage, ServerRowsTheirRemovalAndTheOnceOnlyConversionNotice)
     (void)local;
 }
 
+// The day settles while the page is open: the old day's sent server row goes, the new day's rows
+// are asked for; the waiting local order stays.
+TEST_F(ParkedPage, NewTradingDayDropsTheOldDaysServerRows)
+{
+    ASSERT_TRUE(front.SetInstrumentStatus(kInstrument, '6'));
+    const int local = AddParked(1);
+    ASSERT_NO_FATAL_FAILURE(Show());
+    const std::string parked = ParkOnFront();
+    ASSERT_FALSE(parked.empty());
+    // The instrument opens: the parked order goes in and is listed as sent.
+    ASSERT_TRUE(front.SetInstrumentStatus(kInstrument, '2'));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return page->QueryPending(); }));
+    RunDeferredQuery();
+    ASSERT_EQ('2', page->ServerOrders().at(parked).Record.Status);
+    const std::string oldDay = proxy->GetTradingDay();
+    ASSERT_TRUE(front.Settle());
+    ASSERT_TRUE(Drive([&] { return proxy->GetTradingDay() != oldDay && engine->GetTradingDay() != std::atoi(oldDay.c_str()); }));
+    EXPECT_TRUE(Drive([&] { return page->ServerOrders().empty() && proxy->IsQryQueueEmpty(); }));
+    EXPECT_EQ(-1, page->RowOfKey("1," + parked));
+    EXPECT_EQ(1, Stored(local).nStatus);
+    EXPECT_EQ(std::atoi(proxy->GetTradingDay().c_str()), Stored(local).nTradingDay);
+}
+
 TEST_F(ParkedPage, DeleteAllRemovesEveryServerRowShown)
 {
     ASSERT_TRUE(front.SetInstrumentStatus(kInstrument, '6'));

@@ -12,6 +12,7 @@
 // SIGHUP drops every connection now (the clients reconnect by themselves).
 // SIGRTMIN sends the --trading-notice notices not sent yet now, whatever their seconds.
 // SIGRTMIN+1 starts the quotes that --no-quotes held back.
+// SIGRTMIN+2 moves the clock on to --settle-at: the day settles now.
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -41,6 +42,7 @@ volatile std::sig_atomic_t g_reopen = 0;
 volatile std::sig_atomic_t g_drop = 0;
 volatile std::sig_atomic_t g_noticesNow = 0;
 volatile std::sig_atomic_t g_quotesNow = 0;
+volatile std::sig_atomic_t g_settleNow = 0;
 
 void OnSignal(int) { g_stop = 1; }
 void OnExerciseSignal(int) { g_exercise = 1; }
@@ -48,6 +50,7 @@ void OnReopenSignal(int) { g_reopen = 1; }
 void OnDropSignal(int) { g_drop = 1; }
 void OnNoticeSignal(int) { g_noticesNow = 1; }
 void OnQuotesSignal(int) { g_quotesNow = 1; }
+void OnSettleSignal(int) { g_settleNow = 1; }
 
 std::string BesideProgram(const std::string& name)
 {
@@ -78,6 +81,7 @@ int Usage()
                  "SIGHUP drops every connection now (as --drop-at does at its time).\n"
                  "SIGRTMIN (kill -RTMIN) sends the --trading-notice notices not sent yet now.\n"
                  "SIGRTMIN+1 (kill -RTMIN+1) starts the quotes that --no-quotes held back.\n"
+                 "SIGRTMIN+2 (kill -RTMIN+2) moves the clock on to --settle-at: the day settles now.\n"
                  "The day follows the trading sessions of the data on a clock that starts at --start\n"
                  "(default: the time of day now) inside the data's trading day and runs --speed times\n"
                  "faster; --always-open keeps every instrument in continuous trading instead. The day\n"
@@ -99,7 +103,15 @@ public:
     int64_t SteadyMs() const override { return Real(); }
     int64_t WallMs() const override
     {
-        return m_startWall + static_cast<int64_t>(static_cast<double>(Real() - m_startSteady) * m_speed);
+        return m_startWall + m_jumped.load() +
+               static_cast<int64_t>(static_cast<double>(Real() - m_startSteady) * m_speed);
+    }
+    // Moves the wall time on to wallMs (never back).
+    void JumpTo(int64_t wallMs)
+    {
+        const int64_t now = WallMs();
+        if (wallMs > now)
+            m_jumped += wallMs - now;
     }
 
 private:
@@ -112,6 +124,7 @@ private:
     int64_t m_startWall;
     double m_speed;
     int64_t m_startSteady;
+    std::atomic<int64_t> m_jumped{0};
 };
 
 // "NAME=VALUE" into its two parts.
@@ -322,6 +335,7 @@ int main(int argc, char** argv)
     std::signal(SIGHUP, OnDropSignal);       // every connection dropped now
     std::signal(SIGRTMIN, OnNoticeSignal);   // the timed trading notices go now
     std::signal(SIGRTMIN + 1, OnQuotesSignal);  // the quotes held back start
+    std::signal(SIGRTMIN + 2, OnSettleSignal);  // the clock on to the settlement
     std::fprintf(stderr, "ctpfront: serving tcp://%s:%d, trading day %s from %s at %gx (Ctrl-C stops)\n",
                  host.c_str(), front.Port(), day.c_str(), qm::ctpfront::FormatTimeOfDay(startAt).c_str(), speed);
     const auto started = std::chrono::steady_clock::now();
@@ -342,6 +356,11 @@ int main(int argc, char** argv)
             g_quotesNow = 0;
             front.StopQuotes(false);
             std::fprintf(stderr, "ctpfront: quotes started\n");
+        }
+        if (g_settleNow) {
+            g_settleNow = 0;
+            clock.JumpTo(qm::ctpfront::DayStartMs(front.TradingDay()) + front.SettleTime() * 1000LL);
+            front.Poke();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(timedNotices.empty() ? 200 : 100));
         // Cleared only when seen set: a signal between the read and the clear is not lost.

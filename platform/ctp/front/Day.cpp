@@ -1,5 +1,6 @@
 #include "platform/ctp/front/Day.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -247,6 +248,13 @@ bool DayKeeper::Settle(FrontCore& core)
         m_kept[day][StatementKey(a.broker, a.investor)] = statements[i];
     }
     core.GetDesk().execOrders.clear();
+    // Parked orders and cancels sent or deleted belong to the settled day; those not sent wait
+    // for the next open.
+    auto settled = [](const auto& p) { return p.rec.Status != CtpParkedOrderStatus::NotSent; };
+    auto& parked = core.GetDesk().parked;
+    parked.erase(std::remove_if(parked.begin(), parked.end(), settled), parked.end());
+    auto& actions = core.GetDesk().parkedActions;
+    actions.erase(std::remove_if(actions.begin(), actions.end(), settled), actions.end());
     core.NewTradingDay();
     core.Log("trading day %s settled; trading day %s begins", day.c_str(), next.c_str());
     Schedule(core);

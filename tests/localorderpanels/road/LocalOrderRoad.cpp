@@ -1,14 +1,21 @@
 #include "tests/localorderpanels/road/LocalOrderRoad.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include <gtest/gtest.h>
 
 #include <wx/defs.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "terminal/config/ProgramPaths.h"
+#include "terminal/localorder/LocalOrderService.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/orderentry/road/RoadPanel.h"
 
 using namespace std::chrono_literals;
 
@@ -33,17 +40,23 @@ void ClosePopups()
         xdrive::SendCloseRequest(placed);
 }
 
-unsigned long OpenLocalOrders(ProgramRun& run, wxRect& main)
+wxRect ShowLocalOrders(unsigned long window)
 {
-    const unsigned long window = LogInToMainWindow(run);
-    if (!window) return 0;
     xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
-    xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 10s);
-    main = xdrive::FindWindowRect(kMainTitle);
+    if (!xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 60s)) return wxRect();
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 20s);
     // The local orders tab, last of the lower left notebook.
     xdrive::Click(wxPoint(main.x + 390, main.y + 544));
     xdrive::WaitScreenStable(main, 300ms, 10s);
+    return main;
+}
+
+unsigned long OpenLocalOrders(ProgramRun& run, wxRect& main)
+{
+    const unsigned long window = LogInToMainWindow(run);
+    if (!window) return 0;
+    main = ShowLocalOrders(window);
     return window;
 }
 
@@ -54,4 +67,48 @@ unsigned long OpenMainWindow(ProgramRun& run, wxRect& main)
     xdrive::Click(ParkedRadio(main));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     return window;
+}
+
+void WriteConditionOrder(const ProgramRun& run, const std::string& day)
+{
+    qm::ScopedProgramDir dir(run.Dir());
+    CLocalOrderService engine;
+    engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
+    CCritSecGuard guard(engine.GetMutex());
+    LocalConditionOrder o;
+    std::memset(static_cast<void*>(&o), 0, sizeof o);
+    std::strcpy(o.InstrumentID, "rb2510");
+    std::strcpy(o.orderSrc.InstrumentID, "rb2510");
+    o.orderSrc.nSourceKind = 1;
+    o.orderSrc.bIsBuy = 1;
+    o.orderSrc.fPrice = 3000;
+    o.orderSrc.nVolume = 1;
+    o.nPriceType = 1;
+    o.nConditionType = 1;
+    o.fConditionPrice = 1;
+    o.nStatus = 1;
+    EXPECT_EQ(1, engine.OrderConditionAdd(o));
+    EXPECT_EQ(1, engine.SaveDataFile());
+}
+
+
+wxRect TypeServerConditionOrder(const wxRect& main)
+{
+    xdrive::Click(wxPoint(main.x + 243, main.y + 49));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
+    wxRect panel;
+    if (!xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s)) return wxRect();
+    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
+    TypeInto(wxPoint(panel.x + 120, panel.y + 157), "3000");
+    xdrive::Click(wxPoint(panel.x + 12, panel.y + 181));
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    return panel;
+}
+
+void SendConditionOrder(const wxRect& panel)
+{
+    ClosePopups();
+    xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
 }

@@ -16,6 +16,9 @@ class ProgramRun;
 std::string StartFrontForKeys(ProgramRun& run, const std::vector<std::string>& frontSwitches);
 // Closes the trade-information pop-ups and the order-placed box that stand over the window.
 void ClosePopups();
+// Makes the main window 1270 by 1000 at the screen's corner and opens the local orders tab on its
+// condition page; the window's rectangle, empty when it did not take that size.
+wxRect ShowLocalOrders(unsigned long window);
 // Logs in, makes the main window 1270 by 1000 at the screen's corner and opens the local orders
 // tab; its X id (0 when a step failed) and rectangle.
 unsigned long OpenLocalOrders(ProgramRun& run, wxRect& main);
@@ -26,6 +29,15 @@ inline wxPoint BatchRadio(const wxRect& main) { return wxPoint(main.x + 338, mai
 // its cancel button.
 inline wxPoint SentBox(const wxRect& main) { return wxPoint(main.x + 130, main.y + 944); }
 inline wxPoint CancelButton(const wxRect& main) { return wxPoint(main.x + 229, main.y + 943); }
+// The demo user's file of the day with one active condition order that no quote fires (rb2510
+// at 3000 when the last price falls to 1).
+void WriteConditionOrder(const ProgramRun& run, const std::string& day);
+// The order entry switched to its condition mode (toolbar) and a server condition order typed:
+// rb2510 at 3000 when its last price falls to 3000, "在服务器上运行" ticked. The input panel's
+// rectangle, empty when it did not show within a minute.
+wxRect TypeServerConditionOrder(const wxRect& main);
+// Sends what the condition panel holds, the pop-ups over the window closed first.
+void SendConditionOrder(const wxRect& panel);
 // OpenLocalOrders, then the parked page.
 unsigned long OpenMainWindow(ProgramRun& run, wxRect& main);
 

@@ -23,29 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The demo user's file of the day with one active condition order that no quote fires.
-void WriteConditionOrder(const ProgramRun& run, const std::string& day)
-{
-    qm::ScopedProgramDir dir(run.Dir());
-    CLocalOrderService engine;
-    engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
-    CCritSecGuard guard(engine.GetMutex());
-    LocalConditionOrder o;
-    std::memset(static_cast<void*>(&o), 0, sizeof o);
-    std::strcpy(o.InstrumentID, "rb2510");
-    std::strcpy(o.orderSrc.InstrumentID, "rb2510");
-    o.orderSrc.nSourceKind = 1;
-    o.orderSrc.bIsBuy = 1;
-    o.orderSrc.fPrice = 3000;
-    o.orderSrc.nVolume = 1;
-    o.nPriceType = 1;
-    o.nConditionType = 1;
-    o.fConditionPrice = 1;
-    o.nStatus = 1;
-    EXPECT_EQ(1, engine.OrderConditionAdd(o));
-    EXPECT_EQ(1, engine.SaveDataFile());
-}
-
 // The stored condition record of the saved file.
 bool ReadCondition(const std::string& file, LocalConditionOrder& out)
 {
@@ -55,17 +32,6 @@ bool ReadCondition(const std::string& file, LocalConditionOrder& out)
     if (h.Condition.nCount != 1 || static_cast<size_t>(h.Condition.nOffset) + sizeof out > file.size()) return false;
     std::memcpy(static_cast<void*>(&out), file.data() + h.Condition.nOffset, sizeof out);
     return true;
-}
-
-// Pixels of the container's ivory (255, 255, 240) in the rectangle.
-int IvoryPixels(const wxRect& rect)
-{
-    const wxImage img = xdrive::GrabScreen(rect);
-    int n = 0;
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            if (img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 255 && img.GetBlue(x, y) == 240) ++n;
-    return n;
 }
 
 } // namespace
@@ -82,13 +48,8 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     ASSERT_TRUE(run.StartTerminal());
     const unsigned long window = LogInToMainWindow(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 60s));
-    const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
-    // The local orders tab, last of the lower left notebook.
-    xdrive::Click(wxPoint(main.x + 390, main.y + 544));
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    const wxRect main = ShowLocalOrders(window);
+    ASSERT_FALSE(main.IsEmpty());
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ConditionPage");
     const wxPoint row(main.x + 200, main.y + 592);
     LocalConditionOrder stored;
@@ -301,23 +262,12 @@ TEST(LocalOrderWindowRoad, ServerConditionOverTheQuotaBecomesALocalOneFromTheCon
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     // Back to the condition page's radio button.
     xdrive::Click(wxPoint(main.x + 17, main.y + 966));
-    // The order entry in its condition mode.
-    xdrive::Click(wxPoint(main.x + 243, main.y + 49));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
-    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
-    wxRect panel;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s));
-    // rb2510 at 3000 when its last price falls to 3000 (it stands at 3140), held by the front.
-    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
-    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
-    TypeInto(wxPoint(panel.x + 120, panel.y + 157), "3000");
-    xdrive::Click(wxPoint(panel.x + 12, panel.y + 181));
-    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    // The order entry in its condition mode: rb2510 at 3000 when its last price falls to 3000 (it
+    // stands at 3140), held by the front.
+    const wxRect panel = TypeServerConditionOrder(main);
+    ASSERT_FALSE(panel.IsEmpty());
     xdrive::Screenshot(wxRect(panel.x - 4, panel.y - 4, panel.width + 8, 270), "LocalOrderWindowRoad_ServerConditionInput");
-    auto send = [&] {
-        ClosePopups();
-        xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
-    };
+    auto send = [&] { SendConditionOrder(panel); };
     // The first is held by the front and listed as its row.
     send();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 60s))

@@ -1,0 +1,154 @@
+// The trading day rolls over while the built terminal stays logged in: a front on the data's
+// sessions is told to settle, drops the links and starts the next day; the terminal logs in
+// again, shows the new statement and confirms it, drops the old day's server condition order,
+// keeps its local condition order waiting under the new day, and trades in the night session.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/defs.h>
+
+#include "tests/app/ConsoleLauncher.h"
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+#include "tests/localorderpanels/road/LocalOrderRoad.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<LocalConditionOrder> Conditions(const std::string& file)
+{
+    return ReadRecords<LocalConditionOrder>(file, &LocalOrderDataFileHeader::Condition);
+}
+
+// The day the front's settlement began, "" until it settled.
+std::string NextDay(const ProgramRun& run)
+{
+    static const std::regex settled("trading day (\\d{8}) settled; trading day (\\d{8}) begins");
+    const std::string err = run.Read("front.err");
+    std::smatch m;
+    return std::regex_search(err, m, settled) ? m[2].str() : std::string();
+}
+
+} // namespace
+
+TEST(DayRolloverRoad, SettlementWhileLoggedInConfirmsTheNewStatementAndTradesInTheNightSession)
+{
+    ProgramRun run;
+    Launcher launcher;
+    ASSERT_NE(0, launcher.Handle());
+    // The sessions of the data from 15:20, after the day's close; the day settles when told
+    // (long before its own settlement time) and the night session opens six minutes later,
+    // twelve seconds at thirty times the speed.
+    const std::string day = StartFrontForKeys(
+        run, {"--start", "15:20:00", "--speed", "30", "--settle-at", "20:54:00", "--quote-rate", "0"});
+    ASSERT_EQ(8u, day.size()) << run.Read("front.err");
+    WriteConditionOrder(run, day);
+    ASSERT_TRUE(run.StartTerminal({"ConsoleStart", std::to_string(launcher.Handle()), "880001", "unused"}, "qm888888\n"));
+    const unsigned long window = ConfirmToMainWindow();
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const int32_t terminal = launcher.WaitAnnouncement(60s);
+    ASSERT_NE(0, terminal) << run.Stderr();
+    // The local orders tab on its condition page.
+    const wxRect main = ShowLocalOrders(window);
+    ASSERT_FALSE(main.IsEmpty());
+
+    // A server condition order through the order entry's condition mode: rb2510 at 3000 when
+    // its last price falls to 3000, held by the front.
+    const wxRect panel = TypeServerConditionOrder(main);
+    ASSERT_FALSE(panel.IsEmpty());
+    SendConditionOrder(panel);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 60s))
+        << run.Read("front.err") << run.Stderr();
+    ClosePopups();
+    // Its row below the local one.
+    const wxRect serverRow(main.x + 20, main.y + 603, 400, 14);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::DarkPixels(serverRow) > 30; }, 30s));
+    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::Screenshot(main, "DayRolloverRoad_BeforeSettlement");
+
+    // The day settles now: the links drop and the terminal logs in to the next day.
+    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGRTMIN + 2));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !NextDay(run).empty(); }, 60s)) << run.Read("front.err");
+    const std::string next = NextDay(run);
+    unsigned long confirmWindow = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirmWindow).IsEmpty(); }, 120s))
+        << xdrive::MappedTitles() << run.Stderr();
+    const wxRect confirm = xdrive::FindWindowRect(kConfirmTitle);
+    xdrive::WaitScreenStable(confirm, 300ms, 10s);
+    xdrive::Screenshot(confirm, "DayRolloverRoad_NewStatement");
+    xdrive::Focus(confirmWindow);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kConfirmTitle).IsEmpty(); }, 60s));
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return run.ReadAll("").find("day rollover: trading day " + next + " ready") != std::string::npos; }, 120s))
+        << run.ReadAll("log");
+
+    // The new day's reference-data cache holds the day's instruments.
+    const std::string cache = run.Read("quillmarsh-" + std::to_string(::getuid()) + "/instrument.xml");
+    EXPECT_NE(std::string::npos, cache.find("<tradingday>" + next + "</tradingday>"));
+    EXPECT_NE(std::string::npos, cache.find("rb2510,SHFE,")) << cache.substr(0, 1000);
+
+    // The old day's server condition order is gone from the page; the local one stays listed.
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DarkPixels(serverRow) == 0; }, 60s));
+    EXPECT_GT(xdrive::DarkPixels(wxRect(main.x + 20, main.y + 585, 400, 14)), 30);
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::Screenshot(main, "DayRolloverRoad_NewDay");
+
+    // The funds page shows the new day's figures, as the statement has them, without a query: the
+    // figures the front answers to 查询资金 draw the same page.
+    xdrive::Click(wxPoint(main.x + 266, main.y + 544));
+    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::Screenshot(main, "DayRolloverRoad_Funds");
+    const wxRect figures(main.x + 2, main.y + 556, 400, 112);
+    const wxImage shown = xdrive::GrabScreen(figures);
+    const size_t queries = Count(run.Read("front.err"), "query ReqQryTradingAccount");
+    xdrive::Click(wxPoint(main.x + 60, main.y + 703));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "query ReqQryTradingAccount") > queries; }, 60s));
+    // The answer's statement shows in a window of its own over the page, closed before looking.
+    const std::string queryTitle = "\xE8\xB5\x84\xE9\x87\x91\xE8\xB4\xA6\xE6\x88\xB7\xE6\x9F\xA5\xE8\xAF\xA2";  // 资金账户查询
+    unsigned long queryWindow = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(queryTitle, &queryWindow).IsEmpty(); }, 30s))
+        << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(queryTitle), 500ms, 20s);
+    xdrive::Screenshot(xdrive::FindWindowRect(queryTitle), "DayRolloverRoad_FundsQueried");
+    ASSERT_TRUE(xdrive::SendCloseRequest(queryWindow));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(queryTitle).IsEmpty(); }, 30s));
+    xdrive::WaitScreenStable(figures, 1000ms, 20s);
+    EXPECT_EQ(0, xdrive::DifferingBytes(shown, xdrive::GrabScreen(figures)));
+
+    // The night session opens; a buy at the upper limit fills there.
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            const std::string err = run.Read("front.err");
+            const size_t settled = err.find(" begins");
+            return settled != std::string::npos && err.find("instrument state of rb", settled) != std::string::npos &&
+                   err.find(" set to 2", err.find("instrument state of rb", settled)) != std::string::npos;
+        },
+        120s))
+        << run.Read("front.err");
+    Command order = Order(21, "rb2510", 1);
+    ASSERT_TRUE(Send(terminal, 0, &order, sizeof(order)));
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), launcher.WaitReplies(21, 2, 30s));
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            const std::string logs = run.ReadAll("");
+            const size_t trade = logs.rfind("OnRtnTrade(");
+            return trade != std::string::npos && logs.find("TradingDay=[" + next + "]", trade) != std::string::npos;
+        },
+        60s))
+        << run.Read("front.err");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    // The local condition order waits on under the new day.
+    const std::vector<LocalConditionOrder> kept = Conditions(run.Read("userdata/880001_" + next + ".Dat"));
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ(1, kept[0].nStatus);
+    EXPECT_EQ(std::atoi(next.c_str()), kept[0].nTradingDay);
+}
