@@ -3,6 +3,7 @@
 // the local-order question while a record still works and writes the file back.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,28 @@ std::string ParkedBytes(const std::string& file) {
 }
 
 } // namespace
+
+// Declared with the road helpers; here beside the engine it needs.
+std::string WritePausedParkedOrder(const ProgramRun& run, const std::string& day) {
+    qm::ScopedProgramDir dir(run.Dir());
+    CLocalOrderService engine;
+    engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
+    CCritSecGuard guard(engine.GetMutex());
+    LocalParkedOrder order{};
+    order.nStatus = 0;
+    order.bAutoSend = 1;
+    std::strcpy(order.ExchangeID, "SHFE");
+    std::strcpy(order.req.InstrumentID, "rb2510");
+    order.req.Direction = '0';
+    order.req.CombOffsetFlag[0] = '0';
+    order.req.CombHedgeFlag[0] = '1';
+    order.req.OrderPriceType = '2';
+    order.req.LimitPrice = 3500;
+    order.req.VolumeTotalOriginal = 1;
+    EXPECT_EQ(1, engine.OrderParkedAdd(order));
+    EXPECT_EQ(1, engine.SaveDataFile());
+    return engine.DataFilePath();
+}
 
 TEST(LocalOrderRoad, PausedParkedOrderIsLoadedAskedAboutAndWrittenBack) {
     ProgramRun run;

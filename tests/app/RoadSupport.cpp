@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "terminal/config/ProgramPaths.h"
-#include "terminal/localorder/LocalOrderService.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/XDriver.h"
 
@@ -394,26 +392,6 @@ GroupButtons FindGroupButtons(const wxRect& main) {
     return found;
 }
 
-std::string WritePausedParkedOrder(const ProgramRun& run, const std::string& day) {
-    qm::ScopedProgramDir dir(run.Dir());
-    CLocalOrderService engine;
-    engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
-    CCritSecGuard guard(engine.GetMutex());
-    LocalParkedOrder order{};
-    order.nStatus = 0;
-    order.bAutoSend = 1;
-    std::strcpy(order.ExchangeID, "SHFE");
-    std::strcpy(order.req.InstrumentID, "rb2510");
-    order.req.Direction = '0';
-    order.req.CombOffsetFlag[0] = '0';
-    order.req.CombHedgeFlag[0] = '1';
-    order.req.OrderPriceType = '2';
-    order.req.LimitPrice = 3500;
-    order.req.VolumeTotalOriginal = 1;
-    EXPECT_EQ(1, engine.OrderParkedAdd(order));
-    EXPECT_EQ(1, engine.SaveDataFile());
-    return engine.DataFilePath();
-}
 
 void StartRelogin(unsigned long window) {
     const wxRect main = xdrive::FindWindowRect(kMainTitle);

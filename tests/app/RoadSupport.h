@@ -116,6 +116,7 @@ GroupButtons FindGroupButtons(const wxRect& main);
 
 // The demo user's local-order file of the day with one paused parked order, saved by an engine of
 // the test's own in the run's folder; its path.
+// (Defined in LocalOrderRoadTest.cpp, the one road-test file that links the engine.)
 std::string WritePausedParkedOrder(const ProgramRun& run, const std::string& day);
 // Runs relogin from the main window's system menu (lock, separator, relogin).
 void StartRelogin(unsigned long window);
