@@ -47,9 +47,12 @@ function(qm_add_gtest target)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
-  # Sanitized programs run several times slower.
+  # Sanitized programs run several times slower. The waits of a road test grow with the
+  # machine's load (tests/WaitBound.h, up to four times): its bound as a whole grows too.
   if(QM_ASAN OR QM_TSAN)
     math(EXPR A_TIMEOUT "${A_TIMEOUT} * 4")
+  elseif(A_EACH)
+    math(EXPR A_TIMEOUT "${A_TIMEOUT} * 3")
   endif()
   set_property(GLOBAL APPEND PROPERTY QM_TEST_PROGRAMS ${target})
   set(_run ${PROJECT_SOURCE_DIR}/tests/RunTest.sh --display --beside ${QM_BIN_DIR})

@@ -82,5 +82,30 @@ if [ $own_display = 1 ]; then
   unset XAUTHORITY
 fi
 
+# In a sanitizer build every process the test starts writes its reports into a file of its own
+# here (<name>.<pid>), so that a report of a program the test started and then ended is seen too.
+reports=
+if [ -n "${ASAN_OPTIONS:-}${TSAN_OPTIONS:-}" ]; then
+  reports=$root/sanitizer
+  mkdir "$reports" || exit 1
+  for options in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    [ -z "${!options:-}" ] || export "$options=${!options}:log_path=$reports/report"
+  done
+  # GCC's UBSan runtime takes its log_path only through this (see the library's source).
+  if [ -n "${ASAN_OPTIONS:-}" ] && [ -f "$dir/libqm_ubsan_log.so" ]; then
+    export LD_PRELOAD=$dir/libqm_ubsan_log.so${LD_PRELOAD:+:$LD_PRELOAD}
+  fi
+fi
+
 cd "$dir" || exit 1
 "$dir/$(basename "$program")" "$@"
+status=$?
+if [ -n "$reports" ]; then
+  for report in "$reports"/report.*; do
+    [ -s "$report" ] || continue
+    echo "RunTest.sh: sanitizer report of process ${report##*.}:" >&2
+    cat "$report" >&2
+    [ "$status" -ne 0 ] || status=1
+  done
+fi
+exit "$status"

@@ -74,8 +74,8 @@ namespace {
 enum class Grow { Right, Left, Both };
 
 bool HasText(wxWindow* w) {
-    return (wxDynamicCast(w, wxStaticText) || wxDynamicCast(w, wxCheckBox) || wxDynamicCast(w, wxRadioButton) ||
-            wxDynamicCast(w, wxButton)) &&
+    return (wxIsKindOf(w, wxStaticText) || wxIsKindOf(w, wxCheckBox) || wxIsKindOf(w, wxRadioButton) ||
+            wxIsKindOf(w, wxButton)) &&
            !w->GetLabel().empty();
 }
 
@@ -90,15 +90,15 @@ wxSize TextExtent(wxWindow* w) {
 
 // A label box of two lines or more whose text is one line: the text wraps inside it.
 bool WrapsInside(wxWindow* w, const wxSize& text) {
-    if (!wxDynamicCast(w, wxStaticText) || w->GetLabel().Find('\n') != wxNOT_FOUND || text.y <= 0) return false;
+    if (!wxIsKindOf(w, wxStaticText) || w->GetLabel().Find('\n') != wxNOT_FOUND || text.y <= 0) return false;
     const wxSize box = w->GetSize();
     const int lines = box.y / text.y;
     return lines >= 2 && text.x <= box.x * lines;
 }
 
 Grow Direction(wxWindow* w) {
-    if (wxDynamicCast(w, wxButton)) return Grow::Both;
-    if (wxDynamicCast(w, wxStaticText)) {
+    if (wxIsKindOf(w, wxButton)) return Grow::Both;
+    if (wxIsKindOf(w, wxStaticText)) {
         if (w->HasFlag(wxALIGN_RIGHT)) return Grow::Left;
         if (w->HasFlag(wxALIGN_CENTRE_HORIZONTAL)) return Grow::Both;
     }
@@ -150,8 +150,8 @@ void FitChildren(wxWindow* parent, wxString& changes) {
         // A check box or radio button needs its mark beside the text; a button's frame may
         // touch its text, and its best size asks for the toolkit's wide default; a label's best
         // size keeps the size it was created with.
-        const wxSize best = wxDynamicCast(w, wxButton)       ? text + wxSize(4, 0)
-                            : wxDynamicCast(w, wxStaticText) ? text
+        const wxSize best = wxIsKindOf(w, wxButton)       ? text + wxSize(4, 0)
+                            : wxIsKindOf(w, wxStaticText) ? text
                                                              : w->GetBestSize();
         const wxSize mark = TextNeed(w, text);
         const wxSize need(std::max(best.x, mark.x), std::max(best.y, mark.y));
@@ -181,8 +181,8 @@ void FitChildren(wxWindow* parent, wxString& changes) {
         const wxRect span(now.x, now.y + (now.height - need.y) / 2, need.x, need.y);
         const auto onRow = [&](wxWindow* o) {
             const wxRect r = o->GetRect();
-            return o != w && !o->IsTopLevel() && o->IsShown() && !wxDynamicCast(o, wxStaticBox) &&
-                   !wxDynamicCast(o, wxStaticLine) && r.x > was.x && r.height <= 2 * rowHeight &&
+            return o != w && !o->IsTopLevel() && o->IsShown() && !wxIsKindOf(o, wxStaticBox) &&
+                   !wxIsKindOf(o, wxStaticLine) && r.x > was.x && r.height <= 2 * rowHeight &&
                    r.Intersects(wxRect(r.x, span.y, r.width, span.height)) &&
                    r.Intersect(wxRect(r.x, span.y, r.width, span.height)).height * 2 >= span.height;
         };
@@ -210,7 +210,7 @@ bool ShownInWindow(wxWindow* w) {
 // The size a control's text takes in it: a check box or radio button puts a mark about as high
 // as its text and a gap before it.
 wxSize TextNeed(wxWindow* w, const wxSize& text) {
-    const bool marked = wxDynamicCast(w, wxCheckBox) || wxDynamicCast(w, wxRadioButton);
+    const bool marked = wxIsKindOf(w, wxCheckBox) || wxIsKindOf(w, wxRadioButton);
     return marked ? wxSize(text.x + text.y + 6, text.y) : text;
 }
 
@@ -251,8 +251,8 @@ void CollectCut(wxWindow* parent, wxString& out, int& checked, bool inner = fals
         const wxRect span = TextSpan(w, need);
         const wxWindowList& siblings = parent->GetChildren();
         for (auto it = siblings.Find(w)->GetNext(); it; it = it->GetNext())
-            if (wxWindow* o = it->GetData(); !o->IsTopLevel() && ShownInWindow(o) && !wxDynamicCast(o, wxStaticBox) &&
-                !wxDynamicCast(o, wxStaticLine) && o->GetRect().Intersects(span) &&
+            if (wxWindow* o = it->GetData(); !o->IsTopLevel() && ShownInWindow(o) && !wxIsKindOf(o, wxStaticBox) &&
+                !wxIsKindOf(o, wxStaticLine) && o->GetRect().Intersects(span) &&
                 o->GetRect().Intersect(span).height * 2 >= span.height && !o->GetRect().Contains(w->GetRect()))
                 out += wxString::Format("%s '%s' covered by %s '%s'\n", w->GetClassInfo()->GetClassName(), w->GetLabel(),
                                         o->GetClassInfo()->GetClassName(), o->GetLabel());
@@ -295,7 +295,7 @@ void LogFit(const char* kind, const wxString& name, const wxString& changes, con
 }
 
 void FitTopLevel(wxWindow* window) {
-    if (!wxDynamicCast(window, wxDialog)) return;
+    if (!wxIsKindOf(window, wxDialog)) return;
     const wxRect was = window->GetRect();
     const wxString changes = FitTexts(window, true);
     const wxRect now = window->GetRect();
@@ -304,13 +304,13 @@ void FitTopLevel(wxWindow* window) {
     LogFit("wxDialog:Fit", static_cast<wxTopLevelWindow*>(window)->GetTitle(), changes, CutOffTexts(window));
 }
 
-bool IsPageHost(wxWindow* w) { return wxDynamicCast(w, wxBookCtrlBase) || wxDynamicCast(w, wxSplitterWindow); }
+bool IsPageHost(wxWindow* w) { return wxIsKindOf(w, wxBookCtrlBase) || wxIsKindOf(w, wxSplitterWindow); }
 
 // A page of a window's layout: a notebook's page, a pane of a splitter, or what a small tool
 // frame holds (the notebooks and splitters of the layout are none).
 bool IsPage(wxWindow* w) {
     wxWindow* parent = w->IsTopLevel() ? nullptr : w->GetParent();
-    return parent && !IsPageHost(w) && (IsPageHost(parent) || wxDynamicCast(parent, wxMiniFrame));
+    return parent && !IsPageHost(w) && (IsPageHost(parent) || wxIsKindOf(parent, wxMiniFrame));
 }
 
 // The innermost page w lies in (w itself when it is one); null outside pages.
@@ -354,12 +354,12 @@ bool CloseOnEscape(wxEvent& event) {
     if (event.GetEventType() != wxEVT_CHAR_HOOK) return false;
     const wxKeyEvent& key = static_cast<wxKeyEvent&>(event);
     if (key.GetKeyCode() != WXK_ESCAPE || key.GetModifiers() != wxMOD_NONE) return false;
-    wxWindow* w = wxDynamicCast(event.GetEventObject(), wxWindow);
-    wxDialog* dialog = w ? wxDynamicCast(wxGetTopLevelParent(w), wxDialog) : nullptr;
+    wxWindow* w = dynamic_cast<wxWindow*>(event.GetEventObject());
+    wxDialog* dialog = w ? dynamic_cast<wxDialog*>(wxGetTopLevelParent(w)) : nullptr;
     if (!dialog || dialog->IsBeingDeleted() || dialog->GetEscapeId() == wxID_NONE) return false;
     const int escape = dialog->GetEscapeId();
     for (int id : {escape == wxID_ANY ? int(wxID_CANCEL) : escape, escape == wxID_ANY ? dialog->GetAffirmativeId() : escape}) {
-        wxButton* button = wxDynamicCast(dialog->FindWindow(id), wxButton);
+        wxButton* button = dynamic_cast<wxButton*>(dialog->FindWindow(id));
         if (button && button->IsEnabled() && button->IsShown()) return false;
     }
     dialog->Close();
@@ -370,7 +370,7 @@ void FitTextsOnEvent(wxEvent& event) {
     static std::vector<wxWeakRef<wxWindow>> pending;
     const wxEventType type = event.GetEventType();
     if (type != wxEVT_CREATE && type != wxEVT_SHOW) return;
-    wxWindow* w = wxDynamicCast(event.GetEventObject(), wxWindow);
+    wxWindow* w = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (!w || w->IsBeingDeleted()) return;
     if (type == wxEVT_SHOW) {
         if (!static_cast<wxShowEvent&>(event).IsShown()) return;
@@ -391,7 +391,7 @@ void FitTextsOnEvent(wxEvent& event) {
         for (const wxWeakRef<wxWindow>& p : now) {
             wxWindow* top = p.get() ? wxGetTopLevelParent(p.get()) : nullptr;
             if (!top || top->IsBeingDeleted() || !top->IsShown()) continue;
-            wxWindow* target = wxDynamicCast(top, wxDialog) ? top : PageOf(p.get());
+            wxWindow* target = wxIsKindOf(top, wxDialog) ? top : PageOf(p.get());
             if (!target || std::find(done.begin(), done.end(), target) != done.end()) continue;
             done.push_back(target);
             if (target == top)

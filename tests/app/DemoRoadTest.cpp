@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -65,6 +66,20 @@ int TextPixels(const wxRect& rect) {
         for (int x = 0; x < img.GetWidth(); ++x)
             if (img.GetRed(x, y) < 90 && img.GetGreen(x, y) < 90 && img.GetBlue(x, y) < 90) ++n;
     return n;
+}
+
+// Clicks the tab row of the lower left notebook (at y tabs in the window) at from, from + step, ...
+// until shown() holds. A click that selects another tab repaints the row; then the test waits for
+// shown, the page it looks for; a click on the tab already selected changes nothing. False when
+// no click showed it.
+bool ClickTabsUntil(const wxRect& main, int tabs, int from, int to, int step, const std::function<bool()>& shown) {
+    const wxRect row(main.x, main.y + tabs - 10, main.width / 2, 20);
+    for (int x = from; step > 0 ? x < to : x > to; x += step) {
+        const wxImage before = xdrive::GrabScreen(row);
+        xdrive::Click(wxPoint(main.x + x, main.y + tabs));
+        if (xdrive::WaitScreenChange(row, before, 2s) && xdrive::WaitUntil(shown, 5s)) return true;
+    }
+    return shown();
 }
 
 }  // namespace
@@ -126,10 +141,9 @@ TEST(DemoRoad, CombinationButtonsListTheFrontsCombinations) {
     const wxPoint orders = CurrentButton(main);
     ASSERT_EQ(-1, orders.x) << "no instrument list shown yet";
     const int tabs = 544;  // the tab row of the lower left notebook
-    for (int x = 300; x < main.width / 2 && CurrentButton(main).x < 0; x += 40) {
-        xdrive::Click(wxPoint(main.x + x, main.y + tabs));
-        xdrive::WaitScreenStable(main, 300ms, 10s);
-    }
+    ASSERT_TRUE(ClickTabsUntil(main, tabs, 300, main.width / 2, 40, [&] { return CurrentButton(main).x >= 0; }))
+        << "the instrument list did not show";
+    xdrive::WaitScreenStable(main, 300ms, 10s);
     const wxPoint first = CurrentButton(main);
     ASSERT_GE(first.x, 0) << "the instrument list did not show";
     xdrive::Screenshot(main, "DemoRoad_InstrumentList");
@@ -176,11 +190,9 @@ TEST(DemoRoad, OptionBoardPageShowsTheChosenUnderlyingsOptionsWithQuotes) {
     const wxRect board(main.x, main.y + tabs + 20, main.width / 2 - 10, main.height - tabs - 60);
     auto boardShown = [&] { return xdrive::ColourShare(xdrive::GrabScreen(board), 31, 66, 201) > 0.01; };
     ASSERT_FALSE(boardShown()) << "the board's page is not the first";
-    for (int x = main.width / 2 - 40; x > 0 && !boardShown(); x -= 30) {
-        xdrive::Click(wxPoint(main.x + x, main.y + tabs));
-        xdrive::WaitScreenStable(main, 300ms, 10s);
-    }
-    ASSERT_TRUE(boardShown()) << "the option board's page did not show";
+    ASSERT_TRUE(ClickTabsUntil(main, tabs, main.width / 2 - 40, 0, -30, boardShown))
+        << "the option board's page did not show";
+    xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "DemoRoad_OptionBoard");
 
     // The options' quotes keep changing the board's cells.

@@ -80,9 +80,20 @@ TEST(DialogRound, EveryMenuDialogCentredWholeAndClosedByEsc)
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     const wxRect screen(wxPoint(0, 0), xdrive::ScreenSize());
-    xdrive::Click(main.GetTopLeft() + wxPoint(216, 345));  // the positions page
-    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
-    xdrive::Click(main.GetTopLeft() + wxPoint(120, 392));  // its first row
+    // The positions page, then its first row (the position commands need one): each click is
+    // repeated until what it changes is drawn (its tab row, its row's highlight).
+    const auto clickUntilDrawn = [&](const wxPoint& at, const wxRect& changes) {
+        for (int tries = 0; tries < 3; ++tries) {
+            const wxImage before = xdrive::GrabScreen(changes);
+            xdrive::Click(main.GetTopLeft() + at);
+            if (xdrive::WaitScreenChange(changes, before, 10s)) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(clickUntilDrawn(wxPoint(216, 345), wxRect(main.x, main.y + 335, main.width / 2, 20)))
+        << "the positions page did not show";
+    ASSERT_TRUE(clickUntilDrawn(wxPoint(120, 392), wxRect(main.x, main.y + 382, main.width / 2 - 10, 20)))
+        << "the first position was not selected";
     xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
 
     for (const DialogEntry& d : kDialogs) {
@@ -96,7 +107,9 @@ TEST(DialogRound, EveryMenuDialogCentredWholeAndClosedByEsc)
             continue;
         }
         // Its answer's box comes and goes before keys go to the dialog.
-        if (*d.answered) EXPECT_TRUE(run.WaitStderr(d.answered, 60s)) << d.name << " got no answer: " << run.Stderr();
+        if (*d.answered) {
+            EXPECT_TRUE(run.WaitStderr(d.answered, 60s)) << d.name << " got no answer: " << run.Stderr();
+        }
         xdrive::WaitScreenStable(dlg.rect, 300ms, 10s);
         xdrive::Screenshot(dlg.rect, std::string("DialogRound_") + d.name);
         if (std::string(d.name) == "Settings")

@@ -17,6 +17,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/WaitBound.h"
 
 using namespace std::chrono_literals;
 
@@ -136,7 +137,7 @@ TabStrip FindTabStrip(const wxRect& main) {
 std::string CloseStrayWindows(const std::string& kept = "") {
     std::string stray;
     std::vector<unsigned long> named;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    const auto deadline = std::chrono::steady_clock::now() + qmtest::Loaded(60s);
     for (;;) {
         std::vector<unsigned long> asked;
         std::string standing;

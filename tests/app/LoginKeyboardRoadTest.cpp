@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstring>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,10 @@ bool HoverKey(const wxRect& keyboard, const std::string& key) {
 
 // Started with the keys in the known order; the login dialog and its keyboard are up and quiet.
 bool Start(ProgramRun& run, wxRect& login, wxRect& keyboard) {
-    run.AddTerminalEnv("LD_PRELOAD=" + std::string(QM_TEST_BIN_DIR) + "/libqm_fixed_rand.so");
+    // Beside what the runner preloads.
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    run.AddTerminalEnv("LD_PRELOAD=" + std::string(QM_TEST_BIN_DIR) + "/libqm_fixed_rand.so" +
+                       (preloaded && *preloaded ? std::string(":") + preloaded : std::string()));
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
     if (!run.StartFront() || !run.StartTerminal()) return false;
     login = xdrive::WaitForWindow(kLoginTitle, 30s);

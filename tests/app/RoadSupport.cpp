@@ -12,6 +12,7 @@
 
 #include "tests/app/ProgramRun.h"
 #include "tests/app/XDriver.h"
+#include "tests/WaitBound.h"
 
 #include <wx/defs.h>
 #include <wx/uiaction.h>
@@ -258,7 +259,7 @@ bool ClickFirstQuoteRow(const wxRect& main, int x) {
     const auto lit = [](int r, int g, int b) { return std::max({r, g, b}) > 128; };
     const auto blue = [](int r, int, int b) { return b > 150 && r < 120; };
     if (!xdrive::WaitUntil([&] { return pixels(lit) > 10; }, 60s)) return false;
-    const auto end = std::chrono::steady_clock::now() + 60s;
+    const auto end = std::chrono::steady_clock::now() + qmtest::Loaded(60s);
     for (int clicks = 1;; ++clicks) {
         xdrive::Click(main.GetTopLeft() + wxPoint(x, 104));
         if (xdrive::WaitUntil([&] { return pixels(blue) > name.width * name.height / 3; }, 15s)) {

@@ -52,13 +52,19 @@ TEST(AppUpdate, DuringTheLoginTheDialogClosesAsCancelled) {
 TEST(AppUpdate, AfterTheLoginTheMainWindowClosesWithoutItsQuestion) {
     ProgramRun run;
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    // The description is held back until the main window is open, at most as long as the steps
+    // before it may take, and no longer than the test: a step that fails ends the test with its
+    // reason, not with a server that waits on.
+    std::atomic<bool> release{false};
     qmtest::UpdateServer server;
+    struct Release {
+        std::atomic<bool>& flag;
+        ~Release() { flag = true; }
+    } releaseAtEnd{release};
     qmtest::SigningKey key;
     PublishUpdate(run, server, key);
-    // The description is held back until the main window is open.
-    std::atomic<bool> release{false};
     server.Answer = [&release](const std::string& name) {
-        while (name == "desc.xml" && !release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (name == "desc.xml") xdrive::WaitUntil([&release] { return release.load(); }, 300s);
         return std::string();
     };
     ASSERT_TRUE(run.StartFront());

@@ -19,11 +19,12 @@
 
 #include "terminal/app/UpdateDescription.h"
 #include "terminal/app/UpdatePacket.h"
+#include "tests/WaitBound.h"
 
 namespace qmtest {
 
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto until = std::chrono::steady_clock::now() + Loaded(std::chrono::milliseconds(timeoutMs));
     while (!cond()) {
         if (std::chrono::steady_clock::now() >= until) return cond();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -16,6 +16,8 @@
 #include <wx/image.h>
 #include <wx/uiaction.h>
 
+#include "tests/WaitBound.h"
+
 #ifndef QM_SCREENSHOT_DIR
 #define QM_SCREENSHOT_DIR "screenshots"
 #endif
@@ -110,13 +112,26 @@ std::string MappedTitles() {
     return all;
 }
 
-bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// Polls the condition until it holds, false at end. The public waits scale their bound once
+// (qmtest::Loaded) and poll through this.
+bool Poll(const std::function<bool()>& cond, Clock::time_point end) {
     while (!cond()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (Clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling interval of the condition
     }
     return true;
+}
+
+Clock::time_point EndOf(std::chrono::milliseconds deadline) { return Clock::now() + qmtest::Loaded(deadline); }
+
+bool StableUntil(const wxRect& rect, std::chrono::milliseconds quiet, Clock::time_point end);
+} // namespace
+
+bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline) {
+    return Poll(cond, EndOf(deadline));
 }
 
 std::vector<wxRect> MenuRects() {
@@ -153,11 +168,10 @@ bool WaitForMenu(std::chrono::milliseconds deadline) {
 }
 
 wxRect WaitForMenuDrawn(std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
+    const auto end = EndOf(deadline);
     wxRect menu;
-    if (!WaitUntil([&] { return !(menu = FindMenuRect()).IsEmpty(); }, deadline)) return wxRect();
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (!WaitScreenStable(menu, std::chrono::milliseconds(200), std::max(left, std::chrono::milliseconds(1000))))
+    if (!Poll([&] { return !(menu = FindMenuRect()).IsEmpty(); }, end)) return wxRect();
+    if (!StableUntil(menu, std::chrono::milliseconds(200), std::max(end, EndOf(std::chrono::milliseconds(1000)))))
         return wxRect();
     return FindMenuRect();
 }
@@ -339,24 +353,32 @@ std::vector<unsigned long> Pixels(const wxRect& rect) {
 }
 } // namespace
 
-bool WaitScreenStable(const wxRect& rect, std::chrono::milliseconds quiet, std::chrono::milliseconds deadline) {
+namespace {
+bool StableUntil(const wxRect& rect, std::chrono::milliseconds quiet, Clock::time_point end) {
     std::vector<unsigned long> last = Pixels(rect);
-    auto stableSince = std::chrono::steady_clock::now();
-    const bool stable = WaitUntil(
+    auto stableSince = Clock::now();
+    const auto start = stableSince;
+    const bool stable = Poll(
         [&] {
             std::vector<unsigned long> now = Pixels(rect);
             if (now != last) {
                 last.swap(now);
-                stableSince = std::chrono::steady_clock::now();
+                stableSince = Clock::now();
                 return false;
             }
-            return std::chrono::steady_clock::now() - stableSince >= quiet;
+            return Clock::now() - stableSince >= quiet;
         },
-        deadline);
+        end);
     if (!stable)
         std::fprintf(stderr, "screen at %d,%d %dx%d not still for %lld ms within %lld ms\n", rect.x, rect.y, rect.width,
-                     rect.height, static_cast<long long>(quiet.count()), static_cast<long long>(deadline.count()));
+                     rect.height, static_cast<long long>(quiet.count()),
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count()));
     return stable;
+}
+} // namespace
+
+bool WaitScreenStable(const wxRect& rect, std::chrono::milliseconds quiet, std::chrono::milliseconds deadline) {
+    return StableUntil(rect, quiet, EndOf(deadline));
 }
 
 wxImage GrabScreen(const wxRect& rect) {
@@ -382,10 +404,9 @@ bool WaitScreenChange(const wxRect& rect, const wxImage& before, std::chrono::mi
 
 bool WaitRepaint(const wxRect& rect, const wxImage& before, std::chrono::milliseconds quiet,
                  std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    if (!WaitScreenChange(rect, before, deadline)) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    return WaitScreenStable(rect, quiet, std::max(left, quiet + std::chrono::milliseconds(100)));
+    const auto end = EndOf(deadline);
+    if (!Poll([&] { return DifferingBytes(GrabScreen(rect), before) > 0; }, end)) return false;
+    return StableUntil(rect, quiet, std::max(end, Clock::now() + quiet + std::chrono::milliseconds(100)));
 }
 
 std::string Screenshot(const wxRect& rect, const std::string& name) {

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -32,20 +33,33 @@ private:
     mutable std::atomic<int64_t> m_ms{0};
 };
 
-// Made before main, so destroyed after everything made later: checks that only the main thread
-// and the exiting one are left.
+// The threads of the process (their ids, at most kMaxThreads).
+constexpr int kMaxThreads = 64;
+int Threads(long* ids) {
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/task")) {
+        while (dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.' && n < kMaxThreads) ids[n++] = std::atol(e->d_name);
+        ::closedir(d);
+    }
+    return n;
+}
+
+// The threads there were before the library started (a sanitizer's own among them).
+long g_before[kMaxThreads];
+int g_beforeCount = 0;
+
+// Made before main, so destroyed after everything made later: checks that no thread the library
+// added is left but the exiting one.
 struct LastCheck {
     ~LastCheck() {
         const long self = ::syscall(SYS_gettid);
+        long now[kMaxThreads];
+        const int count = Threads(now);
         int others = 0;
-        if (DIR* d = ::opendir("/proc/self/task")) {
-            while (dirent* e = ::readdir(d)) {
-                if (e->d_name[0] == '.') continue;
-                const long tid = std::atol(e->d_name);
-                if (tid != self && tid != ::getpid()) ++others;
-            }
-            ::closedir(d);
-        }
+        for (int i = 0; i < count; ++i)
+            if (now[i] != self && std::find(g_before, g_before + g_beforeCount, now[i]) == g_before + g_beforeCount)
+                ++others;
         if (others > 0) {
             std::fprintf(stderr, "hookline_exit_double: %d thread(s) of the library still running at exit\n", others);
             std::fflush(stderr);
@@ -67,6 +81,9 @@ int Receive(int command, int, const void*, int, int) {
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const bool exitInCallback = argc > 2 && std::strcmp(argv[2], "--exit-in-callback") == 0;
+    // A sanitizer starts a thread of its own with the program's first one: that one first.
+    std::thread([] {}).join();
+    g_beforeCount = Threads(g_before);
     HooklineSetClock(&g_clock);
     HooklineSetBeatPollMs(1);
     Hookline* h = Hookline::GetInstance();

@@ -47,12 +47,14 @@ int Receive(int command, int status, const void* payload, int length, int reques
     if (++g_inside > 1) ++g_overlap;
     if (g_sendOnActivate && command == PLUSIN_CMD_ACTIVATE)
         Hookline::GetInstance()->Send(PLUSIN_CMD_QRY_ACCOUNT_LIST, nullptr, 0, 4);
-    if (g_sleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(g_sleepMs.load()));
+    // Read once: a callback that outlives its test must not see the next test's value.
+    const int sleepMs = g_sleepMs.load();
+    if (sleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
     Call c{command, status, length, requestId, payload == nullptr,
            payload ? std::string(static_cast<const char*>(payload), static_cast<size_t>(length)) : std::string()};
     --g_inside;
     // The long callback that outlives its instance records nothing for later tests.
-    if (g_sleepMs >= 5000) return 0;
+    if (sleepMs >= 5000) return 0;
     std::lock_guard<std::mutex> g(g_lock);
     g_calls.push_back(c);
     g_cond.notify_all();

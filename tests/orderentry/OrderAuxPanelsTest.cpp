@@ -443,7 +443,7 @@ TEST_F(AuxPanelsTest, SwapLabelShowsWholeInEveryForm)
         ASSERT_NE(nullptr, input);
         wxWindow* label = nullptr;
         for (wxWindow* w : input->GetChildren())
-            if (wxDynamicCast(w, wxStaticText) && w->GetLabel() == swap) label = w;
+            if (wxIsKindOf(w, wxStaticText) && w->GetLabel() == swap) label = w;
         ASSERT_NE(nullptr, label);
         EXPECT_GE(label->GetSize().x, label->GetTextExtent(swap).x);
         EXPECT_TRUE(wxRect(input->GetClientSize()).Contains(label->GetRect()))

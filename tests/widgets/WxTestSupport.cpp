@@ -1,5 +1,7 @@
 #include "WxTestSupport.h"
 
+#include "tests/WaitBound.h"
+
 #include <chrono>
 
 #include <gtest/gtest.h>
@@ -56,7 +58,7 @@ bool HaveDisplay() { return WxEnvironment::ok; }
 
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + qmtest::Loaded(std::chrono::milliseconds(timeoutMs));
     while (!cond()) {
         if (std::chrono::steady_clock::now() > deadline) return cond();
         wxTheApp->ProcessPendingEvents();

@@ -25,6 +25,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/WaitBound.h"
 #include "tests/orderentry/road/RoadPanel.h"
 
 using namespace std::chrono_literals;
@@ -241,7 +242,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     TypeContract(panel, "m2509");
     int typed = 1;
     bool shown = false;
-    for (const auto end = std::chrono::steady_clock::now() + 60s;
+    for (const auto end = std::chrono::steady_clock::now() + qmtest::Loaded(60s);
          !(shown = xdrive::WaitUntil(quoted, 5s)) && std::chrono::steady_clock::now() < end;)
         if (!InfoPopups().empty() && typed < 4) {
             TypeContract(panel, "m2509");
