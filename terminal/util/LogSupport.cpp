@@ -171,10 +171,10 @@ int OpenFiles::Get(const char* path) {
         Entry& e = m_files[i];
         if (e.path != path)
             continue;
-        struct stat at;
-        // Still a file with a name (not removed, not replaced by another)? One renamed keeps
-        // what is written to it.
-        if (fstat(e.fd, &at) == 0 && at.st_nlink > 0) {
+        struct stat at, named;
+        // Still the file of that name (not removed, renamed or replaced by another)?
+        if (fstat(e.fd, &at) == 0 && at.st_nlink > 0 && stat(path, &named) == 0 && named.st_dev == at.st_dev &&
+            named.st_ino == at.st_ino) {
             if ((at.st_mode & 077) != 0 && at.st_uid == geteuid())
                 fchmod(e.fd, 0600);
             return e.fd;

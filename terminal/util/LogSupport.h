@@ -27,9 +27,9 @@ public:
     OpenFiles(const OpenFiles&) = delete;
     OpenFiles& operator=(const OpenFiles&) = delete;
     // The descriptor of path for appending (OpenAppend's), owned here; -1 when it cannot be
-    // opened. A kept file that was removed (or replaced by another) is opened again by its name,
-    // one renamed keeps what is written to it, and one left readable by others is restricted
-    // first, as a new open would.
+    // opened. A kept file that no longer has that name (removed, renamed, replaced by another)
+    // gives way to the file of the name, opened again, and one left readable by others is
+    // restricted first, as a new open would.
     int Get(const char* path);
     // Closes what is kept (a writer whose write failed starts afresh).
     void Forget(const char* path);
