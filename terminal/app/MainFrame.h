@@ -110,7 +110,7 @@ public:
     void EnterSmallWindow();
     // The side page goes, the normal layout comes back and the quotation window rereads its settings.
     void RestoreNormalView();
-    // Copies the chosen layout over "layout.xml" and sizes the window for it.
+    // Copies the chosen layout over "layout.xml"; the window keeps its size.
     void ApplyLayoutSelection(int menuId);
     // Loads the layout of a 载入版面 entry (menu id) and puts up its menu bar.
     void LoadChosenLayout(int menuId);

@@ -433,16 +433,9 @@ void MainFrame::RestoreNormalView() {
 
 void MainFrame::ApplyLayoutSelection(int menuId) {
     if (!m_importExport) return;
-    const std::pair<int, int> size = LayoutWindowSize(m_importExport->SelectLayout(menuId));
-    if (!IsMaximized()) {
-        Freeze();
-        SetSize(size.first, size.second);
-        Thaw();
-    }
-    // GTK keeps no separate restored rectangle: the size is set once the window is restored.
-    Maximize(false);
+    // A layout file stores no window size: the window keeps its size and state.
+    m_importExport->SelectLayout(menuId);
     Iconize(false);
-    SetSize(size.first, size.second);
 }
 
 void MainFrame::OnConfigLoad(wxCommandEvent& event) {

@@ -139,7 +139,7 @@ std::vector<MenuTable> TalvenceMenus(const MenuCaps& caps) {
         options.entries.push_back(Entry(206, "ID_CONFIG_OPTIONUI_LightBackground"));
         options.entries.push_back(Separator());
     }
-    options.entries.push_back(Entry(118, "ID_CONFIG_OPTION_CAPTION", MENU_CHECK));
+    options.entries.push_back(Entry(118, "ID_CONFIG_OPTION_CAPTION"));
     options.entries.push_back(Entry(119, "ID_DEFAULT_CONFIG_CAPTION"));
     bar.push_back(options);
 
@@ -177,7 +177,7 @@ std::vector<MenuTable> J4Menus(const MenuCaps& caps) {
     if (caps.pluginsEnabled) AddPositionMenu(bar);
     bar.push_back({"ID_OPTION_CAPTION",
                    {Entry(116, "ID_CONFIG_SAVE_CAPTION"), Entry(-1, "ID_CONFIG_LOAD_CAPTION", MENU_LAYOUTS), Separator(),
-                    Entry(118, "ID_CONFIG_OPTION_CAPTION", MENU_CHECK), Entry(119, "ID_DEFAULT_CONFIG_CAPTION")}});
+                    Entry(118, "ID_CONFIG_OPTION_CAPTION"), Entry(119, "ID_DEFAULT_CONFIG_CAPTION")}});
     AddPluginMenu(bar, caps);
     bar.push_back({"ID_HELP_CAPTION", {Entry(120, "ID_HELP_CONTENT_CAPTION"), Separator(), Entry(5014, "ID_ABOUT_CAPTION")}});
     return bar;

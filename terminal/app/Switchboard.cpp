@@ -99,5 +99,3 @@ std::vector<std::pair<int, bool>> LayoutMenuChecks(const std::string& layoutName
     for (int i = 0; i < 4; ++i) out.emplace_back(211 + i, styles[i] == uiStyle);
     return out;
 }
-
-std::pair<int, int> LayoutWindowSize(bool large) { return large ? std::make_pair(1024, 768) : std::make_pair(800, 600); }

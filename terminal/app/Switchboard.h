@@ -49,5 +49,3 @@ bool TrayHideDue(uint32_t elapsedMs);
 std::vector<std::pair<int, bool>> LayoutMenuChecks(const std::string& layoutName,
                                                    const std::vector<std::string>& userLayouts, int uiStyle);
 
-// The window size after a layout was chosen: 1024 x 768 when the large window suits it.
-std::pair<int, int> LayoutWindowSize(bool large);

@@ -6,6 +6,8 @@
 #include <wx/stattext.h>
 #include <wx/tokenzr.h>
 
+#include <algorithm>
+
 #include "platform/desktop/ModelessBesideModal.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/dialogs/AuxDialogsRegistry.h"
@@ -46,7 +48,8 @@ CTradeInfoDlg::CTradeInfoDlg(wxWindow* parent)
     m_line = new wxStaticLine(this, ID_LINE, wxPoint(10, 200), wxSize(360, 2), wxLI_HORIZONTAL);
     m_prev = new wxButton(this, ID_PREV, wxEmptyString, wxDefaultPosition, wxSize(60, 26));
     m_next = new wxButton(this, ID_NEXT, wxEmptyString, wxDefaultPosition, wxSize(60, 26));
-    m_kindCheck = new wxCheckBox(this, ID_KIND, wxEmptyString, wxDefaultPosition, wxSize(120, 16));
+    // Placed with its label (PlaceKindCheck): a height below the toolkit's need upsets its measures.
+    m_kindCheck = new wxCheckBox(this, ID_KIND, wxEmptyString);
     m_ok = new wxButton(this, ID_OK, wxEmptyString, wxDefaultPosition, wxSize(60, 26));
     m_prev->Hide();
     m_next->Hide();
@@ -68,6 +71,7 @@ CTradeInfoDlg::CTradeInfoDlg(wxWindow* parent)
     m_prev->SetLabel(LangText("ID_INFODLG_PREV"));
     m_next->SetLabel(LangText("ID_INFODLG_NEXT"));
     m_kindCheck->SetLabel(LangText("ID_INFODLG_CONFIG"));
+    PlaceKindCheck();
     m_ok->SetLabel(LangText("ASKNAMEDLG_OK"));
     ResetKinds();
     Bind(wxEVT_BUTTON, &CTradeInfoDlg::OnOK, this, ID_OK);
@@ -183,6 +187,7 @@ int CTradeInfoDlg::RecognisedKind() const {
 
 void CTradeInfoDlg::RefreshKindCheck() {
     m_kindCheck->SetLabel(LangText("ID_INFODLG_CONFIG") + KindWord());
+    PlaceKindCheck();
     const int kind = RecognisedKind();
     if (kind >= 0) {
         m_kindCheck->SetValue(!m_shown[kind]);
@@ -277,9 +282,20 @@ void CTradeInfoDlg::PlaceControls() {
     m_line->SetSize(10, h - 50, w - 20, 2);
     m_prev->SetSize(10, h - 36, 60, 26);
     m_next->SetSize(80, h - 36, 60, 26);
-    m_kindCheck->SetSize(150, h - 30, 120, 16);
-    TakeNaturalSize(m_kindCheck);
     m_ok->SetSize(w - 70, h - 36, 60, 26);
+    PlaceKindCheck();
+}
+
+// The check box keeps its left edge beside the next button and grows to the right, up to the OK
+// button, as its text needs; its height is what the toolkit needs for it, about the same middle.
+void CTradeInfoDlg::PlaceKindCheck() {
+    const wxSize c = GetClientSize();
+    m_kindCheck->InvalidateBestSize();
+    const wxSize best = m_kindCheck->GetBestSize();
+    const int room = c.x - 70 - 6 - 150;
+    const int width = std::max(120, std::min(best.x, room));
+    const int height = std::max(16, best.y);
+    m_kindCheck->SetSize(150, c.y - 30 - (height - 16) / 2, width, height);
 }
 
 bool CTradeInfoDlg::Show(bool show) {

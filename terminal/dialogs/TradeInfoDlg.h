@@ -66,6 +66,7 @@ private:
     void ResetKinds();
     void Empty();
     void PlaceControls();
+    void PlaceKindCheck();
     wxString KindWord() const;
 
     std::recursive_mutex m_lock;

@@ -179,7 +179,7 @@ bool CFileOpr::WriteLog_Internal(const char* folder, const char* name, char* tex
     bool written = false;
     {
         CCritSecGuard guard(m_Lock);
-        int fd = qm_log::OpenAppend(path);
+        int fd = m_Files.Get(path);
         if (fd < 0) {
             char dir[kPathSize];
             std::strcpy(dir, path);
@@ -187,7 +187,7 @@ bool CFileOpr::WriteLog_Internal(const char* folder, const char* name, char* tex
             if (slash && slash != dir) {
                 *slash = 0;
                 if (CreateDirectories(dir))
-                    fd = qm_log::OpenAppend(path);
+                    fd = m_Files.Get(path);
             }
         }
         if (fd >= 0) {
@@ -205,7 +205,8 @@ bool CFileOpr::WriteLog_Internal(const char* folder, const char* name, char* tex
             text[textLen] = '\r';
             text[textLen + 1] = '\n';
             written = qm_log::WriteAll(fd, line, static_cast<size_t>(plen + textLen + 2));
-            close(fd);
+            if (!written)
+                m_Files.Forget(path);
             text[textLen] = 0;
             if (!written)
                 return false;

@@ -1,11 +1,12 @@
 // The process-wide log writer: each call appends one time-stamped line to a log file in the
 // program's log folder (named files, daily files, scrambled daily files) or to the debug output.
-// Every line opens, appends to and closes its file, so it is on disk when the call returns.
+// Every line is written to its file before the call returns; the files stay open between lines.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "terminal/util/CritSec.h"
+#include "terminal/util/LogSupport.h"
 
 #define QM_PRINTF_LIKE(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
 
@@ -40,6 +41,7 @@ private:
                            bool addEnding, bool toDebugger, bool toFile);
 
     CCritSec m_Lock;
+    qm_log::OpenFiles m_Files;  // under m_Lock
 };
 
 // The program's folder without a trailing '/'; false when the program path cannot be read.

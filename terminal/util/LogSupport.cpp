@@ -160,6 +160,56 @@ int OpenAppend(const char* path) {
     return fd;
 }
 
+OpenFiles::~OpenFiles() {
+    for (size_t i = 0; i < m_count; ++i) close(m_files[i].fd);
+}
+
+int OpenFiles::Get(const char* path) {
+    if (!path || !*path)
+        return -1;
+    for (size_t i = 0; i < m_count; ++i) {
+        Entry& e = m_files[i];
+        if (e.path != path)
+            continue;
+        struct stat at, named;
+        // Still the file of that name (not removed, renamed or replaced by another)?
+        if (fstat(e.fd, &at) == 0 && at.st_nlink > 0 && stat(path, &named) == 0 && named.st_dev == at.st_dev &&
+            named.st_ino == at.st_ino) {
+            if ((at.st_mode & 077) != 0 && at.st_uid == geteuid())
+                fchmod(e.fd, 0600);
+            return e.fd;
+        }
+        close(e.fd);
+        e.fd = OpenAppend(path);
+        if (e.fd >= 0)
+            return e.fd;
+        m_files[i] = m_files[--m_count];
+        return -1;
+    }
+    const int fd = OpenAppend(path);
+    if (fd < 0)
+        return -1;
+    size_t slot = m_count;
+    if (m_count < kKept) {
+        ++m_count;
+    } else {
+        slot = m_next;
+        m_next = (m_next + 1) % kKept;
+        close(m_files[slot].fd);
+    }
+    m_files[slot] = Entry{path, fd};
+    return fd;
+}
+
+void OpenFiles::Forget(const char* path) {
+    for (size_t i = 0; i < m_count; ++i)
+        if (path && m_files[i].path == path) {
+            close(m_files[i].fd);
+            m_files[i] = m_files[--m_count];
+            return;
+        }
+}
+
 bool WriteAll(int fd, const char* data, size_t len) {
     while (len > 0) {
         const ssize_t n = write(fd, data, len);

@@ -18,6 +18,33 @@ LocalStamp LocalStampOf(int64_t wallMs);
 // restricting an existing file of the user to 0600; no link is followed. -1 when that fails.
 int OpenAppend(const char* path);
 
+// The files a log writer appends to, kept open between its lines: a line costs a write and a
+// check of the file instead of an open and a close. Not locked: each writer guards its own.
+class OpenFiles {
+public:
+    OpenFiles() = default;
+    ~OpenFiles();
+    OpenFiles(const OpenFiles&) = delete;
+    OpenFiles& operator=(const OpenFiles&) = delete;
+    // The descriptor of path for appending (OpenAppend's), owned here; -1 when it cannot be
+    // opened. A kept file that no longer has that name (removed, renamed, replaced by another)
+    // gives way to the file of the name, opened again, and one left readable by others is
+    // restricted first, as a new open would.
+    int Get(const char* path);
+    // Closes what is kept (a writer whose write failed starts afresh).
+    void Forget(const char* path);
+
+private:
+    struct Entry {
+        std::string path;
+        int fd;
+    };
+    static constexpr size_t kKept = 8;
+    Entry m_files[kKept];
+    size_t m_count = 0;
+    size_t m_next = 0;  // the entry given up next when all are in use
+};
+
 // The module log's files are UTF-8 while the text given to it is GBK (GB18030): a line as the
 // file holds it. A byte that starts no character becomes '?'.
 std::string Gb18030ToUtf8(const char* text, size_t len);

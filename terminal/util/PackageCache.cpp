@@ -10,6 +10,7 @@
 
 #if defined(__linux__)
 #include <linux/membarrier.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -191,6 +192,7 @@ void CPackageCache::Allocate(int32_t size) {
     m_seenSetOff = 0;
     m_seenGetOff = 0;
     m_checkedOff = -1;
+    m_releaseFrom = 0;
     delete[] Buffer;
     Buffer = nullptr;
     if (Size > 0) {
@@ -232,6 +234,32 @@ void CPackageCache::PrefetchForWriting(int32_t setOff, int64_t len) {
         const int64_t at = from + off;
         __builtin_prefetch(Buffer + (at >= Size ? at - Size : at), 1);
     }
+}
+
+void CPackageCache::ReleaseReadPages(int32_t newGetOff) {
+#if defined(__linux__)
+    static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (!Buffer || Size < 4 * kReleaseBytes || page == 0) return;
+    const int32_t from = m_releaseFrom;
+    if (UnreadBytes(from, newGetOff) < kReleaseBytes) return;
+    // The whole pages of [begin, end) within the ring's storage.
+    auto release = [](uint8_t* begin, uint8_t* end) {
+        const uintptr_t b = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;
+        const uintptr_t e = reinterpret_cast<uintptr_t>(end) / page * page;
+        if (e > b) ::madvise(reinterpret_cast<void*>(b), e - b, MADV_DONTNEED);
+    };
+    if (newGetOff >= from) {
+        release(Buffer + from, Buffer + newGetOff);
+    } else {
+        release(Buffer + from, Buffer + Size);
+        release(Buffer, Buffer + newGetOff);
+    }
+    // The page that holds newGetOff may still hold unread bytes: it goes with the next stretch.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(Buffer + newGetOff) / page * page;
+    m_releaseFrom = at > reinterpret_cast<uintptr_t>(Buffer) ? static_cast<int32_t>(at - reinterpret_cast<uintptr_t>(Buffer)) : 0;
+#else
+    (void)newGetOff;
+#endif
 }
 
 bool CPackageCache::AddPackage(PackageHead* head, const void* payload, int32_t* outStartOff,
@@ -358,8 +386,10 @@ bool CPackageCache::DeleteCurPackage(int32_t* outOriGetOff, int32_t* outNewGetOf
     if (found) {
         const int32_t getOff = GetOff.load(std::memory_order_relaxed);
         m_checkedOff = -1;
+        const int32_t newGetOff = Wrap(static_cast<int64_t>(getOff) + m_checkedLen);
+        ReleaseReadPages(newGetOff);
         // Release: the package has been copied out before writers may reuse its bytes.
-        GetOff.store(Wrap(static_cast<int64_t>(getOff) + m_checkedLen), std::memory_order_release);
+        GetOff.store(newGetOff, std::memory_order_release);
     }
     if (outNewGetOff) *outNewGetOff = GetOff.load(std::memory_order_relaxed);
     return found;
@@ -375,6 +405,7 @@ void CPackageCache::Clear() {
     OptionalGuard<LockType> guard(ReadLock);
     m_seenSetOff = SetOff.load(std::memory_order_acquire);
     m_checkedOff = -1;
+    ReleaseReadPages(m_seenSetOff);
     GetOff.store(m_seenSetOff, std::memory_order_release);
 }
 

@@ -184,6 +184,13 @@ protected:
     int32_t WriterGetOff(int64_t needed);
     // Writer side: a hint to the processor after a package of len bytes ended at setOff.
     void PrefetchForWriting(int32_t setOff, int64_t len);
+    // Reader side, before GetOff moves to newGetOff: once a stretch of kReleaseBytes or more has
+    // been read since the last time, its whole pages go back to the system (they are refilled
+    // with zeros when written again). Without it a large ring holds all of its storage in memory
+    // after one lap, however little of it is ever unread at once. The writer cannot reach these
+    // bytes before the new GetOff is published.
+    void ReleaseReadPages(int32_t newGetOff);
+    static constexpr int32_t kReleaseBytes = 1 << 20;
 
     uint8_t* Buffer = nullptr;
     int32_t Size = 0;
@@ -196,6 +203,7 @@ protected:
     int32_t m_seenSetOff = 0;  // reader side
     int32_t m_checkedOff = -1; // reader side: GetOff of a package found whole, until GetOff moves
     int32_t m_checkedLen = 0;  // and that package's length
+    int32_t m_releaseFrom = 0; // reader side: where the read bytes not yet given back begin
     alignas(64) std::atomic<int32_t> SetOff{0};
     int32_t m_seenGetOff = 0;  // writer side
 };

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/win/Clock.h"
@@ -19,13 +20,37 @@ constexpr size_t kCategoryMax = 255;
 constexpr int kMutexWaitMs = 1000;
 const char kMutexName[] = "Mutex_CWriteLog";
 
-// Holds the named mutex for one call. After a time-out, or without a mutex, the work goes on unguarded.
+// Holds the named mutex for one call. After a time-out, or without a mutex, the work goes on
+// unguarded. The mutex is opened once for the process; its threads take turns through a lock
+// of their own first, since one handle does not keep out its own process.
 class MutexScope {
 public:
-    MutexScope() : m_mutex(kMutexName) { m_mutex.Wait(kMutexWaitMs); }
+    MutexScope() : m_turn(Turn()) { m_held = Named().Wait(kMutexWaitMs); }
+    ~MutexScope() {
+        if (m_held)
+            Named().Release();
+    }
+    MutexScope(const MutexScope&) = delete;
+    MutexScope& operator=(const MutexScope&) = delete;
+
+    // The files the writers append to, kept open; used only inside a scope.
+    static qm_log::OpenFiles& Files() {
+        static qm_log::OpenFiles* files = new qm_log::OpenFiles;  // outlives every writer
+        return *files;
+    }
 
 private:
-    qm::NamedMutex m_mutex;
+    static std::mutex& Turn() {
+        static std::mutex* turn = new std::mutex;
+        return *turn;
+    }
+    static qm::NamedMutex& Named() {
+        static qm::NamedMutex* named = new qm::NamedMutex(kMutexName);
+        return *named;
+    }
+
+    std::lock_guard<std::mutex> m_turn;
+    bool m_held = false;
 };
 
 // Copies a + b into out; false (out empty) when it does not fit.
@@ -163,13 +188,17 @@ void CWriteLog::WriteLine_Internal(char* text, int textLen, const char* category
     if (n >= kHeadRoom)
         n = kHeadRoom - 1;
 
-    const int fd = OpenLogFile(path, folder);
+    // Called inside the scope of WriteLog.
+    qm_log::OpenFiles& files = MutexScope::Files();
+    int fd = files.Get(path);
+    if (fd < 0 && folder && *folder && qm::CreateOneDirectory(folder))
+        fd = files.Get(path);
     if (fd < 0)
         return;
     // The file is UTF-8; the text comes in GBK.
     std::string line(head, static_cast<size_t>(n));
     line += qm_log::Gb18030ToUtf8(text, static_cast<size_t>(textLen));
     line += "\r\n";
-    qm_log::WriteAll(fd, line.data(), line.size());
-    close(fd);
+    if (!qm_log::WriteAll(fd, line.data(), line.size()))
+        files.Forget(path);
 }

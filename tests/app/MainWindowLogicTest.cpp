@@ -115,7 +115,12 @@ TEST(MenuBars, TalvenceAndJ4ByStyleAccountModeRunModePluginsAndOrderTypes) {
         caps.runMode = c.runMode;
         caps.pluginsEnabled = c.plugins;
         if (c.disabledOrderType >= 0) caps.orderType[c.disabledOrderType] = false;
-        EXPECT_EQ(c.expect, Describe(c.talvence ? TalvenceMenus(caps) : J4Menus(caps)));
+        const std::vector<MenuTable> bar = c.talvence ? TalvenceMenus(caps) : J4Menus(caps);
+        EXPECT_EQ(c.expect, Describe(bar));
+        // The settings entry opens a dialog: a plain entry, never ticked.
+        for (const MenuTable& m : bar)
+            for (const MenuTableEntry& e : m.entries)
+                if (e.id == 118) EXPECT_EQ(MENU_NORMAL, e.kind);
     }
     // The literal entry 108 and the key of the J4 trader query.
     MenuCaps multi = AllCaps();

@@ -200,6 +200,7 @@ std::string RunEveryEntry(ProgramRun& run, unsigned long window, const std::set<
 }
 // A layout chosen from the keyboard replaces the menu bar whose menu was open: in the shipped
 // option run mode, from the classic layout to the others of its kind and to the standard one.
+// The main window keeps its size throughout.
 TEST(MenuRoundRoad, LayoutsChosenByKeysLeaveNoToolkitComplaint) {
     ProgramRun run;
     std::string layouts[4];
@@ -220,6 +221,8 @@ TEST(MenuRoundRoad, LayoutsChosenByKeysLeaveNoToolkitComplaint) {
         // The window is shown again with its new menu bar.
         ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle).IsEmpty(); }, 20s));
         const wxRect main = xdrive::FindWindowRect(kMainTitle);
+        // A layout file stores no window size: the window keeps the one it had.
+        EXPECT_EQ(wxSize(1100, 860), main.GetSize());
         xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
         xdrive::Screenshot(main, "MenuRoundRoad_Layout" + std::to_string(n + 1));
     }

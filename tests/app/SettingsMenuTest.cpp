@@ -204,8 +204,8 @@ TEST(MainFrameSettings, PageRequestOpensThePageOrIsRefusedWithASidePage) {
     wxTheApp->ProcessPendingEvents();
 }
 
-// 119: Yes removes the user file and brings back the shipped values, the window 800 by 600;
-// No changes nothing; without a user file there is no error.
+// 119: Yes removes the user file and brings back the shipped values and layout, the window
+// keeping its size; No changes nothing; without a user file there is no error.
 TEST(MainFrameSettings, RestoreDefaults) {
     ASSERT_TRUE(wxtest::HaveDisplay());
     for (int answer : {wxNO, wxYES}) {
@@ -233,7 +233,7 @@ TEST(MainFrameSettings, RestoreDefaults) {
         EXPECT_TRUE(frame->IsShown());
         if (answer == wxYES) {
             wxtest::Settle(frame);
-            EXPECT_EQ(wxSize(800, 600), frame->GetSize());
+            EXPECT_EQ(before, frame->GetSize());
             // Again without a user file: no error.
             frame->ProcessWindowEvent(menu);
             wxTheApp->ProcessPendingEvents();

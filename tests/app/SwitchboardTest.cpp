@@ -102,6 +102,4 @@ TEST(Switchboard, LayoutMenuChecksTheStyleOrTheUserLayoutByName) {
     EXPECT_EQ((Checks{{211, true}, {212, false}, {213, false}, {214, false}}), LayoutMenuChecks("", {"mine"}, 3));
     EXPECT_EQ((Checks{{211, false}, {212, false}, {213, false}, {214, true}}), LayoutMenuChecks("", {}, 2));
     EXPECT_EQ((Checks{{261, false}, {262, true}}), LayoutMenuChecks("wide", {"mine", "wide"}, 3));
-    EXPECT_EQ((std::pair<int, int>(1024, 768)), LayoutWindowSize(true));
-    EXPECT_EQ((std::pair<int, int>(800, 600)), LayoutWindowSize(false));
 }

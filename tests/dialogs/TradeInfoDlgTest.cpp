@@ -193,3 +193,52 @@ TEST(TradeInfoDlg, OrderListsKeyedForm) {
     EXPECT_EQ(nullptr, TradeInfoInstance());
     EXPECT_EQ(nullptr, GetTradeInfoDlg());
 }
+
+// With one, two and three messages, paged to each: every shown control lies whole inside the
+// window, apart from the others, the buttons (of their given size) larger than their texts and
+// the check box as large as the toolkit needs for it; the toolkit prints no complaint about
+// their sizes.
+TEST(TradeInfoDlg, EveryControlWholeAndApart) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    dlgtest::ShippedConfig cfg;
+    wxtest::StderrCapture err;
+    auto* dlg = new CTradeInfoDlg(nullptr);
+    const char* kinds[] = {"FILL_MESSAGE", "CONDITION_ORDER_CONVENT_FAILED", "SEND_ORDER_OK"};
+    std::string seen;
+    for (int count = 1; count <= 3; ++count) {
+        dlg->AddMessage(wxString("message"), Title(kinds[count - 1]), true);
+        for (int page = count - 1; page >= 0; --page) {
+            SCOPED_TRACE(testing::Message() << "page " << page + 1 << " of " << count);
+            wxtest::Settle(dlg);
+            ASSERT_EQ(page, dlg->CurrentIndex());
+            ASSERT_TRUE(dlg->KindCheck()->IsShown());
+            EXPECT_EQ(Lang("ID_INFODLG_CONFIG") + Lang(kinds[page]), dlg->KindCheck()->GetLabel().utf8_string());
+            std::vector<wxWindow*> shown;
+            for (wxWindow* w : {static_cast<wxWindow*>(dlg->PrevButton()), static_cast<wxWindow*>(dlg->NextButton()),
+                                static_cast<wxWindow*>(dlg->KindCheck()), static_cast<wxWindow*>(dlg->OkButton())})
+                if (w->IsShown()) shown.push_back(w);
+            EXPECT_EQ(size_t(2 + (page > 0) + (page < count - 1)), shown.size());
+            const wxRect client(wxPoint(0, 0), dlg->GetClientSize());
+            for (size_t i = 0; i < shown.size(); ++i) {
+                const wxRect r = shown[i]->GetRect();
+                const std::string label = shown[i]->GetLabel().utf8_string();
+                EXPECT_TRUE(client.Contains(r)) << label;
+                const wxSize need = shown[i] == dlg->KindCheck() ? shown[i]->GetBestSize()
+                                                                 : shown[i]->GetTextExtent(shown[i]->GetLabel());
+                EXPECT_GE(r.width, need.x) << label;
+                EXPECT_GE(r.height, need.y) << label;
+                for (size_t j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE(r.Intersects(shown[j]->GetRect())) << label << " / " << shown[j]->GetLabel().utf8_string();
+            }
+            // The check box starts where the place of its row says, right of the next button.
+            EXPECT_EQ(150, dlg->KindCheck()->GetPosition().x);
+            if (page == 1 && count == 3) wxtest::SaveScreenshot(dlg, "TradeInfoDlg_ThreeMessages");
+            if (page > 0) dlgtest::Press(dlg, CTradeInfoDlg::ID_PREV);
+        }
+        // Back to the newest message for the next one.
+        while (dlg->CurrentIndex() < count - 1) dlgtest::Press(dlg, CTradeInfoDlg::ID_NEXT);
+    }
+    EXPECT_EQ("", wxtest::ToolkitComplaints(err.Text()));
+    dlg->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}

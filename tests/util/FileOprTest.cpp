@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,25 @@ TEST_F(FileOprTest, FileNamesAndLinePrefixes) {
     EXPECT_TRUE(log->FormatDailyLog("log", "socketbase", "second"));
     EXPECT_EQ(Read(logs + "/log/socketbase-20240305.log"),
               "09:08:07.006 , connect 10.0.0.1:41205\r\n09:08:07.006 , second\r\n");
+}
+
+// The files stay open between lines; each line still goes to the file of the log's name: made
+// again when removed meanwhile (by hand, by a clean-up), the new one after a rename.
+TEST_F(FileOprTest, EachLineGoesToTheFileOfItsNameAlsoAfterARemoveOrRename) {
+    CFileOpr* log = CFileOpr::GetInstance();
+    const std::string file = logs + "/log/kept-20240305.log";
+    EXPECT_TRUE(log->FormatDailyLog("log", "kept", "one"));
+    ASSERT_EQ(0, unlink(file.c_str()));
+    EXPECT_TRUE(log->FormatDailyLog("log", "kept", "two"));
+    EXPECT_EQ(Read(file), "09:08:07.006 , two\r\n");
+    ASSERT_EQ(0, rename(file.c_str(), (file + ".old").c_str()));
+    EXPECT_TRUE(log->FormatDailyLog("log", "kept", "three"));
+    EXPECT_EQ(Read(file + ".old"), "09:08:07.006 , two\r\n");
+    EXPECT_EQ(Read(file), "09:08:07.006 , three\r\n");
+    std::ofstream(file + ".new") << "other\r\n";
+    ASSERT_EQ(0, rename((file + ".new").c_str(), file.c_str()));
+    EXPECT_TRUE(log->FormatDailyLog("log", "kept", "four"));
+    EXPECT_EQ(Read(file), "other\r\n09:08:07.006 , four\r\n");
 }
 
 TEST_F(FileOprTest, MidnightAndUnsetClock) {

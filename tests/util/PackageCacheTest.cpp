@@ -1,6 +1,8 @@
 #include "terminal/util/PackageCache.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <numeric>
@@ -23,6 +25,17 @@ public:
     }
     void Poke(int32_t off, const void* src, int32_t len) { WriteWrapped(off, src, len); }
     uint8_t Byte(int32_t off) const { return Buffer[off % Size]; }
+    // Bytes of the ring's storage held in memory now, whole pages.
+    size_t ResidentBytes() const {
+        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(Buffer) / page * page;
+        const uintptr_t end = reinterpret_cast<uintptr_t>(Buffer) + static_cast<uintptr_t>(Size);
+        std::vector<unsigned char> in((end - begin + page - 1) / page);
+        if (::mincore(reinterpret_cast<void*>(begin), end - begin, in.data()) != 0) return SIZE_MAX;
+        size_t n = 0;
+        for (unsigned char c : in) n += c & 1;
+        return n * page;
+    }
     uint32_t Word(int32_t off) const {
         uint32_t v = 0;
         ReadWrapped(off % Size, &v, 4);
@@ -391,4 +404,28 @@ TEST(PackageCache, ClearCmdTouchesOnlyPackagesTheReaderWouldAccept) {
         ASSERT_TRUE(cache.PeekPackage(&head, out.data(), 64));
         EXPECT_EQ(0, head.CMDID);  // the real package of kind 9 is cancelled
     }
+}
+
+// A large ring read as it is written keeps in memory about what is unread, not every byte it
+// ever held: after three laps of packages of several sizes, each read back intact, at most a few
+// MiB of its 8 MiB are resident.
+TEST(PackageCache, ReadBytesOfALargeRingGoBackToTheSystem) {
+    TestCache c(8 << 20, 1);
+    std::vector<uint8_t> out(4096);
+    int32_t written = 0;
+    for (int i = 0; written < 3 * (8 << 20); ++i) {
+        const std::vector<uint8_t> data = Bytes(200 + (i * 37) % 3000, static_cast<uint8_t>(i));
+        // A few packages stay unread, as when the reader lags a little.
+        ASSERT_TRUE(Add(c, 1 + i % 5, data)) << i;
+        written += static_cast<int32_t>(data.size());
+        if (i < 3) continue;
+        PackageHead head{};
+        ASSERT_TRUE(c.PeekPackage(&head, out.data(), static_cast<int32_t>(out.size())));
+        const std::vector<uint8_t> want = Bytes(200 + ((i - 3) * 37) % 3000, static_cast<uint8_t>(i - 3));
+        ASSERT_EQ(1 + (i - 3) % 5, head.CMDID) << i;
+        ASSERT_EQ(static_cast<int32_t>(want.size()), head.DataLen) << i;
+        ASSERT_EQ(0, std::memcmp(want.data(), out.data(), want.size())) << i;
+        ASSERT_TRUE(c.DeleteCurPackage());
+    }
+    EXPECT_LE(c.ResidentBytes(), size_t(3) << 20);
 }

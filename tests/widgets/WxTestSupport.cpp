@@ -1,8 +1,12 @@
 #include "WxTestSupport.h"
 
-#include "tests/WaitBound.h"
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -14,6 +18,7 @@
 #include <wx/init.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+#include "tests/WaitBound.h"
 
 namespace {
 
@@ -104,6 +109,59 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name)
     const std::string path = std::string(QM_SCREENSHOT_DIR) + "/" + name + ".png";
     Grab(window).SaveFile(path, wxBITMAP_TYPE_PNG);
     return path;
+}
+
+} // namespace wxtest
+
+namespace wxtest {
+
+StderrCapture::StderrCapture() {
+    std::fflush(stderr);
+    char path[] = "/tmp/qm_stderr_XXXXXX";
+    m_file = ::mkstemp(path);
+    if (m_file < 0) return;
+    ::unlink(path);
+    m_saved = ::dup(2);
+    ::dup2(m_file, 2);
+}
+
+StderrCapture::~StderrCapture() {
+    std::fflush(stderr);
+    if (m_saved >= 0) {
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+    }
+    // What was caught is shown too, as it would have been.
+    const std::string text = Text();
+    if (!text.empty()) std::fprintf(stderr, "%s", text.c_str());
+    if (m_file >= 0) ::close(m_file);
+}
+
+std::string StderrCapture::Text() const {
+    std::fflush(stderr);
+    std::string out;
+    if (m_file < 0) return out;
+    char buf[4096];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(m_file, buf, sizeof buf, at);
+        if (n <= 0) break;
+        out.append(buf, static_cast<size_t>(n));
+        at += n;
+    }
+    return out;
+}
+
+std::string ToolkitComplaints(const std::string& text) {
+    std::istringstream lines(text);
+    std::string out;
+    for (std::string line; std::getline(lines, line);) {
+        const bool toolkit = line.find("Gtk-") != std::string::npos || line.find("GLib") != std::string::npos ||
+                             line.find("Gdk-") != std::string::npos || line.find("Pango-") != std::string::npos;
+        if ((toolkit && (line.find("CRITICAL") != std::string::npos || line.find("WARNING") != std::string::npos)) ||
+            line.find("assertion") != std::string::npos)
+            out += line + "\n";
+    }
+    return out;
 }
 
 } // namespace wxtest

@@ -19,4 +19,23 @@ wxImage Grab(wxWindow* window);
 // Saves the window's picture as <screenshot folder>/<name>.png; the path written.
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
 
+// What this process writes to standard error while the object lives (the toolkit's warnings
+// and criticals go there); standard error is put back by the destructor.
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    // What was written so far.
+    std::string Text() const;
+
+private:
+    int m_saved = -1;
+    int m_file = -1;
+};
+
+// The lines of text in which GTK, GLib, GDK or Pango complain (criticals, warnings, assertions).
+std::string ToolkitComplaints(const std::string& text);
+
 } // namespace wxtest
