@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 
 #include "shared/OptionBoardApi.h"
+#include "shared/RecordFill.h"
 #include "strikegrid/OptionColumns.h"
 #include "strikegrid/grid/GridDraw.h"
 #include "terminal/util/Tools.h"
@@ -304,7 +305,7 @@ void CStrikegridPanel::OnMarketData(const PlatformStru_DepthMarketData* quote)
     std::lock_guard<std::recursive_mutex> lock(m_csData);
     const std::string key = Id(quote->InstrumentID, sizeof quote->InstrumentID);
     PlatformStru_DepthMarketData previous;
-    std::memset(&previous, 0, sizeof previous);
+    qm::stru::ZeroFill(previous);
     bool hasPrevious = false;
     auto it = m_mapQuotes.find(key);
     if (it != m_mapQuotes.end()) {

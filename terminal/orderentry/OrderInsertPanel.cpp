@@ -11,6 +11,7 @@
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
+#include "shared/RecordFill.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/OwnSession.h"
 #include "terminal/config/PriceHelpers.h"
@@ -448,8 +449,8 @@ void OrderInsertPanel::RefreshLimits()
     if (!svr || contract.empty()) return;
     // Without a quote the limits are 0: the last contract's band must not stay.
     PlatformStru_DepthMarketData quote;
-    std::memset(&quote, 0, sizeof quote);
-    if (svr->GetQuotInfo(contract, quote) != 0) std::memset(&quote, 0, sizeof quote);
+    qm::stru::ZeroFill(quote);
+    if (svr->GetQuotInfo(contract, quote) != 0) qm::stru::ZeroFill(quote);
     m_upperLimit = quote.UpperLimitPrice;
     m_lowerLimit = quote.LowerLimitPrice;
     for (CBaseInputPanel* p : {(CBaseInputPanel*)InputPanel(), (CBaseInputPanel*)NorvPanel(), (CBaseInputPanel*)ConditionPanel(),
@@ -673,7 +674,7 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
         return;
     }
     const bool norv = input == NorvPanel();
-    const int contractId = norv ? ID_NOIP_CONTRACT : ID_OIP_CONTRACT;
+    const int contractId = norv ? static_cast<int>(ID_NOIP_CONTRACT) : static_cast<int>(ID_OIP_CONTRACT);
     // A field inside a combo box reports the combo's id.
     int id = focus->GetId();
     if (focus->GetParent() && focus->GetParent()->GetParent() == input && id < contractId)
@@ -763,7 +764,7 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
 
 void OrderInsertPanel::OnFocusDefault(wxCommandEvent&)
 {
-    if (wxWindow* w = FindWindow(ActiveInputWindow() == NorvPanel() ? ID_NOIP_CONTRACT : ID_OIP_CONTRACT)) w->SetFocus();
+    if (wxWindow* w = FindWindow(ActiveInputWindow() == NorvPanel() ? static_cast<int>(ID_NOIP_CONTRACT) : static_cast<int>(ID_OIP_CONTRACT))) w->SetFocus();
 }
 
 // A style change (int 0) or a layout applied (291 default restored, 292 first start, 293 loaded).
@@ -813,9 +814,9 @@ void OrderInsertPanel::FeedFivePriceList(bool repaint)
     IPlatformSingleSvr* svr = OrderEntrySvr();
     if (!list || !svr) return;
     PlatformStru_DepthMarketData quote;
-    std::memset(&quote, 0, sizeof quote);
+    qm::stru::ZeroFill(quote);
     const std::string contract = GetInstrumentID();
-    if (contract.empty() || svr->GetQuotInfo(contract, quote) != 0) std::memset(&quote, 0, sizeof quote);
+    if (contract.empty() || svr->GetQuotInfo(contract, quote) != 0) qm::stru::ZeroFill(quote);
     if (list->UpdateQuote(quote) || repaint) list->Refresh();
 }
 

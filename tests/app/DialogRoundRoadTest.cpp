@@ -96,7 +96,7 @@ TEST(DialogRound, EveryMenuDialogCentredWholeAndClosedByEsc)
             continue;
         }
         // Its answer's box comes and goes before keys go to the dialog.
-        if (*d.answered) EXPECT_TRUE(run.WaitStderr(d.answered, 60s)) << d.name << " got no answer: " << run.Stderr();
+        if (*d.answered) { EXPECT_TRUE(run.WaitStderr(d.answered, 60s)) << d.name << " got no answer: " << run.Stderr(); }
         xdrive::WaitScreenStable(dlg.rect, 300ms, 10s);
         xdrive::Screenshot(dlg.rect, std::string("DialogRound_") + d.name);
         if (std::string(d.name) == "Settings")

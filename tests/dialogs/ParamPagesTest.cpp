@@ -245,7 +245,7 @@ TEST(ProductEditRule, Table) {
         ApplyProductEdit(items, "cu2508", c.texts);
         EXPECT_EQ(c.result, Item(items, "cu2508"));
         EXPECT_EQ(c.count, items.size());
-        if (!items.empty()) EXPECT_STREQ("F5", items[0].ShortKey);
+        if (!items.empty()) { EXPECT_STREQ("F5", items[0].ShortKey); }
     }
     std::vector<VarietyInfoItem> items;
     const std::string texts[4] = {"2", "", "", ""};

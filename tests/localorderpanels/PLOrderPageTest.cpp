@@ -297,11 +297,11 @@ TEST_F(PLOrderPage, EditDialogChecks)
         dialog->SetReturnCode(0);
         wxCommandEvent ok(wxEVT_BUTTON, CEditOrderDialogFrame::ID_OK);
         dialog->OnOK(ok);
-        if (c.trade) EXPECT_EQ(info.messages.empty() ? "" : info.messages.back(), LangUtf8(c.trade));
-        if (c.box) EXPECT_EQ(LastBox(), Box("OIP_ERROR", c.box));
+        if (c.trade) { EXPECT_EQ(info.messages.empty() ? "" : info.messages.back(), LangUtf8(c.trade)); }
+        if (c.box) { EXPECT_EQ(LastBox(), Box("OIP_ERROR", c.box)); }
         const bool passes = !c.trade && !c.box;
         EXPECT_EQ(dialog->GetReturnCode() == wxID_OK, passes);
-        if (passes) EXPECT_DOUBLE_EQ(dialog->m_Order.plparam.fStopLoseOffset, c.storedLose);
+        if (passes) { EXPECT_DOUBLE_EQ(dialog->m_Order.plparam.fStopLoseOffset, c.storedLose); }
         if (std::string(c.name) == "3.4 on the tick") {
             dialog->Show();
             wxtest::Settle(dialog);

@@ -38,7 +38,7 @@ namespace {
 PlatformStru_ProductInfo Product(const char* id, const char* utf8Name, const char* exchange, char cls = '1')
 {
     PlatformStru_ProductInfo p;
-    std::memset(&p, 0, sizeof p);
+    p = PlatformStru_ProductInfo{};
     std::strcpy(p.ProductID, id);
     std::strcpy(p.ProductName, qm::WxToGbk(wxString::FromUTF8(utf8Name)).c_str());
     std::strcpy(p.ExchangeID, exchange);

@@ -16,6 +16,7 @@
 #include <wx/listctrl.h>
 
 #include "shared/OptionBoardApi.h"
+#include "shared/RecordFill.h"
 #include "strikegrid/OptionColumns.h"
 #include "strikegrid/grid/GridCtrl.h"
 #include "tests/widgets/WxTestSupport.h"
@@ -71,7 +72,7 @@ PlatformStru_DepthMarketData Quote(const char* id, double last, int volume = 100
                                    double open = kUnset)
 {
     PlatformStru_DepthMarketData q;
-    std::memset(&q, 0, sizeof q);
+    qm::stru::ZeroFill(q);
     std::strncpy(q.InstrumentID, id, sizeof q.InstrumentID);
     q.LastPrice = last;
     q.BidPrice1 = last - 1;
@@ -108,7 +109,7 @@ protected:
         EXPECT_EQ(7, kind);
         EXPECT_EQ("untouched", id);
         PlatformStru_InstrumentInfo out;
-        std::memset(&out, 0x5A, sizeof out);
+        std::memset(static_cast<void*>(&out), 0x5A, sizeof out);
         std::string any = "m2509-C-1000";
         EXPECT_FALSE(b.GetQutoInstrumentInfo(&any, &out));
         EXPECT_EQ(0x5A, static_cast<unsigned char>(out.InstrumentID[0]));
@@ -255,7 +256,7 @@ TEST_F(StrikegridBoard, QuotesAndColours)
     PlatformStru_InstrumentInfo out;
     ASSERT_TRUE(Lib().GetQutoInstrumentInfo(&known, &out));
     EXPECT_DOUBLE_EQ(200, out.StrikePrice);
-    std::memset(&out, 0x33, sizeof out);
+    std::memset(static_cast<void*>(&out), 0x33, sizeof out);
     EXPECT_FALSE(Lib().GetQutoInstrumentInfo(&unknown, &out));
     EXPECT_EQ(0x33, static_cast<unsigned char>(out.InstrumentID[0]));
     Lib().SetColorMode(1);

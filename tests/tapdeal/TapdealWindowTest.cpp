@@ -10,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/uiaction.h>
 
+#include "shared/RecordFill.h"
 #include "tapdeal/CancelDialogs.h"
 #include "tapdeal/ConditionalOrders.h"
 #include "tapdeal/InstrumentPicker.h"
@@ -32,7 +33,7 @@ std::string Bytes(const T& t) {
 
 PlatformStru_DepthMarketData Quote(const char* id, double last, int volume = 100) {
     PlatformStru_DepthMarketData q;
-    std::memset(&q, 0, sizeof q);
+    qm::stru::ZeroFill(q);
     std::snprintf(q.InstrumentID, sizeof q.InstrumentID, "%s", id);
     q.LastPrice = last;
     q.PreSettlementPrice = 3700;
@@ -55,7 +56,7 @@ PlatformStru_DepthMarketData Quote(const char* id, double last, int volume = 100
 
 PlatformStru_Position Position(char direction, int today, int earlier) {
     PlatformStru_Position p;
-    std::memset(&p, 0, sizeof p);
+    qm::stru::ZeroFill(p);
     std::snprintf(p.InstrumentID, sizeof p.InstrumentID, "rb2510");
     p.PosiDirection = direction;
     p.CanCloseTodayVolume = today;
@@ -104,7 +105,7 @@ protected:
         w->OnApiMessage(PLUSIN_CMD_RSP_ACCOUNT_ID, 13, "880001\0\0\0\0\0\0", 0, 0);
         w->OnApiMessage(PLUSIN_CMD_RSP_ACCOUNT_ID2, 13, "880001\0\0\0\0\0\0", 0, 0);
         PlatformStru_InstrumentInfo info;
-        std::memset(&info, 0, sizeof info);
+        info = PlatformStru_InstrumentInfo{};
         std::snprintf(info.InstrumentID, sizeof info.InstrumentID, "rb2510");
         info.PriceTick = 1;
         info.VolumeMultiple = 10;
@@ -113,7 +114,7 @@ protected:
         Reply(w, PLUSIN_CMD_RSP_POSITIONS_OF_INSTRUMENT, std::string(reinterpret_cast<const char*>(pos), sizeof pos));
         Reply(w, PLUSIN_CMD_RSP_QUOTE, Bytes(Quote("rb2510", 3712)));
         PlatformStru_TradingAccountInfo a;
-        std::memset(&a, 0, sizeof a);
+        qm::stru::ZeroFill(a);
         a.DynamicProfit = 1234567;
         a.Available = 1000000;
         a.CloseProfit = 100;
@@ -322,7 +323,7 @@ TEST_F(WindowTest, HostMessages) {
     EXPECT_EQ(2, w->m_nPositions);
     EXPECT_EQ(3, w->m_gridPositions->GetRowCount());
     PlatformStru_TradingAccountInfo a;
-    std::memset(&a, 0, sizeof a);
+    qm::stru::ZeroFill(a);
     Reply(w, PLUSIN_CMD_RSP_TRADING_ACCOUNT, Bytes(a).substr(1));
     Reply(w, PLUSIN_CMD_RSP_TRADING_ACCOUNT, Bytes(a), 999);
     EXPECT_EQ("1,234,567.00", Cell(w->m_gridAccount, 1, 0));
@@ -338,7 +339,7 @@ TEST_F(WindowTest, HostMessages) {
     EXPECT_EQ("-", Cell(w->m_gridAccount, 1, 3));
     // Trades: keyed by the instrument's tick, shown in the traded columns and the totals.
     PlatformStru_TradeInfo t;
-    std::memset(&t, 0, sizeof t);
+    qm::stru::ZeroFill(t);
     std::snprintf(t.InstrumentID, sizeof t.InstrumentID, "rb2510");
     t.Direction = '1';
     t.Price = 3714;
@@ -532,13 +533,13 @@ TEST_F(WindowTest, TradeBeforeTheFirstQuoteMeetsItsRow) {
     w->SetSize(700, 900);
     w->LayoutForClientSize();
     PlatformStru_InstrumentInfo info;
-    std::memset(&info, 0, sizeof info);
+    info = PlatformStru_InstrumentInfo{};
     std::snprintf(info.InstrumentID, sizeof info.InstrumentID, "rb2510");
     info.PriceTick = 0.5;
     info.VolumeMultiple = 10;
     Reply(w, PLUSIN_CMD_RSP_INSTRUMENT_INFO, Bytes(info));
     PlatformStru_TradeInfo t;
-    std::memset(&t, 0, sizeof t);
+    qm::stru::ZeroFill(t);
     std::snprintf(t.InstrumentID, sizeof t.InstrumentID, "rb2510");
     t.Direction = '0';
     t.Price = 3711.5;

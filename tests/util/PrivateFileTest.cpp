@@ -91,7 +91,7 @@ TEST_F(PrivateFileTest, WrittenForTheOwnerOnlyAndReplacedWhole) {
         }
         EXPECT_EQ(c.ok, c.write());
         EXPECT_EQ(c.content, Read(path));
-        if (c.ok) EXPECT_EQ(0600u, Mode(path));
+        if (c.ok) { EXPECT_EQ(0600u, Mode(path)); }
         EXPECT_EQ(0, Others()) << "no temporary file is left";
     }
 }

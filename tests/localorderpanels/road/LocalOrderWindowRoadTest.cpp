@@ -57,17 +57,6 @@ bool ReadCondition(const std::string& file, LocalConditionOrder& out)
     return true;
 }
 
-// Pixels of the container's ivory (255, 255, 240) in the rectangle.
-int IvoryPixels(const wxRect& rect)
-{
-    const wxImage img = xdrive::GrabScreen(rect);
-    int n = 0;
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            if (img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 255 && img.GetBlue(x, y) == 240) ++n;
-    return n;
-}
-
 } // namespace
 
 TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
