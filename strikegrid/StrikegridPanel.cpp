@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 
 #include "shared/OptionBoardApi.h"
+#include "shared/RecordFill.h"
 #include "strikegrid/OptionColumns.h"
 #include "strikegrid/grid/GridDraw.h"
 #include "terminal/util/Tools.h"

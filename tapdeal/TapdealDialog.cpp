@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "platform/win/Clock.h"
+#include "shared/RecordFill.h"
 #include "tapdeal/CancelDialogs.h"
 #include "tapdeal/ConditionalOrders.h"
 #include "tapdeal/InstrumentPicker.h"
@@ -1141,7 +1142,7 @@ void CTapdealDialog::OnApiMessage(int command, int length, const char* payload, 
         const int size = sizeof(PlatformStru_Position);
         if (length < 0 || length % size != 0 || (length > 0 && !payload)) return;
         const int n = std::min(length / size, 2);
-        std::memset(m_positions, 0, sizeof m_positions);
+        qm::stru::ZeroFill(m_positions);
         for (int i = 0; i < n; ++i) std::memcpy(&m_positions[i], payload + i * size, size);
         m_nPositions = n;
         FillPositions();

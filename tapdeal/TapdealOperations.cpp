@@ -3,16 +3,17 @@
 #include <cstring>
 
 #include "hookline/Hookline.h"
+#include "shared/RecordFill.h"
 #include "tapdeal/TapdealDialog.h"
 #include "tapdeal/TapdealState.h"
 
 using namespace tapdeal;
 
 CTapdealOperations::CTapdealOperations() {
-    std::memset(&m_instrument, 0, sizeof m_instrument);
-    std::memset(&m_account, 0, sizeof m_account);
-    std::memset(m_positions, 0, sizeof m_positions);
-    std::memset(&m_lastQuote, 0, sizeof m_lastQuote);
+    m_instrument = PlatformStru_InstrumentInfo{};
+    qm::stru::ZeroFill(m_account);
+    qm::stru::ZeroFill(m_positions);
+    qm::stru::ZeroFill(m_lastQuote);
 }
 
 CTapdealOperations::~CTapdealOperations() = default;

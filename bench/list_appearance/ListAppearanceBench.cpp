@@ -169,7 +169,7 @@ struct Watched {
     wxWindow* cells;   // its rows' window
     std::function<long()> rows;
     bool painted = false;
-    std::vector<double> handlerMs;
+    std::vector<double> handlerMs{};
 };
 
 wxExtGenericListCtrl* ShownList(wxWindow* w) {

@@ -18,6 +18,7 @@
 
 #include "bench/WxBenchMain.h"
 #include "shared/OptionBoardApi.h"
+#include "shared/RecordFill.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ Lib& Board()
 PlatformStru_DepthMarketData Quote(const std::string& id, int n)
 {
     PlatformStru_DepthMarketData q;
-    std::memset(&q, 0, sizeof q);
+    qm::stru::ZeroFill(q);
     std::strncpy(q.InstrumentID, id.c_str(), sizeof q.InstrumentID - 1);
     q.LastPrice = 100 + (n % 40) * 0.5;
     q.BidPrice1 = q.LastPrice - 0.5;

@@ -43,7 +43,7 @@ int BenchService::GetInstrumentInfo(const std::string& id, PlatformStru_Instrume
 {
     const auto it = exchange.find(id);
     if (it == exchange.end()) return -1;
-    std::memset(&out, 0, sizeof out);
+    out = PlatformStru_InstrumentInfo{};
     std::snprintf(out.InstrumentID, sizeof out.InstrumentID, "%s", id.c_str());
     std::snprintf(out.ExchangeID, sizeof out.ExchangeID, "%s", it->second.c_str());
     out.PriceTick = 1;

@@ -13,6 +13,7 @@
 #include <wx/timer.h>
 
 #include "BenchService.h"
+#include "shared/RecordFill.h"
 #include "terminal/orderentry/OrderList.h"
 #include "terminal/trading/PlatformStru.h"
 
@@ -25,7 +26,7 @@ public:
     {
         for (int i = 0; i < orders; ++i) {
             PlatformStru_OrderInfo o;
-            std::memset(&o, 0, sizeof o);
+            qm::stru::ZeroFill(o);
             std::snprintf(o.OrderSysID, sizeof o.OrderSysID, "%12d", i + 1);
             std::snprintf(o.InstrumentID, sizeof o.InstrumentID, "%s", i % 3 ? "rb2510" : "cu2510");
             std::snprintf(o.InvestorID, sizeof o.InvestorID, "880001");

@@ -19,6 +19,7 @@
 
 #include "bench/WxBenchMain.h"
 #include "hookline/Hookline.h"
+#include "shared/RecordFill.h"
 #include "tapdeal/MainFrame.h"
 #include "tapdeal/TapdealDialog.h"
 #include "tapdeal/TapdealState.h"
@@ -30,7 +31,7 @@ namespace {
 
 PlatformStru_DepthMarketData Quote(double last, int volume) {
     PlatformStru_DepthMarketData q;
-    std::memset(&q, 0, sizeof q);
+    qm::stru::ZeroFill(q);
     std::snprintf(q.InstrumentID, sizeof q.InstrumentID, "rb2510");
     q.LastPrice = last;
     q.PreSettlementPrice = 3700;
@@ -56,7 +57,7 @@ CTapdealDialog* Window(int rows) {
     for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
     w->m_bLocked = 1;
     PlatformStru_InstrumentInfo info;
-    std::memset(&info, 0, sizeof info);
+    info = PlatformStru_InstrumentInfo{};
     std::snprintf(info.InstrumentID, sizeof info.InstrumentID, "rb2510");
     info.PriceTick = 1;
     info.VolumeMultiple = 10;

@@ -157,7 +157,7 @@ void CJ_JieSuanDlg::OnQuery(wxCommandEvent&) {
     m_statement.clear();
     CServiceProxy* svr = CurrentSvr();
     const wxDateTime day = m_pDate->GetValue();
-    char text[16];
+    char text[36];
     std::snprintf(text, sizeof text, "%04d%02d%02d", day.GetYear(), static_cast<int>(day.GetMonth()) + 1, day.GetDay());
     m_strDay = text;
     if (!svr) return;

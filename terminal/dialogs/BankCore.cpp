@@ -45,11 +45,6 @@ std::string TrimRight(std::string text) {
     return text;
 }
 
-std::string GbkText(const char* key) {
-    CfgMgr* cfg = CfgMgr::GetInstance();
-    return cfg && cfg->IsLoaded() ? cfg->GetText(key) : std::string(key);
-}
-
 std::string GbkFormat(const char* key, const char* defaultFormat) {
     CfgMgr* cfg = CfgMgr::GetInstance();
     return cfg && cfg->IsLoaded() ? cfg->GetTextWithFormatCheck(key, defaultFormat) : std::string(defaultFormat);

@@ -78,7 +78,7 @@ void HisCalDlg::OnSearchDaily(wxCommandEvent&) {
     CServiceProxy* svr = CurrentSvr();
     if (svr) svr->SubscribeBusinessData(BID_RspQrySettlementInfo, GID_SETTLEMENT, SettlementInfoCallBack, true);
     const wxDateTime day = m_date->GetValue();
-    char text[16];
+    char text[36];
     std::snprintf(text, sizeof text, "%04d%02d%02d", day.GetYear() % 10000, static_cast<int>(day.GetMonth()) + 1,
                   day.GetDay());
     m_queryDate = text;

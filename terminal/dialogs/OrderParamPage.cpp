@@ -74,7 +74,7 @@ std::vector<ExchangeInstruments> BuildExchangeInstruments() {
     std::map<std::string, std::vector<InstrumentEntry>> byName;
     for (const std::string& id : ids) {
         PlatformStru_InstrumentInfo info;
-        std::memset(&info, 0, sizeof info);
+        info = PlatformStru_InstrumentInfo{};
         svr->GetInstrumentInfo(id, info);
         const std::string exchange = svr->GetExchangeName(Fixed(info.ExchangeID, sizeof info.ExchangeID));
         byName[exchange].push_back({id, Fixed(info.InstrumentName, sizeof info.InstrumentName)});

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "shared/RecordFill.h"
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/util/gui/ArrowSpin.h"
 #include "terminal/orderentry/OrderEntryText.h"
@@ -38,7 +39,7 @@ CEditOrderChangeDailog::CEditOrderChangeDailog(wxWindow* parent, const wxString&
                                                const wxString& name)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, name)
 {
-    std::memset(&m_order, 0, sizeof m_order);
+    qm::stru::ZeroFill(m_order);
     LogDialogCreation("CEditOrderChangeDailog", __LINE__, this);
     SetBackgroundColour(wxColour(255, 255, 240));
     const long centred = wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE;
@@ -84,7 +85,7 @@ void CEditOrderChangeDailog::FillControls()
     const std::string contract = Bounded(m_order.InstrumentID, sizeof m_order.InstrumentID);
     if (IPlatformSingleSvr* svr = OrderEntrySvr()) {
         PlatformStru_DepthMarketData quote;
-        std::memset(&quote, 0, sizeof quote);
+        qm::stru::ZeroFill(quote);
         if (svr->GetQuotInfo(contract, quote) == 0) {
             m_upperLimit = IsInvalidDouble(quote.UpperLimitPrice) ? 0 : quote.UpperLimitPrice;
             m_lowerLimit = IsInvalidDouble(quote.LowerLimitPrice) ? 0 : quote.LowerLimitPrice;

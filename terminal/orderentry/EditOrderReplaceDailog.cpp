@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "shared/RecordFill.h"
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/util/gui/ArrowSpin.h"
 #include "terminal/orderentry/OrderEntryText.h"
@@ -84,7 +85,7 @@ CEditOrderReplaceDailog::CEditOrderReplaceDailog(wxWindow* parent, const wxStrin
                                                  const wxString& name)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size, wxDEFAULT_DIALOG_STYLE, name)
 {
-    std::memset(&m_order, 0, sizeof m_order);
+    qm::stru::ZeroFill(m_order);
     std::memset(&m_record, 0, sizeof m_record);
     LogDialogCreation("CEditOrderReplaceDailog", 38, this);
     SetBackgroundColour(wxColour(255, 255, 240));

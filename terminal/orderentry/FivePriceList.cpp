@@ -5,6 +5,7 @@
 
 #include <wx/dcbuffer.h>
 
+#include "shared/RecordFill.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/config/ShareDataStore.h"
@@ -36,7 +37,7 @@ wxString PriceText(double price, double tick) { return wxString::FromUTF8(Format
 CStaticFivePriceList::CStaticFivePriceList(wxWindow* parent)
     : wxPanel(parent, 31201, wxDefaultPosition, wxDefaultSize, 0)
 {
-    std::memset(&m_quote, 0, sizeof m_quote);
+    qm::stru::ZeroFill(m_quote);
     SetBackgroundColour(wxColour(255, 255, 240));
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CStaticFivePriceList::OnPaint, this);

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 
 #include "platform/win/Clock.h"
+#include "shared/RecordFill.h"
 #include "terminal/config/FieldValueTool.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/PriceHelpers.h"
@@ -149,7 +150,7 @@ void COrderBatchDailog::Step()
         bool send = true;
         if (m_nPriceType == 1 || m_nPriceType == 2) {
             PlatformStru_DepthMarketData q;
-            std::memset(&q, 0, sizeof q);
+            qm::stru::ZeroFill(q);
             IPlatformSingleSvr* svr = OrderEntrySvr();
             const std::string id(work.InstrumentID, strnlen(work.InstrumentID, sizeof work.InstrumentID));
             if (svr && svr->GetQuotInfo(id, q) == 0) {

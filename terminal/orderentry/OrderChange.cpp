@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "shared/RecordFill.h"
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/trading/PlatformStru.h"
@@ -91,10 +92,10 @@ IPlatformSingleSvr* ServiceOfAccount(const std::string& account)
 void ReadQuoteAndTick(IPlatformSingleSvr* svr, const std::string& contract, PlatformStru_DepthMarketData& quote,
                       double& tick)
 {
-    std::memset(&quote, 0, sizeof quote);
+    qm::stru::ZeroFill(quote);
     if (!svr) return;
-    if (svr->GetQuotInfo(contract, quote) != 0) std::memset(&quote, 0, sizeof quote);
+    if (svr->GetQuotInfo(contract, quote) != 0) qm::stru::ZeroFill(quote);
     PlatformStru_InstrumentInfo info;
-    std::memset(&info, 0, sizeof info);
+    info = PlatformStru_InstrumentInfo{};
     if (svr->GetInstrumentInfo(contract, info) == 0 && !IsInvalidDouble(info.PriceTick)) tick = info.PriceTick;
 }

@@ -8,6 +8,7 @@
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 
+#include "shared/RecordFill.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/FieldValueTool.h"
 #include "terminal/config/PlatformConfig.h"
@@ -34,11 +35,11 @@ ConfirmHook g_confirmHook;
 // The contract's latest quote; zero-filled when the service has none.
 bool ReadQuote(const std::string& contract, PlatformStru_DepthMarketData& quote)
 {
-    std::memset(&quote, 0, sizeof quote);
+    qm::stru::ZeroFill(quote);
     IPlatformSingleSvr* svr = OrderEntrySvr();
     if (!svr) return false;
     if (svr->GetQuotInfo(contract, quote) == 0) return true;
-    std::memset(&quote, 0, sizeof quote);
+    qm::stru::ZeroFill(quote);
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
+#include "shared/RecordFill.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/OwnSession.h"
 #include "terminal/config/PriceHelpers.h"

@@ -276,8 +276,8 @@ bool COrderInsertView::IsSwap() const
     return p ? p->IsSwap() : false;
 }
 namespace {
-int OpenCloseToggleId() { return COrderInsertView::IsPlatformTypeOne() ? ID_OIP_OPENCLOSE_TOGGLE : ID_NOIP_OPENCLOSE_TOGGLE; }
-int PriceToggleId() { return COrderInsertView::IsPlatformTypeOne() ? ID_OIP_PRICE_TOGGLE : ID_NOIP_PRICE_LABEL; }
+int OpenCloseToggleId() { return COrderInsertView::IsPlatformTypeOne() ? static_cast<int>(ID_OIP_OPENCLOSE_TOGGLE) : static_cast<int>(ID_NOIP_OPENCLOSE_TOGGLE); }
+int PriceToggleId() { return COrderInsertView::IsPlatformTypeOne() ? static_cast<int>(ID_OIP_PRICE_TOGGLE) : static_cast<int>(ID_NOIP_PRICE_LABEL); }
 } // namespace
 bool COrderInsertView::IsAutoOpenClose() const
 {

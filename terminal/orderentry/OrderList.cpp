@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "shared/RecordFill.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/FieldValueTool.h"
 #include "terminal/config/PriceHelpers.h"
@@ -248,12 +249,12 @@ bool SimulatedMarketPrice(const std::string& contract, bool buy, double& price)
     IPlatformSingleSvr* svr = OrderEntrySvr();
     if (!svr || !svr->IsOrderTypeEnabled(7)) return false;
     PlatformStru_InstrumentInfo info;
-    std::memset(&info, 0, sizeof info);
+    info = PlatformStru_InstrumentInfo{};
     svr->GetInstrumentInfo(contract, info);
     if (strcasecmp(info.ExchangeID, "CZCE") == 0) return false;
     PlatformStru_DepthMarketData quote;
-    std::memset(&quote, 0, sizeof quote);
-    if (svr->GetQuotInfo(contract, quote) != 0) std::memset(&quote, 0, sizeof quote);
+    qm::stru::ZeroFill(quote);
+    if (svr->GetQuotInfo(contract, quote) != 0) qm::stru::ZeroFill(quote);
     price = buy ? quote.UpperLimitPrice : quote.LowerLimitPrice;
     return true;
 }
@@ -265,7 +266,7 @@ int QueryPositionVolumes(const std::string& contract, int longSide, int hedge, c
     IPlatformSingleSvr* svr = OrderEntrySvr();
     if (!svr) return 0;
     PlatformStru_Position p;
-    std::memset(&p, 0, sizeof p);
+    qm::stru::ZeroFill(p);
     if (svr->GetPositionData(account, contract, longSide ? '2' : '3', (char)('1' + hedge), p) != 0) return 0;
     position = VolumeOf(p.Position);
     today = VolumeOf(p.TodayPosition);

@@ -4,6 +4,7 @@
 
 #include <wx/msgdlg.h>
 
+#include "shared/RecordFill.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/OwnSession.h"
 #include "terminal/config/PlatformConfig.h"
@@ -75,7 +76,7 @@ void OrderInsertPanel::OnModifyOrder(wxCommandEvent& event)
     IPlatformSingleSvr* positions = request.command == 1 ? svr : OrderEntrySvr();
     if (f[2].empty() || f[3].empty()) return;
     PlatformStru_Position p;
-    std::memset(&p, 0, sizeof p);
+    qm::stru::ZeroFill(p);
     if (positions->GetPositionData(f[0], f[1], f[2][0], f[3][0], p) != 0) return;
     ReversePosition(this, f[0], f[1], f[2][0], f[3][0], p.Position, request.command == 3 ? 1 : 0);
     m_refreshRealMsg = 1;

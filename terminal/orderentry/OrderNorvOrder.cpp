@@ -5,6 +5,7 @@
 
 #include <wx/msgdlg.h>
 
+#include "shared/RecordFill.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/FieldValueTool.h"
 #include "terminal/config/PriceHelpers.h"
@@ -42,7 +43,7 @@ void OrderInsertPanel::OnNorvOrder(wxCommandEvent&)
     const int limit = GetVolumeLimitSetting();
     if (limit > 0 && volume > limit && !AskRisk("OIP_OVERLIMITQTY")) return;
     PlatformStru_DepthMarketData quote;
-    if (svr->GetQuotInfo(contract, quote) != 0) std::memset(&quote, 0, sizeof quote);
+    if (svr->GetQuotInfo(contract, quote) != 0) qm::stru::ZeroFill(quote);
     const int differ = GetDifferPriceSetting();
     const double last = IsInvalidDouble(quote.LastPrice) ? 0 : quote.LastPrice;
     const double price = GetPrice();

@@ -5,6 +5,7 @@
 
 #include <wx/utils.h>
 
+#include "shared/RecordFill.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/FieldValueTool.h"
 #include "terminal/config/ShareDataStore.h"
@@ -40,10 +41,10 @@ bool KnownContract(const std::string& contract)
 
 bool ReadQuote(const std::string& contract, PlatformStru_DepthMarketData& quote)
 {
-    std::memset(&quote, 0, sizeof quote);
+    qm::stru::ZeroFill(quote);
     IPlatformSingleSvr* svr = OrderEntrySvr();
     if (svr && svr->GetQuotInfo(contract, quote) == 0) return true;
-    std::memset(&quote, 0, sizeof quote);
+    qm::stru::ZeroFill(quote);
     return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include <wx/dcbuffer.h>
 
+#include "shared/RecordFill.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/PriceHelpers.h"
@@ -120,8 +121,8 @@ void COrderRealMsgPanel::ShowAvailableVolumes(const std::string& contract, int b
     IPlatformSingleSvr* svr = OrderEntrySvr();
     if (!svr) return;
     PlatformStru_DepthMarketData quote;
-    std::memset(&quote, 0, sizeof quote);
-    if (svr->GetQuotInfo(contract, quote) != 0) std::memset(&quote, 0, sizeof quote);
+    qm::stru::ZeroFill(quote);
+    if (svr->GetQuotInfo(contract, quote) != 0) qm::stru::ZeroFill(quote);
     const bool typeOne = svr->GetPlatformType() == 1;
     SetLine(typeOne ? 3 : 0, Display(FormatText("DEFAULTQTY_MUL", "%d%d", defaultVolume, multiplier)));
     if (!typeOne) return;

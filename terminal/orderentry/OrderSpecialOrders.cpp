@@ -10,6 +10,7 @@
 #include <wx/checkbox.h>
 #include <wx/msgdlg.h>
 
+#include "shared/RecordFill.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/FieldValueTool.h"
 #include "terminal/config/PriceHelpers.h"
@@ -45,19 +46,19 @@ void Put(char (&dst)[N], const std::string& text)
 PlatformStru_DepthMarketData QuoteOf(const std::string& contract)
 {
     PlatformStru_DepthMarketData q;
-    std::memset(&q, 0, sizeof q);
+    qm::stru::ZeroFill(q);
     IPlatformSingleSvr* svr = OrderEntrySvr();
-    if (!svr || svr->GetQuotInfo(contract, q) != 0) std::memset(&q, 0, sizeof q);
+    if (!svr || svr->GetQuotInfo(contract, q) != 0) qm::stru::ZeroFill(q);
     return q;
 }
 
 PlatformStru_InstrumentInfo InfoOf(const std::string& contract, bool* found = nullptr)
 {
     PlatformStru_InstrumentInfo info;
-    std::memset(&info, 0, sizeof info);
+    info = PlatformStru_InstrumentInfo{};
     IPlatformSingleSvr* svr = OrderEntrySvr();
     const bool ok = svr && svr->GetInstrumentInfo(contract, info) == 0;
-    if (!ok) std::memset(&info, 0, sizeof info);
+    if (!ok) info = PlatformStru_InstrumentInfo{};
     if (found) *found = ok;
     return info;
 }

@@ -105,8 +105,6 @@ Grow Direction(wxWindow* w) {
     return Grow::Right;
 }
 
-bool OnRow(const wxRect& a, const wxRect& b) { return a.y < b.GetBottom() + 1 && b.y < a.GetBottom() + 1; }
-
 wxSize TextNeed(wxWindow* w, const wxSize& text);
 wxRect TextSpan(wxWindow* w, const wxSize& need);
 

@@ -41,8 +41,6 @@ wxTextCtrl* NthText(wxWindow* page, int n, long styleBit = wxTE_PASSWORD) {
     return nullptr;
 }
 
-wxButton* ButtonById(wxWindow* page, int id) { return dynamic_cast<wxButton*>(page->FindWindow(id)); }
-
 void Click(wxWindow* page, int id) {
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(page->FindWindow(id));
@@ -145,7 +143,7 @@ TEST(PageBase, ReturnAsksOnlyWithChangesSaveAndReturnPostsTheReturnCommand) {
         Click(page, ID_RETURN_NORMAL);
         EXPECT_EQ(c.passesOn ? 1 : 0, reached);
         ASSERT_EQ(c.boxes, f.boxes.size());
-        if (c.boxes) EXPECT_EQ(PageFixture::Text("CONFIG_IS_CHANGED"), f.boxes[0].second);
+        if (c.boxes) { EXPECT_EQ(PageFixture::Text("CONFIG_IS_CHANGED"), f.boxes[0].second); }
         holder->Destroy();
     }
     // Save and return: saved without a question, the return command posted to the main window,
@@ -473,7 +471,7 @@ TEST(SettlementPage, StatementShownAfterTheLastPackageJoinedBeforeDecodingAndSav
         Click(page, 4);
         EXPECT_EQ(site ? 1 : 0, f.svr.cfmmcQueries);
         ASSERT_EQ(site ? 0u : 1u, f.boxes.size());
-        if (!site) EXPECT_EQ(PageFixture::Text("EXCHANGE_CENTER_SETTLEMENT"), f.boxes[0].first);
+        if (!site) { EXPECT_EQ(PageFixture::Text("EXCHANGE_CENTER_SETTLEMENT"), f.boxes[0].first); }
     }
     // The resize follows the page.
     page->SetSize(1000, 700);

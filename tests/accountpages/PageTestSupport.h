@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 #include <wx/string.h>
 
+#include "shared/RecordText.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/shell/CurrentService.h"
 #include "terminal/shell/ModalBox.h"
@@ -109,7 +110,7 @@ public:
         std::strncpy(e.BankName, nameGbk.c_str(), sizeof e.BankName - 1);
         std::strncpy(e.BankAccount, account.c_str(), sizeof e.BankAccount - 1);
         std::strncpy(e.CurrencyID, currency.c_str(), sizeof e.CurrencyID - 1);
-        std::strncpy(e.BankBranchID, "0000", sizeof e.BankBranchID - 1);
+        qm::CopyText(e.BankBranchID, "0000");
         std::strncpy(e.BrokerID, "9999", sizeof e.BrokerID - 1);
         registers[nameGbk] = e;
         currenciesByBank[nameGbk].push_back(currency);

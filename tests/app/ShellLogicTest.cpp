@@ -536,8 +536,8 @@ TEST_F(Stages, PasswordChangeCarriedByTheAttempt) {
         seq->OnTimer();
         const bool sent = c.then != Then::Fails || c.requestResult != 0;
         EXPECT_EQ(sent ? 1u : 0u, svc.changes.size());
-        if (sent) EXPECT_EQ("9999 880006 old8pass new8pass", svc.changes[0]);
-        if (c.answer >= 0) EXPECT_EQ(0, DeliverChangeAnswer(c.answer, c.answer ? "CTP:too weak" : ""));
+        if (sent) { EXPECT_EQ("9999 880006 old8pass new8pass", svc.changes[0]); }
+        if (c.answer >= 0) { EXPECT_EQ(0, DeliverChangeAnswer(c.answer, c.answer ? "CTP:too weak" : "")); }
         if (c.then == Then::Unanswered) {
             seq->OnTimer();
             EXPECT_TRUE(view.unanswered.empty());  // the refused login waits for the change
@@ -551,7 +551,7 @@ TEST_F(Stages, PasswordChangeCarriedByTheAttempt) {
                   view.failedWith);
         EXPECT_EQ(c.then == Then::Fails ? 1 : 0, view.failures);
         EXPECT_EQ(c.then == Then::Unanswered ? 1u : 0u, view.unanswered.size());
-        if (c.then == Then::Unanswered) EXPECT_EQ("USERLOGINDLG_CHANGEPWD", view.unanswered[0].first);
+        if (c.then == Then::Unanswered) { EXPECT_EQ("USERLOGINDLG_CHANGEPWD", view.unanswered[0].first); }
         if (c.then == Then::Queries) {
             seq->OnTimer();
             EXPECT_TRUE(seq->Started());
@@ -680,7 +680,7 @@ TEST(FlowFiles, CheckedInThePrivateFolderOnly) {
             EXPECT_EQ(c.writable, CheckFlowFilesWritable());
         }
         struct stat st;
-        if (c.writable) EXPECT_TRUE(::stat((priv + "/flow").c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+        if (c.writable) { EXPECT_TRUE(::stat((priv + "/flow").c_str(), &st) == 0 && S_ISDIR(st.st_mode)); }
         std::vector<std::string> beside;
         if (DIR* d = ::opendir(dir.c_str())) {
             while (dirent* e = ::readdir(d))

@@ -96,7 +96,7 @@ TEST_F(QuoteStoresRouting, OpenDetailMarkStoredQuotesAndFunds) {
         EXPECT_EQ(listed, mgr.Quots().GetQuotInfo(s.id, q));
         EXPECT_EQ(listed ? s.last : 0.0, q.LastPrice);
         EXPECT_EQ(s.hasPrevious, mgr.Quots().GetOldQuotInfo(s.id, old));
-        if (s.hasPrevious) EXPECT_EQ(latest[s.id], old.LastPrice);
+        if (s.hasPrevious) { EXPECT_EQ(latest[s.id], old.LastPrice); }
         latest[s.id] = s.last;
     }
     // 5 lots of 10 held long of each, settled at 3000: rb1000 last at 3050, rb1001 at 3020 (its

@@ -451,7 +451,7 @@ void LoadOverUnsavedChanges(bool yes) {
             << run.Read("userlayout/dropped.layout");
     }
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == classic; }, 60s)) << run.Read("layout.xml");
-    if (!yes) EXPECT_EQ("", run.ReadAll("userlayout")) << "nothing saved after No";
+    if (!yes) { EXPECT_EQ("", run.ReadAll("userlayout")) << "nothing saved after No"; }
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, yes ? "DialogsRoad_LoadedAfterSave" : "DialogsRoad_LoadedUnsaved");
     ASSERT_TRUE(xdrive::SendCloseRequest(window)) << xdrive::MappedTitles();

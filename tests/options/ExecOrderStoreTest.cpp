@@ -97,8 +97,8 @@ TEST(ExecOrderItemText, WritesNewOnlyAndChangedFields)
         wxExtListItem item;
         item.m_mask = 0;
         EXPECT_EQ(c.written, ExecOrderItemText(&now, &old, 0, c.field, 3, 1, c.isNew, &item));
-        if (c.text) EXPECT_EQ(c.text, item.GetText().utf8_string());
-        if (!c.written && c.field >= 38) EXPECT_EQ(0, item.GetMask());
+        if (c.text) { EXPECT_EQ(c.text, item.GetText().utf8_string()); }
+        if (!c.written && c.field >= 38) { EXPECT_EQ(0, item.GetMask()); }
     }
     PlatformStru_ExecOrderField unset = old;
     unset.Volume = (int32_t)0xFEEEFEEE;

@@ -11,6 +11,7 @@
 #include "ModalDriver.h"
 #include "OrderEntryTestSupport.h"
 #include "WxTestSupport.h"
+#include "shared/RecordFill.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/OwnSession.h"
 #include "terminal/config/ShareDataStore.h"
@@ -33,7 +34,7 @@ namespace {
 PlatformStru_OrderInfo Resting(const char* sysId, int volume, double price, char priceType = '2')
 {
     PlatformStru_OrderInfo o;
-    std::memset(&o, 0, sizeof o);
+    qm::stru::ZeroFill(o);
     std::strcpy(o.OrderSysID, sysId);
     std::strcpy(o.ExchangeID, "SHFE");
     std::strcpy(o.InstrumentID, "rb2510");
@@ -165,7 +166,7 @@ TEST(ModifyRequest, FieldsByCommand)
     for (const Case& c : cases) {
         ModifyRequest r;
         EXPECT_EQ(c.taken, ParseModifyRequest(c.name, c.value, r)) << c.name << " " << c.value;
-        if (c.taken) EXPECT_EQ(c.value, r.command);
+        if (c.taken) { EXPECT_EQ(c.value, r.command); }
     }
     ModifyRequest r;
     ASSERT_TRUE(ParseModifyRequest("880001,SHFE,  123", 2, r));

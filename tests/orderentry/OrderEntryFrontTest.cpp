@@ -203,7 +203,7 @@ TEST_F(OrderEntryFront, ProfitAndLossOrderIsKeptWithItsRequestAndPlacesItsLegsOn
     ASSERT_TRUE(Quote(kContract, q));
     panel->ChangeStyleAndMode(3, panel->GetInputStyle());
     EnterOrder(panel, kContract, true, q.AskPrice1, 1);
-    wxCheckBox* check = AttachStopPL(panel);
+    AttachStopPL(panel);
     COrderPositionPanel* pos = panel->PositionPanel();
     pos->SetStopLoss(true, 10);
     pos->SetTakeProfit(true, 20);

@@ -4,6 +4,7 @@
 
 #include <wx/checkbox.h>
 
+#include "shared/RecordFill.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
 
@@ -30,7 +31,7 @@ int FakeOrderService::GetPositionData(const std::string&, const std::string& id,
 {
     const auto it = positions.find({id, dir});
     if (it == positions.end()) return -1;
-    std::memset(&out, 0, sizeof out);
+    qm::stru::ZeroFill(out);
     out.Position = it->second.total;
     out.TodayPosition = it->second.today;
     return 0;
@@ -50,7 +51,7 @@ int FakeOrderService::GetInstrumentInfo(const std::string& id, PlatformStru_Inst
 {
     const auto it = exchanges.find(id);
     if (it == exchanges.end()) return -1;
-    std::memset(&out, 0, sizeof out);
+    out = PlatformStru_InstrumentInfo{};
     std::strncpy(out.InstrumentID, id.c_str(), sizeof out.InstrumentID - 1);
     std::strncpy(out.ExchangeID, it->second.c_str(), sizeof out.ExchangeID - 1);
     out.PriceTick = 1;

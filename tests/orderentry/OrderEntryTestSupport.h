@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "shared/RecordFill.h"
 #include "terminal/orderentry/OrderList.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/trading/ServiceProxy.h"
@@ -58,13 +59,13 @@ public:
             out = it->second;
             return ratesKnown ? 0 : -1;
         }
-        std::memset(&out, 0, sizeof out);
+        qm::stru::ZeroFill(out);
         out.LongMarginRatioByMoney = marginByMoney;
         return ratesKnown ? 0 : -1;
     }
     int GetCommissionRate(const std::string&, PlatformStru_InstrumentCommissionRate& out) override
     {
-        std::memset(&out, 0, sizeof out);
+        qm::stru::ZeroFill(out);
         out.OpenRatioByMoney = commissionByMoney;
         out.OpenRatioByVolume = commissionByVolume;
         return ratesKnown ? 0 : -1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "OrderEntryTestSupport.h"
+#include "shared/RecordFill.h"
 #include "terminal/orderentry/OrderList.h"
 
 using namespace ordertest;
@@ -173,7 +174,7 @@ TEST(CancelSlots, MarkedDoneByTrimmedIdAndStatus)
     std::strcpy(list.cancels[0].action.OrderSysID, "   101");
     std::strcpy(list.cancels[1].action.OrderSysID, "102");
     PlatformStru_OrderInfo order;
-    std::memset(&order, 0, sizeof order);
+    qm::stru::ZeroFill(order);
     std::strcpy(order.OrderSysID, "  102");
     order.OrderStatus = '3';
     EXPECT_EQ(0, MarkCancelSlotDone(order, &list));

@@ -19,6 +19,7 @@
 
 #include "OrderEntryTestSupport.h"
 #include "WxTestSupport.h"
+#include "shared/RecordFill.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/OwnSession.h"
 #include "terminal/orderentry/FivePriceList.h"
@@ -586,7 +587,7 @@ TEST_F(OrderEntryPanelTest, QuickOrdersFromTheQuotationPositionsAndKeys)
     svc.positions.clear();
     svc.positions[{"rb2510", '2'}] = {3, 3};
     PlatformStru_Position p;
-    std::memset(&p, 0, sizeof p);
+    qm::stru::ZeroFill(p);
     std::strcpy(p.InstrumentID, "rb2510");
     std::strcpy(p.Account, "880001");
     p.PosiDirection = '2';
@@ -963,7 +964,7 @@ PlatformStru_OrderInfo Working(const char* sysId, const char* contract, char dir
                                char condition = '1', int front = 1, int session = 100)
 {
     PlatformStru_OrderInfo o;
-    std::memset(&o, 0, sizeof o);
+    qm::stru::ZeroFill(o);
     std::strcpy(o.OrderSysID, sysId);
     std::strcpy(o.InstrumentID, contract);
     o.Direction = direction;

@@ -392,7 +392,7 @@ TEST_F(SpecialOrdersTest, BatchCountsPricesAndRefusals)
     int previousNumber = 0;
     for (const Case& c : cases) {
         auto* dlg = new COrderBatchDailog(top, "batch", wxSize(310, 250), "dialog");
-        if (previousNumber) EXPECT_EQ(previousNumber + 1, dlg->m_nBatchNo);
+        if (previousNumber) { EXPECT_EQ(previousNumber + 1, dlg->m_nBatchNo); }
         previousNumber = dlg->m_nBatchNo;
         std::strcpy(dlg->m_InputOrder.InstrumentID, "rb2510");
         dlg->m_InputOrder.VolumeTotalOriginal = c.total;

@@ -387,7 +387,7 @@ TEST(PluginRoad, RefusedOrdersReachThePluginAsTheFrontAnswers) {
             EXPECT_NE(std::string::npos, next) << line << " after the push before it\n" << log;
             at = next == std::string::npos ? at : next;
         }
-        if (c.pushes.empty()) EXPECT_EQ(std::string::npos, log.find("SamplePlugin: 0x8007")) << log;
+        if (c.pushes.empty()) { EXPECT_EQ(std::string::npos, log.find("SamplePlugin: 0x8007")) << log; }
         // Never a response push of the insert: no 0x8016 for either.
         EXPECT_EQ(std::string::npos, log.find("SamplePlugin: 0x8016"));
         ASSERT_TRUE(xdrive::SendCloseRequest(window));
@@ -411,7 +411,7 @@ TEST(PluginRoad, WithoutPluginsInTheVersionNothingIsLoaded) {
         const unsigned long window = StartAndLogIn(run);
         ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
         const std::string failed = "\xE5\x8A\xA0\xE8\xBD\xBD\xE6\x8F\x92\xE4\xBB\xB6\xE5\xA4\xB1\xE8\xB4\xA5";  // 加载插件失败
-        if (c.loaded) EXPECT_TRUE(run.WaitStderr(failed + "\xEF\xBC\x9A" + missing + ".xml", 60s)) << run.Stderr();
+        if (c.loaded) { EXPECT_TRUE(run.WaitStderr(failed + "\xEF\xBC\x9A" + missing + ".xml", 60s)) << run.Stderr(); }
         ASSERT_TRUE(xdrive::SendCloseRequest(window));
         EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
         EXPECT_EQ(c.loaded, run.Stderr().find(failed) != std::string::npos);

@@ -98,7 +98,7 @@ TEST(SettingsDialog, InitialPage) {
         UseFakePages({});
         CConfigAppDlg* dlg = f.Open(c.page);
         EXPECT_EQ(c.shown, dlg->ShownPage() != nullptr);
-        if (c.shown) EXPECT_EQ(dlg->GetPage(c.page), dlg->ShownPage());
+        if (c.shown) { EXPECT_EQ(dlg->GetPage(c.page), dlg->ShownPage()); }
     }
 }
 
@@ -132,7 +132,7 @@ TEST(SettingsDialog, OkAnnouncesTheChangeCodes) {
         const int32_t after = f.LastShareId();
         EXPECT_EQ(c.announced, f.Announced());
         // No announcement, no entry.
-        if (c.announced.empty()) EXPECT_EQ(before + 1, after);
+        if (c.announced.empty()) { EXPECT_EQ(before + 1, after); }
         for (int id : c.opened) {
             auto* page = dynamic_cast<FakePage*>(dlg->GetPage(id));
             ASSERT_TRUE(page);

@@ -194,7 +194,7 @@ TEST(AutoOpenClosePage, LoadClickSave) {
         EXPECT_EQ(c.changed, page->SaveConfig());
         EXPECT_EQ(c.saved, Order()->ProcessPositionType.value);
         EXPECT_EQ(c.changed, Order()->ProcessPositionType.modified);
-        if (!c.changed) EXPECT_TRUE(before.Same());
+        if (!c.changed) { EXPECT_TRUE(before.Same()); }
         if (c.click == 2) {
             wxtest::Settle(page);
             wxtest::SaveScreenshot(page, "SettingsPage_AutoOpenClose");
@@ -241,7 +241,7 @@ TEST(RiskPage, FieldsActionsAndSave) {
         if (c.click >= 0) Click(page->Action().Button(c.click));
         Snapshot<OrderCfg> before(Order());
         EXPECT_EQ(c.changed, page->SaveConfig());
-        if (!c.changed) EXPECT_TRUE(before.Same());
+        if (!c.changed) { EXPECT_TRUE(before.Same()); }
         EXPECT_EQ(c.volumeLimit, Order()->VolumeLimit.value);
         EXPECT_EQ(c.differPrice, Order()->DifferPrice.value);
         EXPECT_EQ(c.action, Order()->ActionAfterOrder.value);
@@ -303,7 +303,7 @@ TEST(MousePage, DefaultsKeysClicksAndSave) {
         Order()->MouseFastOrderDirection.value = c.storedDirection;
         auto* page = OpenPage<CMouseOpenOrderSetPanel>(f, 63);
         ASSERT_TRUE(page);
-        if (c.storedAction < 0 || c.storedAction > 9) EXPECT_EQ(wxNOT_FOUND, page->ActionList(0)->GetSelection());
+        if (c.storedAction < 0 || c.storedAction > 9) { EXPECT_EQ(wxNOT_FOUND, page->ActionList(0)->GetSelection()); }
         EXPECT_EQ(c.storedDirection == 0 ? 0 : 1, page->Direction().Selected());
         EXPECT_EQ(c.changed, page->SaveConfig());
         EXPECT_EQ(c.savedAction, Order()->ClickQuotTableAction.value);
@@ -321,7 +321,7 @@ TEST(PromptPage, DefaultsKeysAndSave) {
     const int sounds[] = {0, 0, 1, 0, 0, 1, 1, 1, 0};
     for (int row = 0; row <= CPromptSetPanel::ROW_TRADE_TIME; ++row) {
         EXPECT_EQ(sounds[row], page->Sound(row)->GetSelection()) << row;
-        if (row != CPromptSetPanel::ROW_TRADE_TIME) EXPECT_TRUE(page->PopUp(row)->GetValue()) << row;
+        if (row != CPromptSetPanel::ROW_TRADE_TIME) { EXPECT_TRUE(page->PopUp(row)->GetValue()) << row; }
     }
     EXPECT_TRUE(page->PopUp(CPromptSetPanel::ROW_DELETE_INSTRUMENT)->GetValue());
     wxtest::Settle(page);

@@ -85,7 +85,7 @@ TEST(VarietyPage, CodesEditedInPlace) {
         const size_t messages = f.Messages().size();
         EditCell(page->ItemList(), c.row, c.col, c.text, c.escape);
         EXPECT_EQ(messages + (c.refused ? 1 : 0), f.Messages().size());
-        if (c.refused) EXPECT_EQ(LangText("DUPLICATE_FIELD"), f.Messages().back());
+        if (c.refused) { EXPECT_EQ(LangText("DUPLICATE_FIELD"), f.Messages().back()); }
         EXPECT_EQ(c.cell, page->ItemList()->GetItemText(c.row, c.col));
         EXPECT_TRUE(f.Dialog()->IsShown()) << "Escape ends the edit, not the dialog";
     }

@@ -16,6 +16,7 @@
 #include <wx/listctrl.h>
 
 #include "shared/OptionBoardApi.h"
+#include "shared/RecordFill.h"
 #include "strikegrid/OptionColumns.h"
 #include "strikegrid/grid/GridCtrl.h"
 #include "tests/widgets/WxTestSupport.h"

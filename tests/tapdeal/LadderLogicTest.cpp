@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "shared/RecordFill.h"
 #include "tapdeal/LadderLogic.h"
 
 using namespace tapdeal;
@@ -11,7 +12,7 @@ namespace {
 
 PlatformStru_DepthMarketData Quote(double last, double bid, double ask, double preSettle = 3700) {
     PlatformStru_DepthMarketData q;
-    std::memset(&q, 0, sizeof q);
+    qm::stru::ZeroFill(q);
     q.LastPrice = last;
     q.BidPrice1 = bid;
     q.AskPrice1 = ask;
@@ -22,7 +23,7 @@ PlatformStru_DepthMarketData Quote(double last, double bid, double ask, double p
 
 PlatformStru_Position Position(char direction, int today, int earlier) {
     PlatformStru_Position p;
-    std::memset(&p, 0, sizeof p);
+    qm::stru::ZeroFill(p);
     p.PosiDirection = direction;
     p.CanCloseTodayVolume = today;
     p.CanCloseYdVolume = earlier;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hookline/Hookline.h"
+#include "shared/RecordFill.h"
 #include "tapdeal/ConditionalOrders.h"
 #include "tapdeal/TapdealCore.h"
 #include "tapdeal/TapdealSettings.h"
@@ -141,7 +142,7 @@ namespace {
 
 PlatformStru_DepthMarketData Quote(const char* instrument, double last) {
     PlatformStru_DepthMarketData q;
-    std::memset(&q, 0, sizeof q);
+    qm::stru::ZeroFill(q);
     std::snprintf(q.InstrumentID, sizeof q.InstrumentID, "%s", instrument);
     q.LastPrice = last;
     q.AskPrice1 = q.BidPrice1 = UNSET_DOUBLE;

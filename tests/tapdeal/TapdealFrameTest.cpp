@@ -10,6 +10,7 @@
 
 #include <wx/app.h>
 
+#include "shared/RecordFill.h"
 #include "tapdeal/ConditionalOrders.h"
 #include "tapdeal/MainFrame.h"
 #include "tapdeal/TapdealBoxes.h"
@@ -34,7 +35,7 @@ std::string Slots(const std::vector<std::string>& ids, size_t width) {
 
 std::string QuoteBytes(const char* instrument, double last) {
     PlatformStru_DepthMarketData q;
-    std::memset(&q, 0, sizeof q);
+    qm::stru::ZeroFill(q);
     std::snprintf(q.InstrumentID, sizeof q.InstrumentID, "%s", instrument);
     q.LastPrice = last;
     q.AskPrice1 = q.BidPrice1 = q.UpperLimitPrice = q.LowerLimitPrice = UNSET_DOUBLE;
@@ -238,7 +239,7 @@ TEST_F(FrameTest, RepliesGoToTheirWindowOnceAndNotAfterItClosed) {
         if (sent.command == PLUSIN_CMD_QRY_INSTRUMENT_INFO) infoId = sent.requestId;
     ASSERT_NE(0, infoId);
     PlatformStru_InstrumentInfo info;
-    std::memset(&info, 0, sizeof info);
+    info = PlatformStru_InstrumentInfo{};
     std::snprintf(info.InstrumentID, sizeof info.InstrumentID, "cu2105");
     info.PriceTick = 10;
     const std::string bytes(reinterpret_cast<const char*>(&info), sizeof info);

@@ -19,6 +19,7 @@
 #include "platform/desktop/PeerWindows.h"
 #include "shared/PlatformRecords.h"
 #include "shared/PluginProtocol.h"
+#include "shared/RecordFill.h"
 #include "shared/SharedRecords.h"
 #include "tests/app/XDriver.h"
 #include "tests/platform/desktop/PeerCollector.h"
@@ -224,7 +225,7 @@ private:
         case PLUSIN_CMD_QRY_ACCOUNT_ID2: Answer(to, PLUSIN_CMD_RSP_ACCOUNT_ID2, id, Slot("880001", 13)); break;
         case PLUSIN_CMD_QRY_INSTRUMENT_INFO: {
             PlatformStru_InstrumentInfo info;
-            std::memset(&info, 0, sizeof info);
+            info = PlatformStru_InstrumentInfo{};
             std::snprintf(info.InstrumentID, sizeof info.InstrumentID, "rb2510");
             info.PriceTick = 1;
             info.VolumeMultiple = 10;
@@ -233,7 +234,7 @@ private:
         }
         case PLUSIN_CMD_QRY_QUOTE: {
             PlatformStru_DepthMarketData q;
-            std::memset(&q, 0, sizeof q);
+            qm::stru::ZeroFill(q);
             std::snprintf(q.InstrumentID, sizeof q.InstrumentID, "rb2510");
             q.LastPrice = 3712;
             q.PreSettlementPrice = 3700;
@@ -247,7 +248,7 @@ private:
         }
         case PLUSIN_CMD_QRY_POSITIONS_OF_INSTRUMENT: {
             PlatformStru_Position p;
-            std::memset(&p, 0, sizeof p);
+            qm::stru::ZeroFill(p);
             std::snprintf(p.InstrumentID, sizeof p.InstrumentID, "rb2510");
             p.PosiDirection = '3';
             p.Position = 5;
@@ -259,7 +260,7 @@ private:
         }
         case PLUSIN_CMD_QRY_TRADING_ACCOUNT: {
             PlatformStru_TradingAccountInfo a;
-            std::memset(&a, 0, sizeof a);
+            qm::stru::ZeroFill(a);
             a.DynamicProfit = 1000000;
             a.Available = 900000;
             Answer(to, PLUSIN_CMD_RSP_TRADING_ACCOUNT, id, Bytes(a));

@@ -11,6 +11,7 @@
 #include <wx/renderer.h>
 #include <wx/uiaction.h>
 
+#include "shared/RecordFill.h"
 #include "tapdeal/CancelDialogs.h"
 #include "tapdeal/ConditionalOrders.h"
 #include "tapdeal/InstrumentPicker.h"

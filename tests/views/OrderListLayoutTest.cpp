@@ -6,17 +6,6 @@ namespace {
 using namespace orderroad;
 using ordertest::WaitFor;
 
-// The order references of the list's rows, top to bottom.
-std::vector<std::string> RowRefs(OrderListCtrl* list)
-{
-    std::vector<std::string> refs;
-    for (long r = 0; r < list->GetItemCount(); ++r) {
-        PlatformStru_OrderInfo o;
-        refs.push_back(list->GetValueByRow((int)r, o) ? std::string(o.OrderRef) : std::string());
-    }
-    return refs;
-}
-
 // The row's price column text, as a number.
 double PriceOf(OrderListCtrl* list, long row, int col) { return std::atof(list->GetItemText(row, col).utf8_str()); }
 
@@ -48,8 +37,9 @@ TEST_F(OrderListRoad, ControlRowStartsAtEightOrSixteenWithSixteenBeforeRequeryAn
             wxWindow* w = c.panel->FindWindow(id);
             ASSERT_NE(w, nullptr) << id;
             EXPECT_EQ(w->GetPosition(), wxPoint(right + gap, rowY)) << id;
-            if (id >= CAllOrdersPanel::ID_RADIO_ALL && id <= CAllOrdersPanel::ID_RADIO_CANCELED)
+            if (id >= CAllOrdersPanel::ID_RADIO_ALL && id <= CAllOrdersPanel::ID_RADIO_CANCELED) {
                 EXPECT_GE(w->GetSize().x, 60) << id;
+            }
             right = w->GetPosition().x + w->GetSize().x;
         }
     }

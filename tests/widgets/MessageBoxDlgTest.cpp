@@ -118,7 +118,7 @@ TEST_F(MessageBoxDlgTest, IconsButtonsCentringAndAnswers)
             for (size_t i = 0; i < buttons.size(); ++i) {
                 EXPECT_EQ(c.buttons[i].first, buttons[i]->GetId());
                 EXPECT_EQ(U(c.buttons[i].second), buttons[i]->GetLabel());
-                if (i > 0) EXPECT_LT(buttons[i - 1]->GetPosition().x, buttons[i]->GetPosition().x);
+                if (i > 0) { EXPECT_LT(buttons[i - 1]->GetPosition().x, buttons[i]->GetPosition().x); }
             }
             ASSERT_NE(nullptr, box.GetDefaultItem());
             EXPECT_EQ(c.defaultId, box.GetDefaultItem()->GetId());

@@ -69,7 +69,7 @@ TEST_F(PositionOps, OrderRowCellTexts) {
     EXPECT_EQ(list->GetColumnCount(), static_cast<int>(columns.size()));
     AppendOrderRow(list, o, columns, &svc);
     ASSERT_EQ(list->GetItemCount(), 1);
-    if (columns.count(0)) EXPECT_EQ(U(list->GetItemText(0, columns[0])), "1234");
+    if (columns.count(0)) { EXPECT_EQ(U(list->GetItemText(0, columns[0])), "1234"); }
     frame->Destroy();
 }
 
