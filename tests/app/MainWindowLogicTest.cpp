@@ -120,7 +120,9 @@ TEST(MenuBars, TalvenceAndJ4ByStyleAccountModeRunModePluginsAndOrderTypes) {
         // The settings entry opens a dialog: a plain entry, never ticked.
         for (const MenuTable& m : bar)
             for (const MenuTableEntry& e : m.entries)
-                if (e.id == 118) EXPECT_EQ(MENU_NORMAL, e.kind);
+                if (e.id == 118) {
+                    EXPECT_EQ(MENU_NORMAL, e.kind);
+                }
     }
     // The literal entry 108 and the key of the J4 trader query.
     MenuCaps multi = AllCaps();
