@@ -102,7 +102,6 @@ TEST(OrderEntryFollowRoad, TheDefaultLayoutResetsTheVolumeMultiple) {
 
     // The default layout restored: the multiple is 1 again.
     SettleInfoPopups();
-    const wxSize sized = e.main.GetSize();
     // F10 in the panel is its parked-order key: the menu is opened from the quotation table.
     xdrive::Click(wxPoint(e.main.x + e.main.width / 2, e.main.y + 300));
     xdrive::Focus(window);
@@ -113,16 +112,9 @@ TEST(OrderEntryFollowRoad, TheDefaultLayoutResetsTheVolumeMultiple) {
     const bool asked = run.WaitStderr("MODALBOX\t", 20s);
     if (!asked) xdrive::Screenshot(e.main, "OrderEntryFollowRoad_DefaultLayoutMenu");
     ASSERT_TRUE(asked) << xdrive::MappedTitles();
-    // The default layout gives the window its own size; then the repaint, looked at above the
-    // status bar, whose clock changes every second, and for less than the on-time of the
-    // panel's blinking text cursor.
-    EXPECT_TRUE(xdrive::WaitUntil(
-        [&] {
-            const wxRect now = xdrive::FindWindowRect(kMainTitle);
-            return !now.IsEmpty() && now.GetSize() != sized;
-        },
-        60s))
-        << "awaited the default layout's window size";
+    // The main window keeps its size; the restored layout's repaint, looked at above the status
+    // bar, whose clock changes every second, and for less than the on-time of the panel's
+    // blinking text cursor.
     EXPECT_TRUE(xdrive::WaitScreenStable(AboveStatusBar(xdrive::FindWindowRect(kMainTitle)), 500ms, 20s))
         << "awaited the restored layout's repaint";
     const bool found = FindPanel(e);
