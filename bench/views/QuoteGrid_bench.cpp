@@ -64,6 +64,7 @@
 #include "terminal/views/QuotHost.h"
 #include "terminal/views/QuotPanel.h"
 #include "terminal/views/QuotViewRoad.h"
+#include "tests/ProcFile.h"
 #include "tests/datacenter/AccountRoadKit.h"
 
 namespace {
@@ -232,9 +233,7 @@ struct StallTrace {
         while (dirent* d = found ? nullptr : readdir(proc)) {
             const int pid = std::atoi(d->d_name);
             if (pid <= 0) continue;
-            std::ifstream in(std::string("/proc/") + d->d_name + "/cmdline", std::ios::binary);
-            if (!in) continue;
-            std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string cmd = ReadProcFile(std::string("/proc/") + d->d_name + "/cmdline");
             if (cmd.find("Xvfb") == std::string::npos) continue;
             for (size_t a = 0; a < cmd.size(); a += std::strlen(cmd.c_str() + a) + 1)
                 if (want == cmd.c_str() + a) found = pid;

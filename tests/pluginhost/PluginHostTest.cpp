@@ -25,6 +25,7 @@
 #include "platform/win/ProcessLaunch.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/ProgramPaths.h"
+#include "tests/ProcFile.h"
 #include "tests/platform/desktop/PeerCollector.h"
 #include "tests/pluginhost/FakeShell.h"
 #include "tests/pluginhost/HostFixture.h"
@@ -225,8 +226,7 @@ TEST_F(HostFixture, LaunchedPluginsAreActivatedAndDroppedWhenSilent) {
     ASSERT_EQ(1u, info.Instances.size());
     const int32_t endpoint = info.Instances.begin()->first;
     const int32_t pid = qm::PeerWindowPid(endpoint);
-    std::ifstream f("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    const std::string argv((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string argv = ReadProcFile("/proc/" + std::to_string(pid) + "/cmdline");
     EXPECT_EQ(exe + '\0' + std::to_string(mainWindow.Handle()) + '\0' + "CurrentInstrumentID=" + '\0', argv);
 
     // Chosen again while it runs: only 0x1007.
@@ -592,8 +592,7 @@ TEST_F(HostFixture, CurrentInstrumentPassedToPluginsThatNeedIt) {
     ASSERT_TRUE(CPlusin::GetPluginInfo("Double", info));
     ASSERT_EQ(1u, info.Instances.size());
     const int32_t pid = qm::PeerWindowPid(info.Instances.begin()->first);
-    std::ifstream f("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    const std::string argv((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string argv = ReadProcFile("/proc/" + std::to_string(pid) + "/cmdline");
     EXPECT_EQ(exe + '\0' + std::to_string(mainWindow.Handle()) + '\0' + "CurrentInstrumentID=SP m2509&m2601" + '\0',
               argv);
 }

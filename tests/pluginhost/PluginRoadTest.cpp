@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/ProcFile.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
@@ -43,7 +44,7 @@ std::vector<std::pair<pid_t, std::vector<std::string>>> Running(const std::strin
     DIR* d = ::opendir("/proc");
     while (dirent* e = ::readdir(d)) {
         if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        const std::string all = Slurp(std::string("/proc/") + e->d_name + "/cmdline");
+        const std::string all = ReadProcFile(std::string("/proc/") + e->d_name + "/cmdline");
         std::vector<std::string> argv;
         size_t start = 0;
         for (size_t i = 0; i < all.size(); ++i)

@@ -5,6 +5,7 @@
 #include "shared/PlatformRecords.h"
 #include "shared/PluginProtocol.h"
 #include "tests/platform/desktop/PeerCollector.h"
+#include "tests/ProcFile.h"
 #include "tests/SanitizerSlowdown.h"
 
 #include <gtest/gtest.h>
@@ -145,8 +146,7 @@ void ReadEndpoint(Child& c, int32_t* handle, unsigned long* window = nullptr) {
 }
 
 std::vector<std::string> CmdLine(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string all = ReadProcFile("/proc/" + std::to_string(pid) + "/cmdline");
     std::vector<std::string> out;
     size_t start = 0;
     for (size_t i = 0; i < all.size(); ++i)
@@ -164,8 +164,7 @@ int Zombies() {
     if (!d) return 0;
     while (dirent* e = ::readdir(d)) {
         if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        std::ifstream f(std::string("/proc/") + e->d_name + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const std::string stat = ReadProcFile(std::string("/proc/") + e->d_name + "/stat");
         const size_t close = stat.rfind(')');
         if (close == std::string::npos) continue;
         char state = 0;
