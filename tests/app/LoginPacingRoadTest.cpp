@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/WaitBound.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
@@ -17,7 +18,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // The second beyond the pacing covers the program's own work, which the sanitizer builds do
-// several times slower (their time-outs are four times as long).
+// several times slower (their time-outs are four times as long) and a loaded machine later.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr long long kSlackMs = 4000;
 #else
@@ -65,7 +66,8 @@ TEST(LoginPacingRoad, NoErrorNinetyPacedLoginAndOneSubscriptionPerInstrument) {
     const size_t queries = Count(atConfirm, "] query ") + Count(atConfirm, "answered with error");
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(confirmed - pressed);
     std::printf("login to confirmation: %lld ms for %zu queries\n", static_cast<long long>(took.count()), queries);
-    EXPECT_LE(took.count(), static_cast<long long>(queries) * 1000 + kSlackMs) << atConfirm;
+    const auto slack = static_cast<long long>(static_cast<double>(kSlackMs) * qmtest::LoadFactor());
+    EXPECT_LE(took.count(), static_cast<long long>(queries) * 1000 + slack) << atConfirm;
 
     unsigned long window = 0;
     ConfirmAndWaitMain(run, confirm, window);

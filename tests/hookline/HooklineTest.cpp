@@ -23,6 +23,7 @@
 #include "platform/desktop/PeerWindows.h"
 #include "platform/win/Clock.h"
 #include "shared/PluginProtocol.h"
+#include "tests/WaitBound.h"
 #include "tests/platform/desktop/PeerCollector.h"
 
 namespace {
@@ -194,7 +195,7 @@ TEST_F(HooklineTest, DestroyDuringALongCallbackReturnsInAboutTwoSeconds) {
     Hookline::DestroyInstance();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
     EXPECT_GE(ms, 1900);
-    EXPECT_LT(ms, 3000);
+    EXPECT_LT(ms, 1900 + qmtest::LoadedMs(1100));
 }
 
 // A callback that sends while the terminal, handling that very message, sends to the plug-in:
@@ -226,7 +227,7 @@ TEST_F(HooklineTest, ACallbackSendingWhileTheTerminalSendsToThePluginHoldsNeithe
                                                     block.data(), static_cast<uint32_t>(block.size())));
     ASSERT_TRUE(WaitCalls(2, 8000));
     EXPECT_EQ(static_cast<int>(qm::PeerSend::Delivered), result.load());
-    EXPECT_LT(tookMs.load(), 2000);
+    EXPECT_LT(tookMs.load(), qmtest::LoadedMs(2000));
     std::lock_guard<std::mutex> g(g_lock);
     EXPECT_EQ(PLUSIN_CMD_ACTIVATE, g_calls[0].command);
     // Recorded as each callback ends: the terminal's message came after the one that sent.

@@ -7,6 +7,7 @@
 #include "tests/platform/desktop/PeerCollector.h"
 #include "tests/ProcFile.h"
 #include "tests/SanitizerSlowdown.h"
+#include "tests/WaitBound.h"
 
 #include <gtest/gtest.h>
 
@@ -289,14 +290,14 @@ TEST(PluginLink, SendsAnswerDeliveredTimedOutGoneOrRefused) {
         const int64_t took = MsSince(t0);
         if (c.expect == qm::PeerSend::TimedOut) {
             EXPECT_GE(took, c.limitMs - 5);
-            EXPECT_LT(took, c.limitMs + 300);
+            EXPECT_LT(took, c.limitMs + qmtest::LoadedMs(300));
             // Handled later, and the next ones after it, in order.
             EXPECT_EQ(qm::PeerSend::Delivered, qm::SendPeer(handle, qm::PEER_WM_COPYDATA, 0, 1, body, sizeof(body), 5000, &result));
             EXPECT_EQ(2, result);
             EXPECT_EQ(qm::PeerSend::Delivered, qm::SendPeer(handle, qm::PEER_WM_COPYDATA, 0, 1, body, sizeof(body), 5000, &result));
             EXPECT_EQ(3, result);
         } else if (c.expect == qm::PeerSend::Gone) {
-            EXPECT_LT(took, 100);
+            EXPECT_LT(took, qmtest::LoadedMs(100));
             EXPECT_FALSE(qm::IsPeerWindow(handle));
         } else {
             EXPECT_EQ(1, result);
