@@ -386,11 +386,7 @@ TEST(MenuRoundRoad, ClassicLayoutsSubmenuOpenedEveryWayLeavesNoToolkitComplaint)
 
     // A layout chosen in the submenu, and the submenu opened again by keys before it came.
     const std::string brief = ReadFile(std::string(QM_BIN_DIR) + "/layout/3.layout");
-    selectLayouts();
-    xdrive::Key(WXK_RIGHT);
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
+    LoadLayoutByKeys(window, kClassicOptionsMenu, 2);
     xdrive::Key(WXK_F10);
     for (int i = 0; i < kClassicOptionsMenu; ++i) xdrive::Key(WXK_RIGHT);
     xdrive::Key(WXK_DOWN);
