@@ -292,3 +292,122 @@ TEST(MenuRoundRoad, EveryEntryOfTheShippedLayoutsLastMenusLeavesNoToolkitComplai
 TEST(MenuRoundRoad, EveryEntryOfTheClassicLayoutLeavesNoToolkitComplaint) {
     RunRound({"classic", "2.layout", {6, 1, 1, 4, 1, 2}, {"0:5", "3:3"}});
 }
+
+// The classic bar's 载入版面 submenu (the built-in layouts, then the saved ones) opened every way
+// the keys and the pointer open it: Right (Left goes back, Right again), Return, the toolkit's own
+// opening under the selected entry (Down then walks on), the pointer over the entry and into the
+// submenu; with the built-in layouts alone, then with a saved one. Then 默认版面 puts up the
+// shipped bar. Standard error holds no toolkit complaint throughout.
+TEST(MenuRoundRoad, ClassicLayoutsSubmenuOpenedEveryWayLeavesNoToolkitComplaint) {
+    ProgramRun run;
+    std::ofstream(run.Dir() + "/layout.xml") << ReadFile(std::string(QM_BIN_DIR) + "/layout/2.layout");
+    const std::string shipped = ReadFile(std::string(QM_BIN_DIR) + "/layout/1.layout");
+    ASSERT_FALSE(shipped.empty());
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect main = EnlargeMain(window);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+    xdrive::MoveTo(wxPoint(1279, 1023));  // no pointer over a menu
+
+    std::string complained;  // the ways after which standard error got a toolkit complaint
+    size_t complaints = ToolkitComplaints(run.Stderr()).size();
+    auto check = [&](const std::string& way) {
+        const size_t now = ToolkitComplaints(run.Stderr()).size();
+        if (now != complaints) complained += "[" + way + "] ";
+        complaints = now;
+    };
+    auto menus = [](size_t n) { return xdrive::WaitUntil([n] { return xdrive::MenuRects().size() == n; }, 10s); };
+    // The options menu opened, 载入版面 (below 保存版面) selected; the menu's rectangle.
+    auto selectLayouts = [&] {
+        const wxRect menu = OpenMenu(window, kClassicOptionsMenu);
+        xdrive::Key(WXK_DOWN);
+        xdrive::Key(WXK_DOWN);
+        return menu;
+    };
+    const std::string kAskNameTitle = "\xE4\xBF\x9D\xE5\xAD\x98\xE7\x89\x88\xE9\x9D\xA2";  // 保存版面
+    std::vector<int> heights;  // of the submenu, without and with the saved layout
+    for (const std::string state : {"built-in", "saved"}) {
+        SCOPED_TRACE(state);
+        if (state == "saved") {
+            RunEntry(window, kClassicOptionsMenu, 0, 4);
+            const wxRect ask = xdrive::WaitForWindow(kAskNameTitle, 20s);
+            ASSERT_FALSE(ask.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+            xdrive::WaitScreenStable(ask, 300ms, 10s);
+            xdrive::Type("evening");
+            xdrive::Key(WXK_RETURN);
+            ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Exists("userlayout/evening.layout"); }, 60s));
+            ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAskNameTitle).IsEmpty(); }, 20s));
+            check(state + " saved");
+        }
+        selectLayouts();
+        xdrive::Key(WXK_RIGHT);
+        ASSERT_TRUE(menus(2)) << "Right " << ToolkitComplaints(run.Stderr());
+        xdrive::WaitScreenStable(xdrive::MenuRects().back(), 300ms, 5s);
+        heights.push_back(xdrive::MenuRects().back().height);
+        xdrive::Screenshot(xdrive::MenuRects().back(), "MenuRoundRoad_ClassicLayouts_" + state);
+        check(state + " Right");
+        // Left takes the selection back to the entry (the toolkit keeps the submenu shown).
+        xdrive::Key(WXK_LEFT);
+        xdrive::WaitScreenStable(xdrive::MenuRects().back(), 300ms, 5s);
+        check(state + " Left");
+        xdrive::Key(WXK_RIGHT);
+        EXPECT_TRUE(menus(2)) << "Right again";
+        check(state + " Right again");
+
+        selectLayouts();
+        xdrive::Key(WXK_RETURN);
+        EXPECT_TRUE(menus(2)) << "Return";
+        check(state + " Return");
+
+        // Left alone, the selected entry opens its submenu; Down walks on and closes it.
+        selectLayouts();
+        EXPECT_TRUE(menus(2)) << "opened by the toolkit";
+        xdrive::Key(WXK_DOWN);
+        EXPECT_TRUE(menus(1)) << "Down past it";
+        check(state + " toolkit's opening");
+
+        // The pointer over the entry (the second row), then into the submenu.
+        const wxRect menu = selectLayouts();
+        ASSERT_FALSE(menu.IsEmpty());
+        xdrive::MoveTo(wxPoint(menu.x + menu.width / 2, menu.y + 35));
+        EXPECT_TRUE(menus(2)) << "pointer";
+        const std::vector<wxRect> open = xdrive::MenuRects();
+        if (open.size() == 2) {
+            xdrive::MoveTo(open.back().GetTopLeft() + wxPoint(20, 10));
+            xdrive::WaitScreenStable(open.back(), 300ms, 5s);
+        }
+        check(state + " pointer");
+        CloseMenus();
+        xdrive::MoveTo(wxPoint(1279, 1023));
+        check(state + " closed");
+    }
+    ASSERT_EQ(2u, heights.size());
+    EXPECT_LT(heights[0], heights[1]) << "the saved layout listed";
+
+    // A layout chosen in the submenu, and the submenu opened again by keys before it came.
+    const std::string brief = ReadFile(std::string(QM_BIN_DIR) + "/layout/3.layout");
+    LoadLayoutByKeys(window, kClassicOptionsMenu, 2);
+    xdrive::Key(WXK_F10);
+    for (int i = 0; i < kClassicOptionsMenu; ++i) xdrive::Key(WXK_RIGHT);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RIGHT);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == brief; }, 60s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle).IsEmpty(); }, 20s));
+    xdrive::WaitScreenStable(AboveStatusBar(xdrive::FindWindowRect(kMainTitle)), 500ms, 20s);
+    CloseMenus();
+    check("layout chosen, submenu opened again");
+
+    // 默认版面, answered Yes: the shipped layout and its bar.
+    RunEntry(window, kClassicOptionsMenu, 3, 4);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == shipped; }, 60s));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle).IsEmpty(); }, 20s));
+    xdrive::WaitScreenStable(AboveStatusBar(xdrive::FindWindowRect(kMainTitle)), 500ms, 20s);
+    EXPECT_EQ(int(kShipped.shape.size()), MenuCount(window));
+    check("default layout");
+
+    ASSERT_TRUE(run.TerminalRunning()) << run.Stderr();
+    EXPECT_EQ("", complained) << ToolkitComplaints(run.Stderr());
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}

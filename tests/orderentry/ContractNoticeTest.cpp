@@ -83,8 +83,7 @@ TEST_F(ContractNotice, TheWheelOverThePanelFocusesTheSendButton)
                              panel->GetScreenRect().GetBottomRight() - wxPoint(5, 5)}) {
         contract()->SetFocus();
         ASSERT_TRUE(wxtest::WaitFor([&] { return FocusIs(ID_OIP_CONTRACT); }));
-        wxUIActionSimulator().MouseMove(at);
-        wxtest::WaitFor([] { return false; }, 50);
+        ASSERT_TRUE(wxtest::MovePointerTo(at)) << at.x << "," << at.y;
         fake(d, 5, True, CurrentTime);  // one step down
         fake(d, 5, False, CurrentTime);
         XSync(d, False);

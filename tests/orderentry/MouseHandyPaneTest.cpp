@@ -530,16 +530,20 @@ TEST_F(MouseHandyPane, ConfirmRowDigitPadCommandsAndTheSetting)
     EXPECT_EQ("-3", command("0,3"));
     EXPECT_EQ("-3.", command("0,n"));
     EXPECT_EQ("-3", command(std::string("0,") + char(8)));
-    // Without a quote the quote commands leave the field; an unset price shows "-".
+    // An unset price shows "-".
     svc.quotes["rb2510"].BidPrice1 = std::numeric_limits<double>::max();
     EXPECT_EQ("-", command("3,0"));
+    // Without a quote the bid, ask and last commands leave the field as it is.
     svc.quotes.erase("rb2510");
-    EXPECT_EQ("-", command("5,0"));
+    for (const char* quoteCommand : {"3,0", "4,0", "5,0"}) {
+        price->ChangeValue("3488");
+        EXPECT_EQ("3488", command(quoteCommand)) << quoteCommand;
+    }
     // A shared entry that is gone does nothing.
     wxCommandEvent gone(wxEVT_MOUSE_INPUT_DIGIT, -1);
     gone.SetInt(987654);
     row->GetEventHandler()->ProcessEvent(gone);
-    EXPECT_EQ("-", price->GetValue());
+    EXPECT_EQ("3488", std::string(price->GetValue().utf8_str()));
     // The setting off: a click on the price field opens no pad.
     CfgMgr::GetInstance()->GetOrderCfg()->bMouseInputPrice.value = false;
     wxCommandEvent click(wxEVT_PRICE_FIELD_CLICK, 2000);
@@ -568,10 +572,8 @@ protected:
     wxTextCtrl* norvField(int id) { return static_cast<wxTextCtrl*>(norv->FindWindow(id)); }
     void RealClick(wxWindow* w)
     {
-        wxUIActionSimulator sim;
-        sim.MouseMove(CentreOf(w));
-        wxtest::WaitFor([] { return false; }, 50);
-        sim.MouseClick();
+        ASSERT_TRUE(wxtest::MovePointerTo(CentreOf(w)));
+        wxUIActionSimulator().MouseClick();
     }
     // A key as the main window forwards it to the module, the focus in the field of the id.
     bool Carry(int id, int code)
@@ -617,8 +619,8 @@ TEST_F(NorvPanes, ContractChooserOnAClickAndWhileTyping)
     norv->SetInstrumentID("");
     norvField(ID_NOIP_CONTRACT)->SetFocus();
     // The pointer off the chooser: without a window manager the keyboard follows it.
+    ASSERT_TRUE(wxtest::MovePointerTo(CentreOf(norvField(ID_NOIP_CONTRACT))));
     wxUIActionSimulator sim;
-    sim.MouseMove(CentreOf(norvField(ID_NOIP_CONTRACT)));
     sim.Text("cu");
     ASSERT_TRUE(wxtest::WaitFor([&] { return norv->GetInstrumentID() == "cu" && pane->IsShown(); }));
     EXPECT_EQ((std::vector<std::string>{"cu2508  (铜)", "cu2509  (铜)"}), Rows(pane));

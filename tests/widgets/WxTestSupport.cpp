@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <X11/Xlib.h>
@@ -81,6 +82,12 @@ void Settle(wxWindow* window)
     int rounds = 0;
     WaitFor([&] { return ++rounds > 20; }, 2000);
     window->Update();
+}
+
+bool MovePointerTo(const wxPoint& screen)
+{
+    wxUIActionSimulator().MouseMove(screen);
+    return WaitFor([&] { return wxGetMousePosition() == screen; }, 2000);
 }
 
 wxImage Grab(wxWindow* window)

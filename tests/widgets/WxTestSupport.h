@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 
 class wxWindow;
@@ -14,6 +15,10 @@ bool HaveDisplay();
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 3000);
 // Lets pending events and paints run until the window has been painted.
 void Settle(wxWindow* window);
+// Moves the pointer (XTest) to the screen point and waits until the X server has it there, so
+// that a button or wheel event sent next goes to the window under that point; false when it did
+// not arrive.
+bool MovePointerTo(const wxPoint& screen);
 // What the screen shows of the window's client area.
 wxImage Grab(wxWindow* window);
 // Saves the window's picture as <screenshot folder>/<name>.png; the path written.
