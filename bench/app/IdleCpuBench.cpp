@@ -5,7 +5,9 @@
 // open and nothing arriving (goal under 0.5 %); and after the front ended (goal under 0.5 %).
 // The main-window cases run with the shipped groups (36 instruments; /shipped:1) and with the
 // first group made 20 long (/shipped:0). The counter cpu_percent is the share of one core;
-// instruments is what the front quotes to the terminal while it is measured.
+// wakeups_per_s the times a second its threads woke from a wait (on a loaded virtual machine a
+// wake-up can cost a millisecond of processor time); instruments is what the front quotes to
+// the terminal while it is measured. Five runs: --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <unistd.h>
@@ -36,15 +38,18 @@ std::chrono::seconds Measured() {
 // Measures the terminal over Measured() and reports its share of one core.
 void Measure(benchmark::State& state, ProgramRun& run) {
     const double before = qmbench::CpuSeconds(run.TerminalPid());
+    const long wakesBefore = qmbench::Wakeups(run.TerminalPid());
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(Measured());
     const double after = qmbench::CpuSeconds(run.TerminalPid());
+    const long wakesAfter = qmbench::Wakeups(run.TerminalPid());
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!run.TerminalRunning() || before < 0 || after < 0) {
         state.SkipWithError("the terminal ended while it was measured");
         return;
     }
     state.counters["cpu_percent"] = 100.0 * (after - before) / wall;
+    state.counters["wakeups_per_s"] = static_cast<double>(wakesAfter - wakesBefore) / wall;
 }
 
 void BM_LoginDialogIdle(benchmark::State& state) {

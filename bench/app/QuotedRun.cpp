@@ -1,5 +1,6 @@
 #include "bench/app/QuotedRun.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -76,6 +77,21 @@ double CpuSeconds(pid_t pid) {
         if (i == 15) stime = std::stoull(field);
     }
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+long Wakeups(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (!dir) return -1;
+    long total = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream in(tasks + "/" + entry->d_name + "/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.compare(0, 24, "voluntary_ctxt_switches:") == 0) total += std::atol(line.c_str() + 24);
+    }
+    ::closedir(dir);
+    return total;
 }
 
 Resident ResidentOf(pid_t pid) {

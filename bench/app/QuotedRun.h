@@ -24,6 +24,10 @@ size_t QuotedInstruments(const ProgramRun& run);
 // User and system time of the process and all its threads, in seconds (-1 when unreadable).
 double CpuSeconds(pid_t pid);
 
+// The times the threads of the process now running gave up the processor to wait (their
+// voluntary context switches): each is a wake-up later (-1 when unreadable).
+long Wakeups(pid_t pid);
+
 // Resident memory of the process by kind, in KiB, from /proc/<pid>/smaps: the main heap, the
 // other anonymous mappings (thread arenas, large blocks, stacks, toolkit buffers) and the mapped
 // files; all zero when unreadable.

@@ -294,6 +294,17 @@ void MyApp::Shutdown() {
     ReleaseServiceAndRegistry(false);
 }
 
+bool MyApp::ProcessIdle() {
+    bool needMore = wxAppConsoleBase::ProcessIdle();
+    wxIdleEvent event;
+    for (wxWindowList::compatibility_iterator node = wxTopLevelWindows.GetFirst(); node; node = node->GetNext()) {
+        wxWindow* win = node->GetData();
+        if (win->IsShown() && !wxPendingDelete.Member(win) && win->SendIdleEvents(event)) needMore = true;
+    }
+    wxUpdateUIEvent::ResetUpdateTime();
+    return needMore;
+}
+
 int MyApp::FilterEvent(wxEvent& event) {
     if (CloseOnEscape(event)) return Event_Processed;
     FitTextsOnEvent(event);

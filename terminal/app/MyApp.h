@@ -17,6 +17,9 @@ public:
     int OnExit() override;
     void CleanUp() override { wxApp::CleanUp(); }
     int FilterEvent(wxEvent& event) override;
+    // The idle pass of wxAppBase over the shown top-level windows only: a hidden window's tree
+    // (a dialog kept for later, a pop-up between messages) has nothing to show or update.
+    bool ProcessIdle() override;
     void Shutdown();
 
     MainFrame* GetMainFrame() const { return m_mainFrame; }

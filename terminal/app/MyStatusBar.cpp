@@ -132,6 +132,7 @@ MyStatusBar::MyStatusBar(wxWindow* mainWindow)
     Bind(wxEVT_TIMER, &MyStatusBar::OnTimer, this, m_timer.GetId());
     Bind(wxEVT_LEFT_DOWN, &MyStatusBar::OnLeftDown, this);
     Bind(wxEVT_SIZE, &MyStatusBar::OnSizeBar, this);
+    Bind(wxEVT_PAINT, &MyStatusBar::OnPaintBar, this);
     Bind(wxEVT_REFRESH_TEXTS, &MyStatusBar::OnRefreshTexts, this);
     m_timer.Start(1000, wxTIMER_CONTINUOUS);
     if (!LogDlgInstance()) CreateLogDlg(this);
@@ -198,6 +199,13 @@ void MyStatusBar::Tick() {
 }
 
 void MyStatusBar::OnTimer(wxTimerEvent&) { Tick(); }
+
+void MyStatusBar::OnPaintBar(wxPaintEvent& event) {
+    wxRegion rest(GetUpdateRegion());
+    for (const Clock& c : m_clocks)
+        if (c.ctrl->IsShown()) rest.Subtract(c.ctrl->GetRect());
+    if (!rest.IsEmpty()) event.Skip();  // else nothing of the bar's own: GTK needs no paint DC
+}
 
 int MyStatusBar::FieldActionAt(int x) const {
     wxRect f1, f3;

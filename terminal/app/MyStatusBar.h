@@ -61,6 +61,9 @@ private:
     };
     static std::vector<std::string> ClockExchanges();
     void OnTimer(wxTimerEvent& event);
+    // The clocks' new times repaint the bar under them too: the bar's fields are drawn only
+    // for an area that is not all under clocks.
+    void OnPaintBar(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnSizeBar(wxSizeEvent& event);
     void OnRefreshTexts(wxCommandEvent& event);

@@ -140,6 +140,15 @@ MySplitterWindow::MySplitterWindow(wxWindow* parent, const wxSize& size)
     // A size given at creation would also become the minimum size, which an enclosing
     // splitter then keeps its sash away from.
     SetMinSize(wxDefaultSize);
+    Bind(wxEVT_PAINT, &MySplitterWindow::OnPaint, this);
+}
+
+void MySplitterWindow::OnPaint(wxPaintEvent& event)
+{
+    wxRegion rest(GetUpdateRegion());
+    for (wxWindow* pane : {GetWindow1(), GetWindow2()})
+        if (pane && pane->IsShown()) rest.Subtract(pane->GetRect());
+    if (!rest.IsEmpty()) event.Skip();  // else nothing of the splitter's own: GTK needs no paint DC
 }
 
 bool MySplitterWindow::OnSashPositionChange(int newSashPosition)

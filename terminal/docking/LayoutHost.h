@@ -72,6 +72,10 @@ public:
     bool OnSashPositionChange(int newSashPosition) override;
 
 private:
+    // A pane's repaint reaches the splitter with the pane's area, where the splitter has
+    // nothing to draw: its sash and border are drawn only for an area outside both panes.
+    void OnPaint(wxPaintEvent& event);
+
     float m_ratio = 0.5f;
 };
 

@@ -39,11 +39,12 @@ const char kNoUsableFrontMsg[] = "\xC7\xB0\xD6\xC3\xB5\xD8\xD6\xB7\xCE\xDE\xD0\x
 // How often the trade worker looks at the login's progress (real time; the bounds themselves
 // are measured on the steady clock): often while a bound runs; less often while its error
 // stands (a front stopped for hours keeps the library trying), only to see the state move on;
-// else only to see the session fall back into a state with a bound, whose report may come that
+// else it waits for a change of state, looking after this long only for one whose wake-up it
+// missed (the state's listener does not take the watch's lock), whose report may come that
 // much later.
 constexpr int kLoginWatchPollMs = 20;
 constexpr int kStandingErrorPollMs = 250;
-constexpr int kSessionWatchPollMs = 1000;
+constexpr int kSessionWatchPollMs = 5000;
 
 // The language-table keys of the service's own login errors.
 const char* LoginErrorKey(int32_t errorId)
@@ -126,6 +127,15 @@ void PlatformLoginInfo::SetTradeStatus(int32_t status)
 {
     TradeStatusTime.store(StatusTimeStamp());
     TradeStatus.store(status);
+    TradeStatusChanges.fetch_add(1);
+    std::lock_guard<std::mutex> g(m_ListenerLock);
+    if (m_TradeStatusListener) m_TradeStatusListener();
+}
+
+void PlatformLoginInfo::SetTradeStatusListener(std::function<void()> listener)
+{
+    std::lock_guard<std::mutex> g(m_ListenerLock);
+    m_TradeStatusListener = std::move(listener);
 }
 
 void CPlatFormService::SetDataCenterFactory(DataCenterFactory factory)
@@ -445,6 +455,7 @@ void CPlatFormService::ReleaseTradeApi(bool unregisterSpi)
     CThostFtdcTraderApi* api = m_pTraderApi.load();
     m_LoginInfo.SetTradeStatus(TradeStatus_Closing);
     std::vector<SockAddr> relays = MarkApiReleased(m_TradeExit.get());
+    m_LoginInfo.SetTradeStatusListener(nullptr);
     {
         // A query send under way on the queue's thread ends before the API goes; a later one
         // sees the closing state.
@@ -599,15 +610,19 @@ void WaitForRelease(WorkerExit& exit)
 }
 
 // WaitForRelease that meanwhile watches the trade login. The watch runs under exit.Lock with
-// the API not released, so the service is still there.
-void WatchLoginUntilRelease(WorkerExit& exit, const std::function<bool(int32_t&)>& watch)
+// the API not released, so the service is still there. While no bound runs it waits for a
+// change of the trade state (changes counts them; the state's listener wakes exit.Changed).
+void WatchLoginUntilRelease(WorkerExit& exit, const std::function<bool(int32_t&)>& watch,
+                            const std::atomic<uint32_t>& changes)
 {
     int32_t reported = 0;
     std::unique_lock<std::mutex> g(exit.Lock);
     while (!exit.ApiReleased) {
-        const int pollMs =
-            !watch(reported) ? kSessionWatchPollMs : reported != 0 ? kStandingErrorPollMs : kLoginWatchPollMs;
-        exit.Changed.wait_for(g, std::chrono::milliseconds(pollMs), [&] { return exit.ApiReleased; });
+        const uint32_t seen = changes.load();
+        const bool bounded = watch(reported);
+        const int pollMs = !bounded ? kSessionWatchPollMs : reported != 0 ? kStandingErrorPollMs : kLoginWatchPollMs;
+        exit.Changed.wait_for(g, std::chrono::milliseconds(pollMs),
+                              [&] { return exit.ApiReleased || (!bounded && changes.load() != seen); });
     }
 }
 
@@ -651,6 +666,11 @@ wxThread::ExitCode CTradeThread::Entry()
             m_pApi->SubscribePublicTopic(CtpResumeQuick);
             m_pApi->SubscribePrivateTopic(CtpResumeQuick);
             started = StartApi(m_pApi, fronts, *m_Exit);
+            // Cleared by the release of the API, which comes after this under the same lock.
+            if (started) {
+                std::shared_ptr<WorkerExit> exit = m_Exit;
+                m_pService->GetLoginInfo().SetTradeStatusListener([exit] { exit->Changed.notify_all(); });
+            }
             CWriteLog* log = m_pService->m_pWriteLog;
             for (const std::string& s : skipped)
                 CWriteLog::WriteLog(log, "CPlatFormService", 2,
@@ -663,7 +683,9 @@ wxThread::ExitCode CTradeThread::Entry()
             }
         }
     }
-    if (started) WatchLoginUntilRelease(*m_Exit, [this](int32_t& reported) { return m_pService->WatchTradeLogin(reported); });
+    if (started)
+        WatchLoginUntilRelease(*m_Exit, [this](int32_t& reported) { return m_pService->WatchTradeLogin(reported); },
+                               m_pService->GetLoginInfo().TradeStatusChanges);
     WaitForDeletion(*this);
     return nullptr;
 }

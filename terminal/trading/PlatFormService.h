@@ -87,9 +87,14 @@ struct PlatformLoginInfo {
     std::string OneTimePassword;
     ProxyParam Proxy;
 
+    std::atomic<uint32_t> TradeStatusChanges{0};  // counts the calls of SetTradeStatus
+
     PlatformLoginInfo();
-    // Sets the trade state and stamps its time.
+    // Sets the trade state and stamps its time, then calls the listener.
     void SetTradeStatus(int32_t status);
+    // Called after every SetTradeStatus from then on (the trade worker's login watch waits for
+    // it); an empty function for none. The listener must take no lock of the callers.
+    void SetTradeStatusListener(std::function<void()> listener);
     // The login request counter: the current value, then incremented.
     int32_t NextRequestID() { return RequestID.fetch_add(1); }
     // Both passwords become pw (a successful password change).
@@ -101,6 +106,8 @@ struct PlatformLoginInfo {
 
 private:
     mutable std::mutex m_PasswordLock;
+    std::mutex m_ListenerLock;
+    std::function<void()> m_TradeStatusListener;
 };
 
 // The flow folder of one account's trading ("td") or market-data ("md") library below the

@@ -215,6 +215,15 @@ TEST(StatusBar, EveryExchangeClockRunsFromTheLoginAnswer) {
         const wxImage after = wxtest::Grab(ctrl);
         ASSERT_TRUE(after.IsOk());
         EXPECT_NE(0, std::memcmp(before.GetData(), after.GetData(), 3 * before.GetWidth() * before.GetHeight()));
+        // The clock's repaint alone (the bar under it not drawn again) shows what a repaint of
+        // the whole bar shows.
+        const wxImage alone = wxtest::Grab(bar);
+        bar->Refresh();
+        wxtest::Settle(f.frame);
+        const wxImage whole = wxtest::Grab(bar);
+        ASSERT_TRUE(alone.IsOk() && whole.IsOk());
+        ASSERT_EQ(alone.GetSize(), whole.GetSize());
+        EXPECT_EQ(0, std::memcmp(alone.GetData(), whole.GetData(), 3 * alone.GetWidth() * alone.GetHeight()));
     }
     svr->SetDataCenter(nullptr);
 }

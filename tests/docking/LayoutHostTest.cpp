@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -569,4 +570,34 @@ TEST_F(LayoutFixture, DraggingTheLastTabAwayCollapsesItsNotebook)
     wxtest::SaveScreenshot(frame, "TabDraggedAway");
     for (wxWindow* w : host->GetChildren()) printf("host child %s id %d shown %d pos %d,%d size %d,%d\n", (const char*)wxString(w->GetClassInfo()->GetClassName()).utf8_str(), w->GetId(), w->IsShown(), w->GetPosition().x, w->GetPosition().y, w->GetSize().x, w->GetSize().y);
     EXPECT_TRUE(host->ParseLayout(host->LayoutToXml()));
+}
+
+// A pane's repaint alone (the splitters around it not drawn again) and a sash moved by hand
+// show what a repaint of the whole host shows.
+TEST_F(LayoutFixture, PaneRepaintsAndSashMovesMatchAWholeRepaint)
+{
+    host->BuildDefaultLayout();
+    Settle();
+    wxSplitterWindow* root = host->FindRootSplitter();
+    ASSERT_NE(root, nullptr);
+    auto* lower = dynamic_cast<wxSplitterWindow*>(root->GetWindow2());
+    ASSERT_NE(lower, nullptr);
+    const auto same = [&](const char* what) {
+        const wxImage shown = wxtest::Grab(host);
+        host->Refresh();
+        Settle();
+        const wxImage whole = wxtest::Grab(host);
+        ASSERT_TRUE(shown.IsOk() && whole.IsOk()) << what;
+        ASSERT_EQ(shown.GetSize(), whole.GetSize()) << what;
+        EXPECT_EQ(0, std::memcmp(shown.GetData(), whole.GetData(), 3 * shown.GetWidth() * shown.GetHeight())) << what;
+    };
+    root->GetWindow1()->Refresh();
+    lower->GetWindow2()->Refresh();
+    Settle();
+    same("panes");
+    lower->SetSashPosition(lower->GetSashPosition() - 40);
+    root->SetSashPosition(root->GetSashPosition() + 30);
+    Settle();
+    same("sashes");
+    wxtest::SaveScreenshot(frame, "PaneRepaintsMatchAWholeRepaint");
 }

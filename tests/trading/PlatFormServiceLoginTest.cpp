@@ -110,7 +110,7 @@ TEST_F(BridgeLogin, BothSidesLogInOnTheirThreadsAndLogOut)
 }
 
 // A session logged in has no bound running: the trade worker that watches the login's bounds
-// sleeps (it looks once a second instead of every 20 ms).
+// sleeps until the trade state changes (instead of looking every 20 ms).
 TEST_F(BridgeLogin, TradeWorkerOfAReadySessionSleeps)
 {
     SetLogin();
@@ -510,6 +510,23 @@ TEST_F(BridgeLogin, RefusalStoresTheErrorBeforeTheRefusedState)
         EXPECT_EQ(TradeStatus_Refused, svc->GetTradeStatus());
         EXPECT_EQ(r.errorId, atStamp);
     }
+}
+
+// The sleeping watch of a ready session wakes when the state falls back to one with a bound:
+// the bound's report comes at its time, not after the watch's longest sleep (5 s).
+TEST_F(BridgeLogin, ReadySessionFallingBackIsWatchedAtOnce)
+{
+    qm::ManualClock clock;
+    qm::ScopedClock useClock(clock);
+    SetLogin();
+    svc->SetLoginError(0, "");
+    ASSERT_EQ(0, svc->LoginTrade(kUser, kPassword));
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_Ready; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the watch is asleep
+    svc->GetLoginInfo().SetTradeStatus(TradeStatus_LoggedOut);
+    clock.Advance(CPlatFormService::kFrontConnectBoundMs);
+    EXPECT_TRUE(WaitUntil([&] { return svc->GetLoginErrorID() == LoginError_FrontUnreachable; }, 2500));
+    EXPECT_EQ(0, svc->LogoutTrade());
 }
 
 // A closed port, then a front that accepts and never answers: each ends in its error on the
