@@ -1,5 +1,12 @@
 include(GoogleTest)
 
+# qm_unity(<target>): the product's sources are compiled as unity files of QM_UNITY_BATCH sources
+# each, so that the headers they share are parsed once per batch (0: one unity file per library).
+set(QM_UNITY_BATCH 8 CACHE STRING "Sources per unity file of the product libraries")
+function(qm_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QM_UNITY_BATCH})
+endfunction()
+
 # qm_library(<target> [DEPS <lib>...])
 # A static library of every .cpp in the calling folder (tests and benchmarks live elsewhere).
 function(qm_library target)
@@ -12,6 +19,7 @@ function(qm_library target)
     add_library(${target} STATIC ${_src})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${A_DEPS} Threads::Threads)
+    qm_unity(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})

@@ -21,7 +21,7 @@ std::recursive_mutex& ExportMutex()
     return mutex;
 }
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+using strikegrid::U;
 
 } // namespace
 

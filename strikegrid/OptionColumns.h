@@ -8,6 +8,11 @@
 #include <wx/dialog.h>
 #include <wx/string.h>
 
+namespace strikegrid {
+// A UTF-8 literal as a display string.
+inline wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+} // namespace strikegrid
+
 class wxListCtrl;
 
 // The export mutex (recursive: the thread that holds it may take it again).

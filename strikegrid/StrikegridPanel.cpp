@@ -20,7 +20,7 @@
 
 namespace {
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+using strikegrid::U;
 
 // An id read within its field, also without a terminator.
 std::string Id(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }

@@ -18,14 +18,13 @@
 #include "tapdeal/TapdealCore.h"
 #include "tapdeal/TapdealDialog.h"
 #include "tapdeal/TapdealState.h"
+#include "tapdeal/TapdealText.h"
 #include "terminal/util/gui/GbkText.h"
 
 using namespace tapdeal;
 
 namespace {
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
-wxColour Rgb(uint32_t c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 wxString PaddedId(int32_t id) {
     char text[512];

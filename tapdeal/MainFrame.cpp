@@ -20,6 +20,7 @@
 #include "tapdeal/TapdealCore.h"
 #include "tapdeal/TapdealDialog.h"
 #include "tapdeal/TapdealState.h"
+#include "tapdeal/TapdealText.h"
 #include "terminal/util/gui/GbkText.h"
 
 using namespace tapdeal;
@@ -31,7 +32,6 @@ namespace {
 
 std::atomic<CMainFrame*> g_frame{nullptr};
 
-const wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 enum class Route { Drop, Session, Reference, Instrument, Broadcast, Request };
 

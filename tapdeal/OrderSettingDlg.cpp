@@ -5,17 +5,10 @@
 #include <wx/dcbuffer.h>
 #include <wx/stattext.h>
 
+#include "tapdeal/TapdealText.h"
 #include "terminal/util/gui/FontFaces.h"
 
 using namespace tapdeal;
-
-namespace {
-
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
-
-wxColour Rgb(uint32_t c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-} // namespace
 
 namespace tapdeal {
 

@@ -19,6 +19,7 @@
 #include "tapdeal/TapdealBoxes.h"
 #include "tapdeal/TapdealPictures.h"
 #include "tapdeal/TapdealState.h"
+#include "tapdeal/TapdealText.h"
 #include "terminal/util/gui/FontFaces.h"
 #include "terminal/util/gui/GbkText.h"
 
@@ -26,8 +27,6 @@ using namespace tapdeal;
 
 namespace {
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
-wxColour Rgb(uint32_t c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 bool (*g_modifierReader)(int) = nullptr;
 bool KeyDown(int key) { return g_modifierReader ? g_modifierReader(key) : wxGetKeyState(static_cast<wxKeyCode>(key)); }

@@ -25,7 +25,7 @@
 #include "terminal/util/gui/ShellEvents.h"
 
 namespace {
-LockedPointer<CJ_JieSuanDlg> g_page;
+LockedPointer<CJ_JieSuanDlg> g_settlementPage;
 std::function<wxString(const wxString&)> g_savePathHook;
 } // namespace
 
@@ -137,16 +137,16 @@ CJ_JieSuanDlg::CJ_JieSuanDlg(wxWindow* parent, const wxSize& size, const wxStrin
     Bind(wxEVT_SIZE, &CJ_JieSuanDlg::OnSize, this);
     Bind(wxEVT_SETTLEMENT_INFO, &CJ_JieSuanDlg::OnSettlementInfo, this);
     Bind(wxEVT_LANGUAGE_CHANGED, &CJ_JieSuanDlg::OnLanguageChanged, this);
-    g_page.Set(this);
+    g_settlementPage.Set(this);
 }
 
 CJ_JieSuanDlg::~CJ_JieSuanDlg() {
-    g_page.Clear(this);
+    g_settlementPage.Clear(this);
     if (CServiceProxy* svr = CurrentSvr()) svr->UnSubscribeBusinessData(BID_RspQrySettlementInfo, GID_SETTLEMENT);
 }
 
 int CJ_JieSuanDlg::SettlementInfoCallback(int, char* pPackage) {
-    PostPackageCopy(g_page, pPackage, BID_RspQrySettlementInfo, sizeof(Package_RspQrySettlementInfo),
+    PostPackageCopy(g_settlementPage, pPackage, BID_RspQrySettlementInfo, sizeof(Package_RspQrySettlementInfo),
                     wxEVT_SETTLEMENT_INFO, -1);
     return 0;
 }

@@ -20,7 +20,7 @@
 #include "terminal/widgets/list/ExtListCtrl.h"
 
 namespace {
-LockedPointer<CJ_ChuRuJinDlg> g_page;
+LockedPointer<CJ_ChuRuJinDlg> g_transferPage;
 
 template <size_t N>
 std::string Field(const char (&f)[N]) {
@@ -131,18 +131,18 @@ CJ_ChuRuJinDlg::CJ_ChuRuJinDlg(wxWindow* parent, const wxSize& size, const wxStr
     Bind(wxEVT_SIZE, &CJ_ChuRuJinDlg::OnSize, this);
     Bind(wxEVT_TRANSFER_RSP, &CJ_ChuRuJinDlg::OnTransferSerialRsp, this);
     Bind(wxEVT_LANGUAGE_CHANGED, &CJ_ChuRuJinDlg::OnLanguageChanged, this);
-    g_page.Set(this);
+    g_transferPage.Set(this);
     if (CServiceProxy* svr = CurrentSvr())
         svr->SubscribeBusinessData(BID_RspQryTransferSerial, GID_TRANSFER_RECORDS, TransferSerialCallback, false);
 }
 
 CJ_ChuRuJinDlg::~CJ_ChuRuJinDlg() {
-    g_page.Clear(this);
+    g_transferPage.Clear(this);
     if (CServiceProxy* svr = CurrentSvr()) svr->UnSubscribeBusinessData(BID_RspQryTransferSerial, GID_TRANSFER_RECORDS);
 }
 
 int CJ_ChuRuJinDlg::TransferSerialCallback(int, char* pPackage) {
-    PostPackageCopy(g_page, pPackage, BID_RspQryTransferSerial, sizeof(Package_RspQryTransferSerial), wxEVT_TRANSFER_RSP,
+    PostPackageCopy(g_transferPage, pPackage, BID_RspQryTransferSerial, sizeof(Package_RspQryTransferSerial), wxEVT_TRANSFER_RSP,
                     -1);
     return 0;
 }

@@ -26,7 +26,7 @@
 namespace {
 
 template <size_t N>
-std::string Text(const char (&field)[N]) {
+std::string FieldText(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
 }
 
@@ -106,7 +106,7 @@ CPlatformDataMgr::~CPlatformDataMgr() = default;
 
 void CPlatformDataMgr::OnRtnOrder(PlatformStru_OrderInfo& order) {
     PlatformStru_InstrumentInfo info;
-    if (!order.InstrumentID[0] || !m_pInstruments->GetInstrumentInfo(Text(order.InstrumentID), info)) return;
+    if (!order.InstrumentID[0] || !m_pInstruments->GetInstrumentInfo(FieldText(order.InstrumentID), info)) return;
     PlatformStru_BrokerTradingParams params;
     GetBrokerTradingParams(params);
     PlatformStru_OrderInfo old;
@@ -124,7 +124,7 @@ void CPlatformDataMgr::OnRtnOrder(PlatformStru_OrderInfo& order) {
 
 void CPlatformDataMgr::OnRtnTrade(PlatformStru_TradeInfo& trade) {
     PlatformStru_InstrumentInfo info;
-    if (!trade.InstrumentID[0] || !m_pInstruments->GetInstrumentInfo(Text(trade.InstrumentID), info)) return;
+    if (!trade.InstrumentID[0] || !m_pInstruments->GetInstrumentInfo(FieldText(trade.InstrumentID), info)) return;
     // A repeated notice of a stored trade is not applied again.
     if (!m_pTrades->OnRtnTrade(trade, info)) return;
     if (m_Params.IsCalculate) {
@@ -173,7 +173,7 @@ private:
 // Each store once, each under its own lock: the quote kept, then what is held of the instrument
 // brought up to date; the instrument record and the parameters are fetched only for held ones.
 bool CPlatformDataMgr::UpdateByQuot(const PlatformStru_DepthMarketData& quote) {
-    const std::string id = Text(quote.InstrumentID);
+    const std::string id = FieldText(quote.InstrumentID);
     if (id.empty()) return false;
     if (!m_pInstruments->HasInstrument(id)) return m_pPositionDetails->HasOpenPositionDetail(id);
     m_pQuots->SetQuotInfo(quote);
@@ -187,7 +187,7 @@ bool CPlatformDataMgr::UpdateByQuot(const PlatformStru_DepthMarketData& quote) {
 
 void CPlatformDataMgr::OnRspQryDepthMarketData(const PlatformStru_DepthMarketData& quote) {
     PlatformStru_InstrumentInfo info;
-    const std::string id = Text(quote.InstrumentID);
+    const std::string id = FieldText(quote.InstrumentID);
     if (id.empty() || !m_pInstruments->GetInstrumentInfo(id, info)) return;
     m_pQuots->SetQuotInfo(quote);
     m_pPositions->OnQuoteStored(quote);
@@ -221,7 +221,7 @@ void CPlatformDataMgr::OnRspQryTrade(PlatformStru_TradeInfo& trade, int errorID,
 // ordinary ones to the positions, which drop a record of an unlisted instrument (-1) but still
 // end their query. The store that did not get the last answer is told the end of the query.
 void CPlatformDataMgr::OnRspQryInvestorPosition(PlatformStru_Position& position, int errorID, bool isLast) {
-    const std::string id = Text(position.InstrumentID);
+    const std::string id = FieldText(position.InstrumentID);
     if (id.empty() && !IsNoRecordEnd(errorID, isLast)) return;
     PlatformStru_InstrumentInfo info;
     const bool listed = !id.empty() && m_pInstruments->GetInstrumentInfo(id, info);
@@ -244,7 +244,7 @@ void CPlatformDataMgr::OnRspQryInstrumentMarginRate(const PlatformStru_Instrumen
                                                     bool& changed) {
     changed = false;
     PlatformStru_InstrumentInfo info;
-    const std::string id = Text(rate.InstrumentID);
+    const std::string id = FieldText(rate.InstrumentID);
     if (id.empty() || !m_pInstruments->GetInstrumentInfo(id, info)) return;
     if (errorID == 0) {
         m_pRates->SetMarginRate(id, rate);
@@ -270,7 +270,7 @@ void CPlatformDataMgr::OnRspQryInstrumentMarginRate(const PlatformStru_Instrumen
 
 void CPlatformDataMgr::OnRspQryInstrumentCommissionRate(const PlatformStru_InstrumentCommissionRate& rate,
                                                         int errorID) {
-    const std::string id = Text(rate.InstrumentID);
+    const std::string id = FieldText(rate.InstrumentID);
     if (id.empty()) return;
     if (errorID == 0) {
         PlatformStru_InstrumentInfo info;
@@ -291,12 +291,12 @@ void CPlatformDataMgr::OnRspQryInstrumentCommissionRate(const PlatformStru_Instr
 
 void CPlatformDataMgr::OnRspQryProduct(const PlatformStru_ProductInfo& product) {
     if (!product.ProductID[0]) return;
-    m_pInstruments->SetProductInfo(Text(product.ProductID), product);
+    m_pInstruments->SetProductInfo(FieldText(product.ProductID), product);
 }
 
 void CPlatformDataMgr::OnRspQryInstrument(const PlatformStru_InstrumentInfo& instrument, bool simulation,
                                           bool isLast) {
-    m_pInstruments->SetInstrumentInfo(Text(instrument.InstrumentID), instrument, simulation, isLast);
+    m_pInstruments->SetInstrumentInfo(FieldText(instrument.InstrumentID), instrument, simulation, isLast);
     if (instrument.InstrumentID[0]) m_bInstrumentsArrived = true;
 }
 
@@ -507,7 +507,7 @@ int CPlatformDataMgr::GetSettlementInfo(std::string& out) {
 }
 
 void CPlatformDataMgr::OnRspQryContractBank(const CThostFtdcContractBankField& bank) {
-    m_ContractBanks[Text(bank.BankName)] = bank;
+    m_ContractBanks[FieldText(bank.BankName)] = bank;
 }
 
 void CPlatformDataMgr::SetBrokerTradingParams(const PlatformStru_BrokerTradingParams& params) {
@@ -536,13 +536,13 @@ void CPlatformDataMgr::OnRspQryAccountregister(const CThostFtdcAccountregisterFi
     CopyText(entry.BankBranchID, reg.BankBranchID);
     CopyText(entry.BrokerID, reg.BrokerID);
     for (const auto& kv : m_ContractBanks) {
-        if (Text(kv.second.BankID) != Text(reg.BankID)) continue;
+        if (FieldText(kv.second.BankID) != FieldText(reg.BankID)) continue;
         CopyText(entry.BankName, kv.second.BankName);
         CopyText(entry.BankBranchID, kv.second.BankBrchID);
         break;
     }
-    const std::string bankName = Text(entry.BankName);
-    const std::string currency = Text(reg.CurrencyID);
+    const std::string bankName = FieldText(entry.BankName);
+    const std::string currency = FieldText(reg.CurrencyID);
     CCritSecGuard guard(m_Lock);
     m_Accountregister[bankName] = entry;
     std::vector<std::string>& list = m_CurrenciesByBank[bankName];
@@ -589,7 +589,7 @@ std::vector<std::string> CPlatformDataMgr::GetCurrencyList(bool addUSD, bool add
 }
 
 void CPlatformDataMgr::OnRspQryExchangeRate(const CThostFtdcExchangeRateField& rate) {
-    m_ExchangeRates[std::make_pair(Text(rate.FromCurrencyID), Text(rate.ToCurrencyID))] = rate;
+    m_ExchangeRates[std::make_pair(FieldText(rate.FromCurrencyID), FieldText(rate.ToCurrencyID))] = rate;
 }
 
 bool CPlatformDataMgr::GetExchangeRate(const std::string& from, const std::string& to,

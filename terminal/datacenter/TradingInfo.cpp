@@ -21,7 +21,7 @@
 
 namespace {
 
-const char kLogCategory[] = "TradingInfo";
+const char kTradingInfoLog[] = "TradingInfo";
 const char kRootName[] = "root";
 const char kTradingDayName[] = "tradingday";
 const char kColNameName[] = "colname";
@@ -161,7 +161,7 @@ ReadResult ReadDocument(TiXmlDocument& doc, const std::string& path, std::string
 // inspection (never over an earlier one) and a new file is started.
 void SetAsideFile(const std::string& path, const char* what, const std::string& why) {
     const std::string bad = qm_file::SetAsideFile(path);
-    CFileOpr::GetInstance()->FormatLog(kLogCategory, "%s cache file %s (%s), %s%s", what, path.c_str(), why.c_str(),
+    CFileOpr::GetInstance()->FormatLog(kTradingInfoLog, "%s cache file %s (%s), %s%s", what, path.c_str(), why.c_str(),
                                        bad.empty() ? "could not be set aside" : "set aside as ", bad.c_str());
     if (bad.empty()) std::remove(path.c_str());
 }
@@ -334,7 +334,7 @@ bool CTradingInfo::Load() {
     std::string why;
     const ReadResult result = ReadDocument(doc, path, &why);
     if (result == ReadResult::Unopenable) {
-        CFileOpr::GetInstance()->FormatLog(kLogCategory, "cannot open cache file %s", path.c_str());
+        CFileOpr::GetInstance()->FormatLog(kTradingInfoLog, "cannot open cache file %s", path.c_str());
         return false;
     }
     if (result == ReadResult::Unparsable) SetAsideFile(path, "unreadable", why);
@@ -478,7 +478,7 @@ void CSaveTradingInfo::SaveRecords(const void* records, size_t count, size_t rec
 
     const std::string path = GetTradingInfoFileName(m_SaveKind);
     if (!WriteDocument(*m_pDoc, path))
-        CFileOpr::GetInstance()->FormatLog(kLogCategory, "cannot write cache file %s", path.c_str());
+        CFileOpr::GetInstance()->FormatLog(kTradingInfoLog, "cannot write cache file %s", path.c_str());
 }
 
 // ---------------------------------------------------------------------------------------------

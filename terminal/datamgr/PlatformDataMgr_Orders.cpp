@@ -6,6 +6,7 @@
 
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/datamgr/FreezeCalc.h"
+#include "terminal/datamgr/PositionCalc.h"
 #include "terminal/util/Tools.h"
 
 namespace {
@@ -27,7 +28,6 @@ bool IsCloseFlag(char f) { return f == '1' || f == '2' || f == '3' || f == '4' |
 
 char OtherDirection(char d) { return d == '0' ? '1' : '0'; }
 
-bool IsOptionClass(char c) { return c == '2' || c == '6'; }
 
 FrozenSumKey SumKeyOf(const PlatformStru_OrderInfo& o)
 {

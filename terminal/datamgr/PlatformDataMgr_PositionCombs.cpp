@@ -11,8 +11,8 @@
 
 namespace {
 
-std::string Text(const char* s, size_t n) { return std::string(s, strnlen(s, n)); }
-#define TEXT(f) Text(f, sizeof(f))
+std::string SlotText(const char* s, size_t n) { return std::string(s, strnlen(s, n)); }
+#define TEXT(f) SlotText(f, sizeof(f))
 
 // The cost log; its texts are GBK.
 const char* const kCostLog = "计算组合持仓成本.log";

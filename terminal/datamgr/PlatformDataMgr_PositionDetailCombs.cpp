@@ -9,12 +9,6 @@
 
 namespace {
 
-template <size_t N>
-std::string TrimmedText(const char (&text)[N]) {
-    std::string s(text, strnlen(text, N));
-    TrimString(s);
-    return s;
-}
 
 template <size_t N>
 void SetText(char (&dst)[N], const std::string& text) {

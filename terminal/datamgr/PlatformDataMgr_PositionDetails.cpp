@@ -9,12 +9,6 @@
 
 namespace {
 
-template <size_t N>
-std::string TrimmedText(const char (&text)[N]) {
-    std::string s(text, strnlen(text, N));
-    TrimString(s);
-    return s;
-}
 
 // The same text as TrimmedText, without a copy.
 template <size_t N>

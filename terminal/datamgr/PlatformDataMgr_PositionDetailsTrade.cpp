@@ -11,12 +11,6 @@
 
 namespace {
 
-template <size_t N>
-std::string TrimmedText(const char (&text)[N]) {
-    std::string s(text, strnlen(text, N));
-    TrimString(s);
-    return s;
-}
 
 void FileSnapshot(PositionDetailChangeMap& changes, const PositionDetailKey& key,
                   const PlatformStru_PositionDetail& detail) {

@@ -16,7 +16,7 @@ std::string Text(const char (&s)[N]) { return std::string(s, strnlen(s, N)); }
 
 // Copies at most maxChars characters of a fixed field; the slot is zero-filled first.
 template <size_t N, size_t M>
-void CopyField(char (&dst)[N], const char (&src)[M], size_t maxChars)
+void CopyTradeField(char (&dst)[N], const char (&src)[M], size_t maxChars)
 {
     memset(dst, 0, N);
     size_t n = strnlen(src, M);
@@ -113,19 +113,19 @@ char* FormatTradeKeyText(const TradeKey& key, char* buffer, int size)
 TradeBrief::TradeBrief(const PlatformStru_TradeInfo& t)
 {
     memset(this, 0, sizeof(*this));
-    CopyField(InstrumentID, t.InstrumentID, 30);
+    CopyTradeField(InstrumentID, t.InstrumentID, 30);
     CopyTrimmed(TradeID, sizeof(TradeID), Text(t.TradeID).c_str());
     Direction = t.Direction;
-    CopyField(OrderSysID, t.OrderSysID, 20);
+    CopyTradeField(OrderSysID, t.OrderSysID, 20);
     OffsetFlag = t.OffsetFlag;
     HedgeFlag = t.HedgeFlag;
     Price = t.Price;
     Volume = t.Volume;
-    CopyField(TradeDate, t.TradeDate, 8);
-    CopyField(TradeTime, t.TradeTime, 8);
+    CopyTradeField(TradeDate, t.TradeDate, 8);
+    CopyTradeField(TradeTime, t.TradeTime, 8);
     TradeType = t.TradeType;
-    CopyField(TradingDay, t.TradingDay, 8);
-    CopyField(InvestorID, t.InvestorID, 31);
+    CopyTradeField(TradingDay, t.TradingDay, 8);
+    CopyTradeField(InvestorID, t.InvestorID, 31);
 }
 
 CPlatformDataMgr_Trades::CPlatformDataMgr_Trades(std::atomic<int>* recordIDCounter, std::atomic<int>* updateSeqCounter,
@@ -507,9 +507,9 @@ bool CPlatformDataMgr_Trades::BuildTradeTotal(const TradeTotalKey& key, Platform
         if (Text(t.Account) != Text(key.Account) || t.Direction != key.Direction || t.OffsetFlag != key.OffsetFlag)
             continue;
         if (b.Count == 0) {
-            CopyField(total.Account, key.Account, 31);
-            CopyField(total.ExchangeID, t.ExchangeID, 8);
-            CopyField(total.InstrumentID, key.InstrumentID, 30);
+            CopyTradeField(total.Account, key.Account, 31);
+            CopyTradeField(total.ExchangeID, t.ExchangeID, 8);
+            CopyTradeField(total.InstrumentID, key.InstrumentID, 30);
             total.Direction = key.Direction;
             total.OffsetFlag = key.OffsetFlag;
         }

@@ -14,12 +14,12 @@ const double kNoValue = DBL_MAX;
 bool NoValue(double x) { return IsInvalidDouble(x); }
 
 // x * y, no value when either is.
-double Mul(double x, double y) { return NoValue(x) || NoValue(y) ? kNoValue : x * y; }
+double MulOrNone(double x, double y) { return NoValue(x) || NoValue(y) ? kNoValue : x * y; }
 
 // +0 for a zero result.
 double PlusZero(double x) { return x + 0.0; }
 
-bool SetIfDiffers(double& field, double value) {
+bool SetDetailIfDiffers(double& field, double value) {
     if (field == value) return false;
     field = value;
     return true;
@@ -77,7 +77,7 @@ bool UpdateProfitByQuot(const PlatformStru_DepthMarketData& quote, char productC
         changed = true;
     }
     if (!force && p == d.CurPrice) return changed;
-    changed |= SetIfDiffers(d.CurPrice, p);
+    changed |= SetDetailIfDiffers(d.CurPrice, p);
 
     double byDate = 0, byTrade = 0;
     if (!IsOptionProductClass(productClass)) {
@@ -87,8 +87,8 @@ bool UpdateProfitByQuot(const PlatformStru_DepthMarketData& quote, char productC
         byDate = NoValue(base) ? kNoValue : PlusZero(k * (sign * (p - base) * d.Volume));
         byTrade = NoValue(d.OpenPrice) ? kNoValue : PlusZero(k * (d.Volume * (sign * (p - d.OpenPrice))));
     }
-    changed |= SetIfDiffers(d.PositionProfitByDate, byDate);
-    changed |= SetIfDiffers(d.PositionProfitByTrade, byTrade);
+    changed |= SetDetailIfDiffers(d.PositionProfitByDate, byDate);
+    changed |= SetDetailIfDiffers(d.PositionProfitByTrade, byTrade);
     return changed;
 }
 
@@ -126,12 +126,12 @@ bool CalcFuturesMargin(const PlatformStru_InstrumentMarginRate& rate, const Plat
         double lots = static_cast<double>(static_cast<int64_t>(d.Volume) * instrument.VolumeMultiple);
         margin = NoValue(m) || NoValue(byMoney) || NoValue(byVolume) ? kNoValue
                                                                        : lots * m * byMoney + d.Volume * byVolume;
-        exchMargin = Mul(Mul(lots, m), exchRatio);
+        exchMargin = MulOrNone(MulOrNone(lots, m), exchRatio);
     }
-    bool changed = SetIfDiffers(d.Margin, margin);
-    changed |= SetIfDiffers(d.MarginRateByMoney, byMoney);
-    changed |= SetIfDiffers(d.MarginRateByVolume, byVolume);
-    changed |= SetIfDiffers(d.ExchMargin, exchMargin);
+    bool changed = SetDetailIfDiffers(d.Margin, margin);
+    changed |= SetDetailIfDiffers(d.MarginRateByMoney, byMoney);
+    changed |= SetDetailIfDiffers(d.MarginRateByVolume, byVolume);
+    changed |= SetDetailIfDiffers(d.ExchMargin, exchMargin);
     return changed;
 }
 
@@ -175,15 +175,15 @@ bool CalcOptionMargin(const PlatformStru_InstrumentMarginRate& rate, const Platf
         } else {
             p1 = p2 = d.OpenPrice;
         }
-        double r1 = Mul(instrument.VolumeMultiple, p1);
-        double r2 = Mul(instrument.VolumeMultiple, p2);
+        double r1 = MulOrNone(instrument.VolumeMultiple, p1);
+        double r2 = MulOrNone(instrument.VolumeMultiple, p2);
         margin = OptionMargin(rate.FixedMargin, rate.MiniMargin, r1, d.Volume);
         marginEx = OptionMargin(rate.FixedMargin, rate.MiniMargin, r2, d.Volume);
         exchMargin = OptionMargin(rate.ExchFixedMargin, rate.ExchMiniMargin, r1, d.Volume);
     }
-    bool changed = SetIfDiffers(d.Margin, margin);
-    changed |= SetIfDiffers(d.MarginEx, marginEx);
-    changed |= SetIfDiffers(d.ExchMargin, exchMargin);
+    bool changed = SetDetailIfDiffers(d.Margin, margin);
+    changed |= SetDetailIfDiffers(d.MarginEx, marginEx);
+    changed |= SetDetailIfDiffers(d.ExchMargin, exchMargin);
     return changed;
 }
 
@@ -205,7 +205,7 @@ int CloseDetailByTrade(PlatformStru_PositionDetail& d, PlatformStru_TradeInfo& t
     for (double* m : {&d.Margin, &d.MarginEx, &d.ExchMargin})
         *m = d.Volume == 0 ? 0.0 : NoValue(*m) ? kNoValue : *m / before * d.Volume;
     d.CloseVolume += k;
-    d.CloseAmount = SaturatingAdd(d.CloseAmount, Mul(static_cast<double>(static_cast<int64_t>(volumeMultiple) * k), t.Price));
+    d.CloseAmount = SaturatingAdd(d.CloseAmount, MulOrNone(static_cast<double>(static_cast<int64_t>(volumeMultiple) * k), t.Price));
 
     double base;
     if (d.IsToday) {

@@ -4,13 +4,24 @@
 // discount rules, and a detail built from an opening trade. No locks, no stores.
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "terminal/trading/PlatformStru.h"
+#include "terminal/util/Tools.h"
 
 // A detail key from its seven parts; the four texts are copied without surrounding blanks.
 PositionDetailKey MakePositionDetailKey(const char* account, const char* instrumentID, const char* openDate,
                                         const char* tradeID, char direction, char tradeType, char hedgeFlag);
 bool operator==(const PositionDetailKey& a, const PositionDetailKey& b);
+
+// A text field up to its first zero, without surrounding blanks.
+template <size_t N>
+std::string TrimmedText(const char (&text)[N]) {
+    std::string s(text, strnlen(text, N));
+    TrimString(s);
+    return s;
+}
 
 inline bool IsOptionProductClass(char productClass) { return productClass == '2' || productClass == '6'; }
 

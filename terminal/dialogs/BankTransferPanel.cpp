@@ -24,7 +24,7 @@ namespace {
 LockedPointer<CBankTransferDlg> g_panel;
 
 template <size_t N>
-std::string Field(const char (&f)[N]) {
+std::string BankField(const char (&f)[N]) {
     return std::string(f, strnlen(f, N));
 }
 
@@ -113,10 +113,10 @@ void CBankTransferDlg::CreateControls() {
     if (entries.empty()) return;
     m_pNoBankText->SetLabel(LangText("BT_SELECT_BANK"));
     for (const auto& kv : entries) {
-        const long row = m_pBankList->InsertItem(m_pBankList->GetItemCount(), qm::GbkToWx(Field(kv.second.BankID)));
-        m_pBankList->SetItem(row, 1, qm::GbkToWx(Field(kv.second.BankName)));
-        m_pBankList->SetItem(row, 2, qm::GbkToWx(MaskBankAccount(Field(kv.second.BankAccount))));
-        m_pBankList->SetItem(row, 3, qm::GbkToWx(Field(kv.second.CurrencyID)));
+        const long row = m_pBankList->InsertItem(m_pBankList->GetItemCount(), qm::GbkToWx(BankField(kv.second.BankID)));
+        m_pBankList->SetItem(row, 1, qm::GbkToWx(BankField(kv.second.BankName)));
+        m_pBankList->SetItem(row, 2, qm::GbkToWx(MaskBankAccount(BankField(kv.second.BankAccount))));
+        m_pBankList->SetItem(row, 3, qm::GbkToWx(BankField(kv.second.CurrencyID)));
     }
     if (m_pBankList->GetItemCount() == 1) SelectBank(0);
 }

@@ -22,7 +22,7 @@
 #include "terminal/util/gui/ShellEvents.h"
 
 namespace {
-LockedPointer<HisCalDlg> g_dialog;
+LockedPointer<HisCalDlg> g_hisCalDialog;
 std::function<wxString(const wxString&)> g_savePathHook;
 } // namespace
 
@@ -57,16 +57,16 @@ HisCalDlg::HisCalDlg(wxWindow* parent)
     Bind(wxEVT_BUTTON, &HisCalDlg::OnSaveToFile, this, ID_SAVE);
     Bind(wxEVT_SETTLEMENT_INFO, &HisCalDlg::OnSettlementInfo, this);
     Bind(wxEVT_SIZE, &HisCalDlg::OnSize, this);
-    g_dialog.Set(this);
+    g_hisCalDialog.Set(this);
 }
 
 HisCalDlg::~HisCalDlg() {
     if (CServiceProxy* svr = CurrentSvr()) svr->UnSubscribeBusinessData(BID_RspQrySettlementInfo, GID_SETTLEMENT);
-    g_dialog.Clear(this);
+    g_hisCalDialog.Clear(this);
 }
 
 int HisCalDlg::SettlementInfoCallBack(int, char* pPackage) {
-    PostPackageCopy(g_dialog, pPackage, BID_RspQrySettlementInfo, sizeof(Package_RspQrySettlementInfo),
+    PostPackageCopy(g_hisCalDialog, pPackage, BID_RspQrySettlementInfo, sizeof(Package_RspQrySettlementInfo),
                     wxEVT_SETTLEMENT_INFO, -1);
     return 0;
 }

@@ -44,13 +44,13 @@ const char* const kClearKeys[4] = {"DO_NOT_CLEAR", "CLEAR_ALL", "CLEAR_PRICE_AND
 
 std::string Fixed(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-void CopyCut(char* dst, size_t size, const std::string& text) {
+void CopyCutText(char* dst, size_t size, const std::string& text) {
     std::memset(dst, 0, size);
     std::memcpy(dst, text.data(), std::min(text.size(), size - 1));
 }
 
 // The leading sign and digits of a text as a number, 0 without digits.
-int32_t LeadingNumber(const std::string& text) {
+int32_t TickNumber(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;
@@ -97,14 +97,14 @@ void ApplyProductEdit(std::vector<VarietyInfoItem>& items, const std::string& id
     if (it == items.end()) {
         VarietyInfoItem fresh;
         std::memset(&fresh, 0, sizeof fresh);
-        CopyCut(fresh.Name, sizeof fresh.Name, id);
+        CopyCutText(fresh.Name, sizeof fresh.Name, id);
         items.push_back(fresh);
         it = items.end() - 1;
     }
-    it->Volume = LeadingNumber(texts[0]);
-    CopyCut(it->profit, sizeof it->profit, texts[1]);
-    CopyCut(it->loss, sizeof it->loss, texts[2]);
-    CopyCut(it->reverse, sizeof it->reverse, texts[3]);
+    it->Volume = TickNumber(texts[0]);
+    CopyCutText(it->profit, sizeof it->profit, texts[1]);
+    CopyCutText(it->loss, sizeof it->loss, texts[2]);
+    CopyCutText(it->reverse, sizeof it->reverse, texts[3]);
 }
 
 // The move buttons' arrows serve as the headings' sort arrows.
@@ -190,7 +190,7 @@ void J_WeiTuoCanShuDlg::LoadConfig() {
 }
 
 int J_WeiTuoCanShuDlg::TickValue() const {
-    return std::clamp(LeadingNumber(std::string(m_tick->GetValue().utf8_str())), 0, 999);
+    return std::clamp(TickNumber(std::string(m_tick->GetValue().utf8_str())), 0, 999);
 }
 
 void J_WeiTuoCanShuDlg::SetTickValue(int value) { m_tick->ChangeValue(wxString::Format("%d", std::clamp(value, 0, 999))); }

@@ -37,7 +37,7 @@ using lofields::Field;
 namespace {
 
 LockedPointer<CQueryOrderConditionPanel> g_page;
-CCritSec g_commandLock;
+CCritSec g_conditionCommandLock;
 
 
 // The copy of the engine's condition record, false when it is gone.
@@ -128,7 +128,7 @@ CQueryOrderConditionPanel::~CQueryOrderConditionPanel()
     FreeRowData();
 }
 
-CCritSec& CQueryOrderConditionPanel::CommandLock() { return g_commandLock; }
+CCritSec& CQueryOrderConditionPanel::CommandLock() { return g_conditionCommandLock; }
 
 void CQueryOrderConditionPanel::Subscribe(bool on) { SubscribePage(SubscribedIds(), kId, &CQueryOrderConditionPanel::OnPackage, on); }
 

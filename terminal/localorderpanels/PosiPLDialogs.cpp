@@ -33,7 +33,7 @@ namespace {
 
 constexpr double kNotComputed = -17891602.0;
 
-double LeadingNumber(const wxString& text) { return std::strtod(text.ToStdString().c_str(), nullptr); }
+double FieldNumber(const wxString& text) { return std::strtod(text.ToStdString().c_str(), nullptr); }
 wxString PriceText(double price, double tick) { return wxString::FromUTF8(FormatPriceByTick(price, tick)); }
 bool HasPrice(double p) { return !IsInvalidDouble(p) && p > 0; }
 
@@ -47,7 +47,7 @@ wxString Formatted(const char* key, const char* defaultFormat, Args... args)
     std::snprintf(text, sizeof text, format.c_str(), args...);
     return qm::LanguageTextToWx(text);
 }
-std::string Gbk(const char* key)
+std::string KeyText(const char* key)
 {
     CfgMgr* cfg = CfgMgr::GetInstance();
     return cfg ? cfg->GetText(key) : std::string(key);
@@ -114,9 +114,9 @@ posipl::Legs PosiPLLegControls::Read(bool isLong) const
     l.isLong = isLong;
     l.doLose = doLose->GetValue();
     l.doGain = doGain->GetValue();
-    l.loseValue = LeadingNumber(lose->GetValue());
-    l.gainValue = LeadingNumber(gain->GetValue());
-    l.priceOffset = LeadingNumber(offset->GetValue());
+    l.loseValue = FieldNumber(lose->GetValue());
+    l.gainValue = FieldNumber(gain->GetValue());
+    l.priceOffset = FieldNumber(offset->GetValue());
     l.triggerType = triggerType->GetSelection() + 1;
     return l;
 }
@@ -212,7 +212,7 @@ int CAddOrderPosiPLDailog::Remaining(bool today) const
 
 wxString CAddOrderPosiPLDailog::CanCloseText(bool today) const
 {
-    const std::string kind = Gbk(today ? "CFieldValueTool_CloseToday" : "CFieldValueTool_CloseYesterday");
+    const std::string kind = KeyText(today ? "CFieldValueTool_CloseToday" : "CFieldValueTool_CloseYesterday");
     return Formatted("PosiPLADD_CanCloseMsg", "%s%d%s%d%s%d", kind.c_str(), today ? m_CloseToday : m_CloseYd,
                      kind.c_str(), today ? m_CoveredToday : m_CoveredYd, kind.c_str(), Remaining(today));
 }
@@ -238,7 +238,7 @@ int CAddOrderPosiPLDailog::LoadInstrumentAndQuote()
     }
     m_TodayFirst = m_CloseToday - m_CoveredToday > 0;
     m_info->SetLabel(Formatted("ID_ADDPOSIPL_POSITIONINFO_LABEL", "%s%s%s", instrument.c_str(),
-                               Gbk(IsLong() ? "OLS_BUY" : "OLS_SELL").c_str(),
+                               KeyText(IsLong() ? "OLS_BUY" : "OLS_SELL").c_str(),
                                CFieldValueTool::HedgeFlag2String(m_Position.HedgeFlag).c_str()));
     m_closeType->SetSelection(m_TodayFirst ? 0 : 1);
     m_basis->SetSelection(0);
@@ -279,7 +279,7 @@ void CAddOrderPosiPLDailog::StepPrice(int fieldId, bool up)
 {
     auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(fieldId));
     if (!field) return;
-    const double v = posipl::StepField(LeadingNumber(field->GetValue()), m_PriceTick, up, m_UpperLimit - m_LowerLimit, 0);
+    const double v = posipl::StepField(FieldNumber(field->GetValue()), m_PriceTick, up, m_UpperLimit - m_LowerLimit, 0);
     field->ChangeValue(PriceText(v, m_PriceTick));
 }
 
@@ -304,7 +304,7 @@ void CAddOrderPosiPLDailog::RefreshPreview()
         wxString text = "-";
         double b = 0;
         if (found && box->GetValue() && basis(b)) {
-            double p = b + sign * LeadingNumber(field->GetValue());
+            double p = b + sign * FieldNumber(field->GetValue());
             if (m_basis->GetSelection() != 0) RoundPriceToTick(m_PriceTick, p);
             text = PriceText(p, m_PriceTick);
         }
@@ -437,9 +437,9 @@ void CEditOrderPosiPLDailog::FillForm()
     const LocalPLDetail& d = m_PLDetail;
     const std::string hedge = CFieldValueTool::HedgeFlag2String(static_cast<char>('1' + d.orderSrc.nHedgeStatus));
     m_info->SetLabel(Formatted("ID_EDITPOSIPL_POSITIONINFO_LABEL", "%s%s%s", Field(d.InstrumentID).c_str(),
-                               Gbk(d.orderSrc.bIsBuy == 1 ? "OLS_SELL" : "OLS_BUY").c_str(), hedge.c_str()));
+                               KeyText(d.orderSrc.bIsBuy == 1 ? "OLS_SELL" : "OLS_BUY").c_str(), hedge.c_str()));
     m_closeMode->SetLabel(Formatted("ID_EDITPOSIPL_CLOSEMODE_LABEL", "%s",
-                                    Gbk(d.orderSrc.nOffsetKind == 1 ? "CFieldValueTool_CloseToday"
+                                    KeyText(d.orderSrc.nOffsetKind == 1 ? "CFieldValueTool_CloseToday"
                                                                     : "CFieldValueTool_CloseYesterday").c_str()));
     m_qty->SetLabel(Formatted("ID_EDITPOSIPL_QTY_LABEL", "%d", d.orderSrc.nVolume));
     m_legs.doLose->SetValue(d.plparam.bDoStopLose != 0);
@@ -460,7 +460,7 @@ void CEditOrderPosiPLDailog::StepPrice(int fieldId, bool up)
     auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(fieldId));
     if (!field) return;
     const bool offset = fieldId == ID_OFFSET;
-    const double v = posipl::StepField(LeadingNumber(field->GetValue()), m_PriceTick, up,
+    const double v = posipl::StepField(FieldNumber(field->GetValue()), m_PriceTick, up,
                                        offset ? m_UpperLimit - m_LowerLimit : m_UpperLimit, offset ? 0 : m_LowerLimit);
     field->ChangeValue(PriceText(v, m_PriceTick));
 }

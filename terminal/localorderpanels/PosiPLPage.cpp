@@ -27,9 +27,9 @@ using lofields::Field;
 
 namespace {
 
-CCritSec g_commandLock;
+CCritSec g_posiPLCommandLock;
 
-const LocalOrderCommands kCommands = {CQueryOrderPosiPLPanel::ID_QUERY, CQueryOrderPosiPLPanel::ID_EDIT,
+const LocalOrderCommands kPosiPLCommands = {CQueryOrderPosiPLPanel::ID_QUERY, CQueryOrderPosiPLPanel::ID_EDIT,
                                       CQueryOrderPosiPLPanel::ID_CANCEL, 0, 0, 0, CQueryOrderPosiPLPanel::ID_CLEAR};
 
 wxString Lang(const std::string& gbk) { return qm::LanguageTextToWx(gbk); }
@@ -88,7 +88,7 @@ CQueryOrderPosiPLPanel::CQueryOrderPosiPLPanel(wxWindow* parent)
 
 CQueryOrderPosiPLPanel::~CQueryOrderPosiPLPanel() = default;
 
-CCritSec& CQueryOrderPosiPLPanel::CommandLock() { return g_commandLock; }
+CCritSec& CQueryOrderPosiPLPanel::CommandLock() { return g_posiPLCommandLock; }
 
 void CQueryOrderPosiPLPanel::FillOwnCells(long row, const LocalPLDetail& d)
 {

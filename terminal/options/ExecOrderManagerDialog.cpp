@@ -41,7 +41,6 @@ LockedPointer<CExecOrderManagerDialog> g_dialog;
 
 const int kNoRecords = 123456789;
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 template <size_t N, size_t M>
 void CopyCut(char (&to)[N], const char (&from)[M], size_t max)

@@ -22,7 +22,6 @@ namespace {
 
 uint32_t g_lastPress = 0;
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 void Fill(wxOwnerDrawnComboBox* list, const std::vector<std::string>& ids)
 {

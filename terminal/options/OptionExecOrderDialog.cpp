@@ -19,12 +19,11 @@ using namespace options;
 namespace {
 
 template <size_t N>
-std::string Field(const char (&f)[N])
+std::string ExecField(const char (&f)[N])
 {
     return std::string(f, strnlen(f, N));
 }
 
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 } // namespace
 
@@ -38,7 +37,7 @@ COptionExecOrderDialog::COptionExecOrderDialog(wxWindow* parent, const PlatformS
       m_position(position)
 {
     StyleDialog(this);
-    const std::string exchange = Field(position.ExchangeID);
+    const std::string exchange = ExecField(position.ExchangeID);
     const ExecFormLayout layout = ExecFormFor(exchange);
 
     wxClientDC dc(this);
@@ -51,10 +50,10 @@ COptionExecOrderDialog::COptionExecOrderDialog(wxWindow* parent, const PlatformS
     const int rh = h + 8, rs = rh + rh / 4, dw = w1 + w2 + 52;
     const int xl = 20, xi = w1 + 28;
 
-    const wxString account = qm::GbkToWx(Field(position.Account).empty() ? Field(position.InvestorID)
-                                                                          : Field(position.Account));
+    const wxString account = qm::GbkToWx(ExecField(position.Account).empty() ? ExecField(position.InvestorID)
+                                                                          : ExecField(position.Account));
     new wxStaticText(this, ID_INFO, U("账号：") + account, wxPoint(xl, 10), wxSize(w1 + w2 + 8, rh));
-    new wxStaticText(this, ID_INFO, U("期权合约：") + qm::GbkToWx(Field(position.InstrumentID)),
+    new wxStaticText(this, ID_INFO, U("期权合约：") + qm::GbkToWx(ExecField(position.InstrumentID)),
                      wxPoint(xl, 10 + 2 * rs), wxSize(w1 + w2 + 8, rh));
 
     int y = 10 + 4 * rs;
@@ -133,7 +132,7 @@ wxOwnerDrawnComboBox* COptionExecOrderDialog::List(int id) const
 
 void COptionExecOrderDialog::OnOK(wxCommandEvent&)
 {
-    IPlatformSingleSvr* svr = ServiceFor(Field(m_position.InvestorID));
+    IPlatformSingleSvr* svr = ServiceFor(ExecField(m_position.InvestorID));
     if (!svr) return;
     const wxString caption = U("提示");
     wxTextCtrl* volumeText = dynamic_cast<wxTextCtrl*>(FindWindow(ID_VOLUME));
@@ -141,12 +140,12 @@ void COptionExecOrderDialog::OnOK(wxCommandEvent&)
     const char action = SelectedCode(List(ID_ACTION));
 
     PlatformStru_InstrumentInfo info;
-    const bool isOption = svr->GetInstrumentInfo(Field(m_position.InstrumentID), info) == 0 &&
+    const bool isOption = svr->GetInstrumentInfo(ExecField(m_position.InstrumentID), info) == 0 &&
                           (info.ProductClass == '2' || info.ProductClass == '6');
     std::vector<PlatformStru_ExecOrderField> accepted;
-    if (isOption && Field(info.ExchangeID) == "DCE") svr->GetExecOrders(accepted);
-    switch (CheckExecOrder(action, volume, isOption && Field(info.ExchangeID) == "DCE",
-                           Field(m_position.InstrumentID), accepted)) {
+    if (isOption && ExecField(info.ExchangeID) == "DCE") svr->GetExecOrders(accepted);
+    switch (CheckExecOrder(action, volume, isOption && ExecField(info.ExchangeID) == "DCE",
+                           ExecField(m_position.InstrumentID), accepted)) {
     case ExecStop::VolumeNotPositive:
         ShowModalBox(U("行权数量必须大于0。"), caption, wxOK, this);
         return;
@@ -160,7 +159,7 @@ void COptionExecOrderDialog::OnOK(wxCommandEvent&)
     }
     if (isOption) {
         PlatformStru_DepthMarketData quote;
-        if (svr->GetQuotInfo(Field(info.UnderlyingInstrID), quote) == 0) {
+        if (svr->GetQuotInfo(ExecField(info.UnderlyingInstrID), quote) == 0) {
             const ExecQuestion q = MoneynessQuestion(action, info.OptionsType, info.StrikePrice, quote.PreSettlementPrice);
             const char* text = q == ExecQuestion::OutOfTheMoneyExercise ? "此合约为虚值期权，是否继续行权？"
                                : q == ExecQuestion::InTheMoneyAbandon   ? "此合约为实值期权，是否继续弃权？"

@@ -15,6 +15,8 @@ namespace options {
 // The text of a language key given in UTF-8 (a Chinese text or an upper-case key); the key
 // itself when the table has no entry or is not loaded.
 wxString Text(const char* utf8Key);
+// A UTF-8 literal as a display string.
+inline wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 // Background 255, 255, 240 and the default GUI font in bold.
 void StyleDialog(wxWindow* dialog);
 // Either multi-account switch of the platform configuration.

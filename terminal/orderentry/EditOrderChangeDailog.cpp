@@ -21,12 +21,6 @@
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/views/ViewSupport.h"
 
-namespace {
-
-std::string Bounded(const char* text, size_t n) { return std::string(text, strnlen(text, n)); }
-
-} // namespace
-
 wxString GetDialogCtrlText(wxWindow* dialog, int id)
 {
     wxWindow* w = dialog ? dialog->FindWindow(id) : nullptr;

@@ -29,7 +29,6 @@ const size_t kReplacedNumber = kPlatformText1 + 32;
 const size_t kPlatformText2 = kReplacedNumber + 32;
 static_assert(kPlatformText2 + 32 <= sizeof(PlatformStru_InputOrder::OrderEntryData), "platform part fits");
 
-std::string Bounded(const char* text, size_t n) { return std::string(text, strnlen(text, n)); }
 
 // The order's texts before and after its account text.
 const char* OrderTextBeforeAccount(const PlatformStru_OrderInfo& o) { return o.Account - 32; }

@@ -56,7 +56,6 @@ std::vector<int> ConfiguredItems()
     return items;
 }
 
-std::string Gbk(const wxString& s) { return qm::WxToGbk(s); }
 
 } // namespace
 

@@ -26,8 +26,6 @@ namespace {
 
 const wxColour kPanelBack(255, 255, 240);
 
-std::string Gbk(const char* utf8) { return qm::WxToGbk(wxString::FromUTF8(utf8)); }
-std::string Gbk(const wxString& text) { return qm::WxToGbk(text); }
 const char* const kClose = "],\t ";
 
 ArrowSpin* MakeSpin(wxWindow* parent, int id, const wxPoint& at, std::function<void(bool)> step)

@@ -27,7 +27,6 @@
 
 namespace {
 
-std::string Gbk(const char* utf8) { return qm::WxToGbk(wxString::FromUTF8(utf8)); }
 wxString Shown(const std::string& gbk) { return qm::LanguageTextToWx(gbk); }
 
 struct Label {

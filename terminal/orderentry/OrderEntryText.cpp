@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "terminal/config/CfgMgr.h"
 #include "terminal/util/gui/GbkText.h"
@@ -36,3 +37,9 @@ OrderCfg* LoadedOrderCfg()
     CfgMgr* cfg = CfgMgr::GetInstance();
     return (cfg && cfg->IsLoaded()) ? cfg->GetOrderCfg() : nullptr;
 }
+
+std::string Gbk(const char* utf8) { return qm::WxToGbk(wxString::FromUTF8(utf8)); }
+
+std::string Gbk(const wxString& text) { return qm::WxToGbk(text); }
+
+std::string Bounded(const char* text, size_t n) { return std::string(text, strnlen(text, n)); }

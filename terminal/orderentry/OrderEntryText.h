@@ -19,3 +19,8 @@ std::string FormatText(const char* key, const char* defaultFormat, ...);
 const char* HedgeKey(char hedgeFlag);
 // The order settings; null while no configuration is loaded.
 OrderCfg* LoadedOrderCfg();
+// A UTF-8 literal, or a display string, as GBK.
+std::string Gbk(const char* utf8);
+std::string Gbk(const wxString& text);
+// A record's text field: up to its first zero, at most n bytes.
+std::string Bounded(const char* text, size_t n);

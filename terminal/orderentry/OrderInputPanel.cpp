@@ -35,7 +35,6 @@ namespace {
 
 const wxColour kPanelBack(255, 255, 240);
 
-std::string Gbk(const wxString& s) { return qm::WxToGbk(s); }
 
 // The rows of the configured items: the focusable field first.
 struct ItemRow {

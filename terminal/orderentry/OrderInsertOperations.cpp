@@ -43,7 +43,6 @@ bool ReadQuote(const std::string& contract, PlatformStru_DepthMarketData& quote)
     return false;
 }
 
-std::string Bounded(const char* text, size_t n) { return std::string(text, strnlen(text, n)); }
 
 // A question of the risk prompts and the tick messages; true for Yes.
 bool AskYesNo(const char* textKey, const char* captionKey, long icon)

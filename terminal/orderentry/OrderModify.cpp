@@ -24,8 +24,6 @@
 
 namespace {
 
-std::string Bounded(const char* text, size_t n) { return std::string(text, strnlen(text, n)); }
-
 bool FailPopup()
 {
     const OrderCfg* o = LoadedOrderCfg();

@@ -21,8 +21,6 @@
 
 namespace {
 
-std::string Gbk(const char* utf8) { return qm::WxToGbk(wxString::FromUTF8(utf8)); }
-std::string Gbk(const wxString& text) { return qm::WxToGbk(text); }
 const char* const kClose = "],\t ";
 
 wxTextCtrl* Field(const wxWindow* panel, int id) { return static_cast<wxTextCtrl*>(panel->FindWindow(id)); }

@@ -20,8 +20,6 @@
 
 namespace {
 
-std::string Gbk(const char* utf8) { return qm::WxToGbk(wxString::FromUTF8(utf8)); }
-
 // The log text of a quick-order action.
 std::string ActionText(int action)
 {

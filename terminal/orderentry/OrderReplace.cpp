@@ -21,12 +21,6 @@
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/views/OrderTradeInfo.h"
 
-namespace {
-
-std::string Bounded(const char* text, size_t n) { return std::string(text, strnlen(text, n)); }
-
-} // namespace
-
 void OrderInsertPanel::OnReplaceOrder(wxCommandEvent& event)
 {
     std::string name;

@@ -33,9 +33,6 @@
 
 namespace {
 
-std::string Gbk(const char* utf8) { return qm::WxToGbk(wxString::FromUTF8(utf8)); }
-std::string Gbk(const wxString& text) { return qm::WxToGbk(text); }
-
 template <size_t N>
 void Put(char (&dst)[N], const std::string& text)
 {

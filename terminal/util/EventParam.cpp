@@ -8,20 +8,20 @@
 
 namespace {
 
-CEventParam* g_instance = nullptr;
-volatile int32_t g_instanceFlag = 0;
+CEventParam* g_eventParam = nullptr;
+volatile int32_t g_eventParamFlag = 0;
 
-struct InstanceDeleter {
-    ~InstanceDeleter() {
-        delete g_instance;
-        g_instance = nullptr;
+struct EventParamDeleter {
+    ~EventParamDeleter() {
+        delete g_eventParam;
+        g_eventParam = nullptr;
     }
-} g_deleter;
+} g_eventParamDeleter;
 
 } // namespace
 
 CEventParam* CEventParam::GetInstance() {
-    return GetSingletonUnderFlag(g_instance, g_instanceFlag, [] { return new CEventParam(); });
+    return GetSingletonUnderFlag(g_eventParam, g_eventParamFlag, [] { return new CEventParam(); });
 }
 
 CEventParam::CEventParam() : m_FirstID(1), m_LastID(1) {

@@ -23,12 +23,12 @@ constexpr int kConsoleMax = 20477;  // characters of a debug-output line before 
 constexpr int kFallbackMax = 1024;  // the fallback line, with its terminating zero
 constexpr int kMaxNewFolders = 20;
 
-CFileOpr* g_instance = nullptr;
-volatile int32_t g_instanceFlag = 0;
+CFileOpr* g_fileOpr = nullptr;
+volatile int32_t g_fileOprFlag = 0;
 
-struct InstanceDeleter {
-    ~InstanceDeleter() { delete g_instance; }
-} g_deleter;
+struct FileOprDeleter {
+    ~FileOprDeleter() { delete g_fileOpr; }
+} g_fileOprDeleter;
 
 // The buffer of one call: head room, the text, and two bytes for the line end.
 struct LineBuffer {
@@ -82,12 +82,12 @@ void WriteFallbackLine(const char* date8, const char* time, const char* path) {
 } // namespace
 
 CFileOpr* CFileOpr::GetInstance() {
-    return GetSingletonUnderFlag(g_instance, g_instanceFlag, [] { return new CFileOpr(); });
+    return GetSingletonUnderFlag(g_fileOpr, g_fileOprFlag, [] { return new CFileOpr(); });
 }
 
 CFileOpr::~CFileOpr() {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_fileOpr == this)
+        g_fileOpr = nullptr;
 }
 
 bool CFileOpr::FormatLog(const char* category, const char* format, ...) {

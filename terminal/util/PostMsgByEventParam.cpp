@@ -5,23 +5,23 @@
 #include "terminal/util/SpinFlag.h"
 
 namespace {
-CPostMsgByEventParam* g_instance = nullptr;
-volatile int32_t g_instanceFlag = 0;
+CPostMsgByEventParam* g_postMsg = nullptr;
+volatile int32_t g_postMsgFlag = 0;
 
-struct InstanceDeleter {
-    ~InstanceDeleter()
+struct PostMsgDeleter {
+    ~PostMsgDeleter()
     {
-        delete g_instance;
-        g_instance = nullptr;
+        delete g_postMsg;
+        g_postMsg = nullptr;
     }
 };
 } // namespace
 
 CPostMsgByEventParam* CPostMsgByEventParam::GetInstance()
 {
-    return GetSingletonUnderFlag(g_instance, g_instanceFlag, [] {
+    return GetSingletonUnderFlag(g_postMsg, g_postMsgFlag, [] {
         CEventParam::GetInstance(); // the ring outlives its users
-        static InstanceDeleter deleter;
+        static PostMsgDeleter deleter;
         return new CPostMsgByEventParam();
     });
 }

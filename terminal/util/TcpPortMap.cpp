@@ -28,8 +28,8 @@ namespace {
 
 using MapGuard = std::lock_guard<std::shared_mutex>;
 
-CTcpPortMap* g_instance = nullptr;
-volatile int32_t g_instanceFlag = 0;
+CTcpPortMap* g_portMap = nullptr;
+volatile int32_t g_portMapFlag = 0;
 std::atomic<uint32_t> g_workerThreadId{0};
 // Events posted and not yet handled by the worker: while any waits, bytes go the same way.
 std::atomic<int32_t> g_pendingEvents{0};
@@ -250,15 +250,15 @@ void CTcpPortMap::OutQueue::Consume(size_t n)
 
 CTcpPortMap* CTcpPortMap::GetInstance()
 {
-    return GetSingletonUnderFlag(g_instance, g_instanceFlag, [] {
+    return GetSingletonUnderFlag(g_portMap, g_portMapFlag, [] {
         CFileOpr::GetInstance();
         CPostMsgByEventParam::GetInstance();
         auto* inst = new CTcpPortMap();
         static struct Deleter {
             ~Deleter()
             {
-                delete g_instance;
-                g_instance = nullptr;
+                delete g_portMap;
+                g_portMap = nullptr;
             }
         } deleter;
         return inst;

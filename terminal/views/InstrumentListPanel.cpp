@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kListId = 1000;
-LockedPointer<InstrumentListPanel> g_panel;
+LockedPointer<InstrumentListPanel> g_instrumentListPanel;
 
 using MarginPackage = BusinessRspPackage<PlatformStru_InstrumentMarginRate>;
 using CommissionPackage = BusinessRspPackage<PlatformStru_InstrumentCommissionRate>;
@@ -44,7 +44,7 @@ int PostMarginShaped(char* package, int bid)
     const auto* head = reinterpret_cast<const BusinessHead*>(package);
     if (!package || head->BID != bid || head->Size != (int32_t)sizeof(MarginPackage)) return 0;
     const std::string id = Field(package + 24, 31);
-    g_panel.With([&](InstrumentListPanel& p) { PostNotice(p, id, wxEVT_INSTRUMENT_MARGINRATE); });
+    g_instrumentListPanel.With([&](InstrumentListPanel& p) { PostNotice(p, id, wxEVT_INSTRUMENT_MARGINRATE); });
     return 0;
 }
 
@@ -63,7 +63,7 @@ InstrumentListPanel::InstrumentListPanel(wxWindow* parent)
     m_list = new wxExtListCtrl(this, kListId, wxDefaultPosition, wxDefaultSize,
                                wxLC_REPORT | wxLC_VRULES | wxLC_SORT_ASCENDING | wxLC_SORT_DESCENDING
                                    | wxLC_EXT_ALTERNATE_ROWS);
-    g_panel.Set(this);
+    g_instrumentListPanel.Set(this);
     ListBehaviourParams params;
     params.listId = kModuleId;
     params.settingsPage = 81;
@@ -87,7 +87,7 @@ InstrumentListPanel::InstrumentListPanel(wxWindow* parent)
 
 InstrumentListPanel::~InstrumentListPanel()
 {
-    g_panel.Clear(this);
+    g_instrumentListPanel.Clear(this);
     m_behaviour.reset();
     if (m_subscribed)
         if (CServiceProxy* svr = views::CurrentSvr())
@@ -112,7 +112,7 @@ int InstrumentListPanel::OnCommissionRate(int32_t, char* package)
     if (!package || head->BID != BID_RspQryInstrumentCommissionRate || head->Size != (int32_t)sizeof(CommissionPackage))
         return 0;
     const std::string id = Field(package + 24, 31);
-    g_panel.With([&](InstrumentListPanel& p) {
+    g_instrumentListPanel.With([&](InstrumentListPanel& p) {
         std::set<std::string> instruments;
         CServiceProxy* svr = views::CurrentSvr();
         if (svr && svr->GetInstrumentSetByProductID(id, instruments) > 0) {

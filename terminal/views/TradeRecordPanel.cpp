@@ -29,7 +29,7 @@ namespace {
 
 enum { ID_DETAIL_LIST = 0, ID_TOTAL_LIST = 1, ID_RADIO_DETAIL = 2, ID_RADIO_TOTAL = 3, ID_REQUERY = 4 };
 
-LockedPointer<TradeRecordPanel> g_panel;
+LockedPointer<TradeRecordPanel> g_tradeRecordPanel;
 
 using TradePackage = BusinessRtnPackage<PlatformStru_TradeInfo>;
 using QryTradePackage = BusinessRspPackage<PlatformStru_TradeInfo>;
@@ -44,7 +44,7 @@ std::vector<CServiceProxy*> AllServices()
 // Posts a copy of the package through the share store.
 void PostCopy(const char* package, int32_t size, wxEventType type)
 {
-    g_panel.With([&](TradeRecordPanel& p) {
+    g_tradeRecordPanel.With([&](TradeRecordPanel& p) {
         int32_t id = 0;
         PutShareData(nullptr, package, id, size, 0);
         wxCommandEvent* e = new wxCommandEvent(type);
@@ -162,14 +162,14 @@ TradeRecordPanel::TradeRecordPanel(wxWindow* parent)
             event.Skip();
         });
     }
-    g_panel.Set(this);
+    g_tradeRecordPanel.Set(this);
     ApplyListSettings();
     Subscribe(true);
 }
 
 TradeRecordPanel::~TradeRecordPanel()
 {
-    g_panel.Clear(this);
+    g_tradeRecordPanel.Clear(this);
     m_detailBehaviour.reset();
     m_totalBehaviour.reset();
     delete m_log;
@@ -180,7 +180,7 @@ int TradeRecordPanel::OnRspQryTrade(int32_t, char* package)
     const auto* head = reinterpret_cast<const BusinessHead*>(package);
     if (!package || head->BID != BID_RspQryTrade || head->Size != (int32_t)sizeof(QryTradePackage)) return 0;
     if (!reinterpret_cast<const QryTradePackage*>(package)->bIsLast) return 0;
-    g_panel.With([](TradeRecordPanel& p) { wxQueueEvent(&p, new wxCommandEvent(wxEVT_TRADERECORD_QRY_DONE)); });
+    g_tradeRecordPanel.With([](TradeRecordPanel& p) { wxQueueEvent(&p, new wxCommandEvent(wxEVT_TRADERECORD_QRY_DONE)); });
     return 0;
 }
 

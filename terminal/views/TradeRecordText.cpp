@@ -23,11 +23,11 @@ wxColour Colour(uint32_t bgr) { return wxColour(bgr & 0xFF, (bgr >> 8) & 0xFF, (
 template <size_t N>
 bool Differs(const char (&a)[N], const char (&b)[N]) { return strncmp(a, b, N) != 0; }
 
-std::string Field(const char* f, size_t n) { return std::string(f, strnlen(f, n)); }
+std::string RecordField(const char* f, size_t n) { return std::string(f, strnlen(f, n)); }
 
 std::string Trimmed(const char* f, size_t n)
 {
-    std::string s = Field(f, n);
+    std::string s = RecordField(f, n);
     const size_t b = s.find_first_not_of(' ');
     if (b == std::string::npos) return std::string();
     const size_t e = s.find_last_not_of(' ');
@@ -78,7 +78,7 @@ int SharedTradeCell(const Rec* r, const Rec* s, bool all, uint32_t textColour, i
     switch (columnId) {
     case 0:
         if (!all && !Differs(r->InstrumentID, s->InstrumentID)) return 0;
-        SetText(item, Field(r->InstrumentID, sizeof r->InstrumentID));
+        SetText(item, RecordField(r->InstrumentID, sizeof r->InstrumentID));
         return 1;
     case 1:
         if (!all && r->Direction == s->Direction) return 0;
@@ -96,7 +96,7 @@ int SharedTradeCell(const Rec* r, const Rec* s, bool all, uint32_t textColour, i
         return 1;
     case 11:
         if (!all && !Differs(r->ExchangeID, s->ExchangeID)) return 0;
-        SetLanguageText(item, CFieldValueTool::ExchangeName(Field(r->ExchangeID, sizeof r->ExchangeID)));
+        SetLanguageText(item, CFieldValueTool::ExchangeName(RecordField(r->ExchangeID, sizeof r->ExchangeID)));
         return 1;
     default:
         return -1;
@@ -136,9 +136,9 @@ bool TradeInfoItemText(const PlatformStru_TradeInfo* r, const PlatformStru_Trade
             return true;
         case 6: {
             if (!all && !Differs(r->TradeDate, s->TradeDate) && !Differs(r->TradeTime, s->TradeTime)) return false;
-            const std::string date = Field(r->TradeDate, sizeof r->TradeDate);
-            const std::string time = Field(r->TradeTime, sizeof r->TradeTime);
-            SetText(item, date == Field(r->TradingDay, sizeof r->TradingDay) ? time : date + " " + time);
+            const std::string date = RecordField(r->TradeDate, sizeof r->TradeDate);
+            const std::string time = RecordField(r->TradeTime, sizeof r->TradeTime);
+            SetText(item, date == RecordField(r->TradingDay, sizeof r->TradingDay) ? time : date + " " + time);
             return true;
         }
         case 7:
@@ -163,7 +163,7 @@ bool TradeInfoItemText(const PlatformStru_TradeInfo* r, const PlatformStru_Trade
             return true;
         case 13:
             if (!all && !Differs(r->Account, s->Account)) return false;
-            SetText(item, Field(r->Account, sizeof r->Account));
+            SetText(item, RecordField(r->Account, sizeof r->Account));
             return true;
         default:
             return false;
@@ -194,7 +194,7 @@ bool TradeTotalInfoItemText(const PlatformStru_TradeTotalInfo* r, const Platform
             return true;
         case 12: {
             if (!all && r->Price == s->Price) return false;
-            const std::string id = Field(r->InstrumentID, sizeof r->InstrumentID);
+            const std::string id = RecordField(r->InstrumentID, sizeof r->InstrumentID);
             SetText(item, PriceText(r->Price, TradeTotalPriceTick(id.c_str())));
             item->SetSortDouble(r->Price);
             return true;

@@ -4,6 +4,8 @@
 #pragma once
 #include <wx/checkbox.h>
 #include <wx/control.h>
+// First: the generic header keeps the port's wxStaticText out of a unit that has not seen it yet.
+#include <wx/stattext.h>
 #include <wx/generic/stattextg.h>
 #include <wx/menu.h>
 

@@ -15,16 +15,6 @@ using namespace qm::ctpnet;
 
 namespace {
 
-template <class T>
-T Copy(const Frame& f)
-{
-    T t;
-    std::memcpy(&t, f.Record(), sizeof t);
-    return t;
-}
-
-bool Match(const std::string& filter, const std::string& value) { return filter.empty() || filter == value; }
-
 // A fresh salt for a changed password: the run's clock and a counter.
 std::string NewSalt()
 {

@@ -12,9 +12,9 @@
 
 namespace qm::ctpfront {
 
-namespace {
-
 bool SplitsToday(const std::string& exchange) { return exchange == "SHFE" || exchange == "INE"; }
+
+namespace {
 
 // Exchanges that charge a plain close as closed today for as many lots as were opened today.
 bool ChargesDayTrades(const std::string& exchange)

@@ -134,6 +134,9 @@ struct ComboDetail {
     std::string openDate;
 };
 
+// SHFE and INE keep today's and yesterday's lots apart.
+bool SplitsToday(const std::string& exchange);
+
 struct Account {
     AccountData data;
     bool confirmed = false;

@@ -35,6 +35,18 @@ static_assert(sizeof(WireRspInfo) == 88, "response information is 88 bytes");
 
 WireRspInfo MakeRspInfo(int errorId);
 
+// A copy of the record a request frame carries.
+template <class T>
+T Copy(const ctpnet::Frame& f)
+{
+    T t;
+    std::memcpy(&t, f.Record(), sizeof t);
+    return t;
+}
+
+// An empty filter matches everything.
+inline bool Match(const std::string& filter, const std::string& value) { return filter.empty() || filter == value; }
+
 struct Session {
     int fd = -1;
     uint64_t id = 0;  // connection number, for logs

@@ -13,16 +13,6 @@ using namespace qm::ctpnet;
 
 namespace {
 
-template <class T>
-T Copy(const Frame& f)
-{
-    T t;
-    std::memcpy(&t, f.Record(), sizeof t);
-    return t;
-}
-
-bool Match(const std::string& filter, const std::string& value) { return filter.empty() || filter == value; }
-
 const AccountData& Me(FrontCore& c, Session& s) { return c.GetEngine().Data().accounts[static_cast<size_t>(s.account)]; }
 
 // The maximum-volume query as it crosses the wire (92 bytes).

@@ -12,17 +12,7 @@ using namespace qm::ctpnet;
 
 namespace {
 
-template <class T>
-T Copy(const Frame& f)
-{
-    T t;
-    std::memcpy(&t, f.Record(), sizeof t);
-    return t;
-}
-
-bool Match(const std::string& filter, const std::string& value) { return filter.empty() || filter == value; }
-
-bool SameAccount(FrontCore& c, Session& s, const std::string& broker, const std::string& investor)
+bool SameDataAccount(FrontCore& c, Session& s, const std::string& broker, const std::string& investor)
 {
     const AccountData& a = c.GetEngine().Data().accounts[static_cast<size_t>(s.account)];
     return broker == a.broker && investor == a.investor;
@@ -48,7 +38,7 @@ void OnExecOrderInsert(FrontCore& c, Session& s, const Frame& f)
     auto dceAbandon = [&](const std::string& exchange) {
         return exchange == "DCE" && req.ActionType == CtpExecActionType::Exercise;
     };
-    if (!SameAccount(c, s, Get(req.BrokerID), Get(req.InvestorID)))
+    if (!SameDataAccount(c, s, Get(req.BrokerID), Get(req.InvestorID)))
         err = ERR_INVALID_LOGIN;
     else if (!e.Data().FindInstrument(id))
         err = ERR_INSTRUMENT_NOT_FOUND;
@@ -113,7 +103,7 @@ void OnExecOrderAction(FrontCore& c, Session& s, const Frame& f)
     Desk& d = c.GetDesk();
     int err = 0;
     ExecOrder* found = nullptr;
-    if (!SameAccount(c, s, Get(req.BrokerID), Get(req.InvestorID))) {
+    if (!SameDataAccount(c, s, Get(req.BrokerID), Get(req.InvestorID))) {
         err = ERR_INVALID_LOGIN;
     } else if (req.ActionFlag != CtpActionFlag::Delete) {
         err = ERR_UNSUPPORTED;
@@ -174,7 +164,7 @@ void OnForQuoteInsert(FrontCore& c, Session& s, const Frame& f)
     auto req = Copy<CThostFtdcInputForQuoteField>(f);
     const Instrument* ins = c.GetEngine().Data().FindInstrument(Get(req.InstrumentID));
     int err = 0;
-    if (!SameAccount(c, s, Get(req.BrokerID), Get(req.InvestorID)))
+    if (!SameDataAccount(c, s, Get(req.BrokerID), Get(req.InvestorID)))
         err = ERR_INVALID_LOGIN;
     else if (!ins)
         err = ERR_INSTRUMENT_NOT_FOUND;

@@ -12,16 +12,6 @@ using namespace qm::ctpnet;
 
 namespace {
 
-template <class T>
-T Copy(const Frame& f)
-{
-    T t;
-    std::memcpy(&t, f.Record(), sizeof t);
-    return t;
-}
-
-bool Match(const std::string& filter, const std::string& value) { return filter.empty() || filter == value; }
-
 bool SameAccount(FrontCore& c, Session& s, const char* broker, const char* investor)
 {
     const AccountData& a = c.GetEngine().Data().accounts[static_cast<size_t>(s.account)];

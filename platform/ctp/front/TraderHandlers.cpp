@@ -22,20 +22,7 @@ const T& Rec(const Frame& f)
     return *reinterpret_cast<const T*>(f.Record());
 }
 
-template <class T>
-T Copy(const Frame& f)
-{
-    T t;
-    std::memcpy(&t, f.Record(), sizeof t);
-    return t;
-}
-
 const char* kExchanges[] = {"SHFE", "DCE", "CZCE", "CFFEX", "INE"};
-
-bool SplitsToday(const std::string& exchange) { return exchange == "SHFE" || exchange == "INE"; }
-
-// An empty filter matches everything.
-bool Match(const std::string& filter, const std::string& value) { return filter.empty() || filter == value; }
 
 Account& AccountOf(FrontCore& c, Session& s) { return c.GetEngine().Accounts()[static_cast<size_t>(s.account)]; }
 

@@ -23,12 +23,12 @@
 
 using posops::Fmt;
 using posops::Label;
+using posops::kActions;
+using posops::kPrice;
+using posops::kSigned;
 
 namespace {
 
-const char* const kSigned = "01234567890-";
-const char* const kPrice = "01234567890.";
-const char* const kActions[] = {"(无动作)", "按最新价浮动改单", "按买卖价浮动改单", "按市价改单", "撤单并撤销"};
 const char* const kRunTime = "执行时间__秒，已重试__次，剩余重试机会__次";
 
 wxString Gbk2Wx(const std::string& gbk) { return qm::GbkToWx(gbk); }

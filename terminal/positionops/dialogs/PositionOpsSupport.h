@@ -24,6 +24,11 @@ class wxWindow;
 
 namespace posops {
 
+// The characters the offset and price fields take, and the choices of the action after a time-out.
+inline const char* const kSigned = "01234567890-";
+inline const char* const kPrice = "01234567890.";
+inline const char* const kActions[] = {"(无动作)", "按最新价浮动改单", "按买卖价浮动改单", "按市价改单", "撤单并撤销"};
+
 // A Chinese label that is its own language key (UTF-8 literal): the table's text, or the label.
 wxString Label(const char* utf8);
 // A Chinese format that is its own key, with the arguments.

@@ -25,16 +25,16 @@
 
 using posops::Fmt;
 using posops::Label;
+using posops::kActions;
+using posops::kPrice;
+using posops::kSigned;
 
 namespace {
 
-const char* const kSigned = "01234567890-";
-const char* const kPrice = "01234567890.";
-const char* const kActions[] = {"(无动作)", "按最新价浮动改单", "按买卖价浮动改单", "按市价改单", "撤单并撤销"};
-const char* const kRunTime = "执行时间_秒，已重试_次，剩余_次重试机会";
+const char* const kSwapRunTime = "执行时间_秒，已重试_次，剩余_次重试机会";
 const char* const kCloseCount = "原始合约平仓_秒后，按最新价浮动_个价位改单";
 const char* const kOpenCount = "目标合约平仓_秒后，按最新价浮动_个价位改单";
-const char* const kInterruptQuestion =
+const char* const kSwapInterruptQuestion =
     "仓位互换操作正在进行中，是否确认打断此操作？\n注：已进行的仓位操作和现有挂单均会维持现状";
 // Per order A-D: the change-line prefix and the progress texts' ids.
 const char* const kPrefixes[4] = {"仓位1原始合约", "仓位1目标合约", "仓位2原始合约", "仓位2目标合约"};
@@ -239,7 +239,7 @@ void CSwapPositionDlg::BuildForm() {
     };
     for (int i = 0; i < 4; ++i) {
         const ProgressSpec& p = kProgress[i];
-        text(p.page, p.texts[0], p.names[0], kRunTime, 13, p.y);
+        text(p.page, p.texts[0], p.names[0], kSwapRunTime, 13, p.y);
         text(p.page, p.texts[1], p.names[1], p.count, 13, p.y + 20);
         text(p.page, p.texts[2], p.names[2], "", 13, p.y + 40);
         auto* book = new wxNotebook(p.page, p.bookId, wxPoint(13, p.y + 60), wxSize(414, 120), 0, "notebook");
@@ -521,7 +521,7 @@ void CSwapPositionDlg::ResetProgressTexts() {
     EnableForm(false, true, true);
     for (wxExtListCtrl* l : m_fills) l->DeleteAllItems();
     for (int i = 0; i < 4; ++i) {
-        SetText(kRunIds[i], Label(kRunTime));
+        SetText(kRunIds[i], Label(kSwapRunTime));
         SetText(kCountIds[i], Label(i % 2 == 0 ? kCloseCount : kOpenCount));
     }
 }
@@ -695,7 +695,7 @@ void CSwapPositionDlg::RevertEdit() {
 }
 
 void CSwapPositionDlg::OnInterrupt(wxCommandEvent&) {
-    if (AskInterrupt(kInterruptQuestion)) StopSwap();
+    if (AskInterrupt(kSwapInterruptQuestion)) StopSwap();
 }
 
 void CSwapPositionDlg::StopSwap() {
@@ -713,7 +713,7 @@ void CSwapPositionDlg::OnClose(wxCloseEvent& event) {
     // A change being edited is dropped: otherwise both tasks would stay marked as edited and
     // their countdowns would stand still for good.
     if (m_editing) RevertEdit();
-    CloseGoesOn(event, IsBusy(), kInterruptQuestion, [this] { StopSwap(); });
+    CloseGoesOn(event, IsBusy(), kSwapInterruptQuestion, [this] { StopSwap(); });
 }
 
 void CSwapPositionDlg::OnMovePositionTimer(wxCommandEvent& event) {

@@ -16,7 +16,7 @@
 namespace {
 
 IYbMessageBoxServices* g_services = nullptr;
-ModalBoxHook g_modalHook;
+ModalDialogHook g_modalHook;
 int g_cascade = 0;
 
 struct ButtonSpec {
@@ -141,7 +141,7 @@ bool OrderSetting(CfgValue<bool> OrderCfg::*field)
 } // namespace
 
 void SetYbMessageBoxServices(IYbMessageBoxServices* services) { g_services = services; }
-void SetModalBoxHook(ModalBoxHook hook) { g_modalHook = std::move(hook); }
+void SetModalBoxHook(ModalDialogHook hook) { g_modalHook = std::move(hook); }
 
 void ArmModalBoxHook(wxDialog* box)
 {

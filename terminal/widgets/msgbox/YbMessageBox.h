@@ -44,8 +44,8 @@ void SetYbMessageBoxServices(IYbMessageBoxServices* services);
 
 // The seam through which tests answer modal boxes: when set, it is called with the box once its
 // modal loop runs, and is expected to end it (click, key or close).
-using ModalBoxHook = std::function<void(wxDialog& box)>;
-void SetModalBoxHook(ModalBoxHook hook);
+using ModalDialogHook = std::function<void(wxDialog& box)>;
+void SetModalBoxHook(ModalDialogHook hook);
 // A box about to run its modal loop hands itself to the hook once the loop runs.
 void ArmModalBoxHook(wxDialog* box);
 
