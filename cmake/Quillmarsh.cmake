@@ -78,10 +78,10 @@ function(qm_benchmark name)
   qm_unity(${name})
 endfunction()
 
-# Test programs and benchmarks are compiled as unity builds: their sources are joined into a few
-# files of QM_UNITY_BATCH sources each (0: the whole program in one), which spares compiling the
-# same headers over and over.
-set(QM_UNITY_BATCH 8 CACHE STRING "Sources per unity file of a test program or benchmark (0: all)")
+# Test programs and benchmarks are compiled as unity builds: their sources are joined into files
+# of QM_UNITY_BATCH sources each (0: the whole program in one), which spares compiling the same
+# headers over and over.
+set(QM_UNITY_BATCH 0 CACHE STRING "Sources per unity file of a test program or benchmark (0: all)")
 
 # qm_unity(<target>): <target> is compiled as a unity build. Its sources are then included by the
 # unity file, and GCC takes a fixture of a source's anonymous namespace, which TEST_F derives
