@@ -9,11 +9,11 @@
 #include <string>
 
 #include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
 
 namespace {
 
-const std::string kLoginTitle = "\xE7\x94\xA8\xE6\x88\xB7\xE7\x99\xBB\xE5\xBD\x95";  // 用户登录
 
 // The shared libraries the process has mapped.
 std::set<std::string> MappedLibraries(pid_t pid) {

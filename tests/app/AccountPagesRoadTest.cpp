@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Menus of the default menu bar and the entries used here (0-based).
-constexpr int kConfigMenu = 1, kQueryMenu = 3, kTransferMenu = 4;
+constexpr int kQueryMenu = 3, kTransferMenu = 4;
 // In the enlarged main window: the lower left notebook's third tab, a point in the lower middle
 // of its page area; in the floating settlement host, the page's return button.
 const wxPoint kThirdLowerTab(150, 470), kLowerDropPoint(260, 760), kFloatingReturn(271, 27);

@@ -46,7 +46,7 @@ std::string FlowFilesBeside(const ProgramRun& run) {
     return names;
 }
 
-const std::string kErrorBox = "MODALBOX\t\xE7\x99\xBB\xE5\xBD\x95\xE9\x94\x99\xE8\xAF\xAF\t";  // 登录错误
+const std::string kLoginErrorBox = "MODALBOX\t\xE7\x99\xBB\xE5\xBD\x95\xE9\x94\x99\xE8\xAF\xAF\t";  // 登录错误
 
 } // namespace
 
@@ -228,7 +228,7 @@ TEST(AppRoad, RefusedConfirmationShowsItsCodeAndTheStatementAgain) {
     xdrive::Key(WXK_RETURN);
 
     // 结算单确认未能发送，返回码：-3
-    const std::string box = kErrorBox +
+    const std::string box = kLoginErrorBox +
                             "\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4\xE6\x9C\xAA\xE8\x83\xBD"
                             "\xE5\x8F\x91\xE9\x80\x81\xEF\xBC\x8C\xE8\xBF\x94\xE5\x9B\x9E\xE7\xA0\x81\xEF\xBC\x9A-3\n";
     ASSERT_TRUE(run.WaitStderr(box, 60s)) << run.Stderr();

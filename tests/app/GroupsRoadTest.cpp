@@ -15,7 +15,6 @@ namespace {
 
 const std::string kTestGroup = "\xE6\xB5\x8B\xE8\xAF\x95";  // 测试
 const std::string kTestGroupGbk = "\xB2\xE2\xCA\xD4";      // 测试 (GBK)
-constexpr int kConfigMenu = 1;
 
 void Settle(const wxRect& rect) { xdrive::WaitScreenStable(rect, 300ms, 10s); }
 

@@ -49,11 +49,11 @@
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& cond, int ms = 10000) { return wxtest::WaitFor(cond, ms); }
+bool PumpUntilMs(const std::function<bool()>& cond, int ms = 10000) { return wxtest::WaitFor(cond, ms); }
 
-struct TestFrame {
+struct PiecesFrame {
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "main window pieces", wxPoint(40, 40), wxSize(1000, 400));
-    ~TestFrame() {
+    ~PiecesFrame() {
         frame->Destroy();
         wxTheApp->ProcessPendingEvents();
     }
@@ -85,11 +85,11 @@ public:
 
 TEST(StatusBar, FieldsClicksAndStars) {
     ASSERT_TRUE(wxtest::HaveDisplay());
-    TestFrame f;
+    PiecesFrame f;
     MyStatusBar* bar = new MyStatusBar(f.frame);
     f.frame->SetStatusBar(bar);
     f.frame->Show();
-    ASSERT_TRUE(PumpUntil([&] { return bar->IsShownOnScreen(); }));
+    ASSERT_TRUE(PumpUntilMs([&] { return bar->IsShownOnScreen(); }));
     wxtest::Settle(f.frame);
     // Without a service: no clocks, five fields.
     EXPECT_EQ(5, bar->GetFieldsCount());
@@ -180,7 +180,7 @@ TEST(StatusBar, EveryExchangeClockRunsFromTheLoginAnswer) {
         {"SHFE", shfe, "上期所"}, {"CZCE", front, "郑商所"}, {"DCE", dce, "大商所"},   {"CFFEX", front, "中金所"},
         {"INE", front, "能源中心"}, {"SSE", front, "上交所"}, {"SZSE", front, "深交所"},
     };
-    TestFrame f;
+    PiecesFrame f;
     MyStatusBar* bar = new MyStatusBar(f.frame);
     f.frame->SetStatusBar(bar);
     ASSERT_EQ(std::size(kClocks), bar->ClockCount());
@@ -266,7 +266,7 @@ TEST(OrderToolbar, GroupButtonsSecondBuildAndCaptionControls) {
         EXPECT_EQ(72, b->GetSize().x);
     }
     frame->Show();
-    ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen(); }));
+    ASSERT_TRUE(PumpUntilMs([&] { return frame->IsShownOnScreen(); }));
     wxtest::Settle(frame);
     wxtest::SaveScreenshot(frame, "MainWindow_OrderToolbar");
 
@@ -344,9 +344,9 @@ TEST(HideHotKey, KeyTextsAndControlF12ThroughXTest) {
     EXPECT_FALSE(unknown.Register(700, 0, 111, [](int) {}));
     EXPECT_FALSE(unknown.Register(700, 0, 210, [](int) {}));
 
-    TestFrame f;
+    PiecesFrame f;
     f.frame->Show();
-    ASSERT_TRUE(PumpUntil([&] { return f.frame->IsShownOnScreen(); }));
+    ASSERT_TRUE(PumpUntilMs([&] { return f.frame->IsShownOnScreen(); }));
     std::atomic<int> pressed{0};
     qm::GlobalHotKey key;
     ASSERT_TRUE(key.Register(700, qm::HOTKEY_MOD_CONTROL, 123, [&](int id) {
@@ -356,8 +356,8 @@ TEST(HideHotKey, KeyTextsAndControlF12ThroughXTest) {
     wxUIActionSimulator sim;
     sim.Char(WXK_F12);  // without Control: not the hot key
     sim.Char(WXK_F12, wxMOD_CONTROL);
-    EXPECT_TRUE(PumpUntil([&] { return pressed.load() >= 1; }));
-    PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(PumpUntilMs([&] { return pressed.load() >= 1; }));
+    PumpUntilMs([] { return false; }, 200);
     EXPECT_EQ(1, pressed.load());
     key.Unregister();
     EXPECT_FALSE(key.IsRegistered());
@@ -372,7 +372,7 @@ TEST(HideHotKey, KeyTextsAndControlF12ThroughXTest) {
     }));
     sim.Char(WXK_F12, wxMOD_CONTROL);
     sim.Char(WXK_F12, wxMOD_CONTROL);
-    EXPECT_TRUE(PumpUntil([&] { return once >= 1; }));
+    EXPECT_TRUE(PumpUntilMs([&] { return once >= 1; }));
     EXPECT_FALSE(selfRemoving.IsRegistered());
     EXPECT_EQ(1, once);
 }
@@ -395,7 +395,7 @@ TEST(PeerClose, OnlyTheRestartedInstanceClosesWithoutTheQuestion) {
             ok = qm::SendPeerMessage(frame->PeerHandle(), message, wParam, 0, nullptr, 0, 5000, &answer);
             done = true;
         });
-        PumpUntil([&] { return done.load(); });
+        PumpUntilMs([&] { return done.load(); });
         t.join();
         return ok ? answer : -1;
     };
@@ -410,7 +410,7 @@ TEST(PeerClose, OnlyTheRestartedInstanceClosesWithoutTheQuestion) {
     frame->SetRestarted(static_cast<int32_t>(self));
     EXPECT_EQ(1, send(qm::PEER_WM_CLOSE, 0));
     EXPECT_TRUE(frame->IsClosingOnRequest());
-    EXPECT_TRUE(PumpUntil([&] { return closed; }));
+    EXPECT_TRUE(PumpUntilMs([&] { return closed; }));
     EXPECT_EQ(0, send(qm::PEER_QUERY_TOPMOST, 0));
     frame->SetWindowStyleFlag(frame->GetWindowStyleFlag() | wxSTAY_ON_TOP);
     EXPECT_EQ(1, send(qm::PEER_QUERY_TOPMOST, 0));

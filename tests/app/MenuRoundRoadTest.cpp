@@ -36,10 +36,6 @@ std::string ToolkitComplaints(const std::string& err) {
 // The options menu of the classic layouts' bar (system, transfer, position, options).
 constexpr int kClassicOptionsMenu = 3;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 
 // The titles of the mapped top-level windows.
@@ -205,7 +201,7 @@ TEST(MenuRoundRoad, LayoutsChosenByKeysLeaveNoToolkitComplaint) {
     ProgramRun run;
     std::string layouts[4];
     for (int n = 0; n < 4; ++n) {
-        layouts[n] = ReadFile(std::string(QM_BIN_DIR) + "/layout/" + std::to_string(n + 1) + ".layout");
+        layouts[n] = Slurp(std::string(QM_BIN_DIR) + "/layout/" + std::to_string(n + 1) + ".layout");
         ASSERT_FALSE(layouts[n].empty()) << n;
     }
     std::ofstream(run.Dir() + "/layout.xml") << layouts[1];
@@ -245,7 +241,7 @@ struct RoundLayout {
 // terminal stays, and its standard error holds no toolkit complaint.
 void RunRound(const RoundLayout& l) {
     ProgramRun run;
-    std::ofstream(run.Dir() + "/layout.xml") << ReadFile(std::string(QM_BIN_DIR) + "/layout/" + l.file);
+    std::ofstream(run.Dir() + "/layout.xml") << Slurp(std::string(QM_BIN_DIR) + "/layout/" + l.file);
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = EnlargeMain(window);
@@ -271,17 +267,17 @@ void RunRound(const RoundLayout& l) {
 // The shipped layout's bar: system, account services, order, query, transfer, position, option
 // orders, options, plug-ins, help. Left out: re-login and exit, which end the terminal. The
 // first four menus in one run, the others in another.
-const RoundLayout kShipped = {"shipped", "1.layout", {3, 5, 6, 2, 1, 1, 3, 4, 1, 2}, {"0:1", "0:2"}};
+const RoundLayout kShippedLayout = {"shipped", "1.layout", {3, 5, 6, 2, 1, 1, 3, 4, 1, 2}, {"0:1", "0:2"}};
 
 TEST(MenuRoundRoad, EveryEntryOfTheShippedLayoutsFirstMenusLeavesNoToolkitComplaint) {
-    RoundLayout l = kShipped;
+    RoundLayout l = kShippedLayout;
     l.name = "shipped_first";
     l.toMenu = 4;
     RunRound(l);
 }
 
 TEST(MenuRoundRoad, EveryEntryOfTheShippedLayoutsLastMenusLeavesNoToolkitComplaint) {
-    RoundLayout l = kShipped;
+    RoundLayout l = kShippedLayout;
     l.name = "shipped_last";
     l.fromMenu = 4;
     RunRound(l);

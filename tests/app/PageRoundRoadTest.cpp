@@ -54,11 +54,6 @@ std::string LastCheck(const std::string& log, const std::string& page)
     return verdict;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The main window as wide as the screen (the status bar's fields then have their room), then
 // closed: the module log names no text cut off in any page the run showed.
@@ -117,7 +112,7 @@ TEST(PageRound, EveryPageOfTheMainWindowShowsItsTextsWhole)
 TEST(PageRound, TheClassicLayoutsPagesShowTheirTextsWhole)
 {
     ProgramRun run;
-    std::ofstream(run.Dir() + "/layout.xml") << ReadFile(std::string(QM_BIN_DIR) + "/layout/2.layout");
+    std::ofstream(run.Dir() + "/layout.xml") << Slurp(std::string(QM_BIN_DIR) + "/layout/2.layout");
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0ul, window) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(AboveStatusBar(EnlargeMain(window)), 500ms, 20s);

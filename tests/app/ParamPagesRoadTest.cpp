@@ -12,7 +12,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kConfigMenu = 1;
 // Entries of the account menu: 125, 126, 127, 128, 129.
 constexpr int kOrderParams = 1, kSystemParams = 2, kNumberKeys = 4;
 

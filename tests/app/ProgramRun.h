@@ -18,6 +18,9 @@
 // other test processes that ask at the same time (0 when none was found).
 int FreeLocalPort();
 
+// The whole file ("" when it cannot be read).
+std::string Slurp(const std::string& path);
+
 class ProgramRun {
 public:
     ProgramRun();

@@ -10,6 +10,9 @@ inline const std::string kLoginTitle = "\xE7\x94\xA8\xE6\x88\xB7\xE7\x99\xBB\xE5
 inline const std::string kConfirmTitle = "\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";      // 结算单确认
 inline const std::string kKeyboardTitle = "\xE8\xBD\xAF\xE9\x94\xAE\xE7\x9B\x98";  // 软键盘
 inline const std::string kMainTitle = "Quillmarsh \xE4\xBA\xA4\xE6\x98\x93\xE7\xBB\x88\xE7\xAB\xAF  -  880001"; // Quillmarsh 交易终端  -  880001
+inline const std::string kQuitTitle = "\xE9\x80\x80\xE5\x87\xBA";  // 退出
+// The side pane's menu of the account settings pages.
+inline constexpr int kConfigMenu = 1;
 
 // Positions of the login dialog's controls (client coordinates).
 inline const wxPoint kPassword(250, 190), kLoginButton(440, 192);

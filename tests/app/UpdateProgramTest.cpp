@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
 #include "tests/app/UpdateServerKit.h"
 #include "tests/app/XDriver.h"
 
@@ -15,20 +16,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kLoginTitle = "\xE7\x94\xA8\xE6\x88\xB7\xE7\x99\xBB\xE5\xBD\x95";               // 用户登录
-const std::string kConfirmTitle = "\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4"; // 结算单确认
-const std::string kMainTitle = "Quillmarsh \xE4\xBA\xA4\xE6\x98\x93\xE7\xBB\x88\xE7\xAB\xAF  -  880001";
 const std::string kUpdateBox = "MODALBOX\tQuillmarsh升级提示\t";
 
 // A signed update with two files served for the program in run's folder.
 void PublishUpdate(ProgramRun& run, qmtest::UpdateServer& server, const qmtest::SigningKey& key) {
     qmtest::PublishTwoFileUpdate(run.Dir() + "/", server, key, "99.0.0.0", "new a.dll", "new b.exe");
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
 }
 
 } // namespace

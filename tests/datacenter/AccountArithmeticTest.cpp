@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/RecordText.h"
 #include "terminal/datacenter/PlatformDataMgr.h"
 #include "terminal/datamgr/PlatformDataMgr_PositionDetails.h"
 #include "terminal/datamgr/PlatformDataMgr_Positions.h"
@@ -22,11 +23,7 @@ const char kDay[] = "20250612";
 const char kYesterday[] = "20250611";
 const char kAccount[] = "880001";
 
-template <size_t N>
-void Put(char (&dst)[N], const char* s) {
-    std::memset(dst, 0, N);
-    std::memcpy(dst, s, std::min(std::strlen(s), N - 1));
-}
+using qmtest::Put;
 
 // The fields that tie a record to the account, its instrument and the day.
 template <class Record>

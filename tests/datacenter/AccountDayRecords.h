@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/RecordText.h"
 #include "terminal/datacenter/PlatformDataMgr.h"
 #include "terminal/trading/BusinessData.h"
 
 namespace dayrecords {
 
-template <size_t N>
-void Put(char (&dst)[N], const std::string& s) {
-    std::memset(dst, 0, N);
-    std::memcpy(dst, s.data(), std::min(s.size(), N - 1));
-}
+using qmtest::Put;
 
 // One lot of yesterday: `Volume` lots of one side ('2' long, '3' short) opened at OpenPrice.
 struct YesterdayLot {

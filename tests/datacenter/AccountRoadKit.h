@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/RecordText.h"
 #include "platform/ctp/CtpFields.h"
 #include "terminal/datacenter/DataCenterRouting.h"
 #include "terminal/datacenter/PlatformDataMgr.h"
@@ -15,11 +16,7 @@
 
 namespace roadkit {
 
-template <size_t N>
-void Put(char (&dst)[N], const std::string& s) {
-    std::memset(dst, 0, N);
-    std::memcpy(dst, s.data(), std::min(s.size(), N - 1));
-}
+using qmtest::Put;
 
 // What the market-data callbacks need of the service: only the package cache.
 class CacheOnlyService : public IQuotSpiService {

@@ -8,17 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/RecordText.h"
 #include "terminal/datacenter/DataCenterRouting.h"
 #include "terminal/datacenter/PlatformDataMgr.h"
 #include "terminal/trading/BusinessData.h"
 
 namespace {
 
-template <size_t N>
-void Put(char (&dst)[N], const std::string& s) {
-    std::memset(dst, 0, N);
-    std::strncpy(dst, s.c_str(), N - 1);
-}
+using qmtest::Put;
 
 // Records which entry point took which answer.
 class RecordingDataMgr : public CPlatformDataMgr {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/RecordText.h"
 #include "platform/win/Clock.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/ProgramPaths.h"
@@ -21,15 +22,11 @@
 
 namespace {
 
-const char kDay[] = "20261214";
+const char kCacheDay[] = "20261214";
 
-template <size_t N>
-void Put(char (&dst)[N], const std::string& s) {
-    std::memset(dst, 0, N);
-    std::strncpy(dst, s.c_str(), N - 1);
-}
+using qmtest::Put;
 
-Package_RspUserLogin Login(const std::string& user, const std::string& day) {
+Package_RspUserLogin LoginAnswer(const std::string& user, const std::string& day) {
     Package_RspUserLogin pkg;
     std::memset(static_cast<void*>(&pkg), 0, sizeof pkg);
     InitBusinessHead(&pkg, BID_RspUserLogin, sizeof pkg);
@@ -146,7 +143,7 @@ protected:
     // set; destruction saves the rates.
     void FirstSession(int32_t group, const std::string& user) {
         Account a(group);
-        a.Feed(Login(user, kDay));
+        a.Feed(LoginAnswer(user, kCacheDay));
         a.Feed(Product("rb"));
         a.Feed(Product("zz"));  // no instrument of it: not cached
         a.Feed(Instrument("rb2510", "rb", 10, false));
@@ -166,7 +163,7 @@ TEST_F(DayCacheWiring, SecondLoginOfTheDayLoadsReferenceDataBeforeAnyAnswer) {
     FirstSession(2, "8001");
 
     Account b(2);
-    b.Feed(Login("8001", kDay));
+    b.Feed(LoginAnswer("8001", kCacheDay));
     PlatformStru_InstrumentInfo info;
     ASSERT_TRUE(b.dc->GetInstrumentInfo("rb2601", info));
     EXPECT_EQ(info.VolumeMultiple, 10);
@@ -196,7 +193,7 @@ TEST_F(DayCacheWiring, OtherGroupOrAccountLoadsNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.group) + "/" + c.user);
         Account b(c.group);
-        b.Feed(Login(c.user, kDay));
+        b.Feed(LoginAnswer(c.user, kCacheDay));
         PlatformStru_InstrumentInfo info;
         EXPECT_FALSE(b.dc->GetInstrumentInfo("rb2510", info));
         EXPECT_FALSE(b.dc->IsCommissionRateExist("rb2510"));
@@ -213,15 +210,15 @@ TEST_F(DayCacheWiring, DestructionSavesTheRatesOnlyAfterALogin) {
 
     {
         Account a(1);
-        a.Feed(Login("8001", kDay));
+        a.Feed(LoginAnswer("8001", kCacheDay));
         a.dc->SetCommissionRate("rb2510", Commission("rb2510", 2));
         a.dc->SetMarginRate("ag2512", Margin("ag2512", 0.12));
         TradingInfoCacheContent before;
-        LoadTradingInfoCache(1, "8001", kDay, before);
+        LoadTradingInfoCache(1, "8001", kCacheDay, before);
         EXPECT_TRUE(before.CommissionRates.empty());
     }
     TradingInfoCacheContent after;
-    LoadTradingInfoCache(1, "8001", kDay, after);
+    LoadTradingInfoCache(1, "8001", kCacheDay, after);
     ASSERT_EQ(after.CommissionRates.size(), 1u);
     EXPECT_STREQ(after.CommissionRates[0].InstrumentID, "rb2510");
     EXPECT_EQ(after.CommissionRates[0].OpenRatioByVolume, 2);
@@ -237,7 +234,7 @@ TEST_F(DayCacheWiring, RecordingPlaysBackIntoAFreshDataCenter) {
     {
         Account a;
         a.dc->SetAccount("8001");
-        a.Feed(Login("8001", kDay));
+        a.Feed(LoginAnswer("8001", kCacheDay));
         a.Feed(Product("rb"));
         a.Feed(Instrument("rb2510", "rb", 10, false));
         a.Feed(Instrument("rb2601", "rb", 10, true));

@@ -15,8 +15,6 @@ using namespace simfront;
 
 namespace {
 
-double Cents(double v) { return std::round(v * 100) / 100; }
-
 struct DayRollover : SimFrontFixture {
     void SetUp() override {
         MakeProgramFolder("qm_dayrollover");

@@ -101,8 +101,6 @@ TEST_F(MainRoad, LoginAnswerReachesTheAccountDataManager) {
 
 namespace {
 
-double Cents(double v) { return std::round(v * 100) / 100; }
-
 const PlatformStru_Position* FindPosition(const std::vector<PlatformStru_Position>& all, const std::string& id,
                                           char side) {
     for (const PlatformStru_Position& p : all)

@@ -6,15 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/RecordText.h"
 #include "terminal/datacenter/PlatformDataMgr.h"
 
 namespace {
 
-template <size_t N>
-void Put(char (&dst)[N], const char* s) {
-    std::memset(dst, 0, N);
-    std::memcpy(dst, s, std::min(std::strlen(s), N - 1));
-}
+using qmtest::Put;
 
 CThostFtdcAccountregisterField Register(const char* bankID, const char* currency) {
     CThostFtdcAccountregisterField r;

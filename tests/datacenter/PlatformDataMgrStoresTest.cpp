@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/RecordText.h"
 #include "terminal/datacenter/PlatformDataMgr.h"
 #include "terminal/datamgr/PlatformDataMgr_PositionCombs.h"
 #include "terminal/datamgr/PlatformDataMgr_PositionDetailCombs.h"
@@ -18,11 +19,7 @@
 
 namespace {
 
-template <size_t N>
-void Put(char (&dst)[N], const char* s) {
-    std::memset(dst, 0, N);
-    std::memcpy(dst, s, std::min(std::strlen(s), N - 1));
-}
+using qmtest::Put;
 
 struct StoresFixture : ::testing::Test {
     CPlatformDataMgr mgr{PlatformDataMgrParams()};

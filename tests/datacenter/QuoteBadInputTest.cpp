@@ -121,7 +121,7 @@ struct AccountRoad {
     }
 };
 
-double Cents(double v) { return std::round(v * 100); }
+double WholeCents(double v) { return std::round(v * 100); }
 
 // Positions and funds of two roads, to the cent (amounts without a value compare equal), and
 // the positions' profit has a value.
@@ -132,16 +132,16 @@ void ExpectSameAccount(AccountRoad& a, AccountRoad& b) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pa[i].Position, pb[i].Position);
         EXPECT_EQ(pa[i].PosiDirection, pb[i].PosiDirection);
-        EXPECT_EQ(Cents(pa[i].PositionProfit), Cents(pb[i].PositionProfit));
-        EXPECT_EQ(Cents(pa[i].UseMargin), Cents(pb[i].UseMargin));
-        EXPECT_EQ(Cents(pa[i].PositionCost), Cents(pb[i].PositionCost));
+        EXPECT_EQ(WholeCents(pa[i].PositionProfit), WholeCents(pb[i].PositionProfit));
+        EXPECT_EQ(WholeCents(pa[i].UseMargin), WholeCents(pb[i].UseMargin));
+        EXPECT_EQ(WholeCents(pa[i].PositionCost), WholeCents(pb[i].PositionCost));
         EXPECT_TRUE(std::isfinite(pa[i].PositionProfit) && std::fabs(pa[i].PositionProfit) < 1e12);
     }
     const PlatformStru_TradingAccountInfo fa = a.Funds(), fb = b.Funds();
-    EXPECT_EQ(Cents(fa.Balance), Cents(fb.Balance));
-    EXPECT_EQ(Cents(fa.Available), Cents(fb.Available));
-    EXPECT_EQ(Cents(fa.PositionProfit), Cents(fb.PositionProfit));
-    EXPECT_EQ(Cents(fa.CurrMargin), Cents(fb.CurrMargin));
+    EXPECT_EQ(WholeCents(fa.Balance), WholeCents(fb.Balance));
+    EXPECT_EQ(WholeCents(fa.Available), WholeCents(fb.Available));
+    EXPECT_EQ(WholeCents(fa.PositionProfit), WholeCents(fb.PositionProfit));
+    EXPECT_EQ(WholeCents(fa.CurrMargin), WholeCents(fb.CurrMargin));
 }
 
 TEST(QuoteBadInput, UnknownInstrumentAndNoValuePricesLeaveTheAccountAsUsableQuotesDo) {
@@ -178,7 +178,7 @@ TEST(QuoteBadInput, BurstOfOneInstrumentDuringAPositionQueryMerge) {
     ASSERT_TRUE(quiet.Drained());
     ASSERT_EQ(2u, burst.Positions().size());
     for (const PlatformStru_Position& p : burst.Positions())
-        EXPECT_EQ(p.PosiDirection == '2' ? 1500 : -1500, Cents(p.PositionProfit) / 100) << p.PosiDirection;
+        EXPECT_EQ(p.PosiDirection == '2' ? 1500 : -1500, WholeCents(p.PositionProfit) / 100) << p.PosiDirection;
     ExpectSameAccount(burst, quiet);
 }
 

@@ -69,9 +69,9 @@ struct Lcg {
     int Below(int n) { return static_cast<int>((Next() >> 8) % static_cast<uint32_t>(n)); }
 };
 
-class Day {
+class ReplayDay {
 public:
-    explicit Day(char royaltyPriceType) : m_Royalty(royaltyPriceType) {}
+    explicit ReplayDay(char royaltyPriceType) : m_Royalty(royaltyPriceType) {}
 
     std::string Run() {
         Start();
@@ -467,7 +467,7 @@ TEST(QuoteDayReplay, PositionsDetailsAndFundsMatchTheRecordedDay) {
     const char* write = std::getenv("QM_WRITE_QUOTE_DAY");
     std::string written;
     for (const Case& c : cases) {
-        Day day(c.Royalty);
+        ReplayDay day(c.Royalty);
         const std::string got = day.Run();
         if (write) {
             written += std::string("// royalty ") + c.Royalty + "\n" + got;
@@ -487,7 +487,7 @@ TEST(QuoteDayReplay, PositionsDetailsAndFundsMatchTheRecordedDay) {
 // The funds value the options at the latest stored price, whichever way it was stored: a quote,
 // a quote query answer, or the price known when a trade opened a new option position.
 TEST(QuoteDayReplay, OptionMarketValueFollowsEveryStoredPrice) {
-    Day day('1');
+    ReplayDay day('1');
     day.Start();  // 880002: one long put, two short calls; every option quoted at 1200 / 900 untraded
     const Inst& call = kInstruments[3];
     day.Quote("cu2509P76000", 950, 10);

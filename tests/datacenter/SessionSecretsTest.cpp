@@ -64,18 +64,18 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // Packages seen by the session's subscriber, by business id.
-std::mutex g_Lock;
+std::mutex g_SecretsLock;
 std::map<int32_t, int> g_Count;
 
-int OnPackage(int32_t, char* pkg) {
+int OnSecretsPackage(int32_t, char* pkg) {
     const auto* head = reinterpret_cast<const BusinessHead*>(pkg);
-    std::lock_guard<std::mutex> g(g_Lock);
+    std::lock_guard<std::mutex> g(g_SecretsLock);
     ++g_Count[head->BID];
     return 0;
 }
 
 int Seen(int32_t bid) {
-    std::lock_guard<std::mutex> g(g_Lock);
+    std::lock_guard<std::mutex> g(g_SecretsLock);
     return g_Count[bid];
 }
 
@@ -117,7 +117,7 @@ protected:
                     PlatformCfg::AuthAsLogin);
         g_Count.clear();
         LogIn(root + "/ctpdata", [](CServiceProxy& p) {
-            for (int bid = 0; bid < BID_MAX; ++bid) p.SubscribeBusinessData(bid, 8100, OnPackage, false);
+            for (int bid = 0; bid < BID_MAX; ++bid) p.SubscribeBusinessData(bid, 8100, OnSecretsPackage, false);
         });
         ASSERT_TRUE(WaitUntil([&] { return proxy->GetService()->GetQuotStatus() == QuotState_Ready; }));
     }

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <cmath>
 #include <string>
 #include <thread>
 
+#include "tests/RecordText.h"
 #include "platform/ctp/front/Front.h"
 #include "platform/win/Clock.h"
 #include "platform/win/ModulePath.h"
@@ -35,11 +37,10 @@ inline bool WaitUntil(const std::function<bool()>& pred, int ms = 15000) {
     return true;
 }
 
-template <size_t N>
-void Put(char (&dst)[N], const std::string& s) {
-    std::memset(dst, 0, N);
-    std::memcpy(dst, s.data(), std::min(s.size(), N - 1));
-}
+using qmtest::Put;
+
+// An amount rounded to the cent.
+inline double Cents(double v) { return std::round(v * 100) / 100; }
 
 // A limit buy that opens one speculative lot, good for the day.
 inline PlatformStru_InputOrder BuyOpenOne(const std::string& instrument, double price) {

@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* kToday = "20240305";
-const char* kTwoDaysAgo = "20240301";
 const char* kSpread = "SPD SR405&SR409";
 const double kNotComputed = -17891602.0;
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-PlatformStru_DepthMarketData Quote(double preSettle, double last, int volume) {
+PlatformStru_DepthMarketData DetailQuote(double preSettle, double last, int volume) {
     PlatformStru_DepthMarketData q;
     q.PreSettlementPrice = preSettle;
     q.LastPrice = last;
@@ -43,7 +43,7 @@ TEST(PositionDetailCalc, PositionProfitByQuote) {
         PlatformStru_PositionDetail d = MakeDetail("rb", "SHFE", "20240305", "1", c.direction, 2, 3500,
                                                    c.lastSettlement);
         d.IsToday = c.today;
-        PlatformStru_DepthMarketData q = Quote(3505, c.last, c.quoteVolume);
+        PlatformStru_DepthMarketData q = DetailQuote(3505, c.last, c.quoteVolume);
         EXPECT_TRUE(UpdateProfitByQuot(q, c.productClass, 10, false, false, d));
         EXPECT_DOUBLE_EQ(c.byDate, d.PositionProfitByDate);
         EXPECT_DOUBLE_EQ(c.byTrade, d.PositionProfitByTrade);
@@ -55,7 +55,7 @@ TEST(PositionDetailCalc, PositionProfitByQuote) {
 TEST(PositionDetailCalc, ProfitWithoutBaseHasNoValue) {
     PlatformStru_PositionDetail d = MakeDetail("rb", "SHFE", "20240304", "1", '0', 2, 3500);
     d.IsToday = 0;
-    PlatformStru_DepthMarketData q = Quote(DBL_MAX, 3520, 10);
+    PlatformStru_DepthMarketData q = DetailQuote(DBL_MAX, 3520, 10);
     UpdateProfitByQuot(q, '1', 10, false, false, d);
     EXPECT_TRUE(IsInvalidDouble(d.PositionProfitByDate));
     EXPECT_DOUBLE_EQ(400, d.PositionProfitByTrade);
@@ -129,7 +129,7 @@ TEST(PositionDetailCalc, OptionMargin) {
     rate.ExchMiniMargin = 2500;
     PlatformStru_BrokerTradingParams params;
     params.OptionRoyaltyPriceType = '5';
-    PlatformStru_DepthMarketData q = Quote(100, 120, 5);
+    PlatformStru_DepthMarketData q = DetailQuote(100, 120, 5);
 
     PlatformStru_PositionDetail d = MakeDetail("m-C", "DCE", "20240305", "1", '1', 3, 90);
     d.IsToday = 1;
@@ -169,7 +169,7 @@ TEST(PositionDetailCalc, FuturesMarginByPriceType) {
     rate.LongMarginRatioByVolume = 1;
     rate.ShortMarginRatioByMoney = 0.15;
     rate.ShortMarginRatioByVolume = 2;
-    PlatformStru_DepthMarketData q = Quote(3400, 3600, 5);
+    PlatformStru_DepthMarketData q = DetailQuote(3400, 3600, 5);
     q.AveragePrice = 3550;
     struct Case {
         char priceType;

@@ -16,6 +16,11 @@
 #include "terminal/datamgr/PositionDetailCalc.h"
 #include "terminal/datamgr/PositionDetailSources.h"
 
+// The trading day of the tests and the days before it.
+inline const char* const kToday = "20240305";
+inline const char* const kYesterday = "20240304";
+inline const char* const kTwoDaysAgo = "20240301";
+
 template <size_t N>
 inline void PdText(char (&dst)[N], const std::string& s) {
     memset(dst, 0, N);

@@ -6,8 +6,6 @@
 #include "tests/datamgr/PositionDetailsFixture.h"
 
 namespace {
-const char* kToday = "20240305";
-const char* kYesterday = "20240304";
 }  // namespace
 
 TEST(PositionDetailsQuote, ProfitAndMarginFollowTheQuote) {

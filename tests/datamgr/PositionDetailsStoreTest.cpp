@@ -7,9 +7,6 @@
 
 namespace {
 
-const char* kToday = "20240305";
-const char* kYesterday = "20240304";
-const char* kTwoDaysAgo = "20240301";
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 namespace {
 
 // Ratios by money: open 0.0001, close 0.0002, close today 0.0005; none by volume.
-constexpr double kOpen = 0.0001, kClose = 0.0002, kToday = 0.0005;
+constexpr double kOpen = 0.0001, kClose = 0.0002, kCloseToday = 0.0005;
 
 struct TradesFixture : ::testing::Test, RefStores {
     CPlatformDataMgr_Trades trades{&ids, &seqs, &instruments, &rates};
@@ -53,7 +53,7 @@ struct TradesFixture : ::testing::Test, RefStores {
 
 double Charge(double price, int multiple, int today, int yesterday)
 {
-    return today * price * multiple * kToday + yesterday * price * multiple * kClose;
+    return today * price * multiple * kCloseToday + yesterday * price * multiple * kClose;
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ double Charge(double price, int multiple, int today, int yesterday)
 TEST_F(TradesFixture, DceQuotaSequence)
 {
     AddInstrument("m2405", "DCE", '1', 10);
-    SetCommission("m2405", kOpen, kClose, kToday);
+    SetCommission("m2405", kOpen, kClose, kCloseToday);
     struct Step {
         char direction, offset;
         int volume;
@@ -94,8 +94,8 @@ TEST_F(TradesFixture, ShfeAndCffexCloses)
 {
     AddInstrument("rb2405", "SHFE", '1', 10);
     AddInstrument("IF2406", "CFFEX", '1', 300);
-    SetCommission("rb2405", kOpen, kClose, kToday);
-    SetCommission("IF2406", kOpen, kClose, kToday);
+    SetCommission("rb2405", kOpen, kClose, kCloseToday);
+    SetCommission("IF2406", kOpen, kClose, kCloseToday);
     struct Step {
         const char* inst;
         const char* exchange;
@@ -122,7 +122,7 @@ TEST_F(TradesFixture, ShfeAndCffexCloses)
 TEST_F(TradesFixture, RepeatedTradeNoticeIsAppliedOnce)
 {
     AddInstrument("m2405", "DCE", '1', 10);
-    SetCommission("m2405", kOpen, kClose, kToday);
+    SetCommission("m2405", kOpen, kClose, kCloseToday);
     const PlatformStru_TradeInfo open = Trade("m2405", "DCE", '0', '0', 5, 3000);
     Arrive(open);
     PlatformStru_TradeInfo again = open;
@@ -161,7 +161,7 @@ TEST_F(TradesFixture, TotalsAndAnUnsetCommission)
     EXPECT_EQ(DBL_MAX, trades.GetTotalCommission());
     EXPECT_EQ(DBL_MAX, trades.GetPositionCommission("IF2406", "acc", '1', '0'));
 
-    const PlatformStru_InstrumentCommissionRate rate = CommissionRate("IF2406", kOpen, kClose, kToday);
+    const PlatformStru_InstrumentCommissionRate rate = CommissionRate("IF2406", kOpen, kClose, kCloseToday);
     rates.SetCommissionRate("IF2406", rate);
     EXPECT_TRUE(trades.UpdateCommissionByRate("IF2406", inst, rate));
     EXPECT_TRUE(totals.UpdateCommissionByRate("IF2406"));
@@ -194,7 +194,7 @@ TEST_F(TradesFixture, RateArrivalRebuildsTheQuota)
     Arrive(Trade("SR405", "CZCE", '0', '0', 5, 6000));
     Arrive(Trade("SR405", "CZCE", '1', '1', 3, 6000), 0);
     Arrive(Trade("SR405", "CZCE", '1', '1', 4, 6000), 0);
-    const PlatformStru_InstrumentCommissionRate rate = CommissionRate("SR405", kOpen, kClose, kToday);
+    const PlatformStru_InstrumentCommissionRate rate = CommissionRate("SR405", kOpen, kClose, kCloseToday);
     EXPECT_TRUE(trades.UpdateCommissionByRate("SR405", inst, rate));
     EXPECT_TRUE(trades.UpdateCommissionByRate("SR405", inst, rate));  // again: same result, quota rebuilt
     std::vector<PlatformStru_TradeInfo> all;

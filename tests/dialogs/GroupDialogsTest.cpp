@@ -81,12 +81,12 @@ GroupContractSource Source(int max) {
     return s;
 }
 
-struct PageFixture {
+struct GroupPageFixture {
     dlgtest::ShippedConfig cfg;
     dlgtest::Boxes boxes;
     wxFrame* frame = nullptr;
     J_ZiXuanHeYueDlg* page = nullptr;
-    explicit PageFixture(int max = 20) {
+    explicit GroupPageFixture(int max = 20) {
         SetGroupContractSource([max] { return Source(max); });
         ConfigureGroups();
         frame = new wxFrame(nullptr, wxID_ANY, "own", wxDefaultPosition, wxSize(700, 600));
@@ -95,7 +95,7 @@ struct PageFixture {
         frame->Show();
         wxtest::Settle(frame);
     }
-    ~PageFixture() {
+    ~GroupPageFixture() {
         frame->Destroy();
         wxtest::WaitFor([] { return false; }, 50);
         SetGroupContractSource(nullptr);
@@ -209,7 +209,7 @@ TEST(GroupSetDlg, CloseBoxLeavesTheOpenersGroups) {
 
 TEST(OwnInstrumentPage, ContentsAddMoveDelete) {
     ASSERT_TRUE(wxtest::HaveDisplay());
-    PageFixture f(5);
+    GroupPageFixture f(5);
     J_ZiXuanHeYueDlg* page = f.page;
     // No quotation window: no group shown.
     EXPECT_EQ("", page->GroupChoice()->GetValue());
@@ -257,7 +257,7 @@ TEST(OwnInstrumentPage, ContentsAddMoveDelete) {
 
 TEST(OwnInstrumentPage, GroupsAfterTheGroupDialog) {
     ASSERT_TRUE(wxtest::HaveDisplay());
-    PageFixture f;
+    GroupPageFixture f;
     J_ZiXuanHeYueDlg* page = f.page;
     f.Choose(0);
     // In the dialog: C moved to the top and shown, B hidden, "New" added (at the top).
@@ -292,7 +292,7 @@ TEST(OwnInstrumentPage, GroupsAfterTheGroupDialog) {
 
 TEST(OwnInstrumentPage, Resize) {
     ASSERT_TRUE(wxtest::HaveDisplay());
-    PageFixture f;
+    GroupPageFixture f;
     f.page->SetSize(wxSize(640, 600));
     EXPECT_EQ(470, f.page->GroupGrid()->GetSize().y);
     EXPECT_EQ(470, f.page->Instruments()->GetSize().y);

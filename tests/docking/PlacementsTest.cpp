@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Doc(const std::string& tree, int style = 3)
+std::string PlacementDoc(const std::string& tree, int style = 3)
 {
     return "<splitterlayout style=\"" + std::to_string(style) + "\">" + tree + "</splitterlayout>";
 }
@@ -111,7 +111,7 @@ TEST_F(PlacementTest, FloatingTheLastPageOfASplitNotebookRemovesItUntilItDocks)
 
 TEST_F(PlacementTest, AGrownFloatingPageWidensItsPaneWhenItDocks)
 {
-    Build(Doc("<splitter dir=\"vertical\" position=\"0.3\"><page>8101</page><page>8114,8102</page></splitter>"));
+    Build(PlacementDoc("<splitter dir=\"vertical\" position=\"0.3\"><page>8101</page><page>8114,8102</page></splitter>"));
     wxSplitterWindow* root = host->FindRootSplitter();
     wxWindow* order = Module(8101);
     const int sash = root->GetSashPosition();
@@ -146,7 +146,7 @@ TEST_F(PlacementTest, AGrownFloatingPageWidensItsPaneWhenItDocks)
 TEST_F(PlacementTest, PagesThatCannotFloatStayWhereTheyAre)
 {
     // The only notebook of an unsplit splitter.
-    Build(Doc("<splitter dir=\"unsplit\"><page>8101</page></splitter>"));
+    Build(PlacementDoc("<splitter dir=\"unsplit\"><page>8101</page></splitter>"));
     wxWindow* order = Module(8101);
     auto* nb = dynamic_cast<wxAuiNotebook*>(order->GetParent());
     ASSERT_NE(nb, nullptr);
@@ -209,13 +209,13 @@ TEST_F(PlacementTest, SidePaneIsRefusedOutsideTheStandardShape)
         const char* what;
         std::string doc;
     } cases[] = {
-        {"style 2", Doc(standard, 2)},
-        {"one splitter", Doc("<splitter dir=\"horizontal\"><page>8100S</page><page>8101</page></splitter>")},
+        {"style 2", PlacementDoc(standard, 2)},
+        {"one splitter", PlacementDoc("<splitter dir=\"horizontal\"><page>8100S</page><page>8101</page></splitter>")},
         {"lower half split horizontally",
-         Doc("<splitter dir=\"horizontal\"><page>8100S</page><splitter dir=\"horizontal\"><page>8114</page>"
+         PlacementDoc("<splitter dir=\"horizontal\"><page>8100S</page><splitter dir=\"horizontal\"><page>8114</page>"
              "<page>8101</page></splitter></splitter>")},
         {"upper half a splitter",
-         Doc("<splitter dir=\"horizontal\"><splitter dir=\"vertical\"><page>8100S</page><page>8102</page></splitter>"
+         PlacementDoc("<splitter dir=\"horizontal\"><splitter dir=\"vertical\"><page>8100S</page><page>8102</page></splitter>"
              "<splitter dir=\"vertical\"><page>8114</page><page>8101</page></splitter></splitter>")},
     };
     for (const auto& c : cases) {
@@ -276,7 +276,7 @@ TEST_F(PlacementTest, PluginPositionsOnAnUnsplitRoot)
 {
     for (int position = 1; position <= 5; ++position) {
         SCOPED_TRACE(position);
-        Build(Doc("<splitter dir=\"unsplit\"><page>8114,8102</page></splitter>"));
+        Build(PlacementDoc("<splitter dir=\"unsplit\"><page>8114,8102</page></splitter>"));
         wxSplitterWindow* root = host->FindRootSplitter();
         auto* existing = dynamic_cast<wxAuiNotebook*>(root->GetWindow1());
         wxWindow* panel = host->EmbedQuotePlugin(position, "P", "p.app");

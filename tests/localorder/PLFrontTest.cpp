@@ -19,7 +19,7 @@ using localordertest::Pump;
 using localordertest::SeenStatuses;
 using simfront::WaitUntil;
 
-constexpr const char* kInstrument = "rb2510";
+constexpr const char* kPlInstrument = "rb2510";
 
 struct PLFront : localordertest::EngineFrontFixture {
     void SetUp() override {
@@ -33,16 +33,16 @@ struct PLFront : localordertest::EngineFrontFixture {
         CThostFtdcQryInstrumentField qi{};
         ASSERT_EQ(proxy->ReqQryInstrument(qi, 1), 0);
         PlatformStru_InstrumentInfo info;
-        ASSERT_TRUE(PumpUntil([&] { return proxy->IsQryQueueEmpty() && proxy->GetInstrumentInfo(kInstrument, info) == 0; }));
+        ASSERT_TRUE(PumpUntil([&] { return proxy->IsQryQueueEmpty() && proxy->GetInstrumentInfo(kPlInstrument, info) == 0; }));
         proxy->NotifyInitQrySucc();
         proxy->ReCalcuAsInitQrySucc();
-        proxy->SetSubscribeStatus(kInstrument, 8100, 0);
-        ASSERT_TRUE(front.SetQuote(kInstrument, 3090, 10, 3110, 10));
+        proxy->SetSubscribeStatus(kPlInstrument, 8100, 0);
+        ASSERT_TRUE(front.SetQuote(kPlInstrument, 3090, 10, 3110, 10));
     }
     // Sends a limit buy-open and adds its PL order: take-profit 20 above and stop-loss 20 below
     // the order price, on the last price.
     int SendPL(int volume, double price, bool server) {
-        PlatformStru_InputOrder req = simfront::BuyOpenOne(kInstrument, price);
+        PlatformStru_InputOrder req = simfront::BuyOpenOne(kPlInstrument, price);
         req.VolumeTotalOriginal = volume;
         CCritSecGuard guard(engine->GetMutex());
         EXPECT_EQ(InsertOrderByAccount(req), 0);
@@ -51,12 +51,12 @@ struct PLFront : localordertest::EngineFrontFixture {
         o.nStatus = 1;
         o.bIsRunInServer = server;
         o.ref.RequestID = req.RequestID;
-        std::strcpy(o.InstrumentID, kInstrument);
+        std::strcpy(o.InstrumentID, kPlInstrument);
         o.orderSrc.nSourceKind = 1;
         o.orderSrc.bIsBuy = 1;
         o.orderSrc.fPrice = price;
         o.orderSrc.nVolume = volume;
-        std::strcpy(o.orderSrc.InstrumentID, kInstrument);
+        std::strcpy(o.orderSrc.InstrumentID, kPlInstrument);
         o.plparam = localordertest::PLParam(20, 20, 2, 0);
         return engine->OrderPLAdd(o);
     }
@@ -76,7 +76,7 @@ struct PLFront : localordertest::EngineFrontFixture {
     void FillInTwoParts(bool server) {
         pl = SendPL(3, 3105, server);
         ASSERT_TRUE(EngineUntil([&] { return engine->PLOrders().at(pl).nStatus == 3; }));
-        ASSERT_TRUE(front.SetQuote(kInstrument, 3090, 10, 3104, 2));
+        ASSERT_TRUE(front.SetQuote(kPlInstrument, 3090, 10, 3104, 2));
         ASSERT_TRUE(EngineUntil([&] { return engine->PLDetails().size() == 2; }));
     }
     int pl = 0;
@@ -107,7 +107,7 @@ TEST_F(PLFront, TwoFillsMakeTwoDetailsAndTheTakeProfitFires) {
     EXPECT_STRNE(details.begin()->second.ref.TradeID, details.rbegin()->second.ref.TradeID);
 
     // Over the take-profit: both details' take-profit legs go out; partners deleted.
-    ASSERT_TRUE(front.SetQuote(kInstrument, 3124, 10, 3126, 10));
+    ASSERT_TRUE(front.SetQuote(kPlInstrument, 3124, 10, 3126, 10));
     ASSERT_TRUE(EngineUntil([&] {
         for (const auto& e : engine->PLDetails())
             if (e.second.nStatus != 3)
@@ -140,11 +140,11 @@ TEST_F(PLFront, ServerLegsAreHeldAndAClosingTradeResizesTheOldestDetail) {
     {
         CCritSecGuard guard(engine->GetMutex());
         EXPECT_TRUE(engine->ConditionOrders().empty());
-        EXPECT_EQ(engine->GetPosiPLVolume("", kInstrument, 0, 0, 0), 3);
+        EXPECT_EQ(engine->GetPosiPLVolume("", kPlInstrument, 0, 0, 0), 3);
     }
 
     // Close one lot at the bid: 2 closable against 3 covered.
-    PlatformStru_InputOrder close = simfront::BuyOpenOne(kInstrument, 3090);
+    PlatformStru_InputOrder close = simfront::BuyOpenOne(kPlInstrument, 3090);
     close.Direction = '1';
     close.CombOffsetFlag[0] = '3';
     {
@@ -191,7 +191,7 @@ TEST_F(PLFront, QuotaRefusalFailsTheServerLeg) {
         ++failures;
         EXPECT_EQ(n.id, d.QMID);
         EXPECT_EQ(n.extra, 2);
-        EXPECT_EQ(n.text, kInstrument);
+        EXPECT_EQ(n.text, kPlInstrument);
     }
     EXPECT_EQ(failures, 1);
     engine->RemoveListener(&sink);
@@ -209,7 +209,7 @@ TEST_F(PLFront, LoginPassKeepsOnlyWhatTheServiceKnows) {
     LocalConditionOrder c;
     std::memset(&c, 0, sizeof c);
     c.nStatus = 1;
-    std::strcpy(c.InstrumentID, kInstrument);
+    std::strcpy(c.InstrumentID, kPlInstrument);
     const int unsent = engine->OrderConditionAdd(c);
     c.nStatus = 3;
     c.ref.RequestID = 999;
@@ -236,20 +236,20 @@ TEST_F(PLFront, TouchedServerLegCompletesTheDetailAndItsPartnerStaysHeld) {
                engine->PLDetails().begin()->second.nLoseLegState == 3;
     }));
     const LocalPLDetail held = Details().begin()->second;
-    ASSERT_TRUE(front.SetQuote(kInstrument, 3129, 10, 3131, 10)); // last 3130 over the take-profit
+    ASSERT_TRUE(front.SetQuote(kPlInstrument, 3129, 10, 3131, 10)); // last 3130 over the take-profit
     ASSERT_TRUE(EngineUntil([&] { return engine->PLDetails().at(held.QMID).nStatus == 5; }));
     {
         CCritSecGuard guard(engine->GetMutex());
         const LocalPLDetail& d = engine->PLDetails().at(held.QMID);
         EXPECT_EQ(d.refGain.OrderStatus, 'c');
-        EXPECT_EQ(engine->GetPLDetailLegVolume(d.refGain, kInstrument, true), 0);
+        EXPECT_EQ(engine->GetPLDetailLegVolume(d.refGain, kPlInstrument, true), 0);
         EXPECT_EQ(engine->GetPLDetailVolume(d), 1);
     }
     // Nothing left to close: the deletion of the completed detail is refused, no cancel is sent.
     {
         CCritSecGuard guard(engine->GetMutex());
         PlatformStru_Position empty;
-        std::strcpy(empty.InstrumentID, kInstrument);
+        std::strcpy(empty.InstrumentID, kPlInstrument);
         empty.PosiDirection = '2';
         empty.HedgeFlag = '1';
         empty.Position = empty.CanCloseVolume = 0;

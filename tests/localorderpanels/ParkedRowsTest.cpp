@@ -20,9 +20,9 @@ using namespace parkedrows;
 
 namespace {
 
-wxString Lang(const char* key) { return qm::LanguageTextToWx(CfgMgr::GetInstance()->GetText(key)); }
+wxString ParkedLang(const char* key) { return qm::LanguageTextToWx(CfgMgr::GetInstance()->GetText(key)); }
 
-LocalParkedOrder Local(int qmid, int status)
+LocalParkedOrder ParkedLocal(int qmid, int status)
 {
     LocalParkedOrder o;
     std::memset(static_cast<void*>(&o), 0, sizeof o);
@@ -91,18 +91,18 @@ TEST(ParkedRows, FiltersOfBothBoxes)
     };
     for (const auto& c : cases) {
         for (int status = 0; status <= 3; ++status)
-            EXPECT_EQ(c.local[status], ShowLocal(Local(7, status), c.sent, c.deleted))
+            EXPECT_EQ(c.local[status], ShowLocal(ParkedLocal(7, status), c.sent, c.deleted))
                 << "status " << status << " sent " << c.sent << " deleted " << c.deleted;
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(c.server[i], ShowServer(static_cast<char>('1' + i), c.sent, c.deleted))
                 << "server " << i + 1 << " sent " << c.sent << " deleted " << c.deleted;
-        for (int status = 0; status <= 3; ++status) EXPECT_FALSE(ShowLocal(Local(0, status), c.sent, c.deleted));
+        for (int status = 0; status <= 3; ++status) EXPECT_FALSE(ShowLocal(ParkedLocal(0, status), c.sent, c.deleted));
     }
 }
 
 TEST(ParkedRows, CellsOfTheThreeKinds)
 {
-    LocalParkedOrder local = Local(12, 1);
+    LocalParkedOrder local = ParkedLocal(12, 1);
     local.bAutoSend = 1;
     std::strcpy(local.req.InstrumentID, "rb2510");
     local.req.Direction = '1';
@@ -110,15 +110,15 @@ TEST(ParkedRows, CellsOfTheThreeKinds)
     local.req.CombHedgeFlag[0] = '3';
     local.req.VolumeTotalOriginal = 4;
     local.req.OrderPriceType = '1';
-    EXPECT_EQ(Lang("OIP_ACTIVE"), LocalCell(local, 2));
-    EXPECT_NE(wxString::npos, LocalCell(local, 1).find(Lang("PARK_AUTO")));
+    EXPECT_EQ(ParkedLang("OIP_ACTIVE"), LocalCell(local, 2));
+    EXPECT_NE(wxString::npos, LocalCell(local, 1).find(ParkedLang("PARK_AUTO")));
     EXPECT_TRUE(LocalCell(local, 1).EndsWith("12"));
     EXPECT_EQ("rb2510", LocalCell(local, 3));
-    EXPECT_EQ(Lang("OLS_SELL"), LocalCell(local, 4));
-    EXPECT_EQ(Lang("OLS_CLOSE_TODAY"), LocalCell(local, 5));
-    EXPECT_EQ(Lang("OLS_HEDGE"), LocalCell(local, 6));
+    EXPECT_EQ(ParkedLang("OLS_SELL"), LocalCell(local, 4));
+    EXPECT_EQ(ParkedLang("OLS_CLOSE_TODAY"), LocalCell(local, 5));
+    EXPECT_EQ(ParkedLang("OLS_HEDGE"), LocalCell(local, 6));
     EXPECT_EQ("4", LocalCell(local, 7));
-    EXPECT_EQ(Lang("OLS_MARKET"), LocalCell(local, 8));
+    EXPECT_EQ(ParkedLang("OLS_MARKET"), LocalCell(local, 8));
     EXPECT_EQ("", LocalCell(local, 9));  // no creation time
 
     CThostFtdcParkedOrderField server;
@@ -132,9 +132,9 @@ TEST(ParkedRows, CellsOfTheThreeKinds)
     server.LimitPrice = 70120;
     server.Status = '2';
     std::memset(server.ErrorMsg, 'x', sizeof server.ErrorMsg);  // fills its field
-    EXPECT_EQ(Lang("OIP_SENDED"), ServerCell(server, 2));
-    EXPECT_EQ(Lang("OLS_BUY"), ServerCell(server, 4));
-    EXPECT_EQ(Lang("OLS_SPECULATE"), ServerCell(server, 6));
+    EXPECT_EQ(ParkedLang("OIP_SENDED"), ServerCell(server, 2));
+    EXPECT_EQ(ParkedLang("OLS_BUY"), ServerCell(server, 4));
+    EXPECT_EQ(ParkedLang("OLS_SPECULATE"), ServerCell(server, 6));
     EXPECT_EQ("70120", ServerCell(server, 8));
     EXPECT_EQ(81u, ServerCell(server, 11).size());
 
@@ -143,7 +143,7 @@ TEST(ParkedRows, CellsOfTheThreeKinds)
     std::strcpy(action.ParkedOrderActionID, "5");
     std::strcpy(action.InstrumentID, "cu2511");
     action.Status = '3';
-    EXPECT_EQ(Lang("OIP_DELETEED"), ActionCell(action, 2));
+    EXPECT_EQ(ParkedLang("OIP_DELETEED"), ActionCell(action, 2));
     EXPECT_EQ("cu2511", ActionCell(action, 3));
     EXPECT_EQ("", ActionCell(action, 4));
     // Columns 0, 10 and 12 stay empty for every kind.

@@ -21,15 +21,15 @@
 
 namespace {
 
-std::string Utf8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
-std::string LangUtf8(const char* key) { return Utf8(qm::LanguageTextToWx(CfgMgr::GetInstance()->GetText(key))); }
+std::string PosiUtf8(const wxString& s) { return s.ToStdString(wxConvUTF8); }
+std::string LangUtf8(const char* key) { return PosiUtf8(qm::LanguageTextToWx(CfgMgr::GetInstance()->GetText(key))); }
 
 // The trade-information window's refusals, as message keys' texts (UTF-8).
-struct RecordedTradeInfo : ITradeInfoDlg {
+struct RecordedPosiTradeInfo : ITradeInfoDlg {
     std::vector<std::string> messages;
     void AddMessage(const std::string& message, const std::string&, bool) override
     {
-        messages.push_back(Utf8(qm::LanguageTextToWx(message)));
+        messages.push_back(PosiUtf8(qm::LanguageTextToWx(message)));
     }
     void AddMessageWithKey(const std::string& message, const std::string& title, bool popup, const std::string&) override
     {
@@ -91,7 +91,7 @@ protected:
         return d->GetReturnCode() == wxID_OK;
     }
 
-    RecordedTradeInfo info;
+    RecordedPosiTradeInfo info;
     CAddOrderPosiPLDailog* add = nullptr;
     CEditOrderPosiPLDailog* edit = nullptr;
 };
@@ -192,7 +192,7 @@ TEST_F(PosiPLDialogs, AddVolumesAndBasis)
         EXPECT_FALSE(PressOK(add, CAddOrderPosiPLDailog::ID_POSI_OK));
         EXPECT_EQ(info.Last(), LangUtf8("PosiPLADD_PriceIsInvilad"));
         add->RefreshPreview();
-        EXPECT_EQ(Utf8(static_cast<wxStaticText*>(add->FindWindow(CAddOrderPosiPLDailog::ID_GAIN_PREVIEW))->GetLabel()), "-");
+        EXPECT_EQ(PosiUtf8(static_cast<wxStaticText*>(add->FindWindow(CAddOrderPosiPLDailog::ID_GAIN_PREVIEW))->GetLabel()), "-");
         add->Destroy();
         add = nullptr;
     }

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool AllZero(const void* p, size_t n) {
+bool RecordAllZero(const void* p, size_t n) {
     const unsigned char* b = static_cast<const unsigned char*>(p);
     for (size_t i = 0; i < n; ++i)
         if (b[i]) return false;
@@ -44,8 +44,8 @@ TEST(Rates, NoRecordAnswersCountUpToTheFifth) {
         memset(static_cast<void*>(&m), 0x5A, sizeof(m));
         EXPECT_EQ(want[answers], s.GetCommissionRate("cu1906", c));
         EXPECT_EQ(want[answers], s.GetMarginRate("cu1906", m));
-        EXPECT_TRUE(AllZero(&c, sizeof(c)));
-        EXPECT_TRUE(AllZero(&m, sizeof(m)));
+        EXPECT_TRUE(RecordAllZero(&c, sizeof(c)));
+        EXPECT_TRUE(RecordAllZero(&m, sizeof(m)));
         EXPECT_FALSE(s.IsCommissionRateExist("cu1906"));
         s.AddCommissionRateNoRecord("cu1906");
         s.AddMarginRateNoRecord("cu1906");
@@ -68,7 +68,7 @@ TEST(Rates, KeyIsTheCallersAndStoringReplaces) {
     PlatformStru_InstrumentCommissionRate c;
     memset(static_cast<void*>(&c), 0x5A, sizeof(c));
     EXPECT_EQ(-1, s.GetCommissionRate("never", c));
-    EXPECT_TRUE(AllZero(&c, sizeof(c)));
+    EXPECT_TRUE(RecordAllZero(&c, sizeof(c)));
 
     s.SetCommissionRate("cu1907", Commission("cu", 1.0));  // product-level record under an instrument key
     s.SetCommissionRate("cu1906", Commission("cu", 1.0));
@@ -113,14 +113,14 @@ TEST(Quots, CurrentAndPreviousQuote) {
     PlatformStru_DepthMarketData q;
     memset(static_cast<void*>(&q), 0x5A, sizeof(q));
     EXPECT_FALSE(s.GetQuotInfo("cu1906", q));
-    EXPECT_TRUE(AllZero(&q, sizeof(q)));
+    EXPECT_TRUE(RecordAllZero(&q, sizeof(q)));
 
     EXPECT_TRUE(s.SetQuotInfo(Quote("cu1906", 1.0)));
     EXPECT_TRUE(s.GetQuotInfo("cu1906", q));
     EXPECT_EQ(1.0, q.LastPrice);
     memset(static_cast<void*>(&q), 0x5A, sizeof(q));
     EXPECT_FALSE(s.GetOldQuotInfo("cu1906", q));
-    EXPECT_TRUE(AllZero(&q, sizeof(q)));
+    EXPECT_TRUE(RecordAllZero(&q, sizeof(q)));
 
     EXPECT_TRUE(s.SetQuotInfo(Quote("cu1906", 2.0)));
     EXPECT_TRUE(s.SetQuotInfo(Quote("ag1912", 9.0)));

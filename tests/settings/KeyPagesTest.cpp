@@ -28,7 +28,7 @@ using settingstest::TypeInto;
 
 namespace {
 
-OrderCfg* Order() { return CfgMgr::GetInstance()->GetOrderCfg(); }
+OrderCfg* OrderSettings() { return CfgMgr::GetInstance()->GetOrderCfg(); }
 
 template <typename Page>
 Page* Select(Fixture& f, int id) {
@@ -73,9 +73,9 @@ TEST(GeneralPage, ShippedValuesVolumesAndCursor) {
     Shot(page, "SettingsPage_General");
     {
         OrderCfg before;
-        std::memcpy(&before, Order(), sizeof before);
+        std::memcpy(&before, OrderSettings(), sizeof before);
         EXPECT_FALSE(page->SaveConfig()) << "unchanged";
-        EXPECT_EQ(0, std::memcmp(&before, Order(), sizeof before));
+        EXPECT_EQ(0, std::memcmp(&before, OrderSettings(), sizeof before));
     }
     // Volumes read as atoi does; the list is stored whole with one mark.
     TypeInto(page->VolumeField(0), "5x");
@@ -83,23 +83,23 @@ TEST(GeneralPage, ShippedValuesVolumesAndCursor) {
     TypeInto(page->VolumeField(2), "-1");
     Click(page->CheckBox(CGeneralSetPanel::CHECK_AUTO_OPEN_CLOSE));
     EXPECT_TRUE(page->SaveConfig());
-    EXPECT_EQ(5, Order()->Volume.v[0]);
-    EXPECT_EQ(0, Order()->Volume.v[1]);
-    EXPECT_EQ(-1, Order()->Volume.v[2]);
-    EXPECT_EQ(50, Order()->Volume.v[8]);
-    EXPECT_TRUE(Order()->Volume.modified);
-    EXPECT_TRUE(Order()->bAutoOpenClose.value && Order()->bAutoOpenClose.modified);
-    EXPECT_FALSE(Order()->bOrderConfirm.modified);
+    EXPECT_EQ(5, OrderSettings()->Volume.v[0]);
+    EXPECT_EQ(0, OrderSettings()->Volume.v[1]);
+    EXPECT_EQ(-1, OrderSettings()->Volume.v[2]);
+    EXPECT_EQ(50, OrderSettings()->Volume.v[8]);
+    EXPECT_TRUE(OrderSettings()->Volume.modified);
+    EXPECT_TRUE(OrderSettings()->bAutoOpenClose.value && OrderSettings()->bAutoOpenClose.modified);
+    EXPECT_FALSE(OrderSettings()->bOrderConfirm.modified);
 
     // A stored cursor position of 7 loads as the first button and saves 0 as a change.
     Fixture g;
-    Order()->CursorPosAfterOrder.value = 7;
+    OrderSettings()->CursorPosAfterOrder.value = 7;
     g.Open(59);
     auto* again = dynamic_cast<CGeneralSetPanel*>(g.Dialog()->GetPage(59));
     ASSERT_TRUE(again);
     EXPECT_EQ(0, again->CursorPos().Selected());
     EXPECT_TRUE(again->SaveConfig());
-    EXPECT_EQ(0, Order()->CursorPosAfterOrder.value);
+    EXPECT_EQ(0, OrderSettings()->CursorPosAfterOrder.value);
 }
 
 // Partner rules of the one-character fields (shipped: buy 1, sell 3, open 1, close today 2,
@@ -123,7 +123,7 @@ TEST(GeneralPage, OneCharacterPartnerFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        if (c.typed == 'A') Order()->BuyHotKey.value = 'a';
+        if (c.typed == 'A') OrderSettings()->BuyHotKey.value = 'a';
         f.Open(59);
         auto* page = dynamic_cast<G*>(f.Dialog()->GetPage(59));
         ASSERT_TRUE(page);
@@ -149,11 +149,11 @@ TEST(GeneralPage, OneCharacterPartnerFields) {
     page->HotKeyField(G::KEY_OPEN).Field()->ChangeValue(wxString::FromUTF8("\xE4\xB8\xAD"));
     TypeChar(page->HotKeyField(G::KEY_SELL).Field(), '9');
     EXPECT_TRUE(page->SaveConfig());
-    EXPECT_EQ('1', Order()->BuyHotKey.value);
-    EXPECT_FALSE(Order()->BuyHotKey.modified);
-    EXPECT_EQ('1', Order()->OpenOrderHotKey.value);
-    EXPECT_FALSE(Order()->OpenOrderHotKey.modified);
-    EXPECT_EQ('9', Order()->SellHotKey.value);
+    EXPECT_EQ('1', OrderSettings()->BuyHotKey.value);
+    EXPECT_FALSE(OrderSettings()->BuyHotKey.modified);
+    EXPECT_EQ('1', OrderSettings()->OpenOrderHotKey.value);
+    EXPECT_FALSE(OrderSettings()->OpenOrderHotKey.modified);
+    EXPECT_EQ('9', OrderSettings()->SellHotKey.value);
 }
 
 // One open dialog: a key held by one page is refused on another; a released one is taken;
@@ -220,7 +220,7 @@ TEST(KeyPages, KeysUniqueAcrossPages) {
         for (const char* key : {"F5", "F6", "F11"}) EXPECT_EQ(!ok, cfg->IsShortcutKeyFree(key)) << key;
         EXPECT_FALSE(cfg->IsShortcutKeyFree("F8")) << "the stored cancel key, or the new keyboard order's";
         EXPECT_EQ(ok, cfg->IsShortcutKeyFree("F9"));
-        EXPECT_STREQ(ok ? "F6" : "F9", Order()->OpenOrderBtnHotKey.value);
+        EXPECT_STREQ(ok ? "F6" : "F9", OrderSettings()->OpenOrderBtnHotKey.value);
         CancelOrderCfg stored;
         cfg->GetCancelOrderCfg(&stored);
         EXPECT_STREQ(ok ? "F11" : "F8", stored.CancelOrderBtnHotKey.value);
@@ -300,7 +300,7 @@ TEST(KeyboardPage, RowsChoicesAndSave) {
     ASSERT_TRUE(wxtest::HaveDisplay());
     using K = CKeyboardOpenOrderSetPanel;
     Fixture f;
-    Order()->bOpenQuotKeyBoardOrder.value = false;
+    OrderSettings()->bOpenQuotKeyBoardOrder.value = false;
     f.Open(62);
     auto* page = dynamic_cast<K*>(f.Dialog()->GetPage(62));
     ASSERT_TRUE(page);
@@ -333,7 +333,7 @@ TEST(KeyboardPage, RowsChoicesAndSave) {
     EXPECT_EQ(2, page->KeyList()->GetItemCount());
     Shot(page, "SettingsPage_Keyboard");
     EXPECT_TRUE(page->SaveConfig());
-    OrderCfg* o = Order();
+    OrderCfg* o = OrderSettings();
     ASSERT_EQ(1, o->KeyOrderDataNum) << "the keyless row is not stored";
     const KeyOrderItem& e = o->KeyOrderData[0];
     EXPECT_STREQ("F2", e.ShortKey);
@@ -351,7 +351,7 @@ TEST(KeyboardPage, SaveRules) {
     using K = CKeyboardOpenOrderSetPanel;
     Fixture f;
     // Stored: F3 with over-price 0 and price code 3, then F4.
-    OrderCfg* o = Order();
+    OrderCfg* o = OrderSettings();
     o->bOpenQuotKeyBoardOrder.value = true;
     o->KeyOrderDataNum = 2;
     std::strcpy(o->KeyOrderData[0].ShortKey, "F3");

@@ -26,11 +26,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
 void Copy(const std::string& from, const std::string& to) {
     std::ofstream(to, std::ios::binary) << Slurp(from);
     ::chmod(to.c_str(), 0755);

@@ -292,7 +292,7 @@ TEST_F(QuotSpiTest, PasswordNeverReachesTheLog) {
 
 constexpr const char* kComb = "SP m1905&m1909";
 
-CThostFtdcDepthMarketDataField Quote(const char* id, double last, const char* time = "10:15:00", int ms = 0) {
+CThostFtdcDepthMarketDataField QuoteField(const char* id, double last, const char* time = "10:15:00", int ms = 0) {
     CThostFtdcDepthMarketDataField f{};
     std::strcpy(f.TradingDay, "20240105");
     std::strcpy(f.InstrumentID, id);
@@ -343,7 +343,7 @@ protected:
 TEST_F(QuotSpiQuotes, PlainQuoteIsPublishedAndKept) {
     spi->OnRtnDepthMarketData(nullptr);
     EXPECT_TRUE(service.Take().empty());
-    Send(Quote("cu2405", 70000));
+    Send(QuoteField("cu2405", 70000));
     const auto pub = Published();
     ASSERT_EQ(pub.size(), 1u);
     EXPECT_STREQ(pub[0].InstrumentID, "cu2405");
@@ -363,9 +363,9 @@ TEST_F(QuotSpiQuotes, PlainQuoteIsPublishedAndKept) {
 
 TEST_F(QuotSpiQuotes, CombinationTakesItsLegsOnlyOnceBothWereSeen) {
     // Only the first leg seen: the combination's quote goes on as the exchange sent it.
-    Send(Quote("m1905", 5020));
+    Send(QuoteField("m1905", 5020));
     Published();
-    Send(Quote(kComb, 28));
+    Send(QuoteField(kComb, 28));
     auto pub = Published();
     ASSERT_EQ(pub.size(), 1u);
     EXPECT_EQ(pub[0].LastPrice, 28);
@@ -373,14 +373,14 @@ TEST_F(QuotSpiQuotes, CombinationTakesItsLegsOnlyOnceBothWereSeen) {
 
     // Both legs seen, only the last-price switch on (the default): 5020 - 4990 = 30, the
     // exchange's bid and ask stay.
-    Send(Quote("m1909", 4990));
+    Send(QuoteField("m1909", 4990));
     pub = Published();
     ASSERT_EQ(pub.size(), 2u) << "the leg and the combination derived from it";
     EXPECT_STREQ(pub[1].InstrumentID, kComb);
     EXPECT_EQ(pub[1].LastPrice, 30);
     EXPECT_EQ(pub[1].BidPrice1, 27);
     EXPECT_EQ(pub[1].AskPrice1, 29);
-    Send(Quote(kComb, 28));
+    Send(QuoteField(kComb, 28));
     pub = Published();
     ASSERT_EQ(pub.size(), 1u);
     EXPECT_EQ(pub[0].LastPrice, 30);
@@ -393,10 +393,10 @@ TEST_F(QuotSpiQuotes, SwitchesOffLeaveQuotesAlone) {
     for (const Case& c : {Case{"UseComb off", false, true}, Case{"no calculation", true, false}}) {
         PlatformCfg::UseComb = c.useComb;
         PlatformCfg::CalcuCombQuotOnLegQuot_LastPrice = c.anyCalc;
-        Send(Quote(kComb, 28));
-        Send(Quote("m1905", 5020));
-        Send(Quote("m1909", 4990));
-        Send(Quote(kComb, 28));
+        Send(QuoteField(kComb, 28));
+        Send(QuoteField("m1905", 5020));
+        Send(QuoteField("m1909", 4990));
+        Send(QuoteField(kComb, 28));
         const auto pub = Published();
         ASSERT_EQ(pub.size(), 4u) << c.what;
         EXPECT_EQ(pub[3].LastPrice, 28) << c.what;
@@ -407,9 +407,9 @@ TEST_F(QuotSpiQuotes, SwitchesOffLeaveQuotesAlone) {
 TEST_F(QuotSpiQuotes, LegVolumeWithoutValueAndMissingBid) {
     PlatformCfg::CalcuCombQuotOnLegQuot_Volume = true;
     PlatformCfg::CalcuCombQuotOnLegQuot_AskBid = true;
-    Send(Quote(kComb, 28));
-    Send(Quote("m1905", 5020));
-    auto leg2 = Quote("m1909", 4990);
+    Send(QuoteField(kComb, 28));
+    Send(QuoteField("m1905", 5020));
+    auto leg2 = QuoteField("m1909", 4990);
     leg2.Volume = CombQuot::kInvalidInt;
     leg2.BidPrice1 = CombQuot::kInvalidDouble;
     Send(leg2);
@@ -424,19 +424,19 @@ TEST_F(QuotSpiQuotes, LegVolumeWithoutValueAndMissingBid) {
 }
 
 TEST_F(QuotSpiQuotes, UnchangedDerivedValuesPublishNothing) {
-    Send(Quote(kComb, 28));
-    Send(Quote("m1905", 5020));
-    Send(Quote("m1909", 4990));
+    Send(QuoteField(kComb, 28));
+    Send(QuoteField("m1905", 5020));
+    Send(QuoteField("m1909", 4990));
     ASSERT_EQ(Published().size(), 4u);
     // Same prices, later time: the combination's derived values do not change.
-    Send(Quote("m1909", 4990, "10:15:05", 0));
+    Send(QuoteField("m1909", 4990, "10:15:05", 0));
     auto pub = Published();
     ASSERT_EQ(pub.size(), 1u);
     EXPECT_STREQ(pub[0].InstrumentID, "m1909");
     // A combination without a quote of its own gets none from its legs.
     service.combsOfLeg["m1905"].push_back("SP m1905&m1913");
-    Send(Quote("m1913", 4000));
-    Send(Quote("m1905", 5021));
+    Send(QuoteField("m1913", 4000));
+    Send(QuoteField("m1905", 5021));
     pub = Published();
     ASSERT_EQ(pub.size(), 3u);
     EXPECT_STREQ(pub[2].InstrumentID, kComb);
@@ -453,9 +453,9 @@ TEST_F(QuotSpiQuotes, CombinationTimeMovesOnlyForward) {
     };
     double price = 4990;
     for (const Case& c : cases) {
-        Send(Quote("m1905", 5020));
-        Send(Quote(kComb, 28, c.combTime, c.combMs));
-        Send(Quote("m1909", price -= 1, c.legTime, c.legMs));  // a new price changes the combination
+        Send(QuoteField("m1905", 5020));
+        Send(QuoteField(kComb, 28, c.combTime, c.combMs));
+        Send(QuoteField("m1909", price -= 1, c.legTime, c.legMs));  // a new price changes the combination
         const auto pub = Published();
         ASSERT_GE(pub.size(), 3u) << c.legTime;
         EXPECT_STREQ(pub.back().InstrumentID, kComb);

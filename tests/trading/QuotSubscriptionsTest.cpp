@@ -11,7 +11,7 @@
 namespace {
 
 // Records every library call; answers with the code set for it.
-class FakeMdApi : public CThostFtdcMdApi {
+class SubscribingMdApi : public CThostFtdcMdApi {
 public:
     void Release() override {}
     void Init() override {}
@@ -29,7 +29,7 @@ public:
     int UnSubscribeForQuoteRsp(char* ids[], int n) override { return Record("unsubfq", ids, n, 0); }
     int ReqUserLogin(CThostFtdcReqUserLoginField*, int) override { return 0; }
     int ReqUserLogout(CThostFtdcUserLogoutField*, int) override { return 0; }
-    ~FakeMdApi() override = default;
+    ~SubscribingMdApi() override = default;
 
     int Record(const char* what, char* ids[], int n, int ret) {
         std::string line = what;
@@ -51,7 +51,7 @@ public:
     void GetAllOptions(std::vector<std::string>& out) override { out = options; }
     CWriteLog* GetLogWriter() override { return nullptr; }
 
-    FakeMdApi api;
+    SubscribingMdApi api;
     bool apiUp = true;
     int32_t quotState = 6;
     bool tradeReady = true;

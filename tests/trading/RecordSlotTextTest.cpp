@@ -299,3 +299,7 @@ TEST_F(FullSlots, MarketDataAnswersAndNoticesLogEachTextCutAtItsSlot) {
 }
 
 }  // namespace
+
+#undef RSP
+#undef ERR
+#undef RTN

@@ -812,3 +812,8 @@ TEST(TraderSpiStatic, ProductInfoAndAuthenticationCodeChoice)
 }
 
 }  // namespace
+
+#undef RSP
+#undef RSP_REC
+#undef NOREC
+#undef NOREC_ERR

@@ -79,7 +79,7 @@ struct TcpPortMapInspect {
 
 namespace {
 
-const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+const uint32_t kPortMapLoopback = htonl(INADDR_LOOPBACK);
 
 // One mapping of the relay, closed again (as when its API is released) at scope end.
 class RelayMapping {
@@ -87,8 +87,8 @@ public:
     RelayMapping(int32_t mode, uint16_t targetPort, uint16_t proxyPort, bool apiRunning = true)
     {
         info.Mode = mode;
-        info.TargetAddr = SockAddr(kLoopback, targetPort);
-        info.ProxyAddr = SockAddr(kLoopback, proxyPort);
+        info.TargetAddr = SockAddr(kPortMapLoopback, targetPort);
+        info.ProxyAddr = SockAddr(kPortMapLoopback, proxyPort);
         ok = CTcpPortMap::GetInstance()->AddMap(info);
         if (ok && apiRunning)
             CTcpPortMap::GetInstance()->OnApiStarted(info.TargetAddr);
@@ -346,19 +346,19 @@ TEST(TcpPortMap, MappingsListenOnLoopbackOnlyWhileTheirApiRuns)
     PortMapInfo info;
     info.LocalAddr = SockAddr(0, 0); // whatever the caller asks, the relay takes 127.0.0.1
     info.Mode = 0;
-    info.TargetAddr = SockAddr(kLoopback, echo.Port());
+    info.TargetAddr = SockAddr(kPortMapLoopback, echo.Port());
     ASSERT_TRUE(relay->AddMap(info));
-    EXPECT_EQ(kLoopback, info.LocalAddr.IP);
+    EXPECT_EQ(kPortMapLoopback, info.LocalAddr.IP);
     ASSERT_NE(0, info.LocalAddr.Port);
 
     SockAddr found;
     EXPECT_TRUE(relay->FindMap(info.TargetAddr, &found));
     EXPECT_EQ(info.LocalAddr, found);
-    EXPECT_FALSE(relay->FindMap(SockAddr(kLoopback, static_cast<uint16_t>(echo.Port() + 1)), nullptr));
+    EXPECT_FALSE(relay->FindMap(SockAddr(kPortMapLoopback, static_cast<uint16_t>(echo.Port() + 1)), nullptr));
 
     // A second mapping for the same front gives the existing port.
     PortMapInfo again = info;
-    again.LocalAddr = SockAddr(kLoopback, 0);
+    again.LocalAddr = SockAddr(kPortMapLoopback, 0);
     EXPECT_TRUE(relay->AddMap(again));
     EXPECT_EQ(info.LocalAddr, again.LocalAddr);
 
@@ -489,7 +489,7 @@ TEST(TcpPortMap, LateCloseOfTheOldConnectionSparesTheNewOneOnItsSocketNumber)
         ASSERT_TRUE(WaitUntil([&] { return !TcpPortMapInspect::ServerHasSocket(link.map.Port(), old.dataSocket, 0); }));
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = kLoopback;
+        sa.sin_addr.s_addr = kPortMapLoopback;
         sa.sin_port = htons(link.map.Port());
         ASSERT_EQ(0, connect(fresh, reinterpret_cast<const sockaddr*>(&sa), sizeof sa));
         sockaddr_in me{};
@@ -710,9 +710,9 @@ TEST(TcpPortMap, AddMapFailsWhenTheLocalPortCannotBeBound)
     uint16_t busy = 0;
     const int holder = ListenLoopback(&busy);
     PortMapInfo info;
-    info.LocalAddr = SockAddr(kLoopback, busy);
-    info.TargetAddr = SockAddr(kLoopback, FreeLoopbackPort());
-    info.ProxyAddr = SockAddr(kLoopback, 3128);
+    info.LocalAddr = SockAddr(kPortMapLoopback, busy);
+    info.TargetAddr = SockAddr(kPortMapLoopback, FreeLoopbackPort());
+    info.ProxyAddr = SockAddr(kPortMapLoopback, 3128);
     EXPECT_FALSE(CTcpPortMap::GetInstance()->AddMap(info));
     EXPECT_FALSE(CTcpPortMap::GetInstance()->FindMap(info.TargetAddr, nullptr));
     CloseFd(holder);

@@ -22,7 +22,7 @@ using namespace qmtest;
 
 namespace {
 
-const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+const uint32_t kServerLoopback = htonl(INADDR_LOOPBACK);
 
 struct ServerRecorder {
     std::mutex mtx;
@@ -64,7 +64,7 @@ void SvrDisconn(const SockAddr*, const SockAddr*, int32_t s, int32_t, int32_t)
 class ProbeServer : public CTcpServerWorker {
 public:
     ProbeServer(int32_t maxConn, uint16_t port = 0)
-        : CTcpServerWorker(SvrData, SvrAccept, SvrDisconn, nullptr, maxConn, 65536, 65536, kLoopback, port, false)
+        : CTcpServerWorker(SvrData, SvrAccept, SvrDisconn, nullptr, maxConn, 65536, 65536, kServerLoopback, port, false)
     {
         StartThread();
     }
@@ -101,7 +101,7 @@ TEST_F(TcpServerTest, PortZeroIsReportedAsTheChosenPort)
     ProbeServer s(16);
     ASSERT_TRUE(s.IsListening());
     const SockAddr bound = s.GetRealBindAddr();
-    EXPECT_EQ(kLoopback, bound.IP);
+    EXPECT_EQ(kServerLoopback, bound.IP);
     ASSERT_NE(0, bound.Port);
     const int fd = ConnectLoopback(bound.Port);
     ASSERT_GE(fd, 0);

@@ -18,7 +18,7 @@ class ConfigEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { CfgMgr::GetInstance()->Load(); }
 };
-::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new ConfigEnvironment);
+::testing::Environment* const g_configEnv = ::testing::AddGlobalTestEnvironment(new ConfigEnvironment);
 
 } // namespace
 

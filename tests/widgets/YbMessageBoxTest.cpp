@@ -43,7 +43,7 @@ void AnswerWith(const std::function<void(wxDialog&)>& answer)
     });
 }
 
-void Press(wxDialog& box, int id)
+void PressId(wxDialog& box, int id)
 {
     wxCommandEvent e(wxEVT_BUTTON, id);
     e.SetEventObject(box.FindWindow(id));
@@ -109,7 +109,7 @@ TEST_F(YbMessageBoxTest, Cases)
         {"a short message is 250 wide", 0, "Ok?",
          [](wxDialog& box) {
              EXPECT_EQ(box.GetSize().x, 250);
-             Press(box, wxID_YES);
+             PressId(box, wxID_YES);
          },
          wxID_YES, false},
         {"a long message widens the box", 0, wxString('M', 120),
@@ -117,17 +117,17 @@ TEST_F(YbMessageBoxTest, Cases)
              const int nonClient = box.GetSize().x - box.GetClientSize().x;
              EXPECT_EQ(box.GetSize().x, nonClient + box.FindWindow(YBMB_ID_TEXT)->GetSize().x + 40);
              EXPECT_GT(box.GetSize().x, 250);
-             Press(box, wxID_NO);
+             PressId(box, wxID_NO);
          },
          wxID_NO, false},
         {"ticked YES switches the setting off", 2, "Cancel?",
-         [](wxDialog& box) { Tick(box); Press(box, wxID_YES); }, wxID_YES, true},
+         [](wxDialog& box) { Tick(box); PressId(box, wxID_YES); }, wxID_YES, true},
         {"ticked NO switches nothing", 2, "Cancel?",
-         [](wxDialog& box) { Tick(box); Press(box, wxID_NO); }, wxID_NO, false},
+         [](wxDialog& box) { Tick(box); PressId(box, wxID_NO); }, wxID_NO, false},
         {"ticked kind 4 YES", 4, "Delete?",
-         [](wxDialog& box) { Tick(box); Press(box, wxID_YES); }, wxID_YES, true},
+         [](wxDialog& box) { Tick(box); PressId(box, wxID_YES); }, wxID_YES, true},
         {"kind 0 still has the check box, to no effect", 0, "Sure?",
-         [](wxDialog& box) { Tick(box); Press(box, wxID_YES); }, wxID_YES, false},
+         [](wxDialog& box) { Tick(box); PressId(box, wxID_YES); }, wxID_YES, false},
         {"the close box answers CANCEL", 2, "Cancel?",
          [](wxDialog& box) { Tick(box); box.Close(); }, wxID_CANCEL, false},
     };
@@ -185,9 +185,9 @@ TEST_F(YbMessageBoxTest, OverBoundBoxAnswersOnce)
     box->m_ButtonFlags = YBMB_YES | YBMB_NO;
     box->m_Text = "over band";
     box->Show();
-    Press(*box, wxID_YES);
-    Press(*box, wxID_YES);
-    Press(*box, wxID_NO);
+    PressId(*box, wxID_YES);
+    PressId(*box, wxID_YES);
+    PressId(*box, wxID_NO);
     box->Close();
     EXPECT_EQ(services.conversions, 1);
     EXPECT_EQ(services.logs.size(), 1u);

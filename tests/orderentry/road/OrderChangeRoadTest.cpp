@@ -22,7 +22,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kConfirmOrderTitle = "\xE4\xB8\x8B\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";  // 下单确认
 const std::string kChangePrefix = "\xE6\x94\xB9\xE5\x8D\x95 ";                            // "改单 "
 const std::string kCancelAllTitle = "\xE6\x92\xA4\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";    // 撤单确认
 

@@ -26,7 +26,7 @@ const FrontData& Shipped()
     return d;
 }
 
-long Day(const std::string& date)
+long DayNumber(const std::string& date)
 {
     long days = -1;
     EXPECT_TRUE(Calendar::ToDays(date, days)) << date;
@@ -136,12 +136,12 @@ TEST(CtpCalendar, EachProductListsTheMonthsItsExchangeLists)
 TEST(CtpCalendar, GeneratedInstrumentsKeepTheRules)
 {
     const FrontData& d = Shipped();
-    const long today = Day(d.tradingDay);
+    const long today = DayNumber(d.tradingDay);
     // Options of one series by strike: calls and puts.
     std::map<std::string, std::map<double, std::pair<const Instrument*, const Instrument*>>> series;
     for (const Instrument& ins : d.instruments) {
         const Product& p = d.products[static_cast<size_t>(ins.product)];
-        long expire = Day(ins.expireDate);
+        long expire = DayNumber(ins.expireDate);
         EXPECT_TRUE(d.calendar.IsTradingDay(expire)) << ins.id << " expires " << ins.expireDate;
         EXPECT_GE(expire, today) << ins.id;
         EXPECT_LE(ins.openDate, d.tradingDay) << ins.id;
@@ -154,7 +154,7 @@ TEST(CtpCalendar, GeneratedInstrumentsKeepTheRules)
         } else if (p.productClass == '2') {
             const Instrument* u = d.FindInstrument(ins.underlying);
             ASSERT_NE(nullptr, u) << ins.id;
-            EXPECT_LT(expire, Day(u->expireDate)) << ins.id;
+            EXPECT_LT(expire, DayNumber(u->expireDate)) << ins.id;
             // An option's limit width is its underlying's; the lower limit stops at one tick.
             const double width = u->upper - u->preSettle;
             EXPECT_NEAR(ins.upper - ins.preSettle, width, 1e-9) << ins.id;

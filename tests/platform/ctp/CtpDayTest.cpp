@@ -721,7 +721,7 @@ TEST_F(DayTest, SettlementWalksTheTradingCalendar)
 }
 
 // Runs the program with arguments; its exit code and standard error.
-int RunFront(const std::string& args, std::string& errText)
+int RunFrontWithArgs(const std::string& args, std::string& errText)
 {
     std::string errFile = "ctpfront_day_test.err";
     // A program that does not end is stopped (exit code 124), failing the case.
@@ -760,7 +760,7 @@ TEST(DayCommandLineTest, BadValuesExitWithTwo)
     };
     for (const auto& c : cases) {
         std::string err;
-        EXPECT_EQ(2, RunFront(c.args, err)) << c.args;
+        EXPECT_EQ(2, RunFrontWithArgs(c.args, err)) << c.args;
         EXPECT_NE(std::string::npos, err.find(c.mention)) << c.args << ": " << err;
     }
     std::system(("rm -rf '" + dir + "' '" + data + "' '" + badDay + "' '" + badSessions + "'").c_str());

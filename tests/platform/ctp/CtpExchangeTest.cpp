@@ -275,7 +275,7 @@ TEST_P(ExchangeSequences, EachScenarioSendsTheExchangesNotices)
             EXPECT_EQ(want.submit, o.OrderSubmitStatus);
             EXPECT_EQ(want.traded, o.VolumeTraded);
             EXPECT_EQ(o.VolumeTotalOriginal - want.traded, o.VolumeTotal);
-            std::string msg = want.msg ? Gbk(want.msg) : Gbk("已撤单报单被拒绝") + exchange + Gbk(":价格超过涨停板");
+            std::string msg = want.msg ? ctptest::Gbk(want.msg) : ctptest::Gbk("已撤单报单被拒绝") + exchange + ctptest::Gbk(":价格超过涨停板");
             EXPECT_EQ(msg, o.StatusMsg);
             // CTP's time of the insert on every notice; an exchange number from the exchange's
             // first notice on, right-aligned; a cancel time on a cancel only.
@@ -379,7 +379,7 @@ TEST(ExchangeRefusals, ExchangeRefusesAndCtpStaysSilent)
         ASSERT_EQ(2u, got.size());
         EXPECT_EQ('a', got[0].order.OrderStatus);
         EXPECT_EQ(CtpOrderSubmitStatus::InsertRejected, got[1].order.OrderSubmitStatus);
-        EXPECT_EQ(Gbk("已撤单报单被拒绝") + c.exchange + ":" + Gbk(c.text), got[1].order.StatusMsg);
+        EXPECT_EQ(ctptest::Gbk("已撤单报单被拒绝") + c.exchange + ":" + ctptest::Gbk(c.text), got[1].order.StatusMsg);
         EXPECT_STREQ("", got[1].order.OrderSysID);
         EXPECT_STREQ("", got[1].order.CancelTime);
         std::lock_guard<std::mutex> lk(t.m);
@@ -415,7 +415,7 @@ TEST(ConditionOrders, FiredOrdersRefusedByCtpOrByTheExchange)
     std::string tjbd = t.Of(broke.OrderRef)[0].order.OrderSysID;
     EXPECT_EQ("TJBD_", tjbd.substr(0, 5));
     EXPECT_NE(tjbd, std::string(t.Of(high.OrderRef)[0].order.OrderSysID));
-    EXPECT_EQ(Gbk("尚未触发"), t.Of(broke.OrderRef)[0].order.StatusMsg);
+    EXPECT_EQ(ctptest::Gbk("尚未触发"), t.Of(broke.OrderRef)[0].order.StatusMsg);
 
     ASSERT_TRUE(d.Book(stop, stop + d.tick));
     ASSERT_TRUE(t.WaitFor([&] { return !t.conditionErrors.empty(); }));
@@ -424,7 +424,7 @@ TEST(ConditionOrders, FiredOrdersRefusedByCtpOrByTheExchange)
         std::lock_guard<std::mutex> lk(t.m);
         const auto& e = t.conditionErrors[0];
         EXPECT_EQ(31, e.ErrorID);
-        EXPECT_EQ(Gbk("CTP:资金不足"), e.ErrorMsg);
+        EXPECT_EQ(ctptest::Gbk("CTP:资金不足"), e.ErrorMsg);
         EXPECT_STREQ(broke.OrderRef, e.OrderRef);
         EXPECT_EQ(tjbd, e.OrderSysID);
         EXPECT_EQ(1u, t.conditionErrors.size());
@@ -432,7 +432,7 @@ TEST(ConditionOrders, FiredOrdersRefusedByCtpOrByTheExchange)
     std::vector<Seen> b = t.Of(broke.OrderRef);
     ASSERT_EQ(2u, b.size());  // 'b', then 'c' and the error notice only
     EXPECT_EQ('c', b[1].order.OrderStatus);
-    EXPECT_EQ(Gbk("已触发"), b[1].order.StatusMsg);
+    EXPECT_EQ(ctptest::Gbk("已触发"), b[1].order.StatusMsg);
     std::vector<Seen> h = t.Of(high.OrderRef);
     ASSERT_EQ(4u, h.size());
     EXPECT_EQ('b', h[0].order.OrderStatus);
@@ -440,7 +440,7 @@ TEST(ConditionOrders, FiredOrdersRefusedByCtpOrByTheExchange)
     EXPECT_EQ('a', h[2].order.OrderStatus);
     EXPECT_EQ('5', h[3].order.OrderStatus);
     EXPECT_EQ(CtpOrderSubmitStatus::InsertRejected, h[3].order.OrderSubmitStatus);
-    EXPECT_EQ(Gbk("已撤单报单被拒绝CFFEX:价格超过涨停板"), h[3].order.StatusMsg);
+    EXPECT_EQ(ctptest::Gbk("已撤单报单被拒绝CFFEX:价格超过涨停板"), h[3].order.StatusMsg);
 
     // The investor's condition-order quota: the one over it is refused by CTP with 53.
     ASSERT_TRUE(d.front.SetConditionQuota("9999", "880001", 20));
@@ -534,7 +534,7 @@ TEST_F(LoginAnswers, SpecialAnswersByIdAndText)
         ASSERT_EQ(c.error, t.Login(c.user, c.password));
         {
             std::lock_guard<std::mutex> lk(t.m);
-            EXPECT_EQ(Gbk(c.text), t.lastLoginMsg);
+            EXPECT_EQ(ctptest::Gbk(c.text), t.lastLoginMsg);
         }
         if (c.error != 140 && c.error != 131 && c.error != 141)
             continue;

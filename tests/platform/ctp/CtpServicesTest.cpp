@@ -383,7 +383,7 @@ TEST_F(ServicesTest, ParkedOrderGoesToTheMarketWhenTheInstrumentOpens)
     CThostFtdcOrderField refused{};
     ASSERT_TRUE(t.LastOrder(o.OrderRef, refused));
     EXPECT_EQ(CtpOrderSubmitStatus::InsertRejected, refused.OrderSubmitStatus);
-    EXPECT_EQ(Gbk("已撤单报单被拒绝SHFE:当前状态禁止此项操作"), refused.StatusMsg);
+    EXPECT_EQ(ctptest::Gbk("已撤单报单被拒绝SHFE:当前状态禁止此项操作"), refused.StatusMsg);
 
     auto parked = [&](int ref) {
         CThostFtdcParkedOrderField p{};
@@ -453,7 +453,7 @@ TEST_F(ServicesTest, UnsupportedOrderTypesAndConditionOrders)
         ASSERT_TRUE(t.LastOrder(o.OrderRef, last));
         EXPECT_EQ(CtpOrderSubmitStatus::InsertRejected, last.OrderSubmitStatus);
         std::string exchange = last.ExchangeID;
-        EXPECT_EQ(Gbk("已撤单报单被拒绝") + exchange + Gbk(":不被支持的报单类型"), last.StatusMsg) << c.instrument;
+        EXPECT_EQ(ctptest::Gbk("已撤单报单被拒绝") + exchange + ctptest::Gbk(":不被支持的报单类型"), last.StatusMsg) << c.instrument;
     }
     // Held on the front until the last price reaches the stop, then traded.
     ASSERT_TRUE(front.SetQuote("rb2510", 3140, 10, 3141, 10));
@@ -734,7 +734,7 @@ TEST(FrontProgram, NoticeTextsOfTheCommandLineGoOnTheWireInGbk)
     const std::string holiday = "\xE5\x9B\xBD\xE5\xBA\x86\xE4\xBC\x91\xE5\xB8\x82";                 // 国庆休市
     const std::string margin = "\xE4\xBF\x9D\xE8\xAF\x81\xE9\x87\x91\xE8\xB0\x83\xE6\x95\xB4";       // 保证金调整
     const FrontProcess front({"--quiet", "--relaxed-flow", "--bulletin", std::string(kBroker) + "=" + night,
-                              "--bulletin", std::string(kBroker) + "=" + Gbk(holiday), "--trading-notice",
+                              "--bulletin", std::string(kBroker) + "=" + ctptest::Gbk(holiday), "--trading-notice",
                               std::string("0:") + kBroker + "=" + margin});
     const int port = front.Port();
     ASSERT_GT(port, 0) << "awaited the front's serving line: " << front.Err();
@@ -755,11 +755,11 @@ TEST(FrontProgram, NoticeTextsOfTheCommandLineGoOnTheWireInGbk)
     t.WaitFor([&] { return t.bulletins.size() >= 2; }, 60000);
     std::lock_guard<std::mutex> lk(t.m);
     ASSERT_TRUE(!t.queriedNotices.empty() || !t.tradingNotices.empty()) << "awaited the trading notice";
-    EXPECT_EQ(Gbk(margin), !t.tradingNotices.empty() ? std::string(t.tradingNotices[0].FieldContent)
+    EXPECT_EQ(ctptest::Gbk(margin), !t.tradingNotices.empty() ? std::string(t.tradingNotices[0].FieldContent)
                                                      : std::string(t.queriedNotices[0].FieldContent));
     ASSERT_EQ(2u, t.bulletins.size());
-    EXPECT_EQ(Gbk(night), std::string(t.bulletins[0].Content));
-    EXPECT_EQ(Gbk(holiday), std::string(t.bulletins[1].Content));
+    EXPECT_EQ(ctptest::Gbk(night), std::string(t.bulletins[0].Content));
+    EXPECT_EQ(ctptest::Gbk(holiday), std::string(t.bulletins[1].Content));
 }
 
 // The program's signals for a moment its user chooses: SIGRTMIN sends the timed trading notices
