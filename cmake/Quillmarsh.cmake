@@ -83,19 +83,19 @@ function(qm_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  qm_unity(${name})
+  qm_test_unity(${name})
 endfunction()
 
 # Test programs and benchmarks are compiled as unity builds: their sources are joined into files
-# of QM_UNITY_BATCH sources each (0: the whole program in one), which spares compiling the same
+# of QM_TEST_UNITY_BATCH sources each (0: the whole program in one), which spares compiling the same
 # headers over and over.
-set(QM_UNITY_BATCH 0 CACHE STRING "Sources per unity file of a test program or benchmark (0: all)")
+set(QM_TEST_UNITY_BATCH 0 CACHE STRING "Sources per unity file of a test program or benchmark (0: all)")
 
-# qm_unity(<target>): <target> is compiled as a unity build. Its sources are then included by the
+# qm_test_unity(<target>): <target> is compiled as a unity build. Its sources are then included by the
 # unity file, and GCC takes a fixture of a source's anonymous namespace, which TEST_F derives
 # from, for one of a header: the warning about it is meant for headers.
-function(qm_unity target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QM_UNITY_BATCH})
+function(qm_test_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QM_TEST_UNITY_BATCH})
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
@@ -103,7 +103,7 @@ endfunction()
 # -Og in the optimised build types (the libraries it tests keep theirs), as a unity build.
 function(qm_test_compile target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
-  qm_unity(${target})
+  qm_test_unity(${target})
 endfunction()
 
 # qm_uses_target(<target> <wanted> <out>): whether <wanted>'s compile flags reach <target>: it

@@ -296,8 +296,8 @@ TEST(MenuRoundRoad, EveryEntryOfTheClassicLayoutLeavesNoToolkitComplaint) {
 // shipped bar. Standard error holds no toolkit complaint throughout.
 TEST(MenuRoundRoad, ClassicLayoutsSubmenuOpenedEveryWayLeavesNoToolkitComplaint) {
     ProgramRun run;
-    std::ofstream(run.Dir() + "/layout.xml") << ReadFile(std::string(QM_BIN_DIR) + "/layout/2.layout");
-    const std::string shipped = ReadFile(std::string(QM_BIN_DIR) + "/layout/1.layout");
+    std::ofstream(run.Dir() + "/layout.xml") << Slurp(std::string(QM_BIN_DIR) + "/layout/2.layout");
+    const std::string shipped = Slurp(std::string(QM_BIN_DIR) + "/layout/1.layout");
     ASSERT_FALSE(shipped.empty());
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
@@ -381,7 +381,7 @@ TEST(MenuRoundRoad, ClassicLayoutsSubmenuOpenedEveryWayLeavesNoToolkitComplaint)
     EXPECT_LT(heights[0], heights[1]) << "the saved layout listed";
 
     // A layout chosen in the submenu, and the submenu opened again by keys before it came.
-    const std::string brief = ReadFile(std::string(QM_BIN_DIR) + "/layout/3.layout");
+    const std::string brief = Slurp(std::string(QM_BIN_DIR) + "/layout/3.layout");
     LoadLayoutByKeys(window, kClassicOptionsMenu, 2);
     xdrive::Key(WXK_F10);
     for (int i = 0; i < kClassicOptionsMenu; ++i) xdrive::Key(WXK_RIGHT);
@@ -399,7 +399,7 @@ TEST(MenuRoundRoad, ClassicLayoutsSubmenuOpenedEveryWayLeavesNoToolkitComplaint)
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == shipped; }, 60s));
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle).IsEmpty(); }, 20s));
     xdrive::WaitScreenStable(AboveStatusBar(xdrive::FindWindowRect(kMainTitle)), 500ms, 20s);
-    EXPECT_EQ(int(kShipped.shape.size()), MenuCount(window));
+    EXPECT_EQ(int(kShippedLayout.shape.size()), MenuCount(window));
     check("default layout");
 
     ASSERT_TRUE(run.TerminalRunning()) << run.Stderr();
