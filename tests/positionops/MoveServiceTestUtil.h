@@ -13,14 +13,11 @@
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/positionops/MovePositionServiceThread.h"
 #include "terminal/trading/BusinessData.h"
+#include "tests/RecordText.h"
 
 namespace movetest {
 
-template <size_t N>
-void Put(char (&dst)[N], const std::string& s) {
-    std::memset(dst, 0, N);
-    std::memcpy(dst, s.data(), std::min(s.size(), N - 1));
-}
+using qmtest::Put;
 
 struct FakePort : IMovePositionPort {
     bool service = true;
