@@ -1,8 +1,10 @@
 // The bounds of waits for real programs, windows and fronts are given for an idle machine. On a
 // loaded one each process gets its turn less often, so a wait multiplies its bound by the load
-// factor as it starts: the processes ready to run (the one-minute load) per processor, from 1 to
-// 4; and by 2 in the sanitizer builds. QM_WAIT_FACTOR, when set, is the load factor instead.
+// factor as it starts: the processes ready to run (the one-minute load) per processor this process
+// may run on (fewer than the machine's under taskset), from 1 to 4; and by 2 in the sanitizer builds. QM_WAIT_FACTOR, when set, is the load factor instead.
 #pragma once
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,7 +22,10 @@ inline double LoadFactor() {
         if (std::fscanf(f, "%lf", &load) != 1) load = 0;
         std::fclose(f);
     }
-    const double processors = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int mine = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    const double processors = mine > 0 ? mine : std::max(1u, std::thread::hardware_concurrency());
     return std::clamp(load / processors, 1.0, 4.0);
 }
 
