@@ -42,15 +42,20 @@ TEST(MainWindowRoad, MenusToolbarStarsDropReconnectAndClose) {
 
     // Both links ready: green stars.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return GreenStarPixels(main) > 10; }, 60s)) << "awaited green stars";
+    // Both caption check controls show on the toolbar row once the layout has come (the stars
+    // may turn green before it): its right part holds text.
+    const auto toolbarRightDark = [&] {
+        const wxImage bar = xdrive::GrabScreen(wxRect(main.x + main.width - 100, main.y + 30, 100, 40));
+        int dark = 0;
+        for (int y = 0; y < bar.GetHeight(); ++y)
+            for (int x = 0; x < bar.GetWidth(); ++x)
+                if (bar.GetRed(x, y) < 100 && bar.GetGreen(x, y) < 100 && bar.GetBlue(x, y) < 100) ++dark;
+        return dark;
+    };
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return toolbarRightDark() > 20; }, 60s))
+        << "the toolbar row ends before its right part: " << toolbarRightDark() << " dark pixels";
     xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "MainWindowRoad_MainWindow");
-    // Both caption check controls show on the toolbar row: its right part holds text.
-    const wxImage bar = xdrive::GrabScreen(wxRect(main.x + main.width - 100, main.y + 30, 100, 40));
-    int dark = 0;
-    for (int y = 0; y < bar.GetHeight(); ++y)
-        for (int x = 0; x < bar.GetWidth(); ++x)
-            if (bar.GetRed(x, y) < 100 && bar.GetGreen(x, y) < 100 && bar.GetBlue(x, y) < 100) ++dark;
-    EXPECT_GT(dark, 20) << "the toolbar row ends before its right part";
 
     // No keeps the window running.
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
