@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <wx/menu.h>
 #include <wx/toolbar.h>
 
 namespace qm {
@@ -15,19 +16,22 @@ struct Gtk {
     using CountFn = int (*)(void*);
     using NthFn = void* (*)(void*, int);
     using SetBoolFn = void (*)(void*, int);
-    TypeFn toolbarType, toolButtonType;
+    using ActFn = void (*)(void*);
+    TypeFn toolbarType, toolButtonType, menuShellType;
     IsAFn isA;
     ChildFn binChild;
     CountFn itemCount;
     NthFn nthItem;
     SetBoolFn setHomogeneous;
+    ActFn menuShellCancel;
 
     static const Gtk* Get() {
         static const Gtk gtk = Load();
         return gtk.ok() ? &gtk : nullptr;
     }
     bool ok() const {
-        return toolbarType && toolButtonType && isA && binChild && itemCount && nthItem && setHomogeneous;
+        return toolbarType && toolButtonType && menuShellType && isA && binChild && itemCount && nthItem &&
+               setHomogeneous && menuShellCancel;
     }
     bool IsA(void* object, TypeFn type) const { return object && isA(object, type()); }
 
@@ -45,6 +49,8 @@ private:
         g.itemCount = Find<CountFn>("gtk_toolbar_get_n_items");
         g.nthItem = Find<NthFn>("gtk_toolbar_get_nth_item");
         g.setHomogeneous = Find<SetBoolFn>("gtk_tool_item_set_homogeneous");
+        g.menuShellType = Find<TypeFn>("gtk_menu_shell_get_type");
+        g.menuShellCancel = Find<ActFn>("gtk_menu_shell_cancel");
         return g;
     }
 };
@@ -67,6 +73,14 @@ bool CompactTextTools(wxToolBar* toolbar) {
         void* item = gtk->nthItem(bar, i);
         if (gtk->IsA(item, gtk->toolButtonType)) gtk->setHomogeneous(item, 0);
     }
+    return true;
+}
+
+bool CloseOpenMenus(wxMenuBar* bar) {
+    const Gtk* gtk = Gtk::Get();
+    void* shell = gtk && bar ? bar->GetHandle() : nullptr;
+    if (!gtk || !gtk->IsA(shell, gtk->menuShellType)) return false;
+    gtk->menuShellCancel(shell);
     return true;
 }
 

@@ -127,6 +127,7 @@ wxMenuBar* FrameBase::MakeMenuBar(const std::vector<MenuTable>& menus) {
 bool FrameBase::InstallMenuBar(const std::vector<MenuTable>& menus) {
     wxMenuBar* bar = MakeMenuBar(menus);
     wxMenuBar* old = GetMenuBar();
+    if (old) qm::CloseOpenMenus(old);
     SetMenuBar(bar);
     delete old;
     RefreshOrderToolBar();
