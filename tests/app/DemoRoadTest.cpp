@@ -179,7 +179,7 @@ TEST(DemoRoad, OptionBoardPageShowsTheChosenUnderlyingsOptionsWithQuotes) {
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 20s);
     // cu2508, the third row of the quotes, has options on the front.
-    xdrive::Click(wxPoint(main.x + 40, main.y + 152));
+    ASSERT_TRUE(ClickQuoteRow(main, 40, 2)) << "cu2508 was not selected";
     xdrive::WaitScreenStable(main, 300ms, 10s);
     // The dark colours (选项, its first entry) mark the board alone: blue header and strikes.
     MenuCommand(window, kDemoOptionsMenu, 0);

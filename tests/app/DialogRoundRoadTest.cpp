@@ -92,8 +92,7 @@ TEST(DialogRound, EveryMenuDialogCentredWholeAndClosedByEsc)
     };
     ASSERT_TRUE(clickUntilDrawn(wxPoint(216, 345), wxRect(main.x, main.y + 335, main.width / 2, 20)))
         << "the positions page did not show";
-    ASSERT_TRUE(clickUntilDrawn(wxPoint(120, 392), wxRect(main.x, main.y + 382, main.width / 2 - 10, 20)))
-        << "the first position was not selected";
+    ASSERT_TRUE(ClickFirstPositionRow(main)) << "the first position was not selected";
     xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
 
     for (const DialogEntry& d : kDialogs) {

@@ -338,8 +338,14 @@ TEST(LoginDialogsRoad, ProxyDialogSetsSocks5AndTheFrontAndTheLoginGoesThroughIt)
     ASSERT_TRUE(proxy.Running());
 
     // The last item of the server choice opens the proxy dialog.
-    ClickIn(kLoginTitle, kServerChoice);
-    xdrive::WaitScreenStable(login, 300ms, 5s);
+    // Keys pressed before its list has dropped down go to the dialog: the click is given again
+    // when no list came.
+    bool dropped = false;
+    for (int tries = 0; tries < 3 && !dropped; ++tries) {
+        ClickIn(kLoginTitle, kServerChoice);
+        dropped = !xdrive::WaitForMenuDrawn(20s).IsEmpty();
+    }
+    ASSERT_TRUE(dropped) << "the server list did not drop down";
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);

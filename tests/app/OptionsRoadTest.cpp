@@ -30,21 +30,6 @@ const std::string kExecNotice = "期权执行回报";
 const std::string kErrorWord = "错误";  // in the titles of the exercise and cancel failures
 constexpr int kOptionOrderMenu = kDemoOptionsMenu - 1;  // 期权: 207, 208, 209
 
-// A right click; returns once its menu is mapped and drawn (keys pressed before that go to the
-// window); false when no menu came. A click the list lost while it repainted after the row's
-// selection is given again.
-bool RightClick(const wxPoint& at)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        wxUIActionSimulator sim;
-        sim.MouseMove(at + wxPoint(0, 1));
-        sim.MouseMove(at);
-        sim.MouseClick(wxMOUSE_BTN_RIGHT);
-        if (!xdrive::WaitForMenuDrawn(20s).IsEmpty()) return true;
-    }
-    return false;
-}
-
 // The front's data with one long position of an in-the-money DCE call as 880001's only one.
 std::string OptionData(const ProgramRun& run)
 {
@@ -123,11 +108,9 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::Click(main.GetTopLeft() + wxPoint(216, 345));  // the positions page
     xdrive::WaitScreenStable(main, 300ms, 10s);
-    xdrive::Click(main.GetTopLeft() + wxPoint(120, 392));  // its first row
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    ASSERT_TRUE(ClickFirstPositionRow(main));
     xdrive::Screenshot(main, "OptionsRoad_Main");
-    RightClick(main.GetTopLeft() + wxPoint(120, 392));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    ASSERT_TRUE(RightClickForMenu(main.GetTopLeft() + wxPoint(120, 392))) << "no position menu";
     xdrive::Screenshot(main, "OptionsRoad_PositionMenu");
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_DOWN);
@@ -169,7 +152,7 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     xdrive::Screenshot(list, "OptionsRoad_ExerciseOrders");
     const wxImage pendingRow = xdrive::GrabScreen(firstRow);
     xdrive::Click(firstRow.GetTopLeft() + wxPoint(60, 8));
-    ASSERT_TRUE(RightClick(firstRow.GetTopLeft() + wxPoint(60, 8))) << "no context menu on the exercise order";
+    ASSERT_TRUE(RightClickForMenu(firstRow.GetTopLeft() + wxPoint(60, 8))) << "no context menu on the exercise order";
     // Its one entry, 撤单, taken with the pointer.
     const wxRect menu = xdrive::FindMenuRect();
     ASSERT_FALSE(menu.IsEmpty()) << "the context menu went before its entry was taken";
@@ -194,8 +177,7 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     // a futures position of the underlying.
     const wxRect positions(main.x + 2, main.y + 382, 390, 40);
     xdrive::Click(main.GetTopLeft() + wxPoint(120, 392));
-    RightClick(main.GetTopLeft() + wxPoint(120, 392));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    ASSERT_TRUE(RightClickForMenu(main.GetTopLeft() + wxPoint(120, 392))) << "no position menu";
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);

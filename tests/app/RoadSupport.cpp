@@ -245,9 +245,10 @@ wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) 
 
 
 
-bool ClickFirstQuoteRow(const wxRect& main, int x) {
+bool ClickQuoteRow(const wxRect& main, int x, int row) {
     // The instrument's name cell: its text lit on the grid's black, on blue once selected.
-    const wxRect name(main.x + 4, main.y + 97, 60, 14);
+    const int top = 97 + 23 * row;
+    const wxRect name(main.x + 4, main.y + top, 60, 14);
     const auto pixels = [&](bool (*kind)(int r, int g, int b)) {
         const wxImage img = xdrive::GrabScreen(name);
         long n = 0;
@@ -261,16 +262,58 @@ bool ClickFirstQuoteRow(const wxRect& main, int x) {
     if (!xdrive::WaitUntil([&] { return pixels(lit) > 10; }, 60s)) return false;
     const auto end = std::chrono::steady_clock::now() + qmtest::Loaded(60s);
     for (int clicks = 1;; ++clicks) {
-        xdrive::Click(main.GetTopLeft() + wxPoint(x, 104));
+        xdrive::Click(main.GetTopLeft() + wxPoint(x, top + 7));
         if (xdrive::WaitUntil([&] { return pixels(blue) > name.width * name.height / 3; }, 15s)) {
-            if (clicks > 1) std::printf("the first quote row selected at click %d\n", clicks);
+            if (clicks > 1) std::printf("quote row %d selected at click %d\n", row, clicks);
             return true;
         }
         if (std::chrono::steady_clock::now() >= end) {
-            std::printf("the first quote row not selected after %d clicks\n", clicks);
+            std::printf("quote row %d not selected after %d clicks\n", row, clicks);
             return false;
         }
     }
+}
+
+int DarkPixels(const wxImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            n += img.GetRed(x, y) < 100 && img.GetGreen(x, y) < 100 && img.GetBlue(x, y) < 100;
+    return n;
+}
+
+bool ClickListRow(const wxRect& row, const wxPoint& at, const wxRect& list) {
+    if (!xdrive::WaitUntil([&] { return DarkPixels(xdrive::GrabScreen(row)) > 20; }, 60s)) {
+        std::printf("the list row at %d,%d did not come\n", row.x, row.y);
+        xdrive::Screenshot(list, "ListRowMissing");
+        return false;
+    }
+    xdrive::WaitScreenStable(list, 500ms, 20s);
+    const wxImage unselected = xdrive::GrabScreen(row);
+    for (int tries = 0; tries < 3; ++tries) {
+        xdrive::Click(at);
+        if (!xdrive::WaitScreenChange(row, unselected, 10s)) continue;
+        xdrive::WaitScreenStable(row, 500ms, 10s);
+        if (xdrive::DifferingBytes(unselected, xdrive::GrabScreen(row)) > 100) return true;
+    }
+    std::printf("the list row at %d,%d not selected after 3 clicks\n", row.x, row.y);
+    return false;
+}
+
+bool ClickFirstPositionRow(const wxRect& main) {
+    return ClickListRow(wxRect(main.x, main.y + 382, main.width / 2 - 10, 20), main.GetTopLeft() + wxPoint(120, 392),
+                        wxRect(main.x, main.y + 355, main.width / 2, 200));
+}
+
+bool RightClickForMenu(const wxPoint& at) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        wxUIActionSimulator sim;
+        sim.MouseMove(at + wxPoint(0, 1));
+        sim.MouseMove(at);
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        if (!xdrive::WaitForMenuDrawn(20s).IsEmpty()) return true;
+    }
+    return false;
 }
 
 void RowMenuEntry(const wxPoint& at, int n) {

@@ -42,10 +42,24 @@ unsigned long StartAndLogIn(ProgramRun& run, const std::vector<std::string>& fro
 std::string FrontDataWithPosition(const ProgramRun& run, const std::string& folder, const std::string& drop,
                                   const std::string& extra);
 
-// Clicks the quotation window's first row at column x once the row is drawn (a click on the
-// grid before its rows are there selects nothing), again while the row does not show itself
+// Clicks the quotation window's row (0 the first) at column x once the row is drawn (a click on
+// the grid before its rows are there selects nothing), again while the row does not show itself
 // selected; false when it was not selected within a minute.
-bool ClickFirstQuoteRow(const wxRect& main, int x);
+bool ClickQuoteRow(const wxRect& main, int x, int row = 0);
+
+// The pixels of the picture that are dark (text on a light list).
+int DarkPixels(const wxImage& img);
+// Clicks a list's row (its screen band) at the point once the row holds text and the list is
+// still, again while its highlight does not stay (a click before the rows, or a refill of the
+// list, leaves nothing chosen); false when it was not selected.
+bool ClickListRow(const wxRect& row, const wxPoint& at, const wxRect& list);
+// The same for the first row of the positions page (shown, in the default layout).
+bool ClickFirstPositionRow(const wxRect& main);
+
+// A right click at the screen point; returns once its menu is mapped and drawn (keys pressed
+// before that go to the window); false when no menu came. A click the window lost (while it
+// repainted, or before it was ready) is given again.
+bool RightClickForMenu(const wxPoint& at);
 
 // A right click at the screen point, then the n-th entry of the menu it opens (separators are
 // skipped) by keys.

@@ -288,8 +288,7 @@ TEST(SettingsRoad, ListSettingsFromTheAllOrdersMenu) {
     xdrive::WaitScreenStable(main, 500ms, 20s);
     // The lower notebook's first tab is the all-orders list, without orders: its context menu
     // ends with the column settings, chosen from the keyboard.
-    xdrive::RightClick(main.GetTopLeft() + wxPoint(250, 650));
-    ASSERT_TRUE(xdrive::WaitForMenu(20s)) << "no context menu";
+    ASSERT_TRUE(RightClickForMenu(main.GetTopLeft() + wxPoint(250, 650))) << "no context menu";
     xdrive::Screenshot(main, "SettingsRoad_AllOrdersMenu");
     xdrive::Key(WXK_UP);
     xdrive::Key(WXK_RETURN);

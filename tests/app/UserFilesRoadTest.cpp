@@ -182,7 +182,7 @@ TEST(UserFilesRoad, DeletingInTheSecondOfTwoGroupsWithOneIdIsSaved) {
     const wxImage before = xdrive::GrabScreen(rows);
     xdrive::Click(wxPoint(b.buttons[1] + 36, b.y + 10));
     EXPECT_TRUE(xdrive::WaitScreenChange(rows, before, 60s)) << "the second group not shown";
-    ASSERT_TRUE(ClickFirstQuoteRow(main, 30));
+    ASSERT_TRUE(ClickQuoteRow(main, 30));
     xdrive::Screenshot(main, "UserFilesRoad_SecondGroupRowSelected");
     const wxImage selected = xdrive::GrabScreen(rows);
     xdrive::Key(WXK_DELETE);

@@ -141,6 +141,7 @@ std::vector<wxRect> MenuRects() {
     const Atom kind = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
     const Atom popup = XInternAtom(d, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
     const Atom dropDown = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False);
+    const Atom combo = XInternAtom(d, "_NET_WM_WINDOW_TYPE_COMBO", False);
     ForEachMapped([&](Window w, const std::string&) {
         Atom type;
         int format;
@@ -150,7 +151,7 @@ std::vector<wxRect> MenuRects() {
             return;
         const Atom* kinds = reinterpret_cast<const Atom*>(data);
         bool menu = false;
-        for (unsigned long i = 0; i < n; ++i) menu = menu || kinds[i] == popup || kinds[i] == dropDown;
+        for (unsigned long i = 0; i < n; ++i) menu = menu || kinds[i] == popup || kinds[i] == dropDown || kinds[i] == combo;
         XFree(data);
         if (!menu) return;
         rects.push_back(ScreenRect(w));

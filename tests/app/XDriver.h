@@ -27,7 +27,7 @@ std::string MappedTitles();
 std::vector<wxRect> UntitledWindows();
 // Waits (condition with a deadline) until the window is mapped; its rectangle or empty.
 wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds deadline);
-// Waits until a pop-up or drop-down menu is mapped (one of the toolkit's menus, which have no
+// Waits until a pop-up, drop-down or combo-box menu is mapped (one of the toolkit's menus, which have no
 // title); false at the deadline.
 bool WaitForMenu(std::chrono::milliseconds deadline);
 // The screen rectangles of the mapped menus, lowest first.

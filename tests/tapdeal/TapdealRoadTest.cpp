@@ -109,7 +109,7 @@ unsigned long OpenOnFirstQuote(ProgramRun& run, const std::vector<std::string>& 
     if (window == 0) return 0;
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 10s);
-    if (!ClickFirstQuoteRow(main, 30)) return 0;
+    if (!ClickQuoteRow(main, 30)) return 0;
     xdrive::WaitScreenStable(main, 300ms, 5s);
     ChoosePluginEntry(window, main, 1);
     const std::string title = "一键下单 -- rb2510";
@@ -133,7 +133,7 @@ TEST(TapdealRoad, StartsFromTheTerminalAndOpensTheSelectedInstrument) {
     xdrive::WaitScreenStable(main, 500ms, 10s);
 
     // The first quote row selected: the terminal's current instrument.
-    ASSERT_TRUE(ClickFirstQuoteRow(main, 200)) << "no quote row within a minute";
+    ASSERT_TRUE(ClickQuoteRow(main, 200)) << "no quote row within a minute";
     xdrive::WaitScreenStable(main, 300ms, 5s);
     ChoosePluginEntry(window, main, 1);
     ASSERT_TRUE(run.WaitStderr("Tapdeal: got 0x1005 status 0", 60s)) << run.Stderr();

@@ -42,6 +42,16 @@ std::string OrderLines(const std::string& log) {
 
 std::string Describe(const std::map<std::string, int>& m) { return FrontSession::Describe(m); }
 
+// The first sell of rb2601 in a front log (the close of the long position), and whether it was
+// cancelled (its time-out) rather than filled where it was placed.
+const std::string kFirstClose = "of rb2601 entered: direction 1";
+bool FirstCloseTimedOut(const std::string& log) {
+    std::smatch m;
+    if (!std::regex_search(log, m, std::regex("order +([0-9]+) " + kFirstClose))) return false;
+    return std::regex_search(log.substr(static_cast<size_t>(m.position(0))),
+                             std::regex("order +" + m.str(1) + " of rb2601 cancelled"));
+}
+
 // The terminal logged in, the trade and order pop-ups off, the main window at 0,0.
 class PositionOpsRoad : public ::testing::Test {
 protected:
@@ -58,12 +68,27 @@ protected:
         xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
         ASSERT_TRUE(xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 60s));
     }
-    // Shows the position window and selects the row (0-based; new positions come last).
+    // Waits until the order list (the page shown after a new order's notice) shows n rows, so
+    // that the terminal has had the orders traded at the front before the test goes on.
+    bool WaitOrderRows(int n) {
+        const wxRect last(0, kFirstRowY + (n - 1) * kRowStep - 8, 380, 16);
+        return xdrive::WaitUntil([&] { return DarkPixels(xdrive::GrabScreen(last)) > 20; }, 60s);
+    }
+    // Shows the position window and selects the row (0-based; new positions come last) once it
+    // has come.
     void SelectPosition(int row) {
-        xdrive::Click(kPositionsTab);
-        xdrive::WaitScreenStable(main, 500ms, 20s);
-        xdrive::Click(wxPoint(40, kFirstRowY + row * kRowStep));
-        xdrive::WaitScreenStable(main, 300ms, 10s);
+        // The tab is clicked again while the row does not show (the page did not change, or a
+        // notice brought the order list back).
+        const int y = kFirstRowY + row * kRowStep;
+        const wxRect band(0, y - 8, 380, 16);
+        bool shown = false;
+        for (int tries = 0; tries < 3 && !shown; ++tries) {
+            xdrive::Click(kPositionsTab);
+            shown = xdrive::WaitUntil([&] { return DarkPixels(xdrive::GrabScreen(band)) > 20; }, 20s);
+        }
+        ASSERT_TRUE(shown) << "position row " << row << " did not show";
+        ASSERT_TRUE(ClickListRow(band, wxPoint(40, y), wxRect(0, kFirstRowY - 30, 620, 300)))
+            << "position row " << row << " was not selected";
     }
     // The dialog's client origin once it is mapped and drawn.
     wxRect WaitDialog(const std::string& title) {
@@ -76,8 +101,8 @@ protected:
 TEST_F(PositionOpsRoad, MoveFromThePositionWindowRunsAtTheFront) {
     FrontSession front(run.FrontPort());
     ASSERT_TRUE(front.Trade("rb2601", CtpDirection::Buy, 3250, 5));
-    // The seven positions of the demo day and the new one: rb2601 is the last row.
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(WaitOrderRows(1)) << "the terminal did not list the order";
+    // The six positions of the demo day and the new one: rb2601 is the last row.
     SelectPosition(6);
     const size_t logBefore = run.Read("front.err").size();
     xdrive::Click(kMoveButton);
@@ -105,14 +130,15 @@ TEST_F(PositionOpsRoad, MoveFromThePositionWindowRunsAtTheFront) {
     xdrive::Type("-100");
     xdrive::Click(dlg.GetTopLeft() + wxPoint(405, 459));  // 开始
     ASSERT_TRUE(run.WaitStderr("MODALBOX\t" + kHint + "\t" + kStartQuestion, 60s)) << run.Stderr();
-    xdrive::WaitUntil([] { return false; }, 4s);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find(kFirstClose, logBefore) != std::string::npos; }, 60s))
+        << OrderLines(run.Read("front.err").substr(logBefore));
     xdrive::Screenshot(dlg, "PositionOpsRoadMoveRunning");
-    EXPECT_TRUE(front.Positions()["rb2601,long"] == 5)
-        << "the close waits for its time-out:\n" << OrderLines(run.Read("front.err").substr(logBefore));
 
     std::map<std::string, int> seen;
     const bool moved = front.WaitHolding({{"rb2601,long", 0}}, seen);
     EXPECT_TRUE(moved) << Describe(seen);
+    EXPECT_TRUE(FirstCloseTimedOut(run.Read("front.err").substr(logBefore)))
+        << "the close did not wait for its time-out:\n" << OrderLines(run.Read("front.err").substr(logBefore));
     // The open side went to one other rb contract with 5 long.
     std::smatch m;
     const std::string log = run.Read("front.err").substr(logBefore);
@@ -134,8 +160,9 @@ TEST_F(PositionOpsRoad, SwapFromThePositionWindowRunsAtTheFront) {
     FrontSession front(run.FrontPort());
     ASSERT_TRUE(front.Trade("rb2601", CtpDirection::Buy, 3250, 5));
     ASSERT_TRUE(front.Trade("hc2601", CtpDirection::Sell, 3200, 5));
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(WaitOrderRows(2)) << "the terminal did not list the orders";
     SelectPosition(6);
+    const size_t logBefore = run.Read("front.err").size();
     xdrive::Click(kSwapButton);
     const wxRect dlg = WaitDialog(kSwapTitle);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
@@ -149,13 +176,15 @@ TEST_F(PositionOpsRoad, SwapFromThePositionWindowRunsAtTheFront) {
     xdrive::Type("-100");
     xdrive::Click(dlg.GetTopLeft() + wxPoint(443, 488));  // 开始
     ASSERT_TRUE(run.WaitStderr("MODALBOX\t" + kHint + "\t" + kStartQuestion, 60s)) << run.Stderr();
-    xdrive::WaitUntil([] { return false; }, 4s);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find(kFirstClose, logBefore) != std::string::npos; }, 60s))
+        << OrderLines(run.Read("front.err").substr(logBefore));
     xdrive::Screenshot(dlg, "PositionOpsRoadSwapRunning");
-    EXPECT_EQ(front.Positions()["rb2601,long"], 5) << "order A waits for its time-out";
 
     std::map<std::string, int> seen;
     EXPECT_TRUE(front.WaitHolding({{"rb2601,long", 0}, {"rb2601,short", 5}, {"hc2601,short", 0}, {"hc2601,long", 5}}, seen))
         << Describe(seen);
+    EXPECT_TRUE(FirstCloseTimedOut(run.Read("front.err").substr(logBefore)))
+        << "order A did not wait for its time-out:\n" << OrderLines(run.Read("front.err").substr(logBefore));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(kHint) != std::string::npos; }, 60s))
         << xdrive::MappedTitles();
     xdrive::WaitScreenStable(dlg, 500ms, 10s);
