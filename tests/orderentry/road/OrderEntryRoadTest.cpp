@@ -314,6 +314,27 @@ unsigned long StartAtEntry(ProgramRun& run, EntryWindow& entry)
     return window && FindEntry(entry) ? window : 0;
 }
 
+// The five-level list's check below the panel shows checked: its box in the theme's blue.
+bool FivePriceChecked(const wxRect& panel)
+{
+    return xdrive::ColourShare(xdrive::GrabScreen(wxRect(panel.x + 2, panel.y + 235, 18, 18)), 53, 132, 228) > 0.1;
+}
+
+// Clicks the five-level list's check of the panel in the window of that caption, once the window
+// is still, again while the check does not show the state (a click while the window lays itself
+// out is lost); false when it did not within a minute.
+bool SetFivePriceCheck(const std::string& caption, bool checked)
+{
+    return xdrive::WaitUntil([&] {
+        xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
+        const wxRect panel = BuyColourRect(xdrive::FindWindowRect(caption));
+        if (panel.IsEmpty()) return false;
+        if (FivePriceChecked(panel) == checked) return true;
+        xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
+        return xdrive::WaitUntil([&] { return FivePriceChecked(panel) == checked; }, 5s);
+    }, 60s);
+}
+
 } // namespace
 
 // Presses the send button under the panel and answers the confirm dialog with y.
@@ -417,13 +438,17 @@ TEST(OrderEntryRoad, ControlReversesAQuickOrderAndTheSmallWindowFollowsTheList) 
     wxRect panel;
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(xdrive::FindWindowRect(caption))).IsEmpty(); }, 60s));
     xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindow");
-    xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(caption).width > 300; }, 60s))
-        << xdrive::FindWindowRect(caption).width;
+    // The window may stand wider than the panel before the list shows: the list is there when
+    // the panel has moved right of it.
+    const int panelAlone = panel.x - xdrive::FindWindowRect(caption).x;
+    ASSERT_TRUE(SetFivePriceCheck(caption, true));
+    EXPECT_TRUE(xdrive::WaitUntil([&] {
+        const wxRect small = xdrive::FindWindowRect(caption);
+        return small.width > 300 && BuyColourRect(small).x - small.x > panelAlone + 150;
+    }, 60s)) << xdrive::FindWindowRect(caption).width;
     xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
     xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindowWithList");
-    panel = BuyColourRect(xdrive::FindWindowRect(caption));
-    xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
+    ASSERT_TRUE(SetFivePriceCheck(caption, false));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(caption).width == 195; }, 60s))
         << xdrive::FindWindowRect(caption).width;
     xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
