@@ -128,10 +128,9 @@ bool DoubleClickBidAndConfirm(const wxRect& main, const std::string& shot, bool 
     xdrive::MoveTo(bid + wxPoint(0, 100));
     xdrive::MoveTo(bid);
     wxUIActionSimulator sim;
-    if (control) {
-        sim.KeyDown(WXK_CONTROL);
-        std::this_thread::sleep_for(100ms);
-    }
+    // The simulator sends the key and the clicks in order over one connection: the server has
+    // the key down before the clicks.
+    if (control) sim.KeyDown(WXK_CONTROL);
     sim.MouseDblClick();
     if (control) {
         // The terminal reads the key's state when it handles the click, maybe late: the key
@@ -429,10 +428,14 @@ TEST(OrderEntryRoad, ControlReversesAQuickOrderAndTheSmallWindowFollowsTheList) 
 
     // The small window: the order entry floats; showing the list widens it, hiding it again
     // leaves the panel's 165 pixels and 30 more.
-    CloseInfoPopups();
-    xdrive::Click(wxPoint(main.x + 40, main.y + 49));
     const std::string caption = "\xE4\xB8\x8B\xE5\x8D\x95\xE6\x9D\xBF";  // 下单板
-    wxRect small = xdrive::WaitForWindow(caption, 10s);
+    // The order's pop-ups come one by one: the button is clicked again while a late one took it.
+    wxRect small;
+    for (int attempt = 0; attempt < 3 && small.IsEmpty(); ++attempt) {
+        SettleInfoPopups();
+        xdrive::Click(wxPoint(main.x + 40, main.y + 49));
+        small = xdrive::WaitForWindow(caption, 10s);
+    }
     ASSERT_FALSE(small.IsEmpty()) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(small, 300ms, 5s);
     wxRect panel;
@@ -443,8 +446,8 @@ TEST(OrderEntryRoad, ControlReversesAQuickOrderAndTheSmallWindowFollowsTheList) 
     const int panelAlone = panel.x - xdrive::FindWindowRect(caption).x;
     ASSERT_TRUE(SetFivePriceCheck(caption, true));
     EXPECT_TRUE(xdrive::WaitUntil([&] {
-        const wxRect small = xdrive::FindWindowRect(caption);
-        return small.width > 300 && BuyColourRect(small).x - small.x > panelAlone + 150;
+        const wxRect now = xdrive::FindWindowRect(caption);
+        return now.width > 300 && BuyColourRect(now).x - now.x > panelAlone + 150;
     }, 60s)) << xdrive::FindWindowRect(caption).width;
     xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
     xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindowWithList");
