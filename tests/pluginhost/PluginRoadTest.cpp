@@ -209,11 +209,15 @@ bool ManagerShowsOneRow(const wxRect& dlg, const wxImage& top, int firstRowInk) 
     return firstRowInk < 0 ? ink > 50 : ink == firstRowInk;
 }
 
-// The manager from entry 0 of the plug-in menu, settled; its rectangle, empty when it did not come.
+// The manager from entry 0 of the plug-in menu, painted (its label and list header drawn: a
+// window just mapped is blank and stays so a while on a slow machine) and settled; its
+// rectangle, empty when it did not come or was not painted.
 wxRect OpenManager(unsigned long window, const wxRect& main) {
     ChoosePluginEntry(window, main, 0);
     const wxRect dlg = xdrive::WaitForWindow(kManagerTitle, 10s);
-    if (!dlg.IsEmpty()) xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    if (dlg.IsEmpty() || !xdrive::WaitUntil([&] { return xdrive::DarkPixels(wxRect(dlg.x, dlg.y, dlg.width, 76)) > 50; }, 60s))
+        return wxRect();
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
     return dlg;
 }
 
@@ -274,6 +278,8 @@ TEST(PluginRoad, ManagerFromTheMenuRegistersAPluginThatThenStarts) {
     // The manager again: the row's status has turned to started; Escape closes it.
     dlg = OpenManager(window, main);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return ManagerShowsOneRow(dlg, top, -1); }, 60s))
+        << "awaited the manager's row: " << ListInk(dlg, ListPart::FirstRow) << " " << ListInk(dlg, ListPart::BelowFirstRow);
     xdrive::Screenshot(dlg, "PluginRoad_ManagerStarted");
     const wxImage started = xdrive::GrabScreen(wxRect(dlg.x + 372, dlg.y + 80, 150, 20));
     EXPECT_NE(0, std::memcmp(notStarted.GetData(), started.GetData(), 150 * 20 * 3));

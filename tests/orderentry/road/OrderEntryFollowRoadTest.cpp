@@ -46,6 +46,9 @@ bool FindPanel(Entry& e)
         30s);
 }
 
+// The information box's line of the default volume and its multiple, below the panel's buttons.
+wxRect DefaultVolumeLine(const wxRect& panel) { return wxRect(panel.x, panel.y + 214, panel.width, 18); }
+
 // Types the contract into the panel, sends with the button below it and answers the confirm
 // dialog with y; false when no dialog came.
 bool TypeAndSend(const wxRect& panel, const std::string& contract)
@@ -144,8 +147,17 @@ TEST(OrderEntryFollowRoad, NewVolumeMultiplesWorkAtOnce) {
     xdrive::Screenshot(dlg, "OrderEntryFollowRoad_VolumeMultiple");
     xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
     ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
-    xdrive::Click(wxPoint(e.panel.x + 100, e.panel.y + 13));
-    xdrive::Key(WXK_F5);
+    // F5 in the contract field, again until the information box's default volume line shows a
+    // multiple (the main window takes clicks only a while after the dialog went, and the panel
+    // learns the new multiple from a queued notice).
+    const wxRect multipleLine = DefaultVolumeLine(e.panel);
+    xdrive::WaitScreenStable(multipleLine, 300ms, 10s);
+    const wxImage single = xdrive::GrabScreen(multipleLine);
+    ASSERT_TRUE(xdrive::WaitUntil([&] {
+        xdrive::Click(wxPoint(e.panel.x + 100, e.panel.y + 13));
+        xdrive::Key(WXK_F5);
+        return xdrive::WaitScreenChange(multipleLine, single, 5s);
+    }, 60s)) << "awaited F5's multiple in the default volume line";
     ASSERT_TRUE(TypeAndSend(e.panel, "rb2511")) << xdrive::MappedTitles();
     ExpectEntered(run, "rb2511", "volume 3 (");
 

@@ -128,10 +128,9 @@ bool DoubleClickBidAndConfirm(const wxRect& main, const std::string& shot, bool 
     xdrive::MoveTo(bid + wxPoint(0, 100));
     xdrive::MoveTo(bid);
     wxUIActionSimulator sim;
-    if (control) {
-        sim.KeyDown(WXK_CONTROL);
-        std::this_thread::sleep_for(100ms);
-    }
+    // The simulator sends the key and the clicks in order over one connection: the server has
+    // the key down before the clicks.
+    if (control) sim.KeyDown(WXK_CONTROL);
     sim.MouseDblClick();
     if (control) {
         // The terminal reads the key's state when it handles the click, maybe late: the key
@@ -314,6 +313,27 @@ unsigned long StartAtEntry(ProgramRun& run, EntryWindow& entry)
     return window && FindEntry(entry) ? window : 0;
 }
 
+// The five-level list's check below the panel shows checked: its box in the theme's blue.
+bool FivePriceChecked(const wxRect& panel)
+{
+    return xdrive::ColourShare(xdrive::GrabScreen(wxRect(panel.x + 2, panel.y + 235, 18, 18)), 53, 132, 228) > 0.1;
+}
+
+// Clicks the five-level list's check of the panel in the window of that caption, once the window
+// is still, again while the check does not show the state (a click while the window lays itself
+// out is lost); false when it did not within a minute.
+bool SetFivePriceCheck(const std::string& caption, bool checked)
+{
+    return xdrive::WaitUntil([&] {
+        xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
+        const wxRect panel = BuyColourRect(xdrive::FindWindowRect(caption));
+        if (panel.IsEmpty()) return false;
+        if (FivePriceChecked(panel) == checked) return true;
+        xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
+        return xdrive::WaitUntil([&] { return FivePriceChecked(panel) == checked; }, 5s);
+    }, 60s);
+}
+
 } // namespace
 
 // Presses the send button under the panel and answers the confirm dialog with y.
@@ -408,22 +428,30 @@ TEST(OrderEntryRoad, ControlReversesAQuickOrderAndTheSmallWindowFollowsTheList) 
 
     // The small window: the order entry floats; showing the list widens it, hiding it again
     // leaves the panel's 165 pixels and 30 more.
-    CloseInfoPopups();
-    xdrive::Click(wxPoint(main.x + 40, main.y + 49));
     const std::string caption = "\xE4\xB8\x8B\xE5\x8D\x95\xE6\x9D\xBF";  // 下单板
-    wxRect small = xdrive::WaitForWindow(caption, 10s);
+    // The order's pop-ups come one by one: the button is clicked again while a late one took it.
+    wxRect small;
+    for (int attempt = 0; attempt < 3 && small.IsEmpty(); ++attempt) {
+        SettleInfoPopups();
+        xdrive::Click(wxPoint(main.x + 40, main.y + 49));
+        small = xdrive::WaitForWindow(caption, 10s);
+    }
     ASSERT_FALSE(small.IsEmpty()) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(small, 300ms, 5s);
     wxRect panel;
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(xdrive::FindWindowRect(caption))).IsEmpty(); }, 60s));
     xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindow");
-    xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(caption).width > 300; }, 60s))
-        << xdrive::FindWindowRect(caption).width;
+    // The window may stand wider than the panel before the list shows: the list is there when
+    // the panel has moved right of it.
+    const int panelAlone = panel.x - xdrive::FindWindowRect(caption).x;
+    ASSERT_TRUE(SetFivePriceCheck(caption, true));
+    EXPECT_TRUE(xdrive::WaitUntil([&] {
+        const wxRect now = xdrive::FindWindowRect(caption);
+        return now.width > 300 && BuyColourRect(now).x - now.x > panelAlone + 150;
+    }, 60s)) << xdrive::FindWindowRect(caption).width;
     xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
     xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindowWithList");
-    panel = BuyColourRect(xdrive::FindWindowRect(caption));
-    xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
+    ASSERT_TRUE(SetFivePriceCheck(caption, false));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(caption).width == 195; }, 60s))
         << xdrive::FindWindowRect(caption).width;
     xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
