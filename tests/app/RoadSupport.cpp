@@ -290,6 +290,8 @@ bool ClickListRow(const wxRect& row, const wxPoint& at, const wxRect& list) {
     }
     xdrive::WaitScreenStable(list, 500ms, 20s);
     const wxImage unselected = xdrive::GrabScreen(row);
+    // Chosen already (the lists' highlight behind the row): a click would change nothing.
+    if (xdrive::ColourShare(unselected, 189, 189, 255) > 0.5) return true;
     for (int tries = 0; tries < 3; ++tries) {
         xdrive::Click(at);
         if (!xdrive::WaitScreenChange(row, unselected, 10s)) continue;
@@ -305,6 +307,57 @@ bool ClickFirstPositionRow(const wxRect& main) {
                         wxRect(main.x, main.y + 355, main.width / 2, 200));
 }
 
+bool ShowTab(const wxPoint& label) {
+    // Above the label's text: white on the chosen tab, the strip's warm shade on the others.
+    const wxRect above(label.x - 15, label.y - 10, 30, 4);
+    const auto chosen = [&] { return xdrive::ColourShare(xdrive::GrabScreen(above), 255, 255, 255) > 0.9; };
+    const wxRect strip(label.x - 200, label.y - 12, 400, 24);
+    if (!xdrive::WaitUntil([&] { return DarkPixels(xdrive::GrabScreen(strip)) > 50; }, 60s)) return false;
+    for (int tries = 0; tries < 3; ++tries) {
+        if (chosen()) return true;
+        xdrive::Click(label);
+        if (xdrive::WaitUntil(chosen, 15s)) return true;
+    }
+    std::printf("the tab at %d,%d not chosen after 3 clicks\n", label.x, label.y);
+    return false;
+}
+
+bool MarkTicked(const wxPoint& mark) {
+    const wxImage img = xdrive::GrabScreen(wxRect(mark.x - 8, mark.y - 8, 16, 16));
+    int blue = 0;
+    for (int y = 0; img.IsOk() && y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            blue += img.GetRed(x, y) < 130 && img.GetGreen(x, y) > 110 && img.GetGreen(x, y) < 190 && img.GetBlue(x, y) > 210;
+    return blue > 40;
+}
+
+bool TickMark(const wxPoint& at, const wxPoint& mark) {
+    if (MarkTicked(mark)) return true;
+    for (int tries = 0; tries < 3; ++tries) {
+        xdrive::Click(at);
+        // Long enough for a slow window: a second click on a box that took the first unticks it.
+        if (xdrive::WaitUntil([&] { return MarkTicked(mark); }, 15s)) return true;
+    }
+    std::printf("the mark at %d,%d not ticked after 3 clicks\n", mark.x, mark.y);
+    return false;
+}
+
+bool SelectPositionRow(int row) {
+    const wxPoint tab(205, 544);
+    const int y = 592 + row * 19;
+    const wxRect band(0, y - 8, 380, 16);
+    bool shown = false;
+    for (int tries = 0; tries < 3 && !shown; ++tries) {
+        xdrive::Click(tab);
+        shown = xdrive::WaitUntil([&] { return DarkPixels(xdrive::GrabScreen(band)) > 20; }, 20s);
+    }
+    if (!shown) {
+        std::printf("position row %d did not show\n", row);
+        return false;
+    }
+    return ClickListRow(band, wxPoint(40, y), wxRect(0, 562, 620, 300));
+}
+
 bool RightClickForMenu(const wxPoint& at) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         wxUIActionSimulator sim;
@@ -317,13 +370,12 @@ bool RightClickForMenu(const wxPoint& at) {
 }
 
 void RowMenuEntry(const wxPoint& at, int n) {
-    wxUIActionSimulator sim;
-    sim.MouseMove(at + wxPoint(0, 100));
-    sim.MouseMove(at);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    // Keys pressed before the menu is mapped and drawn go to the list instead; on a loaded
-    // machine the menu can take seconds.
-    xdrive::WaitForMenuDrawn(60s);
+    // Keys pressed before the menu is mapped and drawn go to the list or another window
+    // instead; on a loaded machine the menu can take seconds.
+    if (!RightClickForMenu(at)) {
+        std::printf("no menu at %d,%d\n", at.x, at.y);
+        return;
+    }
     for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
 }

@@ -52,10 +52,26 @@ bool ClickQuoteRow(const wxRect& main, int x, int row = 0);
 int DarkPixels(const wxImage& img);
 // Clicks a list's row (its screen band) at the point once the row holds text and the list is
 // still, again while its highlight does not stay (a click before the rows, or a refill of the
-// list, leaves nothing chosen); false when it was not selected.
+// list, leaves nothing chosen); true at once when it shows selected already; false when it was
+// not selected.
 bool ClickListRow(const wxRect& row, const wxPoint& at, const wxRect& list);
 // The same for the first row of the positions page (shown, in the default layout).
 bool ClickFirstPositionRow(const wxRect& main);
+
+// Clicks a notebook tab (its label at the point) once the tab strip is drawn, again while the tab
+// does not show itself chosen (its label on white); false when it was not chosen within a minute.
+bool ShowTab(const wxPoint& label);
+// Clicks at the point (a tick box's or radio button's mark or its label) again while the mark,
+// centred at mark, does not show the toolkit's blue (ticked, chosen); false when it did not.
+bool TickMark(const wxPoint& at, const wxPoint& mark);
+// Whether the mark centred at the point shows that blue.
+bool MarkTicked(const wxPoint& mark);
+
+// With the main window at 0,0 in 1280 by 1000 in the default layout: the positions tab clicked
+// (again while the row does not show: the page did not change, or a new order's notice brought
+// the order list back) until the positions list's row (0-based) holds text, then the row
+// selected; false when a step did not come.
+bool SelectPositionRow(int row);
 
 // A right click at the screen point; returns once its menu is mapped and drawn (keys pressed
 // before that go to the window); false when no menu came. A click the window lost (while it
@@ -63,7 +79,7 @@ bool ClickFirstPositionRow(const wxRect& main);
 bool RightClickForMenu(const wxPoint& at);
 
 // A right click at the screen point, then the n-th entry of the menu it opens (separators are
-// skipped) by keys.
+// skipped) by keys; no keys when no menu came.
 void RowMenuEntry(const wxPoint& at, int n);
 
 // Turns off the mouse panes that a click into the order entry's contract, price and volume fields

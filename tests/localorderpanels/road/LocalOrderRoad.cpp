@@ -47,7 +47,7 @@ wxRect ShowLocalOrders(unsigned long window)
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(main, 500ms, 20s);
     // The local orders tab, last of the lower left notebook.
-    xdrive::Click(wxPoint(main.x + 390, main.y + 544));
+    if (!ShowTab(wxPoint(main.x + 390, main.y + 544))) return wxRect();
     xdrive::WaitScreenStable(main, 300ms, 10s);
     return main;
 }
@@ -57,14 +57,14 @@ unsigned long OpenLocalOrders(ProgramRun& run, wxRect& main)
     const unsigned long window = LogInToMainWindow(run);
     if (!window) return 0;
     main = ShowLocalOrders(window);
-    return window;
+    return main.IsEmpty() ? 0 : window;
 }
 
 unsigned long OpenMainWindow(ProgramRun& run, wxRect& main)
 {
     const unsigned long window = OpenLocalOrders(run, main);
     if (!window) return 0;
-    xdrive::Click(ParkedRadio(main));
+    if (!TickMark(ParkedRadio(main), ParkedRadio(main))) return 0;
     xdrive::WaitScreenStable(main, 300ms, 10s);
     return window;
 }

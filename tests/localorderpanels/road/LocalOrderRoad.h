@@ -17,7 +17,8 @@ std::string StartFrontForKeys(ProgramRun& run, const std::vector<std::string>& f
 // Closes the trade-information pop-ups and the order-placed box that stand over the window.
 void ClosePopups();
 // Makes the main window 1270 by 1000 at the screen's corner and opens the local orders tab on its
-// condition page; the window's rectangle, empty when it did not take that size.
+// condition page; the window's rectangle, empty when it did not take that size or the tab did
+// not show.
 wxRect ShowLocalOrders(unsigned long window);
 // Logs in, makes the main window 1270 by 1000 at the screen's corner and opens the local orders
 // tab; its X id (0 when a step failed) and rectangle.
@@ -25,9 +26,9 @@ unsigned long OpenLocalOrders(ProgramRun& run, wxRect& main);
 // The page radio buttons in the bar of the local orders tab, at the window's size above.
 inline wxPoint ParkedRadio(const wxRect& main) { return wxPoint(main.x + 265, main.y + 966); }
 inline wxPoint BatchRadio(const wxRect& main) { return wxPoint(main.x + 338, main.y + 966); }
-// The shown page's controls take a row above the radio buttons there: its "已发送" box and
-// its cancel button.
-inline wxPoint SentBox(const wxRect& main) { return wxPoint(main.x + 130, main.y + 944); }
+// The shown page's controls take a row above the radio buttons there: its "已发送" box (the
+// box's mark) and its cancel button.
+inline wxPoint SentBox(const wxRect& main) { return wxPoint(main.x + 110, main.y + 945); }
 inline wxPoint CancelButton(const wxRect& main) { return wxPoint(main.x + 229, main.y + 943); }
 // The demo user's file of the day with one active condition order that no quote fires (rb2510
 // at 3000 when the last price falls to 1).
@@ -38,7 +39,7 @@ void WriteConditionOrder(const ProgramRun& run, const std::string& day);
 wxRect TypeServerConditionOrder(const wxRect& main);
 // Sends what the condition panel holds, the pop-ups over the window closed first.
 void SendConditionOrder(const wxRect& panel);
-// OpenLocalOrders, then the parked page.
+// OpenLocalOrders, then the parked page (0 when its radio button did not show chosen).
 unsigned long OpenMainWindow(ProgramRun& run, wxRect& main);
 
 // The stored records of one table of the saved file.

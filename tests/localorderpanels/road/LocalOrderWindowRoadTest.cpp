@@ -52,20 +52,33 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     ASSERT_FALSE(main.IsEmpty());
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ConditionPage");
     const wxPoint row(main.x + 200, main.y + 592);
+    // The row's number cell as it shows unselected. A command's notice refills the list, which
+    // drops the selection: a right click before that refill loses the row under its menu, so
+    // each command waits for the row to show unselected again first.
+    const wxRect numberCell(main.x + 4, main.y + 585, 76, 15);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return DarkPixels(xdrive::GrabScreen(numberCell)) > 20; }, 60s));
+    xdrive::WaitScreenStable(numberCell, 500ms, 20s);
+    const wxImage unselected = xdrive::GrabScreen(numberCell);
+    const auto rowMenuEntry = [&](int n) {
+        EXPECT_TRUE(xdrive::WaitUntil(
+            [&] { return xdrive::DifferingBytes(unselected, xdrive::GrabScreen(numberCell)) <= 100; }, 60s))
+            << "the list was not refilled";
+        RowMenuEntry(row, n);
+    };
     LocalConditionOrder stored;
     auto statusIs = [&](int status) {
         return xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.nStatus == status; }, 20s);
     };
     // Pause (fourth entry: query, edit, cancel, pause), then activate.
-    RowMenuEntry(row, 4);
+    rowMenuEntry(4);
     EXPECT_TRUE(statusIs(0)) << stored.nStatus;
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_Paused");
-    RowMenuEntry(row, 5);
+    rowMenuEntry(5);
     EXPECT_TRUE(statusIs(1)) << stored.nStatus;
 
     // Edit: the dialog moves the trigger price to 2.
-    RowMenuEntry(row, 2);
+    rowMenuEntry(2);
     const std::string title = "\xE4\xBF\xAE\xE6\x94\xB9\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x9D\xA1\xE4\xBB\xB6\xE5\x8D\x95 1";  // 修改本地条件单 1
     unsigned long dialogWindow = 0;
     const wxRect dialog = xdrive::WaitForWindow(title, 20s);
@@ -88,9 +101,9 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     // Sent rows shown (the bar's box "已发送", second in the row the page's controls take above the
     // radio buttons: beside five of them they would run past the pane's edge), then run now (sixth
     // entry): the order reaches the front and the row shows the send.
-    xdrive::Click(SentBox(main));
+    ASSERT_TRUE(TickMark(SentBox(main), SentBox(main)));
     xdrive::WaitScreenStable(main, 300ms, 10s);
-    RowMenuEntry(row, 6);
+    rowMenuEntry(6);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 60s))
         << run.Read("front.err");
     EXPECT_TRUE(xdrive::WaitUntil([&] { return ReadCondition(run.Read(file), stored) && stored.nSendState != 0; }, 60s));

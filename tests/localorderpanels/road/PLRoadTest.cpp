@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,9 +32,10 @@ const std::string kEditTitle = "\xE4\xBF\xAE\xE6\x94\xB9\xE6\x9D\xA1\xE4\xBB\xB6
 const std::string kErrorTitle = "\xE9\x94\x99\xE8\xAF\xAF";  // 错误
 
 // Places in the default layout with the main window at 0,0 in 1280 x 1000.
-const wxPoint kPositionsTab(205, 544), kLocalOrdersTab(390, 544);
-// The bar's second radio button (position stop-profit/stop-loss), after 条件单.
-const wxPoint kPosiPLRadio(110, 966);
+const wxPoint kLocalOrdersTab(390, 544);
+// The bar's second radio button (position stop-profit/stop-loss), after 条件单: its label and
+// its mark.
+const wxPoint kPosiPLRadio(110, 966), kPosiPLMark(87, 967);
 const int kFirstRowY = 592, kRowStep = 19;
 // Fields of the add dialog (client coordinates): take-profit and stop-loss distances, OK, cancel.
 const wxPoint kAddGain(136, 135), kAddLose(136, 159), kAddOk(323, 312), kAddCancel(387, 312);
@@ -100,22 +100,18 @@ protected:
     // (third after reverse and lock); the add dialog's rectangle.
     wxRect OpenAddDialog(int row)
     {
-        xdrive::Click(kPositionsTab);
-        xdrive::WaitScreenStable(main, 500ms, 20s);
+        if (!SelectPositionRow(row)) return wxRect();
         const wxPoint at(40, kFirstRowY + row * kRowStep);
-        xdrive::Click(at);
-        xdrive::WaitScreenStable(main, 300ms, 10s);
         RowMenuEntry(at, 3);
         const wxRect r = xdrive::WaitForWindow(kAddTitle, 20s);
         if (!r.IsEmpty()) xdrive::WaitScreenStable(r, 500ms, 10s);
         return r;
     }
     // The local orders tab, then the page of the bar's radio button (a screenshot of it).
-    void ShowLocalPage(const wxPoint& radio, const std::string& shot)
+    void ShowLocalPage(const wxPoint& radio, const wxPoint& mark, const std::string& shot)
     {
-        xdrive::Click(kLocalOrdersTab);
-        xdrive::WaitScreenStable(main, 500ms, 10s);
-        xdrive::Click(radio);
+        ASSERT_TRUE(ShowTab(kLocalOrdersTab));
+        ASSERT_TRUE(TickMark(radio, mark));
         xdrive::WaitScreenStable(main, 500ms, 10s);
         xdrive::Screenshot(main, shot);
     }
@@ -124,6 +120,9 @@ protected:
     wxRect RowCommand(int entry, const std::string& title = "")
     {
         const wxPoint row(200, kFirstRowY);
+        const wxRect band(0, kFirstRowY - 8, 600, 16);
+        if (!xdrive::WaitUntil([&] { return DarkPixels(xdrive::GrabScreen(band)) > 20; }, 60s)) return wxRect();
+        xdrive::WaitScreenStable(band, 500ms, 20s);
         xdrive::Click(row);
         RowMenuEntry(row, entry);
         if (title.empty()) return wxRect();
@@ -152,14 +151,16 @@ protected:
 TEST_F(PosiPLRoad, AddedFromThePositionListListedEditedAndCancelledOnItsPage)
 {
     Buy("rb2601", 3250, 5);
-    // The seven positions of the demo day and the new one: rb2601 is the row after the sixth.
-    std::this_thread::sleep_for(2s);
+    // The six positions of the demo day and the new one: rb2601 is the last row.
     wxRect dlg = OpenAddDialog(6);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     // Take-profit 50 above and stop-loss 50 below the last price.
+    // The trigger prices beside the fields follow on the preview's 500 ms tick.
+    const wxRect triggers(dlg.x + 185, dlg.y + 122, 60, 48);
+    const wxImage before = xdrive::GrabScreen(triggers);
     Retype(dlg.GetTopLeft() + kAddGain, "50");
     Retype(dlg.GetTopLeft() + kAddLose, "50");
-    xdrive::WaitUntil([] { return false; }, 1200ms);  // the preview's 500 ms tick
+    xdrive::WaitRepaint(triggers, before, 600ms, 20s);
     xdrive::Screenshot(dlg, "PosiPLRoad_AddDialog");
     xdrive::Click(dlg.GetTopLeft() + kAddOk);
     std::vector<LocalPLDetail> details;
@@ -178,7 +179,7 @@ TEST_F(PosiPLRoad, AddedFromThePositionListListedEditedAndCancelledOnItsPage)
     EXPECT_EQ(2u, conds.size()) << Legs(conds);
 
     // The position page lists the detail.
-    ShowLocalPage(kPosiPLRadio, "PosiPLRoad_Page");
+    ShowLocalPage(kPosiPLRadio, kPosiPLMark, "PosiPLRoad_Page");
 
     // Edit (second entry): the stop-loss trigger moves 10 up.
     const wxRect edit = RowCommand(2, kEditTitle);
@@ -218,7 +219,7 @@ TEST_F(PosiPLRoad, AddedFromThePositionListListedEditedAndCancelledOnItsPage)
     EXPECT_EQ(1u, Details().size());
 
     // Cancel (third entry): both local legs deleted.
-    xdrive::Click(kLocalOrdersTab);
+    ASSERT_TRUE(ShowTab(kLocalOrdersTab));
     xdrive::WaitScreenStable(main, 500ms, 10s);
     RowCommand(3);
     EXPECT_TRUE(xdrive::WaitUntil(
@@ -264,7 +265,6 @@ const wxPoint kPosiPLQuery(425, 964);
 TEST_F(PosiPLServerRoad, ServerLegsBeyondTheQuotaBecomeLocalLegs)
 {
     Buy("rb2601", 3250, 5);
-    std::this_thread::sleep_for(2s);
     const size_t entered = Count(run.Read("front.err"), "of rb2601 entered");
     const wxRect dlg = OpenAddDialog(6);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
@@ -306,7 +306,7 @@ TEST_F(PosiPLServerRoad, ServerLegsBeyondTheQuotaBecomeLocalLegs)
     EXPECT_EQ(details[0].fStopLoseTriggerPrice, conds[0].fConditionPrice);
     // The conversion sends no detail notice: the bar's 查询 reloads the page, the stop-loss leg
     // then shows as a local one.
-    ShowLocalPage(kPosiPLRadio, "PosiPLServerRoad_Page");
+    ShowLocalPage(kPosiPLRadio, kPosiPLMark, "PosiPLServerRoad_Page");
     xdrive::Click(kPosiPLQuery);
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "PosiPLServerRoad_PageReloaded");
@@ -315,7 +315,7 @@ TEST_F(PosiPLServerRoad, ServerLegsBeyondTheQuotaBecomeLocalLegs)
 const std::string kPLConfirm = "MODALBOX\t\xE7\x9B\x88\xE6\x8D\x9F\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";  // 盈损单确认
 const std::string kDetailTitle = "\xE7\x9B\x88\xE6\x8D\x9F\xE5\x8D\x95" "1\xE7\x9A\x84\xE6\xAD\xA2\xE7\x9B\x88\xE6\xAD\xA2\xE6\x8D\x9F\xE6\x98\x8E\xE7\xBB\x86";  // 盈损单1的止盈止损明细
 // The bar's third radio button (profit-and-loss orders), after 条件单 and 持仓止盈止损.
-const wxPoint kPLRadio(200, 966);
+const wxPoint kPLRadio(200, 966), kPLMark(195, 967);
 
 // The profit-and-loss mode on in the order entry, against a book that stands still.
 class PLOrderRoad : public PosiPLRoad {
@@ -379,7 +379,7 @@ TEST_F(PLOrderRoad, BuyFromTheOrderEntryFillsAndItsLegsShowOnThePageAndInTheDeta
 
     // The profit-and-loss page lists the order; its menu's detail entry (fourth) opens the
     // detail dialog with the detail.
-    ShowLocalPage(kPLRadio, "PLOrderRoad_Page");
+    ShowLocalPage(kPLRadio, kPLMark, "PLOrderRoad_Page");
     const wxRect dialog = RowCommand(4, kDetailTitle);
     ASSERT_FALSE(dialog.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     xdrive::Screenshot(dialog, "PLOrderRoad_DetailDialog");

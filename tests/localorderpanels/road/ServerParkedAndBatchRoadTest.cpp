@@ -284,7 +284,7 @@ TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOnce)
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedConverted");
     ClosePopups();
     // Sent rows shown (the bar's box "已发送"): the converted order stays listed.
-    xdrive::Click(SentBox(main));
+    ASSERT_TRUE(TickMark(SentBox(main), SentBox(main)));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedSentShown");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
@@ -319,10 +319,11 @@ TEST(LocalOrderWindowRoad, ServerParkedOrderReportedTodayIsNotReportedAgain)
     EXPECT_TRUE(LookUntilActionQuery(second, run, actionQueries))
         << "awaited the login's parked order queries:\n" << run.Read("front.err");
     ClosePopups();
-    xdrive::Click(SentBox(main));
+    ASSERT_TRUE(TickMark(SentBox(main), SentBox(main)));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return TextBands(PageRows(main)) > rowsBefore; }, 60s))
+        << "the sent order among the sent rows";
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedAfterRestart");
-    EXPECT_GT(TextBands(PageRows(main)), rowsBefore) << "the sent order among the sent rows";
     second.LookFor(2s);
     EXPECT_TRUE(second.Seen().empty()) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::SendCloseRequest(window));

@@ -76,20 +76,7 @@ protected:
     }
     // Shows the position window and selects the row (0-based; new positions come last) once it
     // has come.
-    void SelectPosition(int row) {
-        // The tab is clicked again while the row does not show (the page did not change, or a
-        // notice brought the order list back).
-        const int y = kFirstRowY + row * kRowStep;
-        const wxRect band(0, y - 8, 380, 16);
-        bool shown = false;
-        for (int tries = 0; tries < 3 && !shown; ++tries) {
-            xdrive::Click(kPositionsTab);
-            shown = xdrive::WaitUntil([&] { return DarkPixels(xdrive::GrabScreen(band)) > 20; }, 20s);
-        }
-        ASSERT_TRUE(shown) << "position row " << row << " did not show";
-        ASSERT_TRUE(ClickListRow(band, wxPoint(40, y), wxRect(0, kFirstRowY - 30, 620, 300)))
-            << "position row " << row << " was not selected";
-    }
+    void SelectPosition(int row) { ASSERT_TRUE(SelectPositionRow(row)) << "position row " << row << " was not selected"; }
     // The dialog's client origin once it is mapped and drawn.
     wxRect WaitDialog(const std::string& title) {
         const wxRect r = xdrive::WaitForWindow(title, 20s);
