@@ -77,6 +77,19 @@ protected:
     // Shows the position window and selects the row (0-based; new positions come last) once it
     // has come.
     void SelectPosition(int row) { ASSERT_TRUE(SelectPositionRow(row)) << "position row " << row << " was not selected"; }
+    // Selects the row and presses the button until its dialog comes: a late refill of the list
+    // (the position query after a trade) drops the choice, and the button then opens nothing.
+    // logBefore: the front log's size at the press that opened it.
+    wxRect OpenWithRow(int row, const wxPoint& button, const std::string& title, size_t& logBefore) {
+        wxRect dlg;
+        for (int tries = 0; tries < 3 && dlg.IsEmpty(); ++tries) {
+            SelectPosition(row);
+            logBefore = run.Read("front.err").size();
+            xdrive::Click(button);
+            dlg = WaitDialog(title);
+        }
+        return dlg;
+    }
     // The dialog's client origin once it is mapped and drawn.
     wxRect WaitDialog(const std::string& title) {
         const wxRect r = xdrive::WaitForWindow(title, 20s);
@@ -90,10 +103,8 @@ TEST_F(PositionOpsRoad, MoveFromThePositionWindowRunsAtTheFront) {
     ASSERT_TRUE(front.Trade("rb2601", CtpDirection::Buy, 3250, 5));
     ASSERT_TRUE(WaitOrderRows(1)) << "the terminal did not list the order";
     // The six positions of the demo day and the new one: rb2601 is the last row.
-    SelectPosition(6);
-    const size_t logBefore = run.Read("front.err").size();
-    xdrive::Click(kMoveButton);
-    const wxRect dlg = WaitDialog(kMoveTitle);
+    size_t logBefore = 0;
+    const wxRect dlg = OpenWithRow(6, kMoveButton, kMoveTitle, logBefore);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
     xdrive::Screenshot(dlg, "PositionOpsRoadMoveOpened");
     // The first other contract of the product is the target: its quotes are asked for at the front.
@@ -148,10 +159,8 @@ TEST_F(PositionOpsRoad, SwapFromThePositionWindowRunsAtTheFront) {
     ASSERT_TRUE(front.Trade("rb2601", CtpDirection::Buy, 3250, 5));
     ASSERT_TRUE(front.Trade("hc2601", CtpDirection::Sell, 3200, 5));
     ASSERT_TRUE(WaitOrderRows(2)) << "the terminal did not list the orders";
-    SelectPosition(6);
-    const size_t logBefore = run.Read("front.err").size();
-    xdrive::Click(kSwapButton);
-    const wxRect dlg = WaitDialog(kSwapTitle);
+    size_t logBefore = 0;
+    const wxRect dlg = OpenWithRow(6, kSwapButton, kSwapTitle, logBefore);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
     xdrive::Click(dlg.GetTopLeft() + wxPoint(478, 42));  // the pair rule
     xdrive::WaitScreenStable(dlg, 500ms, 10s);
