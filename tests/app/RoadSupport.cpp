@@ -292,13 +292,16 @@ bool ClickListRow(const wxRect& row, const wxPoint& at, const wxRect& list) {
     const wxImage unselected = xdrive::GrabScreen(row);
     // Chosen already (the lists' highlight behind the row): a click would change nothing.
     if (xdrive::ColourShare(unselected, 189, 189, 255) > 0.5) return true;
-    for (int tries = 0; tries < 3; ++tries) {
+    // A refill of the list (a query's answer after a trade) drops the choice: the list is let
+    // settle again before each further click.
+    for (int tries = 0; tries < 6; ++tries) {
+        if (tries > 0) xdrive::WaitScreenStable(list, 1000ms, 20s);
         xdrive::Click(at);
         if (!xdrive::WaitScreenChange(row, unselected, 10s)) continue;
         xdrive::WaitScreenStable(row, 500ms, 10s);
         if (xdrive::DifferingBytes(unselected, xdrive::GrabScreen(row)) > 100) return true;
     }
-    std::printf("the list row at %d,%d not selected after 3 clicks\n", row.x, row.y);
+    std::printf("the list row at %d,%d not selected after 6 clicks\n", row.x, row.y);
     return false;
 }
 
