@@ -282,7 +282,7 @@ int DarkPixels(const wxImage& img) {
     return n;
 }
 
-bool ClickListRow(const wxRect& row, const wxPoint& at, const wxRect& list) {
+bool ClickListRow(const wxRect& row, const wxPoint& at, const wxRect& list, int clicks) {
     if (!xdrive::WaitUntil([&] { return DarkPixels(xdrive::GrabScreen(row)) > 20; }, 60s)) {
         std::printf("the list row at %d,%d did not come\n", row.x, row.y);
         xdrive::Screenshot(list, "ListRowMissing");
@@ -294,14 +294,14 @@ bool ClickListRow(const wxRect& row, const wxPoint& at, const wxRect& list) {
     if (xdrive::ColourShare(unselected, 189, 189, 255) > 0.5) return true;
     // A refill of the list (a query's answer after a trade) drops the choice: the list is let
     // settle again before each further click.
-    for (int tries = 0; tries < 6; ++tries) {
+    for (int tries = 0; tries < clicks; ++tries) {
         if (tries > 0) xdrive::WaitScreenStable(list, 1000ms, 20s);
         xdrive::Click(at);
         if (!xdrive::WaitScreenChange(row, unselected, 10s)) continue;
         xdrive::WaitScreenStable(row, 500ms, 10s);
         if (xdrive::DifferingBytes(unselected, xdrive::GrabScreen(row)) > 100) return true;
     }
-    std::printf("the list row at %d,%d not selected after 6 clicks\n", row.x, row.y);
+    std::printf("the list row at %d,%d not selected after %d clicks\n", row.x, row.y, clicks);
     return false;
 }
 
@@ -349,24 +349,21 @@ bool SelectPositionRow(int row) {
     const wxPoint tab(205, 544);
     const int y = 592 + row * 19;
     const wxRect band(0, y - 8, 380, 16);
-    bool shown = false;
-    for (int tries = 0; tries < 3 && !shown; ++tries) {
-        xdrive::Click(tab);
-        shown = xdrive::WaitUntil([&] { return DarkPixels(xdrive::GrabScreen(band)) > 20; }, 20s);
+    // An order's notice brings the orders page forward, also one the terminal hears of late: a
+    // click meant for the position list then lands on that page, and the tab is chosen again.
+    for (int round = 0; round < 3; ++round) {
+        if (!ShowTab(tab)) continue;
+        if (!xdrive::WaitUntil([&] { return DarkPixels(xdrive::GrabScreen(band)) > 20; }, 20s)) continue;
+        if (ClickListRow(band, wxPoint(40, y), wxRect(0, 562, 620, 300), 2)) return true;
     }
-    if (!shown) {
-        std::printf("position row %d did not show\n", row);
-        return false;
-    }
-    return ClickListRow(band, wxPoint(40, y), wxRect(0, 562, 620, 300));
+    std::printf("position row %d not selected\n", row);
+    return false;
 }
 
 bool RightClickForMenu(const wxPoint& at) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        wxUIActionSimulator sim;
-        sim.MouseMove(at + wxPoint(0, 1));
-        sim.MouseMove(at);
-        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        xdrive::MoveTo(at + wxPoint(0, 1));
+        xdrive::RightClick(at);
         if (!xdrive::WaitForMenuDrawn(20s).IsEmpty()) return true;
     }
     return false;
@@ -423,11 +420,11 @@ bool AnswerFileChooser(const std::string& title, const std::string& path, const 
 
 void DragTo(const wxPoint& from, const wxPoint& to) {
     wxUIActionSimulator sim;
-    sim.MouseMove(from);
+    xdrive::MoveTo(from);
     xdrive::WaitUntil([] { return false; }, 200ms);
     sim.MouseDown();
     for (int i = 1; i <= 20; ++i) {
-        sim.MouseMove(from + wxPoint((to.x - from.x) * i / 20, (to.y - from.y) * i / 20));
+        xdrive::MoveTo(from + wxPoint((to.x - from.x) * i / 20, (to.y - from.y) * i / 20));
         xdrive::WaitUntil([] { return false; }, 50ms);
     }
     xdrive::WaitUntil([] { return false; }, 300ms);

@@ -53,8 +53,8 @@ int DarkPixels(const wxImage& img);
 // Clicks a list's row (its screen band) at the point once the row holds text and the list is
 // still, again while its highlight does not stay (a click before the rows, or a refill of the
 // list, leaves nothing chosen); true at once when it shows selected already; false when it was
-// not selected.
-bool ClickListRow(const wxRect& row, const wxPoint& at, const wxRect& list);
+// not selected after that many clicks.
+bool ClickListRow(const wxRect& row, const wxPoint& at, const wxRect& list, int clicks = 6);
 // The same for the first row of the positions page (shown, in the default layout).
 bool ClickFirstPositionRow(const wxRect& main);
 

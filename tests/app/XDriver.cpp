@@ -213,26 +213,27 @@ void MoveResize(unsigned long window, const wxRect& to) {
     XSync(Dpy(), False);
 }
 
+void MoveTo(const wxPoint& screen) {
+    // XTest's motion call, reached as the key call below: the toolkit's mouse move asks the
+    // scale of the window under the pointer and complains when another program owns it.
+    using FakeMotionCall = int (*)(Display*, int, int, int, unsigned long);
+    static const auto call = reinterpret_cast<FakeMotionCall>(dlsym(RTLD_DEFAULT, "XTestFakeMotionEvent"));
+    call(Dpy(), -1, screen.x, screen.y, CurrentTime);
+    XSync(Dpy(), False);
+}
+
 void Click(const wxPoint& screen) {
-    wxUIActionSimulator sim;
     // Entering the target from outside: a widget that was insensitive under the pointer
     // takes clicks again only after the pointer came in.
-    sim.MouseMove(screen + wxPoint(0, 200));
-    XSync(Dpy(), False);
-    sim.MouseMove(screen);
-    sim.MouseClick();
+    MoveTo(screen + wxPoint(0, 200));
+    MoveTo(screen);
+    wxUIActionSimulator().MouseClick();
     XSync(Dpy(), False);
 }
 
 void RightClick(const wxPoint& screen) {
-    wxUIActionSimulator sim;
-    sim.MouseMove(screen);
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    XSync(Dpy(), False);
-}
-
-void MoveTo(const wxPoint& screen) {
-    wxUIActionSimulator().MouseMove(screen);
+    MoveTo(screen);
+    wxUIActionSimulator().MouseClick(wxMOUSE_BTN_RIGHT);
     XSync(Dpy(), False);
 }
 
