@@ -109,9 +109,8 @@ wxRect PopUpUnder(const wxRect& field) {
 }
 
 void ClickInPopUp(const wxPoint& screen) {
-    wxUIActionSimulator sim;
-    sim.MouseMove(screen);
-    sim.MouseClick();
+    xdrive::MoveTo(screen);
+    wxUIActionSimulator().MouseClick();
 }
 
 bool TypeQuantity(unsigned long window, const wxRect& win, const std::string& text) {
