@@ -320,19 +320,13 @@ TEST(MenuRoundRoad, ClassicLayoutsSubmenuOpenedEveryWayLeavesNoToolkitComplaint)
         xdrive::Key(WXK_DOWN);
         return menu;
     };
-    const std::string kAskNameTitle = "\xE4\xBF\x9D\xE5\xAD\x98\xE7\x89\x88\xE9\x9D\xA2";  // 保存版面
     std::vector<int> heights;  // of the submenu, without and with the saved layout
     for (const std::string state : {"built-in", "saved"}) {
         SCOPED_TRACE(state);
         if (state == "saved") {
             RunEntry(window, kClassicOptionsMenu, 0, 4);
-            const wxRect ask = xdrive::WaitForWindow(kAskNameTitle, 20s);
-            ASSERT_FALSE(ask.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-            xdrive::WaitScreenStable(ask, 300ms, 10s);
-            xdrive::Type("evening");
-            xdrive::Key(WXK_RETURN);
-            ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Exists("userlayout/evening.layout"); }, 60s));
-            ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAskNameTitle).IsEmpty(); }, 20s));
+            ASSERT_TRUE(NameLayout(run, "evening")) << run.Stderr();
+            ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAskLayoutNameTitle).IsEmpty(); }, 20s));
             check(state + " saved");
         }
         selectLayouts();

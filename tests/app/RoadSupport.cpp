@@ -345,6 +345,18 @@ bool TickMark(const wxPoint& at, const wxPoint& mark) {
     return false;
 }
 
+bool NameLayout(ProgramRun& run, const std::string& name) {
+    const wxRect ask = xdrive::WaitForWindow(kAskLayoutNameTitle, 60s);
+    if (ask.IsEmpty()) {
+        std::printf("no layout name window: %s\n", xdrive::MappedTitles().c_str());
+        return false;
+    }
+    xdrive::WaitScreenStable(ask, 300ms, 10s);
+    xdrive::Type(name);
+    xdrive::Key(WXK_RETURN);
+    return xdrive::WaitUntil([&] { return run.Exists("userlayout/" + name + ".layout"); }, 60s);
+}
+
 bool SelectPositionRow(int row) {
     const wxPoint tab(205, 544);
     const int y = 592 + row * 19;

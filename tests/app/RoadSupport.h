@@ -12,6 +12,7 @@ inline const std::string kConfirmTitle = "\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95\x
 inline const std::string kKeyboardTitle = "\xE8\xBD\xAF\xE9\x94\xAE\xE7\x9B\x98";  // 软键盘
 inline const std::string kMainTitle = "Quillmarsh \xE4\xBA\xA4\xE6\x98\x93\xE7\xBB\x88\xE7\xAB\xAF  -  880001"; // Quillmarsh 交易终端  -  880001
 inline const std::string kQuitTitle = "\xE9\x80\x80\xE5\x87\xBA";  // 退出
+inline const std::string kAskLayoutNameTitle = "\xE4\xBF\x9D\xE5\xAD\x98\xE7\x89\x88\xE9\x9D\xA2";  // 保存版面
 // The side pane's menu of the account settings pages.
 inline constexpr int kConfigMenu = 1;
 
@@ -38,6 +39,9 @@ unsigned long LogInToMainWindow(ProgramRun& run, const std::string& password = "
 // Starts the front (with the extra arguments) and the terminal without the login check and logs
 // in; the main window's X id, 0 when a step failed.
 unsigned long StartAndLogIn(ProgramRun& run, const std::vector<std::string>& frontArgs = {});
+// Answers the layout's name window (once it shows and is still) with the name, then waits for
+// userlayout/<name>.layout; false when either did not come.
+bool NameLayout(ProgramRun& run, const std::string& name);
 // A copy of the front's data in the run's folder whose positions.csv keeps the lines that do
 // not start with drop and ends with the line extra; the copy's path, "" when it could not be made.
 std::string FrontDataWithPosition(const ProgramRun& run, const std::string& folder, const std::string& drop,

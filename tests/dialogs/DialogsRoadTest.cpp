@@ -369,9 +369,8 @@ TEST(DialogsRoad, SaveLayoutUnderATrimmedNameAndKeepTheOneInUse) {
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 500ms, 20s);
     constexpr int kOptionsMenu = 6;
-    const std::string kAskNameTitle = "\xE4\xBF\x9D\xE5\xAD\x98\xE7\x89\x88\xE9\x9D\xA2";  // 保存版面
     MenuCommand(window, kOptionsMenu, 0);
-    wxRect ask = xdrive::WaitForWindow(kAskNameTitle, 20s);
+    wxRect ask = xdrive::WaitForWindow(kAskLayoutNameTitle, 20s);
     ASSERT_FALSE(ask.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     xdrive::WaitScreenStable(ask, 300ms, 10s);
     xdrive::Type("  evening  ");
@@ -386,7 +385,7 @@ TEST(DialogsRoad, SaveLayoutUnderATrimmedNameAndKeepTheOneInUse) {
 
     // Again: the saved name offered in the list, chosen and deleted while in use.
     MenuCommand(window, kOptionsMenu, 0);
-    ask = xdrive::WaitForWindow(kAskNameTitle, 20s);
+    ask = xdrive::WaitForWindow(kAskLayoutNameTitle, 20s);
     ASSERT_FALSE(ask.IsEmpty()) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(ask, 300ms, 10s);
     // The list under the name's arrow: its first entry, then the delete button.
@@ -403,7 +402,7 @@ TEST(DialogsRoad, SaveLayoutUnderATrimmedNameAndKeepTheOneInUse) {
     EXPECT_TRUE(run.WaitStderr(kNotInUse, 60s)) << run.Stderr();
     EXPECT_TRUE(run.Exists("userlayout/evening.layout"));
     xdrive::Key(WXK_ESCAPE);
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAskNameTitle).IsEmpty(); }, 60s));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kAskLayoutNameTitle).IsEmpty(); }, 60s));
     EXPECT_TRUE(run.TerminalRunning());
 }
 
@@ -429,7 +428,6 @@ void LoadOverUnsavedChanges(bool yes) {
     // 提示 当前版面已改动，是否保存？
     const std::string kQuestion = "MODALBOX\t\xE6\x8F\x90\xE7\xA4\xBA\t\xE5\xBD\x93\xE5\x89\x8D\xE7\x89\x88\xE9\x9D\xA2"
                                   "\xE5\xB7\xB2\xE6\x94\xB9\xE5\x8A\xA8";
-    const std::string kAskNameTitle = "\xE4\xBF\x9D\xE5\xAD\x98\xE7\x89\x88\xE9\x9D\xA2";  // 保存版面
     run.SetModalAnswers(yes ? "yes" : "no");
     std::ofstream(run.Dir() + "/layout.xml") << standard;
     const unsigned long window = StartAndLogIn(run);
@@ -441,12 +439,7 @@ void LoadOverUnsavedChanges(bool yes) {
     LoadClassicLayout(window);
     EXPECT_TRUE(run.WaitStderr(kQuestion, 60s)) << run.Stderr();
     if (yes) {
-        const wxRect ask = xdrive::WaitForWindow(kAskNameTitle, 60s);
-        ASSERT_FALSE(ask.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-        xdrive::WaitScreenStable(ask, 300ms, 10s);
-        xdrive::Type("dropped");
-        xdrive::Key(WXK_RETURN);
-        EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Exists("userlayout/dropped.layout"); }, 60s));
+        ASSERT_TRUE(NameLayout(run, "dropped")) << run.Stderr();
         EXPECT_NE(std::string::npos, run.Read("userlayout/dropped.layout").find("8113"))
             << run.Read("userlayout/dropped.layout");
     }
