@@ -80,18 +80,7 @@ TEST(DialogRound, EveryMenuDialogCentredWholeAndClosedByEsc)
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
     xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     const wxRect screen(wxPoint(0, 0), xdrive::ScreenSize());
-    // The positions page, then its first row (the position commands need one): each click is
-    // repeated until what it changes is drawn (its tab row, its row's highlight).
-    const auto clickUntilDrawn = [&](const wxPoint& at, const wxRect& changes) {
-        for (int tries = 0; tries < 3; ++tries) {
-            const wxImage before = xdrive::GrabScreen(changes);
-            xdrive::Click(main.GetTopLeft() + at);
-            if (xdrive::WaitScreenChange(changes, before, 10s)) return true;
-        }
-        return false;
-    };
-    ASSERT_TRUE(clickUntilDrawn(wxPoint(216, 345), wxRect(main.x, main.y + 335, main.width / 2, 20)))
-        << "the positions page did not show";
+    // The positions page's first row (the position commands need one).
     ASSERT_TRUE(ClickFirstPositionRow(main)) << "the first position was not selected";
     xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
 

@@ -106,8 +106,6 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     ASSERT_NE(0ul, window) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 500ms, 20s);
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::Click(main.GetTopLeft() + wxPoint(216, 345));  // the positions page
-    xdrive::WaitScreenStable(main, 300ms, 10s);
     ASSERT_TRUE(ClickFirstPositionRow(main));
     xdrive::Screenshot(main, "OptionsRoad_Main");
     ASSERT_TRUE(RightClickForMenu(main.GetTopLeft() + wxPoint(120, 392))) << "no position menu";

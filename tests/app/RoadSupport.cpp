@@ -306,8 +306,15 @@ bool ClickListRow(const wxRect& row, const wxPoint& at, const wxRect& list, int 
 }
 
 bool ClickFirstPositionRow(const wxRect& main) {
-    return ClickListRow(wxRect(main.x, main.y + 382, main.width / 2 - 10, 20), main.GetTopLeft() + wxPoint(120, 392),
-                        wxRect(main.x, main.y + 355, main.width / 2, 200));
+    const wxRect row(main.x, main.y + 382, main.width / 2 - 10, 20);
+    // The positions page is chosen first and again when an order's notice brought its own
+    // page forward.
+    for (int round = 0; round < 3; ++round) {
+        if (!ShowTab(main.GetTopLeft() + wxPoint(216, 345))) continue;
+        if (ClickListRow(row, main.GetTopLeft() + wxPoint(120, 392), wxRect(main.x, main.y + 355, main.width / 2, 200), 2))
+            return true;
+    }
+    return false;
 }
 
 bool ShowTab(const wxPoint& label) {

@@ -59,7 +59,7 @@ int DarkPixels(const wxImage& img);
 // list, leaves nothing chosen); true at once when it shows selected already; false when it was
 // not selected after that many clicks.
 bool ClickListRow(const wxRect& row, const wxPoint& at, const wxRect& list, int clicks = 6);
-// The same for the first row of the positions page (shown, in the default layout).
+// The same for the first row of the positions page in the default layout, the page chosen first.
 bool ClickFirstPositionRow(const wxRect& main);
 
 // Clicks a notebook tab (its label at the point) once the tab strip is drawn, again while the tab
