@@ -113,14 +113,20 @@ int MenuCount(unsigned long window) {
 int EntryCount(unsigned long window, int m) {
     const wxRect menu = OpenMenu(window, m);
     if (menu.IsEmpty()) return 0;
-    xdrive::Key(WXK_DOWN);
-    xdrive::WaitScreenStable(menu, 200ms, 3s);
-    const wxImage first = xdrive::GrabScreen(menu);
+    // Each Down's new highlight is awaited before the next key (a slow terminal is otherwise
+    // read before it drew); a menu of one entry shows no change, and its wait runs out.
+    const auto down = [&](const wxImage& before) {
+        xdrive::Key(WXK_DOWN);
+        xdrive::WaitScreenChange(menu, before, 1s);
+        xdrive::WaitScreenStable(menu, 200ms, 3s);
+        return xdrive::GrabScreen(menu);
+    };
+    const wxImage first = down(xdrive::GrabScreen(menu));
+    wxImage last = first;
     int n = 1;
     for (; n < 40; ++n) {
-        xdrive::Key(WXK_DOWN);
-        xdrive::WaitScreenStable(menu, 200ms, 3s);
-        if (xdrive::DifferingBytes(first, xdrive::GrabScreen(menu)) == 0) break;
+        last = down(last);
+        if (xdrive::DifferingBytes(first, last) == 0) break;
     }
     CloseMenus();
     return n;
