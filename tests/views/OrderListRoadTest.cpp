@@ -47,7 +47,7 @@ TEST_F(OrderListRoad, OrdersFillCancelByDoubleClickAndHotKeys)
         const wxPoint at = RowPoint(open->GetList(), FindRow(open->GetList(), second));
         sim.MouseMove(at);
         wxtest::WaitFor([&] { return wxGetMousePosition() == at; }, 2000);
-        sim.MouseDblClick();
+        wxtest::DoubleClick();
     }
     ASSERT_TRUE(WaitFor([&] { return RowStatus(all->GetList(), second, status) && status == '5'; })) << status;
     ASSERT_TRUE(WaitFor([&] { return FindRow(open->GetList(), second) < 0; }));

@@ -44,7 +44,7 @@ inline void ClickAt(wxWindow* w, bool dbl = false)
     const wxPoint at(r.x + r.width / 2, r.y + r.height / 2);
     sim.MouseMove(at);
     wxtest::WaitFor([&] { return wxGetMousePosition() == at; }, 2000);
-    if (dbl) sim.MouseDblClick();
+    if (dbl) wxtest::DoubleClick();
     else sim.MouseClick();
 }
 

@@ -1,5 +1,6 @@
 #include "WxTestSupport.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -88,6 +89,21 @@ bool MovePointerTo(const wxPoint& screen)
 {
     wxUIActionSimulator().MouseMove(screen);
     return WaitFor([&] { return wxGetMousePosition() == screen; }, 2000);
+}
+
+void DoubleClick()
+{
+    // The toolkit's simulator lets this program handle the first click before it sends the
+    // second; a slow program then gets them further apart than a double click's interval.
+    using FakeButtonCall = int (*)(Display*, unsigned int, int, unsigned long);
+    static const auto button = reinterpret_cast<FakeButtonCall>(dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
+    Display* dpy = wxGetX11Display();
+    if (!dpy || !button) return;
+    for (int i = 0; i < 2; ++i) {
+        button(dpy, 1, True, CurrentTime);
+        button(dpy, 1, False, CurrentTime);
+    }
+    XFlush(dpy);
 }
 
 wxImage Grab(wxWindow* window)

@@ -19,6 +19,8 @@ void Settle(wxWindow* window);
 // that a button or wheel event sent next goes to the window under that point; false when it did
 // not arrive.
 bool MovePointerTo(const wxPoint& screen);
+// A double click of the left button where the pointer is, both clicks sent at once.
+void DoubleClick();
 // What the screen shows of the window's client area.
 wxImage Grab(wxWindow* window);
 // Saves the window's picture as <screenshot folder>/<name>.png; the path written.

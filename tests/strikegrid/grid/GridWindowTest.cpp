@@ -164,7 +164,7 @@ TEST_F(GridWindow, ClicksReachTheOwner)
     EXPECT_EQ(3, frame->notes.back().column);
     EXPECT_EQ(CCellID(4, 3), grid->GetFocusCell());
     frame->notes.clear();
-    sim.MouseDblClick();
+    wxtest::DoubleClick();
     ASSERT_TRUE(wxtest::WaitFor([&] {
         for (const GridNotifyInfo& n : frame->notes)
             if (n.code == NM_DBLCLK) return true;
