@@ -18,11 +18,6 @@ const std::string kTestGroupGbk = "\xB2\xE2\xCA\xD4";      // 测试 (GBK)
 
 void Settle(const wxRect& rect) { xdrive::WaitScreenStable(rect, 300ms, 10s); }
 
-void DoubleClick(const wxPoint& at) {
-    xdrive::Click(at);
-    xdrive::Click(at);
-}
-
 // The instruments of the group in the group file, in order ("" when the group is absent).
 std::string GroupInFile(const std::string& file, const std::string& nameGbk) {
     const size_t at = file.find("name=\"" + nameGbk + "\"");
@@ -108,7 +103,7 @@ TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
     xdrive::Click(PageAt(dlg, 220, 141));
     Settle(dlg);
     // A third from the exchange table by double click, then the last row moved up.
-    DoubleClick(PageAt(dlg, 60, 74 + 23 + 25 * 5 + 12));
+    xdrive::DoubleClick(PageAt(dlg, 60, 74 + 23 + 25 * 5 + 12));
     Settle(dlg);
     xdrive::Click(PageAt(dlg, 300, 31 + 23 + 25 * 2 + 12));
     xdrive::Click(PageAt(dlg, 452, 142));
@@ -129,7 +124,7 @@ TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
     ASSERT_GE(page.x, 0) << "page 125 not in the side pane";
     xdrive::WaitScreenStable(main, 500ms, 10s);
     xdrive::Screenshot(main, "GroupsRoad_OwnInstrumentPage");
-    DoubleClick(page + wxPoint(339 + 40, 91 + 23 + 12));
+    xdrive::DoubleClick(page + wxPoint(339 + 40, 91 + 23 + 12));
     xdrive::WaitScreenStable(main, 300ms, 10s);
     xdrive::Screenshot(main, "GroupsRoad_OwnInstrumentPageRemoved");
     xdrive::Click(page + wxPoint(320 + 52, 15 + 12));

@@ -64,10 +64,13 @@ void WideAndClosed(ProgramRun& run, unsigned long window, const std::string& lay
     xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == xdrive::ScreenSize().x; }, 60s);
     xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     xdrive::Screenshot(main, "PageRound_Wide" + layout);
+    // The order entry's page is checked once shown, on a slow terminal maybe after the resize.
+    const bool checked = xdrive::WaitUntil(
+        [&] { return run.ReadAll("log_quillmarsh").find("[OrderInsertPanel] ") != std::string::npos; }, 60s);
+    EXPECT_TRUE(checked) << "the order entry's page was not checked";
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     const std::string log = run.ReadAll("log_quillmarsh");
-    EXPECT_NE(std::string::npos, log.find("[OrderInsertPanel] ")) << "the order entry's page was not checked";
     for (const std::string& line : CutOffLines(log)) ADD_FAILURE() << line;
 }
 

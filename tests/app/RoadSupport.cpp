@@ -165,6 +165,33 @@ void MenuCommand(unsigned long window, int menu, int entry) {
     xdrive::Key(WXK_RETURN);
 }
 
+void ChoosePluginEntry(unsigned long window, const wxRect& main, int index, const std::string& shot) {
+    using namespace std::chrono_literals;
+    xdrive::Focus(window);
+    xdrive::Click(main.GetTopLeft() + wxPoint(20, 12));
+    // Keys sent before a menu is drawn reach the main window instead.
+    wxRect menu = xdrive::WaitForMenuDrawn(60s);
+    for (int i = 0; i < 2; ++i) {
+        const wxRect before = menu;
+        xdrive::Key(WXK_LEFT);
+        xdrive::WaitUntil(
+            [&] {
+                const wxRect now = xdrive::FindMenuRect();
+                return !now.IsEmpty() && now != before;
+            },
+            60s);
+        menu = xdrive::WaitForMenuDrawn(60s);
+    }
+    for (int i = 0; i <= index; ++i) {
+        const wxImage before = xdrive::GrabScreen(menu);
+        xdrive::Key(WXK_DOWN);
+        xdrive::WaitScreenChange(menu, before, 30s);
+        xdrive::WaitScreenStable(menu, 200ms, 5s);
+    }
+    if (!shot.empty()) xdrive::Screenshot(main, shot);
+    xdrive::Key(WXK_RETURN);
+}
+
 void AddF5VolumeMultiple(const wxRect& dlg, int row, const std::string& volume) {
     using namespace std::chrono_literals;
     // F5 in the key choice: the empty entry, then the key names by key code (57 before F1).

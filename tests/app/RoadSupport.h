@@ -91,6 +91,10 @@ void RowMenuEntry(const wxPoint& at, int n);
 void KeyboardOnlyInput(ProgramRun& run);
 // Runs entry (0-based) of menu (0-based) of the main window from the keyboard.
 void MenuCommand(unsigned long window, int menu, int entry);
+// Opens the plug-in menu (the one before Help: from the first menu, two to the left) and
+// chooses its entry at index (0 the manager); each menu and each highlight is awaited before
+// the next key. A screenshot of the open menu under shot when one is named.
+void ChoosePluginEntry(unsigned long window, const wxRect& main, int index, const std::string& shot = "");
 // The options menu of the shipped demo's menu bar (system, account, order, query, transfer,
 // position with plug-ins on, option orders in the option run mode, options).
 inline constexpr int kDemoOptionsMenu = 7;

@@ -231,6 +231,18 @@ void Click(const wxPoint& screen) {
     XSync(Dpy(), False);
 }
 
+void DoubleClick(const wxPoint& screen) {
+    using FakeButtonCall = int (*)(Display*, unsigned int, int, unsigned long);
+    static const auto button = reinterpret_cast<FakeButtonCall>(dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
+    MoveTo(screen + wxPoint(0, 200));
+    MoveTo(screen);
+    for (int i = 0; i < 2; ++i) {
+        button(Dpy(), 1, True, CurrentTime);
+        button(Dpy(), 1, False, CurrentTime);
+    }
+    XSync(Dpy(), False);
+}
+
 void RightClick(const wxPoint& screen) {
     MoveTo(screen);
     wxUIActionSimulator().MouseClick(wxMOUSE_BTN_RIGHT);
@@ -277,7 +289,20 @@ KeySym KeySymOf(int code) {
     if (code >= '0' && code <= '9') return XK_0 + (code - '0');
     return NoSymbol;
 }
+std::vector<KeyCode> ModifierKeys(Display* d, int modifiers) {
+    std::vector<KeyCode> keys;
+    if (modifiers & wxMOD_CONTROL) keys.push_back(XKeysymToKeycode(d, XK_Control_L));
+    if (modifiers & wxMOD_SHIFT) keys.push_back(XKeysymToKeycode(d, XK_Shift_L));
+    if (modifiers & wxMOD_ALT) keys.push_back(XKeysymToKeycode(d, XK_Alt_L));
+    return keys;
+}
 } // namespace
+
+void HoldModifiers(int modifiers, bool down) {
+    Display* d = Dpy();
+    for (KeyCode m : ModifierKeys(d, modifiers)) FakeKey()(d, m, down ? True : False, CurrentTime);
+    XSync(d, False);
+}
 
 void KeyWith(int code, int modifiers) {
     Display* d = Dpy();
@@ -289,10 +314,7 @@ void KeyWith(int code, int modifiers) {
         XSync(Dpy(), False);
         return;
     }
-    std::vector<KeyCode> held;
-    if (modifiers & wxMOD_CONTROL) held.push_back(XKeysymToKeycode(d, XK_Control_L));
-    if (modifiers & wxMOD_SHIFT) held.push_back(XKeysymToKeycode(d, XK_Shift_L));
-    if (modifiers & wxMOD_ALT) held.push_back(XKeysymToKeycode(d, XK_Alt_L));
+    const std::vector<KeyCode> held = ModifierKeys(d, modifiers);
     for (KeyCode m : held) fake(d, m, True, CurrentTime);
     fake(d, key, True, CurrentTime);
     fake(d, key, False, CurrentTime);

@@ -54,6 +54,11 @@ void Click(const wxPoint& screen);
 void RightClick(const wxPoint& screen);
 // Moves the pointer there without a click.
 void MoveTo(const wxPoint& screen);
+// A double click there, its two clicks sent at once: the server stamps them together however
+// slow either program is.
+void DoubleClick(const wxPoint& screen);
+// Presses (down) or releases the modifier keys (wxMOD_CONTROL, wxMOD_SHIFT, wxMOD_ALT).
+void HoldModifiers(int modifiers, bool down);
 void Type(const std::string& ascii);
 // Types any text (UTF-8), one character at a time through a spare keycode.
 void TypeText(const std::string& utf8);

@@ -53,19 +53,6 @@ std::vector<std::pair<pid_t, std::vector<std::string>>> Running(const std::strin
     return out;
 }
 
-// Opens the plug-in menu (the one before Help: from the first menu, two to the left) and
-// chooses its entry at index (0 the manager).
-void ChoosePluginEntry(unsigned long window, const wxRect& main, int index) {
-    xdrive::Focus(window);
-    xdrive::Click(main.GetTopLeft() + wxPoint(20, 12));
-    xdrive::WaitScreenStable(wxRect(main.x, main.y, 400, 200), 300ms, 5s);
-    xdrive::Key(WXK_LEFT);
-    xdrive::Key(WXK_LEFT);
-    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 200), 300ms, 5s);
-    for (int i = 0; i <= index; ++i) xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
-}
-
 // The sample plug-in and its descriptor copied to the run's "plugin" folder; its path.
 std::string CopySamplePlugin(ProgramRun& run) {
     ::mkdir((run.Dir() + "/plugin").c_str(), 0700);

@@ -51,6 +51,20 @@ wxPoint Cell(const wxRect& win, const wxRect& price, int column, int rowsBelow) 
     return wxPoint(x, price.y + rowsBelow * (price.height + 1) + price.height / 2);
 }
 
+wxPoint LockCell(const wxRect& win, const wxRect& price) {
+    // Upwards along the market column's right edge, left of the price column, to the header.
+    const int x = price.x - 4, top = win.y;
+    const wxImage strip = xdrive::GrabScreen(wxRect(x, top, 1, price.y - top));
+    if (!strip.IsOk()) return wxDefaultPosition;
+    auto header = [&](int y) { return strip.GetRed(0, y) == 191 && strip.GetGreen(0, y) == 191 && strip.GetBlue(0, y) == 221; };
+    int bottom = strip.GetHeight() - 1;
+    while (bottom >= 0 && !header(bottom)) --bottom;
+    if (bottom < 0) return wxDefaultPosition;
+    int first = bottom;
+    while (first > 0 && header(first - 1)) --first;
+    return wxPoint(price.x + price.width / 2, top + (first + bottom) / 2);
+}
+
 long LightPixels(const wxPoint& cell) {
     const wxImage img = xdrive::GrabScreen(wxRect(cell.x - 20, cell.y - 8, 40, 16));
     long n = 0;

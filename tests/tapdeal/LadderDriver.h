@@ -17,6 +17,9 @@ wxRect PriceCell(const wxRect& win);
 // cell (negative: above), in screen coordinates; the price is column 4, the others share the
 // rest of the width.
 wxPoint Cell(const wxRect& win, const wxRect& price, int column, int rowsBelow);
+// The lock cell (the price column's cell in the second header row) in screen coordinates, found
+// above the current-price cell by the header row's colour; wxDefaultPosition when not found.
+wxPoint LockCell(const wxRect& win, const wxRect& price);
 // Text pixels (light on the dark ladder) around the middle of a cell.
 long LightPixels(const wxPoint& cell);
 // Clicks the arm button and answers its warning with Enter (screenshot under shot when given);

@@ -39,27 +39,6 @@ void ShipTapdeal(ProgramRun& run) {
     Copy(std::string(QM_BIN_DIR) + "/system.plugin", run.Dir() + "/system.plugin");
 }
 
-// Opens the plug-in menu (two to the left of the first menu) and chooses its entry at index.
-void ChoosePluginEntry(unsigned long window, const wxRect& main, int index) {
-    xdrive::Focus(window);
-    xdrive::Click(main.GetTopLeft() + wxPoint(20, 12));
-    // Keys sent before a menu is drawn reach the main window instead: each menu is awaited.
-    const wxRect first = xdrive::WaitForMenuDrawn(60s);
-    xdrive::Key(WXK_LEFT);
-    xdrive::Key(WXK_LEFT);
-    xdrive::WaitUntil(
-        [&] {
-            const wxRect now = xdrive::FindMenuRect();
-            return !now.IsEmpty() && now != first;
-        },
-        60s);
-    xdrive::WaitForMenuDrawn(60s);
-    for (int i = 0; i <= index; ++i) xdrive::Key(WXK_DOWN);
-    xdrive::WaitScreenStable(wxRect(main.x, main.y, main.width, 200), 300ms, 5s);
-    xdrive::Screenshot(main, "TapdealRoad_PluginMenu");
-    xdrive::Key(WXK_RETURN);
-}
-
 // The lines of the trace that report sent commands, in order.
 std::vector<std::string> Sent(const std::string& log) {
     std::vector<std::string> out;
@@ -111,7 +90,7 @@ unsigned long OpenOnFirstQuote(ProgramRun& run, const std::vector<std::string>& 
     xdrive::WaitScreenStable(main, 500ms, 10s);
     if (!ClickQuoteRow(main, 30)) return 0;
     xdrive::WaitScreenStable(main, 300ms, 5s);
-    ChoosePluginEntry(window, main, 1);
+    ChoosePluginEntry(window, main, 1, "TapdealRoad_PluginMenu");
     const std::string title = "一键下单 -- rb2510";
     if (xdrive::WaitForWindow(title, 60s).IsEmpty()) return 0;
     xdrive::FindWindowRect(title, &tapdeal);
@@ -135,7 +114,7 @@ TEST(TapdealRoad, StartsFromTheTerminalAndOpensTheSelectedInstrument) {
     // The first quote row selected: the terminal's current instrument.
     ASSERT_TRUE(ClickQuoteRow(main, 200)) << "no quote row within a minute";
     xdrive::WaitScreenStable(main, 300ms, 5s);
-    ChoosePluginEntry(window, main, 1);
+    ChoosePluginEntry(window, main, 1, "TapdealRoad_PluginMenu");
     ASSERT_TRUE(run.WaitStderr("Tapdeal: got 0x1005 status 0", 60s)) << run.Stderr();
     ASSERT_TRUE(run.WaitStderr("Tapdeal: sent 0x3018", 60s)) << run.Stderr();
     ASSERT_TRUE(run.WaitStderr("Tapdeal: got 0x6002", 60s)) << run.Stderr();
@@ -224,6 +203,17 @@ TEST(TapdealRoad, ShortClosedInPartsAndItsWorkingOrdersCancelledFromTheLadder) {
     // The account and position part of the window settles (the ladder moves with the quotes).
     xdrive::WaitScreenStable(wxRect(win.x, win.y, win.width, 220), 500ms, 10s);
     xdrive::Screenshot(win, "TapdealRoad_ShortOpened");
+
+    // The ladder locked (its lock cell in the header): the rows stay where they are while the
+    // orders are placed and cancelled, the sell's fill having moved the price towards an edge.
+    price = ladder::PriceCell(win);
+    ASSERT_FALSE(price.IsEmpty());
+    const wxPoint lock = ladder::LockCell(win, price);
+    ASSERT_NE(wxDefaultPosition, lock);
+    const wxImage unlocked = xdrive::GrabScreen(wxRect(lock.x - 30, lock.y - 8, 60, 16));
+    xdrive::Click(lock);
+    ASSERT_TRUE(xdrive::WaitRepaint(wxRect(lock.x - 30, lock.y - 8, 60, 16), unlocked, 300ms, 60s));
+    xdrive::WaitScreenStable(win, 300ms, 10s);
 
     // Buy 7 eight rows under the last price: three parts that rest at the front.
     ASSERT_TRUE(ladder::TypeQuantity(tapdeal, win, "7"));

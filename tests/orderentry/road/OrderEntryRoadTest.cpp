@@ -15,7 +15,6 @@
 
 #include <wx/defs.h>
 #include <wx/image.h>
-#include <wx/uiaction.h>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -125,18 +124,14 @@ bool DoubleClickBidAndConfirm(const wxRect& main, const std::string& shot, bool 
     // The quick order takes the bid the row shows: its quote has come.
     if (!xdrive::WaitUntil([&] { return LitPixels(xdrive::GrabScreen(wxRect(bid.x - 35, bid.y - 7, 70, 14))) > 10; }, 60s))
         return false;
-    xdrive::MoveTo(bid + wxPoint(0, 100));
-    xdrive::MoveTo(bid);
-    wxUIActionSimulator sim;
-    // The simulator sends the key and the clicks in order over one connection: the server has
-    // the key down before the clicks.
-    if (control) sim.KeyDown(WXK_CONTROL);
-    sim.MouseDblClick();
+    // The key is down at the server before the clicks.
+    if (control) xdrive::HoldModifiers(wxMOD_CONTROL, true);
+    xdrive::DoubleClick(bid);
     if (control) {
         // The terminal reads the key's state when it handles the click, maybe late: the key
         // stays down until the order it made is up for confirmation.
         xdrive::WaitForWindow(kConfirmOrderTitle, 60s);
-        sim.KeyUp(WXK_CONTROL);
+        xdrive::HoldModifiers(wxMOD_CONTROL, false);
     }
     return ConfirmWithYes(shot);
 }

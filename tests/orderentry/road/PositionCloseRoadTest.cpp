@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <wx/defs.h>
-#include <wx/uiaction.h>
 
 #include "terminal/util/gui/GbkText.h"
 #include "tests/app/FrontSession.h"
@@ -169,11 +168,7 @@ TEST(CloseRoad, QuickCloseOnDceSendsYesterdaysAndTodaysLotsApart) {
 // The row's double click sends (its shipped action) the whole position in the shipped close mode.
 TEST(CloseRoad, DoubleClickOnThePositionSendsYesterdaysAndTodaysLotsApart) {
     RunCloseCase({"CloseRoad_DoubleClick", "rb2510", kRb2510Long, 3300, {},
-                  [](const wxPoint& row) {
-                      wxUIActionSimulator sim;
-                      sim.MouseMove(row);
-                      sim.MouseDblClick();
-                  },
+                  [](const wxPoint& row) { xdrive::DoubleClick(row); },
                   {"direction 1 offset 3 volume 2", "direction 1 offset 1 volume 5"},
                   {{"rb2510,long", 0}, {"rb2510,short", 0}}});
 }
