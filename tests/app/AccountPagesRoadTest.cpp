@@ -113,7 +113,7 @@ TEST(AccountPagesRoad, SettlementStatementQueriedSavedAndADayWithoutOne) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = EnlargeMain(window);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     WaitForLoginQueries(run);
     const wxPoint page = OpenPage(window, main, kQueryMenu, 1);
     ASSERT_GE(page.x, 0) << "no page in the side pane";
@@ -177,12 +177,12 @@ TEST(AccountPagesRoad, SettlementPageFloatsOnceATabDropSplitTheLowerNotebook) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = EnlargeMain(window);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     xdrive::Screenshot(main, "AccountPagesRoad_BeforeTabDrop");
     // The open orders' tab (the third of the lower left notebook), pressed and moved in steps to
     // the lower middle of that notebook's page area.
     DragTo(main.GetTopLeft() + kThirdLowerTab, main.GetTopLeft() + kLowerDropPoint);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "AccountPagesRoad_AfterTabDrop");
 
     MenuCommand(window, kQueryMenu, 1);
@@ -204,11 +204,11 @@ TEST(AccountPagesRoad, BankTransferPanelThenTransferRecords) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = EnlargeMain(window);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     WaitForLoginQueries(run);
     const wxPoint page = OpenPage(window, main, kTransferMenu, 0);
     ASSERT_GE(page.x, 0) << "no page in the side pane";
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     // Fund password, bank password, amount 100, bank to futures, send.
     xdrive::Click(page + wxPoint(150, 131));
     xdrive::Type("qm666666");
@@ -219,7 +219,7 @@ TEST(AccountPagesRoad, BankTransferPanelThenTransferRecords) {
     SendTransfer(run, page, "50", 1, "futures-to-bank account=880001 bank=1 amount=50.00", 50);
     // The funds are asked for again after each notice; the quota is re-read a second later.
     xdrive::WaitUntil([] { return false; }, 1500ms);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "AccountPagesRoad_BankTransfer");
 
     // The transfer records: both, with the totals; then money in only.
@@ -251,17 +251,17 @@ TEST(AccountPagesRoad, PasswordChangedAndTheNextLoginTakesTheNewOne) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = EnlargeMain(window);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     const wxPoint page = OpenPage(window, main, kConfigMenu, 3);
     ASSERT_GE(page.x, 0) << "no page in the side pane";
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Click(page + wxPoint(183, 110));
     xdrive::Type("qm888888");
     xdrive::Key(WXK_TAB);
     xdrive::Type("qm999999");
     xdrive::Key(WXK_TAB);
     xdrive::Type("qm999999");
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "AccountPagesRoad_Password");
     xdrive::Click(page + wxPoint(93, 236));
     ASSERT_TRUE(xdrive::WaitUntil(
@@ -313,7 +313,7 @@ TEST(AccountPagesRoad, BankFutureTransferDialogOfTheSecondLayout) {
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == second; }, 60s)) << run.Stderr();
     xdrive::WaitUntil([] { return false; }, 2s);
     const wxRect main = EnlargeMain(window);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     WaitForLoginQueries(run);
     const std::string title = "\xE9\x93\xB6\xE6\x9C\x9F\xE8\xBD\xAC\xE8\xB4\xA6";  // 银期转账
     MenuCommand(window, 1, 0);

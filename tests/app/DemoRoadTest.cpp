@@ -136,14 +136,14 @@ TEST(DemoRoad, CombinationButtonsListTheFrontsCombinations) {
     xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
     ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 60s));
     wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     // The instrument list's tab ("合约列表") lies after five others in the lower left notebook.
     const wxPoint orders = CurrentButton(main);
     ASSERT_EQ(-1, orders.x) << "no instrument list shown yet";
     const int tabs = 544;  // the tab row of the lower left notebook
     ASSERT_TRUE(ClickTabsUntil(main, tabs, 300, main.width / 2, 40, [&] { return CurrentButton(main).x >= 0; }))
         << "the instrument list did not show";
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     const wxPoint first = CurrentButton(main);
     ASSERT_GE(first.x, 0) << "the instrument list did not show";
     xdrive::Screenshot(main, "DemoRoad_InstrumentList");
@@ -157,7 +157,7 @@ TEST(DemoRoad, CombinationButtonsListTheFrontsCombinations) {
         SCOPED_TRACE(b.name);
         xdrive::Click(wxPoint(first.x + 74 * b.index + 8, first.y + 12));
         ASSERT_TRUE(xdrive::WaitUntil([&] { return CurrentButton(main).x == first.x + 74 * b.index; }, 60s));
-        xdrive::WaitScreenStable(main, 300ms, 10s);
+        xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
         xdrive::Screenshot(main, std::string("DemoRoad_Combinations_") + b.name);
         // Rows of combination instruments below the list's header.
         const int top = main.y + tabs + 36;
@@ -177,13 +177,13 @@ TEST(DemoRoad, OptionBoardPageShowsTheChosenUnderlyingsOptionsWithQuotes) {
     xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
     ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 60s));
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     // cu2508, the third row of the quotes, has options on the front.
     ASSERT_TRUE(ClickQuoteRow(main, 40, 2)) << "cu2508 was not selected";
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     // The dark colours (选项, its first entry) mark the board alone: blue header and strikes.
     MenuCommand(window, kDemoOptionsMenu, 0);
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
 
     // The board's page is the last of the lower left notebook: tab by tab from the right.
     const int tabs = 544;  // the tab row of the lower left notebook
@@ -192,7 +192,7 @@ TEST(DemoRoad, OptionBoardPageShowsTheChosenUnderlyingsOptionsWithQuotes) {
     ASSERT_FALSE(boardShown()) << "the board's page is not the first";
     ASSERT_TRUE(ClickTabsUntil(main, tabs, main.width / 2 - 40, 0, -30, boardShown))
         << "the option board's page did not show";
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "DemoRoad_OptionBoard");
 
     // The options' quotes keep changing the board's cells.

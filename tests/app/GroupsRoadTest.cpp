@@ -39,7 +39,7 @@ TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = EnlargeMain(window);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
 
     const wxRect dlg = OpenSettings(window, kDemoOptionsMenu);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
@@ -116,19 +116,19 @@ TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] { return Count(run.Read("front.err"), "subscribe SR509") > subscribedBefore; }, 60s))
         << run.Read("front.err");
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     xdrive::Screenshot(main, "GroupsRoad_QuotesOfTheGroup");
 
     // Command 125: the page shows the group; its first contract taken out, save and return.
     const wxPoint page = OpenPage(window, main, kConfigMenu, 0);
     ASSERT_GE(page.x, 0) << "page 125 not in the side pane";
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "GroupsRoad_OwnInstrumentPage");
     xdrive::DoubleClick(page + wxPoint(339 + 40, 91 + 23 + 12));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "GroupsRoad_OwnInstrumentPageRemoved");
     xdrive::Click(page + wxPoint(320 + 52, 15 + 12));
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();

@@ -17,7 +17,7 @@ constexpr int kOrderParams = 1, kSystemParams = 2, kNumberKeys = 4;
 
 void SaveAndReturn(const wxPoint& page, const wxRect& main) {
     xdrive::Click(page + wxPoint(372, 27));
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
 }
 
 } // namespace
@@ -33,33 +33,36 @@ TEST(ParamPagesRoad, OrderSystemAndNumberKeyPages) {
     ASSERT_GE(page.x, 0) << "page 126 not in the side pane";
     xdrive::Screenshot(main, "ParamPagesRoad_OrderParams");
     xdrive::Click(page + wxPoint(60, 150));
-    xdrive::WaitScreenStable(main, 300ms, 5s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
+    // The volume cell's editor opens over the cell.
+    const wxRect cell(page.x + 160, page.y + 140, 110, 20);
+    const wxImage closed = xdrive::GrabScreen(cell);
     xdrive::Click(page + wxPoint(215, 150));
-    xdrive::WaitUntil([] { return false; }, 800ms);
+    xdrive::WaitRepaint(cell, closed, 300ms, 60s);
     xdrive::KeyWith('A', wxMOD_CONTROL);
     xdrive::Type("3");
     xdrive::Key(WXK_RETURN);
-    xdrive::WaitScreenStable(main, 300ms, 5s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
     xdrive::Screenshot(main, "ParamPagesRoad_OrderParamsEdited");
     SaveAndReturn(page, main);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
 
     // 127: the hot key Ctrl+F5 with the use flag.
     page = OpenPage(window, main, kConfigMenu, kSystemParams);
     ASSERT_GE(page.x, 0) << "page 127 not in the side pane";
     xdrive::Click(page + wxPoint(35, 70));
-    xdrive::WaitScreenStable(main, 300ms, 5s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
     xdrive::Click(page + wxPoint(60, 96));
-    xdrive::WaitUntil([] { return false; }, 700ms);
+    xdrive::WaitForMenuDrawn(60s);
     xdrive::Key(WXK_HOME);
     for (int i = 0; i < 4; ++i) xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
-    xdrive::WaitScreenStable(main, 300ms, 5s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
     xdrive::Click(page + wxPoint(35, 147));
-    xdrive::WaitScreenStable(main, 300ms, 5s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
     xdrive::Screenshot(main, "ParamPagesRoad_SystemParams");
     SaveAndReturn(page, main);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     // The return registered the key: a press reaches the main window's hot-key handler.
     xdrive::KeyWith(WXK_F5, wxMOD_CONTROL);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find("hide hot key pressed") != std::string::npos; }, 60s));
@@ -72,10 +75,10 @@ TEST(ParamPagesRoad, OrderSystemAndNumberKeyPages) {
     xdrive::Click(page + wxPoint(180, 111));
     xdrive::Type("rb2510");
     xdrive::Click(page + wxPoint(203, 172));
-    xdrive::WaitScreenStable(main, 300ms, 5s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
     xdrive::Screenshot(main, "ParamPagesRoad_NumberKeys");
     SaveAndReturn(page, main);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();

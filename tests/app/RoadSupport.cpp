@@ -248,7 +248,7 @@ wxRect EnlargeMain(unsigned long window) {
 
 wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) {
     using namespace std::chrono_literals;
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     const wxPoint before = FindPage(main);
     // A page that replaces another in the same place: its area shows another picture.
     const wxRect beforeArea = before.x < 0 ? wxRect()
@@ -258,9 +258,9 @@ wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) 
     wxPoint at(-1, -1);
     xdrive::WaitUntil(
         [&] {
-            xdrive::WaitScreenStable(main, 300ms, 5s);
+            xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
             const wxPoint first = FindPage(main);
-            xdrive::WaitScreenStable(main, 300ms, 5s);
+            xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
             at = FindPage(main);
             const bool replaced =
                 at == before && xdrive::DifferingBytes(xdrive::GrabScreen(beforeArea), beforePicture) > 3000;

@@ -50,7 +50,7 @@ TEST(SettingsRoad, MenuDialogOkSaved) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
 
     const wxRect dlg = OpenSettings(window, kOptionsMenu);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
@@ -119,7 +119,7 @@ TEST(SettingsRoad, SavedChoicesShownAgainAtTheNextStart) {
 
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     const wxRect dlg = OpenSettings(window, kOptionsMenu);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     xdrive::Click(TreeRow(dlg, kAdvancedRow));
@@ -191,7 +191,7 @@ void ExpectListsShow(const wxRect& main, Look look, const char* when, const wxRe
         return true;
     };
     EXPECT_TRUE(xdrive::WaitUntil(shown, 60s)) << "waited a minute for the lists to show the colours, " << when;
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     for (const ListPart& part : kListParts)
         EXPECT_GE(ColourShare(main, part.area, part.look[look], cover), 0.5) << part.name << ", " << when;
 }
@@ -234,7 +234,7 @@ TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect main = xdrive::FindWindowRect(kMainTitle);
     ASSERT_EQ(wxSize(800, 600), main.GetSize()) << "the list places are those of the default layout";
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     PlaceRestingOrders(run);
     ExpectListsShow(main, kShipped, "before");
     xdrive::Screenshot(main, "SettingsRoad_PlanBefore");
@@ -285,7 +285,7 @@ TEST(SettingsRoad, ListSettingsFromTheAllOrdersMenu) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = EnlargeMain(window);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     // The lower notebook's first tab is the all-orders list, without orders: its context menu
     // ends with the column settings, chosen from the keyboard.
     ASSERT_TRUE(RightClickForMenu(main.GetTopLeft() + wxPoint(250, 650))) << "no context menu";

@@ -400,7 +400,11 @@ TEST_F(MainRoad, OrderBeforeItsRatesLeavesAvailableWithoutValueUntilTheyCome) {
     // The quotes that value the positions may still be on their way.
     EXPECT_TRUE(PumpUntil(agrees)) << available << " against the front's " << funds.available;
 
-    // A buy below the market waits and freezes margin and commission at the front.
+    // A buy below the market waits and freezes margin and commission at the front. The answers
+    // to the rate queries its notice queues are held until the amount has been read (a slow
+    // test would otherwise read it after they came).
+    front.SetNoticesPassHeldAnswers(true);
+    front.SetAnswerDelay(60000);
     PlatformStru_InputOrder order = BuyOpenOne(id, 77000);
     ASSERT_EQ(proxy->ReqOrderInsert(order, proxy->GetNextRequestID()), 0);
     ASSERT_TRUE(WaitUntil([&] {
@@ -408,8 +412,12 @@ TEST_F(MainRoad, OrderBeforeItsRatesLeavesAvailableWithoutValueUntilTheyCome) {
         proxy->GetAllOrders(orders);
         return orders.size() == 1 && orders[0].OrderStatus == '3';
     }));
-    ASSERT_EQ(proxy->GetAvailable(available), 0);
-    EXPECT_TRUE(IsInvalidDouble(available)) << available;
+    // The funds follow the order's notice after the order list took it.
+    EXPECT_TRUE(WaitUntil([&] { return proxy->GetAvailable(available) == 0 && IsInvalidDouble(available); }))
+        << available;
+    front.SetAnswerDelay(0);
+    Advance(60000);
+    front.Poke();
 
     proxy->NotifyInitQrySucc();
     proxy->ReCalcuAsInitQrySucc();

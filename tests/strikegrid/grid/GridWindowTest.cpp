@@ -163,17 +163,22 @@ TEST_F(GridWindow, ClicksReachTheOwner)
     EXPECT_EQ(4, frame->notes.back().row);
     EXPECT_EQ(3, frame->notes.back().column);
     EXPECT_EQ(CCellID(4, 3), grid->GetFocusCell());
+    // A double click on the cell below (a press on the focused cell prepares its editor, which
+    // then takes the second press when the first came more than a double click's time later).
+    ASSERT_TRUE(grid->GetCellRect(5, 3, &r));
+    sim.MouseMove(grid->ClientToScreen(wxPoint(r.left + 10, r.top + 5)));
     frame->notes.clear();
     wxtest::DoubleClick();
     ASSERT_TRUE(wxtest::WaitFor([&] {
         for (const GridNotifyInfo& n : frame->notes)
-            if (n.code == NM_DBLCLK) return true;
+            if (n.code == NM_DBLCLK) return n.row == 5;
         return false;
     }));
     // The double click opened the editor on the cell: Esc closes it.
     ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() != nullptr; }));
     sim.Char(WXK_ESCAPE);
     ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() == nullptr; }));
+    sim.MouseMove(at);
     frame->notes.clear();
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
     ASSERT_TRUE(wxtest::WaitFor([&] { return !frame->notes.empty() && frame->notes.back().code == NM_RCLICK; }));
