@@ -197,7 +197,8 @@ void AddF5VolumeMultiple(const wxRect& dlg, int row, const std::string& volume) 
     // F5 in the key choice: the empty entry, then the key names by key code (57 before F1).
     constexpr int kF5Entry = 62;
     xdrive::Click(PageAt(dlg, 132, 294));
-    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    // Keys before the key list is up would go to the dialog's tree.
+    xdrive::WaitForMenuDrawn(60s);
     xdrive::Key(WXK_HOME);
     // Straight through XTest: the toolkit's simulator takes 70 ms a key.
     for (int i = 0; i < kF5Entry; ++i) xdrive::KeyWith(WXK_DOWN, 0);

@@ -24,6 +24,8 @@ constexpr int kF6Key = 62, kF8Key = 64;
 // Chooses entry n of the open list of choices (the keys straight through XTest: the toolkit's
 // simulator takes 70 ms a key).
 void ChooseOpenEntry(int n) {
+    // Keys before the list is up would go to the dialog's tree.
+    xdrive::WaitForMenuDrawn(60s);
     xdrive::Key(WXK_HOME);
     for (int i = 0; i < n; ++i) xdrive::KeyWith(WXK_DOWN, 0);
     xdrive::Key(WXK_RETURN);
