@@ -185,14 +185,14 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     xdrive::Focus(form);
     xdrive::Key(WXK_RETURN);
     ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), sent) == 2; }, 60s)) << run.Read("front.err");
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     const wxImage before = xdrive::GrabScreen(positions);
     ASSERT_EQ(0, ::kill(run.FrontPid(), SIGUSR1));
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("executed") != std::string::npos; }, 60s))
         << run.Read("front.err");
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(before, xdrive::GrabScreen(positions)) > 200; }, 60s))
         << "the position list did not change";
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "OptionsRoad_Exercised");
 
     // 207 opens the quote-request dialog.

@@ -70,7 +70,7 @@ TEST(DayRolloverRoad, SettlementWhileLoggedInConfirmsTheNewStatementAndTradesInT
     // Its row below the local one.
     const wxRect serverRow(main.x + 20, main.y + 603, 400, 14);
     ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::DarkPixels(serverRow) > 30; }, 30s));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "DayRolloverRoad_BeforeSettlement");
 
     // The day settles now: the links drop and the terminal logs in to the next day.
@@ -98,13 +98,13 @@ TEST(DayRolloverRoad, SettlementWhileLoggedInConfirmsTheNewStatementAndTradesInT
     // The old day's server condition order is gone from the page; the local one stays listed.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DarkPixels(serverRow) == 0; }, 60s));
     EXPECT_GT(xdrive::DarkPixels(wxRect(main.x + 20, main.y + 585, 400, 14)), 30);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     xdrive::Screenshot(main, "DayRolloverRoad_NewDay");
 
     // The funds page shows the new day's figures, as the statement has them, without a query: the
     // figures the front answers to 查询资金 draw the same page.
     xdrive::Click(wxPoint(main.x + 266, main.y + 544));
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     xdrive::Screenshot(main, "DayRolloverRoad_Funds");
     const wxRect figures(main.x + 2, main.y + 556, 400, 112);
     const wxImage shown = xdrive::GrabScreen(figures);

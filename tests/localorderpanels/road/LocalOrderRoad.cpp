@@ -45,10 +45,10 @@ wxRect ShowLocalOrders(unsigned long window)
     xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
     if (!xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 60s)) return wxRect();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     // The local orders tab, last of the lower left notebook.
     if (!ShowTab(wxPoint(main.x + 390, main.y + 544))) return wxRect();
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     return main;
 }
 
@@ -65,7 +65,7 @@ unsigned long OpenMainWindow(ProgramRun& run, wxRect& main)
     const unsigned long window = OpenLocalOrders(run, main);
     if (!window) return 0;
     if (!TickMark(ParkedRadio(main), ParkedRadio(main))) return 0;
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     return window;
 }
 
@@ -95,7 +95,7 @@ void WriteConditionOrder(const ProgramRun& run, const std::string& day)
 wxRect TypeServerConditionOrder(const wxRect& main)
 {
     xdrive::Click(wxPoint(main.x + 243, main.y + 49));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
     wxRect panel;
     if (!xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s)) return wxRect();

@@ -72,7 +72,7 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     // Pause (fourth entry: query, edit, cancel, pause), then activate.
     rowMenuEntry(4);
     EXPECT_TRUE(statusIs(0)) << stored.nStatus;
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_Paused");
     rowMenuEntry(5);
     EXPECT_TRUE(statusIs(1)) << stored.nStatus;
@@ -102,7 +102,7 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     // radio buttons: beside five of them they would run past the pane's edge), then run now (sixth
     // entry): the order reaches the front and the row shows the send.
     ASSERT_TRUE(TickMark(SentBox(main), SentBox(main)));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     rowMenuEntry(6);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; }, 60s))
         << run.Read("front.err");
@@ -110,7 +110,7 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
     EXPECT_EQ(3, stored.nStatus);
     // The modal confirmation came first.
     EXPECT_NE(std::string::npos, run.Stderr().find("MODALBOX\t\xE4\xB8\x8B\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4")) << run.Stderr();  // 下单确认
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_RunNow");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
@@ -190,7 +190,7 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
     EXPECT_EQ(1, stored[1].nStatus);
     EXPECT_EQ(0, stored[1].nSendState);
     ClosePopups();
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ParkedAfterOpen");
 
     // Edit of the first manual one (now the first row, second menu entry): price 3001, automatic.
@@ -229,7 +229,7 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
     EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "of rb2510 entered") == 2; }, 60s));
     ClosePopups();
     // Delete of the last one, now the first row (third entry): marked deleted.
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     RowMenuEntry(firstRow, 3);
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] {
@@ -237,7 +237,7 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
             return stored.size() == 3 && stored[2].nStatus == 2;
         },
         60s));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ParkedDeleted");
     ClosePopups();
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
@@ -317,7 +317,7 @@ TEST(LocalOrderWindowRoad, ServerConditionOverTheQuotaBecomesALocalOneFromTheCon
     EXPECT_EQ(2u, Count(run.Read("front.err"), "of rb2510 refused: error 53"));
     EXPECT_TRUE(xdrive::FindWindowRect(kOverBandTitle).IsEmpty());
     ClosePopups();
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ConvertedRows");
     // The front's row (after the two local ones) cancelled through the bar's cancel button.
     xdrive::Click(wxPoint(main.x + 200, main.y + 628));

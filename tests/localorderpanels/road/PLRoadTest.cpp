@@ -112,7 +112,7 @@ protected:
     {
         ASSERT_TRUE(ShowTab(kLocalOrdersTab));
         ASSERT_TRUE(TickMark(radio, mark));
-        xdrive::WaitScreenStable(main, 500ms, 10s);
+        xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
         xdrive::Screenshot(main, shot);
     }
     // The first row of the shown page selected and its menu's entry run; the rectangle of the
@@ -197,7 +197,7 @@ TEST_F(PosiPLRoad, AddedFromThePositionListListedEditedAndCancelledOnItsPage)
         << (details.empty() ? -1 : details[0].fStopLoseTriggerPrice) << run.Stderr();
     ASSERT_EQ(1u, details.size());
     EXPECT_EQ(basis + 50, details[0].fStopGainTriggerPrice);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "PosiPLRoad_PageEdited");
 
     // The whole close-today volume is covered and the position has nothing older: the dialog
@@ -220,7 +220,7 @@ TEST_F(PosiPLRoad, AddedFromThePositionListListedEditedAndCancelledOnItsPage)
 
     // Cancel (third entry): both local legs deleted.
     ASSERT_TRUE(ShowTab(kLocalOrdersTab));
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     RowCommand(3);
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] {
@@ -232,7 +232,7 @@ TEST_F(PosiPLRoad, AddedFromThePositionListListedEditedAndCancelledOnItsPage)
         },
         60s))
         << Legs(conds) << run.Stderr();
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "PosiPLRoad_Cancelled");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
@@ -308,7 +308,7 @@ TEST_F(PosiPLServerRoad, ServerLegsBeyondTheQuotaBecomeLocalLegs)
     // then shows as a local one.
     ShowLocalPage(kPosiPLRadio, kPosiPLMark, "PosiPLServerRoad_Page");
     xdrive::Click(kPosiPLQuery);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "PosiPLServerRoad_PageReloaded");
 }
 
@@ -339,10 +339,10 @@ protected:
 
 TEST_F(PLOrderRoad, BuyFromTheOrderEntryFillsAndItsLegsShowOnThePageAndInTheDetailDialog)
 {
-    xdrive::WaitScreenStable(main, 500ms, 20s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     // The toolbar's 止盈止损 mode (after 标准, 批量 and 条件).
     xdrive::Click(wxPoint(main.x + 317, main.y + 49));
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "PLOrderRoad_Mode");
     wxRect panel = Panel();
     ASSERT_FALSE(panel.IsEmpty());
@@ -352,13 +352,13 @@ TEST_F(PLOrderRoad, BuyFromTheOrderEntryFillsAndItsLegsShowOnThePageAndInTheDeta
     Retype(wxPoint(panel.x + 100, panel.y + 104), "2");
     // The stop-loss/take-profit box beside the panel attaches the inputs.
     xdrive::Click(wxPoint(panel.x + 196, panel.y + 10));
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     panel = Panel();
     xdrive::Screenshot(main, "PLOrderRoad_Attached");
     // Stop-loss 20 and take-profit 30 from the fill (both boxes come ticked).
     Retype(wxPoint(panel.x + 311, panel.y + 60), "20");
     Retype(wxPoint(panel.x + 311, panel.y + 84), "30");
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(wxRect(panel.x - 10, panel.y - 10, 420, 300), "PLOrderRoad_Inputs");
     // The profit-and-loss button stands where the send button was; its question answered Yes.
     xdrive::Click(wxPoint(panel.x + 42, panel.y + 145));
@@ -385,7 +385,7 @@ TEST_F(PLOrderRoad, BuyFromTheOrderEntryFillsAndItsLegsShowOnThePageAndInTheDeta
     xdrive::Screenshot(dialog, "PLOrderRoad_DetailDialog");
     // Asked again, the same dialog comes up: no second one.
     RowCommand(4, kDetailTitle);
-    xdrive::WaitScreenStable(main, 500ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     EXPECT_EQ(1u, Count(xdrive::MappedTitles(), kDetailTitle)) << xdrive::MappedTitles();
 }
 

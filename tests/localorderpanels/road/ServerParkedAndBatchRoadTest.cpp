@@ -254,7 +254,7 @@ TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOnce)
         << xdrive::MappedTitles();
     ClosePopups();
     EXPECT_TRUE(xdrive::WaitUntil([&] { return TextBands(PageRows(main)) > rowsBefore; }, 60s));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedListed");
 
     // The open: the front turns it into an order, and after the re-query the page says so once.
@@ -280,12 +280,12 @@ TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOnce)
         << "awaited the parked order actions' query after the re-query:\n" << run.Read("front.err");
     converted.LookFor(1s);
     EXPECT_EQ(1u, converted.Seen().size()) << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedConverted");
     ClosePopups();
     // Sent rows shown (the bar's box "已发送"): the converted order stays listed.
     ASSERT_TRUE(TickMark(SentBox(main), SentBox(main)));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedSentShown");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
@@ -322,7 +322,7 @@ TEST(LocalOrderWindowRoad, ServerParkedOrderReportedTodayIsNotReportedAgain)
     ASSERT_TRUE(TickMark(SentBox(main), SentBox(main)));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return TextBands(PageRows(main)) > rowsBefore; }, 60s))
         << "the sent order among the sent rows";
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_ServerParkedAfterRestart");
     second.LookFor(2s);
     EXPECT_TRUE(second.Seen().empty()) << xdrive::MappedTitles();
@@ -343,13 +343,13 @@ TEST(LocalOrderWindowRoad, BatchPageListsEveryOrderOfABatchRun)
     const unsigned long window = OpenLocalOrders(run, main);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     xdrive::Click(BatchRadio(main));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_BatchPageEmpty");
     const int rowsBefore = TextBands(PageRows(main));
 
     // A batch of 3 lots, 1 a second, from the order entry's batch input.
     xdrive::Click(wxPoint(main.x + 183, main.y + 49));
-    xdrive::WaitScreenStable(main, 300ms, 5s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
     const wxRect panel = EntryPanel(main);
     ASSERT_FALSE(panel.IsEmpty());
     TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
@@ -394,7 +394,7 @@ TEST(LocalOrderWindowRoad, BatchPageListsEveryOrderOfABatchRun)
         },
         60s))
         << TextBands(PageRows(main)) << " " << rowsBefore << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "LocalOrderWindowRoad_BatchPage");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();

@@ -122,7 +122,7 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
     wxRect panel;
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s));
@@ -137,7 +137,7 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     if (!placed) xdrive::Screenshot(main, "OrderChangeRoad_NotPlaced");
     ASSERT_TRUE(placed) << xdrive::MappedTitles() << run.Stderr();
     ClosePopups();
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "OrderChangeRoad_Resting");
 
     // The change command of the orders list: the dialog with the remaining volume.

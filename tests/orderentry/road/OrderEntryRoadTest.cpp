@@ -152,7 +152,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     const unsigned long window = LogInToMainWindow(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "OrderEntryRoad_MainWindow");
 
     // The standard panel in the buy colour in the lower right part of the window.
@@ -221,7 +221,7 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     const std::string line = log.substr(log.find("of cu2508 entered"));
     EXPECT_EQ(std::string::npos, line.substr(0, line.find('\n')).find("price 0.0000")) << line;
     EXPECT_TRUE(xdrive::WaitUntil([&] { return DarkRows(xdrive::GrabScreen(list)) > rowsBefore; }, 60s));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "OrderEntryRoad_OrderListed");
 
     // The market button on a DCE contract: an any-price order that the front takes. Without the
@@ -368,7 +368,7 @@ TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) 
     const wxRect shot(list.x - 4, list.y - 4, panel.x + panel.width - list.x + 8, 262);
     // Live lines follow the one-second tick once the rates have come.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return DarkRows(xdrive::GrabScreen(list)) > 100; }, 60s)) << "the book's rows";
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "OrderEntryRoad_FivePriceListShown");
     xdrive::Screenshot(shot, "OrderEntryRoad_FivePriceListAndLiveInformation");
     const wxImage live = xdrive::GrabScreen(wxRect(panel.x, panel.y + 170, panel.width, 64));
@@ -396,7 +396,7 @@ TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) 
     CloseInfoPopups();
     xdrive::Click(wxPoint(panel.x + 10, panel.y + 244));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return BuyColourRect(lowerRight).x == hiddenPanel.x; }, 60s));
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "OrderEntryRoad_FivePriceListHiddenAgain");
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
@@ -408,7 +408,7 @@ TEST(OrderEntryRoad, ControlReversesAQuickOrderAndTheSmallWindowFollowsTheList) 
     const unsigned long window = StartOnStillBook(run, {{"<bCtrlReverse>0</bCtrlReverse>", "<bCtrlReverse>1</bCtrlReverse>"}});
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
 
     // Control held over a double click on rb2510's bid: the sell it means turns into a buy,
     // which closes the account's short position of 2.
@@ -500,7 +500,7 @@ TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
 
     // A conditional order far from the market: last price <= 3000 (the book stands at 3140).
     xdrive::Click(wxPoint(main.x + 243, main.y + 49));
-    xdrive::WaitScreenStable(main, 300ms, 5s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s));
     TypeInto(wxPoint(panel.x + 120, panel.y + 157), "3000");
     xdrive::WaitScreenStable(panel, 300ms, 5s);
@@ -542,7 +542,7 @@ TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
 
     // A batch of 3 lots by 1 a second: three orders at the front while the window's rows follow.
     xdrive::Click(wxPoint(main.x + 183, main.y + 49));
-    xdrive::WaitScreenStable(main, 300ms, 5s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s));
     TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3140");
     TypeInto(wxPoint(panel.x + 100, panel.y + 104), "3");
@@ -589,7 +589,7 @@ TEST(OrderEntryRoad, AnAutomaticCloseCancelsTheWorkingClosesFirst) {
         ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "direction 1 offset 1 price 3359") == (size_t)i + 1; }, 60s))
             << run.Read("front.err");
     }
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "OrderEntryRoad_TwoRestingCloses");
 
     // A double click on rb2510's bid closes the whole long position automatically: both working
@@ -607,7 +607,7 @@ TEST(OrderEntryRoad, AnAutomaticCloseCancelsTheWorkingClosesFirst) {
     EXPECT_LT(secondCancel, close) << log;
     const std::string line = log.substr(close, log.find('\n', close) - close);
     EXPECT_NE(std::string::npos, line.find("volume 5")) << line;
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "OrderEntryRoad_CancelThenSend");
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));

@@ -58,7 +58,7 @@ public:
         xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
         if (!xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 10s))
             return false;
-        xdrive::WaitScreenStable(main, 500ms, 20s);
+        xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
         return true;
     }
     void Close() {

@@ -66,7 +66,7 @@ TEST(QuotRoad, GroupButtonsQuotesInColourAndAGroupSwitchSeenAtTheFront) {
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
     const wxRect toolbar(main.x, main.y + 28, main.width, 44);
-    xdrive::WaitScreenStable(main, 300ms, 10s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "QuotRoad_LoggedIn");
 
     // The first group's button is painted 214, 48, 18.
@@ -82,7 +82,7 @@ TEST(QuotRoad, GroupButtonsQuotesInColourAndAGroupSwitchSeenAtTheFront) {
         rows = RedGreenRows(xdrive::GrabScreen(grid));
         return rows.first > 0 && rows.second > 0;
     }, 60s)) << rows.first << " red rows, " << rows.second << " green rows";
-    xdrive::WaitScreenStable(main, 300ms, 5s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
     xdrive::Screenshot(main, "QuotRoad_MainWindow");
     EXPECT_NE(std::string::npos, run.Read("front.err").find("subscribe hc2510")) << run.Read("front.err");
 
@@ -99,7 +99,7 @@ TEST(QuotRoad, GroupButtonsQuotesInColourAndAGroupSwitchSeenAtTheFront) {
                log.find("unsubscribe ag2508") != std::string::npos;
     }, 60s)) << run.Read("front.err").substr(before);
     EXPECT_EQ(std::string::npos, run.Read("front.err").substr(before).find("] subscribe ag2508"));
-    xdrive::WaitScreenStable(main, 300ms, 5s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
     xdrive::Screenshot(main, "QuotRoad_SecondGroup");
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
