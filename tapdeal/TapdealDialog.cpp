@@ -787,9 +787,16 @@ void CTapdealDialog::OnLadderRightClick(int row, int col) {
         PopupMenu(&menu, ScreenToClient(wxGetMousePosition()));
         return;
     }
-    if (!m_bArmed || row < kLadderFixedRows || m_layout.rows <= 0) return;
+    if (!m_bArmed || row < kLadderFixedRows || m_layout.rows <= 0) {
+        TraceRightClick(row, col, m_bArmed, -1, false);
+        return;
+    }
     const double price = PriceOfRow(m_layout, row - kLadderFixedRows);
     const std::string key = PriceKey(price);
+    const auto working = m_mapPendingVolumes.find(key);
+    TraceRightClick(row, col, true,
+                    working == m_mapPendingVolumes.end() ? -1 : (col == 2 ? working->second.first : working->second.second),
+                    m_mapCancelMarks.count(key) != 0);
     const std::string instrument = EditInstrument();
     const ColumnAction action = RightClickAction(col);
     if (action == ColumnAction::CancelOrders) {

@@ -38,6 +38,12 @@ void TraceReceived(int command, int status, int length, int32_t requestId) {
         std::fprintf(stderr, "Tapdeal: got 0x%04X status %d id %d, %d bytes\n", command, status, requestId, length);
 }
 
+void TraceRightClick(int row, int col, bool armed, int pending, bool marked) {
+    if (Tracing())
+        std::fprintf(stderr, "Tapdeal: right click row %d column %d, armed %d, working %d, cancel sent %d\n", row, col,
+                     armed ? 1 : 0, pending, marked ? 1 : 0);
+}
+
 ProcessState& State() {
     static ProcessState s;
     return s;

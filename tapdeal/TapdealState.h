@@ -25,6 +25,8 @@ int32_t NextRequestId();
 // message sent and received is written to stderr ("Tapdeal: sent 0x3005 id 1, 0 bytes").
 bool SendToTerminal(uint16_t command, const void* payload, int length, int32_t requestId);
 void TraceReceived(int command, int status, int length, int32_t requestId);
+// A ladder right click and what it found there, traced like the messages.
+void TraceRightClick(int row, int col, bool armed, int pending, bool marked);
 
 struct ProcessState {
     int32_t hostWindow = 0;

@@ -7,14 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include "tests/app/ProgramRun.h"
 #include "tests/app/XDriver.h"
 #include "tests/WaitBound.h"
+#include "terminal/util/TextScrambler.h"
 
 #include <wx/defs.h>
+#include <wx/strconv.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -70,6 +73,12 @@ void LogIn(const wxRect& dlg, const std::string& password, const std::string& sh
         xdrive::Screenshot(dlg, shot);
     }
     xdrive::Click(dlg.GetTopLeft() + kLoginButton);
+}
+
+std::string UserOperations(const ProgramRun& run) {
+    std::string text = run.ReadAll("log_quillmarsh/UserOper");
+    UnscrambleText(GetUnscrambleTable(), text.data());
+    return wxString(text.c_str(), wxCSConv("GBK")).utf8_string();
 }
 
 std::string FrontTradingDay(const ProgramRun& run) {
@@ -271,27 +280,46 @@ wxPoint OpenPage(unsigned long window, const wxRect& main, int menu, int entry) 
     return at;
 }
 
-
+bool QuoteCellShown(const wxRect& cell) {
+    const wxImage img = xdrive::GrabScreen(cell);
+    if (!img.IsOk()) return false;
+    // The background is the commonest colour; the text's pixels stand apart from it.
+    std::map<unsigned long, long> colours;
+    const auto rgb = [&](int x, int y) {
+        return (unsigned long)img.GetRed(x, y) << 16 | (unsigned long)img.GetGreen(x, y) << 8 | img.GetBlue(x, y);
+    };
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x) ++colours[rgb(x, y)];
+    const unsigned long back =
+        std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    long text = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x) {
+            const unsigned long c = rgb(x, y);
+            int apart = 0;
+            for (int shift : {0, 8, 16}) apart = std::max(apart, std::abs(int((c >> shift) & 255) - int((back >> shift) & 255)));
+            text += apart > 30;
+        }
+    return text > 10;
+}
 
 bool ClickQuoteRow(const wxRect& main, int x, int row) {
-    // The instrument's name cell: its text lit on the grid's black, on blue once selected.
+    // The instrument's name cell: its text shown, on blue once selected.
     const int top = 97 + 23 * row;
     const wxRect name(main.x + 4, main.y + top, 60, 14);
-    const auto pixels = [&](bool (*kind)(int r, int g, int b)) {
+    const auto selected = [&] {
         const wxImage img = xdrive::GrabScreen(name);
-        long n = 0;
+        long blue = 0;
         for (int py = 0; py < img.GetHeight(); ++py)
-            for (int px = 0; px < img.GetWidth(); ++px)
-                if (kind(img.GetRed(px, py), img.GetGreen(px, py), img.GetBlue(px, py))) ++n;
-        return n;
+            for (int px = 0; px < img.GetWidth(); ++px) blue += img.GetBlue(px, py) > 150 && img.GetRed(px, py) < 120;
+        return blue > name.width * name.height / 3;
     };
-    const auto lit = [](int r, int g, int b) { return std::max({r, g, b}) > 128; };
-    const auto blue = [](int r, int, int b) { return b > 150 && r < 120; };
-    if (!xdrive::WaitUntil([&] { return pixels(lit) > 10; }, 60s)) return false;
+    if (!xdrive::WaitUntil([&] { return QuoteCellShown(name); }, 60s)) return false;
     const auto end = std::chrono::steady_clock::now() + qmtest::Loaded(60s);
     for (int clicks = 1;; ++clicks) {
         xdrive::Click(main.GetTopLeft() + wxPoint(x, top + 7));
-        if (xdrive::WaitUntil([&] { return pixels(blue) > name.width * name.height / 3; }, 15s)) {
+        if (xdrive::WaitUntil(selected, 15s)) {
             if (clicks > 1) std::printf("quote row %d selected at click %d\n", row, clicks);
             return true;
         }

@@ -30,6 +30,8 @@ inline wxRect AboveStatusBar(const wxRect& main) { return wxRect(main.x, main.y,
 class ProgramRun;
 // The trading day the front announces when it listens ("" when it did not within a minute).
 std::string FrontTradingDay(const ProgramRun& run);
+// The terminal's log of the user's operations so far, readable (UTF-8).
+std::string UserOperations(const ProgramRun& run);
 // Confirms the statement with Enter and waits for the main window.
 void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& mainWindow);
 
@@ -51,6 +53,9 @@ std::string FrontDataWithPosition(const ProgramRun& run, const std::string& fold
 // the grid before its rows are there selects nothing), again while the row does not show itself
 // selected; false when it was not selected within a minute.
 bool ClickQuoteRow(const wxRect& main, int x, int row = 0);
+// A cell of the quotation grid shows its text, on the grid's black or on a selected row (the bare
+// window before the layout shows has none).
+bool QuoteCellShown(const wxRect& cell);
 
 // The pixels of the picture that are dark (text on a light list).
 int DarkPixels(const wxImage& img);

@@ -242,7 +242,10 @@ TEST(TapdealRoad, ShortClosedInPartsAndItsWorkingOrdersCancelledFromTheLadder) {
 
     // A right click on that cell cancels the three at the front; the column empties.
     xdrive::RightClick(working);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return CancelledOrders(front(), "rb2510").size() == 3; }, 60s)) << front();
+    if (!xdrive::WaitUntil([&] { return CancelledOrders(front(), "rb2510").size() == 3; }, 60s)) {
+        xdrive::Screenshot(win, "TapdealRoad_WorkingOrdersNotCancelled");
+        FAIL() << front() << run.Stderr();
+    }
     std::vector<std::string> cancelled = CancelledOrders(front(), "rb2510"), sent;
     for (const Entered& e : parts) sent.push_back(e.ref);
     std::sort(cancelled.begin(), cancelled.end());

@@ -44,16 +44,6 @@ int DarkRows(const wxImage& img)
     return rows;
 }
 
-// Pixels of the picture lit enough to be text on the quotation table's black.
-long LitPixels(const wxImage& img)
-{
-    long lit = 0;
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            if (std::max({img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)}) > 128) ++lit;
-    return lit;
-}
-
 } // namespace
 
 // The trade-information pop-ups ("(n/m) 成交回报", "下单成功"...) shown now.
@@ -122,8 +112,7 @@ bool DoubleClickBidAndConfirm(const wxRect& main, const std::string& shot, bool 
 {
     const wxPoint bid(main.x + 185, main.y + 104);
     // The quick order takes the bid the row shows: its quote has come.
-    if (!xdrive::WaitUntil([&] { return LitPixels(xdrive::GrabScreen(wxRect(bid.x - 35, bid.y - 7, 70, 14))) > 10; }, 60s))
-        return false;
+    if (!xdrive::WaitUntil([&] { return QuoteCellShown(wxRect(bid.x - 35, bid.y - 7, 70, 14)); }, 60s)) return false;
     // The key is down at the server before the clicks.
     if (control) xdrive::HoldModifiers(wxMOD_CONTROL, true);
     xdrive::DoubleClick(bid);
@@ -133,7 +122,9 @@ bool DoubleClickBidAndConfirm(const wxRect& main, const std::string& shot, bool 
         xdrive::WaitForWindow(kConfirmOrderTitle, 60s);
         xdrive::HoldModifiers(wxMOD_CONTROL, false);
     }
-    return ConfirmWithYes(shot);
+    if (ConfirmWithYes(shot)) return true;
+    xdrive::Screenshot(main, shot + "_Missing");
+    return false;
 }
 
 TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
@@ -166,7 +157,8 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
 
     // A double click on rb2510's bid price in the quotation window: a sell under the bid that
     // closes the account's long position of 5, confirmed in the dialog.
-    ASSERT_TRUE(DoubleClickBidAndConfirm(main, "OrderEntryRoad_QuickOrderConfirm")) << xdrive::MappedTitles();
+    ASSERT_TRUE(DoubleClickBidAndConfirm(main, "OrderEntryRoad_QuickOrderConfirm")) << xdrive::MappedTitles()
+                                                                                   << UserOperations(run);
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; },
                                   60s))
         << run.Read("front.err");
@@ -412,7 +404,8 @@ TEST(OrderEntryRoad, ControlReversesAQuickOrderAndTheSmallWindowFollowsTheList) 
 
     // Control held over a double click on rb2510's bid: the sell it means turns into a buy,
     // which closes the account's short position of 2.
-    ASSERT_TRUE(DoubleClickBidAndConfirm(main, "OrderEntryRoad_ControlReversedConfirm", true)) << xdrive::MappedTitles();
+    ASSERT_TRUE(DoubleClickBidAndConfirm(main, "OrderEntryRoad_ControlReversedConfirm", true))
+        << xdrive::MappedTitles() << UserOperations(run);
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("of rb2510 entered") != std::string::npos; },
                                   60s))
         << run.Read("front.err");
