@@ -52,11 +52,7 @@ TEST(ParamPagesRoad, OrderSystemAndNumberKeyPages) {
     ASSERT_GE(page.x, 0) << "page 127 not in the side pane";
     xdrive::Click(page + wxPoint(35, 70));
     xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
-    xdrive::Click(page + wxPoint(60, 96));
-    xdrive::WaitForMenuDrawn(60s);
-    xdrive::Key(WXK_HOME);
-    for (int i = 0; i < 4; ++i) xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(ChooseListEntry(page + wxPoint(60, 96), 4)) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
     xdrive::Click(page + wxPoint(35, 147));
     xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);

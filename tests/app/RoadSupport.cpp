@@ -201,17 +201,28 @@ void ChoosePluginEntry(unsigned long window, const wxRect& main, int index, cons
     xdrive::Key(WXK_RETURN);
 }
 
-void AddF5VolumeMultiple(const wxRect& dlg, int row, const std::string& volume) {
+bool ChooseListEntry(const wxPoint& choice, int n) {
+    using namespace std::chrono_literals;
+    // Keys before the list is up would go to the dialog's tree; a click while the page lays
+    // itself out is lost.
+    wxRect list;
+    for (int attempt = 0; attempt < 3 && list.IsEmpty(); ++attempt) {
+        xdrive::Click(choice);
+        list = xdrive::WaitForListDrawn(20s);
+    }
+    if (list.IsEmpty()) return false;
+    xdrive::Key(WXK_HOME);
+    // Straight through XTest: the toolkit's simulator takes 70 ms a key.
+    for (int i = 0; i < n; ++i) xdrive::KeyWith(WXK_DOWN, 0);
+    xdrive::Key(WXK_RETURN);
+    return true;
+}
+
+bool AddF5VolumeMultiple(const wxRect& dlg, int row, const std::string& volume) {
     using namespace std::chrono_literals;
     // F5 in the key choice: the empty entry, then the key names by key code (57 before F1).
     constexpr int kF5Entry = 62;
-    xdrive::Click(PageAt(dlg, 132, 294));
-    // Keys before the key list is up would go to the dialog's tree.
-    xdrive::WaitForMenuDrawn(60s);
-    xdrive::Key(WXK_HOME);
-    // Straight through XTest: the toolkit's simulator takes 70 ms a key.
-    for (int i = 0; i < kF5Entry; ++i) xdrive::KeyWith(WXK_DOWN, 0);
-    xdrive::Key(WXK_RETURN);
+    if (!ChooseListEntry(PageAt(dlg, 132, 294), kF5Entry)) return false;
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
     xdrive::Click(PageAt(dlg, 309, 296));
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
@@ -221,6 +232,7 @@ void AddF5VolumeMultiple(const wxRect& dlg, int row, const std::string& volume) 
     xdrive::Type(volume);
     xdrive::Key(WXK_RETURN);
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    return true;
 }
 
 wxRect OpenSettings(unsigned long window, int optionsMenu) {

@@ -116,9 +116,13 @@ wxRect OpenSettings(unsigned long window, int optionsMenu);
 // screen coordinates.
 inline wxPoint TreeRow(const wxRect& dlg, int row) { return dlg.GetTopLeft() + wxPoint(80, 21 + 24 * row); }
 inline wxPoint PageAt(const wxRect& dlg, int x, int y) { return dlg.GetTopLeft() + wxPoint(172 + x, 8 + y); }
+// Clicks the choice control at the point until its list is up, then chooses the list's entry n
+// (0 the first) by keys; false when the list did not come.
+bool ChooseListEntry(const wxPoint& choice, int n);
 // On the settings dialog's advanced page (opened by the caller): F5 chosen in the key list, a
-// row added (the list's row-th, 0-based) and its volume multiple typed.
-void AddF5VolumeMultiple(const wxRect& dlg, int row, const std::string& volume);
+// row added (the list's row-th, 0-based) and its volume multiple typed; false when the key list
+// did not come.
+bool AddF5VolumeMultiple(const wxRect& dlg, int row, const std::string& volume);
 // The top-left screen point of the account page in the side pane: the first row of the window
 // that holds a long run of the pages' background colour; (-1, -1) when none.
 wxPoint FindPage(const wxRect& main);

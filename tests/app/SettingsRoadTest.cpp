@@ -21,16 +21,6 @@ constexpr int kOptionsMenu = kDemoOptionsMenu;
 // F6 and F8 in the button-key choices of the general page (no empty entry).
 constexpr int kF6Key = 62, kF8Key = 64;
 
-// Chooses entry n of the open list of choices (the keys straight through XTest: the toolkit's
-// simulator takes 70 ms a key).
-void ChooseOpenEntry(int n) {
-    // Keys before the list is up would go to the dialog's tree.
-    xdrive::WaitForMenuDrawn(60s);
-    xdrive::Key(WXK_HOME);
-    for (int i = 0; i < n; ++i) xdrive::KeyWith(WXK_DOWN, 0);
-    xdrive::Key(WXK_RETURN);
-}
-
 // The user file holds the volume limit 50, F5's multiple 3 and F6 on the order button.
 void ExpectSavedChoices(const std::string& saved) {
     EXPECT_NE(std::string::npos, saved.find("<VolumeLimit>50</VolumeLimit>")) << saved;
@@ -60,7 +50,7 @@ TEST(SettingsRoad, MenuDialogOkSaved) {
     // Advanced page: F5 chosen in the key list, a row added, its multiple typed as 3.
     xdrive::Click(TreeRow(dlg, kAdvancedRow));
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
-    AddF5VolumeMultiple(dlg, 0, "3");
+    ASSERT_TRUE(AddF5VolumeMultiple(dlg, 0, "3")) << xdrive::MappedTitles();
     xdrive::Screenshot(dlg, "SettingsRoad_Advanced");
     // Risk page: a volume limit of 50.
     xdrive::Click(TreeRow(dlg, kRiskRow));
@@ -74,15 +64,11 @@ TEST(SettingsRoad, MenuDialogOkSaved) {
     xdrive::Click(TreeRow(dlg, kGeneralRow));
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
     xdrive::Screenshot(dlg, "SettingsRoad_General");
-    xdrive::Click(PageAt(dlg, 137, 325));
-    xdrive::WaitScreenStable(dlg, 300ms, 5s);
-    ChooseOpenEntry(kF8Key);
+    ASSERT_TRUE(ChooseListEntry(PageAt(dlg, 137, 325), kF8Key));
     EXPECT_TRUE(run.WaitStderr("MODALBOX\t", 60s));
     EXPECT_NE(std::string::npos, run.Stderr().find(kDuplicateBox)) << run.Stderr();
     xdrive::WaitScreenStable(dlg, 500ms, 5s);
-    xdrive::Click(PageAt(dlg, 137, 325));
-    xdrive::WaitScreenStable(dlg, 300ms, 5s);
-    ChooseOpenEntry(kF6Key);
+    ASSERT_TRUE(ChooseListEntry(PageAt(dlg, 137, 325), kF6Key));
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
     xdrive::Screenshot(dlg, "SettingsRoad_GeneralF6");
     // OK closes the dialog.

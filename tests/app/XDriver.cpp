@@ -134,6 +134,25 @@ bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds dead
     return Poll(cond, EndOf(deadline));
 }
 
+namespace {
+
+bool IsTooltip(Display* d, Window w) {
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), 0, 8, False, XA_ATOM, &type, &format, &n,
+                           &after, &data) != Success || !data)
+        return false;
+    const Atom tooltip = XInternAtom(d, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+    bool is = false;
+    for (unsigned long i = 0; i < n; ++i) is = is || reinterpret_cast<const Atom*>(data)[i] == tooltip;
+    XFree(data);
+    return is;
+}
+
+} // namespace
+
 std::vector<wxRect> MenuRects() {
     std::vector<wxRect> rects;
     Display* d = Dpy();
@@ -175,6 +194,30 @@ wxRect WaitForMenuDrawn(std::chrono::milliseconds deadline) {
     if (!StableUntil(menu, std::chrono::milliseconds(200), std::max(end, EndOf(std::chrono::milliseconds(1000)))))
         return wxRect();
     return FindMenuRect();
+}
+
+wxRect WaitForListDrawn(std::chrono::milliseconds deadline) {
+    // A menu, or a choice's drop-down list: a window kept from the window manager and owned by
+    // the window it drops from.
+    const auto list = [] {
+        wxRect found = FindMenuRect();
+        Display* d = Dpy();
+        if (!found.IsEmpty() || !d) return found;
+        ForEachMapped([&](Window w, const std::string&) {
+            XWindowAttributes a;
+            Window owner = 0;
+            if (found.IsEmpty() && XGetWindowAttributes(d, w, &a) && a.override_redirect &&
+                XGetTransientForHint(d, w, &owner) && owner && !IsTooltip(d, w))
+                found = ScreenRect(w);
+        });
+        return found;
+    };
+    const auto end = EndOf(deadline);
+    wxRect rect;
+    if (!Poll([&] { return !(rect = list()).IsEmpty(); }, end)) return wxRect();
+    if (!StableUntil(rect, std::chrono::milliseconds(200), std::max(end, EndOf(std::chrono::milliseconds(1000)))))
+        return wxRect();
+    return rect;
 }
 
 wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds deadline) {

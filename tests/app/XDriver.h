@@ -37,6 +37,8 @@ wxRect FindMenuRect();
 // Waits until a menu is mapped and drawn (its pixels stay the same for a moment), so that keys
 // reach it; its rectangle, empty at the deadline.
 wxRect WaitForMenuDrawn(std::chrono::milliseconds deadline);
+// Likewise for a menu or a choice's drop-down list.
+wxRect WaitForListDrawn(std::chrono::milliseconds deadline);
 // Waits until the condition holds, pumping nothing; false at the deadline.
 bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline);
 // Gives the window with the title the focus, presses the key there and waits until the

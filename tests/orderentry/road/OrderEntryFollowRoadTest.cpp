@@ -143,7 +143,7 @@ TEST(OrderEntryFollowRoad, NewVolumeMultiplesWorkAtOnce) {
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
     xdrive::Click(TreeRow(dlg, kAdvancedRow));
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
-    AddF5VolumeMultiple(dlg, 1, "3");
+    ASSERT_TRUE(AddF5VolumeMultiple(dlg, 1, "3")) << xdrive::MappedTitles();
     xdrive::Screenshot(dlg, "OrderEntryFollowRoad_VolumeMultiple");
     xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
     ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kSettingsTitle).IsEmpty(); }, 10s));
