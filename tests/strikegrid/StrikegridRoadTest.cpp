@@ -2,7 +2,6 @@
 // holds the option board: selecting an underlying the front trades options on shows the real
 // board of libStrikegrid.so with the options' live quotes; the colour commands reach it.
 #include <chrono>
-#include <thread>
 
 #include <unistd.h>
 
@@ -41,15 +40,15 @@ TEST(StrikegridRoad, RunModeTwoShowsTheBoardWithLiveQuotes)
     const wxRect screen(0, 0, 1280, 1000);
     xdrive::WaitScreenStable(screen, std::chrono::milliseconds(300), std::chrono::seconds(10));
     // cu2508 is the third row of the quote list; its options are on the front.
-    xdrive::Click(wxPoint(40, 152));
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(ClickQuoteRow(screen, 40, 2));
     const wxRect board(0, 330, 880, 600);
+    // The host starts the board in its own (light) mode: grey header RGB(176,176,176).
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::ColourShare(xdrive::GrabScreen(board), 176, 176, 176) > 0.005; },
+                                  std::chrono::seconds(60)));
     const wxImage first = xdrive::GrabScreen(board);
     // Quotes keep streaming into the board's cells.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(first, xdrive::GrabScreen(board)) > 100; },
                                   std::chrono::seconds(20)));
-    // The host starts the board in its own (light) mode: grey header RGB(176,176,176).
-    EXPECT_GT(xdrive::ColourShare(xdrive::GrabScreen(board), 176, 176, 176), 0.005);
     // Command 205 (dark) from the 选项 menu: blue header and strike column, dark cells.
     MenuCommand(main, kDemoOptionsMenu, 0);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::ColourShare(xdrive::GrabScreen(board), 31, 66, 201) > 0.01; },

@@ -115,7 +115,7 @@ void RunCloseCase(const CloseCase& c) {
     ASSERT_TRUE(s.Start(c.platformEdits, c.position)) << xdrive::MappedTitles() << s.run.Stderr();
     FrontSession front(s.run.FrontPort());
     const std::string longSide = std::string(c.contract) + ",long";
-    xdrive::Click(kPositionsTab);
+    ASSERT_TRUE(ShowTab(s.main.GetTopLeft() + kPositionsTab)) << "the position tab";
     const wxRect lots(s.main.GetTopLeft() + kFirstRowLots.GetTopLeft(), kFirstRowLots.GetSize());
     ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::DarkPixels(lots) > 20; }, 60s))
         << "the position list did not show the position of yesterday within a minute";
@@ -275,7 +275,7 @@ wxRect EntryPanel(const wxRect& main) {
 
 // Waits until the position list shows the account's position of yesterday.
 bool PositionShown(const TradeSession& s) {
-    xdrive::Click(kPositionsTab);
+    if (!ShowTab(s.main.GetTopLeft() + kPositionsTab)) return false;
     const wxRect lots(s.main.GetTopLeft() + kFirstRowLots.GetTopLeft(), kFirstRowLots.GetSize());
     return xdrive::WaitUntil([&] { return xdrive::DarkPixels(lots) > 20; }, 60s);
 }

@@ -137,10 +137,15 @@ TEST_F(PositionOpsRoad, MoveFromThePositionWindowRunsAtTheFront) {
     EXPECT_TRUE(moved) << Describe(seen);
     EXPECT_TRUE(FirstCloseTimedOut(run.Read("front.err").substr(logBefore)))
         << "the close did not wait for its time-out:\n" << OrderLines(run.Read("front.err").substr(logBefore));
-    // The open side went to one other rb contract with 5 long.
+    // The open side went to one other rb contract with 5 long, after the close's fill.
     std::smatch m;
-    const std::string log = run.Read("front.err").substr(logBefore);
-    ASSERT_TRUE(std::regex_search(log, m, std::regex("order [ 0-9]+ of (rb[0-9]+) entered: direction 0 offset 0 [^\\n]* volume 5")))
+    std::string log;
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            log = run.Read("front.err").substr(logBefore);
+            return std::regex_search(log, m, std::regex("order [ 0-9]+ of (rb[0-9]+) entered: direction 0 offset 0 [^\\n]* volume 5"));
+        },
+        60s))
         << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     const std::string target = m[1];
     EXPECT_NE(target, "rb2601");
