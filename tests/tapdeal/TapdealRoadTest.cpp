@@ -174,8 +174,9 @@ TEST(TapdealRoad, ShortClosedInPartsAndItsWorkingOrdersCancelledFromTheLadder) {
         run.Edit("syscfg.xml", std::string("<") + box + ">1<", std::string("<") + box + ">0<");
     unsigned long tapdeal = 0;
     wxRect win;
-    // One quote round in 5 s: the market stays near the rows clicked.
-    const unsigned long window = OpenOnFirstQuote(run, {"--data", data, "--quote-rate", "0.2"}, tapdeal, win);
+    // A still book: the working buys below the market stay unfilled however slow the run (with
+    // quotes moving, a slow run let the market come down to them).
+    const unsigned long window = OpenOnFirstQuote(run, {"--data", data, "--quote-rate", "0"}, tapdeal, win);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     wxRect price;
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !(price = ladder::PriceCell(win)).IsEmpty(); }, 60s)) << run.Stderr();
