@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -136,7 +138,8 @@ bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds dead
 
 namespace {
 
-bool IsTooltip(Display* d, Window w) {
+// Whether the window's type names any of the given types.
+bool HasWindowType(Display* d, Window w, std::initializer_list<const char*> names) {
     Atom type;
     int format;
     unsigned long n, after;
@@ -144,11 +147,23 @@ bool IsTooltip(Display* d, Window w) {
     if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), 0, 8, False, XA_ATOM, &type, &format, &n,
                            &after, &data) != Success || !data)
         return false;
-    const Atom tooltip = XInternAtom(d, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
     bool is = false;
-    for (unsigned long i = 0; i < n; ++i) is = is || reinterpret_cast<const Atom*>(data)[i] == tooltip;
+    for (const char* name : names) {
+        const Atom wanted = XInternAtom(d, name, False);
+        for (unsigned long i = 0; i < n; ++i) is = is || reinterpret_cast<const Atom*>(data)[i] == wanted;
+    }
     XFree(data);
     return is;
+}
+
+// Waits for find() to give a window, then for that window to keep still; its rect then.
+wxRect WaitDrawn(const std::function<wxRect()>& find, std::chrono::milliseconds deadline) {
+    const auto end = EndOf(deadline);
+    wxRect rect;
+    if (!Poll([&] { return !(rect = find()).IsEmpty(); }, end)) return wxRect();
+    if (!StableUntil(rect, std::chrono::milliseconds(200), std::max(end, EndOf(std::chrono::milliseconds(1000)))))
+        return wxRect();
+    return find();
 }
 
 } // namespace
@@ -157,23 +172,11 @@ std::vector<wxRect> MenuRects() {
     std::vector<wxRect> rects;
     Display* d = Dpy();
     if (!d) return rects;
-    const Atom kind = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
-    const Atom popup = XInternAtom(d, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
-    const Atom dropDown = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False);
-    const Atom combo = XInternAtom(d, "_NET_WM_WINDOW_TYPE_COMBO", False);
     ForEachMapped([&](Window w, const std::string&) {
-        Atom type;
-        int format;
-        unsigned long n, after;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, w, kind, 0, 8, False, XA_ATOM, &type, &format, &n, &after, &data) != Success || !data)
-            return;
-        const Atom* kinds = reinterpret_cast<const Atom*>(data);
-        bool menu = false;
-        for (unsigned long i = 0; i < n; ++i) menu = menu || kinds[i] == popup || kinds[i] == dropDown || kinds[i] == combo;
-        XFree(data);
-        if (!menu) return;
-        rects.push_back(ScreenRect(w));
+        if (HasWindowType(d, w,
+                          {"_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+                           "_NET_WM_WINDOW_TYPE_COMBO"}))
+            rects.push_back(ScreenRect(w));
     });
     return rects;
 }
@@ -187,37 +190,27 @@ bool WaitForMenu(std::chrono::milliseconds deadline) {
     return WaitUntil([] { return !MenuRects().empty(); }, deadline);
 }
 
-wxRect WaitForMenuDrawn(std::chrono::milliseconds deadline) {
-    const auto end = EndOf(deadline);
-    wxRect menu;
-    if (!Poll([&] { return !(menu = FindMenuRect()).IsEmpty(); }, end)) return wxRect();
-    if (!StableUntil(menu, std::chrono::milliseconds(200), std::max(end, EndOf(std::chrono::milliseconds(1000)))))
-        return wxRect();
-    return FindMenuRect();
-}
+wxRect WaitForMenuDrawn(std::chrono::milliseconds deadline) { return WaitDrawn(FindMenuRect, deadline); }
 
 wxRect WaitForListDrawn(std::chrono::milliseconds deadline) {
     // A menu, or a choice's drop-down list: a window kept from the window manager and owned by
     // the window it drops from.
-    const auto list = [] {
-        wxRect found = FindMenuRect();
-        Display* d = Dpy();
-        if (!found.IsEmpty() || !d) return found;
-        ForEachMapped([&](Window w, const std::string&) {
-            XWindowAttributes a;
-            Window owner = 0;
-            if (found.IsEmpty() && XGetWindowAttributes(d, w, &a) && a.override_redirect &&
-                XGetTransientForHint(d, w, &owner) && owner && !IsTooltip(d, w))
-                found = ScreenRect(w);
-        });
-        return found;
-    };
-    const auto end = EndOf(deadline);
-    wxRect rect;
-    if (!Poll([&] { return !(rect = list()).IsEmpty(); }, end)) return wxRect();
-    if (!StableUntil(rect, std::chrono::milliseconds(200), std::max(end, EndOf(std::chrono::milliseconds(1000)))))
-        return wxRect();
-    return rect;
+    return WaitDrawn(
+        [] {
+            wxRect found = FindMenuRect();
+            Display* d = Dpy();
+            if (!found.IsEmpty() || !d) return found;
+            ForEachMapped([&](Window w, const std::string&) {
+                XWindowAttributes a;
+                Window owner = 0;
+                if (found.IsEmpty() && XGetWindowAttributes(d, w, &a) && a.override_redirect &&
+                    XGetTransientForHint(d, w, &owner) && owner &&
+                    !HasWindowType(d, w, {"_NET_WM_WINDOW_TYPE_TOOLTIP"}))
+                    found = ScreenRect(w);
+            });
+            return found;
+        },
+        deadline);
 }
 
 wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds deadline) {
