@@ -79,22 +79,14 @@ void CloseMenus() {
 }
 
 // Opens menu m of the main window's bar from the keyboard; the menu's rectangle (empty when none
-// came).
+// came). Each Right waits for the menu it opens: on a slow terminal the menu left is still mapped
+// a moment after the key.
 wxRect OpenMenu(unsigned long window, int m) {
     CloseMenus();
     xdrive::Focus(window);
     xdrive::Key(WXK_F10);
-    for (int i = 0; i < m; ++i) xdrive::Key(WXK_RIGHT);
-    if (!xdrive::WaitForMenu(5s)) return wxRect();
-    wxRect rect;
-    // The menu is placed once it is mapped.
-    xdrive::WaitUntil([&] {
-        const std::vector<wxRect> menus = xdrive::MenuRects();
-        const wxRect now = menus.empty() ? wxRect() : menus.front();
-        const bool same = now == rect && !now.IsEmpty();
-        rect = now;
-        return same;
-    }, 5s);
+    wxRect rect = xdrive::WaitForMenuDrawn(5s);
+    for (int i = 0; i < m && !rect.IsEmpty(); ++i) rect = xdrive::KeyToOtherMenu(WXK_RIGHT, rect, 5s);
     return rect;
 }
 

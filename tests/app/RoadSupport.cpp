@@ -180,17 +180,7 @@ void ChoosePluginEntry(unsigned long window, const wxRect& main, int index, cons
     xdrive::Click(main.GetTopLeft() + wxPoint(20, 12));
     // Keys sent before a menu is drawn reach the main window instead.
     wxRect menu = xdrive::WaitForMenuDrawn(60s);
-    for (int i = 0; i < 2; ++i) {
-        const wxRect before = menu;
-        xdrive::Key(WXK_LEFT);
-        xdrive::WaitUntil(
-            [&] {
-                const wxRect now = xdrive::FindMenuRect();
-                return !now.IsEmpty() && now != before;
-            },
-            60s);
-        menu = xdrive::WaitForMenuDrawn(60s);
-    }
+    for (int i = 0; i < 2; ++i) menu = xdrive::KeyToOtherMenu(WXK_LEFT, menu, 60s);
     for (int i = 0; i <= index; ++i) {
         const wxImage before = xdrive::GrabScreen(menu);
         xdrive::Key(WXK_DOWN);

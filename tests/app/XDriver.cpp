@@ -192,6 +192,18 @@ bool WaitForMenu(std::chrono::milliseconds deadline) {
 
 wxRect WaitForMenuDrawn(std::chrono::milliseconds deadline) { return WaitDrawn(FindMenuRect, deadline); }
 
+wxRect KeyToOtherMenu(int wxKeyCode, const wxRect& shown, std::chrono::milliseconds deadline) {
+    Key(wxKeyCode);
+    // The menu left may stay mapped a moment after the key.
+    WaitUntil(
+        [&] {
+            const wxRect now = FindMenuRect();
+            return !now.IsEmpty() && now != shown;
+        },
+        deadline);
+    return WaitForMenuDrawn(deadline);
+}
+
 wxRect WaitForListDrawn(std::chrono::milliseconds deadline) {
     // A menu, or a choice's drop-down list: a window kept from the window manager and owned by
     // the window it drops from.

@@ -39,6 +39,9 @@ wxRect FindMenuRect();
 wxRect WaitForMenuDrawn(std::chrono::milliseconds deadline);
 // Likewise for a menu or a choice's drop-down list.
 wxRect WaitForListDrawn(std::chrono::milliseconds deadline);
+// Presses the key that walks from the shown menu to another of the bar (Left, Right) and waits
+// until the other is drawn in its place; its rectangle, empty at the deadline.
+wxRect KeyToOtherMenu(int wxKeyCode, const wxRect& shown, std::chrono::milliseconds deadline);
 // Waits until the condition holds, pumping nothing; false at the deadline.
 bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline);
 // Gives the window with the title the focus, presses the key there and waits until the
