@@ -374,33 +374,42 @@ void TypeText(const std::string& utf8) {
     Display* d = Dpy();
     const FakeKeyCall fake = FakeKey();
     if (!d || !fake) return;
-    // A keycode without keysyms carries each character's Unicode keysym for one press.
-    int low = 0, high = 0;
-    XDisplayKeycodes(d, &low, &high);
-    int per = 0;
-    KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &per);
-    int spare = 0;
-    for (int k = high; k >= low && map && !spare; --k) {
-        bool empty = true;
-        for (int i = 0; i < per; ++i) empty = empty && map[(k - low) * per + i] == NoSymbol;
-        if (empty) spare = k;
+    // Keycodes without keysyms, found once: each character of the text gets one of them for its
+    // press. All are mapped before the first press and stay mapped until the next call, so a
+    // terminal that reads the keyboard map only when it comes to the presses still reads each
+    // press's character.
+    static Display* sparesOf = nullptr;
+    static std::vector<int> spares;
+    if (sparesOf != d) {
+        sparesOf = d;
+        spares.clear();
+        int low = 0, high = 0;
+        XDisplayKeycodes(d, &low, &high);
+        int per = 0;
+        KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &per);
+        for (int k = high; k >= low && map; --k) {
+            bool empty = true;
+            for (int i = 0; i < per; ++i) empty = empty && map[(k - low) * per + i] == NoSymbol;
+            if (empty) spares.push_back(k);
+        }
+        if (map) XFree(map);
     }
-    if (map) XFree(map);
-    if (!spare) return;
     const wxString text = wxString::FromUTF8(utf8);
+    if (text.length() > spares.size()) {
+        std::fprintf(stderr, "TypeText: %zu characters, %zu spare keycodes\n", text.length(), spares.size());
+        return;
+    }
+    size_t n = 0;
     for (wxUniChar c : text) {
         KeySym sym = static_cast<KeySym>(0x1000000 + c.GetValue());
-        XChangeKeyboardMapping(d, spare, 1, &sym, 1);
-        XSync(d, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        fake(d, static_cast<unsigned>(spare), True, CurrentTime);
-        fake(d, static_cast<unsigned>(spare), False, CurrentTime);
-        XSync(d, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        XChangeKeyboardMapping(d, spares[n++], 1, &sym, 1);
     }
-    KeySym none = NoSymbol;
-    XChangeKeyboardMapping(d, spare, 1, &none, 1);
     XSync(d, False);
+    for (size_t i = 0; i < n; ++i) {
+        fake(d, static_cast<unsigned>(spares[i]), True, CurrentTime);
+        fake(d, static_cast<unsigned>(spares[i]), False, CurrentTime);
+        XSync(d, False);
+    }
 }
 
 wxSize ScreenSize() {

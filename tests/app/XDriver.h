@@ -65,7 +65,7 @@ void DoubleClick(const wxPoint& screen);
 // Presses (down) or releases the modifier keys (wxMOD_CONTROL, wxMOD_SHIFT, wxMOD_ALT).
 void HoldModifiers(int modifiers, bool down);
 void Type(const std::string& ascii);
-// Types any text (UTF-8), one character at a time through a spare keycode.
+// Types any text (UTF-8), each character through a spare keycode mapped to it.
 void TypeText(const std::string& utf8);
 void Key(int wxKeyCode);
 // A key with modifiers held (wxMOD_SHIFT, wxMOD_CONTROL, wxMOD_ALT, combined).
