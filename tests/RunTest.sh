@@ -36,6 +36,18 @@ if ! ln "$bin/$(basename "$program")" "$root/probe" 2>/dev/null; then
 fi
 rm -f "$root/probe"
 
+# A runner killed outright (SIGKILL) leaves its folder, and its hard links keep the programs of a
+# build deleted since on disk. Each folder names its runner (process id and start time); a folder
+# whose runner is gone is removed by the next runner. Folders that name no runner are left.
+started() { local stat; read -r stat 2>/dev/null <"/proc/$1/stat" && stat=${stat##*) } &&
+  set -- $stat && echo "${20}"; }
+echo "$$ $(started $$)" >"$root/runner"
+for other in "$(dirname "$root")"/qm_test_*; do
+  [ "$other" != "$root" ] && [ -f "$other/runner" ] || continue
+  read -r pid start 2>/dev/null <"$other/runner" || continue
+  [ -n "$pid" ] && [ "$(started "$pid")" != "$start" ] && rm -rf "$other"
+done
+
 xvfb=
 cleanup() {
   if [ -n "$xvfb" ]; then
