@@ -28,7 +28,8 @@ namespace qm {
 namespace {
 
 constexpr uint32_t kMagic = 0x57504D51;  // "QMPW"
-// How long one sender may take to deliver its frame (it holds the listener meanwhile).
+// How long a frame may stay unfinished with no byte of it arriving: a big frame takes longer
+// than this on a busy machine, and is kept while its bytes keep coming.
 constexpr int32_t kReadWaitMs = 2000;
 // Connections waiting for the listener beyond the one it serves.
 constexpr int kWaitingConnections = 64;
@@ -214,8 +215,8 @@ namespace {
 
 // A connection of a sender: idle between its frames (a sender keeps its connection for the
 // next message), or with a frame still arriving. Frames of several senders arrive side by side,
-// so one slow or silent sender holds no other back; each frame must be whole within
-// kReadWaitMs of its first byte.
+// so one slow or silent sender holds no other back; a frame is dropped when kReadWaitMs pass
+// with none of its bytes arriving.
 struct Pending {
     int fd = -1;
     ucred cred{};
@@ -282,6 +283,7 @@ Progress ReadSome(const PeerWindow::State& state, Pending& p) {
             p.data.resize(p.req.Size);
         } else {
             p.dataGot += static_cast<size_t>(k);
+            p.deadline = NowMs() + kReadWaitMs;
         }
     }
 }

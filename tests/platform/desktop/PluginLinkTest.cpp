@@ -397,6 +397,40 @@ TEST(PluginLink, BadInputDropsThatConnectionOnly) {
     EXPECT_EQ(qm::PeerSend::Delivered, qm::SendPeer(handle, qm::PEER_WM_COPYDATA, 0, 1, "x", 1, 1000, &result));
 }
 
+// A frame whose bytes keep coming is read whole however long it takes (a big one on a busy
+// machine); the receiver's answer comes back on the connection.
+TEST(PluginLink, SlowSteadyFrameIsReadWhole) {
+    const std::string dir = TempDir();
+    Child receiver(PluginDouble(), {"0"}, dir + "/receiver.err");
+    int32_t handle = 0;
+    ReadEndpoint(receiver, &handle);
+    const std::string path = qm::PeerFolder() + "/w" + std::to_string(handle) + ".sock";
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
+    // Twelve pieces a quarter of a second apart: the frame takes longer than a sender may stay
+    // silent, and no gap is that long.
+    const uint32_t piece = 5000, pieces = 12;
+    const uint32_t header[6] = {0x57504D51, qm::PEER_WM_COPYDATA, 0, 0, 1, piece * pieces};
+    ASSERT_EQ(static_cast<ssize_t>(sizeof header), ::send(fd, header, sizeof header, MSG_NOSIGNAL));
+    const std::string body(piece, 'q');
+    for (uint32_t i = 0; i < pieces; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        ASSERT_EQ(static_cast<ssize_t>(piece), ::send(fd, body.data(), piece, MSG_NOSIGNAL)) << i;
+    }
+    pollfd in{fd, POLLIN, 0};
+    ASSERT_EQ(1, ::poll(&in, 1, qmtest::LoadedMs(10000)));
+    uint32_t answer[4] = {};
+    EXPECT_EQ(static_cast<ssize_t>(sizeof answer), ::recv(fd, answer, sizeof answer, MSG_WAITALL))
+        << ReadFile(dir + "/receiver.err");
+    EXPECT_EQ(0x57504D51u, answer[0]);
+    EXPECT_EQ(1u, answer[2]);  // the first message the receiver handled
+    ::close(fd);
+    EXPECT_EQ(std::string::npos, ReadFile(dir + "/receiver.err").find("ended early"));
+}
+
 // A sending thread keeps one connection per receiver: a receiver that went is found gone at
 // the next send, and more senders than the listener keeps connections for all get through.
 TEST(PluginLink, KeptConnectionsFollowTheirReceivers) {
