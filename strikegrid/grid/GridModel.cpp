@@ -275,8 +275,11 @@ bool CGridModel::SetCell(int row, int col, CGridCellBase* cell)
     return true;
 }
 
+// The state word also takes the modified mark of a writer on another thread (under the lock):
+// its changes here, and reads, hold the lock too.
 bool CGridModel::SetCellState(int row, int col, uint32_t state)
 {
+    CLockObject lock(m_lock.get());
     CGridCellBase* cell = GetCell(row, col);
     if (!cell) return false;
     const bool was = cell->GetState() & CellSelected;
@@ -288,6 +291,7 @@ bool CGridModel::SetCellState(int row, int col, uint32_t state)
 
 uint32_t CGridModel::GetCellState(int row, int col) const
 {
+    CLockObject lock(m_lock.get());
     const CGridCellBase* cell = GetCell(row, col);
     return cell ? cell->GetState() : 0;
 }
@@ -852,6 +856,7 @@ bool CGridModel::RedrawCell(int row, int col)
 CCellID CGridModel::SetFocusCell(CCellID cell)
 {
     if (cell == m_focusCell) return m_focusCell;
+    CLockObject lock(m_lock.get());
     const CCellID old = m_focusCell;
     if (cell.row != -1 && cell.row < m_fixedRows) cell.row = m_fixedRows;
     if (cell.col != -1 && cell.col < m_fixedCols) cell.col = m_fixedCols;

@@ -99,6 +99,37 @@ TEST(GridSort, LockKeepsRowsWhole)
     b.join();
 }
 
+// A thread writes quotes under the lock (each marks its cell modified) while this one moves the
+// focus and the selection over the same cells: no mark of either is lost.
+TEST(GridSort, LockKeepsCellMarksOfBothThreads)
+{
+    TestGrid g(20, 4, 1, 1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread writer([&] {
+        for (int n = 0; !stop; ++n) {
+            CGridModel::CLockObject lock(g);
+            g.SetCellText(1 + n % 19, 1 + n % 3, wxString::Format("%d", n));
+            ++written;
+        }
+    });
+    for (int i = 0; i < 20000 || written < 1000; ++i) {
+        const int row = 1 + i % 19, col = 1 + (i / 19) % 3;
+        g.SetFocusCell(CCellID(row, col));
+        g.SetCellState(row, col, g.GetCellState(row, col) ^ CellSelected);
+    }
+    stop = true;
+    writer.join();
+    int focused = 0;
+    for (int row = 1; row < 20; ++row)
+        for (int col = 1; col < 4; ++col) {
+            const uint32_t state = g.GetCellState(row, col);
+            focused += (state & CellFocused) ? 1 : 0;
+            EXPECT_TRUE(state & CellModified) << row << "," << col;
+        }
+    EXPECT_EQ(1, focused);
+}
+
 TEST(GridMouse, ClicksToTheOwner)
 {
     TestGrid g(10, 5, 1, 1);
