@@ -437,6 +437,15 @@ bool SelectPositionRow(int row) {
     return false;
 }
 
+wxRect ClickForWindow(const wxPoint& at, const std::string& titleUtf8) {
+    wxRect shown;
+    for (int attempt = 0; attempt < 3 && shown.IsEmpty(); ++attempt) {
+        xdrive::Click(at);
+        shown = xdrive::WaitForWindow(titleUtf8, 20s);
+    }
+    return shown;
+}
+
 bool RightClickForMenu(const wxPoint& at) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         xdrive::MoveTo(at + wxPoint(0, 1));

@@ -82,6 +82,10 @@ bool MarkTicked(const wxPoint& mark);
 // selected; false when a step did not come.
 bool SelectPositionRow(int row);
 
+// A click at the screen point, again while the window of that title does not come (a busy
+// window lost the click); the window's rectangle, empty when none came after three clicks.
+wxRect ClickForWindow(const wxPoint& at, const std::string& titleUtf8);
+
 // A right click at the screen point; returns once its menu is mapped and drawn (keys pressed
 // before that go to the window); false when no menu came. A click the window lost (while it
 // repainted, or before it was ready) is given again.

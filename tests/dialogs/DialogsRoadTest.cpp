@@ -69,8 +69,7 @@ TEST(DialogsRoad, TradingNoticeLogDialogAndDisconnectionPrompt) {
     xdrive::Screenshot(notice, "DialogsRoad_TradingNotice");
 
     // A click on the status bar's time field shows the log dialog with the login notices.
-    xdrive::Click(wxPoint(main.x + 30, main.y + main.height - 10));
-    const wxRect log = xdrive::WaitForWindow(kLogTitle, 10s);
+    const wxRect log = ClickForWindow(wxPoint(main.x + 30, main.y + main.height - 10), kLogTitle);
     ASSERT_FALSE(log.IsEmpty()) << "awaited the log dialog\n" << xdrive::MappedTitles();
     xdrive::WaitScreenStable(log, 300ms, 5s);
     xdrive::Screenshot(log, "DialogsRoad_Log");
@@ -214,11 +213,14 @@ TEST(DialogsRoad, TenFillsPopUpTheLogListsThemAndAConsoleQuitEndsTheLock) {
 
     // The log dialog lists the order notices; the status bar shows the newest (its message
     // field takes what the clocks leave: a wide window).
+    // Clicked where the window was before it took its new size, the click missed the status bar.
     xdrive::MoveResize(window, wxRect(0, 0, 1270, 700));
-    xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 5s);
-    const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::Click(wxPoint(main.x + 30, main.y + main.height - 10));
-    const wxRect log = xdrive::WaitForWindow(kLogTitle, 10s);
+    wxRect main;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).GetSize() == wxSize(1270, 700); },
+                                  60s))
+        << main.width << "x" << main.height;
+    xdrive::WaitScreenStable(wxRect(main.x, main.y + main.height - 26, 200, 26), 300ms, 10s);
+    const wxRect log = ClickForWindow(wxPoint(main.x + 30, main.y + main.height - 10), kLogTitle);
     ASSERT_FALSE(log.IsEmpty()) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(log, 300ms, 5s);
     xdrive::Screenshot(log, "DialogsRoad_LogOrders");
