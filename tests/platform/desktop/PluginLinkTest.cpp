@@ -200,6 +200,18 @@ std::string ReadFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
+// A connection to the endpoint's socket that speaks the frames itself; -1 when refused.
+int RawConnect(int32_t handle) {
+    const std::string path = qm::PeerFolder() + "/w" + std::to_string(handle) + ".sock";
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
 std::string TempDir() {
     std::string base = ::testing::TempDir() + "pluginlinkXXXXXX";
     return ::mkdtemp(&base[0]) ? base : std::string();
@@ -360,14 +372,7 @@ TEST(PluginLink, BadInputDropsThatConnectionOnly) {
     Child receiver(PluginDouble(), {"0"}, dir + "/receiver.err");
     int32_t handle = 0;
     ReadEndpoint(receiver, &handle);
-    const std::string path = qm::PeerFolder() + "/w" + std::to_string(handle) + ".sock";
-    auto raw = [&] {
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        return ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 ? fd : -1;
-    };
+    auto raw = [&] { return RawConnect(handle); };
     // Silent connections, half frames and lengths above the bound, all at once.
     std::vector<int> open;
     for (int i = 0; i < 30; ++i) open.push_back(raw());
@@ -404,12 +409,8 @@ TEST(PluginLink, SlowSteadyFrameIsReadWhole) {
     Child receiver(PluginDouble(), {"0"}, dir + "/receiver.err");
     int32_t handle = 0;
     ReadEndpoint(receiver, &handle);
-    const std::string path = qm::PeerFolder() + "/w" + std::to_string(handle) + ".sock";
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
+    const int fd = RawConnect(handle);
+    ASSERT_GE(fd, 0);
     // Twelve pieces a quarter of a second apart: the frame takes longer than a sender may stay
     // silent, and no gap is that long.
     const uint32_t piece = 5000, pieces = 12;
