@@ -177,6 +177,8 @@ TEST(AccountPagesRoad, SettlementPageFloatsOnceATabDropSplitTheLowerNotebook) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = EnlargeMain(window);
+    // A busy terminal shows its empty frame still for a while before the pages come.
+    ASSERT_TRUE(WaitTabStripDrawn(main.GetTopLeft() + kThirdLowerTab));
     xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     xdrive::Screenshot(main, "AccountPagesRoad_BeforeTabDrop");
     // The open orders' tab (the third of the lower left notebook), pressed and moved in steps to

@@ -180,6 +180,19 @@ bool KeysHandled(ProgramRun& run, unsigned long window) {
            run.TerminalRunning();
 }
 
+// The same once the keys still queued have opened what they open: the main window drops a close
+// request while a dialog is open, so what they opened is closed and the request sent again.
+// opened: the windows closed meanwhile, added.
+bool KeysHandledAfterStrays(ProgramRun& run, unsigned long window, const std::string& kept, std::string& opened) {
+    bool handled = false;
+    for (int attempt = 0; attempt < 6 && !handled && run.TerminalRunning(); ++attempt) {
+        opened += CloseStrayWindows(kept);
+        handled = KeysHandled(run, window);
+    }
+    opened += CloseStrayWindows(kept);
+    return handled;
+}
+
 // Answers No to as many boxes as the test can raise.
 std::string ManyNoes() {
     std::string answers = "no";
@@ -201,14 +214,14 @@ void DrivePage(ProgramRun& run, unsigned long window, const Page& page, std::chr
     if (page.tab != wxPoint()) xdrive::Click(page.tab);
     xdrive::Click(page.body);
     for (const KeyPress& k : PageKeys()) Press(k);
-    ASSERT_TRUE(KeysHandled(run, window)) << page.name << "\n" << run.Stderr();
-    const std::string stray = CloseStrayWindows(kept);
+    std::string stray;
+    ASSERT_TRUE(KeysHandledAfterStrays(run, window, kept, stray)) << page.name << "\n" << run.Stderr();
     if (!stray.empty()) std::printf("%s: keys opened %s\n", page.name.c_str(), stray.c_str());
     xdrive::Focus(window);
     xdrive::Click(page.body);
     Burst(burst);
-    ASSERT_TRUE(KeysHandled(run, window)) << page.name << " (burst)\n" << run.Stderr();
-    CloseStrayWindows(kept);
+    std::string burstStray;
+    ASSERT_TRUE(KeysHandledAfterStrays(run, window, kept, burstStray)) << page.name << " (burst)\n" << run.Stderr();
 }
 
 } // namespace
@@ -349,15 +362,9 @@ TEST(KeyRoad, TheFloatingOrderEntryTakesEveryKey) {
     xdrive::Click(entry.GetTopLeft() + wxPoint(entry.width / 2, entry.height / 2));
     for (const KeyPress& k : PageKeys()) Press(k);
     Burst(burst);
-    // The cancel-all warning answers only y and n: its close box says no. Keys still queued may
-    // open dialogs after the windows are closed, and the main window drops a close request while
-    // a dialog is open: until the keys are handled, close what they opened and ask again.
+    // The cancel-all warning answers only y and n: its close box says no.
     std::string opened;
-    bool handled = false;
-    for (int attempt = 0; attempt < 6 && !handled && run.TerminalRunning(); ++attempt) {
-        opened += CloseStrayWindows(floating);
-        handled = KeysHandled(run, window);
-    }
+    const bool handled = KeysHandledAfterStrays(run, window, floating, opened);
     if (!opened.empty()) std::printf("floating order entry: keys opened %s\n", opened.c_str());
     EXPECT_TRUE(handled) << "floating order entry\n" << run.Stderr();
     // With the focus back in the main window the keys still reach the floating order entry first.

@@ -15,9 +15,16 @@ namespace {
 // Entries of the account menu: 125, 126, 127, 128, 129.
 constexpr int kOrderParams = 1, kSystemParams = 2, kNumberKeys = 4;
 
+// The side pane from the page's corner down to the status bar: the quote list above it changes
+// with every quote, and a busy machine's repaints of it leave the whole window never still.
+wxRect PageArea(const wxPoint& page, const wxRect& main) {
+    const wxRect above = AboveStatusBar(main);
+    return wxRect(page, wxPoint(above.GetRight(), above.GetBottom()));
+}
+
 void SaveAndReturn(const wxPoint& page, const wxRect& main) {
     xdrive::Click(page + wxPoint(372, 27));
-    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
+    xdrive::WaitScreenStable(PageArea(page, main), 500ms, 10s);
 }
 
 } // namespace
@@ -33,7 +40,7 @@ TEST(ParamPagesRoad, OrderSystemAndNumberKeyPages) {
     ASSERT_GE(page.x, 0) << "page 126 not in the side pane";
     xdrive::Screenshot(main, "ParamPagesRoad_OrderParams");
     xdrive::Click(page + wxPoint(60, 150));
-    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
+    xdrive::WaitScreenStable(PageArea(page, main), 300ms, 5s);
     // The volume cell's editor opens over the cell.
     const wxRect cell(page.x + 160, page.y + 140, 110, 20);
     const wxImage closed = xdrive::GrabScreen(cell);
@@ -42,23 +49,23 @@ TEST(ParamPagesRoad, OrderSystemAndNumberKeyPages) {
     xdrive::KeyWith('A', wxMOD_CONTROL);
     xdrive::Type("3");
     xdrive::Key(WXK_RETURN);
-    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
+    xdrive::WaitScreenStable(PageArea(page, main), 300ms, 5s);
     xdrive::Screenshot(main, "ParamPagesRoad_OrderParamsEdited");
     SaveAndReturn(page, main);
-    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
+    xdrive::WaitScreenStable(PageArea(page, main), 500ms, 10s);
 
     // 127: the hot key Ctrl+F5 with the use flag.
     page = OpenPage(window, main, kConfigMenu, kSystemParams);
     ASSERT_GE(page.x, 0) << "page 127 not in the side pane";
     xdrive::Click(page + wxPoint(35, 70));
-    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
+    xdrive::WaitScreenStable(PageArea(page, main), 300ms, 5s);
     ASSERT_TRUE(ChooseListEntry(page + wxPoint(60, 96), 4)) << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
+    xdrive::WaitScreenStable(PageArea(page, main), 300ms, 5s);
     xdrive::Click(page + wxPoint(35, 147));
-    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
+    xdrive::WaitScreenStable(PageArea(page, main), 300ms, 5s);
     xdrive::Screenshot(main, "ParamPagesRoad_SystemParams");
     SaveAndReturn(page, main);
-    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
+    xdrive::WaitScreenStable(PageArea(page, main), 500ms, 10s);
     // The return registered the key: a press reaches the main window's hot-key handler.
     xdrive::KeyWith(WXK_F5, wxMOD_CONTROL);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find("hide hot key pressed") != std::string::npos; }, 60s));
@@ -71,10 +78,10 @@ TEST(ParamPagesRoad, OrderSystemAndNumberKeyPages) {
     xdrive::Click(page + wxPoint(180, 111));
     xdrive::Type("rb2510");
     xdrive::Click(page + wxPoint(203, 172));
-    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
+    xdrive::WaitScreenStable(PageArea(page, main), 300ms, 5s);
     xdrive::Screenshot(main, "ParamPagesRoad_NumberKeys");
     SaveAndReturn(page, main);
-    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
+    xdrive::WaitScreenStable(PageArea(page, main), 500ms, 10s);
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();

@@ -375,12 +375,16 @@ bool ClickFirstPositionRow(const wxRect& main) {
     return false;
 }
 
+bool WaitTabStripDrawn(const wxPoint& label) {
+    const wxRect strip = wxRect(label.x - 200, label.y - 12, 400, 24).Intersect(wxRect(xdrive::ScreenSize()));
+    return xdrive::WaitUntil([&] { return DarkPixels(xdrive::GrabScreen(strip)) > 50; }, 60s);
+}
+
 bool ShowTab(const wxPoint& label) {
     // Above the label's text: white on the chosen tab, the strip's warm shade on the others.
     const wxRect above(label.x - 15, label.y - 10, 30, 4);
     const auto chosen = [&] { return xdrive::ColourShare(xdrive::GrabScreen(above), 255, 255, 255) > 0.9; };
-    const wxRect strip(label.x - 200, label.y - 12, 400, 24);
-    if (!xdrive::WaitUntil([&] { return DarkPixels(xdrive::GrabScreen(strip)) > 50; }, 60s)) return false;
+    if (!WaitTabStripDrawn(label)) return false;
     for (int tries = 0; tries < 3; ++tries) {
         if (chosen()) return true;
         xdrive::Click(label);

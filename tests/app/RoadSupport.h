@@ -67,6 +67,9 @@ bool ClickListRow(const wxRect& row, const wxPoint& at, const wxRect& list, int 
 // The same for the first row of the positions page in the default layout, the page chosen first.
 bool ClickFirstPositionRow(const wxRect& main);
 
+// Waits until the tab strip around a tab's label (at the point) shows its labels; false when it
+// did not within a minute.
+bool WaitTabStripDrawn(const wxPoint& label);
 // Clicks a notebook tab (its label at the point) once the tab strip is drawn, again while the tab
 // does not show itself chosen (its label on white); false when it was not chosen within a minute.
 bool ShowTab(const wxPoint& label);
