@@ -48,11 +48,15 @@ __attribute__((noinline)) void Leak() {
     g_kept = nullptr;
 }
 
+// The bad downcast is the fault; the compiler sees it too.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 __attribute__((noinline)) void BadDowncast() {
     Shape* shape = new Shape;
     g_sink = static_cast<Square*>(shape)->side;
     delete shape;
 }
+#pragma GCC diagnostic pop
 
 __attribute__((noinline)) void Race() {
     std::thread other([] { ++g_counter; });
