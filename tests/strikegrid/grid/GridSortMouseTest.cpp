@@ -116,6 +116,8 @@ TEST(GridSort, LockKeepsCellMarksOfBothThreads)
     for (int i = 0; i < 20000 || written < 1000; ++i) {
         const int row = 1 + i % 19, col = 1 + (i / 19) % 3;
         g.SetFocusCell(CCellID(row, col));
+        // A read and its write back are one step only under the lock.
+        CGridModel::CLockObject lock(g);
         g.SetCellState(row, col, g.GetCellState(row, col) ^ CellSelected);
     }
     stop = true;
