@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -236,6 +237,10 @@ void CStrikegridPanel::SetOptionInstruments(const std::vector<PlatformStru_Instr
         m_mapInstruments.clear();
         for (const PlatformStru_InstrumentInfo& info : options)
             m_mapInstruments[Id(info.InstrumentID, sizeof info.InstrumentID)] = info;
+        // Quotes of options no longer listed (another underlying, an expired series) go.
+        for (auto* quotes : {&m_mapQuotes, &m_mapPrevQuotes})
+            for (auto it = quotes->begin(); it != quotes->end();)
+                it = m_mapInstruments.count(it->first) ? std::next(it) : quotes->erase(it);
         m_vecOptions = options;
         BuildRows();
     }

@@ -51,6 +51,10 @@ Route RouteOf(int command) {
         return Route::Instrument;
     case PLUSIN_CMD_PUSH_COLOR_MODE:
     case PLUSIN_CMD_NTF_SETTINGS_CHANGED:
+    // The terminal's figures of the account asked anew (a new trading day among them).
+    case PLUSIN_CMD_NTF_TRADING_ACCOUNT_READY:
+    case PLUSIN_CMD_NTF_ORDER_READY:
+    case PLUSIN_CMD_NTF_POSITION_READY:
         return Route::Broadcast;
     case PLUSIN_CMD_RSP_TRADING_ACCOUNT:
     case PLUSIN_CMD_RSP_ACCOUNT_ID:

@@ -1004,6 +1004,16 @@ void CTapdealDialog::AddTraded(char direction, double price, int volume) {
     (direction == '0' ? m_mapTradedBuy : m_mapTradedSell)[PriceKey(price)] += volume;
 }
 
+void CTapdealDialog::TraceTraded() const {
+    const auto sum = [](const std::map<std::string, int32_t>& m) {
+        int total = 0;
+        for (const auto& e : m) total += e.second;
+        return total;
+    };
+    TraceShown("traded " + m_strInstrumentID + " buy " + std::to_string(sum(m_mapTradedBuy)) + " sell " +
+               std::to_string(sum(m_mapTradedSell)));
+}
+
 void CTapdealDialog::WritePendingRow(const std::string& key) {
     const auto it = m_mapPendingVolumes.find(key);
     if (it == m_mapPendingVolumes.end()) return;
@@ -1025,10 +1035,18 @@ void CTapdealDialog::OnQuoteMessage(int command, const PlatformStru_DepthMarketD
         RequestPendingBothSides();
         return;
     }
-    if (!m_layout.hasQuote) {
+    // The first quote of a new trading day lays the ladder out again around its own prices; its
+    // volume starts again from zero.
+    const bool newDay = m_layout.hasQuote && quote.TradingDay[0] && m_lastQuote.TradingDay[0] &&
+                        std::strncmp(quote.TradingDay, m_lastQuote.TradingDay, sizeof quote.TradingDay) != 0;
+    if (!m_layout.hasQuote || newDay) {
         m_layout.hasQuote = 1;
         m_lastQuote = quote;
         LayoutLadder(m_bLocked != 0);
+        if (newDay) {
+            m_nCurrentVolume = -1;
+            RequestPendingBothSides();
+        }
     } else {
         m_nCurrentVolume = quote.Volume - m_lastQuote.Volume;
     }
@@ -1075,6 +1093,11 @@ void CTapdealDialog::OnApiMessage(int command, int length, const char* payload, 
     case PLUSIN_CMD_RSP_TRADE_BRIEFS: {
         const int size = sizeof(TradeBrief);
         if (!payload || length < 32 || (length - 32) % size != 0) return;
+        // The answer holds every trade of the instrument so far: it replaces what the columns
+        // added up (trade pushes since the question among them), and only for this instrument.
+        if (strcasecmp(FieldText(payload, 32).c_str(), EditInstrument().c_str()) != 0) return;
+        m_mapTradedBuy.clear();
+        m_mapTradedSell.clear();
         for (int at = 32; at + size <= length; at += size) {
             TradeBrief b;
             std::memcpy(&b, payload + at, size);
@@ -1083,6 +1106,7 @@ void CTapdealDialog::OnApiMessage(int command, int length, const char* payload, 
         FillTradedColumns();
         FillTotalsRow();
         m_gridLadder->Refresh();
+        TraceTraded();
         return;
     }
     case PLUSIN_CMD_RSP_ORDER_IDS: {
@@ -1152,8 +1176,28 @@ void CTapdealDialog::OnApiMessage(int command, int length, const char* payload, 
         for (int i = 0; i < n; ++i) std::memcpy(&m_positions[i], payload + i * size, size);
         m_nPositions = n;
         FillPositions();
+        for (int i = 0; i < n; ++i) {
+            const PlatformStru_Position& p = m_positions[i];
+            TraceShown(wxString::Format("position %s direction %c position %d yesterday %d today %d average %s",
+                                        FieldText(p.InstrumentID, sizeof p.InstrumentID), p.PosiDirection,
+                                        p.Position, p.CanCloseYdVolume, p.CanCloseTodayVolume,
+                                        FormatPrice(p.AveragePositionPrice, m_instrument.PriceTick))
+                           .ToStdString());
+        }
         return;
     }
+    // The terminal asked the account's figures again, as at a new trading day's login.
+    case PLUSIN_CMD_NTF_TRADING_ACCOUNT_READY:
+        ReqTradingAccount(m_strTradeAccountID);
+        return;
+    case PLUSIN_CMD_NTF_POSITION_READY:
+        ReqInstrumentPositions(EditInstrument());
+        return;
+    case PLUSIN_CMD_NTF_ORDER_READY:
+        // The terminal asks for its trades before its orders: both are in now.
+        RequestPendingBothSides();
+        if (!EditInstrument().empty()) ReqTradeBriefs(EditInstrument());
+        return;
     case PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA:
     case PLUSIN_CMD_RSP_QUOTE: {
         PlatformStru_DepthMarketData q;
@@ -1179,6 +1223,7 @@ void CTapdealDialog::OnApiMessage(int command, int length, const char* payload, 
         FillTradedColumns();
         FillTotalsRow();
         m_gridLadder->Refresh();
+        TraceTraded();
         return;
     }
     default:

@@ -127,6 +127,8 @@ private:
     void WritePendingRow(const std::string& key);
     void OnQuoteMessage(int command, const PlatformStru_DepthMarketData& quote);
     void AddTraded(char direction, double price, int volume);
+    // The traded volumes of both sides, traced.
+    void TraceTraded() const;
     void FinishCancelFlow();
     wxRect Dlu(int x, int y, int w, int h);
 

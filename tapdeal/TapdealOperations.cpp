@@ -1,6 +1,8 @@
 #include "tapdeal/TapdealOperations.h"
 
 #include <cstring>
+#include <iterator>
+#include <set>
 
 #include "hookline/Hookline.h"
 #include "shared/RecordFill.h"
@@ -109,7 +111,14 @@ void CTapdealOperations::ReqCancelOrdersAtPrice(const std::string& instrument, b
 }
 
 void CTapdealOperations::RequestPendingVolumes(const std::string& instrument, char direction, bool clear) {
-    if (clear) m_mapPendingRequests.clear();
+    if (clear) {
+        m_mapPendingRequests.clear();
+        // Only the ladder's prices keep their volumes: the map does not grow as the market moves.
+        std::set<std::string> rows;
+        for (int k = 0; k < m_layout.rows; ++k) rows.insert(PriceKey(m_layout.top - k * m_layout.step));
+        for (auto it = m_mapPendingVolumes.begin(); it != m_mapPendingVolumes.end();)
+            it = rows.count(it->first) ? std::next(it) : m_mapPendingVolumes.erase(it);
+    }
     for (int k = 0; k < m_layout.rows; ++k) {
         const double price = m_layout.top - k * m_layout.step;
         const std::string text = PriceKey(price);

@@ -44,6 +44,10 @@ void TraceRightClick(int row, int col, bool armed, int pending, bool marked) {
                      armed ? 1 : 0, pending, marked ? 1 : 0);
 }
 
+void TraceShown(const std::string& text) {
+    if (Tracing()) std::fprintf(stderr, "Tapdeal: %s\n", text.c_str());
+}
+
 ProcessState& State() {
     static ProcessState s;
     return s;
@@ -51,7 +55,10 @@ ProcessState& State() {
 
 void RegisterRequest(int32_t requestId, CTapdealDialog* window) {
     std::lock_guard<std::recursive_mutex> g(State().windowListMutex);
-    State().requests[requestId] = window;
+    std::map<int32_t, CTapdealDialog*>& requests = State().requests;
+    requests[requestId] = window;
+    // Some requests are never answered (subscriptions, orders): the oldest go, ids only grow.
+    while (requests.size() > kMaxOpenRequests) requests.erase(requests.begin());
 }
 
 CTapdealDialog* FindRequestWindow(int32_t requestId) {

@@ -3,6 +3,7 @@
 // Everything but the link pointer is used on the GUI thread; the window-list mutex (recursive)
 // guards the window set, the request map and the stores while they change.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -27,6 +28,8 @@ bool SendToTerminal(uint16_t command, const void* payload, int length, int32_t r
 void TraceReceived(int command, int status, int length, int32_t requestId);
 // A ladder right click and what it found there, traced like the messages.
 void TraceRightClick(int row, int col, bool armed, int pending, bool marked);
+// A line of what a window shows, traced like the messages ("Tapdeal: " and the text).
+void TraceShown(const std::string& text);
 
 struct ProcessState {
     int32_t hostWindow = 0;
@@ -46,6 +49,8 @@ struct ProcessState {
 ProcessState& State();
 extern bool g_bInstrumentsLoaded;
 
+// The requests kept waiting for their answers at most.
+constexpr size_t kMaxOpenRequests = 4096;
 void RegisterRequest(int32_t requestId, CTapdealDialog* window);
 CTapdealDialog* FindRequestWindow(int32_t requestId);
 // Forgets a handled request, and every request of a window that closes.

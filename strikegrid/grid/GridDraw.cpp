@@ -81,31 +81,23 @@ const wxFont& GridWxFont(const GridFont& font)
     return cache.emplace(FontKey{font}, made).first->second;
 }
 
-namespace {
-
-// Pictures of single lines of text on their background: drawing text is by far the dearest
-// part of a repaint, and a grid shows the same texts again and again.
-struct PictureKey {
-    wxString text;
-    const void* font;
-    uint32_t fore, back;
-    bool operator<(const PictureKey& o) const
-    {
-        if (font != o.font) return font < o.font;
-        if (fore != o.fore) return fore < o.fore;
-        if (back != o.back) return back < o.back;
-        return text < o.text;
-    }
-};
-
-const wxBitmap& TextPicture(wxDC& dc, const wxString& text, COLORREF back)
+bool GridTextPictures::Key::operator<(const Key& o) const
 {
-    static std::map<PictureKey, wxBitmap> pictures;
+    if (font != o.font) return font < o.font;
+    if (fore != o.fore) return fore < o.fore;
+    if (back != o.back) return back < o.back;
+    return text < o.text;
+}
+
+const wxBitmap& GridTextPictures::Get(wxDC& dc, const wxString& text, COLORREF back)
+{
     const wxColour fore = dc.GetTextForeground();
-    const PictureKey key{text, dc.GetFont().GetRefData(), ToColorRef(fore), back};
-    auto it = pictures.find(key);
-    if (it != pictures.end()) return it->second;
-    if (pictures.size() > 8192) pictures.clear();
+    const Key key{text, dc.GetFont().GetRefData(), ToColorRef(fore), back};
+    auto it = m_pictures.find(key);
+    if (it != m_pictures.end()) {
+        m_uses.splice(m_uses.begin(), m_uses, it->second.use);
+        return it->second.picture;
+    }
     const wxSize extent = dc.GetTextExtent(text);
     wxBitmap picture(std::max(1, extent.x), std::max(1, extent.y), 24);
     {
@@ -117,7 +109,33 @@ const wxBitmap& TextPicture(wxDC& dc, const wxString& text, COLORREF back)
         memory.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         memory.DrawText(text, 0, 0);
     }
-    return pictures.emplace(key, picture).first->second;
+    // Four bytes a pixel, as the toolkit keeps them.
+    const size_t bytes = size_t(picture.GetWidth()) * size_t(picture.GetHeight()) * 4;
+    if (bytes > m_budget) {
+        // Larger than the whole budget: drawn from this one until the next.
+        m_oversize = picture;
+        return m_oversize;
+    }
+    while (!m_uses.empty() && m_bytes + bytes > m_budget) {
+        auto last = m_pictures.find(m_uses.back());
+        m_bytes -= last->second.bytes;
+        m_pictures.erase(last);
+        m_uses.pop_back();
+    }
+    m_uses.push_front(key);
+    m_bytes += bytes;
+    return m_pictures.emplace(key, Entry{picture, bytes, m_uses.begin()}).first->second.picture;
+}
+
+namespace {
+
+// Drawing text is by far the dearest part of a repaint; the pictures of all grids share 4 MiB.
+constexpr size_t kTextPictureBudget = 4u << 20;
+
+const wxBitmap& TextPicture(wxDC& dc, const wxString& text, COLORREF back)
+{
+    static GridTextPictures pictures(kTextPictureBudget);
+    return pictures.Get(dc, text, back);
 }
 
 int CharHeight(wxDC& dc)

@@ -1,5 +1,10 @@
 // Turning the grid's colours, fonts and text formats into the toolkit's drawing.
 #pragma once
+#include <cstddef>
+#include <list>
+#include <map>
+
+#include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/dc.h>
 #include <wx/font.h>
@@ -22,6 +27,35 @@ inline wxRect ToWxRect(const GridRect& r)  // exclusive right and bottom
 // The toolkit font of a description (cached; an unusable face falls back to the default
 // face at the same size).
 const wxFont& GridWxFont(const GridFont& font);
+
+// Pictures of single lines of text on their background, for a text, font and colours drawn
+// again and again. Kept within a budget of bytes: the pictures drawn least recently go first.
+class GridTextPictures {
+public:
+    explicit GridTextPictures(size_t budget) : m_budget(budget) {}
+    // The picture of the text in the DC's font and text colour on back; made when not kept.
+    const wxBitmap& Get(wxDC& dc, const wxString& text, COLORREF back);
+    size_t Bytes() const { return m_bytes; }
+    size_t Count() const { return m_pictures.size(); }
+
+private:
+    struct Key {
+        wxString text;
+        const void* font;
+        uint32_t fore, back;
+        bool operator<(const Key& o) const;
+    };
+    struct Entry {
+        wxBitmap picture;
+        size_t bytes;
+        std::list<Key>::iterator use;
+    };
+    size_t m_budget;
+    size_t m_bytes = 0;
+    std::map<Key, Entry> m_pictures;
+    std::list<Key> m_uses;  // most recent first
+    wxBitmap m_oversize;
+};
 
 // Draws text inside rect (right and bottom exclusive) as the format says: alignment,
 // single line or lines, end ellipsis; clipped to rect.

@@ -383,6 +383,8 @@ void MainFrame::FinishDayRollover(bool ok) {
         engine->NotifyParkedChanged(-1);
         engine->NotifyConditionChanged(-1);
     }
+    // The option board lists the new day's options of its underlying.
+    if (wxWindow* board = FindWindow(GID_OPTION_TPRICE)) wxQueueEvent(board, new wxCommandEvent(wxEVT_TRADING_DAY_READY));
     ShellLog("day rollover: trading day " + m_sessionDay + " ready");
 }
 

@@ -73,6 +73,7 @@ wxBEGIN_EVENT_TABLE(COptionTPriceWrapper, wxPanel)
     EVT_COMMAND(wxID_ANY, wxEVT_RTN_DEPTHMARKETDATA, COptionTPriceWrapper::OnMarketData)
     EVT_COMMAND(wxID_ANY, wxEVT_OPTION_BOARD_DARK, COptionTPriceWrapper::OnColorModeDark)
     EVT_COMMAND(wxID_ANY, wxEVT_OPTION_BOARD_LIGHT, COptionTPriceWrapper::OnColorModeLight)
+    EVT_COMMAND(wxID_ANY, wxEVT_TRADING_DAY_READY, COptionTPriceWrapper::OnTradingDayReady)
 wxEND_EVENT_TABLE()
 
 const char* COptionTPriceWrapper::BoardLibraryName() { return "libStrikegrid.so"; }
@@ -184,15 +185,30 @@ void COptionTPriceWrapper::OnObjectInstrument(wxCommandEvent& event)
         const std::string u = Field(info.UnderlyingInstrID, sizeof info.UnderlyingInstrID);
         if (!u.empty()) underlying = u;
     }
+    ListOptions(underlying);
+}
+
+void COptionTPriceWrapper::OnTradingDayReady(wxCommandEvent&)
+{
+    // The underlying's options of the new day: expired ones go, new series and strikes come.
+    if (g_bound && !m_underlying.empty()) ListOptions(m_underlying);
+}
+
+void COptionTPriceWrapper::ListOptions(const std::string& underlying)
+{
+    CServiceProxy* svr = views::CurrentSvr();
+    if (!svr) return;
+    m_underlying = underlying;
     std::vector<std::string> options;
-    svr->GetOptionsByUnderlying(underlying, options);
+    svr->GetOptionsByUnderlying(m_underlying, options);
     std::vector<PlatformStru_InstrumentInfo> records;
     for (const std::string& id : options) {
         PlatformStru_InstrumentInfo info;
         info.Clear();
         if (svr->GetInstrumentInfo(id, info) == 0) records.push_back(info);
     }
-    m_SetObjectInstrument(&underlying);
+    std::string shown = m_underlying;
+    m_SetObjectInstrument(&shown);
     m_SetOptionInstruments(&records);
     svr->UnSubscribeQuotByGID(kModuleId);
     for (const std::string& id : options) {

@@ -41,6 +41,9 @@ private:
     void OnMarketData(wxCommandEvent& event);
     void OnColorModeDark(wxCommandEvent& event);
     void OnColorModeLight(wxCommandEvent& event);
+    void OnTradingDayReady(wxCommandEvent& event);
+    // Lists the underlying's options on the board and subscribes their quotes.
+    void ListOptions(const std::string& underlying);
     void OnBoardClick(wxThreadEvent& event);
     void LoadBoardLibrary();
 
@@ -55,6 +58,7 @@ private:
     OptionBoard_SetColorMode m_SetColorMode = nullptr;
     wxWindow* m_board = nullptr;
     int m_colorMode = 0;
+    std::string m_underlying;  // the one listed last
     void* m_quotLib = nullptr;
     // The windows the quotation library made below this panel; gone before it is freed.
     std::set<wxWindow*> m_quotWindows;

@@ -2,7 +2,11 @@
 // holds the option board: selecting an underlying the front trades options on shows the real
 // board of libStrikegrid.so with the options' live quotes; the colour commands reach it.
 #include <chrono>
+#include <cstdio>
+#include <regex>
+#include <string>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,28 +16,35 @@
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
 
+namespace {
+
+// A layout with the option board under the quotes.
+bool WriteBoardLayout(const ProgramRun& run)
+{
+    FILE* f = std::fopen((run.Dir() + "/layout.xml").c_str(), "w");
+    if (!f) return false;
+    std::fputs("<splitterlayout style=\"3\">\n"
+               "    <splitter dir=\"horizontal\" position=\"0.3\" gravity=\"0.5\">\n"
+               "        <page>8100S</page>\n"
+               "        <splitter dir=\"vertical\" position=\"0.7\" gravity=\"0.5\">\n"
+               "            <page>8138S</page>\n"
+               "            <page>8101</page>\n"
+               "        </splitter>\n"
+               "    </splitter>\n"
+               "</splitterlayout>\n",
+               f);
+    return std::fclose(f) == 0;
+}
+
+} // namespace
+
 TEST(StrikegridRoad, RunModeTwoShowsTheBoardWithLiveQuotes)
 {
     ProgramRun run;
     // The shipped settings run in mode 2 with options; the private folder holds the library.
     ASSERT_NE(std::string::npos, run.Read("platform.xml").find("<RunMode>2</RunMode>"));
     ASSERT_EQ(0, ::access((run.Dir() + "/libStrikegrid.so").c_str(), F_OK));
-    // A layout with the option board under the quotes.
-    {
-        FILE* f = std::fopen((run.Dir() + "/layout.xml").c_str(), "w");
-        ASSERT_NE(nullptr, f);
-        std::fputs("<splitterlayout style=\"3\">\n"
-                   "    <splitter dir=\"horizontal\" position=\"0.3\" gravity=\"0.5\">\n"
-                   "        <page>8100S</page>\n"
-                   "        <splitter dir=\"vertical\" position=\"0.7\" gravity=\"0.5\">\n"
-                   "            <page>8138S</page>\n"
-                   "            <page>8101</page>\n"
-                   "        </splitter>\n"
-                   "    </splitter>\n"
-                   "</splitterlayout>\n",
-                   f);
-        std::fclose(f);
-    }
+    ASSERT_TRUE(WriteBoardLayout(run));
     const unsigned long main = StartAndLogIn(run);
     ASSERT_NE(0u, main) << xdrive::MappedTitles() << run.Stderr();
     xdrive::MoveResize(main, wxRect(0, 0, 1280, 1000));
@@ -68,4 +79,80 @@ TEST(StrikegridRoad, RunModeTwoShowsTheBoardWithLiveQuotes)
                                   std::chrono::seconds(10)))
         << "no user-operation line for the clicked option";
     EXPECT_NE(std::string::npos, run.ReadAll("").find("Strikegrid")) << "the load is logged";
+}
+
+namespace {
+
+// The day the front's settlement began, "" until it settled.
+std::string NextDay(const ProgramRun& run)
+{
+    static const std::regex settled("trading day (\\d{8}) settled; trading day (\\d{8}) begins");
+    const std::string err = run.Read("front.err");
+    std::smatch m;
+    return std::regex_search(err, m, settled) ? m[2].str() : std::string();
+}
+
+} // namespace
+
+// The board shows an underlying whose options the front lists only from the next day on: on the
+// last trading day of cu2507's options, cu2509 has none; the day settles while the terminal stays
+// logged in, and the board lists cu2509's new series with their quotes.
+TEST(StrikegridRoad, AfterTheDaySettlesTheBoardListsTheNewDaysOptions)
+{
+    ProgramRun run;
+    const std::string data = FrontDataWithPosition(run, "frontdata", "9999,880001,rb2510,", "");
+    ASSERT_FALSE(data.empty());
+    run.Edit("frontdata/front.ini", "PreTradingDay=20250611", "PreTradingDay=20250623");
+    run.Edit("frontdata/front.ini", "\nTradingDay=20250612", "\nTradingDay=20250624");
+    ASSERT_NE(std::string::npos, run.Read("frontdata/front.ini").find("\nTradingDay=20250624"));
+    // cu2509 in the third quote row.
+    run.Edit("InstrumentGroup.xml", "\"cu2508\"", "\"cu2509\"");
+    ASSERT_TRUE(WriteBoardLayout(run));
+    const unsigned long main = StartAndLogIn(run, {"--data", data, "--always-open", "--start", "10:00:00"});
+    ASSERT_NE(0u, main) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::MoveResize(main, wxRect(0, 0, 1280, 1000));
+    const wxRect screen(0, 0, 1280, 1000);
+    xdrive::WaitScreenStable(screen, std::chrono::milliseconds(300), std::chrono::seconds(10));
+    ASSERT_TRUE(ClickQuoteRow(screen, 40, 2));
+    const wxRect board(0, 330, 880, 600);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::ColourShare(xdrive::GrabScreen(board), 176, 176, 176) > 0.005; },
+                                  std::chrono::seconds(60)));
+    xdrive::WaitScreenStable(board, std::chrono::milliseconds(500), std::chrono::seconds(10));
+    // No option of cu2509 today: the header and the underlying's name only.
+    const int empty = DarkPixels(xdrive::GrabScreen(board));
+    xdrive::Screenshot(screen, "StrikegridRoad_BeforeSettlement");
+
+    // The day settles; the terminal logs in to the next one, whose statement is confirmed.
+    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGRTMIN + 2));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !NextDay(run).empty(); }, std::chrono::seconds(60)))
+        << run.Read("front.err");
+    const std::string next = NextDay(run);
+    ASSERT_EQ("20250625", next);
+    unsigned long confirm = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirm).IsEmpty(); },
+                                  std::chrono::seconds(120)))
+        << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), std::chrono::milliseconds(300),
+                             std::chrono::seconds(10));
+    xdrive::Focus(confirm);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kConfirmTitle).IsEmpty(); },
+                                  std::chrono::seconds(60)));
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return run.ReadAll("").find("day rollover: trading day " + next + " ready") != std::string::npos; },
+        std::chrono::seconds(120)))
+        << run.ReadAll("log");
+
+    // The board lists the new series: rows of strikes under the header.
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return DarkPixels(xdrive::GrabScreen(board)) > empty + 1000; },
+                                  std::chrono::seconds(60)))
+        << empty << " " << DarkPixels(xdrive::GrabScreen(board));
+    // Their quotes stream in.
+    const wxImage listed = xdrive::GrabScreen(board);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(listed, xdrive::GrabScreen(board)) > 100; },
+                                  std::chrono::seconds(30)));
+    xdrive::WaitScreenStable(board, std::chrono::milliseconds(300), std::chrono::seconds(5));
+    xdrive::Screenshot(screen, "StrikegridRoad_AfterSettlement");
+    ASSERT_TRUE(xdrive::SendCloseRequest(main));
+    EXPECT_EQ(0, run.WaitExit(std::chrono::seconds(60))) << run.Stderr();
 }

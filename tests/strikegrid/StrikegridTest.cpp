@@ -265,6 +265,24 @@ TEST_F(StrikegridBoard, QuotesAndColours)
     wxtest::SaveScreenshot(host, "strikegrid_quotes_dark");
 }
 
+// A new list keeps the quotes of the options it still holds and drops the others: an option of
+// another day listed again later shows no quote of the day it was dropped.
+TEST_F(StrikegridBoard, ANewListDropsTheQuotesOfOptionsNoLongerListed)
+{
+    Load({Option("d-C-300", 300, '1'), Option("d-C-400", 400, '1')});
+    PlatformStru_DepthMarketData kept = Quote("d-C-300", 7.2), dropped = Quote("d-C-400", 3.4);
+    Lib().NewMarketData(&kept);
+    Lib().NewMarketData(&dropped);
+    ASSERT_EQ("3.4", Grid()->GetCellText(RowOfStrike("400"), Col(1)));
+    // The next day lists 300 and 500; 400 expired.
+    Load({Option("d-C-300", 300, '1'), Option("d-C-500", 500, '1')});
+    EXPECT_EQ("7.2", Grid()->GetCellText(RowOfStrike("300"), Col(1)));
+    EXPECT_EQ(-1, RowOfStrike("400"));
+    Load({Option("d-C-300", 300, '1'), Option("d-C-400", 400, '1')});
+    EXPECT_EQ("", Grid()->GetCellText(RowOfStrike("400"), Col(1)));
+    EXPECT_EQ("7.2", Grid()->GetCellText(RowOfStrike("300"), Col(1)));
+}
+
 TEST_F(StrikegridBoard, Clicks)
 {
     Load({Option("k-C-10", 10, '1'), Option("k-P-10", 10, '2'), Option("k-P-20", 20, '2')});

@@ -224,9 +224,11 @@ TEST_F(FrameTest, PushesReachTheWindowsOfTheirInstrument) {
     Msg(PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA, 0, QuoteBytes("rb2510", 3690));
     EXPECT_EQ(1u, link.Orders().size());
     // Commands outside the list never reach the GUI thread.
-    for (int c : {0x2002, 0x2009, 0x4009, 0x5A04, 0x7002, 0x8002, 0x8005, 0x8014, 0x8015, 0x8016, 0xB002})
+    for (int c : {0x2002, 0x5A05, 0x7002, 0x8002, 0x8005, 0x8014, 0x8015, 0x8016, 0xB002})
         EXPECT_EQ(-1, OnPluginMessage(c, 0, nullptr, 0, 1)) << c;
-    for (int c : {0x1005, 0x3002, 0x7003, 0xB000, 0x9006, 0x700A, 0x8012}) EXPECT_TRUE(AcceptedCommand(c)) << c;
+    // The account's figures asked anew reach the windows (a new trading day among them).
+    for (int c : {0x1005, 0x2009, 0x3002, 0x4009, 0x5A04, 0x7003, 0xB000, 0x9006, 0x700A, 0x8012})
+        EXPECT_TRUE(AcceptedCommand(c)) << c;
 }
 
 TEST_F(FrameTest, RepliesGoToTheirWindowOnceAndNotAfterItClosed) {

@@ -5,6 +5,7 @@
 // parts by one click, the working orders shown at their price and cancelled from there.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -481,6 +482,99 @@ TEST(TapdealRoad, ManagerShowsTheSummaryAndToolTipOfTapdeal) {
     EXPECT_GT(ladder::LightPixels(rest + wxPoint(0, 35)), 20);
 
     ASSERT_TRUE(xdrive::DismissWithKey(kManagerTitle, WXK_ESCAPE, 10s));
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+// The day the front's settlement began, "" until it settled.
+std::string NextDay(const ProgramRun& run) {
+    static const std::regex settled("trading day (\\d{8}) settled; trading day (\\d{8}) begins");
+    const std::string err = run.Read("front.err");
+    std::smatch m;
+    return std::regex_search(err, m, settled) ? m[2].str() : std::string();
+}
+
+// Whether Tapdeal traced the line after the given place of its trace.
+bool TracedAfter(const ProgramRun& run, size_t from, const std::string& line) {
+    const std::string log = run.Stderr();
+    return log.find("Tapdeal: " + line, std::min(from, log.size())) != std::string::npos;
+}
+
+} // namespace
+
+// The day settles while the terminal and Tapdeal run: the window's position line rolls (the
+// short opened today is all yesterday's), its traded columns hold the new day's trades only, and
+// a trade of the new day counts from zero.
+TEST(TapdealRoad, AfterTheDaySettlesTheWindowShowsTheNewDaysPositionAndTrades) {
+    ProgramRun run;
+    const std::string data = FrontDataWithPosition(run, "frontdata", "9999,880001,rb2510,", "");
+    ASSERT_FALSE(data.empty());
+    for (const char* box : {"bOrderSuccessDlg", "bTradeDlg", "bCancelSuccessDlg"})
+        run.Edit("syscfg.xml", std::string("<") + box + ">1<", std::string("<") + box + ">0<");
+    unsigned long tapdeal = 0;
+    wxRect win;
+    // Continuous trading all day long; the day settles when told.
+    const unsigned long window =
+        OpenOnFirstQuote(run, {"--data", data, "--always-open", "--start", "10:00:00"}, tapdeal, win);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_TRUE(ladder::Arm(tapdeal, win)) << xdrive::MappedTitles();
+    const auto front = [&] { return run.Read("front.err"); };
+
+    // A short of 2 opened today: a sell eight rows under the last price fills.
+    ASSERT_TRUE(ladder::TypeQuantity(tapdeal, win, "2"));
+    wxRect price = ladder::PriceCell(win);
+    ASSERT_FALSE(price.IsEmpty());
+    xdrive::Click(ladder::Cell(win, price, 5, 8));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredOrders(front(), "rb2510").size() == 1; }, 60s)) << front();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return TracedAfter(run, 0, "traded rb2510 buy 0 sell 2"); }, 60s))
+        << run.Stderr();
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return TracedAfter(run, 0, "position rb2510 direction 3 position 2 yesterday 0 today 2"); }, 60s))
+        << run.Stderr();
+    xdrive::WaitScreenStable(wxRect(win.x, win.y, win.width, 220), 500ms, 10s);
+    xdrive::Screenshot(win, "TapdealRoad_BeforeSettlement");
+
+    // The day settles: the terminal logs in to the next one and its statement is confirmed.
+    const size_t settledAt = run.Stderr().size();
+    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGRTMIN + 2));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !NextDay(run).empty(); }, 60s)) << front();
+    const std::string next = NextDay(run);
+    unsigned long confirm = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirm).IsEmpty(); }, 120s))
+        << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), 300ms, 10s);
+    xdrive::Focus(confirm);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kConfirmTitle).IsEmpty(); }, 60s));
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return run.ReadAll("").find("day rollover: trading day " + next + " ready") != std::string::npos; }, 120s))
+        << run.ReadAll("log");
+
+    // The window was told: the short is all yesterday's, no trade of the new day yet.
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return TracedAfter(run, settledAt, "position rb2510 direction 3 position 2 yesterday 2 today 0"); }, 60s))
+        << run.Stderr().substr(settledAt);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return TracedAfter(run, settledAt, "traded rb2510 buy 0 sell 0"); }, 60s))
+        << run.Stderr().substr(settledAt);
+
+    // A sell of 1 on the new day: the traded column counts it alone.
+    const size_t newDayAt = run.Stderr().size();
+    ASSERT_TRUE(ladder::TypeQuantity(tapdeal, win, "1"));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(price = ladder::PriceCell(win)).IsEmpty(); }, 60s));
+    xdrive::Click(ladder::Cell(win, price, 5, 8));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return EnteredOrders(front(), "rb2510").size() == 2; }, 60s)) << front();
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return TracedAfter(run, newDayAt, "traded rb2510 buy 0 sell 1"); }, 60s))
+        << run.Stderr().substr(newDayAt);
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return TracedAfter(run, newDayAt, "position rb2510 direction 3 position 3 yesterday 2 today 1"); },
+        60s))
+        << run.Stderr().substr(newDayAt);
+    EXPECT_FALSE(TracedAfter(run, settledAt, "traded rb2510 buy 0 sell 3")) << run.Stderr().substr(settledAt);
+    xdrive::WaitScreenStable(wxRect(win.x, win.y, win.width, 220), 500ms, 10s);
+    xdrive::Screenshot(win, "TapdealRoad_AfterSettlement");
+
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }

@@ -598,3 +598,134 @@ TEST_F(WindowTest, TradeBeforeTheFirstQuoteMeetsItsRow) {
     w->OnLadderClick(5, 3);
     EXPECT_TRUE(link.Orders().empty());
 }
+
+namespace {
+
+// The trade-brief answer for an instrument: the query text, then the briefs.
+std::string Briefs(const char* instrument, const std::vector<std::pair<char, std::pair<double, int>>>& trades) {
+    std::string out(32, '\0');
+    std::memcpy(&out[0], instrument, std::strlen(instrument));
+    for (const auto& t : trades) {
+        TradeBrief b;
+        std::memset(static_cast<void*>(&b), 0, sizeof b);
+        std::snprintf(b.InstrumentID, sizeof b.InstrumentID, "%s", instrument);
+        b.Direction = t.first;
+        b.Price = t.second.first;
+        b.Volume = t.second.second;
+        out += Bytes(b);
+    }
+    return out;
+}
+
+size_t CountSent(const FakeLink& link, int command) {
+    const std::vector<int> sent = link.Commands();
+    return static_cast<size_t>(std::count(sent.begin(), sent.end(), command));
+}
+
+} // namespace
+
+// The terminal's pushes after it asked the account's figures again (as at a new trading day's
+// login) bring the window the new funds, positions, working volumes and trades; the trade answer
+// replaces what the traded columns added up.
+TEST_F(WindowTest, ReadyPushesAskTheNewDaysFiguresAndTheTradesReplaceTheColumns) {
+    CTapdealDialog* w = Ready();
+    ASSERT_TRUE(w);
+    // The old day's trades in the columns.
+    Reply(w, PLUSIN_CMD_RSP_TRADE_BRIEFS, Briefs("rb2510", {{'0', {3710, 2}}, {'1', {3714, 4}}}));
+    EXPECT_EQ("2", Cell(w->m_gridLadder, RowOf(w, 3710), 0));
+    EXPECT_EQ("4", Cell(w->m_gridLadder, RowOf(w, 3714), 8));
+    // Each push, through the frame, asks what it announces.
+    const struct {
+        int push;
+        std::vector<int> asked;
+    } cases[] = {
+        {PLUSIN_CMD_NTF_TRADING_ACCOUNT_READY, {PLUSIN_CMD_QRY_TRADING_ACCOUNT}},
+        {PLUSIN_CMD_NTF_POSITION_READY, {PLUSIN_CMD_QRY_POSITIONS_OF_INSTRUMENT}},
+        {PLUSIN_CMD_NTF_ORDER_READY, {PLUSIN_CMD_QRY_WAIT_VOLUME, PLUSIN_CMD_QRY_TRADE_BRIEFS}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.push);
+        link.Clear();
+        frame->OnApiMsgArrive(0, c.push, nullptr, 0, 0);
+        for (int asked : c.asked) EXPECT_GE(CountSent(link, asked), 1u) << asked;
+        if (c.push == PLUSIN_CMD_NTF_ORDER_READY) {
+            // Both sides of every ladder row.
+            EXPECT_EQ(static_cast<size_t>(2 * w->m_layout.rows), CountSent(link, PLUSIN_CMD_QRY_WAIT_VOLUME));
+            EXPECT_EQ("rb2510", std::string(link.sent.back().payload.c_str()));
+        }
+    }
+    // A trade pushed while the question was on its way is in the answer too: counted once.
+    PlatformStru_TradeInfo t;
+    std::memset(static_cast<void*>(&t), 0, sizeof t);
+    std::snprintf(t.InstrumentID, sizeof t.InstrumentID, "rb2510");
+    t.Direction = '0';
+    t.Price = 3711;
+    t.Volume = 1;
+    Reply(w, PLUSIN_CMD_PUSH_TRADE, Bytes(t));
+    Reply(w, PLUSIN_CMD_RSP_TRADE_BRIEFS, Briefs("rb2510", {{'0', {3711, 1}}}));
+    EXPECT_EQ("1", Cell(w->m_gridLadder, RowOf(w, 3711), 0));
+    EXPECT_EQ("", Cell(w->m_gridLadder, RowOf(w, 3710), 0));
+    EXPECT_EQ("", Cell(w->m_gridLadder, RowOf(w, 3714), 8));
+    EXPECT_EQ("1", Cell(w->m_gridLadder, 1, 0));
+    // An answer for another instrument leaves the columns alone; an empty one empties them.
+    Reply(w, PLUSIN_CMD_RSP_TRADE_BRIEFS, Briefs("cu2105", {{'1', {3712, 9}}}));
+    EXPECT_EQ("1", Cell(w->m_gridLadder, RowOf(w, 3711), 0));
+    EXPECT_EQ("", Cell(w->m_gridLadder, RowOf(w, 3712), 8));
+    Reply(w, PLUSIN_CMD_RSP_TRADE_BRIEFS, Briefs("RB2510", {}));
+    EXPECT_EQ("", Cell(w->m_gridLadder, RowOf(w, 3711), 0));
+    // A window without an instrument asks no trades of every instrument.
+    link.Clear();
+    w->m_bEditReaction = false;
+    w->SetInstrumentText("");
+    frame->OnApiMsgArrive(0, PLUSIN_CMD_NTF_ORDER_READY, nullptr, 0, 0);
+    EXPECT_EQ(0u, CountSent(link, PLUSIN_CMD_QRY_TRADE_BRIEFS));
+}
+
+// The first quote of a new trading day lays the ladder out around the day's prices and shows no
+// current volume from the old day's total; the working volumes are asked for the new rows.
+TEST_F(WindowTest, TheNewDaysFirstQuoteLaysTheLadderOutAgain) {
+    CTapdealDialog* w = Ready();
+    ASSERT_TRUE(w);
+    PlatformStru_DepthMarketData q = Quote("rb2510", 3712, 5000);
+    std::snprintf(q.TradingDay, sizeof q.TradingDay, "20250612");
+    Reply(w, PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA, Bytes(q));
+    Reply(w, PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA, Bytes(q));
+    EXPECT_EQ(0, w->m_nCurrentVolume);
+    // The next day opens near the old price, settled 200 lower, with a small volume.
+    PlatformStru_DepthMarketData next = Quote("rb2510", 3714, 3);
+    std::snprintf(next.TradingDay, sizeof next.TradingDay, "20250613");
+    next.PreSettlementPrice = 3500;
+    link.Clear();
+    Reply(w, PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA, Bytes(next));
+    EXPECT_EQ(-1, w->m_nCurrentVolume);
+    EXPECT_EQ("@3714 ", Cell(w->m_gridLadder, RowOf(w, 3714), 4));
+    EXPECT_EQ(RowOf(w, 3714), w->m_layout.centre + kLadderFixedRows);
+    EXPECT_EQ(3500, w->m_layout.reference);
+    EXPECT_EQ(static_cast<size_t>(2 * w->m_layout.rows), CountSent(link, PLUSIN_CMD_QRY_WAIT_VOLUME));
+    // Later quotes of that day count their volume again.
+    next.Volume = 10;
+    Reply(w, PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA, Bytes(next));
+    EXPECT_EQ(7, w->m_nCurrentVolume);
+}
+
+// The working volumes are kept for the ladder's prices only, however far the market moves.
+TEST_F(WindowTest, WorkingVolumesAreKeptForTheLaddersPricesOnly) {
+    CTapdealDialog* w = Ready();
+    ASSERT_TRUE(w);
+    for (int step = 0; step < 60; ++step) {
+        link.Clear();
+        Reply(w, PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA, Bytes(Quote("rb2510", 3712 + 10 * step, 100 + step)));
+        // Every question answered with a volume of 1.
+        for (const FakeLink::Sent& s : link.sent) {
+            if (s.command != PLUSIN_CMD_QRY_WAIT_VOLUME) continue;
+            std::string answer = s.payload;
+            const int32_t one = 1;
+            answer.append(reinterpret_cast<const char*>(&one), 4);
+            answer.append(4, '\0');
+            Reply(w, PLUSIN_CMD_RSP_WAIT_VOLUME, answer, 0, s.requestId);
+        }
+        ASSERT_GT(w->m_layout.rows, 0);
+        EXPECT_LE(w->m_mapPendingVolumes.size(), static_cast<size_t>(w->m_layout.rows)) << step;
+    }
+    EXPECT_EQ("1", Cell(w->m_gridLadder, RowOf(w, 3712 + 590), 2));
+}

@@ -18,6 +18,8 @@ wxDECLARE_EVENT(wxEVT_TOOLBAR_GROUP_BUTTON, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_QUERY_POSITION_COMMAND, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_OPTION_BOARD_DARK, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_OPTION_BOARD_LIGHT, wxCommandEvent);
+// A new trading day's reference data and account are in (the day rolled over while logged in).
+wxDECLARE_EVENT(wxEVT_TRADING_DAY_READY, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_INSTRUMENT_SELECTED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_ORDER_INSTRUMENT_CHANGED, wxCommandEvent);
 // A change of a working order (value 2) or the position list's reverse (1) and lock (3): int =

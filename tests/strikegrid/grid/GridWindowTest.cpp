@@ -2,6 +2,7 @@
 // in place, the focus cell and its headers are marked, the owner hears -100 then -101, the
 // scroll bar and the wheel scroll, Tab leaves the grid when it does not want it, Chinese
 // titles draw with a real face.
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -229,6 +230,40 @@ TEST(GridText, ChineseTitlesUseAFaceThatCoversThem)
     EXPECT_NE(dc.GetTextExtent(missing).x, dc.GetTextExtent(chinese).x) << "drawn with fallback boxes";
     EXPECT_TRUE(GridWxFont(*font).GetFaceName().Contains("CJK")) << GridWxFont(*font).GetFaceName();
     frame->Destroy();
+}
+
+// A stream of texts never shown before (quote volumes, times) keeps the pictures within their
+// budget; the texts drawn most recently stay and are drawn from their kept picture.
+TEST(GridTextPictures, ManyNewTextsKeepTheMemoryWithinTheBudget)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    const size_t budget = 64 * 1024;
+    GridTextPictures pictures(budget);
+    wxBitmap bitmap(10, 10);
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(wxFont(wxFontInfo(10)));
+    dc.SetTextForeground(*wxBLACK);
+    size_t most = 0;
+    for (int i = 0; i < 5000; ++i) {
+        pictures.Get(dc, wxString::Format("@%d %d", 3000 + i, i % 97), 0xFFFFFF);
+        most = std::max(most, pictures.Bytes());
+    }
+    EXPECT_LE(most, budget);
+    EXPECT_GT(pictures.Bytes(), budget / 2) << "the budget is used";
+    // The latest text is kept: drawn again, it is the same picture and nothing is made.
+    const size_t count = pictures.Count(), bytes = pictures.Bytes();
+    const wxBitmap& again = pictures.Get(dc, "@7999 52", 0xFFFFFF);
+    EXPECT_TRUE(again.IsSameAs(pictures.Get(dc, "@7999 52", 0xFFFFFF)));
+    EXPECT_EQ(count, pictures.Count());
+    EXPECT_EQ(bytes, pictures.Bytes());
+    // Another background is another picture.
+    pictures.Get(dc, "@7999 52", 0x000000);
+    EXPECT_LE(pictures.Bytes(), budget);
+    // A picture larger than the whole budget is drawn, and not kept.
+    GridTextPictures small(64);
+    EXPECT_TRUE(small.Get(dc, "a long line of text", 0xFFFFFF).IsOk());
+    EXPECT_EQ(0u, small.Count());
+    EXPECT_EQ(0u, small.Bytes());
 }
 
 TEST_F(GridWindow, TypingEditsEscRestoresEnterCommits)
