@@ -124,6 +124,15 @@ void CGridCtrl::HostSetCursor(int cursor)
     SetCursor(wxCursor(cursor == 1 ? wxCURSOR_SIZENS : cursor == 2 ? wxCURSOR_SIZEWE : wxCURSOR_ARROW));
 }
 
+void CGridCtrl::HostBusy(bool on)
+{
+    if (!wxIsMainThread()) return;
+    if (on)
+        wxBeginBusyCursor();
+    else
+        wxEndBusyCursor();
+}
+
 void CGridCtrl::HostCapture(bool take)
 {
     if (take && !HasCapture()) CaptureMouse();
@@ -417,6 +426,11 @@ static int GridMods(const wxKeyEvent& event)
 
 void CGridCtrl::OnKeyDownEvent(wxKeyEvent& event)
 {
+    // Keys with Alt belong to the system (menus, accelerators).
+    if (event.AltDown()) {
+        event.Skip();
+        return;
+    }
     HideTitleTip();
     int key = event.GetKeyCode();
     if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
@@ -431,6 +445,10 @@ void CGridCtrl::OnKeyDownEvent(wxKeyEvent& event)
 
 void CGridCtrl::OnCharEvent(wxKeyEvent& event)
 {
+    if (event.AltDown()) {
+        event.Skip();
+        return;
+    }
     const int ch = event.GetUnicodeKey() != WXK_NONE ? int(event.GetUnicodeKey()) : event.GetKeyCode();
     OnChar(ch, GridMods(event));
     event.Skip();

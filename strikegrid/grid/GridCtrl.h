@@ -164,6 +164,7 @@ protected:
     void HostSetFocus() override { SetFocus(); }
     bool HostOnGuiThread() const override;
     void HostSetCursor(int cursor) override;
+    void HostBusy(bool on) override;
     void HostCapture(bool take) override;
     void HostTrackingLine(bool vertical, int pos) override;
     void HostStartTimer() override { StartAutoScroll(); }

@@ -887,6 +887,11 @@ CCellID CGridModel::SetFocusCell(CCellID cell)
 void CGridModel::SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol, bool forceRepaint, bool selectCells)
 {
     if (!m_selectable) return;
+    struct Busy {
+        CGridModel* grid;
+        explicit Busy(CGridModel* g) : grid(g) { grid->HostBusy(true); }
+        ~Busy() { grid->HostBusy(false); }
+    } busy(this);
     CCellBlock visible, visibleFixed;
     if (HostExists()) {
         visible = GetVisibleScrollableRange();
@@ -1059,6 +1064,7 @@ CGridModel::KeyResult CGridModel::OnKeyDown(int key, int mods)
     CCellID next = m_focusCell;
     bool rowChangedByTab = false, hScrolled = false, vScrolled = false;
     KeyResult result = KeyHandled;
+    bool edited = true;  // a clipboard or sizing key was acted on
     if (ctrl) {
         switch (key) {
         case 'A': EditSelectAll(); break;
@@ -1072,10 +1078,15 @@ CGridModel::KeyResult CGridModel::OnKeyDown(int key, int mods)
         case WXK_INSERT:
         case WXK_NUMPAD_INSERT: EditCopy(); break;
         case 'V': EditPaste(); break;
-        default: break;
+        default: edited = false; break;
         }
+    } else {
+        edited = false;
     }
-    if (shift && (key == WXK_INSERT || key == WXK_NUMPAD_INSERT)) EditPaste();
+    if (shift && (key == WXK_INSERT || key == WXK_NUMPAD_INSERT)) {
+        EditPaste();
+        edited = true;
+    }
     switch (key) {
     case WXK_DELETE:
     case WXK_NUMPAD_DELETE:
@@ -1203,7 +1214,8 @@ CGridModel::KeyResult CGridModel::OnKeyDown(int key, int mods)
         BeginCellEdit(m_focusCell.row, m_focusCell.col, GridPoint{-1, -1}, WXK_LBUTTON);
         return KeyHandled;
     default:
-        return ctrl ? KeyHandled : KeyDefault;
+        // Any other key goes on to its default handling (a Ctrl shortcut of the window).
+        return edited ? KeyHandled : KeyDefault;
     }
     if (next == m_focusCell) return result;
     if (m_mouseMode == MouseIdle) {

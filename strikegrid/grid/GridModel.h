@@ -359,6 +359,8 @@ protected:
     virtual bool HostOnGuiThread() const { return true; }
     // 0 arrow, 1 north-south, 2 west-east.
     virtual void HostSetCursor(int cursor) {}
+    // The wait cursor on, and off again (calls pair up).
+    virtual void HostBusy(bool on) {}
     virtual void HostCapture(bool take) {}
     // The resize tracking line at pos (client x for a column, y for a row); -1 removes it.
     virtual void HostTrackingLine(bool vertical, int pos) {}

@@ -26,6 +26,7 @@
 #include "terminal/app/StartupSupport.h"
 #include "terminal/app/UserLoginDlg.h"
 #include "terminal/config/CfgMgr.h"
+#include "terminal/config/OwnSession.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/config/ShareDataStore.h"
@@ -67,6 +68,10 @@ MyApp::~MyApp() {
         StopMainInstrumentsFetch(unused);
     }
     Updater::Destroy();
+    // The own sessions once more at exit (a file of no user when nobody logged in); sessions of
+    // the day that a later instance wrote meanwhile are kept.
+    LoadOwnSessionFile();
+    SaveOwnSessionFile();
     SetAppModuleLog(nullptr);
     delete m_log;
     m_log = nullptr;

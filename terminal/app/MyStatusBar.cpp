@@ -250,6 +250,7 @@ void MyStatusBar::OnSizeBar(wxSizeEvent& event) {
 
 void MyStatusBar::OnRefreshTexts(wxCommandEvent&) {
     SetStatusText(LangText("RECONNECT"), 3);
+    if (m_linkStatusDlg) m_linkStatusDlg->RefreshTexts();
     m_layoutName.clear();
     if (m_lastLayoutStyle >= 0 && m_lastLayoutStyle <= 3) ShowLayoutName(LangText(kStyleKeys[m_lastLayoutStyle]));
 }

@@ -137,11 +137,11 @@ bool J_ZiXuanHeYueDlg::AddOne(const std::string& id) {
     const std::string upper = Upper(id);
     for (int r = 0; r < m_groupGrid->GetNumberRows(); ++r)
         if (Upper(qm::WxToGbk(m_groupGrid->GetCellValue(r, 0))) == upper) return true;
-    m_changed = true;
     if (m_groupGrid->GetNumberRows() >= m_source.maxPerGroup) {
         ShowModalBoxByKey("OVER_LIMIT_OF_GROUP", "USERLOGINDLG_ERROR", wxOK | wxICON_QUESTION);
         return false;
     }
+    m_changed = true;
     m_groupGrid->AppendRows(1);
     m_groupGrid->SetCellValue(m_groupGrid->GetNumberRows() - 1, 0, qm::GbkToWx(id));
     if (OwnGroup* g = ChosenGroup()) g->instruments.push_back(id);
@@ -152,7 +152,11 @@ void J_ZiXuanHeYueDlg::OnAdd(wxCommandEvent&) {
     std::vector<int> rows;
     GetGridSelectedRows(*m_instruments, rows);
     for (int row : rows)
-        if (!AddOne(m_instruments->GetInstrumentId(row))) break;
+        if (!AddOne(m_instruments->GetInstrumentId(row))) {
+            // The add button marks the page changed also for a new id the full group refuses.
+            m_changed = true;
+            break;
+        }
 }
 
 void J_ZiXuanHeYueDlg::OnInstrumentGridDClick(wxGridEvent& event) { AddOne(m_instruments->GetInstrumentId(event.GetRow())); }

@@ -4,10 +4,9 @@
 #include <wx/filedlg.h>
 #include <wx/stattext.h>
 
-#include <cstdio>
-
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/pluginhost/Plusin.h"
+#include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
@@ -23,8 +22,7 @@ wxString StatusText(const PluginInfo& info) {
 PlusInMgrDlg::PlusInMgrDlg(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, LangText("GUI_PLUSIN_MANAGER"), wxDefaultPosition, wxSize(550, 350),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
-    std::fprintf(stderr, "wxDialog:Create [%s][%d]:HWND=[%08X],ID=[%d]\n", "PlusInMgrDlg.cpp", __LINE__,
-                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)), GetId());
+    LogDialogCreation("PlusInMgrDlg.cpp", __LINE__, this);
     new wxStaticText(this, wxID_ANY, LangText("GUI_REGISRTERED_PLUSIN"), wxPoint(20, 20), wxSize(200, 20));
     m_list = new wxExtListCtrl(this, 0, wxPoint(20, 50), wxSize(510, 190), wxLC_REPORT);
     m_list->InsertColumn(0, LangText("GUI_PLUSIN_NAME"), wxLIST_FORMAT_LEFT, 100);

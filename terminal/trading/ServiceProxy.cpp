@@ -557,9 +557,14 @@ std::string CServiceProxy::GetExchangeName(const std::string& ExchangeID) { retu
 std::string CServiceProxy::ExchangeChineseName(const std::string& ExchangeID) { return ExchangeNameOf(ExchangeID, true); }
 
 std::string CServiceProxy::GetExchangeIDByGroupName(const std::string& groupName) {
+    // Group names are held in GBK.
     static const std::pair<const char*, const char*> kGroups[] = {
-        {"郑商所合约", "CZCE"}, {"大商所合约", "DCE"}, {"上期所合约", "SHFE"},
-        {"中金所合约", "CFFEX"}, {"郑州组合", "CZCE_COMB"}, {"大连组合", "DCE_COMB"}};
+        {"\xd6\xa3\xc9\xcc\xcb\xf9\xba\xcf\xd4\xbc", "CZCE"},       // 郑商所合约
+        {"\xb4\xf3\xc9\xcc\xcb\xf9\xba\xcf\xd4\xbc", "DCE"},        // 大商所合约
+        {"\xc9\xcf\xc6\xda\xcb\xf9\xba\xcf\xd4\xbc", "SHFE"},       // 上期所合约
+        {"\xd6\xd0\xbd\xf0\xcb\xf9\xba\xcf\xd4\xbc", "CFFEX"},      // 中金所合约
+        {"\xd6\xa3\xd6\xdd\xd7\xe9\xba\xcf", "CZCE_COMB"},            // 郑州组合
+        {"\xb4\xf3\xc1\xac\xd7\xe9\xba\xcf", "DCE_COMB"}};            // 大连组合
     for (const auto& g : kGroups)
         if (groupName == g.first) return g.second;
     return groupName;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -98,9 +99,31 @@ TEST(AppRoad, WrongPasswordThenLoginConfirmMainWindowAndClose) {
     xdrive::WaitScreenStable(main, 500ms, 20s);
     xdrive::Screenshot(main, "AppRoad_MainWindow");
 
+    // The login's session is in the user's session file; one that a later instance of the day adds
+    // meanwhile stays in it after the exit's save.
+    const std::string sessions = run.Read("userdata/880001.ses");
+    ASSERT_GE(sessions.size(), 24u);
+    ASSERT_EQ(0u, sessions.size() % 8);
+    const std::string later("\x07\x00\x00\x00\x09\x00\x00\x00", 8);  // front 9, session 7
+    {
+        std::ofstream out(run.Dir() + "/userdata/880001.ses", std::ios::binary | std::ios::app);
+        out << later;
+    }
+
     ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     EXPECT_TRUE(run.Exists("usercfg.xml"));
+    const std::string saved = run.Read("userdata/880001.ses");
+    auto keys = [](const std::string& file) {
+        std::set<std::string> set;
+        for (size_t at = 16; at + 8 <= file.size(); at += 8) set.insert(file.substr(at, 8));
+        return set;
+    };
+    std::set<std::string> expected = keys(sessions);
+    expected.insert(later);
+    EXPECT_EQ(sessions.size() + 8, saved.size());
+    EXPECT_EQ(sessions.substr(0, 16), saved.substr(0, 16));
+    EXPECT_EQ(expected, keys(saved));
     const std::string params = run.Read("ServerParam.xml");
     EXPECT_NE(std::string::npos, params.find("<InvestorID>880001</InvestorID>")) << params;
     EXPECT_NE(std::string::npos, params.find("language=\"2\"")) << params;
@@ -168,6 +191,9 @@ TEST(AppStart, CancelledLoginStillWritesUserSettings) {
     xdrive::Key(WXK_ESCAPE);
     EXPECT_NE(0, run.WaitExit(60s));
     EXPECT_TRUE(run.Exists("usercfg.xml"));
+    // The session store is saved at the exit too: with nobody logged in, a file of no user name
+    // holding an empty day and no session.
+    EXPECT_EQ(std::string(16, '\0'), run.Read("userdata/.ses"));
 }
 
 TEST(AppStart, ConsoleModeLogsInWithoutTheDialog) {

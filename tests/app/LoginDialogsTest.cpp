@@ -23,8 +23,11 @@
 #include "terminal/app/ModifyPwdDlg.h"
 #include "terminal/app/MyStatusBar.h"
 #include "terminal/app/ProxySvrSetupDlg.h"
+#include "terminal/config/CfgMgr.h"
+#include "terminal/config/LanguageTable.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/trading/BusinessData.h"
+#include "terminal/util/gui/ShellEvents.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
 #include "tests/widgets/WxTestSupport.h"
 
@@ -427,6 +430,44 @@ TEST(LinkStatusDialog, StatusBarPressShowsItOnlyAfterARecord) {
     EXPECT_TRUE(wxtest::WaitFor([&] { return dlg->IsShownOnScreen(); }));
     wxtest::Settle(dlg);
     wxtest::SaveScreenshot(dlg, "LinkStatusDialog_FromStatusBar");
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
+// When the status bar takes the texts of a new language table, its link status dialog takes
+// its title and column headings again.
+TEST(LinkStatusDialog, StatusBarTextRefreshReachesTheDialog) {
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "run under xvfb-run";
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "status", wxPoint(40, 40), wxSize(700, 200));
+    MyStatusBar* bar = new MyStatusBar(frame);
+    frame->SetStatusBar(bar);
+    LinkStatusDlg* dlg = bar->GetLinkStatusDlg();
+    ASSERT_NE(nullptr, dlg);
+    // The texts of the language table beside the test program.
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    if (!cfg->IsLoaded()) {
+        ASSERT_EQ(1, cfg->Load());
+    }
+    LanguageTable* table = cfg->GetLanguageTable();
+    ASSERT_NE(nullptr, table);
+    const char* keys[] = {"GUI_LINK_STATUS", "GUI_TYPE", "GUI_NAME", "GUI_COMMEN", "GUI_STATUS", "GUI_SERVERITY"};
+    std::string switched, back;
+    for (const char* key : keys) {
+        switched += std::string(key) + ",T_" + key + "\r\n";
+        back += std::string(key) + "," + table->Lookup(key) + "\r\n";
+    }
+    table->Parse(switched);
+    wxCommandEvent refresh(wxEVT_REFRESH_TEXTS);
+    bar->GetEventHandler()->ProcessEvent(refresh);
+    EXPECT_EQ("T_GUI_LINK_STATUS", dlg->GetTitle());
+    for (int c = 0; c < 5; ++c) {
+        wxExtListItem item;
+        item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH);
+        ASSERT_TRUE(dlg->GetList()->GetColumn(c, item));
+        EXPECT_EQ(wxString("T_") + keys[c + 1], item.GetText()) << c;
+        EXPECT_EQ(c == 2 ? 200 : 100, item.GetWidth()) << c;
+    }
+    table->Parse(back);
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
 }

@@ -255,6 +255,25 @@ TEST(OwnInstrumentPage, ContentsAddMoveDelete) {
     EXPECT_EQ("A:1[ag2512 au2512 zn2509 ]B:4[au2512 ]C-:3[] current 1", Groups());
 }
 
+// A full group refuses a new id: a double click leaves the page unchanged (nothing to ask about
+// on return), the add button marks it changed.
+TEST(OwnInstrumentPage, RefusalByAFullGroupMarksOnlyTheAddButton) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    GroupPageFixture f(2);
+    J_ZiXuanHeYueDlg* page = f.page;
+    f.Choose(0);
+    ASSERT_EQ("rb2510 cu2508 ", Rows(page->GroupGrid()));
+    wxGridEvent dclick(page->Instruments()->GetId(), wxEVT_GRID_CELL_LEFT_DCLICK, page->Instruments(), 2, 0);
+    page->Instruments()->GetEventHandler()->ProcessEvent(dclick);
+    EXPECT_EQ((std::vector<std::string>{Lang("OVER_LIMIT_OF_GROUP")}), f.boxes.texts);
+    EXPECT_FALSE(page->IsChanged());
+    page->Instruments()->SelectRow(2);
+    Press(page, J_ZiXuanHeYueDlg::ID_ADD);
+    EXPECT_EQ(2u, f.boxes.texts.size());
+    EXPECT_TRUE(page->IsChanged());
+    EXPECT_EQ("rb2510 cu2508 ", Rows(page->GroupGrid()));
+}
+
 TEST(OwnInstrumentPage, GroupsAfterTheGroupDialog) {
     ASSERT_TRUE(wxtest::HaveDisplay());
     GroupPageFixture f;

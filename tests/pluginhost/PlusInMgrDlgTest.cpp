@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <wx/app.h>
@@ -19,7 +20,9 @@
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/pluginhost/Plusin.h"
+#include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
+#include "terminal/util/WriteLog.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
 #include "tests/platform/desktop/PeerCollector.h"
 #include "tests/pluginhost/FakeShell.h"
@@ -110,4 +113,22 @@ TEST(PlusInMgrDlg, RowsFollowTheHostAndSystemPluginsStay) {
     CPlusin::SetManagerRows(nullptr);
     dlg->Destroy();
     CPlusin::Stop();
+}
+
+// The dialog writes its creation line to the module log, as every dialog of the terminal does.
+TEST(PlusInMgrDlg, CreationLineGoesToTheModuleLog) {
+    if (!wxtest::HaveDisplay()) GTEST_SKIP() << "no display";
+    std::string dir = ::testing::TempDir() + "pluginmgrlogXXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(&dir[0]));
+    const std::string path = dir + "/module.log";
+    CWriteLog log(1, path.c_str());
+    SetAppModuleLog(&log);
+    auto* dlg = new PlusInMgrDlg(nullptr);
+    SetAppModuleLog(nullptr);
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, text.find("wxDialog:Create,02,[PlusInMgrDlg.cpp][")) << text;
+    EXPECT_NE(std::string::npos, text.find(",ID=[" + std::to_string(dlg->GetId()) + "]")) << text;
+    dlg->Destroy();
+    wxTheApp->ProcessPendingEvents();
 }

@@ -159,8 +159,13 @@ TEST_F(ServiceProxyTest, PlatformFacts) {
 
     EXPECT_EQ(proxy.GetExchangeName("SHFE"), "\xc9\xcf\xc6\xda\xcb\xf9");  // GBK
     EXPECT_EQ(proxy.GetExchangeName("shfe"), "shfe");
-    EXPECT_EQ(proxy.GetExchangeIDByGroupName("大连组合"), "DCE_COMB");
-    EXPECT_EQ(proxy.GetExchangeIDByGroupName("other"), "other");
+    // Group names in GBK, as the groups hold them; the UTF-8 form is no group name.
+    const std::pair<const char*, const char*> kGroupExchanges[] = {
+        {"\xd6\xa3\xc9\xcc\xcb\xf9\xba\xcf\xd4\xbc", "CZCE"},  {"\xb4\xf3\xc9\xcc\xcb\xf9\xba\xcf\xd4\xbc", "DCE"},
+        {"\xc9\xcf\xc6\xda\xcb\xf9\xba\xcf\xd4\xbc", "SHFE"},  {"\xd6\xd0\xbd\xf0\xcb\xf9\xba\xcf\xd4\xbc", "CFFEX"},
+        {"\xd6\xa3\xd6\xdd\xd7\xe9\xba\xcf", "CZCE_COMB"},      {"\xb4\xf3\xc1\xac\xd7\xe9\xba\xcf", "DCE_COMB"},
+        {"大连组合", "大连组合"},                                        {"other", "other"}};
+    for (const auto& [group, exchange] : kGroupExchanges) EXPECT_EQ(exchange, proxy.GetExchangeIDByGroupName(group)) << exchange;
 
     int a = 5, b = 6;
     proxy.GetServerConnectStatus(&a, nullptr);

@@ -345,6 +345,33 @@ TEST(GridKeys, Navigation)
     EXPECT_EQ(3 + moved, p.GetFocusCell().row);
 }
 
+// With Ctrl held the grid keeps the keys it acts on (clipboard, fit, moves); any other key goes
+// on to the default handling, so that the window's own Ctrl shortcuts still work.
+TEST(GridKeys, KeysTheGridDoesNotUseGoOn)
+{
+    const struct {
+        const char* name;
+        int key, mods;
+        CGridModel::KeyResult result;
+        CCellID focus;
+    } cases[] = {
+        {"ctrl letter", 'Q', GridCtrl, CGridModel::KeyDefault, {3, 2}},
+        {"ctrl function key", WXK_F5, GridCtrl, CGridModel::KeyDefault, {3, 2}},
+        {"plain letter", 'Q', 0, CGridModel::KeyDefault, {3, 2}},
+        {"ctrl copy", 'C', GridCtrl, CGridModel::KeyHandled, {3, 2}},
+        {"ctrl select all", 'A', GridCtrl, CGridModel::KeyHandled, {3, 2}},
+        {"ctrl fit", WXK_ADD, GridCtrl, CGridModel::KeyHandled, {3, 2}},
+        {"shift insert", WXK_INSERT, GridShift, CGridModel::KeyHandled, {3, 2}},
+        {"ctrl down", WXK_DOWN, GridCtrl, CGridModel::KeyHandled, {4, 2}},
+    };
+    for (const auto& c : cases) {
+        TestGrid g(20, 6, 1, 1);
+        g.SetFocusCell(3, 2);
+        EXPECT_EQ(c.result, g.OnKeyDown(c.key, c.mods)) << c.name;
+        EXPECT_EQ(c.focus, g.GetFocusCell()) << c.name;
+    }
+}
+
 TEST(GridKeys, SelectionAndNotifications)
 {
     TestGrid g(20, 6, 1, 1);

@@ -12,11 +12,13 @@
 #include <wx/dcmemory.h>
 #include <wx/panel.h>
 #include <wx/file.h>
+#include <wx/menu.h>
 #include <wx/filename.h>
 #include <wx/print.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "GridDemo.h"
 #include "tests/widgets/WxTestSupport.h"
@@ -213,6 +215,85 @@ TEST_F(GridWindow, TabLeavesTheGridWhenNotWanted)
     EXPECT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() == button; }));
     EXPECT_EQ(CCellID(1, 2), g->GetFocusCell());
     dlg->Destroy();
+}
+
+// Alt with any key is left to the window around the grid: Alt+Down does not move the focus
+// cell; nor does a Ctrl key the grid has no use for stop at the grid. Both reach the menu
+// shortcuts of the frame.
+TEST_F(GridWindow, AltKeysAndUnusedCtrlKeysReachTheMenuShortcuts)
+{
+    enum { kCtrlQ = 7001, kAltDown = 7002 };
+    auto* menu = new wxMenu;
+    menu->Append(kCtrlQ, "Quit\tCtrl+Q");
+    menu->Append(kAltDown, "Next\tAlt+Down");
+    auto* bar = new wxMenuBar;
+    bar->Append(menu, "Grid");
+    frame->SetMenuBar(bar);
+    wxtest::Settle(frame);
+    std::vector<int> commands;
+    frame->Bind(wxEVT_MENU, [&](wxCommandEvent& e) { commands.push_back(e.GetId()); });
+    const struct {
+        const char* name;
+        int key, mods;
+        int command;  // 0: none
+        CCellID focus;
+    } cases[] = {
+        {"alt down", WXK_DOWN, wxMOD_ALT, kAltDown, {2, 1}},
+        {"ctrl q", 'q', wxMOD_CONTROL, kCtrlQ, {2, 1}},
+        {"down", WXK_DOWN, wxMOD_NONE, 0, {3, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        commands.clear();
+        sim.Char(c.key, c.mods);
+        if (c.command) {
+            ASSERT_TRUE(wxtest::WaitFor([&] { return !commands.empty(); }, 5000));
+            EXPECT_EQ(std::vector<int>{c.command}, commands);
+        } else {
+            EXPECT_TRUE(wxtest::WaitFor([&] { return grid->GetFocusCell() == c.focus; }, 5000));
+            EXPECT_TRUE(commands.empty());
+        }
+        EXPECT_EQ(c.focus, grid->GetFocusCell());
+    }
+}
+
+namespace {
+
+// Counts the cell repaints asked for while the wait cursor is on and while it is off.
+class BusyProbeGrid : public CGridCtrl {
+public:
+    using CGridCtrl::CGridCtrl;
+    int busy = 0, idle = 0;
+
+protected:
+    void HostInvalidate(const GridRect* rect) override
+    {
+        ++(wxIsBusy() ? busy : idle);
+        CGridCtrl::HostInvalidate(rect);
+    }
+};
+
+} // namespace
+
+// A selection change shows the wait cursor while it marks and repaints the cells.
+TEST(GridWindowBusy, SelectionChangeShowsTheWaitCursor)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    auto* top = new wxFrame(nullptr, wxID_ANY, "busy", wxPoint(10, 10), wxSize(400, 300));
+    auto* g = new BusyProbeGrid(top, 10, wxDefaultPosition, wxSize(380, 260), 10, 4, 1, 1);
+    top->Show();
+    wxtest::Settle(top);
+    g->busy = g->idle = 0;
+    g->SetSelectedRange(1, 1, 3, 2);
+    EXPECT_EQ(6, g->GetSelectedCount());
+    EXPECT_GT(g->busy, 0);
+    EXPECT_EQ(0, g->idle);
+    EXPECT_FALSE(wxIsBusy());
+    g->busy = g->idle = 0;
+    g->ClearSelection();
+    EXPECT_GT(g->busy, 0);
+    EXPECT_FALSE(wxIsBusy());
+    top->Destroy();
 }
 
 TEST(GridText, ChineseTitlesUseAFaceThatCoversThem)
