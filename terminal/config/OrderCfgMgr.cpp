@@ -7,6 +7,16 @@
 #include "terminal/config/CfgXml.h"
 #include "terminal/config/ShortCutKeysMgr.h"
 
+const char* const kOrderActionKeys[9] = {"SEND_ORDER_WITH__CONFIRM",
+                                         "SEND_ORDER_NOT_WITH__CONFIRM",
+                                         "DO_NOT_MOVE_FOCUS_AFTER_ORDER_SEND",
+                                         "FOCUS_MOVE_TO_CONTRACTID_FIELD_AFTER_ORDER_SEND",
+                                         "FOCUS_MOVE_TO_BUYSELL_FIELD_AFTER_ORDER_SEND",
+                                         "FOCUS_MOVE_TO_OPENCLOSE_FIELD_AFTER_ORDER_SEND",
+                                         "FOCUS_MOVE_TO_VOLUMN_FIELD_AFTER_ORDER_SEND",
+                                         "FOCUS_MOVE_TO_PRICE_FIELD_AFTER_ORDER_SEND",
+                                         "FOCUS_MOVE_TO_OPEN_ORDER_BUTTON_AFTER_ORDER_SEND"};
+
 namespace {
 
 const char* const kElement = "Order";

@@ -18,6 +18,9 @@ struct KeyOrderItem {
     int32_t ActionArea; // 0 everywhere, 1 quotation table only
 };
 
+// The language keys of the actions after a quick order, codes 1 to 9 (code 0 does nothing).
+extern const char* const kOrderActionKeys[9];
+
 // A key that sets the volume as a multiple.
 struct OrderMultiItem {
     char ShortKey[32];

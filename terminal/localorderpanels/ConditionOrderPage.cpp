@@ -532,7 +532,7 @@ void CQueryOrderConditionPanel::CancelAll()
     PageBox("MSG_PRO_CANNOTDELETE", "USERLOGINDLG_INFORMATION", kPageInfoBox, this);
 }
 
-int CQueryOrderConditionPanel::CancelServerOrder(const PlatformStru_OrderInfo& order)
+int CQueryOrderConditionPanel::CancelServerOrder(const PlatformStru_OrderInfo& order, bool nextRequestId)
 {
     IPlatformSingleSvr* svc = views::CurrentSvr();
     if (!svc) return 0;
@@ -544,5 +544,5 @@ int CQueryOrderConditionPanel::CancelServerOrder(const PlatformStru_OrderInfo& o
     lofields::Put(action.ExchangeID, Field(order.ExchangeID));
     lofields::Put(action.OrderSysID, Field(order.OrderSysID));
     lofields::Put(action.InstrumentID, Field(order.InstrumentID));
-    return svc->ReqOrderAction(action, 0) == 0 ? 1 : 0;
+    return svc->ReqOrderAction(action, nextRequestId ? svc->GetNextRequestID() : 0) == 0 ? 1 : 0;
 }

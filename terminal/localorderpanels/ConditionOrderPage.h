@@ -43,8 +43,9 @@ public:
     void ReloadFromBoxes() override;
     int FillLocalRow(long row, const LocalConditionOrder& order, bool isNew);
     int FillServerRow(long row, const PlatformStru_OrderInfo& order);
-    // 1 when the service took the cancel request.
-    static int CancelServerOrder(const PlatformStru_OrderInfo& order);
+    // 1 when the service took the cancel request; sent with request id 0, or with the
+    // service's next one.
+    static int CancelServerOrder(const PlatformStru_OrderInfo& order, bool nextRequestId = false);
 
     // The data center's callback (its thread): checks, copies, posts to the live page.
     static int OnPackage(int32_t subscriberId, char* package);

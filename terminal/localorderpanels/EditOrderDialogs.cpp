@@ -73,7 +73,7 @@ bool CEditOrderDialogFrame::Navigate(int keyCode, bool shift)
     const bool down = keyCode == WXK_DOWN || keyCode == 40;
     if (!tab && !enter && !up && !down) return false;
     wxWindow* focused = wxWindow::FindFocus();
-    if (!focused) return true;
+    if (!focused) return !m_passKeysWithoutFocus;
     // A control's inner window (a combo box's entry) stands for the control.
     while (focused && focused != this &&
            std::find(m_FocusOrder.begin(), m_FocusOrder.end(), focused->GetId()) == m_FocusOrder.end())

@@ -23,7 +23,7 @@ public:
 
     const std::vector<int>& FocusOrder() const { return m_FocusOrder; }
     // Moves the focus for a navigation key from the focused control; false when the key is no
-    // navigation key (it then goes to the fields).
+    // navigation key (it then goes to the fields), or nothing is focused and keys pass on.
     bool Navigate(int keyCode, bool shift);
 
     double m_PriceTick = 1.0;
@@ -39,6 +39,9 @@ protected:
     virtual bool FieldKey(int focusedId, int keyCode) = 0;
 
     std::vector<int> m_FocusOrder;
+    // With no window focused, keys go on to the dialog's own handling (the profit-and-loss
+    // dialogs) instead of being taken.
+    bool m_passKeysWithoutFocus = false;
 };
 
 class CEditOrderConditionDailog : public CEditOrderDialogFrame {

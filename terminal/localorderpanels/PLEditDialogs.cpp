@@ -25,6 +25,7 @@ CEditPLParamDialog::CEditPLParamDialog(wxWindow* parent, const wxString& title, 
     : CEditOrderDialogFrame(parent, title, detail ? wxSize(385, 240) : wxSize(385, 274), "dialog", sourceName, line),
       m_detail(detail)
 {
+    m_passKeysWithoutFocus = true;
     m_input = new COrderInputPanel(this, "panel");
     m_input->SetSize(5, 5, 174, 154);
     m_input->LayoutItems();

@@ -1,6 +1,5 @@
 #include "terminal/localorderpanels/PLOrderPage.h"
 
-#include <cfloat>
 #include <cstring>
 
 #include <wx/app.h>
@@ -305,12 +304,12 @@ CQueryOrderPLDetailDialog::CQueryOrderPLDetailDialog(wxWindow* parent, const wxS
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, name)
 {
     SetBackgroundColour(wxColour(255, 255, 240));
+    // Every detail is listed whatever the box says: it only refreshes.
+    new wxCheckBox(this, ID_SHOWDELETED, PageText("BTN_QP_SHOWDELETED"), wxPoint(5, 11), wxSize(112, 14));
     new wxButton(this, ID_QUERY, PageText("BTN_QP_BUTTONQUERY"), wxPoint(0, 5), wxSize(53, 20));
     new wxButton(this, ID_EDIT, PageText("BTN_QP_BUTTONEDIT"), wxPoint(55, 5), wxSize(53, 20));
     new wxButton(this, ID_CANCEL, PageText("BTN_QP_BUTTONDELETE"), wxPoint(110, 5), wxSize(53, 20));
     new wxButton(this, ID_CLEAR, PageText("BTN_QP_BUTTONCLEAR"), wxPoint(165, 5), wxSize(80, 20));
-    // Every detail is listed whatever the box says: it only refreshes.
-    new wxCheckBox(this, ID_SHOWDELETED, PageText("BTN_QP_SHOWDELETED"), wxPoint(250, 8));
     // Closes the dialog as its close box does; Esc presses it too.
     wxButton* close = new wxButton(this, wxID_CANCEL, PageText("BTN_CLOSE_TEXT"), wxPoint(380, 5), wxSize(53, 20));
     close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); });
@@ -446,9 +445,9 @@ void CQueryOrderPLDetailDialog::Edit()
         auto cond = engine->ConditionOrders().find(ref.QMID);
         if (cond == engine->ConditionOrders().end()) return;
         if (!wanted) {
+            // The leg's prices stay as they were.
             engine->OrderConditionSetStatus(ref.QMID, 2, false);
             ref.QMID = 0;
-            trigger = orderPrice = DBL_MAX;
             return;
         }
         LocalConditionOrder priced;
@@ -487,7 +486,7 @@ void CQueryOrderPLDetailDialog::CancelOne()
         }
         d = it->second;
     }
-    CQueryOrderPosiPLPanel::CancelLegs(engine, d);
+    CQueryOrderPosiPLPanel::CancelLegs(engine, d, true);
     Reload();
 }
 
@@ -505,6 +504,6 @@ void CQueryOrderPLDetailDialog::CancelAll()
         for (const auto& entry : engine->PLDetails())
             if (entry.second.nPLNum == m_plId) details.push_back(entry.second);
     }
-    for (const LocalPLDetail& d : details) CQueryOrderPosiPLPanel::CancelLegs(engine, d);
+    for (const LocalPLDetail& d : details) CQueryOrderPosiPLPanel::CancelLegs(engine, d, true);
     Reload();
 }

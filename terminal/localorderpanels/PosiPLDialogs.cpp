@@ -149,6 +149,7 @@ CAddOrderPosiPLDailog::CAddOrderPosiPLDailog(wxWindow* parent, const wxString& t
     : CEditOrderDialogFrame(parent, title, wxSize(432, 360), name, "CAddOrderPosiPLDailog", __LINE__),
       m_timer(this, ID_TIMER)
 {
+    m_passKeysWithoutFocus = true;
     std::memset(static_cast<void*>(&m_Position), 0, sizeof m_Position);
     std::memset(static_cast<void*>(&m_PLDetail), 0, sizeof m_PLDetail);
     m_PriceTick = 1.0;
@@ -390,6 +391,7 @@ CEditOrderPosiPLDailog::CEditOrderPosiPLDailog(wxWindow* parent, const wxString&
                                                const wxString& name)
     : CEditOrderDialogFrame(parent, title, wxSize(432, 284), name, "CEditOrderPosiPLDailog", __LINE__)
 {
+    m_passKeysWithoutFocus = true;
     std::memset(static_cast<void*>(&m_PLDetail), 0, sizeof m_PLDetail);
     m_PriceTick = 1.0;
     m_info = Label(this, ID_INFO, wxString(), 21, 15, 400);

@@ -245,7 +245,7 @@ void CQueryOrderPosiPLPanel::Cancel()
     ReloadFromBoxes();
 }
 
-void CQueryOrderPosiPLPanel::CancelLegs(CLocalOrderService* engine, const LocalPLDetail& d)
+void CQueryOrderPosiPLPanel::CancelLegs(CLocalOrderService* engine, const LocalPLDetail& d, bool nextRequestId)
 {
     auto cancelLeg = [&](bool wanted, bool server, const LocalOrderRef& ref) {
         if (!server) {
@@ -260,7 +260,7 @@ void CQueryOrderPosiPLPanel::CancelLegs(CLocalOrderService* engine, const LocalP
         OrderKey key;
         MakeOrderKey(key, ref.Account, d.InstrumentID, ref.FrontID, ref.SessionID, ref.OrderRef);
         PlatformStru_OrderInfo order;
-        if (svc->GetOrder(key, order)) CQueryOrderConditionPanel::CancelServerOrder(order);
+        if (svc->GetOrder(key, order)) CQueryOrderConditionPanel::CancelServerOrder(order, nextRequestId);
     };
     cancelLeg(d.plparam.bDoStopGain, d.bGainIsServ, d.refGain);
     cancelLeg(d.plparam.bDoStopLose, d.bLoseIsServ, d.refLose);

@@ -25,8 +25,9 @@ public:
     static void RebuildLegsAndStore(CLocalOrderService* engine, LocalPLDetail& detail);
 
     // Cancels the detail's legs: local ones deleted, untouched server ones cancelled at the
-    // front; the detail's own status stays (the engine follows the legs).
-    static void CancelLegs(CLocalOrderService* engine, const LocalPLDetail& detail);
+    // front (request id 0, or the service's next one); the detail's own status stays (the
+    // engine follows the legs).
+    static void CancelLegs(CLocalOrderService* engine, const LocalPLDetail& detail, bool nextRequestId = false);
     // The cells of a detail's legs: conditions text, take-profit and stop-loss states (caller
     // holds the engine mutex).
     static wxString LegsText(const LocalPLDetail& detail, const wxString& gainServer, const wxString& gainLocal,

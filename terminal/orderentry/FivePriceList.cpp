@@ -23,16 +23,21 @@ const wxColour kRed(255, 0, 0), kGreen(0, 128, 0);
 
 bool PriceEqual(double a, double b) { return std::fabs(a - b) < 2.220446e-16; }
 
-wxColour ColourOf(double price, double preSettlement)
+wxString PriceText(double price, double tick) { return wxString::FromUTF8(FormatPriceByTick(price, tick)); }
+
+} // namespace
+
+wxColour CStaticFivePriceList::PriceColour(double price, double preSettlement)
 {
-    if (IsInvalidDouble(price)) return kRed;
     const double d = price - preSettlement;
     return d > 0 ? kRed : d < 0 ? kGreen : *wxBLACK;
 }
 
-wxString PriceText(double price, double tick) { return wxString::FromUTF8(FormatPriceByTick(price, tick)); }
-
-} // namespace
+wxString CStaticFivePriceList::ChangeText(double last, double preSettlement, double tick)
+{
+    if (IsInvalidDouble(last) || IsInvalidDouble(preSettlement)) return "-";
+    return PriceText(last - preSettlement, tick);
+}
 
 CStaticFivePriceList::CStaticFivePriceList(wxWindow* parent)
     : wxPanel(parent, 31201, wxDefaultPosition, wxDefaultSize, 0)
@@ -131,7 +136,7 @@ void CStaticFivePriceList::OnPaint(wxPaintEvent&)
     if (LoadedOrderCfg()) {
         const double asks[5] = {q.AskPrice5, q.AskPrice4, q.AskPrice3, q.AskPrice2, q.AskPrice1};
         const int askVolumes[5] = {q.AskVolume5, q.AskVolume4, q.AskVolume3, q.AskVolume2, q.AskVolume1};
-        const wxColour askColour = ColourOf(q.AskPrice1, q.PreSettlementPrice);
+        const wxColour askColour = PriceColour(q.AskPrice1, q.PreSettlementPrice);
         for (int i = 0; i < 5; ++i) {
             const int y = 47 + 14 * i;
             dc.SetTextForeground(*wxBLACK);
@@ -143,17 +148,14 @@ void CStaticFivePriceList::OnPaint(wxPaintEvent&)
         }
         dc.DrawLine(1, 115, w - 2, 115);
         dc.DrawText(WxTxt("OLS_LAST"), 6, 117);
-        dc.SetTextForeground(ColourOf(q.LastPrice, q.PreSettlementPrice));
+        dc.SetTextForeground(PriceColour(q.LastPrice, q.PreSettlementPrice));
         dc.DrawText(PriceText(q.LastPrice, m_priceTick), 36, 117);
-        const double change = IsInvalidDouble(q.LastPrice) || IsInvalidDouble(q.PreSettlementPrice)
-                                  ? q.LastPrice
-                                  : q.LastPrice - q.PreSettlementPrice;
-        dc.DrawText(PriceText(IsInvalidDouble(q.LastPrice) ? 1.7976931348623157e308 : change, m_priceTick), 102, 117);
+        dc.DrawText(ChangeText(q.LastPrice, q.PreSettlementPrice, m_priceTick), 102, 117);
         dc.SetTextForeground(*wxBLACK);
         dc.DrawLine(1, 129, w - 2, 129);
         const double bids[5] = {q.BidPrice1, q.BidPrice2, q.BidPrice3, q.BidPrice4, q.BidPrice5};
         const int bidVolumes[5] = {q.BidVolume1, q.BidVolume2, q.BidVolume3, q.BidVolume4, q.BidVolume5};
-        const wxColour bidColour = ColourOf(q.BidPrice1, q.PreSettlementPrice);
+        const wxColour bidColour = PriceColour(q.BidPrice1, q.PreSettlementPrice);
         for (int i = 0; i < 5; ++i) {
             const int y = 131 + 14 * i;
             dc.SetTextForeground(*wxBLACK);

@@ -14,6 +14,11 @@ public:
     // The price of the row at the point; false outside the thirteen rows.
     bool PriceAt(const wxPoint& at, double& price) const;
     const PlatformStru_DepthMarketData& Quote() const { return m_quote; }
+    // Red above the pre-settlement price, green (0, 128, 0) below, black equal; a price with no
+    // value compares as the largest double.
+    static wxColour PriceColour(double price, double preSettlement);
+    // The last price less the pre-settlement price to the tick; "-" when either has no value.
+    static wxString ChangeText(double last, double preSettlement, double tick);
     double m_priceTick = 0;
 
 private:

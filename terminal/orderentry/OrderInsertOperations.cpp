@@ -424,7 +424,7 @@ void COrderInsertOperations::ExecuteKeyOrder(const std::string& contract, COrder
 {
     if (key.Action == 0) return;
     if (!view) view = this;
-    if (GetOrderMode() == 3) view->ResetStopPLCheck();
+    if (GetOrderMode() == 3) view->DetachStopPL();
     IPlatformSingleSvr* svr = OrderEntrySvr();
     std::set<std::string> all;
     if (svr) svr->GetInstrumentList(all, "");

@@ -627,7 +627,9 @@ void OrderInsertPanel::SendStandardOrder(int kind, int minVolume)
     r.hedge = GetHedge();
     r.swap = IsSwap() ? 1 : 0;
     r.simulateMarket = IsSimulateMarketSet();
-    r.automatic = IsAutoOpenClose() ? 1 : 0;
+    // The open/close choice on screen is sent as it is, whatever the label says: nothing is
+    // cancelled first and the volume is not split by the position.
+    r.automatic = 0;
     int closeMode = 1;
     GetAutoOpenCloseSetting(closeMode);
     r.closeMode = closeMode;

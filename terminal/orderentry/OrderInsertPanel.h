@@ -30,6 +30,8 @@ public:
     void ReloadText();
     // The contract whose quotes the panel has subscribed.
     static std::string SubscribedContract();
+    // The user-operation line of a quick order from a quotation click (GBK).
+    static std::string FormatMouseOrderLog(const std::string& contract, char side, int defaultVolume, int action);
 
     // Quick modification (value 2) and the position list's reverse (1) and lock (3); the event's
     // int is a shared-data entry whose value is the command.

@@ -304,3 +304,12 @@ void COrderInsertView::ResetStopPLCheck()
         box->SetValue(false);
     }
 }
+void COrderInsertView::DetachStopPL()
+{
+    ResetStopPLCheck();
+    if (m_positionPanel) m_positionPanel->ClearInput();
+    wxCommandEvent uncheck(wxEVT_CHECKBOX, ID_CHECK_STOP_PL);
+    uncheck.SetInt(0);
+    uncheck.SetEventObject(FindWindow(ID_CHECK_STOP_PL));
+    GetEventHandler()->ProcessEvent(uncheck);
+}

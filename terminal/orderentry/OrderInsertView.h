@@ -70,6 +70,9 @@ public:
     bool IsMarketPrice() const;
     void SetMarketPrice(bool market);
     void ResetStopPLCheck();
+    // Leaves the stop-loss/take-profit attachment: the check cleared and enabled, the panel back
+    // to its defaults, and the check's event handled at once.
+    void DetachStopPL();
 
     COrderInputPanel* InputPanel() const { return m_inputPanel; }
     CNorvOrderInputPanel* NorvPanel() const { return m_norvPanel; }

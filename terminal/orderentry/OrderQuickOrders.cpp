@@ -20,13 +20,10 @@
 
 namespace {
 
-// The log text of a quick-order action.
+// The log text of a quick-order action: the text of its language key; none for action 0.
 std::string ActionText(int action)
 {
-    static const char* const kTexts[] = {"不做任何操作", "下单（按设置确认）", "直接下单", "填写下单板",
-                                         "填写下单板，光标到合约", "填写下单板，光标到买卖", "填写下单板，光标到开平",
-                                         "填写下单板，光标到手数", "填写下单板，光标到价格", "填写下单板，光标到下单按钮"};
-    return action >= 0 && action <= 9 ? Gbk(kTexts[action]) : std::string();
+    return action >= 1 && action <= 9 ? Txt(kOrderActionKeys[action - 1]) : std::string();
 }
 
 bool KnownContract(const std::string& contract)
@@ -47,6 +44,15 @@ bool ReadQuote(const std::string& contract, PlatformStru_DepthMarketData& quote)
 }
 
 } // namespace
+
+std::string OrderInsertPanel::FormatMouseOrderLog(const std::string& contract, char side, int defaultVolume, int action)
+{
+    char log[512];
+    std::snprintf(log, sizeof log, Gbk("鼠标快速下单，合约[%s]，买卖方向[%s]，默认手数[%d]，%s[%s]\n").c_str(),
+                  contract.c_str(), CFieldValueTool::Direction2String(side).c_str(), defaultVolume,
+                  Txt("ACTIONZONE").c_str(), ActionText(action).c_str());
+    return log;
+}
 
 void OrderInsertPanel::TakeContract(const std::string& contract)
 {
@@ -71,13 +77,9 @@ void OrderInsertPanel::OnCMDMouseOrder(wxCommandEvent& event)
     const char side = (char)event.GetExtraLong();
     int multiplier = 1, base = 1;
     const int defaultVolume = GetDefaultOrderVolume(multiplier, contract, this, base);
-    char log[512];
-    std::snprintf(log, sizeof log, Gbk("鼠标快速下单，合约[%s]，买卖方向[%s]，默认手数[%d]，%s[%s]\n").c_str(),
-                  contract.c_str(), CFieldValueTool::Direction2String(side).c_str(), defaultVolume,
-                  Txt("ACTIONZONE").c_str(), ActionText(action).c_str());
-    views::LogUserOperation(log);
+    views::LogUserOperation(FormatMouseOrderLog(contract, side, defaultVolume, action));
     if (action == 0) return;
-    if (GetOrderMode() == 3) ResetStopPLCheck();
+    if (GetOrderMode() == 3) DetachStopPL();
     if (!KnownContract(contract)) {
         if (m_showMessages) ShowOrderMessage("OIP_ERROR", "OIP_CONTRERR", true);
         return;
@@ -119,8 +121,8 @@ void OrderInsertPanel::OnCMDMouseOrder(wxCommandEvent& event)
     SetRecordAccount(r, GetAccount());
     r.buy = buy ? 1 : 0;
     r.price = price;
+    // The panel's hedge, under which the opposite position was looked up.
     r.hedge = GetHedge();
-    r.swap = IsSwap() ? 1 : 0;
     r.simulateMarket = IsSimulateMarketSet();
     int closeMode = 1;
     GetAutoOpenCloseSetting(closeMode);
@@ -147,7 +149,7 @@ void OrderInsertPanel::OnPositionClickOrder(wxCommandEvent& event)
     default: return;
     }
     if (action == 0) return;
-    if (GetOrderMode() == 3) ResetStopPLCheck();
+    if (GetOrderMode() == 3) DetachStopPL();
     const std::string contract(p->InstrumentID, strnlen(p->InstrumentID, sizeof p->InstrumentID));
     const std::string account(p->Account, strnlen(p->Account, sizeof p->Account));
     if (!KnownContract(contract)) {

@@ -182,11 +182,8 @@ void COrderRealMsgPanel::ShowAvailableVolumes(const std::string& contract, int b
                 p.PosiDirection != (buy ? '3' : '2') || p.HedgeFlag != '1' + hedge)
                 continue;
             if (p.Position > 0) {
-                const char direction = buy ? '0' : '1';
-                int close = 0, closeToday = 0, yesterday = 0;
-                svr->GetCloseOrderVolume(account, contract, &direction, close, closeToday, yesterday, (char)('1' + hedge));
-                const int plain = (close == UNSET_INT || close < 0) ? 0 : close;
-                const int todayClose = (closeToday == UNSET_INT || closeToday < 0) ? 0 : closeToday;
+                int todayClose = 0, plain = 0;
+                QueryCloseOrderVolumes(contract, buy ? 0 : 1, hedge, account, todayClose, plain);
                 total = p.Position - plain;
                 today = (p.TodayPosition == UNSET_INT ? 0 : p.TodayPosition) - todayClose;
             }

@@ -6,6 +6,7 @@
 #include <wx/panel.h>
 
 #include "terminal/config/CfgValue.h"
+#include "terminal/config/OrderCfgMgr.h"
 
 class wxOwnerDrawnComboBox;
 class wxRadioButton;
@@ -68,7 +69,3 @@ wxOwnerDrawnComboBox* MakeEntryList(wxWindow* parent, const wxPoint& pos, const 
                                     const wxArrayString& entries);
 // Selects entry i, or none when i is not an entry's index.
 void SelectEntry(wxOwnerDrawnComboBox* list, int i);
-
-// The language keys of the actions after a quick order, codes 1 to 9 (the mouse and keyboard
-// quick-order pages).
-extern const char* const kOrderActionKeys[9];

@@ -229,8 +229,10 @@ void COptionTPriceWrapper::HandleClick(int key)
     int kind = 0, flag = 1;
     std::string instrument;
     if (!m_GetDelClickParam(key, &kind, &instrument, &flag) || instrument.empty()) return;
-    // Plug-ins started from now on are given this instrument.
-    if (IQuotPluginHost* host = QuotPluginHost()) host->SetCurrentInstrument(instrument);
+    // Plug-ins started from now on are given this instrument, where the service runs plug-ins.
+    CServiceProxy* svr = views::CurrentSvr();
+    if (svr && svr->IsPluginsEnabled())
+        if (IQuotPluginHost* host = QuotPluginHost()) host->SetCurrentInstrument(instrument);
     int32_t entry = 0;
     PutShareData(instrument.c_str(), nullptr, entry, 0, 0);
     PostToTop(wxEVT_INSTRUMENT_SELECTED, entry, kModuleId);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,48 @@
 namespace lopanels {
 
 inline const char* const kInstrument = "rb2510";
+
+// A new server condition order that no quote touches (last price <= 1); its OrderSysID.
+inline std::string PlaceServerCondition(CServiceProxy* proxy)
+{
+    std::set<std::string> known;
+    {
+        std::vector<PlatformStru_OrderInfo> orders;
+        proxy->GetAllOrders(orders);
+        for (const auto& o : orders) known.insert(o.OrderSysID);
+    }
+    PlatformStru_InputOrder order = simfront::BuyOpenOne(kInstrument, 3000);
+    order.ContingentCondition = '8';
+    order.StopPrice = 1;
+    const int rc = proxy->ReqOrderInsert(order, proxy->GetNextRequestID());
+    if (rc != 0) {
+        ADD_FAILURE() << "insert " << rc;
+        return std::string();
+    }
+    std::string sysId;
+    simfront::WaitUntil([&] {
+        std::vector<PlatformStru_OrderInfo> orders;
+        proxy->GetAllOrders(orders);
+        for (const auto& o : orders)
+            if (o.ContingentCondition == '8' && o.OrderSysID[0] && !known.count(o.OrderSysID)) sysId = o.OrderSysID;
+        return !sysId.empty();
+    });
+    if (sysId.empty()) {
+        std::vector<PlatformStru_OrderInfo> orders;
+        proxy->GetAllOrders(orders);
+        for (const auto& o : orders) ADD_FAILURE() << o.ContingentCondition << " " << o.OrderStatus << " [" << o.OrderSysID << "] " << o.StatusMsg;
+    }
+    return sysId;
+}
+
+inline char ServerStatus(CServiceProxy* proxy, const std::string& sysId)
+{
+    std::vector<PlatformStru_OrderInfo> orders;
+    proxy->GetAllOrders(orders);
+    for (const auto& o : orders)
+        if (sysId == o.OrderSysID) return o.OrderStatus;
+    return 0;
+}
 
 struct LocalOrderWindows : simfront::SimFrontFixture {
     std::unique_ptr<CLocalOrderService> engine;

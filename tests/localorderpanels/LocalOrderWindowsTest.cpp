@@ -47,48 +47,6 @@ wxWindow* MakeStandIn(wxWindow* parent)
     return new StandInPage(parent, Id);
 }
 
-// A new server condition order that no quote touches (last price <= 1); its OrderSysID.
-std::string PlaceServerCondition(CServiceProxy* proxy)
-{
-    std::set<std::string> known;
-    {
-        std::vector<PlatformStru_OrderInfo> orders;
-        proxy->GetAllOrders(orders);
-        for (const auto& o : orders) known.insert(o.OrderSysID);
-    }
-    PlatformStru_InputOrder order = simfront::BuyOpenOne(kInstrument, 3000);
-    order.ContingentCondition = '8';
-    order.StopPrice = 1;
-    const int rc = proxy->ReqOrderInsert(order, proxy->GetNextRequestID());
-    if (rc != 0) {
-        ADD_FAILURE() << "insert " << rc;
-        return std::string();
-    }
-    std::string sysId;
-    simfront::WaitUntil([&] {
-        std::vector<PlatformStru_OrderInfo> orders;
-        proxy->GetAllOrders(orders);
-        for (const auto& o : orders)
-            if (o.ContingentCondition == '8' && o.OrderSysID[0] && !known.count(o.OrderSysID)) sysId = o.OrderSysID;
-        return !sysId.empty();
-    });
-    if (sysId.empty()) {
-        std::vector<PlatformStru_OrderInfo> orders;
-        proxy->GetAllOrders(orders);
-        for (const auto& o : orders) ADD_FAILURE() << o.ContingentCondition << " " << o.OrderStatus << " [" << o.OrderSysID << "] " << o.StatusMsg;
-    }
-    return sysId;
-}
-
-char ServerStatus(CServiceProxy* proxy, const std::string& sysId)
-{
-    std::vector<PlatformStru_OrderInfo> orders;
-    proxy->GetAllOrders(orders);
-    for (const auto& o : orders)
-        if (sysId == o.OrderSysID) return o.OrderStatus;
-    return 0;
-}
-
 std::string RtnOrderPackage(char contingent)
 {
     std::string pkg(936, '\0');

@@ -16,6 +16,7 @@
 #include "terminal/config/CfgMgr.h"
 #include "terminal/localorderpanels/PLEditDialogs.h"
 #include "terminal/localorderpanels/PLOrderPage.h"
+#include "terminal/localorderpanels/PosiPLPage.h"
 #include "terminal/orderentry/OrderPositionPanel.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/OrderTradeInfo.h"
@@ -247,6 +248,84 @@ TEST_F(PLOrderPage, DetailDialogEditMovesTheLocalStopLoss)
     EXPECT_EQ(d.fStopLoseTriggerPrice, 3128);
     EXPECT_EQ(engine->ConditionOrders().at(d.refLose.QMID).fConditionPrice, 3128);
     EXPECT_EQ(d.nPLNum, pl);
+}
+
+// A leg unticked in the edit dialog goes, its prices stay as they were.
+TEST_F(PLOrderPage, DetailDialogEditDropsAnUntickedLegAndKeepsItsPrices)
+{
+    const int pl = AddOrder(4, '1');
+    const int id = AddDetail(pl);
+    LocalPLDetail before;
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        before = engine->PLDetails().at(id);
+    }
+    auto* dialog = new CQueryOrderPLDetailDialog(frame, "panel");
+    dialog->InitList(pl);
+    dialog->Show();
+    CQueryOrderPLDetailDialog::EditDialogRunner() = [](wxWindow*, double, LocalPLDetail& copy) {
+        copy.plparam.bDoStopGain = 0;
+        return static_cast<int>(wxID_OK);
+    };
+    SelectKey(dialog->Page(), id);
+    dialog->Edit();
+    CCritSecGuard guard(engine->GetMutex());
+    const LocalPLDetail d = engine->PLDetails().at(id);
+    EXPECT_EQ(d.refGain.QMID, 0);
+    EXPECT_EQ(engine->ConditionOrders().at(before.refGain.QMID).nStatus, 2);
+    EXPECT_EQ(d.fStopGainTriggerPrice, before.fStopGainTriggerPrice);
+    EXPECT_EQ(d.fStopGainOrderPrice, before.fStopGainOrderPrice);
+}
+
+// An untouched server leg is cancelled at the front: from the detail dialog under the
+// service's next request id, from the position stop-profit/stop-loss page under id 0.
+TEST_F(PLOrderPage, ServerLegCancelsTakeTheirRequestIds)
+{
+    const int pl = AddOrder(4, '1');
+    auto* dialog = new CQueryOrderPLDetailDialog(frame, "panel");
+    struct Case {
+        bool fromDialog;
+        int idsTaken;
+    };
+    for (const Case c : {Case{true, 1}, Case{false, 0}}) {
+        const std::string leg = lopanels::PlaceServerCondition(proxy);
+        ASSERT_FALSE(leg.empty());
+        PlatformStru_OrderInfo order;
+        std::vector<PlatformStru_OrderInfo> orders;
+        proxy->GetAllOrders(orders);
+        for (const auto& o : orders)
+            if (leg == o.OrderSysID) order = o;
+        LocalPLDetail d;
+        std::memset(static_cast<void*>(&d), 0, sizeof d);
+        std::strcpy(d.InstrumentID, kInstrument);
+        d.nStatus = 1;
+        d.nPLNum = pl;
+        d.plparam.bDoStopGain = 1;
+        d.bGainIsServ = 1;
+        d.refGain.FrontID = order.FrontID;
+        d.refGain.SessionID = order.SessionID;
+        std::memcpy(d.refGain.OrderRef, order.OrderRef, sizeof d.refGain.OrderRef);
+        std::memcpy(d.refGain.Account, order.Account, sizeof d.refGain.Account);
+        std::strcpy(d.refGain.OrderSysID, leg.c_str());
+        d.refGain.OrderStatus = 'b';
+        int id = 0;
+        {
+            CCritSecGuard guard(engine->GetMutex());
+            id = engine->OrderPLDetailAdd(d);
+            d = engine->PLDetails().at(id);
+        }
+        const int first = proxy->GetNextRequestID();
+        if (c.fromDialog) {
+            dialog->InitList(pl);
+            SelectKey(dialog->Page(), id);
+            dialog->CancelOne();
+        } else {
+            CQueryOrderPosiPLPanel::CancelLegs(engine.get(), d);
+        }
+        EXPECT_EQ(proxy->GetNextRequestID(), first + 1 + c.idsTaken) << c.fromDialog;
+        EXPECT_TRUE(Drive([&] { return lopanels::ServerStatus(proxy, leg) == '5'; })) << c.fromDialog;
+    }
+    dialog->Destroy();
 }
 
 // The edit dialogs themselves.

@@ -96,6 +96,22 @@ protected:
     CEditOrderPosiPLDailog* edit = nullptr;
 };
 
+// With no window focused the navigation keys are passed on, not taken.
+TEST_F(PosiPLDialogs, NavigationKeysPassOnWithNothingFocused)
+{
+    add = new CAddOrderPosiPLDailog(nullptr, "add", wxSize(310, 250), "dialog");
+    edit = new CEditOrderPosiPLDailog(nullptr, "edit", wxSize(310, 250), "dialog");
+    ASSERT_EQ(nullptr, wxWindow::FindFocus());
+    for (wxDialog* d : {static_cast<wxDialog*>(add), static_cast<wxDialog*>(edit)})
+        for (int code : {(int)WXK_TAB, (int)WXK_RETURN, (int)WXK_UP, (int)WXK_DOWN, 38, 40}) {
+            wxKeyEvent key(wxEVT_CHAR_HOOK);
+            key.m_keyCode = code;
+            key.SetEventObject(d);
+            d->GetEventHandler()->ProcessEvent(key);
+            EXPECT_TRUE(key.GetSkipped()) << d->GetTitle() << " key " << code;
+        }
+}
+
 TEST_F(PosiPLDialogs, AddFillsTheDetailFromTheBasis)
 {
     const struct {

@@ -88,6 +88,12 @@ public:
     int GetNextRequestID() override { return ++requestId; }
     int requestId = 0;
 
+    std::vector<PlatformStru_Position> combPositions;
+    int GetPositionCombs(std::vector<PlatformStru_Position>& out) override
+    {
+        out = combPositions;
+        return (int)out.size();
+    }
     int GetPositionData(const std::string& account, const std::string& id, char dir, char hedge,
                         PlatformStru_Position& out) override;
     int GetCloseOrderVolume(const std::string& account, const std::string& id, const char* dir, int& close,

@@ -13,6 +13,7 @@
 #include <wx/app.h>
 #include <wx/uiaction.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/radiobut.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
@@ -29,6 +30,7 @@
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
+#include "terminal/orderentry/OrderPositionPanel.h"
 #include "terminal/orderentry/OrderRealMsgPanel.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/config/ShareDataStore.h"
@@ -631,6 +633,87 @@ TEST_F(OrderEntryPanelTest, QuickOrdersFromTheQuotationPositionsAndKeys)
     EXPECT_DOUBLE_EQ(3499, svc.sent[0].LimitPrice);
 }
 
+// In the profit-and-loss mode a quick order first leaves the stop-loss/take-profit attachment
+// whole: check, panel defaults and the plain command row. Quotation and position clicks send
+// no swap, whatever the swap check says.
+TEST_F(OrderEntryPanelTest, QuickOrdersLeaveTheStopPLModeAndSendNoSwap)
+{
+    OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+    o->ClickQuotTableAction.value = 2;
+    o->ClickPositionAction.value = 2;
+    o->bAlwaysOpen.value = true;
+    PlatformStru_Position position;
+    qm::stru::ZeroFill(position);
+    std::strcpy(position.InstrumentID, "rb2510");
+    std::strcpy(position.Account, "880001");
+    position.PosiDirection = '2';
+    position.HedgeFlag = '1';
+    KeyOrderItem key;
+    std::memset(&key, 0, sizeof key);
+    std::strcpy(key.ShortKey, "F5");
+    key.Action = 2;
+    const std::function<void()> sources[] = {
+        [&] {
+            int32_t id = 0;
+            PutShareData("rb2510", nullptr, id, 0, 1);
+            wxCommandEvent e(wxEVT_MOUSE_ORDER);
+            e.SetInt(id);
+            e.SetExtraLong('0');
+            panel->GetEventHandler()->ProcessEvent(e);
+        },
+        [&] {
+            svc.positions[{"rb2510", '2'}] = {2, 0};
+            CarrierEvent<PlatformStru_Position> e(wxEVT_POSITION_TO_ORDER, 8104, position);
+            e.SetInt(1);
+            panel->GetEventHandler()->ProcessEvent(e);
+        },
+        [&] {
+            int32_t id = 0;
+            PutShareData("rb2510", reinterpret_cast<const char*>(&key), id, sizeof key, 0);
+            wxCommandEvent e(wxEVT_KEY_ORDER);
+            e.SetInt(id);
+            panel->GetEventHandler()->ProcessEvent(e);
+        },
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        panel->ChangeStyleAndMode(3, 2);
+        field(ID_OIP_CONTRACT)->ChangeValue("rb2510");
+        wxCheckBox* check = AttachStopPL(panel);
+        COrderPositionPanel* pos = panel->PositionPanel();
+        static_cast<wxComboBox*>(pos->FindWindow(ID_POS_PRICE_BASE))->SetSelection(1);
+        pos->SetStopLoss(true, 5);
+        pos->SetReverseOffset(2);
+        static_cast<wxCheckBox*>(input()->FindWindow(ID_OIP_SWAP))->SetValue(true);
+        svc.sent.clear();
+        svc.positions.clear();
+        sources[i]();
+        EXPECT_FALSE(check->GetValue()) << i;
+        EXPECT_TRUE(check->IsEnabled()) << i;
+        double loss = -1;
+        EXPECT_FALSE(pos->GetStopLoss(loss)) << i;
+        EXPECT_EQ(0, loss) << i;
+        EXPECT_EQ(1, pos->GetPriceBase()) << i;
+        EXPECT_TRUE(panel->FindWindow(ID_CMD_SEND)->IsShown()) << i;
+        EXPECT_FALSE(panel->FindWindow(ID_CMD_PROFIT)->IsShown()) << i;
+        EXPECT_TRUE(input()->FindWindow(ID_OIP_OPENCLOSE)->IsEnabled()) << i;
+        ASSERT_EQ(1u, svc.sent.size()) << i;
+        // The key order takes the swap check of the view.
+        EXPECT_EQ(i == 2 ? 1 : 0, svc.sent[0].IsSwapOrder) << i;
+    }
+}
+
+// The user-operation line of a quotation click names the action by its language text.
+TEST_F(OrderEntryPanelTest, MouseOrderLogNamesTheActionByItsText)
+{
+    for (int action = 0; action <= 9; ++action) {
+        const std::string line = OrderInsertPanel::FormatMouseOrderLog("rb2510", '0', 3, action);
+        const std::string expected = action == 0 ? std::string() : CfgMgr::GetInstance()->GetText(kOrderActionKeys[action - 1]);
+        const std::string tail = CfgMgr::GetInstance()->GetText("ACTIONZONE") + "[" + expected + "]\n";
+        ASSERT_GE(line.size(), tail.size()) << action;
+        EXPECT_EQ(tail, line.substr(line.size() - tail.size())) << action;
+    }
+}
+
 TEST_F(OrderEntryPanelTest, PackagesOfExactSizesReachTheGuiThread)
 {
     struct Case {
@@ -1078,6 +1161,42 @@ TEST_F(OrderEntryPanelTest, CancelThenSendWaitsForEveryCancel)
     EXPECT_TRUE(svc.sent.empty());
 }
 
+// With the open/close label on automatic the buttons send the choice on screen as it is: the
+// working close orders of the contract stay, and the volume is not split by the position.
+TEST_F(OrderEntryPanelTest, AutomaticLabelSendsAsShownAndCancelsNothing)
+{
+    SetOwnSessionUser("880001", "20250611");
+    AddOwnSession(1, 100);
+    svc.positions[{"rb2510", '2'}] = {3, 1};
+    svc.orders = {Working("11", "rb2510", '1', '1', '3'), Working("12", "rb2510", '1', '3', '3')};
+    svc.enabledTypes.erase(7);
+    struct Case {
+        int mode;
+        int button;
+    };
+    const Case cases[] = {{0, ID_CMD_SEND}, {0, ID_CMD_MARKET}, {5, ID_CMD_FAKFOK}};
+    for (const Case& c : cases) {
+        panel->ChangeStyleAndMode(c.mode, 2);
+        field(ID_OIP_CONTRACT)->ChangeValue("rb2510");
+        panel->m_priceTick = 1;
+        panel->SetDirection(false);
+        panel->SetAutoOpenClose(true);
+        panel->SetOpenClose(2);
+        input()->SetPriceText("3500");
+        input()->SetVolume(2);
+        if (c.mode == 5) panel->FakFokPanel()->SetMinVolume(1);
+        svc.sent.clear();
+        svc.cancelled.clear();
+        wxCommandEvent e(wxEVT_BUTTON, c.button);
+        panel->FindWindow(c.button)->GetEventHandler()->ProcessEvent(e);
+        EXPECT_TRUE(svc.cancelled.empty()) << c.button;
+        ASSERT_EQ(1u, svc.sent.size()) << c.button;
+        EXPECT_EQ('1', svc.sent[0].CombOffsetFlag[0]) << c.button;
+        EXPECT_EQ(2, svc.sent[0].VolumeTotalOriginal) << c.button;
+        EXPECT_EQ('1', svc.sent[0].Direction) << c.button;
+    }
+}
+
 TEST_F(OrderEntryPanelTest, FakFokButtonSendsItsKind)
 {
     panel->ChangeStyleAndMode(5, 2);
@@ -1150,6 +1269,23 @@ TEST_F(OrderEntryPanelTest, FivePriceListChangesClicksAndShows)
     EXPECT_EQ(0, list->UpdateQuote(v));
     v.AskVolume3 = 8;
     EXPECT_EQ(1, list->UpdateQuote(v));
+
+    // Colours and the change beside the pre-settlement price; no value is the largest double.
+    const double none = 1.7976931348623157e308;
+    struct Shown {
+        double price, preSettlement;
+        wxColour colour;
+        const char* change;
+    };
+    const Shown shown[] = {
+        {3801, 3800, wxColour(255, 0, 0), "1"},   {3799, 3800, wxColour(0, 128, 0), "-1"},
+        {3800, 3800, *wxBLACK, "0"},              {none, 3800, wxColour(255, 0, 0), "-"},
+        {none, none, *wxBLACK, "-"},              {3800, none, wxColour(0, 128, 0), "-"},
+    };
+    for (const Shown& c : shown) {
+        EXPECT_EQ(c.colour, CStaticFivePriceList::PriceColour(c.price, c.preSettlement)) << c.price << " " << c.preSettlement;
+        EXPECT_EQ(c.change, CStaticFivePriceList::ChangeText(c.price, c.preSettlement, 1)) << c.price << " " << c.preSettlement;
+    }
 
     double price = 0;
     EXPECT_TRUE(list->PriceAt(wxPoint(30, 49), price));
@@ -1274,6 +1410,31 @@ TEST_F(OrderEntryPanelTest, LiveInformationLines)
     EXPECT_EQ(before, line(2));
     info->ShowAvailableVolumes("rb2510", 0, 0, 3000, 1, 1, 0, "880001", 1);
     EXPECT_EQ(std::string(qm::LanguageTextToWx(FormatText("CLOSE_OR_TODAY_F", "%d%d", 5, 2)).utf8_str()), line(2));
+    // A combination sold against its long position of 6 (4 today): a working close-today order
+    // leaves the plain working close uncounted, as for an ordinary contract.
+    const std::string comb = "SP rb2510&rb2601";
+    svc.exchanges[comb] = "SHFE";
+    svc.productClasses[comb] = '3';
+    svc.quotes[comb] = Quote(comb, 10, 100, -100);
+    PlatformStru_Position p;
+    qm::stru::ZeroFill(p);
+    std::strcpy(p.InstrumentID, comb.c_str());
+    std::strcpy(p.Account, "880001");
+    p.PosiDirection = '2';
+    p.HedgeFlag = '1';
+    p.Position = 6;
+    p.TodayPosition = 4;
+    svc.combPositions = {p};
+    struct CloseCase {
+        int close, closeToday, closable, closableToday;
+    };
+    const CloseCase closes[] = {{2, 0, 4, 4}, {2, 1, 6, 3}};
+    for (const CloseCase& c : closes) {
+        svc.closes[{comb, '1'}] = {c.close, c.closeToday};
+        info->ShowAvailableVolumes(comb, 0, 0, 10, 1, 1, 0, "880001", 1);
+        EXPECT_EQ(std::string(qm::LanguageTextToWx(FormatText("CLOSE_OR_TODAY_F", "%d%d", c.closable, c.closableToday)).utf8_str()),
+                  line(2)) << c.closeToday;
+    }
     // The default volume line.
     info->ShowAvailableVolumes("rb2510", 0, 0, 3000, 2, 3, 0, "880001", 0);
     EXPECT_EQ(std::string(qm::LanguageTextToWx(FormatText("DEFAULTQTY_MUL", "%d%d", 2, 3)).utf8_str()), line(3));

@@ -17,6 +17,7 @@
 #include "platform/win/ModulePath.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/ShareDataStore.h"
+#include "terminal/trading/ServerParam.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/OptionTPriceWrapper.h"
@@ -209,12 +210,22 @@ TEST_F(OptionRoad, OptionBoardClicksSelectAndOrder)
     EXPECT_TRUE(fundviews::PumpUntil([&] { return quotes() > quotesBefore; }, 10000));
 
     // A single click on a bid price: the selection, then a buy mouse order; plug-ins started
-    // from now on are given the option.
+    // from now on are given the option, only where the service runs plug-ins.
     quottest::FakePluginHost plugins;
     IQuotPluginHost* savedPlugins = QuotPluginHost();
     SetQuotPluginHost(&plugins);
+    ServerParamData* params = proxy->GetServerParamData();
+    ASSERT_NE(params, nullptr);
+    const std::string savedVersion = params->VersionStr;
+    params->VersionStr = "demo";
     click(0, option.c_str(), 1);
-    const bool posted = fundviews::PumpUntil([&] { return frame->posted.size() >= 2; }, 5000);
+    bool posted = fundviews::PumpUntil([&] { return frame->posted.size() >= 2; }, 5000);
+    EXPECT_EQ(plugins.current, "");
+    frame->posted.clear();
+    params->VersionStr = "demo plugins";
+    click(0, option.c_str(), 1);
+    posted = posted && fundviews::PumpUntil([&] { return frame->posted.size() >= 2; }, 5000);
+    params->VersionStr = savedVersion;
     SetQuotPluginHost(savedPlugins);
     EXPECT_EQ(plugins.current, option);
     ASSERT_TRUE(posted);
