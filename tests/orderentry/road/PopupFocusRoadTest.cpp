@@ -36,12 +36,9 @@ TEST(PopupFocusRoad, KeysStayInTheEntryWhileATradeNoticeComesAndTheParkedQuestio
 {
     ProgramRun run;
     KeyboardOnlyInput(run);
-    const unsigned long window = StartAndLogIn(run);
-    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
     wxRect main;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 10s));
-    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+    const unsigned long window = StartAtFullSize(run, main);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
     wxRect panel;
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s));
