@@ -17,6 +17,16 @@ bool KeepInputBesideModal(wxTopLevelWindow* window);
 bool KeepOwnWindowGroup(wxTopLevelWindow* window);
 // Puts the (shown) window above its siblings; the keyboard focus stays where it is.
 void RaiseWithoutFocus(wxTopLevelWindow* window);
+// Readies the (hidden) window to show as a notice that does not take the keyboard focus; the
+// caller shows it next. The window manager is asked not to activate it; without one, X gives
+// the keys to the window under the pointer, which the new window may be, so the program's
+// window under the pointer, which has the keys, is given them outright while the notice stands.
+// The X window so held, 0 for none.
+unsigned long PrepareShowWithoutActivation(wxTopLevelWindow* window);
+// Ends such a hold (the notice went, or the user turned to it): the keys follow the pointer
+// again, unless someone gave them elsewhere meanwhile.
+void ReleaseKeyboardHold(unsigned long held);
+
 // Makes the control the focus of its window while another window is active (Win32 SetFocus on
 // a window of an inactive pop-up): it has the keyboard once its window becomes active, and the
 // active window keeps it until then. GTK form: the window's focus widget.

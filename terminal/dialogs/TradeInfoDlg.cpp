@@ -80,10 +80,18 @@ CTradeInfoDlg::CTradeInfoDlg(wxWindow* parent)
     Bind(wxEVT_CHECKBOX, &CTradeInfoDlg::OnKindCheck, this, ID_KIND);
     Bind(wxEVT_CLOSE_WINDOW, &CTradeInfoDlg::OnClose, this);
     Bind(wxEVT_SIZE, &CTradeInfoDlg::OnSize, this);
+    // A click on the pop-up turns the user to it: the keys follow the pointer again.
+    for (wxWindow* w : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(m_text), static_cast<wxWindow*>(m_prev),
+                        static_cast<wxWindow*>(m_next), static_cast<wxWindow*>(m_kindCheck), static_cast<wxWindow*>(m_ok)})
+        w->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+            ReleaseKeyboard();
+            e.Skip();
+        });
     SetTradeInfoDlg(this);
 }
 
 CTradeInfoDlg::~CTradeInfoDlg() {
+    ReleaseKeyboard();
     if (GetTradeInfoDlg() == this) SetTradeInfoDlg(nullptr);
     ForgetAuxDialog(this);
     std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -298,12 +306,21 @@ void CTradeInfoDlg::PlaceKindCheck() {
     m_kindCheck->SetSize(150, c.y - 30 - (height - 16) / 2, width, height);
 }
 
+void CTradeInfoDlg::ReleaseKeyboard() {
+    qm::ReleaseKeyboardHold(m_keyboardHeld);
+    m_keyboardHeld = 0;
+}
+
 bool CTradeInfoDlg::Show(bool show) {
     // A modal dialog that began while the pop-up was up disabled it; a new result enables it.
     if (show) Enable();
     if (show && !IsShown()) {
-        m_ok->SetFocus();
+        // The OK button is the pop-up's own focus, for when the user turns to it; a result that
+        // comes while the user types elsewhere leaves the keyboard there.
+        qm::FocusWithinInactiveWindow(m_ok);
         CentreOnScreen();
+        m_keyboardHeld = qm::PrepareShowWithoutActivation(this);
     }
+    if (!show) ReleaseKeyboard();
     return wxDialog::Show(show);
 }

@@ -67,6 +67,7 @@ private:
     void Empty();
     void PlaceControls();
     void PlaceKindCheck();
+    void ReleaseKeyboard();
     wxString KindWord() const;
 
     std::recursive_mutex m_lock;
@@ -81,6 +82,8 @@ private:
     std::set<wxString> m_keys;
     int m_index = 0;
     bool m_controlsReady = false;
+    // The window that keeps the keyboard while the pop-up stands (X id, 0 for none).
+    unsigned long m_keyboardHeld = 0;
     bool m_shown[kKinds];
     bool m_changed[kKinds];
 };

@@ -312,6 +312,8 @@ void COrderConfirmDlg::CreateRows()
     new wxButton(this, ID_DLG_NO, WxTxt("BTN_NO_TEXT"), wxPoint(c.x - 70, c.y - 36), wxSize(60, 26));
     m_check = new wxCheckBox(this, ID_DLG_CHECK, WxTxt("ID_CONFIRMDLG_CONFIG"), wxPoint(c.x - 235, c.y - 30),
                              wxSize(90, 16));
+    // The toolkit's check box needs more height than its place: it takes its own size there.
+    TakeNaturalSize(m_check);
     yes->SetFocus();
     wxAcceleratorEntry entries[12];
     int n = 0;

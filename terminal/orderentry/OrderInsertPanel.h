@@ -115,6 +115,8 @@ private:
     bool MarketWithoutLimitPrice(const PlatformStru_InputOrder& order);
     // The parked-order mode the user chose; -2 when declined.
     int AskParkedMode(bool market);
+    // The view's order as its confirmations show it: contract, direction, offset, volume, price.
+    std::string OrderFieldsText();
 
     wxTimer m_timer;
     uint8_t m_refreshRealMsg = 1;

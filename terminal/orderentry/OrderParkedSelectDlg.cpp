@@ -1,5 +1,7 @@
 #include "terminal/orderentry/OrderParkedSelectDlg.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/radiobut.h>
 #include <wx/statline.h>
@@ -14,7 +16,7 @@
 ParkedModeHook g_parkedModeHook;
 void SetParkedModeHook(ParkedModeHook hook) { g_parkedModeHook = std::move(hook); }
 
-COrderParkedSelectDlg::COrderParkedSelectDlg(wxWindow* parent, bool showMessage)
+COrderParkedSelectDlg::COrderParkedSelectDlg(wxWindow* parent, bool showMessage, const wxString& orderText)
     : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(320, 255),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog"),
       m_bShowMessage(showMessage)
@@ -24,9 +26,16 @@ COrderParkedSelectDlg::COrderParkedSelectDlg(wxWindow* parent, bool showMessage)
     wxFont bold = GetFont();
     bold.MakeBold();
     SetFont(bold);
-    m_pMessageText = new wxStaticText(this, ID_PARKED_MESSAGE, WxTxt("MARKETTYPE_CONFIRM_MESSAGE_ENTER"), wxPoint(15, 7));
-    int y = 0;
-    if (m_bShowMessage) y = m_pMessageText->GetSize().y + 11;
+    int top = 0, width = 260;
+    if (!orderText.empty()) {
+        m_orderText = new wxStaticText(this, ID_PARKED_ORDER, orderText, wxPoint(15, 7));
+        top = m_orderText->GetSize().y + 11;
+        width = std::max(width, m_orderText->GetSize().x + 30);
+    }
+    m_pMessageText =
+        new wxStaticText(this, ID_PARKED_MESSAGE, WxTxt("MARKETTYPE_CONFIRM_MESSAGE_ENTER"), wxPoint(15, top + 7));
+    int y = top;
+    if (m_bShowMessage) y += m_pMessageText->GetSize().y + 11;
     else m_pMessageText->Hide();
     static const char* const kKeys[] = {"ID_ORDERPARKEDSELECTDLG_LOCAL_HANDY", "ID_ORDERPARKEDSELECTDLG_LOCAL_AUTO",
                                         "ID_ORDERPARKEDSELECTDLG_SERVER"};
@@ -39,7 +48,7 @@ COrderParkedSelectDlg::COrderParkedSelectDlg(wxWindow* parent, bool showMessage)
     new wxStaticLine(this, wxID_ANY, wxPoint(15, y + 73), wxSize(225, -1), wxLI_HORIZONTAL);
     new wxButton(this, ID_PARKED_YES, WxTxt("BTN_YES_TEXT"), wxPoint(111, y + 82), wxSize(60, 26));
     new wxButton(this, ID_PARKED_NO, WxTxt("BTN_NO_TEXT"), wxPoint(183, y + 82), wxSize(60, 26));
-    SetSize(260, y + 154);
+    SetSize(width, y + 154);
     AdjustHeightForCaption(this);
     wxAcceleratorEntry keys[4];
     keys[0].Set(wxACCEL_NORMAL, 'Y', ID_PARKED_YES);

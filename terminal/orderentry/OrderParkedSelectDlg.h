@@ -1,5 +1,6 @@
 // The question before a parked order is kept: locally and sent by hand, locally and sent
-// automatically, or on the server; a market order shows its warning above the choices.
+// automatically, or on the server. The order's fields head the dialog, so that the user checks
+// what is kept; a market order shows its warning below them.
 #pragma once
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@ class wxStaticText;
 
 enum {
     ID_PARKED_MESSAGE = 1852,
+    ID_PARKED_ORDER = 1856,
     ID_PARKED_LOCAL_HANDY = 1853,
     ID_PARKED_LOCAL_AUTO = 1854,
     ID_PARKED_SERVER = 1855,
@@ -20,7 +22,8 @@ enum {
 
 class COrderParkedSelectDlg : public wxDialog {
 public:
-    COrderParkedSelectDlg(wxWindow* parent, bool showMessage);
+    // orderText: the order's contract, direction, offset, volume and price in one line.
+    COrderParkedSelectDlg(wxWindow* parent, bool showMessage, const wxString& orderText = wxString());
     // 0 local by hand, 1 local automatic, 2 server, -1 none.
     int GetParkedMode() const;
     std::string GetUserInputText() const;
@@ -32,6 +35,7 @@ private:
 
     bool m_bShowMessage;
     wxStaticText* m_pMessageText = nullptr;
+    wxStaticText* m_orderText = nullptr;
     wxRadioButton* m_modes[3] = {};
 };
 

@@ -195,6 +195,16 @@ bool OrderInsertPanel::SpecialConfirm(const char* captionKey, const std::string&
 
 int OrderInsertPanel::SendSpecialOrder(PlatformStru_InputOrder& order) { return SendInputOrder(order); }
 
+std::string OrderInsertPanel::OrderFieldsText()
+{
+    const wxString priceText = GetPriceText();
+    const std::string price =
+        IsMarketPriceText(priceText) ? qm::WxToGbk(priceText) : FormatPriceByTick(GetPrice(), m_priceTick);
+    return FormatText("TRADER_DLG_FORMAT", "%s%s%s%s%s", GetInstrumentID().c_str(),
+                      Txt(IsBuy() ? "OLS_BUY" : "OLS_SELL").c_str(), Txt(OpenCloseKey(GetOpenClose())).c_str(),
+                      std::to_string(GetVolume()).c_str(), price.c_str());
+}
+
 // ---- conditional orders ----
 
 void OrderInsertPanel::OnConditionOrder(wxCommandEvent&)
@@ -245,7 +255,7 @@ void OrderInsertPanel::OnConditionOrder(wxCommandEvent&)
     const bool marketExact = GetPriceText() == WxTxt("OLS_MARKET");
     if (ConditionHolds(op, reference, trigger)) {
         // Already true: offer to send the plain order now.
-        if (!SpecialConfirm("OIP_CONDITIONCONF", Txt("OIP_CONDITIONMEETCONF"), marketExact,
+        if (!SpecialConfirm("OIP_CONDITIONCONF", Txt("OIP_CONDITIONMEETCONF") + "\n" + OrderFieldsText(), marketExact,
                             "条件单立即下单提示选择，标题[%s]，\n用户选择[%s]\n"))
             return;
         const int code = SendSpecialOrder(order);
@@ -481,7 +491,7 @@ int OrderInsertPanel::AskParkedMode(bool market)
                                 Gbk(mode >= -1 ? "]，\n用户选择[是]" : "]，\n用户选择[否]"));
         return mode;
     }
-    COrderParkedSelectDlg dlg(nullptr, market);
+    COrderParkedSelectDlg dlg(nullptr, market, qm::GbkToWx(OrderFieldsText()));
     dlg.SetTitle(WxTxt("OIP_PARK_TRIGGER"));
     const int answer = dlg.ShowModal();
     const std::string title = Gbk(dlg.GetTitle());

@@ -55,6 +55,59 @@ struct OwnerFrame {
 
 } // namespace
 
+// The X calls of the focus test, declared here: Xlib's macros clash with the toolkit's names.
+extern "C" {
+struct _XDisplay;
+_XDisplay* XOpenDisplay(const char*);
+int XCloseDisplay(_XDisplay*);
+unsigned long XDefaultRootWindow(_XDisplay*);
+int XGetInputFocus(_XDisplay*, unsigned long*, int*);
+int XSetInputFocus(_XDisplay*, unsigned long, int, unsigned long);
+int XQueryPointer(_XDisplay*, unsigned long, unsigned long*, unsigned long*, int*, int*, int*, int*, unsigned int*);
+int XSync(_XDisplay*, int);
+}
+
+// Without a window manager the keys follow the pointer (PointerRoot): a notice that comes up
+// under the pointer leaves them with the window that had them, until the notice goes.
+TEST(PopMsgWin, NoticeUnderThePointerLeavesTheKeysWhereTheyWere) {
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "run under xvfb-run";
+    _XDisplay* d = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, d);
+    wxFrame* typing = new wxFrame(nullptr, wxID_ANY, "typing", wxPoint(100, 100), wxSize(400, 300));
+    typing->Show();
+    wxtest::Settle(typing);
+    ASSERT_TRUE(wxtest::MovePointerTo(wxPoint(250, 200)));
+    const int kPointerRoot = 1;
+    XSetInputFocus(d, kPointerRoot, kPointerRoot, 0);
+    XSync(d, 0);
+    unsigned long root = 0, under = 0, focus = 0;
+    int rx, ry, wx, wy, revert;
+    unsigned int mask;
+    ASSERT_TRUE(WaitFor([&] {
+        XQueryPointer(d, XDefaultRootWindow(d), &root, &under, &rx, &ry, &wx, &wy, &mask);
+        return under != 0;
+    }));
+    PopMsgWinParam p;
+    p.Visible = 0;
+    p.X = 150;
+    p.Y = 150;
+    std::snprintf(p.Title, sizeof p.Title, "%s", "询价通知");
+    auto win = std::make_unique<CPopMsgWin>(p);
+    ASSERT_TRUE(win->WaitWindowReady());
+    win->ShowMsgEx(false, true, false, false, "a quote request");
+    ASSERT_TRUE(WaitFor([&] { return win->GetWindow()->IsShownOnScreen(); }));
+    wxtest::Settle(win->GetWindow());
+    XGetInputFocus(d, &focus, &revert);
+    EXPECT_EQ(under, focus) << "the keys went with the pointer to the notice";
+    win->GetWindow()->Close();
+    XGetInputFocus(d, &focus, &revert);
+    EXPECT_EQ((unsigned long)kPointerRoot, focus) << "the keys follow the pointer again";
+    win.reset();
+    typing->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    XCloseDisplay(d);
+}
+
 TEST(PopMsgWin, TextOfOneMessage) {
     const wxString ninety(wxUniChar('x'), 90);
     struct Case {

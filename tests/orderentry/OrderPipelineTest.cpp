@@ -488,6 +488,7 @@ TEST_F(OrderEntryPanelTest, ConfirmDialogRowsSaveTheirEdits)
     AddOrderItem(&list, "880001", "rb2510", 1, 0, 2, 0, 0, 0, 0, 2, 1, 0, 3500);  // FAK limit
     AddOrderItem(&list, "880001", "rb2510", 0, 2, 1, 0, 1, 0, 0, 1, 1, 0, 0);     // market
     svc.enabledTypes.erase(7);
+    wxtest::StderrCapture err;
     COrderConfirmDlg dlg;
     dlg.m_priceTick = 1;
     dlg.m_count = 2;
@@ -498,6 +499,14 @@ TEST_F(OrderEntryPanelTest, ConfirmDialogRowsSaveTheirEdits)
     wxtest::Settle(&dlg);
     wxtest::SaveScreenshot(&dlg, "OrderEntryPanel_ConfirmDialog");
     ASSERT_NE(nullptr, dlg.m_rows[1]);
+    // The check box has the size it asks for, beside the Yes button and clear of it.
+    wxWindow* check = dlg.FindWindow(1855);
+    ASSERT_NE(nullptr, check);
+    EXPECT_GE(check->GetSize().x, check->GetBestSize().x);
+    EXPECT_GE(check->GetSize().y, check->GetBestSize().y);
+    EXPECT_FALSE(check->GetRect().Intersects(dlg.FindWindow(5100)->GetRect()));
+    EXPECT_TRUE(wxRect(dlg.GetClientSize()).Contains(check->GetRect()));
+    EXPECT_EQ("", wxtest::ToolkitComplaints(err.Text()));
     EXPECT_EQ((std::vector<int>{2000, 2001, 2002, 2003, 5100, 5101}), dlg.m_focusOrder);
     static_cast<wxTextCtrl*>(dlg.FindWindow(2000))->SetValue("3510");
     static_cast<wxTextCtrl*>(dlg.FindWindow(2001))->SetValue("5");

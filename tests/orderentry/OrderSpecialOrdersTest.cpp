@@ -309,6 +309,21 @@ TEST_F(SpecialOrdersTest, ParkedModeDialog)
         EXPECT_EQ(0u, log.find("预埋单数据：\n模式=["));
         EXPECT_EQ(1u, std::count(log.begin(), log.end(), '['));
     }
+    // The order's fields head the dialog, the choices and the market warning below them, all
+    // of the line in view.
+    const wxString fields = wxString::FromUTF8("合约：rb2510 买卖：买入 开平：开仓 数量：3 价格：3200");
+    for (bool message : {false, true}) {
+        COrderParkedSelectDlg dlg(nullptr, message, fields);
+        wxWindow* line = dlg.FindWindow(ID_PARKED_ORDER);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(fields, line->GetLabel());
+        EXPECT_EQ(wxPoint(15, 7), line->GetPosition());
+        const int below = 7 + line->GetSize().y + 11;
+        EXPECT_EQ(below, dlg.FindWindow(ID_PARKED_MESSAGE)->GetPosition().y);
+        const int firstY = dlg.FindWindow(ID_PARKED_LOCAL_HANDY)->GetPosition().y;
+        EXPECT_EQ(message ? below + dlg.FindWindow(ID_PARKED_MESSAGE)->GetSize().y + 11 : below, firstY);
+        EXPECT_GE(dlg.GetClientSize().x, line->GetRect().GetRight() + 15);
+    }
     // y and n answer, as does the close box.
     for (int key : {'y', 'N'}) {
         COrderParkedSelectDlg dlg(nullptr, false);

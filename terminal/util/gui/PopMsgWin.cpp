@@ -15,6 +15,7 @@
 #include <wx/thread.h>
 #include <wx/toplevel.h>
 
+#include "platform/desktop/ModelessBesideModal.h"
 #include "terminal/util/gui/FontFaces.h"
 #include "terminal/util/gui/ShellEvents.h"
 
@@ -43,7 +44,22 @@ const int kStopWaitMs = 2000;
 class PopMsgFrame : public wxFrame {
 public:
     using wxFrame::wxFrame;
+    ~PopMsgFrame() override { ReleaseKeyboard(); }
     bool ShouldPreventAppExit() const override { return false; }
+    // A notice: a text that comes while the user types elsewhere leaves the keyboard there.
+    bool Show(bool show = true) override {
+        if (show && !IsShown()) m_keyboardHeld = qm::PrepareShowWithoutActivation(this);
+        if (!show) ReleaseKeyboard();
+        return wxFrame::Show(show);
+    }
+    // The user turned to the window: the keys follow the pointer again.
+    void ReleaseKeyboard() {
+        qm::ReleaseKeyboardHold(m_keyboardHeld);
+        m_keyboardHeld = 0;
+    }
+
+private:
+    unsigned long m_keyboardHeld = 0;
 };
 
 // Another window that keeps the program running is still there: a close is the user's.
@@ -176,6 +192,12 @@ struct CPopMsgWin::Shared : std::enable_shared_from_this<CPopMsgWin::Shared> {
             Cancel->SetFont(font);
         }
         Layout();
+        for (wxWindow* w : {static_cast<wxWindow*>(Text), static_cast<wxWindow*>(Ok), static_cast<wxWindow*>(Cancel)})
+            if (w)
+                w->Bind(wxEVT_LEFT_DOWN, [frame = Frame](wxMouseEvent& e) {
+                    static_cast<PopMsgFrame*>(frame)->ReleaseKeyboard();
+                    e.Skip();
+                });
         // The handlers reach the state through a weak pointer: the window may outlive it.
         std::weak_ptr<Shared> weak = shared_from_this();
         Frame->Bind(wxEVT_SIZE, [weak](wxSizeEvent& e) {

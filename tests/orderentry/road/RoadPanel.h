@@ -10,6 +10,8 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
 
 // The input panel's rectangle on the screen: the pixels of the buy colour (255, 208, 255).
@@ -64,3 +66,17 @@ void SettleInfoPopups();
 wxRect ClickForConfirm(const wxPoint& button);
 // Presses the send button under the panel and answers the confirm dialog with y.
 bool SendFromPanel(const wxRect& panel);
+
+// Logs the run in (front and terminal started) and puts the main window at 0,0 in 1280 x 1000,
+// the default layout's places; main takes its rectangle once it is still. The main window's X
+// id, 0 when a step failed.
+inline unsigned long StartAtFullSize(ProgramRun& run, wxRect& main)
+{
+    using namespace std::chrono_literals;
+    const unsigned long window = StartAndLogIn(run);
+    if (!window) return 0;
+    xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
+    if (!xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 10s)) return 0;
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+    return window;
+}
