@@ -38,7 +38,7 @@ const int kModifiers[] = {wxMOD_NONE,
                           wxMOD_SHIFT | wxMOD_CONTROL | wxMOD_ALT};
 
 // Arrows, letters, digits, F1 to F12, Enter, Escape, Tab and Control combinations. F10 opens the
-// toolkit's menu bar: Escape closes it again before the next key.
+// toolkit's menu bar while no command holds it: Escape closes it again before the next key.
 std::vector<KeyPress> PageKeys() {
     std::vector<KeyPress> keys;
     for (int k : {WXK_DOWN, WXK_UP, WXK_LEFT, WXK_RIGHT}) keys.push_back({k, wxMOD_NONE});
