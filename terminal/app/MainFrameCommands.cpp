@@ -15,6 +15,7 @@
 #include <wx/weakref.h>
 
 #include "platform/desktop/GlobalHotKey.h"
+#include "platform/desktop/MenuBarKey.h"
 #include "platform/desktop/InputActivity.h"
 #include "terminal/app/MainFrameInternal.h"
 #include "terminal/options/OptionDialogs.h"
@@ -127,6 +128,8 @@ void MainFrame::ApplyPanelCaption(int moduleId, const wxString& caption, const s
 void MainFrame::RebuildKeyOrders() {
     CfgMgr* cfg = LoadedCfg();
     if (!cfg) return;
+    // The toolkit's menu-bar key gives way to a command that the settings give it to.
+    qm::ReleaseMenuBarKeyWhenTaken([cfg](const std::string& name) { return cfg->IsShortcutKeyTaken(name); });
     m_keyOrders.clear();
     OrderCfg* order = cfg->GetOrderCfg();
     if (!order) return;

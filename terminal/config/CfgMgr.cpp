@@ -493,6 +493,17 @@ void CfgMgr::RefreshFreeShortcutKeys() {
         h->RemoveUsedKeys(m_shortcutKeys);
 }
 
+bool CfgMgr::IsShortcutKeyTaken(const std::string& name) {
+    ShortCutKeysMgr keys;
+    keys.ResetFreeKeys();
+    // A name no shortcut may use is held by none.
+    if (name.empty() || !keys.IsKeyFree(name))
+        return false;
+    for (ShortcutKeyHolder* h : KeyHolders())
+        h->RemoveUsedKeys(&keys);
+    return !keys.IsKeyFree(name);
+}
+
 void CfgMgr::ClearFreeShortcutKeys() {
     if (m_shortcutKeys)
         m_shortcutKeys->ClearFreeKeys();

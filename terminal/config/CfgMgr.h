@@ -102,6 +102,8 @@ public:
     void OccupyShortcutKey(const std::string& name);
     bool IsShortcutKeyFree(const std::string& name);
     void RefreshFreeShortcutKeys();
+    // True when a setting gives the key (a shortcut-key name) to a command.
+    bool IsShortcutKeyTaken(const std::string& name);
     void ClearFreeShortcutKeys();
     std::string GetDuplicateShortcutKeys();
 

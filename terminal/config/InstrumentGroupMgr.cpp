@@ -45,8 +45,11 @@ std::string NumberedName(const std::string& name, int n) {
     return name.substr(0, cut) + suffix;
 }
 
+// The name a group without one is shown under: "未命名" (GBK).
+const char* const kUnnamedGroup = "\xCE\xB4\xC3\xFC\xC3\xFB";
+
 // Why a group's id was not taken as the file gives it.
-enum class IdFault { None, OutOfRange, Negative, Taken };
+enum class IdFault { None, OutOfRange, Negative, Taken, Missing };
 
 // A group the load could not take as it stands: it keeps its instruments under newId.
 void LogRenumbered(const char* name, const char* id, IdFault fault, int32_t newId) {
@@ -55,9 +58,10 @@ void LogRenumbered(const char* name, const char* id, IdFault fault, int32_t newI
         return;
     const char* why = fault == IdFault::OutOfRange ? "out of range"
                       : fault == IdFault::Negative ? "negative"
+                      : fault == IdFault::Missing  ? "missing"
                                                    : "held by an earlier group";
-    log->FormatDailyLog("log", "config", "InstrumentGroup.xml: group \"%.63s\" id %.31s %s, renumbered %d", name, id,
-                        why, newId);
+    log->FormatDailyLog("log", "config", "InstrumentGroup.xml: group \"%.63s\" id %.31s %s, renumbered %d", name,
+                        *id ? id : "(none)", why, newId);
 }
 } // namespace
 
@@ -129,38 +133,55 @@ bool InstrumentGroupMgr::LoadFile(const std::string& path) {
     std::set<std::string> loadedNames;
     for (const CInstrumentGroup* g : m_groups)
         ids.insert(g->GetId());
+    // A group without a name is shown under one; every name the file gives, as it is held, so
+    // that a numbered name never takes one that a later group of the file carries.
+    auto heldName = [](const char* name) {
+        return std::string(CInstrumentGroup(0, name && *name ? name : kUnnamedGroup, false).GetName());
+    };
+    std::set<std::string> fileNames;
+    for (const TiXmlElement* g = root->FirstChildElement("Group"); g; g = g->NextSiblingElement("Group"))
+        fileNames.insert(heldName(g->Attribute("name")));
     for (const TiXmlElement* g = root->FirstChildElement("Group"); g; g = g->NextSiblingElement("Group")) {
         const char* name = g->Attribute("name");
         const char* idText = g->Attribute("id");
-        if (!name || !idText)
-            continue;
-        const int32_t id = ParseIntText(idText);
-        const IdFault fault = IdTextOverflows(idText) ? IdFault::OutOfRange
+        const int32_t id = idText ? ParseIntText(idText) : 0;
+        const IdFault fault = !idText                 ? IdFault::Missing
+                              : IdTextOverflows(idText) ? IdFault::OutOfRange
                               : id < 0                ? IdFault::Negative
                               : ids.count(id) != 0    ? IdFault::Taken
                                                       : IdFault::None;
         const bool keep = fault == IdFault::None;
         bool visible = ParseIntText(g->Attribute("Visibility")) == 1;
+        const std::string held = heldName(name);
         // -1 holds the place until every id of the file is known.
-        int index = AddGroup(name, visible, keep ? id : -1);
-        // A name the file gave an earlier group: this one keeps its instruments under a numbered
-        // name. Names held before this load are not added again.
-        const std::string held = CInstrumentGroup(0, name, false).GetName();
-        for (int n = 2; index < 0 && loadedNames.count(held) && n < 100000; ++n)
-            index = AddGroup(NumberedName(held, n), visible, keep ? id : -1);
+        int index = AddGroup(held, visible, keep ? id : -1);
+        // A name the file gave an earlier group: this one keeps its instruments under the first
+        // numbered name that no group holds or the file gives. Names held before this load are
+        // not added again.
+        for (int n = 2; index < 0 && loadedNames.count(held) && n < 100000; ++n) {
+            const std::string numbered = NumberedName(held, n);
+            if (!fileNames.count(numbered))
+                index = AddGroup(numbered, visible, keep ? id : -1);
+        }
         if (index < 0)
             continue;
-        loadedNames.insert(m_groups[index]->GetName());
-        if (held != m_groups[index]->GetName()) {
-            if (CFileOpr* log = CFileOpr::GetInstance())
+        const char* given = m_groups[index]->GetName();
+        loadedNames.insert(given);
+        if (CFileOpr* log = CFileOpr::GetInstance()) {
+            if (!name || !*name)
+                log->FormatDailyLog("log", "config", "InstrumentGroup.xml: group without a name, shown as \"%s\"", given);
+            else if (std::strlen(name) > held.size())
+                log->FormatDailyLog("log", "config", "InstrumentGroup.xml: group name \"%s\" too long, cut to \"%s\"",
+                                    name, held.c_str());
+            if (held != given)
                 log->FormatDailyLog("log", "config",
                                     "InstrumentGroup.xml: group name \"%s\" held by an earlier group, renamed \"%s\"",
-                                    held.c_str(), m_groups[index]->GetName());
+                                    held.c_str(), given);
         }
         if (keep)
             ids.insert(id);
         else
-            renumber.push_back({index, idText, fault});
+            renumber.push_back({index, idText ? idText : "", fault});
         for (const TiXmlElement* i = g->FirstChildElement("Instrument"); i; i = i->NextSiblingElement("Instrument")) {
             if (const char* inst = i->Attribute("id"))
                 m_groups[index]->AddInstrument(inst);
@@ -173,7 +194,8 @@ bool InstrumentGroupMgr::LoadFile(const std::string& path) {
         LogRenumbered(m_groups[r.index]->GetName(), r.idText.c_str(), r.fault, id);
         // The current id names the group that held it first; a renumbered one only when no
         // group keeps that id.
-        if (currentText && !currentRenumbered && r.fault != IdFault::Taken && r.idText == currentText) {
+        if (currentText && !currentRenumbered && r.fault != IdFault::Taken && !r.idText.empty() &&
+            r.idText == currentText) {
             m_currentId = id;
             currentRenumbered = true;
         }

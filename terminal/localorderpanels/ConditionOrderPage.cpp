@@ -412,7 +412,8 @@ void CQueryOrderConditionPanel::Cancel()
         CCritSecGuard guard(m_engine->GetMutex());
         done = m_engine->OrderConditionSetStatus(id, 2, false);
     }
-    if (done) GetList()->SetItem(row, 0, PageText("OIP_DELETEED"));
+    // The list follows at once: the row leaves it, or shows its deleted state under the box.
+    if (done) ReloadFromBoxes();
     else PageBox("MSG_PRO_DELETEFIALED", "USERLOGINDLG_INFORMATION", kPageErrorBox, this);
 }
 

@@ -642,7 +642,8 @@ void CQueryOrderParkedPanel::Delete()
         if (it != m_engine->ParkedOrders().end() && (it->second.nStatus == 0 || it->second.nStatus == 1))
             done = m_engine->OrderParkedDelete(id) != 0;
     }
-    if (done) GetList()->SetItem(row, 0, PageText("OIP_DELETEED"));
+    // The list follows at once: the row leaves it, or shows its deleted state under the box.
+    if (done) ReloadFromBoxes();
     else PageBox("PARK_DELETENOTEXIST", "USERLOGINDLG_INFORMATION", kPageErrorBox, this);
 }
 

@@ -281,6 +281,11 @@ int CNorvOrderInputPanel::GetHedge() const
     return static_cast<wxCheckBox*>(FindWindow(ID_NOIP_HEDGE))->GetValue() ? 2 : 0;
 }
 
+void CNorvOrderInputPanel::SetHedge(int hedge)
+{
+    static_cast<wxCheckBox*>(FindWindow(ID_NOIP_HEDGE))->SetValue(hedge == 2);
+}
+
 bool CNorvOrderInputPanel::IsAutoOpenClose() const
 {
     return !static_cast<ToggleStaticText*>(FindWindow(ID_NOIP_OPENCLOSE_TOGGLE))->GetToggle();

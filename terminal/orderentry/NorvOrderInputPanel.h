@@ -49,6 +49,8 @@ public:
     int GetOpenClose() const;
     // 2 (hedge) while the hedge box is ticked, else 0 (speculation).
     int GetHedge() const;
+    // Ticks the hedge box for 2 (hedge), clears it otherwise.
+    void SetHedge(int hedge);
     bool IsAutoOpenClose() const;
     void SetPrice(double price);
     void SetLimitPrice(double price);

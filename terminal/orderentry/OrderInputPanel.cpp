@@ -236,6 +236,13 @@ void COrderInputPanel::SetOpenClose(int choice)
 
 int COrderInputPanel::GetOpenClose() const { return m_openClose->GetSelection(); }
 
+void COrderInputPanel::SetHedge(int hedge)
+{
+    if (hedge < 0 || hedge > 2) return;
+    m_hedge = hedge;
+    UpdateHedgeLabel();
+}
+
 void COrderInputPanel::SetPriceText(const wxString& text)
 {
     m_filling = 1;

@@ -61,6 +61,8 @@ public:
     bool IsBuy() const;
     void SetOpenClose(int choice);
     int GetOpenClose() const;
+    // 0 speculation, 1 arbitrage, 2 hedge; the label follows.
+    void SetHedge(int hedge);
     void SetPriceText(const wxString& text);
     wxString GetPriceText() const;
     void SetPrice(double price);

@@ -141,6 +141,8 @@ void COrderInsertOperations::FillView(COrderInsertView* view, const OrderInputRe
     SplitResult split;
     SplitOrderVolume(split, record);
     view->SetDirection(record.buy != 0);
+    // A position's close carries the position's hedge.
+    view->SetHedge(record.hedge);
     static const int kChoiceOfPart[4] = {0, 1, 2, 0};
     for (int p = 0; p < 4; ++p) {
         if (!split.parts[p].used) continue;

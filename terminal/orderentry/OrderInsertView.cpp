@@ -264,6 +264,11 @@ void COrderInsertView::SetOpenClose(int choice)
     if (COrderInputPanel* p = ActivePanel()) p->SetOpenClose(choice);
     else if (CNorvOrderInputPanel* n = ActiveNorvPanel()) n->SetOpenClose(choice);
 }
+void COrderInsertView::SetHedge(int hedge)
+{
+    if (COrderInputPanel* p = ActivePanel()) p->SetHedge(hedge);
+    else if (CNorvOrderInputPanel* n = ActiveNorvPanel()) n->SetHedge(hedge);
+}
 int COrderInsertView::GetHedge() const
 {
     if (COrderInputPanel* p = ActivePanel()) return p->m_hedge;

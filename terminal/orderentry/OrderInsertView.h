@@ -64,6 +64,7 @@ public:
     int GetOpenClose() const;
     void SetOpenClose(int choice);
     int GetHedge() const;
+    void SetHedge(int hedge);
     bool IsSwap() const;
     bool IsAutoOpenClose() const;
     void SetAutoOpenClose(bool automatic);

@@ -38,7 +38,7 @@ const int kModifiers[] = {wxMOD_NONE,
                           wxMOD_SHIFT | wxMOD_CONTROL | wxMOD_ALT};
 
 // Arrows, letters, digits, F1 to F12, Enter, Escape, Tab and Control combinations. F10 opens the
-// toolkit's menu bar: Escape closes it again before the next key.
+// toolkit's menu bar while no command holds it: Escape closes it again before the next key.
 std::vector<KeyPress> PageKeys() {
     std::vector<KeyPress> keys;
     for (int k : {WXK_DOWN, WXK_UP, WXK_LEFT, WXK_RIGHT}) keys.push_back({k, wxMOD_NONE});
@@ -369,4 +369,43 @@ TEST(KeyRoad, TheFloatingOrderEntryTakesEveryKey) {
     EXPECT_TRUE(handled) << "floating order entry\n" << run.Stderr();
     // With the focus back in the main window the keys still reach the floating order entry first.
     DrivePage(run, window, pages.front(), burst, floating);
+}
+
+// F10 with the focus in the quote grid: while the key settings give it to a command (the shipped
+// 预埋) it opens no menu (the toolkit's menu-bar key opened 系统, where a stray click chose
+// 重新登录); given to none, it opens the menu bar as the toolkit does.
+TEST(KeyRoad, AKeyTheSettingsGiveToACommandIsNotTheMenuBarsKey) {
+    struct Case {
+        const char* name;
+        const char* parkedKey;
+        bool menu;
+    } const cases[] = {{"shipped F10 for parked orders", "F10", false}, {"parked orders on F9", "F9", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run;
+        run.Edit("syscfg.xml", "<OrderParkedBtnHotKey>F10<", std::string("<OrderParkedBtnHotKey>") + c.parkedKey + "<");
+        // The first close request is refused, the next ones answered Yes.
+        if (!c.menu) run.SetModalAnswers("no");
+        const unsigned long window = StartAndLogIn(run);
+        ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+        const wxRect main = xdrive::FindWindowRect(kMainTitle);
+        xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
+        xdrive::Focus(window);
+        xdrive::Click(main.GetTopLeft() + wxPoint(200, 120));
+        xdrive::Key(WXK_F10);
+        if (c.menu) {
+            EXPECT_TRUE(xdrive::WaitForMenu(60s)) << "F10 opened no menu";
+            xdrive::Screenshot(main, "KeyRoad_F10FreeOpensTheMenu");
+            xdrive::Key(WXK_ESCAPE);
+        } else {
+            // The key has been routed once the window answers a close request with its question.
+            ASSERT_TRUE(xdrive::SendCloseRequest(window));
+            EXPECT_TRUE(run.WaitStderr("MODALBOX\t", 60s)) << run.Stderr();
+            xdrive::Screenshot(main, "KeyRoad_F10TakenOpensNoMenu");
+            EXPECT_TRUE(xdrive::MenuRects().empty()) << "F10 opened a menu";
+            xdrive::Key(WXK_ESCAPE);
+        }
+        ASSERT_TRUE(xdrive::SendCloseRequest(window));
+        EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    }
 }

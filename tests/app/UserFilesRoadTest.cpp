@@ -209,3 +209,62 @@ TEST(UserFilesRoad, DeletingInTheSecondOfTwoGroupsWithOneIdIsSaved) {
     EXPECT_EQ(std::string::npos, groupB.find("cu2508")) << file;
     EXPECT_NE(std::string::npos, groupB.find("al2508")) << file;
 }
+
+// Groups the file gives without an id, without a name or with a repeated name beside the user's
+// own numbered one: after a start each has a button and the exit's file keeps every group with
+// its instrument under its own id and name; a restart reads that file as it is.
+TEST(UserFilesRoad, GroupsWithoutAnIdOrANameComeBackAfterARestart) {
+    ProgramRun run;
+    WriteText(run.Dir() + "/InstrumentGroup.xml",
+              "<InstrumentGroup id=\"1\">"
+              "<Group name=\"first\" id=\"1\" Visibility=\"1\"><Instrument id=\"rb2510\"/></Group>"
+              "<Group name=\"first\" id=\"2\" Visibility=\"1\"><Instrument id=\"cu2508\"/></Group>"
+              "<Group name=\"first(2)\" id=\"3\" Visibility=\"1\"><Instrument id=\"al2508\"/></Group>"
+              "<Group name=\"no id\" Visibility=\"1\"><Instrument id=\"hc2510\"/></Group>"
+              "<Group name=\"\" id=\"4\" Visibility=\"1\"><Instrument id=\"m2509\"/></Group>"
+              "</InstrumentGroup>");
+    const std::string unnamed = "\xCE\xB4\xC3\xFC\xC3\xFB";  // 未命名 (GBK)
+    // name, id and instrument of each group in the file the exit writes.
+    const std::vector<std::string> kept = {
+        "name=\"first\" id=\"1\" Visibility=\"1\"><Instrument id=\"rb2510\"",
+        "name=\"first(3)\" id=\"2\" Visibility=\"1\"><Instrument id=\"cu2508\"",
+        "name=\"first(2)\" id=\"3\" Visibility=\"1\"><Instrument id=\"al2508\"",
+        "name=\"no id\" id=\"5\" Visibility=\"1\"><Instrument id=\"hc2510\"",
+        "name=\"" + unnamed + "\" id=\"4\" Visibility=\"1\"><Instrument id=\"m2509\"",
+    };
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "restart");
+        unsigned long window = 0;
+        if (start == 0) {
+            window = StartAndLogIn(run);
+        } else {
+            ASSERT_TRUE(run.StartTerminal()) << run.Stderr();
+            window = LogInToMainWindow(run);
+        }
+        ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+        // Wide enough for every group's button beside the order modes.
+        xdrive::MoveResize(window, wxRect(0, 0, 1280, 800));
+        wxRect main;
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 10s));
+        xdrive::MoveTo(wxPoint(0, 0));
+        GroupButtons b;
+        EXPECT_TRUE(xdrive::WaitUntil(
+            [&] {
+                b = FindGroupButtons(main);
+                return b.buttons.size() == kept.size();
+            },
+            60s))
+            << "awaited a button for each group, saw " << b.buttons.size();
+        xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
+        xdrive::Screenshot(main, start == 0 ? "UserFilesRoad_RepairedGroups" : "UserFilesRoad_RepairedGroupsRestarted");
+        ASSERT_TRUE(xdrive::SendCloseRequest(window));
+        ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+        std::string file = run.Read("InstrumentGroup.xml");
+        for (char& ch : file)
+            if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+        std::string flat;
+        for (size_t i = 0; i < file.size(); ++i)
+            if (!(file[i] == ' ' && i + 1 < file.size() && (file[i + 1] == '<' || file[i + 1] == ' '))) flat += file[i];
+        for (const std::string& g : kept) EXPECT_NE(std::string::npos, flat.find(g)) << g << "\n" << flat;
+    }
+}

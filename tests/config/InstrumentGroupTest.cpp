@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/InstrumentGroupMgr.h"
+#include "terminal/util/LogSupport.h"
 #include "tests/config/ConfigTestUtil.h"
 
 namespace {
@@ -31,7 +33,6 @@ TEST(InstrumentGroups, LoadRules) {
               "<Group name=\"metals\" id=\"3\" Visibility=\"1\"><Instrument id=\"cu2501\"/><Instrument id=\"cu2501\"/>"
               "<Instrument/><Instrument id=\"al2502\"/></Group>"
               "<Group name=\"metals\" id=\"4\" Visibility=\"1\"><Instrument id=\"zn2501\"/></Group>"
-              "<Group name=\"no id\"/><Group id=\"5\"/>"
               "<Group name=\"" + longName + "\" id=\"7\" Visibility=\"2\"><Instrument id=\"IF2501\"/></Group>"
               "</InstrumentGroup>");
     InstrumentGroupMgr groups;
@@ -158,6 +159,90 @@ TEST(InstrumentGroups, EveryGroupKeepsItsInstrumentsUnderAnIdOfItsOwn) {
         EXPECT_EQ(std::vector<std::string>{"hc2505"}, again.GetGroup(1)->Instruments());
         EXPECT_EQ(std::vector<std::string>{"cu2501"}, again.GetGroup(0)->Instruments());
         EXPECT_EQ(c.currentName, again.GetCurrentGroupName());
+    }
+}
+
+// The configuration's daily log files of this program, joined.
+std::string ConfigLog() {
+    char folder[512];
+    if (!qm_log::LogFolder(folder, sizeof folder))
+        return "";
+    std::string all;
+    for (const std::string& name : cfgtest::ListDir(std::string(folder) + "log"))
+        if (name.rfind("config-", 0) == 0)
+            all += cfgtest::ReadFile(std::string(folder) + "log/" + name);
+    return all;
+}
+
+// Groups the file gives without an id, without a name, with a name longer than the field or with
+// a name an earlier group holds: each keeps its instruments under an id and a visible name of its
+// own that no other group holds (a user's own "first(2)" is not taken by a repeated "first"), the
+// next save keeps them, and the log names each repair.
+TEST(InstrumentGroups, GroupsTheFileGivesBadlyAreKeptUnderAFreeIdAndNameAndLogged) {
+    const std::string unnamed = "\xCE\xB4\xC3\xFC\xC3\xFB";  // 未命名
+    const std::string longName = "long" + std::string(70, 'n');
+    struct Group {
+        std::string name;
+        int32_t id;  // 0: any id above the file's others
+    };
+    struct Case {
+        const char* name;
+        std::string groups;
+        std::vector<Group> loaded;        // in order, each with the instrument of its element
+        std::vector<std::string> logged;  // pieces of log lines
+    } const cases[] = {
+        {"without an id",
+         "<Group name=\"kept\" id=\"3\"><Instrument id=\"i0\"/></Group>"
+         "<Group name=\"no id here\" Visibility=\"1\"><Instrument id=\"i1\"/></Group>",
+         {{"kept", 3}, {"no id here", 0}},
+         {"group \"no id here\" id (none) missing, renumbered 4"}},
+        {"without a name",
+         "<Group name=\"\" id=\"2\"><Instrument id=\"i0\"/></Group><Group id=\"5\"><Instrument id=\"i1\"/></Group>",
+         {{unnamed, 2}, {unnamed + "(2)", 5}},
+         {"group without a name, shown as \"" + unnamed + "\"",
+          "group name \"" + unnamed + "\" held by an earlier group, renamed \"" + unnamed + "(2)\""}},
+        {"a name longer than the field",
+         "<Group name=\"" + longName + "\" id=\"1\"><Instrument id=\"i0\"/></Group>",
+         {{longName.substr(0, 63), 1}},
+         {"group name \"" + longName + "\" too long, cut to \"" + longName.substr(0, 63) + "\""}},
+        {"a repeated name beside the user's numbered one",
+         "<Group name=\"first\" id=\"1\"><Instrument id=\"i0\"/></Group>"
+         "<Group name=\"first\" id=\"2\"><Instrument id=\"i1\"/></Group>"
+         "<Group name=\"first(2)\" id=\"3\"><Instrument id=\"i2\"/></Group>"
+         "<Group name=\"first\" id=\"4\"><Instrument id=\"i3\"/></Group>",
+         {{"first", 1}, {"first(3)", 2}, {"first(2)", 3}, {"first(4)", 4}},
+         {"group name \"first\" held by an earlier group, renamed \"first(3)\"",
+          "group name \"first\" held by an earlier group, renamed \"first(4)\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramDirFixture dir;
+        dir.Write("InstrumentGroup.xml", "<InstrumentGroup id=\"1\">" + c.groups + "</InstrumentGroup>");
+        const size_t logFrom = ConfigLog().size();
+        InstrumentGroupMgr groups;
+        ASSERT_TRUE(groups.LoadFile());
+        ASSERT_EQ(c.loaded.size(), static_cast<size_t>(groups.GetGroupCount()));
+        std::set<int32_t> ids;
+        int32_t highest = 0;
+        for (const Group& g : c.loaded) highest = std::max(highest, g.id);
+        for (size_t i = 0; i < c.loaded.size(); ++i) {
+            const CInstrumentGroup* g = groups.GetGroup(static_cast<int>(i));
+            EXPECT_EQ(c.loaded[i].name, g->GetName()) << i;
+            if (c.loaded[i].id) EXPECT_EQ(c.loaded[i].id, g->GetId()) << i;
+            else EXPECT_GT(g->GetId(), highest) << i;
+            ids.insert(g->GetId());
+            EXPECT_EQ(std::vector<std::string>{"i" + std::to_string(i)}, groups.GetGroup(static_cast<int>(i))->Instruments());
+        }
+        EXPECT_EQ(c.loaded.size(), ids.size());
+        const std::string log = ConfigLog().substr(std::min(logFrom, ConfigLog().size()));
+        for (const std::string& line : c.logged) EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
+
+        // Saved and read again: the same groups, nothing repaired twice.
+        ASSERT_TRUE(groups.SaveFile());
+        InstrumentGroupMgr again;
+        ExpectSavedAndLoadedAgain(groups, again);
+        for (int i = 0; i < groups.GetGroupCount(); ++i)
+            EXPECT_STREQ(groups.GetGroup(i)->GetName(), again.GetGroup(i)->GetName());
     }
 }
 

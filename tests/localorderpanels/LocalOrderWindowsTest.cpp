@@ -250,11 +250,11 @@ TEST_F(LocalOrderWindows, CommandsRefuseWhatTheRecordNoLongerAllows)
     Press(page, 1752);
     EXPECT_EQ(std::vector<std::string>{Box("SELECT_TITLE", "SELECT_NOTHING")}, boxes);
 
-    // Cancel of a local row writes the deleted text into the first column at once.
+    // Cancel of a local row takes it out of the list at once (deleted rows are not shown).
     Select(list, RowOf(page, "0," + std::to_string(active)));
     Press(page, 1752);
     EXPECT_EQ(2, Stored(active).nStatus);
-    EXPECT_EQ(LangText("OIP_DELETEED"), list->GetItemText(RowOf(page, "0," + std::to_string(active)), 0));
+    EXPECT_EQ(-1, RowOf(page, "0," + std::to_string(active)));
 }
 
 TEST_F(LocalOrderWindows, RunNowSendsAndTheRowShowsTheSendState)

@@ -192,7 +192,10 @@ TEST_F(ParkedPage, LocalRowsUnderTheBoxesAndTheCommands)
     Select(list, 1);
     Press(page, CQueryOrderParkedPanel::ID_DELETE);
     EXPECT_EQ(2, Stored(active).nStatus);
-    EXPECT_EQ(LangUtf8("OIP_DELETEED"), Utf8(list->GetItemText(1, 0)));
+    const long deletedRow = page->RowOfKey("0," + std::to_string(active));
+    ASSERT_GE(deletedRow, 0);
+    EXPECT_EQ(LangUtf8("OIP_DELETEED"), Utf8(list->GetItemText(deletedRow, page->ColumnIndex(2))));
+    Select(list, deletedRow);
     boxes.clear();
     Press(page, CQueryOrderParkedPanel::ID_DELETE);
     EXPECT_EQ(Box("USERLOGINDLG_INFORMATION", "PARK_DELETENOTEXIST"), LastBox());
@@ -203,6 +206,67 @@ TEST_F(ParkedPage, LocalRowsUnderTheBoxesAndTheCommands)
         boxes.clear();
         Press(page, id);
         EXPECT_EQ(Box("SELECT_TITLE", "SELECT_NOTHING"), LastBox()) << id;
+    }
+}
+
+// A deleted local order on the condition and parked pages: with 显示已删除 off its row leaves the
+// list at once; with it on the row stays and shows its deleted state (it kept 激活 as its state
+// and showed 已删除 as its number until the box was clicked).
+TEST_F(ParkedPage, ADeletedLocalOrderLeavesTheListOrShowsItsDeletedState)
+{
+    struct Case {
+        const char* name;
+        int radio;       // the container's page
+        int pageId;
+        int showBox;     // the page's 显示已删除, set through the container's bar
+        int barBox;      // 0: left off
+        int deleteButton;
+        bool parked;
+    };
+    const Case cases[] = {
+        {"condition, deleted hidden", 1600, CQueryOrderConditionPanel::kId, CQueryOrderConditionPanel::ID_SHOWDELETED, 0,
+         CQueryOrderConditionPanel::ID_CANCEL, false},
+        {"condition, deleted shown", 1600, CQueryOrderConditionPanel::kId, CQueryOrderConditionPanel::ID_SHOWDELETED,
+         1608, CQueryOrderConditionPanel::ID_CANCEL, false},
+        {"parked, deleted hidden", 1603, CQueryOrderParkedPanel::kId, CQueryOrderParkedPanel::ID_SHOWDELETED, 0,
+         CQueryOrderParkedPanel::ID_DELETE, true},
+        {"parked, deleted shown", 1603, CQueryOrderParkedPanel::kId, CQueryOrderParkedPanel::ID_SHOWDELETED, 1621,
+         CQueryOrderParkedPanel::ID_DELETE, true},
+    };
+    std::vector<int> ids;
+    for (const Case& c : cases) ids.push_back(c.parked ? AddParked(1) : AddCondition(1));
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        container->ShowPage(c.radio);
+        CLocalOrderPage* shown = dynamic_cast<CLocalOrderPage*>(container->FindWindow(c.pageId));
+        ASSERT_NE(nullptr, shown);
+        wxCheckBox* box = static_cast<wxCheckBox*>(shown->FindWindow(c.showBox));
+        if (c.barBox && !box->GetValue()) Click(container->FindWindow(c.barBox));
+        ASSERT_TRUE(wxtest::WaitFor([&] { return box->GetValue() == (c.barBox != 0); }));
+        const std::string key = "0," + std::to_string(ids[i]);
+        ASSERT_TRUE(wxtest::WaitFor([&] { return shown->RowOfKey(key) >= 0; }));
+        wxExtListCtrl* list = shown->GetList();
+        Select(list, shown->RowOfKey(key));
+        boxes.clear();
+        Press(shown, c.deleteButton);
+        EXPECT_EQ(std::vector<std::string>{}, boxes);
+        EXPECT_EQ(2, c.parked ? Stored(ids[i]).nStatus : LocalOrderWindows::Stored(ids[i]).nStatus);
+        const long row = shown->RowOfKey(key);
+        if (!c.barBox) {
+            EXPECT_EQ(-1, row);
+            for (long r = 0; r < list->GetItemCount(); ++r)
+                EXPECT_NE(LangUtf8("OIP_DELETEED"), Utf8(list->GetItemText(r, 0))) << r;
+            continue;
+        }
+        ASSERT_GE(row, 0);
+        const int statusCol = shown->ColumnIndex(2);
+        ASSERT_GT(statusCol, 0);
+        EXPECT_EQ(LangUtf8("OIP_DELETEED"), Utf8(list->GetItemText(row, statusCol)));
+        EXPECT_NE(LangUtf8("OIP_DELETEED"), Utf8(list->GetItemText(row, 0)));
+        wxtest::Settle(frame);
+        wxtest::SaveScreenshot(frame, std::string("LocalOrderPages_DeletedRow_") + (c.parked ? "Parked" : "Condition"));
     }
 }
 

@@ -345,3 +345,49 @@ TEST(CloseRoad, TheClosableLineFollowsTheDirection) {
         << "the closable line did not come back with the buy";
     s.Close();
 }
+
+// With the hedge label on 套利, a double click on the long position writes its close into the
+// entry; answered 否 and then sent from the entry, the close goes as the position's 投机 and the
+// front takes it (it went as 套利 and the front refused it for want of an arbitrage position).
+TEST(CloseRoad, APositionsCloseWrittenIntoTheEntryTakesThePositionsHedge) {
+    TradeSession s;
+    ASSERT_TRUE(s.Start({}, kRb2510Long)) << xdrive::MappedTitles() << s.run.Stderr();
+    const wxRect panel = EntryPanel(s.main);
+    ASSERT_FALSE(panel.IsEmpty());
+    ASSERT_TRUE(PositionShown(s)) << "the position list did not show the position within a minute";
+    xdrive::WaitScreenStable(s.main, 500ms, 20s);
+    const wxImage speculation = xdrive::GrabScreen(panel);
+    xdrive::Click(wxPoint(panel.x + 150, panel.y + 36));
+    ASSERT_TRUE(xdrive::WaitScreenChange(panel, speculation, 10s)) << "the hedge label did not change";
+    xdrive::Screenshot(s.main, "CloseRoad_HedgeArbitrage");
+    const wxPoint row = s.main.GetTopLeft() + kFirstRow;
+    xdrive::Click(row);
+    xdrive::WaitScreenStable(s.main, 300ms, 10s);
+    xdrive::DoubleClick(row);
+    unsigned long dlg = 0;
+    ASSERT_FALSE(xdrive::WaitForWindow(kConfirmOrderTitle, 60s).IsEmpty()) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlg), 300ms, 5s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kConfirmOrderTitle), "CloseRoad_HedgeConfirm");
+    xdrive::Focus(dlg);
+    xdrive::Type("n");
+    ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kConfirmOrderTitle).IsEmpty(); }, 10s));
+    xdrive::WaitScreenStable(s.main, 500ms, 20s);
+    xdrive::Screenshot(s.main, "CloseRoad_HedgeAfterNo");
+    const size_t from = s.run.Read("front.err").size();
+    // The send button stands where it stood in the buy colour.
+    ASSERT_TRUE(SendFromPanel(panel)) << xdrive::MappedTitles();
+    std::vector<std::string> entered;
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            return !(entered = s.Entered("rb2510", from)).empty() ||
+                   s.run.Read("front.err").find("refused", from) != std::string::npos;
+        },
+        60s))
+        << s.run.Read("front.err").substr(from);
+    EXPECT_EQ(std::string::npos, s.run.Read("front.err").find("refused", from)) << s.run.Read("front.err").substr(from);
+    ASSERT_FALSE(entered.empty()) << s.run.Read("front.err").substr(from);
+    EXPECT_NE(std::string::npos, entered[0].find("direction 1")) << entered[0];
+    xdrive::WaitScreenStable(s.main, 500ms, 20s);
+    xdrive::Screenshot(s.main, "CloseRoad_HedgeSent");
+    s.Close();
+}
