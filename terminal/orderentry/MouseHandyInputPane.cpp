@@ -106,15 +106,20 @@ void Unregister(PaneClass& cls, wxDialog* pane, bool shown)
     }
 }
 
-// Posts the text to the owner as a shared-data entry.
-void PostChoice(wxWindow* owner, wxEventType type, int id, const std::string& text)
+// The owner's event carrying the text as a shared-data entry.
+wxCommandEvent* ChoiceEvent(wxEventType type, int id, const std::string& text)
 {
-    if (!owner) return;
     int32_t entry = 0;
     PutShareData(text.c_str(), nullptr, entry, 0, 0);
     auto* e = new wxCommandEvent(type, id);
     e->SetInt(entry);
-    wxQueueEvent(owner, e);
+    return e;
+}
+
+// Posts the text to the owner as a shared-data entry.
+void PostChoice(wxWindow* owner, wxEventType type, int id, const std::string& text)
+{
+    if (owner) wxQueueEvent(owner, ChoiceEvent(type, id, text));
 }
 
 std::string LowerText(std::string s)
@@ -146,6 +151,16 @@ bool TakeDigitPadCommand(int entry, int& code, char& c)
     return true;
 }
 
+bool DigitPadQuotePrice(int code, const std::string& contract, double& price)
+{
+    if (code < 3 || code > 5) return false;
+    IPlatformSingleSvr* svr = OrderEntrySvr();
+    PlatformStru_DepthMarketData q;
+    if (!svr || svr->GetQuotInfo(contract, q) != 0) return false;
+    price = code == 3 ? q.LastPrice : code == 4 ? q.BidPrice1 : q.AskPrice1;
+    return true;
+}
+
 void FocusInputField(wxTextCtrl* field)
 {
     // Focusing selects the field's text, so the caret goes to its end, where the typing goes on.
@@ -167,6 +182,23 @@ void TypeDigitPadChar(wxTextCtrl* field, char c)
     } else if (c) {
         field->WriteText(wxString(c == 'm' ? '-' : c == 'n' ? '.' : c));
     }
+}
+
+void HideWhenFocusLeaves(wxWindow* field, std::function<wxWindow*()> pane)
+{
+    field->Bind(wxEVT_KILL_FOCUS, [field, pane](wxFocusEvent& event) {
+        event.Skip();
+        // Where the focus went is known once the toolkit has moved it; no focus at all (another
+        // program, or a window still coming up) leaves the pane to its mouse and activation checks.
+        field->CallAfter([field, pane] {
+            wxWindow* p = pane();
+            wxWindow* focus = wxWindow::FindFocus();
+            if (!p || !p->IsShown() || !focus || focus == field) return;
+            for (wxWindow* w = focus; w; w = w->GetParent())
+                if (w == p) return;
+            p->Hide();
+        });
+    });
 }
 
 void SetPaneOnTop(wxWindow* pane) { pane->SetWindowStyleFlag(pane->GetWindowStyleFlag() | wxSTAY_ON_TOP); }
@@ -580,6 +612,7 @@ MouseHandyInputPaneVolume::MouseHandyInputPaneVolume(wxWindow* parent) : wxPopup
     column->SetSizeHints(m_panel);
     SetClientSize(m_panel->GetSize());
     m_panel->Bind(wxEVT_BUTTON, &MouseHandyInputPaneVolume::OnButton, this, 1, 9);
+    Bind(wxEVT_CHAR_HOOK, &MouseHandyInputPaneVolume::OnKey, this);
 }
 
 void MouseHandyInputPaneVolume::RefreshVolumes()
@@ -604,4 +637,24 @@ void MouseHandyInputPaneVolume::OnButton(wxCommandEvent& event)
     Dismiss();
     if (n >= 1 && n <= 9) PostChoice(GetParent(), wxEVT_MOUSE_INPUT_VOLUME, 0, wxString::Format("%d", m_nVolume[n - 1]).ToStdString());
     event.Skip();
+}
+
+void MouseHandyInputPaneVolume::OnKey(wxKeyEvent& event)
+{
+    int code = event.GetKeyCode();
+    if (code >= WXK_NUMPAD0 && code <= WXK_NUMPAD9) code = '0' + (code - WXK_NUMPAD0);
+    if (code == WXK_ESCAPE) {
+        Dismiss();
+        return;
+    }
+    if (code < '0' || code > '9' || event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    Dismiss();
+    // Handled before the next key: that one goes on in the field after this digit.
+    wxWindow* owner = GetParent();
+    if (!owner) return;
+    std::unique_ptr<wxCommandEvent> e(ChoiceEvent(wxEVT_MOUSE_INPUT_VOLUME, 0, std::string(1, char(code))));
+    owner->GetEventHandler()->ProcessEvent(*e);
 }

@@ -6,6 +6,7 @@
 // is no longer the active one (a 500 ms check). The contract chooser's lists take the focus of
 // the chooser when they are shown; the owner gives the keyboard back to its field.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,11 +33,17 @@ extern std::string g_strLastHandyContract;
 // The digit pad's choice in the shared-data entry (taken from the store): the command and its
 // character (0 without one). False when the entry cannot be read.
 bool TakeDigitPadCommand(int entry, int& code, char& c);
+// The quote price that digit pad command 3, 4 or 5 names: the last, the bid or the ask of the
+// contract's quote. False for another command or without a quote.
+bool DigitPadQuotePrice(int code, const std::string& contract, double& price);
 // Gives the field the focus unless it has it, with the caret at the end of its text.
 void FocusInputField(wxTextCtrl* field);
 // Command 0 of the digit pad: the character goes into the field as its key would put it there
 // ('m' a minus, 'n' a decimal point, 8 a backspace); the field gets the focus first.
 void TypeDigitPadChar(wxTextCtrl* field, char c);
+// Hides the pane, when shown, once the focus has gone from the field to another window of the
+// program outside the pane. The pane is asked for then: it may be made after the field.
+void HideWhenFocusLeaves(wxWindow* field, std::function<wxWindow*()> pane);
 // Keeps a pane above the other windows.
 void SetPaneOnTop(wxWindow* pane);
 // Shows the pad with its top-left corner at the field's bottom-left corner on the screen, above
@@ -121,6 +128,9 @@ public:
 private:
     void OnDismiss() override {}
     void OnButton(wxCommandEvent& event);
+    // The keyboard held by the pop-up: a digit chooses that volume and leaves the typing to the
+    // field, Esc closes it.
+    void OnKey(wxKeyEvent& event);
 
     wxScrolledWindow* m_panel = nullptr;
     wxButton* m_button[9] = {};

@@ -82,6 +82,7 @@ void COrderConfirmPanel::CreateControls()
         wxQueueEvent(this, new wxCommandEvent(wxEVT_PRICE_FIELD_CLICK, m_price->GetId()));
         e.Skip();
     });
+    HideWhenFocusLeaves(m_price, [this]() -> wxWindow* { return m_pad; });
     new ArrowSpin(this, ID_ROW_PRICE_SPIN, wxPoint(132, 2), wxSize(16, 20), "wxSpinButton");
     new wxStaticText(this, ID_ROW_AUTO, wxEmptyString, wxPoint(164, 4), wxSize(32, 16));
     new wxStaticText(this, ID_ROW_DIRECTION, wxEmptyString, wxPoint(196, 4), wxSize(32, 16));
@@ -219,11 +220,9 @@ void COrderConfirmPanel::OnDigitPadCommand(wxCommandEvent& event)
     case 3:
     case 4:
     case 5: {
-        // Bid, ask or last of the contract's quote, as they stand (not clamped to the band).
-        IPlatformSingleSvr* svr = OrderEntrySvr();
-        PlatformStru_DepthMarketData q;
-        if (!svr || svr->GetQuotInfo(m_contract, q) != 0) break;
-        const double v = code == 3 ? q.BidPrice1 : code == 4 ? q.AskPrice1 : q.LastPrice;
+        // The price the button names, as it stands (not clamped to the band).
+        double v = 0;
+        if (!DigitPadQuotePrice(code, m_contract, v)) break;
         m_price->SetValue(wxString::FromUTF8(FormatPriceByTick(v, m_priceTick)));
         break;
     }

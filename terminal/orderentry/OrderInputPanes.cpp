@@ -78,10 +78,8 @@ struct StandardOwner : OrderInputPanes::Owner {
         case 3:
         case 4:
         case 5: {
-            IPlatformSingleSvr* svr = OrderEntrySvr();
-            PlatformStru_DepthMarketData q;
-            if (!svr || svr->GetQuotInfo(panel->GetInstrumentID(), q) != 0) break;
-            const double v = code == 3 ? q.LastPrice : code == 4 ? q.BidPrice1 : q.AskPrice1;
+            double v = 0;
+            if (!DigitPadQuotePrice(code, panel->GetInstrumentID(), v)) break;
             if (IsInvalidDouble(v)) panel->SetPriceText("-");
             else panel->SetPrice(v);
             break;
@@ -172,6 +170,17 @@ void OrderInputPanes::PlaceUnder(wxWindow* pane, int fieldId, bool fit)
     pane->Move(left, top);
 }
 
+void OrderInputPanes::WatchField(int fieldId)
+{
+    wxWindow* field = m_panel->FindWindow(fieldId);
+    if (!field || !m_watched.insert(fieldId).second) return;
+    const bool contract = fieldId == m_owner->contractId;
+    HideWhenFocusLeaves(field, [this, contract]() -> wxWindow* {
+        if (contract) return m_contract;
+        return m_digit;
+    });
+}
+
 bool OrderInputPanes::MakeContractPane()
 {
     if (m_contract) return true;
@@ -192,6 +201,7 @@ void OrderInputPanes::OnContractClick(wxCommandEvent&)
     if (!MakeContractPane()) return;
     m_contract->SetOwner(m_panel);
     m_contract->m_nOwnerMode = m_owner->InputStyle();
+    WatchField(m_owner->contractId);
     PlaceUnder(m_contract, m_owner->contractId, m_owner->fitChooser);
     m_contract->ShowWithoutActivating();
     SetPaneOnTop(m_contract);
@@ -209,6 +219,7 @@ void OrderInputPanes::OnContractTyped(const std::string& text)
         return;
     }
     m_contract->SetOwner(m_panel);
+    WatchField(m_owner->contractId);
     PlaceUnder(m_contract, m_owner->contractId, m_owner->fitChooser);
     if (!m_contract->IsShown()) m_contract->ShowWithoutActivating();
     m_contract->UpdateList(text, false);
@@ -236,6 +247,7 @@ void OrderInputPanes::OnPriceClick(wxCommandEvent&)
 {
     const OrderCfg* o = LoadedOrderCfg();
     if ((o && !o->bMouseInputPrice.value) || !m_digit) return;
+    WatchField(m_owner->priceId);
     OpenDigitPadUnder(m_digit, dynamic_cast<wxTextCtrl*>(m_panel->FindWindow(m_owner->priceId)));
 }
 
@@ -270,5 +282,10 @@ void OrderInputPanes::OnVolume(wxCommandEvent& event)
     std::string name;
     if (!TakeEntry(event.GetInt(), name)) return;
     m_owner->SetVolume(atoi(name.c_str()));
+    // The typing goes on at the end of the chosen volume.
+    if (auto* field = dynamic_cast<wxTextCtrl*>(m_panel->FindWindow(m_owner->volumeId))) {
+        FocusInputField(field);
+        field->SetInsertionPointEnd();
+    }
     event.Skip();
 }

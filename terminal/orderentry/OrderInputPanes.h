@@ -4,6 +4,7 @@
 // allow), typing a contract filters the chooser, and the panes' choices fill the fields.
 #pragma once
 #include <memory>
+#include <set>
 #include <string>
 
 class COrderInputPanel;
@@ -46,6 +47,8 @@ private:
     void OnContract(wxCommandEvent& event);
     void OnVolume(wxCommandEvent& event);
     bool MakeContractPane();
+    // The pane of the field closes when the focus leaves the field (watched from its first opening).
+    void WatchField(int fieldId);
     // Under the field in screen coordinates, kept inside the screen when fit is set.
     void PlaceUnder(wxWindow* pane, int fieldId, bool fit);
 
@@ -54,4 +57,5 @@ private:
     CMouseHandyInputPaneDigit* m_digit = nullptr;
     MouseHandyInputPaneVolume* m_volume = nullptr;
     CMouseHandyInputPane* m_contract = nullptr;
+    std::set<int> m_watched;
 };

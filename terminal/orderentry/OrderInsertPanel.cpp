@@ -750,7 +750,8 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
         return;
     }
     if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) {
-        if (m_inputStyle != 3) {
+        // In every input style Enter closes the field's pick list or digit pad.
+        {
             wxKeyEvent copy(*key);
             copy.SetId(id);
             if (norv) NorvPanel()->ProcessKeyDown(copy);

@@ -98,6 +98,12 @@ std::vector<wxRect> UntitledWindows() {
     return out;
 }
 
+std::vector<wxRect> MappedRects() {
+    std::vector<wxRect> out;
+    ForEachMapped([&](Window w, const std::string&) { out.push_back(ScreenRect(w)); });
+    return out;
+}
+
 std::vector<MappedWindow> MappedWindows() {
     std::vector<MappedWindow> all;
     ForEachMapped([&](Window w, const std::string& title) {

@@ -25,6 +25,8 @@ std::vector<MappedWindow> MappedWindows();
 std::string MappedTitles();
 // The screen rectangles of the mapped top-level windows without a title (pop-ups, menus).
 std::vector<wxRect> UntitledWindows();
+// The screen rectangles of every mapped top-level window, pop-ups and menus included.
+std::vector<wxRect> MappedRects();
 // Waits (condition with a deadline) until the window is mapped; its rectangle or empty.
 wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds deadline);
 // Waits until a pop-up, drop-down or combo-box menu is mapped (one of the toolkit's menus, which have no

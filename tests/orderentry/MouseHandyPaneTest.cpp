@@ -465,7 +465,7 @@ TEST_F(MouseHandyPane, ConfirmRowDigitPadWorksInTheModalDialog)
             if (price->GetValue() != "1") return;
             record();
             wxtest::SaveScreenshot(pad, "ConfirmRow_DigitPad");
-            clickOn(pad->FindWindow(16));  // bid
+            clickOn(pad->FindWindow(16));  // last
             ++step;
             break;
         case 4:
@@ -473,7 +473,7 @@ TEST_F(MouseHandyPane, ConfirmRowDigitPadWorksInTheModalDialog)
         case 6:
             if (price->GetValue() == seen.back()) return;
             record();
-            clickOn(pad->FindWindow(step == 6 ? 15 : 13 + step));  // ask, last, then market
+            clickOn(pad->FindWindow(step == 6 ? 15 : 13 + step));  // bid, ask, then market
             ++step;
             break;
         case 7:
@@ -495,7 +495,7 @@ TEST_F(MouseHandyPane, ConfirmRowDigitPadWorksInTheModalDialog)
     const ConfirmAnswer answer = RunOrderConfirmDialog(request);
     timer.Stop();
     EXPECT_TRUE(placed);
-    EXPECT_EQ((std::vector<std::string>{"1", "3499", "3501", "3500", std::string(WxTxt("OLS_MARKET").utf8_str())}), seen);
+    EXPECT_EQ((std::vector<std::string>{"1", "3500", "3499", "3501", std::string(WxTxt("OLS_MARKET").utf8_str())}), seen);
     EXPECT_TRUE(warned);
     ASSERT_TRUE(answer.yes);
     // Confirmed with the market word: on this exchange a limit order at the upper limit.
@@ -531,7 +531,7 @@ TEST_F(MouseHandyPane, ConfirmRowDigitPadCommandsAndTheSetting)
     EXPECT_EQ("-3.", command("0,n"));
     EXPECT_EQ("-3", command(std::string("0,") + char(8)));
     // An unset price shows "-".
-    svc.quotes["rb2510"].BidPrice1 = std::numeric_limits<double>::max();
+    svc.quotes["rb2510"].LastPrice = std::numeric_limits<double>::max();
     EXPECT_EQ("-", command("3,0"));
     // Without a quote the bid, ask and last commands leave the field as it is.
     svc.quotes.erase("rb2510");

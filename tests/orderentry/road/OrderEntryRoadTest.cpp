@@ -255,8 +255,6 @@ TEST(OrderEntryRoad, StandardPanelSendsAnOrderThroughTheConfirmDialog) {
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
 
-namespace {
-
 // The prices of the front's entered orders of the contract, in order.
 std::vector<double> EnteredPrices(const std::string& log, const std::string& contract)
 {
@@ -280,10 +278,6 @@ unsigned long StartOnStillBook(ProgramRun& run, const std::vector<std::pair<std:
     return LogInToMainWindow(run);
 }
 
-// The main window, its lower right quarter and the input panel in it (the buy colour).
-struct EntryWindow {
-    wxRect main, lowerRight, panel;
-};
 bool FindEntry(EntryWindow& w)
 {
     w.main = xdrive::FindWindowRect(kMainTitle);
@@ -299,6 +293,8 @@ unsigned long StartAtEntry(ProgramRun& run, EntryWindow& entry)
     const unsigned long window = StartOnStillBook(run, {});
     return window && FindEntry(entry) ? window : 0;
 }
+
+namespace {
 
 // The five-level list's check below the panel shows checked: its box in the theme's blue.
 bool FivePriceChecked(const wxRect& panel)

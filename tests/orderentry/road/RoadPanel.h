@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/defs.h>
@@ -13,6 +14,8 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+
+class ProgramRun;
 
 // The input panel's rectangle on the screen: the pixels of the buy colour (255, 208, 255).
 inline wxRect BuyColourRect(const wxRect& area)
@@ -80,3 +83,16 @@ inline unsigned long StartAtFullSize(ProgramRun& run, wxRect& main)
     xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
     return window;
 }
+// The main window, its lower right quarter and the input panel in it (the buy colour).
+struct EntryWindow {
+    wxRect main, lowerRight, panel;
+};
+// Finds the main window and its input panel; false when the panel did not show.
+bool FindEntry(EntryWindow& w);
+// The program in a large window against a front whose book stands still, with the given edits
+// of syscfg.xml; the main window's X id, 0 when a step failed.
+unsigned long StartOnStillBook(ProgramRun& run, const std::vector<std::pair<std::string, std::string>>& edits);
+// StartOnStillBook with the mouse panes off, then the entry window found; 0 when a step failed.
+unsigned long StartAtEntry(ProgramRun& run, EntryWindow& entry);
+// The prices of the front's entered orders of the contract, in order.
+std::vector<double> EnteredPrices(const std::string& log, const std::string& contract);

@@ -1,0 +1,223 @@
+// The mouse panes of the order entry in the built program against ctpfront, in the shipped
+// layout and driven by real keys and clicks: the digit pad of the confirm dialog, the pick
+// list and digit pad closed by Enter and Tab, and the volume pop-up's keys.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <wx/defs.h>
+
+#include "tests/app/ProgramRun.h"
+#include "tests/app/RoadSupport.h"
+#include "tests/app/XDriver.h"
+#include "tests/orderentry/road/RoadPanel.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Points of the standard panel's fields and its send button.
+wxPoint ContractField(const wxRect& panel) { return wxPoint(panel.x + 100, panel.y + 13); }
+wxPoint PriceField(const wxRect& panel) { return wxPoint(panel.x + 100, panel.y + 81); }
+wxPoint VolumeField(const wxRect& panel) { return wxPoint(panel.x + 100, panel.y + 103); }
+wxPoint SendButton(const wxRect& panel) { return wxPoint(panel.x + 42, panel.y + 145); }
+
+// The windows (panes, pop-ups) shown now that were not shown in before.
+std::vector<wxRect> NewPanes(const std::vector<wxRect>& before)
+{
+    std::vector<wxRect> panes;
+    for (const wxRect& r : xdrive::MappedRects())
+        if (std::find(before.begin(), before.end(), r) == before.end()) panes.push_back(r);
+    return panes;
+}
+
+// Clicks the point and waits for the pane that opens; its rectangle, empty when none came.
+wxRect ClickForPane(const wxPoint& at)
+{
+    const std::vector<wxRect> before = xdrive::MappedRects();
+    xdrive::Click(at);
+    wxRect pane;
+    xdrive::WaitUntil(
+        [&] {
+            const std::vector<wxRect> shown = NewPanes(before);
+            if (!shown.empty()) pane = shown.front();
+            return !shown.empty();
+        },
+        10s);
+    return pane;
+}
+
+bool PaneShown(const wxRect& pane)
+{
+    const std::vector<wxRect> shown = xdrive::MappedRects();
+    return std::find(shown.begin(), shown.end(), pane) != shown.end();
+}
+
+bool WaitPaneGone(const wxRect& pane) { return xdrive::WaitUntil([&] { return !PaneShown(pane); }, 10s); }
+
+// The volumes of the front's entered orders of the contract, in order.
+std::vector<int> EnteredVolumes(const std::string& log, const std::string& contract)
+{
+    std::vector<int> volumes;
+    const std::string key = "of " + contract + " entered";
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+        const size_t v = log.find("volume ", at);
+        if (v != std::string::npos && v < log.find('\n', at)) volumes.push_back(std::atoi(log.c_str() + v + 7));
+    }
+    return volumes;
+}
+
+bool WaitEntered(ProgramRun& run, const std::string& contract, size_t count)
+{
+    return xdrive::WaitUntil([&] { return EnteredPrices(run.Read("front.err"), contract).size() >= count; }, 60s);
+}
+
+// The program in the shipped layout (input style 3) with its mouse panes on, the book still,
+// rb2511 typed into the panel; the main window's X id, 0 when a step failed.
+unsigned long StartWithPanes(ProgramRun& run, EntryWindow& entry)
+{
+    const unsigned long window = StartOnStillBook(run, {});
+    if (!window || !FindEntry(entry)) return 0;
+    TypeInto(ContractField(entry.panel), "rb2511");
+    xdrive::WaitScreenStable(entry.panel, 1500ms, 10s);
+    return window;
+}
+
+} // namespace
+
+// The confirm dialog's digit pad: 最新, 买价 and 卖价 put the last, the bid and the ask of the
+// still book (rb2511: 3149, 3149, 3150) into the row's price; they put the ask for 买价 and the
+// last for 卖价. Tab from the price field closes the pad.
+TEST(EntryPanesRoad, TheConfirmPadButtonsGiveThePricesTheyName) {
+    ProgramRun run;
+    EntryWindow entry;
+    const unsigned long window = StartWithPanes(run, entry);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect panel = entry.panel;
+    struct Case {
+        int button;  // index of the pad's button, three to a row
+        double price;
+        const char* name;
+    };
+    const Case cases[] = {{15, 3149, "last"}, {16, 3149, "bid"}, {17, 3150, "ask"}};
+    size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A price of its own in the panel, so that the row's price comes from the pad.
+        SettleInfoPopups();
+        TypeInto(PriceField(panel), "3100");
+        const wxRect dlg = ClickForConfirm(SendButton(panel));
+        ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
+        unsigned long dlgWindow = 0;
+        xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlgWindow), 300ms, 5s);
+        const wxRect shown = xdrive::FindWindowRect(kConfirmOrderTitle);
+        xdrive::Screenshot(shown, std::string("EntryPanesRoad_Confirm_") + c.name);
+        const wxRect pad = ClickForPane(wxPoint(shown.x + 100, shown.y + 42));
+        ASSERT_FALSE(pad.IsEmpty()) << "no digit pad under the row's price";
+        const wxImage before = xdrive::GrabScreen(shown);
+        xdrive::Click(wxPoint(pad.x + 36 * (c.button % 3) + 19, pad.y + 24 * (c.button / 3) + 13));
+        ASSERT_TRUE(xdrive::WaitScreenChange(shown, before, 10s)) << "the row's price did not change";
+        xdrive::WaitScreenStable(shown, 300ms, 5s);
+        xdrive::Screenshot(wxRect(shown.x, shown.y, shown.width, shown.height + 150),
+                           std::string("EntryPanesRoad_ConfirmPad_") + c.name);
+        if (&c == &cases[0]) {
+            // The keys go to the dialog, which keeps the focus while the pad is clicked.
+            xdrive::Focus(dlgWindow);
+            xdrive::Key(WXK_TAB);
+            EXPECT_TRUE(WaitPaneGone(pad)) << "the pad stayed when the focus left the price";
+        }
+        xdrive::Focus(dlgWindow);
+        xdrive::Type("y");
+        ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kConfirmOrderTitle).IsEmpty(); }, 10s));
+        ASSERT_TRUE(WaitEntered(run, "rb2511", ++sent)) << run.Read("front.err");
+        EXPECT_DOUBLE_EQ(c.price, EnteredPrices(run.Read("front.err"), "rb2511").back());
+    }
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+// Sends the panel's order with yes and waits for the front to enter it as the count-th order of
+// the contract; its volume, -1 when it did not come.
+int SendAndReadVolume(ProgramRun& run, const wxRect& panel, const std::string& contract, size_t count)
+{
+    if (!SendFromPanel(panel) || !WaitEntered(run, contract, count)) return -1;
+    return EnteredVolumes(run.Read("front.err"), contract).back();
+}
+
+} // namespace
+
+namespace {
+
+// Opens the pick list under the contract field and leaves the field with the first key: the list
+// closes and the focus is on the direction (its hot key 3 picks sell). Then the digit pad under
+// the price field and the second key: the pad closes and the volume typed next is the one sent.
+void LeaveThePanesWith(int contractKey, int priceKey, const std::string& shot)
+{
+    ProgramRun run;
+    EntryWindow entry;
+    const unsigned long window = StartWithPanes(run, entry);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect panel = entry.panel;
+    const wxRect list = ClickForPane(ContractField(panel));
+    ASSERT_FALSE(list.IsEmpty()) << "no pick list under the contract field";
+    xdrive::Screenshot(entry.main, shot + "_PickList");
+    xdrive::Key(contractKey);
+    EXPECT_TRUE(WaitPaneGone(list)) << "the pick list stayed when the focus left the contract";
+    xdrive::Type("3");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return BuyColourRect(entry.lowerRight).IsEmpty(); }, 10s))
+        << "the focus did not go on to the direction";
+    const wxRect pad = ClickForPane(PriceField(panel));
+    ASSERT_FALSE(pad.IsEmpty()) << "no digit pad under the price field";
+    xdrive::Key(priceKey);
+    EXPECT_TRUE(WaitPaneGone(pad)) << "the digit pad stayed over the volume";
+    xdrive::Type("7");
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(entry.main, shot);
+    EXPECT_EQ(7, SendAndReadVolume(run, panel, "rb2511", 1)) << run.Read("front.err");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+} // namespace
+
+// In the shipped layout (input style 3) Enter closes the pick list, the keypad's Enter the
+// digit pad, and the focus goes on as before.
+TEST(EntryPanesRoad, EnterClosesThePickListAndTheDigitPad) {
+    LeaveThePanesWith(WXK_RETURN, WXK_NUMPAD_ENTER, "EntryPanesRoad_EnterClosed");
+}
+
+// Tab out of the contract or the price field closes that field's pane, so the next field is in
+// sight.
+TEST(EntryPanesRoad, TabClosesThePaneOfTheFieldItLeaves) {
+    LeaveThePanesWith(WXK_TAB, WXK_TAB, "EntryPanesRoad_TabClosed");
+}
+
+// The volume pop-up under 手数 closes with Esc; digits typed while it is shown become the volume.
+TEST(EntryPanesRoad, TheVolumePopupTakesDigitsAndEscape) {
+    ProgramRun run;
+    EntryWindow entry;
+    const unsigned long window = StartWithPanes(run, entry);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect panel = entry.panel;
+    const wxRect popup = ClickForPane(VolumeField(panel));
+    ASSERT_FALSE(popup.IsEmpty()) << "no volume pop-up under the volume field";
+    xdrive::Screenshot(entry.main, "EntryPanesRoad_VolumePopup");
+    xdrive::Key(WXK_ESCAPE);
+    EXPECT_TRUE(WaitPaneGone(popup)) << "Esc left the volume pop-up open";
+    const wxRect again = ClickForPane(VolumeField(panel));
+    ASSERT_FALSE(again.IsEmpty()) << "no volume pop-up the second time";
+    xdrive::Type("25");
+    EXPECT_TRUE(WaitPaneGone(again)) << "a digit left the volume pop-up open";
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(entry.main, "EntryPanesRoad_VolumeTyped");
+    EXPECT_EQ(25, SendAndReadVolume(run, panel, "rb2511", 1)) << run.Read("front.err");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
