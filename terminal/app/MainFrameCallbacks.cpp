@@ -382,6 +382,8 @@ void MainFrame::FinishDayRollover(bool ok) {
         CCritSecGuard guard(engine->GetMutex());
         engine->NotifyParkedChanged(-1);
         engine->NotifyConditionChanged(-1);
+        // What the local orders met while the statement waited goes now.
+        engine->TradingDayConfirmed(m_sessionDay);
     }
     ShellLog("day rollover: trading day " + m_sessionDay + " ready");
 }
