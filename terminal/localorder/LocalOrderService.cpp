@@ -205,8 +205,8 @@ void CLocalOrderService::OnRspUserLogin(wxCommandEvent& evt) {
     }
     CCritSecGuard guard(m_Mutex);
     const int newDay = std::atoi(day.c_str());
-    // Nothing goes before the login's settlement confirmation has been asked.
-    m_bLinkHeld = true;
+    // A login after the link dropped holds on until its confirmation's answer (a late answer of
+    // the login before the start holds nothing).
     m_nConfirmedDay = 0;
     // The day rolled over while logged in: what still waits goes on under the new day, and is
     // sent once the new statement is confirmed.
