@@ -382,6 +382,8 @@ void MainFrame::FinishDayRollover(bool ok) {
         CCritSecGuard guard(engine->GetMutex());
         engine->NotifyParkedChanged(-1);
         engine->NotifyConditionChanged(-1);
+        // What the local orders met while the statement waited goes now.
+        engine->TradingDayConfirmed(m_sessionDay);
     }
     // The option board lists the new day's options of its underlying.
     if (wxWindow* board = FindWindow(GID_OPTION_TPRICE)) wxQueueEvent(board, new wxCommandEvent(wxEVT_TRADING_DAY_READY));

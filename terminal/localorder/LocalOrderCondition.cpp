@@ -102,6 +102,14 @@ int CLocalOrderService::OrderConditionRunNow(int id) {
     auto it = m_mapConditionOrder.find(id);
     if (it == m_mapConditionOrder.end() || it->second.nStatus != 1)
         return 0;
+    if (SendsHeld()) {
+        // Goes once sends are released.
+        HeldCondition& held = m_mapHeldConditions[id];
+        std::memset(static_cast<void*>(&held.quote), 0, sizeof held.quote);
+        held.runNow = true;
+        LogLine("OrderConditionRunNow: QMID=%d held until sends are released", id);
+        return 1;
+    }
     // On the stored record, so that its reference keeps the request id of the send.
     OrderCondition(it->second, false);
     OrderConditionSetStatus(id, 3, false);
@@ -277,27 +285,51 @@ void CLocalOrderService::DoConditionOrder(const PlatformStru_DepthMarketData& qu
         LogLine("CLocalOrderService::DoConditionOrder() --> m_mapConditionOrder.it(conCondActive)(orderSrc."
                 "InstrumentID[%.64s], cond.nPriceType[%d], cond.nConditionType[%d], cond.fConditionPrice[%g])",
                 o.orderSrc.InstrumentID, o.nPriceType, o.nConditionType, o.fConditionPrice);
-        if (!SameText(o.orderSrc.InstrumentID, quote.InstrumentID))
+        double price = 0;
+        if (!ConditionMetBy(o, quote, price))
             continue;
-        bool known = false;
-        const double price = QuotePrice(quote, o.nPriceType, known);
-        if (!known || !UsablePrice(price) || !ConditionMet(o.nConditionType, price, o.fConditionPrice))
+        if (SendsHeld()) {
+            // The first quote that met it is kept; the order goes with it at the release.
+            if (m_mapHeldConditions.emplace(o.QMID, HeldCondition{quote, false}).second)
+                LogLine("DoConditionOrder: QMID=%d met while sends are held", o.QMID);
             continue;
-        LogConditionTouched(o, quote, price);
-        if (o.bIsPLLeg == 1)
-            TakeLegLimitPrice(o, quote);
-        OrderCondition(o, false);
-        ++o.nChangeCount;
-        o.nStatus = 3;
+        }
+        FireCondition(o, quote, price, mapChangePLDetail);
         fired = true;
-        NotifyConditionChanged(o.QMID);
-        if (o.nPLDetailNum > 0)
-            NotifyPLDetailChanged(o.nPLDetailNum, 0);
-        if (o.bIsPLLeg == 1)
-            mapChangePLDetail.emplace(o.nPLDetailNum, o.QMID);
     }
 
     // Step 3: the partner of each fired PL leg.
+    CompleteFiredDetails(mapChangePLDetail);
+    // Saved after every send, so a restart never sends a fired order again.
+    if (fired)
+        SaveAfterChange();
+}
+
+bool CLocalOrderService::ConditionMetBy(const LocalConditionOrder& o, const PlatformStru_DepthMarketData& quote,
+                                        double& price) {
+    if (!SameText(o.orderSrc.InstrumentID, quote.InstrumentID))
+        return false;
+    bool known = false;
+    price = QuotePrice(quote, o.nPriceType, known);
+    return known && UsablePrice(price) && ConditionMet(o.nConditionType, price, o.fConditionPrice);
+}
+
+void CLocalOrderService::FireCondition(LocalConditionOrder& o, const PlatformStru_DepthMarketData& quote,
+                                       double price, std::map<int, int>& mapChangePLDetail) {
+    LogConditionTouched(o, quote, price);
+    if (o.bIsPLLeg == 1)
+        TakeLegLimitPrice(o, quote);
+    OrderCondition(o, false);
+    ++o.nChangeCount;
+    o.nStatus = 3;
+    NotifyConditionChanged(o.QMID);
+    if (o.nPLDetailNum > 0)
+        NotifyPLDetailChanged(o.nPLDetailNum, 0);
+    if (o.bIsPLLeg == 1)
+        mapChangePLDetail.emplace(o.nPLDetailNum, o.QMID);
+}
+
+void CLocalOrderService::CompleteFiredDetails(const std::map<int, int>& mapChangePLDetail) {
     for (const auto& change : mapChangePLDetail) {
         LogLine("CLocalOrderService::DoConditionOrder() --> mapChangePLDetail.it(first[%d], second[%d])", change.first,
                 change.second);
@@ -328,7 +360,4 @@ void CLocalOrderService::DoConditionOrder(const PlatformStru_DepthMarketData& qu
         d.nStatus = 3;
         NotifyPLChanged(d.QMID);
     }
-    // Saved after every send, so a restart never sends a fired order again.
-    if (fired)
-        SaveAfterChange();
 }

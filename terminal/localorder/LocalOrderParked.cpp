@@ -36,6 +36,11 @@ int CLocalOrderService::OrderParkedRunNow(int id) {
     auto it = m_mapParkedOrder.find(id);
     if (it == m_mapParkedOrder.end() || it->second.nStatus != 1)
         return 0;
+    if (SendsHeld()) {
+        m_setHeldParked.insert(id);
+        LogLine("OrderParkedRunNow: QMID=%d held until sends are released", id);
+        return 1;
+    }
     LocalParkedOrder copy = it->second;
     SendParkedOrder(copy);
     m_mapParkedOrder[id] = copy;
@@ -87,17 +92,26 @@ void CLocalOrderService::OnRtnInstrumentStatus(wxCommandEvent& evt) {
     if ((status != '2' && status != '3') || exchange.empty())
         return;
     CCritSecGuard guard(m_Mutex);
+    if (SendOpenedParked(exchange))
+        SaveAfterChange();
+}
+
+bool CLocalOrderService::SendOpenedParked(const std::string& exchange) {
     bool sent = false;
     for (auto& e : m_mapParkedOrder) {
         LocalParkedOrder& o = e.second;
         if (!o.bAutoSend || o.nStatus != 1 || strnlen(o.ExchangeID, sizeof o.ExchangeID) != exchange.size() ||
             std::memcmp(o.ExchangeID, exchange.data(), exchange.size()) != 0)
             continue;
+        if (SendsHeld()) {
+            if (m_setHeldParked.insert(o.QMID).second)
+                LogLine("SendOpenedParked: QMID=%d held until sends are released", o.QMID);
+            continue;
+        }
         LocalParkedOrder copy = o;
         SendParkedOrder(copy);
         o = copy;
         sent = true;
     }
-    if (sent)
-        SaveAfterChange();
+    return sent;
 }

@@ -56,7 +56,7 @@ void CLocalOrderService::OnRcvOrder(wxCommandEvent& evt) {
             Package_RspOrderInsert p;
             std::memcpy(static_cast<void*>(&p), pkg.get(), sizeof p);
             OnOrderInsertError(bid, p.Record.RequestID, p.Record.ContingentCondition, p.RspInfo.ErrorID,
-                               pkg.get() + offsetof(Package_RspOrderInsert, Record));
+                               pkg.get() + offsetof(Package_RspOrderInsert, Record), p.RspInfo.ErrorMsg);
         }
     } else if (bid == BID_RtnOrder && PackageSize(pkg.get()) == sizeof(RtnOrderPackage)) {
         PlatformStru_OrderInfo order;
@@ -66,7 +66,7 @@ void CLocalOrderService::OnRcvOrder(wxCommandEvent& evt) {
 }
 
 void CLocalOrderService::OnOrderInsertError(int bid, int requestId, char contingent, int errorId,
-                                            const void* inputOrderField) {
+                                            const void* inputOrderField, const char* errorMsg) {
     bool changed = false;
     for (auto& e : m_mapConditionOrder) {
         LocalConditionOrder& o = e.second;
@@ -75,8 +75,21 @@ void CLocalOrderService::OnOrderInsertError(int bid, int requestId, char conting
         ++o.nChangeCount;
         o.nSendState = 4;
         o.nStatus = 4;
+        if (errorMsg && errorMsg[0])
+            CopyText(o.szResult, errorMsg, sizeof(CThostFtdcRspInfoField::ErrorMsg));
         changed = true;
         NotifyConditionChanged(o.QMID);
+    }
+    // A refused parked order: its send failed, with the front's text.
+    for (auto& e : m_mapParkedOrder) {
+        LocalParkedOrder& o = e.second;
+        if (o.nStatus != 3 || o.nSendState != 1 || !SameRequest(o.RequestID, requestId))
+            continue;
+        o.nSendState = 2;
+        if (errorMsg && errorMsg[0])
+            CopyText(o.szResult, errorMsg, sizeof(CThostFtdcRspInfoField::ErrorMsg));
+        changed = true;
+        NotifyParkedChanged(o.QMID);
     }
     const bool overBand = bid == BID_RspOrderInsert && errorId == 53 && IsServerCondition(contingent);
     bool legMatched = false;

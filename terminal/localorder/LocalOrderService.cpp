@@ -28,6 +28,7 @@ wxDEFINE_EVENT(wxEVT_LOCALORDER_PLDETAIL_CHANGED, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_LOCALORDER_SERVCOND_FAIL, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_LOCALORDER_RSPUSERLOGIN, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_LOCALORDER_DEPTHMARKET, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_LOCALORDER_TRADELINK, wxCommandEvent);
 
 namespace localorder {
 
@@ -64,7 +65,7 @@ std::atomic<CLocalOrderService*> g_pSubscribedEngine{nullptr};
 // Business ids of the engine's subscriptions, in the order they are made and removed.
 const int kSubscribedBIDs[] = {BID_RspUserLogin, BID_RtnInstrumentStatus, BID_RtnDepthMarketData, BID_RtnTrade,
                                BID_RspOrderInsert, BID_ErrRtnOrderInsert, BID_RtnOrder, BID_RspOrderAction,
-                               BID_ErrRtnOrderAction};
+                               BID_ErrRtnOrderAction, BID_FrontDisconnected, BID_RspQrySettlementInfoConfirm};
 
 // Copies the package to the heap and posts it to the subscribed engine.
 void PostCopy(const char* pkg, wxEventType type) {
@@ -95,6 +96,7 @@ void CLocalOrderService::SetInstance(CLocalOrderService* engine) { g_pLocalOrder
 
 CLocalOrderService::CLocalOrderService() {
     Bind(wxEVT_LOCALORDER_RSPUSERLOGIN, &CLocalOrderService::OnRspUserLogin, this);
+    Bind(wxEVT_LOCALORDER_TRADELINK, &CLocalOrderService::OnTradeLink, this);
     Bind(wxEVT_PLATFORM_INSTRUMENTSTATUS, &CLocalOrderService::OnRtnInstrumentStatus, this);
     Bind(wxEVT_LOCALORDER_DEPTHMARKET, &CLocalOrderService::OnRtnDepthMarketData, this);
     Bind(wxEVT_PLATFORM_RTNORDER, &CLocalOrderService::OnRcvOrder, this);
@@ -109,6 +111,10 @@ CLocalOrderService::~CLocalOrderService() {
 
 int CLocalOrderService::Init() {
     m_strUserID.clear();
+    // Started after a login whose statement is confirmed.
+    m_bLinkHeld = m_bDayHeld = false;
+    m_mapHeldConditions.clear();
+    m_setHeldParked.clear();
     IPlatformSingleSvr* svc = CurrentService();
     if (svc) {
         std::string user, broker;
@@ -121,6 +127,7 @@ int CLocalOrderService::Init() {
     const std::string day = svc->GetTradingDay();
     if (IsTradingDayText(day)) {
         m_nTradingDay = std::atoi(day.c_str());
+        m_nConfirmedDay = m_nTradingDay;
         ClearOtherDayOrders();
     } else {
         LogLine("Init: trading day \"%s\" is not a day, records kept", day.c_str());
@@ -131,6 +138,8 @@ int CLocalOrderService::Init() {
                              : bid == BID_RtnInstrumentStatus ? &CLocalOrderService::InstrumentStatusCallback
                              : bid == BID_RtnDepthMarketData  ? &CLocalOrderService::QuoteCallback
                              : bid == BID_RtnTrade            ? &CLocalOrderService::TradeCallback
+                             : bid == BID_FrontDisconnected || bid == BID_RspQrySettlementInfoConfirm
+                                 ? &CLocalOrderService::TradeLinkCallback
                                                               : &CLocalOrderService::OrderCallback;
         svc->SubscribeBusinessData(bid, kSubscriberID, cb, false);
     }
@@ -143,6 +152,13 @@ void CLocalOrderService::MakeCallbackTarget() { g_pSubscribedEngine.store(this);
 int CLocalOrderService::LoginCallback(int32_t, char* pkg) {
     if (Accept(pkg, BID_RspUserLogin, 272))
         PostCopy(pkg, wxEVT_LOCALORDER_RSPUSERLOGIN);
+    return 0;
+}
+
+int CLocalOrderService::TradeLinkCallback(int32_t, char* pkg) {
+    if (Accept(pkg, BID_FrontDisconnected, sizeof(Package_FrontDisconnected)) ||
+        Accept(pkg, BID_RspQrySettlementInfoConfirm, sizeof(Package_RspQrySettlementInfoConfirm)))
+        PostCopy(pkg, wxEVT_LOCALORDER_TRADELINK);
     return 0;
 }
 
@@ -189,10 +205,99 @@ void CLocalOrderService::OnRspUserLogin(wxCommandEvent& evt) {
     }
     CCritSecGuard guard(m_Mutex);
     const int newDay = std::atoi(day.c_str());
-    // The day rolled over while logged in: what still waits goes on under the new day.
-    if (m_nTradingDay > 0 && newDay != m_nTradingDay) CarryWaitingOrders(newDay);
+    // A login after the link dropped holds on until its confirmation's answer (a late answer of
+    // the login before the start holds nothing).
+    m_nConfirmedDay = 0;
+    // The day rolled over while logged in: what still waits goes on under the new day, and is
+    // sent once the new statement is confirmed.
+    if (m_nTradingDay > 0 && newDay != m_nTradingDay) {
+        CarryWaitingOrders(newDay);
+        m_bDayHeld = true;
+        LogLine("OnRspUserLogin: trading day %d begins; sends held until its statement is confirmed", newDay);
+    }
     m_nTradingDay = newDay;
     ClearOtherDayOrders();
+}
+
+void CLocalOrderService::OnTradeLink(wxCommandEvent& evt) {
+    std::unique_ptr<char[]> pkg = TakeCopy(evt);
+    if (!pkg)
+        return;
+    CCritSecGuard guard(m_Mutex);
+    if (PackageBID(pkg.get()) == BID_FrontDisconnected) {
+        Package_FrontDisconnected p;
+        std::memcpy(static_cast<void*>(&p), pkg.get(), sizeof p);
+        if (p.bTrader && !m_bLinkHeld)
+            LogLine("OnTradeLink: trade link down; sends held");
+        if (p.bTrader)
+            m_bLinkHeld = true;
+        return;
+    }
+    // The confirmation's answer that ends a login: the link takes orders again, unless the
+    // statement still waits for its confirmation.
+    if (!m_bLinkHeld)
+        return;
+    m_bLinkHeld = false;
+    IPlatformSingleSvr* svc = CurrentService();
+    if ((!svc || !svc->IsSettlementInfoConfirmed()) && m_nConfirmedDay != m_nTradingDay)
+        m_bDayHeld = true;
+    LogLine("OnTradeLink: logged in, statement %s", m_bDayHeld ? "awaits its confirmation" : "confirmed");
+    SendHeldOrders();
+}
+
+void CLocalOrderService::TradingDayConfirmed(const std::string& day) {
+    CCritSecGuard guard(m_Mutex);
+    if (!IsTradingDayText(day) || std::atoi(day.c_str()) != m_nTradingDay) {
+        LogLine("TradingDayConfirmed: trading day \"%s\" is not the engine's %d", day.c_str(), m_nTradingDay);
+        return;
+    }
+    m_bDayHeld = false;
+    m_nConfirmedDay = m_nTradingDay;
+    LogLine("TradingDayConfirmed: statement of trading day %d confirmed", m_nTradingDay);
+    SendHeldOrders();
+}
+
+void CLocalOrderService::SendHeldOrders() {
+    if (SendsHeld() || (m_mapHeldConditions.empty() && m_setHeldParked.empty()))
+        return;
+    LogBatch batch;
+    const std::map<int, HeldCondition> conditions = std::move(m_mapHeldConditions);
+    const std::set<int> parked = std::move(m_setHeldParked);
+    m_mapHeldConditions.clear();
+    m_setHeldParked.clear();
+    std::map<int, int> mapChangePLDetail;
+    bool sent = false;
+    for (const auto& h : conditions) {
+        auto it = m_mapConditionOrder.find(h.first);
+        // Paused, deleted or sent meanwhile: nothing goes.
+        if (it == m_mapConditionOrder.end() || it->second.nStatus != 1)
+            continue;
+        LocalConditionOrder& o = it->second;
+        double price = 0;
+        if (h.second.runNow) {
+            LogLine("SendHeldOrders: condition QMID=%d run now", o.QMID);
+            OrderConditionRunNow(o.QMID);
+            NotifyConditionChanged(o.QMID);
+        } else if (ConditionMetBy(o, h.second.quote, price)) {
+            // Changed meanwhile, it goes only when the quote that met it meets it still.
+            LogLine("SendHeldOrders: condition QMID=%d met", o.QMID);
+            FireCondition(o, h.second.quote, price, mapChangePLDetail);
+        } else {
+            continue;
+        }
+        sent = true;
+    }
+    CompleteFiredDetails(mapChangePLDetail);
+    for (int id : parked) {
+        auto it = m_mapParkedOrder.find(id);
+        if (it == m_mapParkedOrder.end() || it->second.nStatus != 1 || it->second.nSendState != 0)
+            continue;
+        LogLine("SendHeldOrders: parked QMID=%d", id);
+        SendParkedOrder(it->second);
+        sent = true;
+    }
+    if (sent)
+        SaveAfterChange();
 }
 
 void CLocalOrderService::OnRtnDepthMarketData(wxCommandEvent& evt) {

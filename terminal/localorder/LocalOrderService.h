@@ -11,11 +11,11 @@
 
 #include <wx/event.h>
 
+#include "shared/SharedRecords.h"
 #include "terminal/localorder/LocalOrderRecords.h"
 #include "terminal/util/CritSec.h"
 
 class IPlatformSingleSvr;
-struct PlatformStru_DepthMarketData;
 struct PlatformStru_InputOrder;
 struct PlatformStru_OrderInfo;
 struct PlatformStru_Position;
@@ -31,6 +31,8 @@ wxDECLARE_EVENT(wxEVT_LOCALORDER_SERVCOND_FAIL, wxCommandEvent);
 // instrument-state packages travel in the shared platform events.
 wxDECLARE_EVENT(wxEVT_LOCALORDER_RSPUSERLOGIN, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_LOCALORDER_DEPTHMARKET, wxCommandEvent);
+// Trade-link packages: the front's disconnection and the settlement confirmation's answer.
+wxDECLARE_EVENT(wxEVT_LOCALORDER_TRADELINK, wxCommandEvent);
 // The main window's stop event under the engine's name: sent synchronously when it closes.
 inline const wxEventTypeTag<wxCommandEvent>& wxEVT_LOCALORDER_SAVEANDSTOP = wxEVT_LOCAL_ORDER_SAVE_AND_STOP;
 
@@ -77,6 +79,12 @@ public:
     void SetWaitAddedHook(std::function<void()> hook) { m_waitAdded = std::move(hook); }
     // True while a PL order, parked order or condition order still works.
     bool HasActiveLocalOrder();
+
+    // No local order is sent while the trade link is down or logging in, nor from a new trading
+    // day's login until its statement is confirmed; what is met or run meanwhile goes once at the
+    // release. Takes the mutex itself.
+    void TradingDayConfirmed(const std::string& day);
+    bool SendsHeld() const { return m_bLinkHeld || m_bDayHeld; }
 
     // Parked and batch orders (caller holds the mutex).
     int OrderParkedAdd(LocalParkedOrder& order);
@@ -207,14 +215,34 @@ protected:
     // Saves after a change of a local record; a failure is logged, not shown.
     void SaveAfterChange();
 
+    // Sends held back: set while the link is down or logging in, and from a new day's login
+    // to its confirmation.
+    bool m_bLinkHeld = false;
+    bool m_bDayHeld = false;
+    // The trading day whose statement was confirmed since the last login.
+    int m_nConfirmedDay = 0;
+    // Condition orders met (by the quote kept) or run now while sends were held.
+    struct HeldCondition {
+        PlatformStru_DepthMarketData quote;
+        bool runNow;
+    };
+    std::map<int, HeldCondition> m_mapHeldConditions;
+    // Parked orders whose exchange opened, or run now, while sends were held.
+    std::set<int> m_setHeldParked;
+    // Sends what was held, unless sends are still held.
+    void SendHeldOrders();
+
     void OnRspUserLogin(wxCommandEvent& evt);
+    void OnTradeLink(wxCommandEvent& evt);
     void OnRtnDepthMarketData(wxCommandEvent& evt);
     void OnRtnInstrumentStatus(wxCommandEvent& evt);
     void OnRcvOrder(wxCommandEvent& evt);
     void OnRcvTrade(wxCommandEvent& evt);
     void OnSaveAndStop(wxCommandEvent& evt);
     // Insert refusals (business id 4 or 5) of the request: condition orders, PL legs, PL orders.
-    void OnOrderInsertError(int bid, int requestId, char contingent, int errorId, const void* inputOrderField);
+    // A refused condition order shows the front's text (GBK, 81 bytes at most) when there is one.
+    void OnOrderInsertError(int bid, int requestId, char contingent, int errorId, const void* inputOrderField,
+                            const char* errorMsg = nullptr);
     // An order return of one of this terminal's sessions, through the tracked records.
     void OnOrderReturn(const PlatformStru_OrderInfo& order);
     // A trade return: closing trades keep details within the position, opening fills of PL
@@ -225,6 +253,7 @@ public:
     // The data center's callbacks (its work thread): check id and size, copy, post to the
     // engine that subscribed.
     static int LoginCallback(int32_t gid, char* pkg);
+    static int TradeLinkCallback(int32_t gid, char* pkg);
     static int InstrumentStatusCallback(int32_t gid, char* pkg);
     static int QuoteCallback(int32_t gid, char* pkg);
     static int OrderCallback(int32_t gid, char* pkg);
@@ -233,6 +262,17 @@ public:
     void MakeCallbackTarget();
 
 private:
+    // Whether the quote meets the order's condition, and at which of its prices.
+    static bool ConditionMetBy(const LocalConditionOrder& order, const PlatformStru_DepthMarketData& quote,
+                               double& price);
+    // Fires an active condition order met by the quote at the price; a fired PL leg is noted in
+    // the map of details to complete.
+    void FireCondition(LocalConditionOrder& order, const PlatformStru_DepthMarketData& quote, double price,
+                       std::map<int, int>& mapChangePLDetail);
+    // The partner leg of each fired PL leg is deleted and its detail completed.
+    void CompleteFiredDetails(const std::map<int, int>& mapChangePLDetail);
+    // Sends the auto-sent parked orders of the exchange that are still waiting; true when any went.
+    bool SendOpenedParked(const std::string& exchange);
     // Sends or stores one wanted leg of a stored detail; false when a server leg could not go.
     bool PlaceLeg(LocalPLDetail& detail, LocalConditionOrder& cond, bool lose, bool log);
     // A fired leg priced at the limits takes them from the quote that fired it.

@@ -101,6 +101,50 @@ struct ConditionFront : localordertest::EngineFrontFixture {
     std::vector<std::pair<int, int>> states;
 };
 
+// The front settles while logged in: conditions met by the new day's quotes, or run now, wait for
+// the new statement's confirmation; then each goes once and the front takes it.
+TEST_F(ConditionFront, MetWhileTheNewStatementWaitsGoesOnceRightAfterItsConfirmation) {
+    const std::string next = SettleAndLogInAgain();
+    ASSERT_FALSE(next.empty());
+    EXPECT_TRUE(engine->SendsHeld());
+    const int met = AddCondition(2, kTrigger);
+    const int runNow = AddCondition(2, kTrigger + 1000);
+    const int pausedAfter = AddCondition(2, kTrigger);
+    QuoteWithLast(kTrigger + 5);
+    QuoteWithLast(kTrigger + 6);
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        EXPECT_EQ(engine->OrderConditionRunNow(runNow), 1);
+        EXPECT_EQ(engine->OrderConditionSetStatus(pausedAfter, 0, true), 1);
+    }
+    for (int id : {met, runNow, pausedAfter}) {
+        EXPECT_EQ(Stored(id).nSendState, 0) << id;
+        EXPECT_NE(Stored(id).nStatus, 3) << id;
+    }
+    Pump();
+    EXPECT_TRUE(SeenOrders().empty());
+
+    ConfirmNewDay(next);
+    ASSERT_TRUE(WaitUntil([] {
+        Pump();
+        return SeenOrders().size() >= 2;
+    }));
+    std::map<int, double> want;
+    for (int id : {met, runNow}) {
+        const LocalConditionOrder o = Stored(id);
+        EXPECT_EQ(o.nStatus, 3) << id;
+        EXPECT_GT(o.ref.RequestID, 0) << id;
+        want[o.ref.RequestID] = 3100;
+    }
+    EXPECT_EQ(SeenOrders(), want);
+    EXPECT_EQ(Stored(pausedAfter).nStatus, 0);
+    EXPECT_EQ(Stored(pausedAfter).nSendState, 0);
+    // Later quotes send nothing more.
+    QuoteWithLast(kTrigger + 7);
+    Pump();
+    EXPECT_EQ(SeenOrders().size(), 2u);
+}
+
 TEST_F(ConditionFront, LastPriceAtTheTriggerSendsOneOrderAndStrictLessStaysActive) {
     NoticeSink sink;
     engine->AddListener(&sink);

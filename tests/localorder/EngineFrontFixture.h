@@ -75,6 +75,29 @@ struct EngineFrontFixture : simfront::SimFrontFixture {
         CCritSecGuard guard(engine->GetMutex());
         ASSERT_EQ(engine->Init(), 1);
     }
+    // The front settles: the links drop and the proxy logs in to the next day, which the engine
+    // takes on. The new day, "" when it did not come.
+    std::string SettleAndLogInAgain() {
+        const std::string old = front.TradingDay();
+        if (!front.Settle())
+            return std::string();
+        const std::string next = front.TradingDay();
+        const bool in = WaitUntil(
+            [&] {
+                Pump();
+                int quot = 0, trade = 0;
+                proxy->GetTradeStatus(&quot, &trade);
+                return trade == TradeStatus_Ready && std::to_string(engine->GetTradingDay()) == next;
+            },
+            30000);
+        return in && next != old ? next : std::string();
+    }
+    // The new statement confirmed at the front; then the engine is told, as the main window tells
+    // it once the day's rollover is done.
+    void ConfirmNewDay(const std::string& day) {
+        ASSERT_EQ(proxy->ReqSettlementInfoConfirm(), 0);
+        engine->TradingDayConfirmed(day);
+    }
     void TearDown() override {
         if (engine) {
             wxCommandEvent stop(wxEVT_LOCALORDER_SAVEANDSTOP, 0);

@@ -32,6 +32,62 @@ struct ParkedFront : localordertest::EngineFrontFixture {
     }
 };
 
+// The front settles while logged in: an automatic order whose exchange opens, and one run now,
+// wait for the new statement's confirmation; then each goes once.
+TEST_F(ParkedFront, OpeningWhileTheNewStatementWaitsSendsOnceRightAfterItsConfirmation) {
+    const std::string next = SettleAndLogInAgain();
+    ASSERT_FALSE(next.empty());
+    const int opened = Park(1, 3001);
+    const int runNow = Park(0, 3002);
+    const int untouched = Park(0, 3003);
+    auto shfe = [&] {
+        CCritSecGuard guard(engine->GetMutex());
+        auto it = engine->ExchangeStatus().find("SHFE");
+        return it == engine->ExchangeStatus().end() ? '\0' : it->second;
+    };
+    ASSERT_TRUE(front.SetInstrumentStatus("SHFE", '6'));
+    ASSERT_TRUE(WaitUntil([&] {
+        Pump();
+        return shfe() == '6';
+    }));
+    ASSERT_TRUE(front.SetInstrumentStatus("SHFE", '2'));
+    ASSERT_TRUE(WaitUntil([&] {
+        Pump();
+        return shfe() == '2';
+    }));
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        EXPECT_EQ(engine->OrderParkedRunNow(runNow), 1);
+        for (int id : {opened, runNow}) {
+            EXPECT_EQ(engine->ParkedOrders().at(id).nStatus, 1) << id;
+            EXPECT_EQ(engine->ParkedOrders().at(id).nSendState, 0) << id;
+        }
+    }
+    Pump();
+    EXPECT_TRUE(SeenOrders().empty());
+
+    ConfirmNewDay(next);
+    ASSERT_TRUE(WaitUntil([] {
+        Pump();
+        return SeenOrders().size() >= 2;
+    }));
+    std::map<int, LocalParkedOrder> parked;
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        parked = engine->ParkedOrders();
+    }
+    EXPECT_EQ(SeenOrders(), (std::map<int, double>{{parked[opened].RequestID, 3001}, {parked[runNow].RequestID, 3002}}));
+    for (int id : {opened, runNow}) {
+        EXPECT_EQ(parked[id].nStatus, 3) << id;
+        EXPECT_EQ(parked[id].nSendState, 1) << id;
+    }
+    EXPECT_EQ(parked[untouched].nStatus, 1);
+    // Released once: a second confirmation sends nothing more.
+    engine->TradingDayConfirmed(next);
+    Pump();
+    EXPECT_EQ(SeenOrders().size(), 2u);
+}
+
 TEST_F(ParkedFront, OpeningSendsTheAutomaticOrdersInAscendingIdOnce) {
     EXPECT_EQ(engine->GetUserID(), simfront::kUser);
     EXPECT_EQ(std::to_string(engine->GetTradingDay()), proxy->GetTradingDay());

@@ -255,6 +255,8 @@ void OnSettlementInfoConfirm(FrontCore& c, Session& s, const Frame& f)
 {
     Account& a = AccountOf(c, s);
     c.GetEngine().Confirm(s.account, c.GetEngine().Data().tradingDay, NowTime());
+    c.Log("settlement of trading day %s confirmed by %s", c.GetEngine().Data().tradingDay.c_str(),
+          a.data.investor.c_str());
     CThostFtdcSettlementInfoConfirmField r{};
     Put(r.BrokerID, a.data.broker);
     Put(r.InvestorID, a.data.investor);

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
 
+#include "terminal/config/ProgramPaths.h"
+#include "terminal/localorder/LocalOrderService.h"
 #include "tests/app/ConsoleLauncher.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
@@ -151,4 +154,103 @@ TEST(DayRolloverRoad, SettlementWhileLoggedInConfirmsTheNewStatementAndTradesInT
     ASSERT_EQ(1u, kept.size());
     EXPECT_EQ(1, kept[0].nStatus);
     EXPECT_EQ(std::atoi(next.c_str()), kept[0].nTradingDay);
+}
+
+namespace {
+
+// The demo user's file of the day with one active local condition order: buy rb2510 at 3100 when
+// its last price reaches 3141 or more.
+void WriteReachedCondition(const ProgramRun& run, const std::string& day)
+{
+    qm::ScopedProgramDir dir(run.Dir());
+    CLocalOrderService engine;
+    engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
+    CCritSecGuard guard(engine.GetMutex());
+    LocalConditionOrder o;
+    std::memset(static_cast<void*>(&o), 0, sizeof o);
+    std::strcpy(o.InstrumentID, "rb2510");
+    std::strcpy(o.orderSrc.InstrumentID, "rb2510");
+    o.orderSrc.nSourceKind = 1;
+    o.orderSrc.bIsBuy = 1;
+    o.orderSrc.fPrice = 3100;
+    o.orderSrc.nVolume = 1;
+    o.nPriceType = 1;
+    o.nConditionType = 2;
+    o.fConditionPrice = 3141;
+    o.nStatus = 1;
+    EXPECT_EQ(1, engine.OrderConditionAdd(o));
+    EXPECT_EQ(1, engine.SaveDataFile());
+}
+
+} // namespace
+
+// The day's only fill is at 3141 while the last price stays at 3140: the day settles at 3141 and
+// the new day's first quote meets the condition. Its order goes once, after the new statement's
+// confirmation, and the front takes it.
+TEST(DayRolloverRoad, ConditionMetByTheNewDaysFirstQuoteGoesOnceRightAfterTheConfirmation)
+{
+    ProgramRun run;
+    Launcher launcher;
+    ASSERT_NE(0, launcher.Handle());
+    // In the day session; the night session opens about 20 s after the settlement.
+    const std::string day = StartFrontForKeys(
+        run, {"--start", "13:40:00", "--speed", "30", "--settle-at", "20:54:00", "--quote-rate", "0"});
+    ASSERT_EQ(8u, day.size()) << run.Read("front.err");
+    WriteReachedCondition(run, day);
+    ASSERT_TRUE(run.StartTerminal({"ConsoleStart", std::to_string(launcher.Handle()), "880001", "unused"}, "qm888888\n"));
+    const unsigned long window = ConfirmToMainWindow();
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const int32_t terminal = launcher.WaitAnnouncement(60s);
+    ASSERT_NE(0, terminal) << run.Stderr();
+    const wxRect main = ShowLocalOrders(window);
+    ASSERT_FALSE(main.IsEmpty());
+
+    // One lot bought at the ask, 3141: the day's settlement price.
+    Command order = Order(31, "rb2510", 1);
+    ASSERT_TRUE(Send(terminal, 0, &order, sizeof(order)));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find("OnRtnTrade(") != std::string::npos; }, 60s))
+        << run.Read("front.err");
+    const std::string price3100 = "of rb2510 entered: direction 0 offset 0 price 3100.0000";
+    EXPECT_EQ(std::string::npos, run.Read("front.err").find(price3100));
+    ClosePopups();
+
+    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGRTMIN + 2));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !NextDay(run).empty(); }, 60s)) << run.Read("front.err");
+    const std::string next = NextDay(run);
+    unsigned long confirmWindow = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirmWindow).IsEmpty(); }, 120s))
+        << xdrive::MappedTitles() << run.Stderr();
+    // Nothing of the condition went while the statement waits.
+    EXPECT_EQ(std::string::npos, run.Read("front.err").find(price3100)) << run.Read("front.err");
+    xdrive::Focus(confirmWindow);
+    xdrive::Key(WXK_RETURN);
+    const std::string confirmed = "settlement of trading day " + next + " confirmed by 880001";
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            const std::string err = run.Read("front.err");
+            const size_t at = err.find(confirmed);
+            return at != std::string::npos && err.find(price3100, at) != std::string::npos;
+        },
+        120s))
+        << run.Read("front.err");
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return run.ReadAll("").find("day rollover: trading day " + next + " ready") != std::string::npos; }, 120s));
+    ClosePopups();
+    // The page lists it among the sent orders.
+    ASSERT_TRUE(TickMark(SentBox(main), SentBox(main)));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DarkPixels(wxRect(main.x + 20, main.y + 585, 400, 14)) > 30; }, 30s));
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+    xdrive::Screenshot(main, "DayRolloverRoad_ConditionSentAfterConfirmation");
+    const std::string err = run.Read("front.err");
+    EXPECT_EQ(1u, Count(err, price3100)) << err;
+    EXPECT_LT(err.find(confirmed), err.find(price3100)) << err;
+    EXPECT_EQ(std::string::npos, err.find("refused: error 42")) << err;
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    // Sent and taken by the front.
+    const std::vector<LocalConditionOrder> kept = Conditions(run.Read("userdata/880001_" + next + ".Dat"));
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ(3, kept[0].nStatus);
+    EXPECT_EQ(3, kept[0].nSendState);
 }
