@@ -412,17 +412,20 @@ void UpdateOrderCfgFromDialog(const ConfirmContext& context)
 {
     OrderCfg* o = LoadedOrderCfg();
     if (!o) return;
+    // A changed slot is marked so that the user file keeps the choice.
     switch (context.source) {
-    case 1: o->bOrderConfirm.value = false; break;
-    case 2: o->ClickQuotTableAction.value = 2; break;
-    case 3: o->DoubleClickQuotTableAction.value = 2; break;
-    case 4: o->ClickPositionAction.value = 2; break;
-    case 5: o->DoubleClickPositionAction.value = 2; break;
+    case 1: o->bOrderConfirm.Set(false); break;
+    case 2: o->ClickQuotTableAction.Set(2); break;
+    case 3: o->DoubleClickQuotTableAction.Set(2); break;
+    case 4: o->ClickPositionAction.Set(2); break;
+    case 5: o->DoubleClickPositionAction.Set(2); break;
     case 6:
         for (int i = 0; i < o->KeyOrderCount(); ++i)
             if (context.text == std::string(o->KeyOrderData[i].ShortKey,
-                                            strnlen(o->KeyOrderData[i].ShortKey, sizeof o->KeyOrderData[i].ShortKey)))
+                                            strnlen(o->KeyOrderData[i].ShortKey, sizeof o->KeyOrderData[i].ShortKey))) {
                 o->KeyOrderData[i].Action = 2;
+                break;
+            }
         break;
     default: break;
     }

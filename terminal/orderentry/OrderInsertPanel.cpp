@@ -902,9 +902,17 @@ void OrderInsertPanel::OnTimer(wxTimerEvent&)
     }
     RefreshLimits();
     IPlatformSingleSvr* svr = OrderEntrySvr();
-    if (!m_priceRefresh || !svr || GetInstrumentID().empty()) return;
+    if (!svr || GetInstrumentID().empty()) return;
+    const bool follow = IsMarketPrice();
+    if (!m_priceRefresh && !follow) return;
     PlatformStru_DepthMarketData quote;
     if (svr->GetQuotInfo(GetInstrumentID(), quote) != 0) return;
+    // The market-price state follows the opposite best price every tick; an empty side keeps the field.
+    if (follow) {
+        const double best = IsBuy() ? quote.AskPrice1 : quote.BidPrice1;
+        if (!IsInvalidDouble(best)) SetPrice(best);
+        return;
+    }
     // The first quote of a contract changed without one gives the price, unless the trader
     // typed one meanwhile.
     m_priceRefresh = 0;

@@ -385,3 +385,38 @@ TEST_F(OrderEntryFrontOptions, LiveInformationShowsAnOptionsOpenableVolumeFromIt
     wxtest::Settle(top);
     wxtest::SaveScreenshot(top, "OrderEntryFront_OptionOpenableVolume");
 }
+
+// In its market-price state the price field follows the opposite best price on every tick (ask
+// for a buy, bid for a sell); back in the limit state a tick leaves a typed price alone.
+TEST_F(OrderEntryFront, TheMarketPriceStateFollowsTheBookEveryTick)
+{
+    PlatformStru_DepthMarketData q;
+    ASSERT_TRUE(Quote(kContract, q));
+    ShowContract(kContract);
+    panel->SetDirection(true);
+    panel->SetMarketPrice(true);
+    ASSERT_TRUE(panel->IsMarketPrice());
+    const double base = q.LastPrice;
+    struct Step {
+        bool buy;
+        double bid, ask, expected;
+    };
+    const Step steps[] = {{true, base - 3, base + 4, base + 4},
+                          {true, base - 6, base + 7, base + 7},
+                          {false, base - 6, base + 7, base - 6},
+                          {false, base - 2, base + 2, base - 2}};
+    for (const Step& s : steps) {
+        front.SetQuote(kContract, s.bid, 500, s.ask, 500);
+        ASSERT_TRUE(Until([&] { return Quote(kContract, q) && q.AskPrice1 == s.ask && q.BidPrice1 == s.bid; }));
+        panel->SetDirection(s.buy);
+        TickLiveLines();
+        EXPECT_EQ(s.expected, panel->GetPrice()) << (s.buy ? "buy" : "sell") << " bid " << s.bid << " ask " << s.ask;
+        EXPECT_TRUE(panel->IsMarketPrice());
+    }
+    panel->SetMarketPrice(false);
+    panel->SetPriceText(wxString::Format("%g", base));
+    front.SetQuote(kContract, base - 8, 500, base + 8, 500);
+    ASSERT_TRUE(Until([&] { return Quote(kContract, q) && q.AskPrice1 == base + 8; }));
+    TickLiveLines();
+    EXPECT_EQ(base, panel->GetPrice());
+}

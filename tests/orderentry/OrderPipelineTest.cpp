@@ -826,6 +826,51 @@ TEST_F(OrderEntryPanelTest, ConfirmCheckBoxTurnsTheSourcesSettingOff)
     }
 }
 
+// The box's choice reaches the user file: a slot it changes is marked, one already at the new
+// value is left unmarked; of two key orders with the same key only the first changes.
+TEST_F(OrderEntryPanelTest, ConfirmCheckBoxMarksTheChangedSettingForTheUserFile)
+{
+    OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+    struct Case {
+        int source;
+        CfgInt* slot;
+        int before;
+        bool marked;
+    };
+    const Case cases[] = {{2, &o->ClickQuotTableAction, 1, true},       {3, &o->DoubleClickQuotTableAction, 0, true},
+                          {4, &o->ClickPositionAction, 9, true},        {5, &o->DoubleClickPositionAction, 1, true},
+                          {2, &o->ClickQuotTableAction, 2, false},      {5, &o->DoubleClickPositionAction, 2, false}};
+    for (const Case& c : cases) {
+        c.slot->value = c.before;
+        c.slot->modified = false;
+        ConfirmContext ctx;
+        ctx.source = c.source;
+        UpdateOrderCfgFromDialog(ctx);
+        EXPECT_EQ(2, c.slot->value) << c.source;
+        EXPECT_EQ(c.marked, c.slot->modified) << c.source << " from " << c.before;
+    }
+    for (const bool before : {true, false}) {
+        o->bOrderConfirm.value = before;
+        o->bOrderConfirm.modified = false;
+        ConfirmContext ctx;
+        ctx.source = 1;
+        UpdateOrderCfgFromDialog(ctx);
+        EXPECT_FALSE(o->bOrderConfirm.value);
+        EXPECT_EQ(before, o->bOrderConfirm.modified);
+    }
+    o->KeyOrderDataNum = 2;
+    for (int i = 0; i < 2; ++i) {
+        std::strcpy(o->KeyOrderData[i].ShortKey, "F6");
+        o->KeyOrderData[i].Action = 1;
+    }
+    ConfirmContext key;
+    key.source = 6;
+    key.text = "F6";
+    UpdateOrderCfgFromDialog(key);
+    EXPECT_EQ(2, o->KeyOrderData[0].Action);
+    EXPECT_EQ(1, o->KeyOrderData[1].Action);
+}
+
 TEST_F(OrderEntryPanelTest, KeysWalkTheFocusOrder)
 {
     auto carry = [&](int code, bool shift) {
