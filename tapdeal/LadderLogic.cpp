@@ -100,7 +100,8 @@ std::vector<OrderPart> SplitClick(ClickMode mode, int column, int quantity, cons
     if (mode == ClickMode::Ignore || quantity <= 0) return parts;
     const PlatformStru_Position* position = nullptr;
     if (mode == ClickMode::Auto) {
-        const char wanted = column == 3 || column == 1 ? '3' : column == 5 || column == 7 ? '2' : 0;
+        // Only the market columns look for the position to close; conditional columns open.
+        const char wanted = column == 3 ? '3' : column == 5 ? '2' : 0;
         for (int i = 0; i < count && wanted; ++i)
             if (positions[i].PosiDirection == wanted) position = &positions[i];
         mode = position ? ClickMode::Close : ClickMode::Open;

@@ -132,6 +132,9 @@ TEST(ClickLogic, SplitIntoParts) {
     // Selling in auto mode looks for a long position.
     EXPECT_EQ((Parts{{2, 4}, {3, 2}}), parts(SplitClick(ClickMode::Auto, 5, 6, longPos, 2)));
     EXPECT_EQ((Parts{{1, 7}}), parts(SplitClick(ClickMode::Auto, 5, 7, shortPos, 1)));
+    // The conditional columns open in auto mode, whatever the position.
+    EXPECT_EQ((Parts{{1, 7}}), parts(SplitClick(ClickMode::Auto, 1, 7, shortPos, 1)));
+    EXPECT_EQ((Parts{{1, 6}}), parts(SplitClick(ClickMode::Auto, 7, 6, longPos, 2)));
     // No position: one open part; close by hotkey: one close part of everything.
     EXPECT_EQ((Parts{{1, 7}}), parts(SplitClick(ClickMode::Auto, 3, 7, nullptr, 0)));
     EXPECT_EQ((Parts{{3, 7}}), parts(SplitClick(ClickMode::Close, 5, 7, longPos, 2)));

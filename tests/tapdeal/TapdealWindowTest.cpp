@@ -239,6 +239,8 @@ TEST_F(WindowTest, ArmedClicksSendOrdersAndConditionalOrders) {
     frame->OnApiMsgArrive(0, PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA, q.data(), static_cast<int>(q.size()), 0);
     ASSERT_EQ(1u, link.Orders().size());
     EXPECT_EQ(3710, link.Orders()[0].LimitPrice);
+    // A plain click on a conditional column opens, although a short position could be closed.
+    EXPECT_STREQ("0", link.Orders()[0].CombOffsetFlag);
     EXPECT_EQ("", Cell(w->m_gridLadder, RowOf(w, 3710), 1));
     // The price header toggles the lock and its image.
     EXPECT_EQ(0, w->m_bLocked);
