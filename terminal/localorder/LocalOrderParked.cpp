@@ -49,9 +49,9 @@ int CLocalOrderService::OrderParkedRunNow(int id) {
 }
 
 void CLocalOrderService::SendParkedOrder(LocalParkedOrder& order) {
-    PlatformStru_InputOrder req = order.req;
-    const int code = InsertOrderByAccount(req);
-    order.RequestID = req.RequestID;
+    // The record keeps what the send stamps into its order: request id, order reference, ids.
+    const int code = InsertOrderByAccount(order.req);
+    order.RequestID = order.req.RequestID;
     order.nStatus = 3;
     order.nSendState = code == 0 ? 1 : 2;
     SetSendResult(order.szResult, code);

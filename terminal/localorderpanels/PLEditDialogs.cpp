@@ -59,8 +59,8 @@ void CEditPLParamDialog::Fill(int qmid, const char* instrument, int runInServer,
     m_input->SetDirection(src.bIsBuy != 0);
     m_input->UpdateDirectionColour();
     if (m_detail) m_input->SetOpenClose(src.nOffsetKind == 1 ? 1 : src.nOffsetKind == 2 ? 2 : 0);
-    if (src.bIsMarket) m_input->SetPriceText(PageText("OLS_MARKET"));
-    else m_input->SetPrice(src.fPrice);
+    // The record's price: a detail's basis, also for a market order's fill.
+    m_input->SetPrice(src.fPrice);
     m_input->SetVolume(src.nVolume);
     m_position->m_upperLimit = quote.UpperLimitPrice;
     m_position->m_lowerLimit = quote.LowerLimitPrice;

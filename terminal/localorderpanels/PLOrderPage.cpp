@@ -452,8 +452,9 @@ void CQueryOrderPLDetailDialog::Edit()
         }
         LocalConditionOrder priced;
         std::memset(static_cast<void*>(&priced), 0, sizeof priced);
+        // The fill price is the basis unless the order price is asked for.
         LocalOrderSource basis = d.orderSrc;
-        basis.fPrice += d.fFillPriceDiff;
+        if (d.plparam.nPriceBase != 2) basis.fPrice += d.fFillPriceDiff;
         engine->ConvertPLD2Cond(basis, isLose ? 1 : 0, d.plparam, priced);
         LocalConditionOrder updated = cond->second;
         updated.nPriceType = priced.nPriceType;

@@ -19,10 +19,6 @@
 using lofields::Field;
 using lofields::Put;
 
-namespace {
-
-} // namespace
-
 CEditOrderParkedDailog::CEditOrderParkedDailog(wxWindow* parent, const wxString& title, const wxSize& size,
                                                const wxString& name)
     : CEditOrderDialogFrame(parent, title, size, name, "CEditOrderParkedDailog", __LINE__)
@@ -42,8 +38,7 @@ CEditOrderParkedDailog::CEditOrderParkedDailog(wxWindow* parent, const wxString&
     m_FocusOrder.clear();
     for (int id : {ID_OIP_DIRECTION, ID_OIP_OPENCLOSE, ID_OIP_PRICE, ID_OIP_VOLUME, ID_OIP_ACCOUNT})
         if (m_input->IsItemShown(id)) m_FocusOrder.push_back(id);
-    for (int id : {static_cast<int>(ID_MANUAL), static_cast<int>(ID_AUTO), static_cast<int>(ID_OK),
-                   static_cast<int>(ID_CANCEL)})
+    for (int id : {static_cast<int>(ID_OK), static_cast<int>(ID_CANCEL)})
         m_FocusOrder.push_back(id);
 }
 
@@ -76,8 +71,6 @@ bool CEditOrderParkedDailog::Show(bool show)
 
 bool CEditOrderParkedDailog::FieldKey(int focusedId, int keyCode)
 {
-    if (keyCode != WXK_LEFT && keyCode != WXK_RIGHT) return false;
-    if (focusedId != ID_OIP_PRICE && focusedId != ID_OIP_VOLUME) return false;
     wxKeyEvent key(wxEVT_KEY_DOWN);
     key.m_keyCode = keyCode;
     key.SetId(focusedId);

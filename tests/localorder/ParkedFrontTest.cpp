@@ -124,6 +124,16 @@ TEST_F(ParkedFront, OpeningSendsTheAutomaticOrdersInAscendingIdOnce) {
     }
     EXPECT_LT(parked[a1].RequestID, parked[a2].RequestID);
     EXPECT_EQ(parked[manual].nStatus, 1);
+    // The stored order is the one sent, with what the send stamped into it.
+    for (int id : {a1, a2}) {
+        const PlatformStru_InputOrder& req = parked[id].req;
+        EXPECT_EQ(req.RequestID, parked[id].RequestID) << id;
+        EXPECT_NE(std::string(req.OrderRef, strnlen(req.OrderRef, sizeof req.OrderRef)), "") << id;
+        EXPECT_NE(std::string(req.BrokerID, strnlen(req.BrokerID, sizeof req.BrokerID)), "") << id;
+        EXPECT_EQ(std::string(req.InvestorID, strnlen(req.InvestorID, sizeof req.InvestorID)), simfront::kUser) << id;
+    }
+    EXPECT_STRNE(parked[a1].req.OrderRef, parked[a2].req.OrderRef);
+    EXPECT_EQ(parked[manual].req.OrderRef[0], '\0');
 
     // Both reached the front, each at its own price under its own request id.
     ASSERT_TRUE(WaitUntil([&] { return SeenOrders().size() == 2; }));

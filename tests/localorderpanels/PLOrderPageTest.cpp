@@ -250,6 +250,45 @@ TEST_F(PLOrderPage, DetailDialogEditMovesTheLocalStopLoss)
     EXPECT_EQ(d.nPLNum, pl);
 }
 
+// The edited legs take their basis as the price base says: the fill (order price plus the
+// fill's difference) or the order price alone.
+TEST_F(PLOrderPage, DetailDialogEditPricesTheLegsFromThePriceBase)
+{
+    const struct {
+        int priceBase;
+        double loseTrigger, gainTrigger;
+    } cases[] = {{1, 3130, 3164}, {2, 3128, 3162}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.priceBase);
+        const int pl = AddOrder(4, '1');
+        const int id = AddDetail(pl);
+        {
+            CCritSecGuard guard(engine->GetMutex());
+            LocalPLDetail stored = engine->PLDetails().at(id);
+            stored.fFillPriceDiff = 2;  // filled at 3142 on an order at 3140
+            engine->OrderPLDetailModify(id, stored);
+        }
+        auto* dialog = new CQueryOrderPLDetailDialog(frame, "panel");
+        dialog->InitList(pl);
+        dialog->Show();
+        CQueryOrderPLDetailDialog::EditDialogRunner() = [&c](wxWindow*, double, LocalPLDetail& copy) {
+            copy.plparam.nPriceBase = c.priceBase;
+            copy.plparam.fStopLoseOffset = 12;
+            copy.plparam.fStopGainOffset = 22;
+            return static_cast<int>(wxID_OK);
+        };
+        SelectKey(dialog->Page(), id);
+        dialog->Edit();
+        dialog->Destroy();
+        CCritSecGuard guard(engine->GetMutex());
+        const LocalPLDetail d = engine->PLDetails().at(id);
+        EXPECT_EQ(d.fStopLoseTriggerPrice, c.loseTrigger);
+        EXPECT_EQ(d.fStopGainTriggerPrice, c.gainTrigger);
+        EXPECT_EQ(engine->ConditionOrders().at(d.refLose.QMID).fConditionPrice, c.loseTrigger);
+        EXPECT_EQ(engine->ConditionOrders().at(d.refGain.QMID).fConditionPrice, c.gainTrigger);
+    }
+}
+
 // A leg unticked in the edit dialog goes, its prices stay as they were.
 TEST_F(PLOrderPage, DetailDialogEditDropsAnUntickedLegAndKeepsItsPrices)
 {
@@ -462,6 +501,41 @@ TEST_F(PLOrderPage, EditDialogsPlacesAndTabOrder)
         }
         EXPECT_EQ(order, walked);
         if (c.detail) wxtest::SaveScreenshot(dialog, "PLDetailEditDialog");
+        dialog->Destroy();
+    }
+}
+
+// Both dialogs show the record's price, for a market order too: a detail's basis is its fill.
+TEST_F(PLOrderPage, EditDialogsShowTheRecordsPrice)
+{
+    const struct {
+        bool detail;
+        int market;
+        double price;
+        const char* shown;
+    } cases[] = {{false, 0, 3140, "3140"}, {true, 0, 3141, "3141"}, {true, 1, 3142, "3142"}, {false, 1, 0, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.detail ? "detail " : "order ") + c.shown);
+        CEditPLParamDialog* dialog;
+        LocalOrderSource* src;
+        if (c.detail) {
+            auto* d = new CEditOrderPLDetailDailog(frame, "edit", wxSize(310, 250), "dialog");
+            std::strcpy(d->m_Order.InstrumentID, kInstrument);
+            d->m_Order.plparam.bDoStopLose = 1;
+            src = &d->m_Order.orderSrc;
+            dialog = d;
+        } else {
+            auto* d = new CEditOrderPositionDailog(frame, "edit", wxSize(310, 250), "dialog");
+            std::strcpy(d->m_Order.InstrumentID, kInstrument);
+            src = &d->m_Order.orderSrc;
+            dialog = d;
+        }
+        src->bIsMarket = c.market;
+        src->fPrice = c.price;
+        src->nVolume = 1;
+        dialog->m_PriceTick = 1;
+        dialog->Show();
+        EXPECT_EQ(c.shown, dialog->InputPanel()->GetPriceText().ToStdString(wxConvUTF8));
         dialog->Destroy();
     }
 }

@@ -11,7 +11,9 @@
 #include "LocalOrderPanelsFixture.h"
 #include "terminal/localorderpanels/ParkedEditDialog.h"
 #include "terminal/localorderpanels/ParkedOrderPage.h"
+#include "terminal/config/CfgMgr.h"
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/config/PriceHelpers.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PlatformStru.h"
@@ -651,4 +653,69 @@ TEST_F(ParkedEditDialog, SendModeAndNewPrice)
     static_cast<wxRadioButton*>(dialog->FindWindow(CEditOrderParkedDailog::ID_MANUAL))->SetValue(true);
     EXPECT_TRUE(PressOK().empty());
     EXPECT_EQ(0, dialog->m_Order.bAutoSend);
+}
+
+TEST_F(ParkedEditDialog, KeysWalkTheOrderFieldsAndButtonsAndReachTheFields)
+{
+    Open(kInstrument);
+    const std::vector<int>& order = dialog->FocusOrder();
+    ASSERT_GE(order.size(), 6u);
+    const int lastField = order[order.size() - 3];
+    // The send radios are no stop of the walk: the fields, then OK and Cancel.
+    EXPECT_EQ(std::vector<int>({CEditOrderDialogFrame::ID_OK, CEditOrderDialogFrame::ID_CANCEL}),
+              std::vector<int>(order.end() - 2, order.end()));
+    EXPECT_EQ(ID_OIP_DIRECTION, order.front());
+    auto focusedId = [&] {
+        for (wxWindow* f = wxWindow::FindFocus(); f && f != dialog; f = f->GetParent())
+            if (std::find(order.begin(), order.end(), f->GetId()) != order.end() ||
+                f->GetId() == CEditOrderParkedDailog::ID_MANUAL || f->GetId() == CEditOrderParkedDailog::ID_AUTO)
+                return f->GetId();
+        return 0;
+    };
+    auto press = [&](int code, bool shift = false) {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = code;
+        key.m_shiftDown = shift;
+        key.SetEventObject(wxWindow::FindFocus());
+        dialog->GetEventHandler()->ProcessEvent(key);
+    };
+    const struct {
+        int from;
+        int key;
+        bool shift;
+        int to;
+    } cases[] = {
+        {lastField, WXK_TAB, false, CEditOrderDialogFrame::ID_OK},
+        {CEditOrderDialogFrame::ID_OK, WXK_TAB, true, lastField},
+        {CEditOrderDialogFrame::ID_CANCEL, WXK_TAB, false, ID_OIP_DIRECTION},
+        {ID_OIP_DIRECTION, WXK_TAB, true, CEditOrderDialogFrame::ID_CANCEL},
+        {CEditOrderDialogFrame::ID_CANCEL, WXK_RETURN, false, CEditOrderDialogFrame::ID_CANCEL},
+        // A radio is not in the walk: the key does nothing there.
+        {CEditOrderParkedDailog::ID_AUTO, WXK_TAB, false, CEditOrderParkedDailog::ID_AUTO},
+    };
+    for (const auto& c : cases) {
+        dialog->FindWindow(c.from)->SetFocus();
+        ASSERT_TRUE(wxtest::WaitFor([&] { return focusedId() == c.from; }, 1000)) << c.from;
+        press(c.key, c.shift);
+        wxtest::WaitFor([&] { return focusedId() == c.to; }, 1000);
+        EXPECT_EQ(c.to, focusedId()) << "key " << c.key << " from " << c.from;
+    }
+    // The order settings' direction keys and the price steps reach the input panel.
+    const OrderCfg* cfg = CfgMgr::GetInstance() ? CfgMgr::GetInstance()->GetOrderCfg() : nullptr;
+    ASSERT_TRUE(cfg);
+    dialog->FindWindow(ID_OIP_DIRECTION)->SetFocus();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return focusedId() == ID_OIP_DIRECTION; }, 1000));
+    press(static_cast<unsigned char>(cfg->SellHotKey.value));
+    EXPECT_FALSE(dialog->InputPanel()->IsBuy());
+    press(static_cast<unsigned char>(cfg->BuyHotKey.value));
+    EXPECT_TRUE(dialog->InputPanel()->IsBuy());
+    dialog->FindWindow(ID_OIP_PRICE)->SetFocus();
+    ASSERT_TRUE(wxtest::WaitFor([&] { return focusedId() == ID_OIP_PRICE; }, 1000));
+    press(WXK_RIGHT);
+    PlatformStru_DepthMarketData q;
+    std::memset(static_cast<void*>(&q), 0, sizeof q);
+    proxy->GetQuotInfo(kInstrument, q);
+    EXPECT_TRUE(PressOK().empty());
+    EXPECT_EQ(LimitPriceToBand(3001, q.UpperLimitPrice, q.LowerLimitPrice), dialog->m_Order.req.LimitPrice);
+    EXPECT_EQ('0', dialog->m_Order.req.Direction);
 }
