@@ -138,6 +138,8 @@ struct PlatformStru_DepthMarketData {
     void Clear();
     // Resets, then copies the CTP quote (ActionDay is not kept).
     PlatformStru_DepthMarketData& FromCtp(const CThostFtdcDepthMarketDataField& src);
+    double GetSettlementPriceEx() const { return SettlementPrice; }
+    double GetPreSettlementPriceEx() const { return PreSettlementPrice; }
 };
 
 #pragma pack(pop)

@@ -115,7 +115,7 @@ void CPlatformDataMgr_Positions::ApplyOrderToSide(PlatformStru_Position& p, cons
     };
     contribute(order, 1);
     if (hasPrevious) contribute(previous, -1);
-    AddCloseFrozenVolume(p, d[0], d[1], d[2]);
+    AddCloseOrderVolume(p, d[0], d[1], d[2]);
     Touch(p);
 }
 
@@ -242,7 +242,7 @@ void CPlatformDataMgr_Positions::UpdateByTrade(const PlatformStru_TradeInfo& t,
     }
     UpdateAveragePrices(*p, vm);
     if (existed)
-        AddCloseFrozenVolume(*p, 0, 0, 0);
+        AddCloseOrderVolume(*p, 0, 0, 0);
     else
         RecalcFrozenByOrders(*p);
     PlatformStru_DepthMarketData quote;

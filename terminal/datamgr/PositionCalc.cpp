@@ -61,7 +61,7 @@ void SetCloseFrozenVolume(PlatformStru_Position& p, int a, int b, int c) {
     p.CanCloseYesterdayVolume = ydRemain - p.CloseOrderVolumeYdPart - c;
 }
 
-void AddCloseFrozenVolume(PlatformStru_Position& p, int da, int db, int dc) {
+void AddCloseOrderVolume(PlatformStru_Position& p, int da, int db, int dc) {
     SetCloseFrozenVolume(p, CountOrZero(p.CloseOrderVolume) + da, CountOrZero(p.CloseTodayOrderVolume) + db,
                          CountOrZero(p.CloseYesterdayOrderVolume) + dc);
 }

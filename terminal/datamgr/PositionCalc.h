@@ -28,7 +28,7 @@ inline char OppositeSide(char side) { return side == '2' ? '3' : '2'; }
 // the closable volumes. No clamping: a closable volume may become negative.
 void SetCloseFrozenVolume(PlatformStru_Position& p, int a, int b, int c);
 // Adds the deltas to the stored frozen close volumes (an unset one counts 0) and derives.
-void AddCloseFrozenVolume(PlatformStru_Position& p, int da, int db, int dc);
+void AddCloseOrderVolume(PlatformStru_Position& p, int da, int db, int dc);
 
 // How a trade's volume falls on a position.
 struct TradeVolumeSplit {

@@ -10,6 +10,7 @@
 #include "terminal/trading/PlatFormService.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/trading/QryKinds.h"
+#include "terminal/trading/RecordPackages.h"
 #include "terminal/trading/TraderSpi.h"
 #include "terminal/trading/TraderSpiImpl.h"
 #include "terminal/trading/TraderSpiText.h"
@@ -19,8 +20,6 @@ using namespace traderspi_text;
 
 namespace {
 
-using Package_RtnOrder = BusinessRtnPackage<PlatformStru_OrderInfo>;
-using Package_RtnTrade = BusinessRtnPackage<PlatformStru_TradeInfo>;
 using Package_RspQryOrder = BusinessRspPackage<PlatformStru_OrderInfo>;
 using Package_RspQryTrade = BusinessRspPackage<PlatformStru_TradeInfo>;
 using Package_RspQryTradingAccount = BusinessRspPackage<PlatformStru_TradingAccountInfo>;
@@ -43,10 +42,6 @@ using Package_ErrRtnExecOrderAction = BusinessErrRtnPackage<PlatformStru_ExecOrd
 using Package_RtnExecOrder = BusinessRtnPackage<PlatformStru_ExecOrderField>;
 using Package_RtnForQuoteRsp = BusinessRtnPackage<PlatformStru_ForQuoteRsp>;
 
-QM_PKG_SIZE(Package_RtnOrder, 936);
-QM_PKG_AT(Package_RtnOrder, Record, 16);
-QM_PKG_SIZE(Package_RtnTrade, 416);
-QM_PKG_AT(Package_RtnTrade, Record, 16);
 QM_PKG_SIZE(Package_RspQryOrder, 1032);
 QM_PKG_AT(Package_RspQryOrder, RspInfo, 944);
 QM_PKG_SIZE(Package_RspQryTrade, 512);
@@ -241,7 +236,7 @@ void CTraderSpi::OnRtnOrder(CThostFtdcOrderField* pOrder)
         return;
     }
     Package_RtnOrder pkg;
-    InitBusinessHead(&pkg, BID_RtnOrder, sizeof pkg);
+    InitRtnOrderPackage(pkg);
     new (&pkg.Record) PlatformStru_OrderInfo();
     pkg.Record.FromCtp(*pOrder);
     int32_t oriOff = -1, newOff = -1;
@@ -275,7 +270,7 @@ void CTraderSpi::OnRtnTrade(CThostFtdcTradeField* pTrade)
         return;
     }
     Package_RtnTrade pkg;
-    InitBusinessHead(&pkg, BID_RtnTrade, sizeof pkg);
+    InitRtnTradePackage(pkg);
     new (&pkg.Record) PlatformStru_TradeInfo();
     pkg.Record.FromCtp(*pTrade);
     int32_t oriOff = -1, newOff = -1;

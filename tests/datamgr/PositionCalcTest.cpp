@@ -43,7 +43,7 @@ TEST(PositionCalc, FrozenCloseVolumeFollowsOrderFiveThreeZero) {
         PlatformStru_Position p = Held(10, 7, 3);
         SetCloseFrozenVolume(p, 0, 0, 0);
         for (const Step& s : c.steps) {
-            AddCloseFrozenVolume(p, s.da, s.db, s.dc);
+            AddCloseOrderVolume(p, s.da, s.db, s.dc);
             EXPECT_EQ(s.total, p.TotalCloseOrderVolume) << c.flag;
             EXPECT_EQ(s.canClose, p.CanCloseVolume) << c.flag;
             EXPECT_EQ(s.canToday, p.CanCloseTodayVolume) << c.flag;

@@ -1,4 +1,5 @@
 #include "terminal/trading/BusinessData.h"
+#include "terminal/trading/RecordPackages.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,9 @@ TEST(BusinessPackages, Initialisers) {
         {6, [](void* p) { InitRspOrderActionPackage(*static_cast<Package_RspOrderAction*>(p)); }, 320, true},
         {7, [](void* p) { InitErrRtnOrderActionPackage(*static_cast<Package_ErrRtnOrderAction*>(p)); }, 512, false},
         {38, [](void* p) { InitRtnInstrumentStatusPackage(*static_cast<Package_RtnInstrumentStatus*>(p)); }, 120, true},
+        // Notifications: an all-zero record, not the record's reset form.
+        {8, [](void* p) { InitRtnOrderPackage(*static_cast<Package_RtnOrder*>(p)); }, 936, false},
+        {9, [](void* p) { InitRtnTradePackage(*static_cast<Package_RtnTrade*>(p)); }, 416, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bid);

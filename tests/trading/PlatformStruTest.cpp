@@ -272,6 +272,8 @@ TEST(PlatformRecords, QuoteBuilderKeepsTheUnfilledFieldsUnset) {
     f.BidPrice1 = 3499;
     f.AskVolume5 = 8;
     f.AveragePrice = 3498.5;
+    f.SettlementPrice = 3510;
+    f.PreSettlementPrice = 3480;
     PlatformStru_DepthMarketData q;
     q.FromCtp(f);
     EXPECT_STREQ("rb2510", q.InstrumentID);
@@ -288,6 +290,9 @@ TEST(PlatformRecords, QuoteBuilderKeepsTheUnfilledFieldsUnset) {
     EXPECT_EQ(kUnsetI, q.reserved588);
     EXPECT_EQ(kUnsetD, q.SettlementPriceLong);
     EXPECT_EQ(kUnsetD, q.PreSettlementPriceShort);
+    // The settlement getters give the exchange's prices, not the unfilled per-side ones.
+    EXPECT_EQ(3510, q.GetSettlementPriceEx());
+    EXPECT_EQ(3480, q.GetPreSettlementPriceEx());
 }
 
 TEST(PlatformRecords, FormatTexts) {
