@@ -90,10 +90,11 @@ public:
     }
     int InsertOrder(PlatformStru_InputOrder& order) override { return InsertOrderByAccount(order); }
     int CancelOrder(CThostFtdcInputOrderActionField& action) override {
-        CServiceProxy* svr = Current();
+        CServiceProxy* svr = GetServiceOfInvestor(FieldText(action.InvestorID).c_str());
         if (!svr)
             return -1;
-        action.RequestID = svr->GetNextRequestID();
+        CServiceProxy* current = Current();
+        action.RequestID = (current ? current : svr)->GetNextRequestID();
         return svr->ReqOrderAction(action, action.RequestID);
     }
     bool IsOwnSession(int32_t frontId, int32_t sessionId) override { return ::IsOwnSession(frontId, sessionId); }
@@ -149,16 +150,18 @@ void CMovePositionServiceThread::DestroyInstance() {
     if (!svc)
         return;
     g_Service = nullptr;
-    if (CServiceProxy* proxy = DefaultPort::Current())
-        for (int bid : kSubscribedBIDs)
-            proxy->UnSubscribeBusinessData(bid, kSubscriberId);
+    if (CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance())
+        for (CServiceProxy* proxy : mgr->GetAllSvr())
+            for (int bid : kSubscribedBIDs)
+                proxy->UnSubscribeBusinessData(bid, kSubscriberId);
     // The destructor stops the timer and clears the instance pointer under the post lock; copies
     // still queued go with the handler.
     delete svc;
 }
 
-void CMovePositionServiceThread::SubscribeEvents() {
-    CServiceProxy* svr = DefaultPort::Current();
+void CMovePositionServiceThread::SubscribeEvents() { SubscribeService(DefaultPort::Current()); }
+
+void CMovePositionServiceThread::SubscribeService(IPlatformSingleSvr* svr) {
     if (!svr)
         return;
     for (int bid : kSubscribedBIDs)
@@ -633,6 +636,7 @@ bool CMovePositionServiceThread::OrderForGroup_Internal(MovePositionTask& task, 
             case LEG_SENT:
                 leg.LegStatus = LEG_WORKING;
                 CopyField(leg.OrderSysID, o.OrderSysID);
+                CopyField(leg.OrderAction.InvestorID, o.InvestorID);
                 CopyField(leg.OrderAction.OrderRef, o.OrderRef);
                 leg.OrderAction.FrontID = o.FrontID;
                 leg.OrderAction.SessionID = o.SessionID;

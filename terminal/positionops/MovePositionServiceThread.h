@@ -27,6 +27,8 @@
 #include "terminal/trading/PlatformInputOrder.h"
 #include "terminal/trading/PlatformStru.h"
 
+class IPlatformSingleSvr;
+
 wxDECLARE_EVENT(wxEVT_MOVEPOSITION_TIMER, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_MOVEPOSITION_ORDER, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_MOVEPOSITION_TRADE, wxCommandEvent);
@@ -119,7 +121,8 @@ public:
     virtual bool IsOrderTypeEnabled(int index) = 0;
     // Sends the order; RequestID is stamped into it. 0 sent.
     virtual int InsertOrder(PlatformStru_InputOrder& order) = 0;
-    // Sends the cancel with a fresh request id, stamped into it. 0 sent; -1 without a service.
+    // Sends the cancel through the service of its InvestorID (the order's account) with a fresh
+    // request id, stamped into it. 0 sent; -1 without a service.
     virtual int CancelOrder(CThostFtdcInputOrderActionField& action) = 0;
     virtual bool IsOwnSession(int32_t frontId, int32_t sessionId) = 0;
     virtual bool IsOwnOrder(const PlatformStru_TradeInfo& trade) = 0;
@@ -135,6 +138,9 @@ public:
     static bool HasInstance();
     // Registers as subscriber 8127 with the current service: 9, then 4, 5, 8, 6, 7.
     static void SubscribeEvents();
+    // The same registration with the service of a task's account (again is harmless), so that the
+    // orders it sends for another account report back here.
+    static void SubscribeService(IPlatformSingleSvr* svr);
     static int OrderCallBackFunc(int32_t gid, char* package);
     static int TradeCallBackFunc(int32_t gid, char* package);
     // Replaces the trading-service port (null: the default). Tests only.

@@ -507,6 +507,19 @@ TEST_F(MoveService, ModifyPriceWithBothCloseLegsWorking) {
     EXPECT_DOUBLE_EQ(3499 - 1, port.inserts[3].LimitPrice);  // by the not-dealt action
 }
 
+// A cancel goes to the service of the order's own account: the working order's InvestorID rides
+// in the cancel record, for leg 0 and leg 1 alike.
+TEST_F(MoveService, CancelCarriesTheOrdersAccount) {
+    port.ownSysIds = {"1001", "1002"};
+    MoveSpec spec;
+    spec.outTimeSec = 5;
+    const int id = StartWithBothCloseLegsWorking(spec);
+    EXPECT_EQ(0, ModifyCloseOffset(id, 3));
+    ASSERT_EQ(2u, port.cancels.size());
+    for (const CThostFtdcInputOrderActionField& c : port.cancels)
+        EXPECT_STREQ("880001", c.InvestorID) << c.OrderSysID;
+}
+
 // The second leg's cancel loses the race after the first confirmation blocked it: its order fills
 // in full (Rtn 0, then the trade) and no cancelled status follows. The fill still counts, so the
 // close side ends and the open group starts.

@@ -140,6 +140,7 @@ struct OrderNotice {
     int volumeTotal;
     int front = 1;
     int session = 7;
+    const char* investor = "880001";
 };
 
 // Hands an RtnOrder to the service as the data center would, and runs the handlers.
@@ -150,6 +151,7 @@ inline void DeliverOrder(const OrderNotice& n, const char* instrument = "rb2510"
     p.Head.Size = sizeof p;
     p.Record.bInvalid = 0;
     Put(p.Record.InstrumentID, instrument);
+    Put(p.Record.InvestorID, n.investor);
     Put(p.Record.OrderRef, "           9");
     Put(p.Record.ExchangeID, "SHFE");
     Put(p.Record.OrderSysID, n.sysId ? n.sysId : "");

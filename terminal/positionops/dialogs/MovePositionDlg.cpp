@@ -434,6 +434,7 @@ void CMovePositionDlg::SubmitTask(bool edit) {
     const posops::GroupValues open = posops::ReadGroup(m_openGroup);
 
     posops::GroupOrder o;
+    o.account = posops::FieldText(Position.Account, sizeof Position.Account);
     o.instrument = posops::FieldText(Position.InstrumentID, sizeof Position.InstrumentID);
     o.tick = m_tick;
     o.isBuy = isLong ? 0 : 1;
@@ -453,6 +454,7 @@ void CMovePositionDlg::SubmitTask(bool edit) {
     m_refOutTime = task.OutTimeSec;
     m_refRetry = task.RetryTimes;
 
+    if (!edit) CMovePositionServiceThread::SubscribeService(m_svr);
     CMovePositionLock lock(m_service);
     if (!edit) {
         task.TaskID = m_service->AddMoveTask(task);

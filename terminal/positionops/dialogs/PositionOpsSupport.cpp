@@ -22,6 +22,7 @@
 #include "terminal/positionops/OrderRows.h"
 #include "terminal/positionops/dialogs/ModifyOrderDlg.h"
 #include "terminal/shell/AuxDialogs.h"
+#include "terminal/trading/OrderHelpers.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
 #include "terminal/util/ValueToString.h"
@@ -410,9 +411,11 @@ void FillGroup(MovePositionOrderGroup& g, const GroupOrder& o, const GroupValues
     const int market = v.priceType == 0 ? 1 : 0;
     auto leg = [&](MovePositionLeg& l, int kind, int volume) {
         l.RemainVolume = volume;
-        if (volume > 0)
+        if (volume > 0) {
             CMovePositionServiceThread::BuildInputOrder(o.isBuy, kind, volume, o.hedgeIndex, market, simulate,
                                                         v.specified, g.InstrumentID, l.InputOrder);
+            std::snprintf(InputOrderAccount(l.InputOrder), kInputOrderAccountSize, "%s", o.account.c_str());
+        }
     };
     if (o.isClose) {
         leg(g.Legs[0], 2, std::max(0, o.volume - o.todayVolume));

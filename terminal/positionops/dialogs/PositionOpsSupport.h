@@ -163,6 +163,7 @@ bool SelectIndex(wxComboBox* combo, int index);
 // today's and leg 1 (close today) of today's, each only when above 0; an open group leg 0 (open)
 // of the whole volume.
 struct GroupOrder {
+    std::string account;  // the position's account; its service sends the legs
     std::string instrument;
     double tick = 0;
     int isBuy = 0;

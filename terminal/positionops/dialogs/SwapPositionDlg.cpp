@@ -618,6 +618,7 @@ void CSwapPositionDlg::SubmitSwap(bool edit) {
         const PlatformStru_Position& p = *pos[l.contract];
         const bool isLong = pos[l.direction]->PosiDirection == '2';
         posops::GroupOrder o;
+        o.account = posops::FieldText(p.Account, sizeof p.Account);
         o.instrument = posops::FieldText(p.InstrumentID, sizeof p.InstrumentID);
         o.tick = m_tick[l.contract];
         o.isBuy = l.close ? (isLong ? 0 : 1) : (isLong ? 1 : 0);
@@ -628,6 +629,7 @@ void CSwapPositionDlg::SubmitSwap(bool edit) {
         m_ref[i] = posops::ReadGroup(m_groups[i]);
         posops::FillGroup(*l.group, o, m_ref[i], posops::SimulateMarket(m_svr, m_ref[i].priceType, o.instrument));
     }
+    if (!edit) CMovePositionServiceThread::SubscribeService(m_svr);
     CMovePositionLock lock(m_service);
     if (!edit) {
         m_service->AddSwapTask(pair, t1, t2);

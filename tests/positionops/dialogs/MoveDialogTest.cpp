@@ -10,6 +10,7 @@
 #include "terminal/config/PositionTaskCfgMgrs.h"
 #include "terminal/positionops/NumericControls.h"
 #include "terminal/positionops/dialogs/MovePositionDlg.h"
+#include "terminal/trading/OrderHelpers.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
 
 using namespace posopstest;
@@ -159,6 +160,23 @@ TEST_F(MoveDialog, StartBuildsTheTaskAsksOutsideTheLockAndRuns) {
     EXPECT_EQ(TextOf(dlg, D::ID_CLOSE_COUNTDOWN).find("原始合约__"), std::string::npos) << TextOf(dlg, D::ID_CLOSE_COUNTDOWN);
     wxtest::Settle(dlg);
     wxtest::SaveScreenshot(dlg, "MoveDialogRunning");
+}
+
+// Every leg carries the position's account, so the account's own service sends it, and the move
+// service listens to that service's order and trade notices.
+TEST_F(MoveDialog, LegsCarryThePositionsAccountAndItsServiceReportsBack) {
+    Open(Held("rb2510", '2', 10, 4));
+    svc.businessSubscriptions.clear();
+    const int id = Start();
+    MovePositionTask t;
+    ASSERT_TRUE(TaskOf(id, t));
+    const MovePositionLeg* legs[] = {&t.CloseGroup.Legs[0], &t.CloseGroup.Legs[1], &t.OpenGroup.Legs[0]};
+    for (const MovePositionLeg* leg : legs)
+        EXPECT_STREQ("880001", InputOrderAccount(leg->InputOrder));
+    ASSERT_EQ(2u, port.inserts.size());
+    EXPECT_STREQ("880001", InputOrderAccount(port.inserts[0]));
+    const std::vector<std::pair<int, int>> expected = {{9, 8127}, {4, 8127}, {5, 8127}, {8, 8127}, {6, 8127}, {7, 8127}};
+    EXPECT_EQ(expected, svc.businessSubscriptions);
 }
 
 TEST_F(MoveDialog, EventsOfItsOwnTaskOnly) {

@@ -77,6 +77,11 @@ public:
     void SetSubscribeStatus(const std::string& id, int gid, int action) override {
         subscriptions.emplace_back(id, gid, action);
     }
+    std::vector<std::pair<int, int>> businessSubscriptions;  // (business id, subscriber id)
+    int SubscribeBusinessData(int BID, int GID, GuiCallBackFunc callback, bool replay) override {
+        businessSubscriptions.emplace_back(BID, GID);
+        return FakePositionService::SubscribeBusinessData(BID, GID, callback, replay);
+    }
     bool IsOrderTypeEnabled(int index) override { return index == 7 && simulate; }
     std::string GetExchangeName(const std::string& id) override { return id.empty() ? "" : "X-" + id; }
 };
