@@ -83,9 +83,7 @@ void CloseMenus() {
 // a moment after the key.
 wxRect OpenMenu(unsigned long window, int m) {
     CloseMenus();
-    xdrive::Focus(window);
-    xdrive::Key(WXK_F10);
-    wxRect rect = xdrive::WaitForMenuDrawn(5s);
+    wxRect rect = OpenMenuBar(window);
     for (int i = 0; i < m && !rect.IsEmpty(); ++i) rect = xdrive::KeyToOtherMenu(WXK_RIGHT, rect, 5s);
     return rect;
 }
@@ -157,8 +155,7 @@ std::string CloseNewWindows(const std::set<std::string>& keep) {
 // with Up from the end: Down would pass over the layouts' submenu, which the toolkit opens
 // under the keys after a moment.
 void RunEntry(unsigned long window, int m, int e, int entries) {
-    xdrive::Focus(window);
-    xdrive::Key(WXK_F10);
+    OpenMenuBar(window);
     for (int i = 0; i < m; ++i) xdrive::Key(WXK_RIGHT);
     const bool fromEnd = e >= entries / 2 && e > 0;
     for (int i = 0; i < (fromEnd ? entries - e : e + 1); ++i) xdrive::Key(fromEnd ? WXK_UP : WXK_DOWN);
@@ -375,7 +372,7 @@ TEST(MenuRoundRoad, ClassicLayoutsSubmenuOpenedEveryWayLeavesNoToolkitComplaint)
     // A layout chosen in the submenu, and the submenu opened again by keys before it came.
     const std::string brief = Slurp(std::string(QM_BIN_DIR) + "/layout/3.layout");
     LoadLayoutByKeys(window, kClassicOptionsMenu, 2);
-    xdrive::Key(WXK_F10);
+    OpenMenuBar(window);
     for (int i = 0; i < kClassicOptionsMenu; ++i) xdrive::Key(WXK_RIGHT);
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_DOWN);

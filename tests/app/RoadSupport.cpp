@@ -165,10 +165,20 @@ void KeyboardOnlyInput(ProgramRun& run) {
         run.Edit("syscfg.xml", std::string("<") + key + ">1<", std::string("<") + key + ">0<");
 }
 
-// F10 opens the first menu, Right walks to the menu, Down to the entry.
-void MenuCommand(unsigned long window, int menu, int entry) {
+wxRect OpenMenuBar(unsigned long window) {
+    using namespace std::chrono_literals;
     xdrive::Focus(window);
-    xdrive::Key(WXK_F10);
+    wxRect rect;
+    for (const xdrive::MappedWindow& w : xdrive::MappedWindows())
+        if (w.id == window) rect = w.rect;
+    if (rect.IsEmpty()) return wxRect();
+    xdrive::Click(rect.GetTopLeft() + wxPoint(20, 12));
+    return xdrive::WaitForMenuDrawn(60s);
+}
+
+// The first menu opened, Right walks to the menu, Down to the entry.
+void MenuCommand(unsigned long window, int menu, int entry) {
+    OpenMenuBar(window);
     for (int i = 0; i < menu; ++i) xdrive::Key(WXK_RIGHT);
     for (int i = 0; i <= entry; ++i) xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
@@ -227,8 +237,7 @@ bool AddF5VolumeMultiple(const wxRect& dlg, int row, const std::string& volume) 
 
 wxRect OpenSettings(unsigned long window, int optionsMenu) {
     using namespace std::chrono_literals;
-    xdrive::Focus(window);
-    xdrive::Key(WXK_F10);
+    OpenMenuBar(window);
     for (int i = 0; i < optionsMenu; ++i) xdrive::Key(WXK_RIGHT);
     xdrive::Key(WXK_UP);
     xdrive::Key(WXK_UP);
@@ -522,8 +531,7 @@ void DragTo(const wxPoint& from, const wxPoint& to) {
 }
 
 void LoadLayoutByKeys(unsigned long window, int optionsMenu, int n) {
-    xdrive::Focus(window);
-    xdrive::Key(WXK_F10);
+    OpenMenuBar(window);
     for (int i = 0; i < optionsMenu; ++i) xdrive::Key(WXK_RIGHT);
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_DOWN);

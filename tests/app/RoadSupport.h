@@ -102,6 +102,9 @@ void RowMenuEntry(const wxPoint& at, int n);
 // opens, for tests that type into those fields as a keyboard user does.
 void KeyboardOnlyInput(ProgramRun& run);
 // Runs entry (0-based) of menu (0-based) of the main window from the keyboard.
+// Opens the menu bar's first menu by a click on its title (F10 is a command's key in the shipped
+// settings) and waits until it is drawn; its rectangle, empty when none came.
+wxRect OpenMenuBar(unsigned long window);
 void MenuCommand(unsigned long window, int menu, int entry);
 // Opens the plug-in menu (the one before Help: from the first menu, two to the left) and
 // chooses its entry at index (0 the manager); each menu and each highlight is awaited before
@@ -115,7 +118,7 @@ inline constexpr int kDemoOptionsMenu = 7;
 unsigned long ConfirmToMainWindow(std::chrono::seconds deadline = std::chrono::seconds(120));
 
 inline const std::string kSettingsTitle = "\xE7\xB3\xBB\xE7\xBB\x9F\xE8\xAE\xBE\xE7\xBD\xAE";  // 系统设置
-// Opens the settings entry of the options menu with the keys: F10 opens the first menu, Right
+// Opens the settings entry of the options menu with the keys: the first menu opened, Right
 // walks to the options menu, Up twice from its top picks the entry above the last one. The
 // dialog's rectangle, empty when it did not come.
 wxRect OpenSettings(unsigned long window, int optionsMenu);

@@ -39,11 +39,9 @@ unsigned long LogInWithFront(ProgramRun& run, const std::vector<std::string>& fr
     return LogInToMainWindow(run);
 }
 
-// The system menu's entry that many places above its last one (F10 opens the first menu).
+// The system menu's entry that many places above its last one (the first menu opened by a click).
 void SystemMenuFromEnd(unsigned long window, int up) {
-    xdrive::Focus(window);
-    xdrive::Key(WXK_F10);
-    std::this_thread::sleep_for(300ms);
+    OpenMenuBar(window);
     for (int i = 0; i < up; ++i) {
         xdrive::Key(WXK_UP);
         std::this_thread::sleep_for(100ms);

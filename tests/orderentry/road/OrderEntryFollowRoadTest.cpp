@@ -105,10 +105,9 @@ TEST(OrderEntryFollowRoad, TheDefaultLayoutResetsTheVolumeMultiple) {
 
     // The default layout restored: the multiple is 1 again.
     SettleInfoPopups();
-    // F10 in the panel is its parked-order key: the menu is opened from the quotation table.
+    // The menu is opened from the quotation table.
     xdrive::Click(wxPoint(e.main.x + e.main.width / 2, e.main.y + 300));
-    xdrive::Focus(window);
-    xdrive::Key(WXK_F10);
+    OpenMenuBar(window);
     for (int i = 0; i < kDemoOptionsMenu; ++i) xdrive::Key(WXK_RIGHT);
     xdrive::Key(WXK_UP);
     xdrive::Key(WXK_RETURN);
