@@ -9,6 +9,7 @@
 
 #include "terminal/config/CfgMgr.h"
 #include "terminal/shell/ModalBox.h"
+#include "terminal/util/GbkField.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
@@ -16,11 +17,6 @@
 namespace {
 
 void Info(const char* caption, const char* text) { ShowModalBoxByKey(text, caption, wxOK | wxCENTRE | wxICON_INFORMATION); }
-
-void CopyCut(char* dst, size_t size, const std::string& text) {
-    std::memset(dst, 0, size);
-    std::memcpy(dst, text.data(), std::min(text.size(), size - 1));
-}
 
 } // namespace
 
@@ -87,9 +83,9 @@ void J_ShuZiKuaiJieJianDlg::SaveToConfig() {
     items->clear();
     for (long r = 0; r < m_pList->GetItemCount(); ++r) {
         NumberShortKeyItem item{};
-        CopyCut(item.ShortKey, sizeof item.ShortKey, qm::WxToGbk(m_pList->GetItemText(r, 0)));
-        CopyCut(item.Symbol, sizeof item.Symbol, qm::WxToGbk(m_pList->GetItemText(r, 1)));
-        CopyCut(item.Comment, sizeof item.Comment, qm::WxToGbk(m_pList->GetItemText(r, 2)));
+        PutGbk(item.ShortKey, qm::WxToGbk(m_pList->GetItemText(r, 0)));
+        PutGbk(item.Symbol, qm::WxToGbk(m_pList->GetItemText(r, 1)));
+        PutGbk(item.Comment, qm::WxToGbk(m_pList->GetItemText(r, 2)));
         items->push_back(item);
     }
 }

@@ -13,6 +13,7 @@
 #include "terminal/shell/DialogSupport.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
+#include "terminal/util/GbkField.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
 
@@ -88,9 +89,9 @@ bool CShowSetPanel::SaveConfig() {
     bool changed = false;
     for (size_t i = 0; i < panels->size(); ++i) {
         PanelSetItem& item = (*panels)[i];
-        char key[sizeof item.ShortKey], alias[sizeof item.AliasName];
+        char key[sizeof item.ShortKey], alias[sizeof item.AliasName] = {};
         CopyFixedText(key, sizeof key, CellKey(m_list, i, 1).c_str());
-        CopyFixedText(alias, sizeof alias, CellKey(m_list, i, 2).c_str());
+        PutGbk(alias, CellKey(m_list, i, 2));
         if (std::strncmp(key, item.ShortKey, sizeof key) != 0 || std::strncmp(alias, item.AliasName, sizeof alias) != 0) {
             std::memcpy(item.ShortKey, key, sizeof key);
             std::memcpy(item.AliasName, alias, sizeof alias);

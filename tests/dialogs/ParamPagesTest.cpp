@@ -91,6 +91,14 @@ TEST(NumberKeyPage, Rules) {
         {"texts cut at 31, 99 and 99",
          [](J_ShuZiKuaiJieJianDlg* p) { AddKey(p, std::string(40, '7'), std::string(120, 'x'), std::string(120, 'c')); },
          {}, std::string(31, '7') + "=" + std::string(99, 'x') + "/" + std::string(99, 'c') + " "},
+        {"a double-byte character that would not fit whole is left out",
+         [](J_ShuZiKuaiJieJianDlg* p) {
+             p->KeyField()->ChangeValue("4");
+             p->SymbolField()->ChangeValue(wxString::FromUTF8(std::string(98, 'x') + "\xE9\x93\x9C"));
+             p->CommentField()->ChangeValue(wxString::FromUTF8(std::string(97, 'c') + "\xE9\x93\x9C"));
+             Press(p, J_ShuZiKuaiJieJianDlg::ID_ADD);
+         },
+         {}, "4=" + std::string(98, 'x') + "/" + std::string(97, 'c') + "\xCD\xAD "},
         {"an in-place comment edit kept by save and return",
          [](J_ShuZiKuaiJieJianDlg* p) {
              AddKey(p, "5", "ag");

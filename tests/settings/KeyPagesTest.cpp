@@ -296,6 +296,23 @@ TEST(PanelPage, KeyAliasFlagsAndFontButton) {
     ASSERT_TRUE(wxtest::WaitFor([&] { return f.Dialog()->ShownPage() == f.Dialog()->GetPage(57); }));
 }
 
+TEST(PanelPage, AliasCutBeforeADoubleByteCharacterThatWouldNotFit) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    Fixture f;
+    f.Open(56);
+    auto* page = dynamic_cast<CShowSetPanel*>(f.Dialog()->GetPage(56));
+    ASSERT_TRUE(page);
+    wxExtListCtrl* list = page->PanelList();
+    ASSERT_GT(list->GetItemCount(), 1);
+    // 30 bytes and a character of two: the field keeps 31, so the character goes whole.
+    list->SetItem(0, 2, wxString::FromUTF8(std::string(30, 'a') + "\xE9\x93\x9C"));
+    list->SetItem(1, 2, wxString::FromUTF8(std::string(29, 'b') + "\xE9\x93\x9C"));
+    EXPECT_TRUE(page->SaveConfig());
+    const std::vector<PanelSetItem>& items = *CfgMgr::GetInstance()->GetPanelSetList();
+    EXPECT_EQ(std::string(30, 'a'), items[0].AliasName);
+    EXPECT_EQ(std::string(29, 'b') + "\xCD\xAD", items[1].AliasName);
+}
+
 TEST(KeyboardPage, RowsChoicesAndSave) {
     ASSERT_TRUE(wxtest::HaveDisplay());
     using K = CKeyboardOpenOrderSetPanel;
