@@ -127,13 +127,9 @@ TEST(DayRolloverDataRoad, AfterTheSettlementACloseIsChargedAsTheFrontChargesAndT
         FrontSession front(run.FrontPort());
         ASSERT_TRUE(front.Trade("MA509", CtpDirection::Buy, 2450, 1));
     }
+    // The terminal charged it with the day's rate: the lot is today's on the old day.
     ASSERT_TRUE(xdrive::WaitUntil(
-        [&] {
-            const std::string logs = run.ReadAll("");
-            const size_t trade = logs.find("OnRtnTrade(");
-            return trade != std::string::npos && logs.find("MA509", trade) != std::string::npos;
-        },
-        60s));
+        [&] { return run.ReadAll("").find("[880001,MA509,Direct50,Hedge49]-1") != std::string::npos; }, 120s));
 
     // The day settles now: the links drop and the terminal logs in to the next day.
     ASSERT_EQ(0, ::kill(run.FrontPid(), SIGRTMIN + 2));
@@ -151,7 +147,8 @@ TEST(DayRolloverDataRoad, AfterTheSettlementACloseIsChargedAsTheFrontChargesAndT
         << run.ReadAll("log");
 
     // The lot of the old day is sold in the new one with a plain close: the front charges the
-    // close ratio of MA, 2 a lot.
+    // close ratio of MA, 2 a lot. The terminal knows the rate from the old day and charges the
+    // close at once.
     {
         FrontSession front(run.FrontPort());
         CThostFtdcInputOrderField order = front.client.Order("MA509", CtpDirection::Sell, CtpOffsetFlag::Close, 2350, 1);
