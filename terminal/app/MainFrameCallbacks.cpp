@@ -373,6 +373,9 @@ void MainFrame::FinishDayRollover(bool ok) {
     m_sessionDay = svr->GetTradingDay();
     svr->ReCalcuAsInitQrySucc();
     svr->NotifyInitQrySucc();
+    // The lists of instruments drop the contracts that expired with the old day.
+    for (int id : {GID_QUOT_TABLE, GID_INSTRUMENT})
+        if (wxWindow* w = GetModuleWindow(id)) wxQueueEvent(w, new wxCommandEvent(wxEVT_TRADING_DAY_STARTED, id));
     if (CQryQueue* queue = svr->GetQryQueue()) queue->RestartRateWalk();
     // The funds were computed again after the last answer that the funds page follows.
     if (wxWindow* funds = FindWindow(GID_ACCOUNT))

@@ -296,8 +296,19 @@ void CPlatformDataMgr::OnRspQryProduct(const PlatformStru_ProductInfo& product) 
 
 void CPlatformDataMgr::OnRspQryInstrument(const PlatformStru_InstrumentInfo& instrument, bool simulation,
                                           bool isLast) {
-    m_pInstruments->SetInstrumentInfo(FieldText(instrument.InstrumentID), instrument, simulation, isLast);
+    const std::string id = FieldText(instrument.InstrumentID);
+    m_pInstruments->SetInstrumentInfo(id, instrument, simulation, isLast);
     if (instrument.InstrumentID[0]) m_bInstrumentsArrived = true;
+    if (!m_bListingNewDay) return;
+    if (!id.empty()) m_NewDayInstruments.insert(id);
+    if (!isLast || m_NewDayInstruments.empty()) return;
+    // The new day's answer lists all its instruments: those it lacks have expired.
+    const std::vector<std::string> gone = m_pInstruments->RemoveInstrumentsNotIn(m_NewDayInstruments);
+    const std::set<std::string> goneIDs(gone.begin(), gone.end());
+    m_pQuots->RemoveQuots(goneIDs);
+    m_pRates->RemoveRates(goneIDs);
+    m_bListingNewDay = false;
+    m_NewDayInstruments.clear();
 }
 
 void CPlatformDataMgr::OnRspQryInvestorPositionDetail(PlatformStru_PositionDetail& detail, int errorID,
@@ -414,6 +425,7 @@ void CPlatformDataMgr::StartNewTradingDay() {
     PrepareQuery(QryStoreKind::Trades, std::string());
     PlatformStru_TradeInfo trade;
     OnRspQryTrade(trade, kNoRecordErrorID, true);
+    m_pTrades->ClearCloseTodayQuota();
     PrepareQuery(QryStoreKind::PositionDetailCombs, std::string());
     PlatformStru_PositionDetailComb comb;
     OnRspQryInvestorPositionCombDetail(comb, kNoRecordErrorID, true);
@@ -426,6 +438,8 @@ void CPlatformDataMgr::StartNewTradingDay() {
     // The updates above computed on the emptied stores: the records start cleared again.
     m_pTradingAccount->Clear();
     ClearSettlementInfo();
+    m_bListingNewDay = true;
+    m_NewDayInstruments.clear();
 }
 
 void CPlatformDataMgr::ReCalcu_AsInitQrySucc() {

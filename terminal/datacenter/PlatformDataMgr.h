@@ -134,8 +134,9 @@ public:
     // limited to, empty for the whole account).
     virtual void PrepareQuery(QryStoreKind kind, const std::string& filter);
     // A login answered with another trading day: the account stores are emptied as empty answers
-    // of their queries empty them, the funds records and the settlement text are dropped; the
-    // new day's queries fill them again.
+    // of their queries empty them, the funds records, the settlement text and the close-today
+    // quota are dropped; the new day's queries fill them again. The instruments that the new
+    // day's instrument answer lacks leave the instruments, quotes and rates at its last answer.
     virtual void StartNewTradingDay();
     // After the initial queries: the values that depend on the whole day's trades.
     virtual void ReCalcu_AsInitQrySucc();
@@ -190,6 +191,9 @@ private:
     std::deque<CThostFtdcRspUserLoginField> m_LoginAnswers;
     std::atomic<const CThostFtdcRspUserLoginField*> m_pLoginAnswer{nullptr};
     std::atomic<bool> m_bInstrumentsArrived{false};
+    // The ids of the new day's instrument answers, until their last (data-center thread).
+    bool m_bListingNewDay = false;
+    std::set<std::string> m_NewDayInstruments;
 
     // What the account stores read from the stores below them; they outlive every store.
     std::unique_ptr<CPositionDetailSourcesOfStores> m_pDetailSources;

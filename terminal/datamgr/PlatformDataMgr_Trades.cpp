@@ -211,6 +211,12 @@ void CPlatformDataMgr_Trades::Clear()
     m_NotifiedDuringQuery.clear();
 }
 
+void CPlatformDataMgr_Trades::ClearCloseTodayQuota()
+{
+    CCritSecGuard guard(m_Lock);
+    m_CloseTodayQuota.clear();
+}
+
 // --- commission and quota ---------------------------------------------------------------------------
 
 void CPlatformDataMgr_Trades::SetCloseInfo(int recordID, const PlatformStru_InstrumentInfo& instrument,

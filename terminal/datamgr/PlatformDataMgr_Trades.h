@@ -34,6 +34,8 @@ public:
     bool OnRtnTrade(PlatformStru_TradeInfo& trade, const PlatformStru_InstrumentInfo& instrument);
     void OnRspQryTrade(PlatformStru_TradeInfo& trade, int errorID, bool isLast);
     void Clear();
+    // A new trading day: no lot of an earlier day is closed at the close-today ratios.
+    void ClearCloseTodayQuota();
 
     // The close information of a stored trade after the close matching, then its commission;
     // commission (when not null) receives the stored commission once a rate is known.

@@ -430,6 +430,7 @@ void CMouseHandyInputPane::UpdateList(const std::string& text, bool showButtons)
         m_pContractList->Hide();
         for (int i = 1; i <= m_nItemCount; ++i)
             if (wxWindow* b = FindWindow(i)) b->Hide();
+        LoadContractList();  // the day's contracts, those that expired gone
         m_pAllContractList->Show();
         FocusWithin(m_pAllContractList);
         return;

@@ -9,11 +9,11 @@
 // The lists walk in id order.
 //
 // One writer at a time (the owner's lock). Readers may run beside the writer without the lock
-// through Contains and CopyOut: the index is only ever added to (a grown index is kept for
-// readers still probing it until clear()), and CopyOut copies a record again when the writer
-// changed it meanwhile (a change count per entry, odd while a change runs). Find, Read and
-// ForEach hand out references: they are for code holding the owner's lock. clear() must not run
-// beside readers.
+// through Contains and CopyOut: an index is only ever added to (a grown index, or the one that
+// RemoveIf replaced, is kept for readers still probing it until clear(); so are the entries of
+// removed ids), and CopyOut copies a record again when the writer changed it meanwhile (a change
+// count per entry, odd while a change runs). Find, Read and ForEach hand out references: they
+// are for code holding the owner's lock. clear() must not run beside readers.
 
 #include <atomic>
 #include <cstddef>
@@ -145,8 +145,33 @@ public:
         if (!m_Table || want > m_Table->Mask + 1) Rehash(want);
     }
 
-    bool empty() const { return m_Count == 0; }
-    size_t size() const { return m_Count; }
+    // Forgets every id for which drop(id, record) is true; how many. A new index of the ids kept
+    // replaces the current one; a reader probing the old one may still find a dropped record,
+    // whole, until clear().
+    template <class F>
+    size_t RemoveIf(F&& drop) {
+        size_t removed = 0;
+        for (auto it = m_Order.begin(); it != m_Order.end();) {
+            if (drop(it->first, static_cast<const V&>(EntryAt(it->second).Value))) {
+                it = m_Order.erase(it);
+                ++removed;
+            } else {
+                ++it;
+            }
+        }
+        if (removed == 0) return 0;
+        size_t slots = 16;
+        while (slots < m_Order.size() * 2) slots *= 2;
+        std::unique_ptr<Table> kept(new Table{slots - 1, std::unique_ptr<Slot[]>(new Slot[slots]())});
+        m_Table = kept.get();
+        for (auto& kv : m_Order) Place(SlotWord(Key(kv.first).Hash, static_cast<uint32_t>(kv.second)));
+        m_Tables.push_back(std::move(kept));
+        m_Current.store(m_Table, std::memory_order_release);
+        return removed;
+    }
+
+    bool empty() const { return m_Order.empty(); }
+    size_t size() const { return m_Order.size(); }
     void clear() {
         m_Count = 0;
         FreeBlocks();
@@ -271,7 +296,7 @@ private:
         ++m_Count;
         m_Order.emplace(std::string(id), static_cast<int32_t>(n));
         // At most half full, so that probes stay short and always end at a free slot.
-        if (!m_Table || m_Count * 2 > m_Table->Mask + 1) Rehash(m_Table ? (m_Table->Mask + 1) * 2 : 16);
+        if (!m_Table || m_Order.size() * 2 > m_Table->Mask + 1) Rehash(m_Table ? (m_Table->Mask + 1) * 2 : 16);
         return n;
     }
 
@@ -297,7 +322,7 @@ private:
         for (auto& block : m_Blocks) delete[] block.exchange(nullptr, std::memory_order_relaxed);
     }
 
-    size_t m_Count = 0;
+    size_t m_Count = 0;                              // entries made since clear(), removed ones too
     std::atomic<Entry*> m_Blocks[kMaxBlocks] = {};  // ids and records by number
     Table* m_Table = nullptr;                        // the index the writer fills
     std::atomic<const Table*> m_Current{nullptr};    // the index readers probe

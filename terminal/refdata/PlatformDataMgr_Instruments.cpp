@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "platform/win/Clock.h"
 #include "terminal/config/PriceHelpers.h"
@@ -154,6 +155,44 @@ void CPlatformDataMgr_Instruments::RemoveProductsWithoutInstruments() {
         else
             it = m_Products.erase(it);
     }
+}
+
+std::vector<std::string> CPlatformDataMgr_Instruments::RemoveInstrumentsNotIn(const std::set<std::string>& listed) {
+    CCritSecGuard guard(m_Lock);
+    std::vector<std::string> removed;
+    m_Instruments.RemoveIf([&](const std::string& id, const PlatformStru_InstrumentInfo&) {
+        if (listed.count(id)) return false;
+        removed.push_back(id);
+        return true;
+    });
+    if (removed.empty()) return removed;
+    const std::set<std::string> gone(removed.begin(), removed.end());
+    auto eraseGone = [&gone](std::set<std::string>& ids) {
+        for (auto it = ids.begin(); it != ids.end();) it = gone.count(*it) ? ids.erase(it) : std::next(it);
+    };
+    auto eraseFromMap = [&](std::map<std::string, std::set<std::string>>& byKey) {
+        for (auto it = byKey.begin(); it != byKey.end();) {
+            eraseGone(it->second);
+            it = it->second.empty() ? byKey.erase(it) : std::next(it);
+        }
+    };
+    eraseGone(m_AllIDs);
+    eraseGone(m_IDsWithoutCombinations);
+    eraseGone(m_AddedIDs);
+    eraseGone(m_CallerIDs);
+    eraseFromMap(m_InstrumentsByProduct);
+    eraseFromMap(m_InstrumentsByExchange);
+    // A product stays listed under its exchange while one of its instruments does.
+    m_ProductsByExchange.clear();
+    m_Instruments.ForEach([this](const std::string&, const PlatformStru_InstrumentInfo& info) {
+        m_ProductsByExchange[Text(info.ExchangeID)].insert(Text(info.ProductID));
+    });
+    for (auto it = m_CombinationsByLeg.begin(); it != m_CombinationsByLeg.end();)
+        it = gone.count(it->first) || gone.count(it->second) ? m_CombinationsByLeg.erase(it) : std::next(it);
+    for (auto it = m_CombinationByLegPair.begin(); it != m_CombinationByLegPair.end();)
+        it = gone.count(it->second) ? m_CombinationByLegPair.erase(it) : std::next(it);
+    RebuildOptionIndexes();
+    return removed;
 }
 
 void CPlatformDataMgr_Instruments::SetLoginInfo(const LoginTimeInfo& info) {

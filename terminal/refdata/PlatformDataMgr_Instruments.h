@@ -68,6 +68,9 @@ public:
                            bool isLast);
     void SetProductInfo(const std::string& productID, const PlatformStru_ProductInfo& info);
     void RemoveProductsWithoutInstruments();
+    // Drops every instrument that listed lacks (the day's complete instrument answer), with its
+    // place in every list and index; the ids dropped.
+    std::vector<std::string> RemoveInstrumentsNotIn(const std::set<std::string>& listed);
     void SetLoginInfo(const LoginTimeInfo& info);
     void AddInstrumentIDToList(std::string instrumentID);
     void SetInstrumentIDList(const std::set<std::string>& ids);

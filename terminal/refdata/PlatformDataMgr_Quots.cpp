@@ -30,3 +30,8 @@ bool CPlatformDataMgr_Quots::GetOldQuotInfo(const std::string& instrumentID, Pla
     memset(static_cast<void*>(&out), 0, sizeof(out));
     return false;
 }
+
+void CPlatformDataMgr_Quots::RemoveQuots(const std::set<std::string>& instrumentIDs) {
+    CCritSecGuard guard(m_Lock);
+    m_Quots.RemoveIf([&](const std::string& id, const Quots&) { return instrumentIDs.count(id) != 0; });
+}

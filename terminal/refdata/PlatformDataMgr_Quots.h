@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ public:
     // is copied whole, before or after.
     bool GetQuotInfo(const std::string& instrumentID, PlatformStru_DepthMarketData& out);
     bool GetOldQuotInfo(const std::string& instrumentID, PlatformStru_DepthMarketData& out);
+    // Forgets both quotes of each instrument.
+    void RemoveQuots(const std::set<std::string>& instrumentIDs);
 
     // Calls read(latest quote) under the store's lock, without a copy; false when there is none.
     // read must not call back into the store.

@@ -28,6 +28,11 @@ void CopyAll(const CIdMap<Rate>& rates, std::vector<Rate>& out) {
     rates.ForEach([&out](const std::string&, const Rate& rate) { out.push_back(rate); });
 }
 
+template <class Record>
+void RemoveOf(CIdMap<Record>& map, const std::set<std::string>& instrumentIDs) {
+    map.RemoveIf([&](const std::string& id, const Record&) { return instrumentIDs.count(id) != 0; });
+}
+
 }  // namespace
 
 CPlatformDataMgr_Rates::CPlatformDataMgr_Rates() : m_bInstrumentsArrived(false) {}
@@ -91,4 +96,12 @@ void CPlatformDataMgr_Rates::SetQryCommissionRateInstrumentID(const std::string&
 void CPlatformDataMgr_Rates::GetQryCommissionRateInstrumentID(std::string& out) {
     CCritSecGuard guard(m_Lock);
     out = m_QryCommissionRateInstrumentID;
+}
+
+void CPlatformDataMgr_Rates::RemoveRates(const std::set<std::string>& instrumentIDs) {
+    CCritSecGuard guard(m_Lock);
+    RemoveOf(m_CommissionRates, instrumentIDs);
+    RemoveOf(m_MarginRates, instrumentIDs);
+    RemoveOf(m_CommissionNoRecordCounts, instrumentIDs);
+    RemoveOf(m_MarginNoRecordCounts, instrumentIDs);
 }

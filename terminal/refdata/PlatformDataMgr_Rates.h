@@ -2,6 +2,7 @@
 // Commission and margin rates of one account as the broker answered them, and
 // the count of "no record" answers per instrument.
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     void SetMarginRate(const std::string& instrumentID, const PlatformStru_InstrumentMarginRate& rate);
     void AddMarginRateNoRecord(const std::string& instrumentID);
     void GetAllMarginRates(std::vector<PlatformStru_InstrumentMarginRate>& out);
+
+    // Forgets the rates and the "no record" counts kept under each instrument id.
+    void RemoveRates(const std::set<std::string>& instrumentIDs);
 
     // Calls read(rate) under the store's lock, without a copy; false when no rate is stored.
     // read must not call back into the store.

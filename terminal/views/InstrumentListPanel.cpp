@@ -53,6 +53,7 @@ int PostMarginShaped(char* package, int bid)
 wxBEGIN_EVENT_TABLE(InstrumentListPanel, wxPanel)
     EVT_SIZE(InstrumentListPanel::OnSize)
     EVT_COMMAND(wxID_ANY, wxEVT_CFG_CHANGED, InstrumentListPanel::OnCfgChanged)
+    EVT_COMMAND(wxID_ANY, wxEVT_TRADING_DAY_STARTED, InstrumentListPanel::OnTradingDayStarted)
     EVT_COMMAND(wxID_ANY, wxEVT_INSTRUMENT_MARGINRATE, InstrumentListPanel::OnRateNotice)
     EVT_COMMAND(wxID_ANY, wxEVT_INSTRUMENT_COMMISSIONRATE, InstrumentListPanel::OnRateNotice)
 wxEND_EVENT_TABLE()
@@ -288,6 +289,16 @@ void InstrumentListPanel::OnCfgChanged(wxCommandEvent&)
     m_rowIndex.clear();
     m_rowInstruments.clear();
     FillRows();
+}
+
+// The rows follow the new day's instruments: the contracts that expired go.
+void InstrumentListPanel::OnTradingDayStarted(wxCommandEvent&)
+{
+    m_list->DeleteAllItems();
+    m_rowIndex.clear();
+    m_rowInstruments.clear();
+    FillRows();
+    m_list->ResortByHeader();
 }
 
 void InstrumentListPanel::OnSize(wxSizeEvent& event)

@@ -53,6 +53,7 @@ private:
     void OnRateNotice(wxCommandEvent& event);
     void OnItemActivated(wxExtListEvent& event);
     void OnCfgChanged(wxCommandEvent& event);
+    void OnTradingDayStarted(wxCommandEvent& event);
     void ApplyListSettings();
     void BuildButtons();
     void FillRows();

@@ -69,7 +69,7 @@ CQuotFrame::CQuotFrame(wxWindow* parent, const wxString& name)
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(wxEVT_QUOTGRID_ENTER, &CQuotFrame::OnSwitchViewRequest, this);
     for (const auto& t : {wxEVT_CFG_CHANGED, wxEVT_SUBSCRIBE_EVENTS, wxEVT_PANEL_SHORTCUT, wxEVT_TOOLBAR_GROUP_BUTTON,
-                          wxEVT_ORDER_INSTRUMENT_CHANGED})
+                          wxEVT_ORDER_INSTRUMENT_CHANGED, wxEVT_TRADING_DAY_STARTED})
         Bind(t, &CQuotFrame::ForwardToQuotPanel, this);
 }
 

@@ -94,6 +94,7 @@ CQuotPanel::CQuotPanel(wxWindow* parent)
     Bind(wxEVT_TOOLBAR_GROUP_BUTTON, &CQuotPanel::OnSelectGroup, this);
     Bind(wxEVT_BUTTON, &CQuotPanel::OnSelectGroup, this);
     Bind(wxEVT_SUBSCRIBE_EVENTS, &CQuotPanel::OnModuleSubscribe, this);
+    Bind(wxEVT_TRADING_DAY_STARTED, &CQuotPanel::OnTradingDayStarted, this);
     Bind(wxEVT_ORDER_INSTRUMENT_CHANGED, &CQuotPanel::OnOrderInstrumentChanged, this);
 
     m_svc = IsQuotMultiAccountMode() ? nullptr : QuotService();
@@ -190,22 +191,7 @@ void CQuotPanel::BuildGroups() {
                 }
             }
         }
-        // Instruments the service does not know leave their groups.
-        for (int g = 0; g < groupCount && m_svc; ++g) {
-            CInstrumentGroup* group = cfg->GetInstrumentGroup(g);
-            if (!group) continue;
-            std::vector<std::string>& ids = group->Instruments();
-            for (size_t i = 0; i < ids.size();) {
-                PlatformStru_InstrumentInfo info;
-                if (m_svc->GetInstrumentInfo(ids[i], info) != 0) {
-                    const std::string gone = ids[i];
-                    cfg->DelGroupInstrument(group->GetId(), gone.c_str());
-                    if (i < ids.size() && ids[i] == gone) ++i;  // not removed: go on
-                } else {
-                    ++i;
-                }
-            }
-        }
+        DropUnknownInstruments();
         if (downloaded) {
             cfg->Save();
             std::string from = "InstrumentGroup.xml", to = "InstrumentGroupBak.xml";
@@ -229,6 +215,29 @@ void CQuotPanel::BuildGroups() {
     }
     AddButtons();
     SelectGroup(0);
+}
+
+std::vector<std::string> CQuotPanel::DropUnknownInstruments() {
+    std::vector<std::string> dropped;
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    if (!cfg || !m_svc) return dropped;
+    for (int g = 0; g < cfg->GetInstrumentGroupCount(); ++g) {
+        CInstrumentGroup* group = cfg->GetInstrumentGroup(g);
+        if (!group) continue;
+        std::vector<std::string>& ids = group->Instruments();
+        for (size_t i = 0; i < ids.size();) {
+            PlatformStru_InstrumentInfo info;
+            if (m_svc->GetInstrumentInfo(ids[i], info) != 0) {
+                const std::string gone = ids[i];
+                cfg->DelGroupInstrument(group->GetId(), gone.c_str());
+                dropped.push_back(gone);
+                if (i < ids.size() && ids[i] == gone) ++i;  // not removed: go on
+            } else {
+                ++i;
+            }
+        }
+    }
+    return dropped;
 }
 
 void CQuotPanel::FillEntry(GroupEntry& entry, const std::vector<std::string>& ids) {
@@ -390,6 +399,16 @@ void CQuotPanel::OnSelectGroup(wxCommandEvent& event) { SelectGroup(event.GetInt
 
 void CQuotPanel::OnModuleSubscribe(wxCommandEvent& event) {
     if (event.GetInt() == 0 && m_svc) m_svc->UnSubscribeBusinessData(BID_RtnDepthMarketData, kQuotModuleId);
+}
+
+// The new day's instruments are in: the contracts that expired leave the groups, as unknown
+// ones do at the start, and their quotes are no longer asked for.
+void CQuotPanel::OnTradingDayStarted(wxCommandEvent&) {
+    const std::vector<std::string> dropped = DropUnknownInstruments();
+    if (dropped.empty()) return;
+    for (const std::string& id : dropped) m_svc->SetSubscribeStatus(id, kQuotModuleId, 1);
+    wxCommandEvent changed(wxEVT_CFG_CHANGED, GetId());
+    OnCfgChanged(changed);
 }
 
 void CQuotPanel::OnOrderInstrumentChanged(wxCommandEvent& event) {

@@ -60,6 +60,7 @@ public:
     void OnModuleFocus(wxCommandEvent& event);
     void OnSelectGroup(wxCommandEvent& event);
     void OnModuleSubscribe(wxCommandEvent& event);
+    void OnTradingDayStarted(wxCommandEvent& event);
     void OnOrderInstrumentChanged(wxCommandEvent& event);
     void OnCellLeftClick(wxGridEvent& event);
     void OnCellLeftDClick(wxGridEvent& event);
@@ -78,6 +79,8 @@ public:
 private:
     void ApplyListLook();
     void BuildGroups();
+    // Takes the instruments the service does not know out of the configuration's groups; them.
+    std::vector<std::string> DropUnknownInstruments();
     void RebuildGroups();
     void RefreshQuotesOnce();
     void RefreshAllRows();

@@ -280,3 +280,34 @@ TEST_F(DayCacheWiring, RecordingPlaysBackIntoAFreshDataCenter) {
     b.dc->GetDataCenter().ProcessOnePackage();
     EXPECT_EQ(g_Replayed, 2);
 }
+
+// A login to the next trading day while the account stays logged in: the new day's cache lists
+// only the instruments of the new day's answer, and only their rates are saved under it.
+TEST_F(DayCacheWiring, NextDaysCacheHoldsOnlyTheNextDaysInstruments) {
+    const char kNextDay[] = "20261215";
+    {
+        Account a(1);
+        a.Feed(LoginAnswer("8001", kCacheDay));
+        a.Feed(Product("rb"));
+        a.Feed(Instrument("rb2612", "rb", 10, false));
+        a.Feed(Instrument("rb2701", "rb", 10, true));
+        a.dc->SetCommissionRate("rb2612", Commission("rb2612", 1));
+        a.dc->SetCommissionRate("rb2701", Commission("rb2701", 2));
+
+        a.Feed(LoginAnswer("8001", kNextDay));
+        a.Feed(Instrument("rb2701", "rb", 10, false));
+        a.Feed(Instrument("rb2801", "rb", 10, true));
+        PlatformStru_InstrumentInfo info;
+        EXPECT_FALSE(a.dc->GetInstrumentInfo("rb2612", info));
+        EXPECT_FALSE(a.dc->IsCommissionRateExist("rb2612"));
+        TradingInfoCacheContent day;
+        LoadTradingInfoCache(1, "8001", kNextDay, day);
+        std::vector<std::string> ids;
+        for (const PlatformStru_InstrumentInfo& i : day.Instruments) ids.push_back(i.InstrumentID);
+        EXPECT_EQ((std::vector<std::string>{"rb2701", "rb2801"}), ids);
+    }
+    TradingInfoCacheContent after;
+    LoadTradingInfoCache(1, "8001", kNextDay, after);
+    ASSERT_EQ(after.CommissionRates.size(), 1u);
+    EXPECT_STREQ(after.CommissionRates[0].InstrumentID, "rb2701");
+}

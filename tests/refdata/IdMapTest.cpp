@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -247,6 +248,97 @@ TEST(IdMap, ReadersBesideTheWriterCopyWholeRecords) {
     EXPECT_EQ(0, lost.load());
     EXPECT_GT(copies.load(), 1000);
     EXPECT_EQ(static_cast<size_t>(4 + kAdded), map.size());
+}
+
+// Ids removed in a sweep are gone from every look-up and from the walk; the others keep their
+// records where they were, and a removed id stored again is new. Cases: none, some, every one.
+TEST(IdMap, RemoveIfForgetsTheChosenIdsOnly) {
+    struct Case {
+        const char* name;
+        std::function<bool(int)> drop;
+    } const cases[] = {
+        {"none", [](int) { return false; }},
+        {"every third", [](int i) { return i % 3 == 0; }},
+        {"every one", [](int) { return true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIdMap<int> map;
+        std::vector<std::string> ids;
+        std::vector<const int*> addresses;
+        for (int i = 0; i < 500; ++i) {
+            ids.push_back(i % 5 == 4 ? "a-combination-id-longer-than-thirty-two-" + std::to_string(i)
+                                     : "rb" + std::to_string(2500 + i));
+            map.Set(ids.back(), i);
+            addresses.push_back(map.Find(ids.back()));
+        }
+        size_t dropped = 0;
+        for (int i = 0; i < 500; ++i) dropped += c.drop(i) ? 1 : 0;
+        EXPECT_EQ(map.RemoveIf([&](const std::string&, const int& v) { return c.drop(v); }), dropped);
+        EXPECT_EQ(map.size(), 500 - dropped);
+        EXPECT_EQ(map.empty(), dropped == 500);
+        std::map<std::string, int> want;
+        for (int i = 0; i < 500; ++i) {
+            SCOPED_TRACE(ids[i]);
+            EXPECT_EQ(map.Contains(ids[i]), !c.drop(i));
+            int copy = -1;
+            EXPECT_EQ(map.CopyOut(ids[i], copy), !c.drop(i));
+            if (c.drop(i)) continue;
+            EXPECT_EQ(map.Find(ids[i]), addresses[i]);
+            EXPECT_EQ(copy, i);
+            want[ids[i]] = i;
+        }
+        std::map<std::string, int> walked;
+        map.ForEach([&](const std::string& id, const int& v) { walked[id] = v; });
+        EXPECT_EQ(walked, want);
+
+        bool added = false;
+        map.Update(ids[0], [&](int& v, bool isNew) {
+            added = isNew;
+            v = isNew ? -1 : v;
+        });
+        EXPECT_EQ(added, c.drop(0));
+        ASSERT_NE(map.Find(ids[0]), nullptr);
+        EXPECT_EQ(*map.Find(ids[0]), c.drop(0) ? -1 : 0);
+        // Storing many more after the sweep grows the index over the kept ids only.
+        for (int i = 0; i < 2000; ++i) map.Set("later" + std::to_string(i), i);
+        for (const auto& kv : want) EXPECT_TRUE(map.Contains(kv.first)) << kv.first;
+        EXPECT_EQ(map.size(), 500 - dropped + (c.drop(0) ? 1 : 0) + 2000);
+    }
+}
+
+// Readers without the lock find every kept id while the writer sweeps others out and stores
+// them again, round after round.
+TEST(IdMap, ReadersFindTheKeptIdsWhileOthersAreRemoved) {
+    CIdMap<int> map;
+    const int kKept = 64, kRounds = 2000;
+    for (int i = 0; i < kKept; ++i) map.Set("kept" + std::to_string(i), i);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            for (int i = 0; i < 40; ++i) map.Set("gone" + std::to_string(round) + "-" + std::to_string(i), -1);
+            map.RemoveIf([](const std::string& id, const int&) { return id.compare(0, 4, "gone") == 0; });
+        }
+        done = true;
+    });
+    std::atomic<int> lost{0}, wrong{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&, r] {
+            for (unsigned n = r; !done; ++n) {
+                int v = -2;
+                const int i = static_cast<int>(n % kKept);
+                if (!map.CopyOut("kept" + std::to_string(i), v))
+                    ++lost;
+                else if (v != i)
+                    ++wrong;
+            }
+        });
+    writer.join();
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(0, lost.load());
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(static_cast<size_t>(kKept), map.size());
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/win/Clock.h"
 
@@ -304,6 +308,80 @@ TEST(Instruments, ProductInstrumentsByExchangeFollowTheSmallestInstrument) {
     EXPECT_EQ(1, s.GetProductInstrumentsByExchange(out, "XXX"));
     EXPECT_EQ(1u, out.count("b"));
     EXPECT_EQ(2, s.GetProductInstrumentsByExchange(out, ""));
+}
+
+// A new day's complete answer without the contracts that expired: each leaves every list and
+// index (its options, the combinations it is a leg of, a product left without instruments),
+// what it shared with contracts still listed stays.
+TEST(Instruments, InstrumentsNotInTheDaysAnswerLeaveEveryList) {
+    CPlatformDataMgr_Instruments s(true, true);
+    s.SetProductInfo("cu", Prod("cu", "SHFE"));
+    Put(s, Inst("cu2506", "SHFE", "cu", '1'));
+    Put(s, Inst("cu2507", "SHFE", "cu", '1'));
+    Put(s, Inst("cu2506C78000", "SHFE", "cu_o", '2', "cu2506", '1'));
+    Put(s, Inst("cu2507P78000", "SHFE", "cu_o", '2', "cu2507", '2'));
+    Put(s, Inst("SP cu2506&cu2507", "SHFE", "cu_sp", '3'));
+    Put(s, Inst("p2506", "DCE", "p", '1'), true);
+    s.AddInstrumentIDToList("cu2506");
+    s.SetInstrumentIDList({"cu2506", "cu2507"});
+
+    const std::set<std::string> day = {"cu2507", "cu2507P78000"};
+    const std::vector<std::string> gone = s.RemoveInstrumentsNotIn(day);
+    EXPECT_EQ((Texts{"SP cu2506&cu2507", "cu2506", "cu2506C78000", "p2506"}), gone);
+
+    struct Case {
+        const char* name;
+        std::function<Texts()> list;
+        Texts want;
+    } const cases[] = {
+        {"all", [&] { std::set<std::string> o; s.GetAllInstrumentList(o); return Texts(o.begin(), o.end()); }, {"cu2507", "cu2507P78000"}},
+        {"SHFE", [&] { Texts o; s.GetInstrumentVector(o, "SHFE"); return o; }, {"cu2507", "cu2507P78000"}},
+        {"DCE", [&] { Texts o; s.GetInstrumentVector(o, "DCE"); return o; }, {}},
+        {"product cu", [&] { Texts o; s.GetInstrumentListByProductID("cu", o); return o; }, {"cu2507"}},
+        {"product p", [&] { Texts o; s.GetInstrumentListByProductID("p", o); return o; }, {}},
+        {"options of cu2506", [&] { Texts o; s.GetOptionsByUnderlying("cu2506", o); return o; }, {}},
+        {"all options", [&] { Texts o; s.GetOptionsByUnderlying("", o); return o; }, {"cu2507P78000"}},
+        {"underlyings", [&] { Texts o; s.GetUnderlyingInstrumentIDList(o); return o; }, {"cu2507"}},
+        {"combinations of cu2507", [&] { Texts o; s.GetCombInstrumentIDsByLeg("cu2507", o); return o; }, {}},
+        {"caller's list", [&] { std::set<std::string> o; s.GetInstrumentIDList(o); return Texts(o.begin(), o.end()); }, {"cu2507"}},
+        {"exchanges of products",
+         [&] {
+             std::vector<ExchangeProductIDGroup> g;
+             s.GetExchangeProductIDGroups(g);
+             Texts o;
+             for (auto& e : g)
+                 for (auto& p : e.Items) o.push_back(e.ExchangeID + ":" + p.ProductID);
+             return o;
+         },
+         {"SHFE:cu", "SHFE:cu_o"}},
+        {"by exchange",
+         [&] {
+             std::vector<ExchangeInstrumentGroup> g;
+             s.GetInstrumentsGroupByExchange(g);
+             Texts o;
+             for (auto& e : g)
+                 for (auto& i : e.Items) o.push_back(e.ExchangeID + ":" + i.first);
+             return o;
+         },
+         {"SHFE:cu2507", "SHFE:cu2507P78000"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.want, c.list()) << c.name;
+    PlatformStru_InstrumentInfo info;
+    for (const std::string& id : gone) {
+        EXPECT_FALSE(s.GetInstrumentInfo(id, info)) << id;
+        EXPECT_FALSE(s.HasInstrument(id)) << id;
+    }
+    std::string comb, first, second;
+    EXPECT_FALSE(s.FindCombinationByLegs("cu2506", "cu2507", comb, first, second));
+    EXPECT_FALSE(s.IsUnderlyingInstrument("cu2506"));
+    EXPECT_TRUE(s.IsUnderlyingInstrument("cu2507"));
+    s.RemoveProductsWithoutInstruments();
+    PlatformStru_ProductInfo product;
+    EXPECT_TRUE(s.GetProductInfo("cu", product));
+
+    // An answer that lists every stored instrument removes nothing.
+    EXPECT_TRUE(s.RemoveInstrumentsNotIn(day).empty());
+    EXPECT_TRUE(s.GetInstrumentInfo("cu2507", info));
 }
 
 TEST(Instruments, LoginTimes) {

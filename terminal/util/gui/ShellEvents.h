@@ -91,3 +91,6 @@ wxDECLARE_EVENT(wxEVT_TRANSFER_RSP, wxCommandEvent);
 // Copied password-change answers (2 and 3).
 wxDECLARE_EVENT(wxEVT_USER_PASSWORD_UPDATE, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_TRADING_ACCOUNT_PASSWORD_UPDATE, wxCommandEvent);
+// The new trading day's queries are in (a rollover while logged in): lists of instruments take
+// the day's instruments again.
+wxDECLARE_EVENT(wxEVT_TRADING_DAY_STARTED, wxCommandEvent);
