@@ -296,7 +296,6 @@ void ybAuiNotebook::PlacePluginPanel(wxSplitterWindow* root, int position, wxWin
         panel->Show();
         SplitByPosition(root, position, nb, existing, 0);
     }
-    m_modified = true;
 }
 
 bool ybAuiNotebook::RemoveQuotePlugin(int position, const std::string& appId)

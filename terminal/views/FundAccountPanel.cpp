@@ -5,7 +5,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
-#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -442,7 +441,7 @@ std::string FundAccountPanel::ExportText() const
     for (long row = 0; row < m_list->GetItemCount(); ++row) {
         for (int c = 0; c < 4; ++c) {
             if (c) out += ",";
-            out += qm::WxToGbk(m_list->GetItemText(row, c));
+            out += qm::WxToGbk(ExportCell(m_list->GetItemText(row, c)));
         }
         out += "\r\n";
     }
@@ -457,13 +456,8 @@ void FundAccountPanel::OnExport(wxCommandEvent&)
     if (!cfg) prefix = "FundPanel";
     prefix = CleanFileName(prefix);
     const wxString name = qm::GbkToWx(prefix) + wxDateTime::Now().Format("%Y%m%d") + ".csv";
-    wxFileDialog dlg(this, wxString(), wxString(), name, "*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dlg.ShowModal() != wxID_OK) return;
-    const std::string text = ExportText();
-    if (FILE* f = std::fopen(dlg.GetPath().fn_str(), "wb")) {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
+    const wxString path = AskExportFile(this, name);
+    if (!path.empty()) WriteExportFile(path, ExportText());
 }
 
 void FundAccountPanel::OnSize(wxSizeEvent& event)

@@ -327,13 +327,23 @@ std::string CListBehaviour::BuildExportText() const
     return qm::WxToGbk(text);
 }
 
-wxString CListBehaviour::AskExportPath()
+wxString AskExportFile(wxWindow* parent, const wxString& defaultName)
 {
-    wxFileDialog dialog(m_panel, ListText("SAVE_AS"), wxEmptyString, DefaultExportName(), ListText("TEXTFILE_FILTER"),
-                        wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
+    wxFileDialog dialog(parent, ListText("SAVE_AS"), wxEmptyString, defaultName, ListText("TEXTFILE_FILTER"), wxFD_SAVE,
+                        wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK) return wxString();
     return dialog.GetPath();
 }
+
+bool WriteExportFile(const wxString& path, const std::string& text)
+{
+    const int fd = ::open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = qm_log::WriteAll(fd, text.data(), text.size());
+    return ::close(fd) == 0 && written;
+}
+
+wxString CListBehaviour::AskExportPath() { return AskExportFile(m_panel, DefaultExportName()); }
 
 void CListBehaviour::Export()
 {
@@ -341,11 +351,4 @@ void CListBehaviour::Export()
     if (!path.empty()) ExportTo(path);
 }
 
-bool CListBehaviour::ExportTo(const wxString& path) const
-{
-    const int fd = ::open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    const std::string text = BuildExportText();
-    const bool written = qm_log::WriteAll(fd, text.data(), text.size());
-    return ::close(fd) == 0 && written;
-}
+bool CListBehaviour::ExportTo(const wxString& path) const { return WriteExportFile(path, BuildExportText()); }

@@ -115,3 +115,7 @@ wxString ListText(const char* key);
 void ReloadAppearance(wxWindow* window);
 // A cell of an export line: quoted, with doubled quotes, when it holds ',', '"', CR or LF.
 wxString ExportCell(const wxString& cell);
+// The export's save dialog with a default name; the chosen path, or empty when not confirmed.
+wxString AskExportFile(wxWindow* parent, const wxString& defaultName);
+// Writes an export text in one write, the file created or truncated; false when it fails.
+bool WriteExportFile(const wxString& path, const std::string& text);

@@ -526,7 +526,7 @@ void CPositionInfoList::RunMenuCommand(int id)
         const bool found = FirstSelected(p, &row);
         if (row >= 0) WriteUserLog(leading("执行"), this, row);
         if (!found || p.PosiDirection != '2') return;
-        CWriteLog::WriteLog(m_log, "CPositionInfoList", 1,
+        CWriteLog::WriteLog(m_log, "CPositionInfoList", 2,
                             "[%s][%d]:GetValueByRow(row, OrgStru) : StrikeFrozen=[%d] row=%d,OrgStru.UpdateSeq=%d",
                             __FILE_NAME__, __LINE__, p.StrikeFrozen, (int)row, p.UpdateSeq);
         IPlatformSingleSvr* svr = ServiceOfRecord(p);
@@ -537,7 +537,9 @@ void CPositionInfoList::RunMenuCommand(int id)
         if (info.ProductClass != '2' && info.ProductClass != '6') return;
         const PositionDialogFactory& f = GetPositionDialogFactory();
         if (!f.runExercise) return;
-        CWriteLog::WriteLog(m_log, "CPositionInfoList", 1, "[%s][%d]:COptionExecOrderDialog::CreateDailog : StrikeFrozen=[%d]",
+        // Two full-width colons, GBK.
+        CWriteLog::WriteLog(m_log, "CPositionInfoList", 2,
+                            "[%s][%d]:COptionExecOrderDialog\xA3\xBA\xA3\xBA" "CreateDailog : StrikeFrozen=[%d]",
                             __FILE_NAME__, __LINE__, p.StrikeFrozen);
         f.runExercise(this, p);
         return;

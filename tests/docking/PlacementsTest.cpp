@@ -234,6 +234,7 @@ TEST_F(PlacementTest, PluginPanelsTakeTheirPositions)
 {
     const DefaultTree t = BuildDefault();
     const std::string before = host->LayoutToXml();
+    host->SetModified(false);
 
     auto* right = dynamic_cast<ybPanel*>(host->EmbedQuotePlugin(3, "Chart", "chart.app"));
     ASSERT_NE(right, nullptr);
@@ -269,6 +270,8 @@ TEST_F(PlacementTest, PluginPanelsTakeTheirPositions)
     EXPECT_EQ(PageIds(t.left).size(), 7u);
     EXPECT_FALSE(host->RemoveQuotePlugin(1, "tab.app"));
     Settle();
+    // Plug-in panels come and go with their programs: the user's layout stays unchanged.
+    EXPECT_FALSE(host->IsModified());
     EXPECT_TRUE(host->ParseLayout(host->LayoutToXml()));
 }
 

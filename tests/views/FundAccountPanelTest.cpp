@@ -52,6 +52,14 @@ TEST_F(ViewsRoad, FundsPanelFollowsTradesInBothLooks)
     ASSERT_EQ(proxy->GetTradingAccount("", account, companion), 0);
     EXPECT_EQ(ListValue(panel->GetList(), 13), FormatThousands(account.Available, 2));
     EXPECT_EQ(ListValue(panel->GetList(), 4), FormatThousands(account.CurrMargin, 2));
+    {
+        // The export quotes an amount written with thousands commas, so each row keeps four cells.
+        const std::string exported = panel->ExportText();
+        EXPECT_EQ(exported.rfind(",,,\r\n", 0), 0u);
+        const wxString available = ListValue(panel->GetList(), 13);
+        ASSERT_TRUE(available.Contains(",")) << available;
+        EXPECT_NE(exported.find(",\"" + std::string(available.utf8_str()) + "\""), std::string::npos) << exported;
+    }
     // Chinese labels render with a real face, not the fallback box.
     EXPECT_NE(Label(13), "8110013");
     Screenshot(frame, "FundAccountPanel_List");

@@ -4,6 +4,8 @@
 #include "PositionFixture.h"
 
 #include <cfloat>
+#include <fstream>
+#include <sstream>
 
 #include <wx/button.h>
 #include <wx/menu.h>
@@ -12,6 +14,7 @@
 #include "terminal/config/FieldValueTool.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/util/gui/GbkText.h"
+#include "terminal/util/LogSupport.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/ListBehaviour.h"
 #include "terminal/views/PositionItemText.h"
@@ -484,8 +487,22 @@ TEST_F(PositionsFixture, MenuByRunModeAndCommandsOnTheFirstSelectedRow)
     list->SetItemState(1, 0, wxLIST_STATE_SELECTED);
     list->SetItemState(2, 0, wxLIST_STATE_SELECTED);
     list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    char folder[512];
+    ASSERT_TRUE(qm_log::LogFolder(folder, sizeof folder));
+    const std::string logPath = std::string(folder) + "PositionInfoList.log";
+    const auto logSize = [&] { std::ifstream in(logPath, std::ios::binary | std::ios::ate); return in ? static_cast<long>(in.tellg()) : 0L; };
+    const long logStart = logSize();
     list->RunMenuCommand(positionlist::MENU_EXERCISE);
     EXPECT_EQ(exercised, std::vector<std::string>({"m2601-C-3000"}));
+    {
+        // The list's log names the dialog with the full-width colons, at the views' level 2.
+        std::ifstream in(logPath, std::ios::binary);
+        in.seekg(logStart);
+        std::stringstream added;
+        added << in.rdbuf();
+        EXPECT_NE(added.str().find("CPositionInfoList,02,"), std::string::npos) << added.str();
+        EXPECT_NE(added.str().find("COptionExecOrderDialog：：CreateDailog : StrikeFrozen=["), std::string::npos) << added.str();
+    }
 
     // Selection and double click hand the row over with 1 and 2.
     top->handovers.clear();
