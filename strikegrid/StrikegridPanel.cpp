@@ -281,8 +281,6 @@ void CStrikegridPanel::BuildRows()
             info.image = 0;
             m_grid->SetCellInfo(&info);
         }
-        for (int col = 0; col < m_grid->GetColumnCount(); ++col)
-            if (CGridCellBase* cell = m_grid->GetCell(row, col)) cell->SetFormat(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     const int strikeCol = FindColumn(COL_STRIKE);
     if (strikeCol >= 0) {

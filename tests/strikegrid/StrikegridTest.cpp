@@ -189,6 +189,12 @@ TEST_F(StrikegridBoard, RowsByNumericStrike)
     const std::vector<wxString> expected = {"2.4", "2.45", "950", "1000", "1050"};
     ASSERT_EQ(int(expected.size()) + 1, Grid()->GetRowCount());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(expected[i], Grid()->GetCellText(int(i) + 1, Col(8)));
+    // Data cells keep the grid's default format: centred, a text too wide for its cell ends in an ellipsis.
+    for (int col : {Col(1), Col(5), Col(8), Col(105)}) {
+        const unsigned format = Grid()->GetCell(1, col)->GetFormat();
+        EXPECT_EQ(unsigned(DT_CENTER | DT_VCENTER | DT_SINGLELINE), format & unsigned(DT_CENTER | DT_VCENTER | DT_SINGLELINE));
+        EXPECT_TRUE(format & DT_END_ELLIPSIS) << "column " << col;
+    }
     // Two options of one strike and side: the later one is clickable.
     Click(RowOfStrike("1050"), Col(2));
     ASSERT_FALSE(host->keys.empty());
