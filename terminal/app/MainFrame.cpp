@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
+#include <wx/minifram.h>
 
 #include "platform/desktop/GlobalHotKey.h"
 #include "platform/desktop/InputActivity.h"
@@ -502,6 +503,10 @@ void MainFrame::OnClose(wxCloseEvent& event) {
     }
     m_sweepAllowed = false;
     m_timer.Stop();
+    // The order entry floating as the small window docks back first, so that the layout keeps
+    // it and the window's own place, not the one out of sight, is saved.
+    if (wxWindow* entry = OrderEntryWindow())
+        if (dynamic_cast<wxMiniFrame*>(wxGetTopLevelParent(entry))) CloseFloatingFrame(entry);
     if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) engine->SetWaitAddedHook(nullptr);
     if (m_heraldaneWnd != 0 && qm::IsPeerWindow(m_heraldaneWnd))
         qm::SendPeerMessage(m_heraldaneWnd, qm::PEER_WM_CLOSE, 0, 0, nullptr, 0, kPeerSendWaitMs);

@@ -138,7 +138,9 @@ void MainFrame::OnLinkLog(wxCommandEvent& event) {
                                      : "\xE8\xA1\x8C\xE6\x83\x85\xE7\x99\xBB\xE5\xBD\x95\xE4\xBF\xA1\xE6\x81\xAF\r\n\r\n";  // 行情登录信息
     const wxString text = wxString::FromUTF8(head) + qm::GbkToWx(errorMsg);
     if (!m_tradingNoticeDlg) {
-        CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "login message without a notice dialog");
+        // The first login answers before the window and its notice dialog exist: the message
+        // waits with the trading notices and shows when the window is built.
+        m_pendingNotices.push_back(text);
         return;
     }
     m_tradingNoticeDlg->AddNotice(text);

@@ -27,7 +27,7 @@ void MainFrame::BindPluginHost() {
     Bind(wxEVT_LOAD_PLUGINS, [](wxCommandEvent&) {
         if (IPluginHostLink* host = EnabledHost()) host->LoadPlugins();
     });
-    Bind(wxEVT_MENU, &MainFrame::OnPluginMenuItem, this, 154, 203);
+    Bind(wxEVT_MENU, &MainFrame::OnPluginMenuItem, this, 154, 204);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (IPluginHostLink* host = EnabledHost()) host->ShowManager(this);
     }, 122);
@@ -69,7 +69,13 @@ void MainFrame::OnPluginMenuItem(wxCommandEvent& event) {
 
 void MainFrame::OnPluginMenuChanged(wxCommandEvent&) {
     wxMenuBar* bar = GetMenuBar();
-    if (!bar) return;
-    const int at = bar->FindMenu(LangText("ID_PLUSIN_CAPTION"));
-    AddPluginMenu(bar, at);
+    CServiceProxy* svr = CurrentSvr();
+    if (!bar || !svr || !svr->IsPluginsEnabled()) return;
+    // The plug-in menu is rebuilt where it stands; a menu bar without one gets none.
+    const wxString title = LangText("ID_PLUSIN_CAPTION");
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        if (bar->GetMenuLabel(i) == title) {
+            AddPluginMenu(bar, static_cast<int>(i));
+            return;
+        }
 }

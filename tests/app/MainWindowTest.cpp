@@ -17,6 +17,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
+#include <wx/minifram.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
@@ -36,6 +37,7 @@
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/docking/LayoutHost.h"
+#include "terminal/localorder/LocalOrderService.h"
 #include "terminal/positionops/MovePositionServiceThread.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/trading/PlatformSvrMgr.h"
@@ -513,6 +515,46 @@ TEST(MainFrameGeometry, FirstStartCentredSavedSizeRestoredMoveServiceGoesWithThe
         wxTheApp->ProcessPendingEvents();
         EXPECT_FALSE(CMovePositionServiceThread::HasInstance());
     }
+}
+
+// Closing the main window while the order entry floats as the small window: the entry docks back
+// first, so the saved layout still holds it and the saved place is the window's own, not the
+// one out of sight.
+TEST(MainFrameClose, SmallWindowDocksBackBeforeLayoutAndPlaceAreSaved) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    cfgtest::ProgramDirFixture dir;
+    dir.Write("syscfg.xml", cfgtest::ReadFile("syscfg.xml"));
+    dir.Write("language.csv", cfgtest::ReadFile("language.csv"));
+    dir.Write("layout.xml",
+              "<splitterlayout style=\"3\"><splitter dir=\"horizontal\" position=\"0.5\" gravity=\"0.5\">"
+              "<page>8100S</page><splitter dir=\"vertical\" position=\"0.5\" gravity=\"0.5\"><page>8114,8102</page>"
+              "<page>8101</page></splitter></splitter></splitterlayout>");
+    ASSERT_EQ(1, CfgMgr::GetInstance()->Load());
+    const ModuleCreator saved = GetModuleCreator(GID_ORDER_INSERT_PANEL);
+    SetModuleCreator(GID_ORDER_INSERT_PANEL,
+                     [](wxWindow* host) -> wxWindow* { return new wxPanel(host, GID_ORDER_INSERT_PANEL); });
+    MainFrame* frame = new MainFrame;
+    ASSERT_TRUE(frame->Initialize(wxSize(20, 10), "frame"));
+    frame->SetSize(60, 70, 900, 500);
+    frame->Show();
+    wxtest::Settle(frame);
+    const wxPoint place = frame->GetPosition();
+    wxWindow* entry = frame->GetModuleWindow(GID_ORDER_INSERT_PANEL);
+    ASSERT_NE(nullptr, entry);
+    wxCommandEvent small(wxEVT_MENU, 132);
+    frame->ProcessWindowEvent(small);
+    ASSERT_NE(nullptr, dynamic_cast<wxMiniFrame*>(wxGetTopLevelParent(entry)));
+    // The local order engine has no user here: its save at the close fails quietly.
+    CLocalOrderService::GetInstance()->SetSaveFailBox([](const std::string&, const std::string&) {});
+    ASSERT_TRUE(frame->Close(true));
+    CLocalOrderService::GetInstance()->SetSaveFailBox(nullptr);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return wxTopLevelWindows.Find(frame) == nullptr; }, 5000));
+    const std::string layout = dir.Read("layout.xml");
+    EXPECT_NE(std::string::npos, layout.find("8101")) << layout;
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    EXPECT_NEAR(place.x, cfg->GetWindowPosX(), 1);
+    EXPECT_NEAR(place.y, cfg->GetWindowPosY(), 1);
+    SetModuleCreator(GID_ORDER_INSERT_PANEL, saved);
 }
 
 // The input style the order entry asks for: the layout host's style of each shipped layout

@@ -1,19 +1,29 @@
 // The main window as switchboard, in process: instrument selections relayed with entries of
 // their own, order-panel events forwarded except back to their sender, changed setting items
 // told to each window once.
+#include <cstring>
 #include <map>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 
 #include "terminal/app/MainFrame.h"
+#include "terminal/datacenter/AccountDataCenter.h"
+#include "terminal/shell/CurrentService.h"
+#include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
+#include "terminal/shell/AuxDialogs.h"
 #include "terminal/shell/PluginHostLink.h"
 #include "shared/PluginProtocol.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/docking/LayoutHost.h"
+#include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/trading/PlatformSvrMgr.h"
+#include "terminal/trading/ServerParam.h"
+#include "terminal/trading/ServiceProxy.h"
 #include "tests/widgets/WxTestSupport.h"
 
 namespace {
@@ -261,4 +271,101 @@ TEST(MainFrameSwitchboard, LocalOrderNoticesReachOnlyTheirOwnPage) {
     EXPECT_EQ(42, heard[GID_QUERY_ORDER_BATCH][0].second);
     frame->Destroy();
     wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 3000);
+}
+
+namespace {
+
+class RecordingNoticeDlg : public ITradingNoticeDialog {
+public:
+    void AddNotice(const wxString& text) override { notices.push_back(text); }
+    wxWindow* Window() override { return nullptr; }
+    std::vector<wxString> notices;
+};
+
+// The link-log entry of a trading-front login answer whose ErrorMsg is the text given.
+int32_t LoginAnswerEntry(const char* utf8) {
+    char package[272] = {};
+    package[12] = 1;  // trading front
+    const std::string errorMsg = qm::WxToGbk(wxString::FromUTF8(utf8));
+    std::strncpy(package + 188, errorMsg.c_str(), 80);
+    int32_t id = 0;
+    PutShareData("LOG_STR_HOST_SERVER_LOGON", package, id, sizeof(package), 2);
+    return id;
+}
+
+} // namespace
+
+// A login message of the first login arrives while the window is still hidden and has no notice
+// dialog: it is shown when the window is built, before the ones that follow.
+TEST(MainFrameNotices, FirstLoginMessageWaitsForTheNoticeDialog) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    RecordingNoticeDlg dlg;
+    const auto savedMaker = AuxDialogs().TradingNoticeDlg;
+    AuxDialogs().TradingNoticeDlg = [&dlg](wxWindow*) -> ITradingNoticeDialog* { return &dlg; };
+    MainFrame* frame = new MainFrame;
+    wxQueueEvent(frame, [] {
+        auto* ev = new wxCommandEvent(wxEVT_LINK_LOG);
+        ev->SetInt(LoginAnswerEntry("密码将于3天后过期"));
+        return ev;
+    }());
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(dlg.notices.empty());
+    ASSERT_TRUE(frame->Initialize(wxSize(800, 600), "frame"));
+    wxQueueEvent(frame, [] {
+        auto* ev = new wxCommandEvent(wxEVT_LINK_LOG);
+        ev->SetInt(LoginAnswerEntry("您的密码即将过期"));
+        return ev;
+    }());
+    wxTheApp->ProcessPendingEvents();
+    const wxString head = wxString::FromUTF8("交易登录信息\r\n\r\n");
+    EXPECT_EQ((std::vector<wxString>{head + wxString::FromUTF8("密码将于3天后过期"),
+                                     head + wxString::FromUTF8("您的密码即将过期")}),
+              dlg.notices);
+    EXPECT_TRUE(frame->PendingTradingNotices().empty());
+    delete frame;
+    wxTheApp->ProcessPendingEvents();
+    AuxDialogs().TradingNoticeDlg = savedMaker;
+}
+
+// A changed plug-in list rebuilds the plug-in menu where it stands; a menu bar that has no
+// plug-in menu gets none appended.
+TEST(MainFramePluginMenu, RebuiltInPlaceNeverAppended) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    RegisterDataCenterFactory();
+    CPlatformSvrMgr* mgr = CPlatformSvrMgr::CreateInstance();
+    mgr->AddAccount(std::string());
+    CServiceProxy* svr = CurrentSvr();
+    ASSERT_NE(nullptr, svr);
+    svr->Init();
+    ASSERT_NE(nullptr, svr->GetServerParamData());
+    svr->GetServerParamData()->VersionStr = "plugins";
+    RecordingHost host;
+    MainFrame* frame = new MainFrame;
+    ASSERT_TRUE(frame->Initialize(wxSize(800, 600), "frame"));
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(nullptr, bar);
+    const wxString title = LangText("ID_PLUSIN_CAPTION");
+    const auto plugInMenuAt = [&] {
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+            if (bar->GetMenuLabel(i) == title) return static_cast<int>(i);
+        return -1;
+    };
+    const int at = plugInMenuAt();
+    ASSERT_GE(at, 0);
+    const size_t count = bar->GetMenuCount();
+    ASSERT_LT(static_cast<size_t>(at + 1), count) << "the plug-in menu is not the last";
+    wxCommandEvent changed(wxEVT_PLUGIN_MENU_CHANGED);
+    frame->ProcessWindowEvent(changed);
+    EXPECT_EQ(at, plugInMenuAt());
+    EXPECT_EQ(count, bar->GetMenuCount());
+    delete bar->Remove(static_cast<size_t>(at));
+    frame->ProcessWindowEvent(changed);
+    EXPECT_EQ(-1, plugInMenuAt());
+    EXPECT_EQ(count - 1, bar->GetMenuCount());
+    delete frame;
+    wxTheApp->ProcessPendingEvents();
+    svr->Stop();
+    svr->Release();
+    mgr->RemoveAccount(svr);
+    CPlatformSvrMgr::DestroyInstance();
 }
