@@ -1,6 +1,7 @@
 #include "terminal/widgets/StaticTexts.h"
 
 #include <map>
+#include <vector>
 
 #include <wx/dcclient.h>
 #include <wx/renderer.h>
@@ -124,7 +125,49 @@ void ybRadioButton::OnPaint(wxPaintEvent&) {
     dc.SetBackgroundMode(wxTRANSPARENT);
     dc.SetTextForeground(GetForegroundColour());
     dc.SetFont(GetFont());
-    dc.DrawLabel(wxControl::EscapeMnemonics(m_label), rc, wxALIGN_LEFT | wxALIGN_TOP);
+    const wxArrayString lines =
+        WrapLabelLines(m_label, rc.width, [&dc](const wxString& t) { return dc.GetTextExtent(t).x; });
+    wxDCClipper clip(dc, rc);
+    int y = rc.y;
+    for (const wxString& line : lines) {
+        dc.DrawText(line, rc.x, y);
+        y += dc.GetCharHeight();
+    }
+}
+
+namespace {
+// A break may fall before or after a Chinese (or other wide) character.
+bool WideChar(wxUniChar c) { return c.GetValue() >= 0x2E80; }
+} // namespace
+
+wxArrayString WrapLabelLines(const wxString& text, int width,
+                             const std::function<int(const wxString&)>& measure) {
+    wxArrayString lines;
+    for (const wxString& para : wxSplit(text, '\n', '\0')) {
+        // Pieces: a run of non-blank narrow characters, one wide character, or one blank.
+        std::vector<wxString> pieces;
+        for (wxUniChar c : para) {
+            const bool joins = !pieces.empty() && c != ' ' && !WideChar(c) && !pieces.back().empty() &&
+                               pieces.back().Last() != ' ' && !WideChar(pieces.back().Last());
+            if (joins) pieces.back() += c;
+            else pieces.emplace_back(1, c);
+        }
+        wxString line;
+        for (const wxString& piece : pieces) {
+            if (line.empty() && piece == " ") continue;
+            const wxString longer = line + piece;
+            if (line.empty() || measure(longer) <= width) {
+                line = longer;
+                continue;
+            }
+            line.Trim();
+            lines.Add(line);
+            line = piece == " " ? wxString() : piece;
+        }
+        line.Trim();
+        lines.Add(line);
+    }
+    return lines;
 }
 
 int ShowPopupMenu(wxWindow* window, wxMenu* menu, int x, int y) {

@@ -2,6 +2,9 @@
 // the two-state label ToggleStaticText, the program-drawn radio button ybRadioButton and the
 // synchronous context menu ShowPopupMenu.
 #pragma once
+#include <functional>
+
+#include <wx/arrstr.h>
 #include <wx/checkbox.h>
 #include <wx/control.h>
 // First: the generic header keeps the port's wxStaticText out of a unit that has not seen it yet.
@@ -84,6 +87,10 @@ private:
     wxDECLARE_DYNAMIC_CLASS(ybRadioButton);
     wxDECLARE_EVENT_TABLE();
 };
+
+// The lines of a label drawn with word wrap into a width: breaks at blanks and between Chinese
+// characters, explicit line breaks kept; a word wider than the width stays whole.
+wxArrayString WrapLabelLines(const wxString& text, int width, const std::function<int(const wxString&)>& measure);
 
 // Shows the menu at the screen position (x = y = -1: the pointer) and answers the chosen
 // command id, 0 when dismissed; the menu's command events are not sent.

@@ -140,6 +140,29 @@ TEST(RadioButton, ClickSelectsOneOfItsParent) {
     }
 }
 
+// A radio button's label wraps as the system's word break does: at blanks and between Chinese
+// characters, explicit breaks kept, a word wider than the room kept whole.
+TEST(RadioButton, LabelWrapsAtBlanksAndBetweenChineseCharacters) {
+    const auto tenEach = [](const wxString& t) { return 10 * static_cast<int>(t.length()); };
+    const struct {
+        const char* text;
+        int width;
+        const char* lines;  // joined by '|'
+    } cases[] = {
+        {"aa bb cc", 50, "aa bb|cc"},
+        {"aa bb cc", 80, "aa bb cc"},
+        {"abcdefgh ij", 30, "abcdefgh|ij"},
+        {"\xe5\xbc\x80\xe4\xbb\x93\xe5\xb9\xb3\xe4\xbb\x93", 25, "\xe5\xbc\x80\xe4\xbb\x93|\xe5\xb9\xb3\xe4\xbb\x93"},  // 开仓平仓
+        {"ab \xe5\xbc\x80\xe4\xbb\x93", 40, "ab \xe5\xbc\x80|\xe4\xbb\x93"},
+        {"one\ntwo", 100, "one|two"},
+        {"", 100, ""},
+    };
+    for (const auto& c : cases) {
+        const wxArrayString lines = WrapLabelLines(wxString::FromUTF8(c.text), c.width, tenEach);
+        EXPECT_EQ(wxString::FromUTF8(c.lines), wxJoin(lines, '|')) << c.text << " in " << c.width;
+    }
+}
+
 // The soft keyboard's keys clicked: "&" types one ampersand, Caps switches letters between
 // lower and upper case, Backspace takes the last character off.
 TEST(SoftKeyboard, AmpersandCapsAndBackspaceKeys) {

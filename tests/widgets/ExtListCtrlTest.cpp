@@ -453,6 +453,7 @@ class VirtualList : public wxExtListCtrl {
 public:
     VirtualList(wxWindow* parent) : wxExtListCtrl(parent, 79, wxDefaultPosition, wxSize(400, 300), 0x10C221) {}
     wxString OnGetItemText(long item, long col) const override { return wxString::Format("v%ld.%ld", item, col); }
+    int OnGetItemImage(long item) const override { return (int)(item % 3); }
 };
 
 TEST_F(ListFixture, VirtualModeAsksTheOwnerAndHintsThePaintedRows)
@@ -473,6 +474,17 @@ TEST_F(ListFixture, VirtualModeAsksTheOwnerAndHintsThePaintedRows)
     EXPECT_EQ(v->GetItemCount(), 100000);
     EXPECT_EQ(v->GetItemText(99999, 1), "v99999.1");
     EXPECT_EQ(v->GetItemText(100000, 1), "");
+    // A mask of 0 asks for text and image; a text mask leaves the image alone.
+    for (const long mask : {0L, (long)wxLIST_MASK_TEXT}) {
+        wxExtListItem item;
+        item.m_itemId = 7;
+        item.m_col = 1;
+        item.m_mask = mask;
+        item.m_image = -5;
+        ASSERT_TRUE(v->GetItem(item));
+        EXPECT_EQ(item.m_text, "v7.1");
+        EXPECT_EQ(item.m_image, mask == 0 ? 1 : -5);
+    }
     v->SetItemState(7, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     EXPECT_TRUE(v->IsItemSelected(7));
     EXPECT_EQ(v->GetSelectedItemCount(), 1);

@@ -278,7 +278,7 @@ bool wxExtListMainWindow::GetItem(wxExtListItem& item) const
     if (IsVirtual()) {
         if (item.m_mask & wxLIST_MASK_TEXT || item.m_mask == 0)
             item.m_text = m_owner->OnGetItemText(row, item.m_col);
-        if (item.m_mask & wxLIST_MASK_IMAGE) item.m_image = m_owner->OnGetItemImage(row);
+        if (item.m_mask & wxLIST_MASK_IMAGE || item.m_mask == 0) item.m_image = m_owner->OnGetItemImage(row);
     } else {
         const wxExtListLineData& line = *m_lines[row];
         if (item.m_col < 0 || item.m_col >= (int)line.cells.size()) return false;
