@@ -2,10 +2,12 @@
 // in and whatever updates came after the sort.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -224,5 +226,107 @@ TEST(ListRowRecord, EveryRowShowsItsOwnRecordAfterEachSortAndUpdate)
                              (ascending ? " ascending" : " descending"));
                 l.run(col, ascending);
             }
+    frame->Destroy();
+}
+
+// What a week of the trading service hands the trade list: pushes of new and known trades, a
+// number reused by another trade, a query that gives every trade a new RecordID before the page
+// refills, a refill, a contract's update, a removal and heading clicks, in seeded random orders.
+// After every step each row shows all cells of its own stored record, and after a refill exactly
+// the records handed over.
+TEST(ListRowRecord, EveryRowShowsItsOwnRecordThroughRequeriesReusedNumbersAndRemovals)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "no display";
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "lists", wxPoint(0, 0), wxSize(900, 400));
+    frame->Show();
+    int nextId = 100, nextSeq = 1000;
+    enum Step { Push, PushAgain, Requery, Refill, UpdateContract, Remove, Sort, Reuse, StepCount };
+    const char* const names[] = {"push", "push", "requery", "refill", "update contract", "remove", "sort", "reuse"};
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto* list = new TradeListCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(880, 380), &TradeInfoItemText);
+        AddColumns(list, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13});
+        std::map<int, PlatformStru_TradeInfo> held;  // the service's trades by slot (contract and number)
+        auto make = [&](int slot) {
+            PlatformStru_TradeInfo t = TradeOf((int)(rng() % kSorted));
+            std::strcpy(t.InstrumentID, slot % 2 ? "cu2508" : "rb2510");
+            std::snprintf(t.TradeID, sizeof t.TradeID, "%12d", 1 + slot / 2);
+            t.Volume = 1 + (int)(rng() % 9);
+            return t;
+        };
+        std::string steps;
+        for (int n = 0; n < 40; ++n) {
+            const int step = (int)(rng() % StepCount), slot = (int)(rng() % 6);
+            steps += std::string(names[step]) + " " + std::to_string(slot) + "; ";
+            auto it = held.find(slot);
+            switch (step) {
+            case Push:
+            case PushAgain: {
+                PlatformStru_TradeInfo t = make(slot);
+                t.RecordID = it == held.end() ? ++nextId : it->second.RecordID;
+                t.UpdateSeq = ++nextSeq;
+                list->UpdateOne(held[slot] = t);
+                break;
+            }
+            case Requery:  // the page refills only later
+                for (auto& [s, t] : held) {
+                    t.RecordID = ++nextId;
+                    t.UpdateSeq = ++nextSeq;
+                }
+                break;
+            case Refill: {
+                std::vector<PlatformStru_TradeInfo> all;
+                for (auto& [s, t] : held) all.push_back(t);
+                list->SetData(all);
+                ASSERT_EQ(list->GetItemCount(), (long)all.size()) << steps;
+                for (long row = 0; row < list->GetItemCount(); ++row) {
+                    PlatformStru_TradeInfo shown;
+                    ASSERT_TRUE(list->GetValueByRow((int)row, shown)) << steps;
+                    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const PlatformStru_TradeInfo& t) {
+                        return std::memcmp(&t, &shown, sizeof t) == 0;
+                    })) << "row " << row << " after " << steps;
+                }
+                break;
+            }
+            case UpdateContract: {
+                std::vector<PlatformStru_TradeInfo> some;
+                for (auto& [s, t] : held)
+                    if (s % 2 == slot % 2) {
+                        t.TradeCommission += 1;
+                        t.UpdateSeq = ++nextSeq;
+                        some.push_back(t);
+                    }
+                list->UpdateData(some);
+                break;
+            }
+            case Remove:
+                if (it != held.end()) {
+                    list->DeleteOne(TradeKey(it->second));
+                    held.erase(it);
+                }
+                break;
+            case Sort:
+                SortBy(list, slot * 2 % list->GetColumnCount(), rng() % 2 == 0);
+                break;
+            case Reuse:  // another trade under a held trade's key, as the service stores it anew
+                if (it != held.end()) {
+                    PlatformStru_TradeInfo t = make(slot);
+                    t.RecordID = ++nextId;
+                    t.UpdateSeq = ++nextSeq;
+                    list->UpdateOne(held[slot] = t);
+                }
+                break;
+            }
+            for (long row = 0; row < list->GetItemCount(); ++row) {
+                PlatformStru_TradeInfo stored;
+                ASSERT_TRUE(list->GetValueByRow((int)row, stored)) << "row " << row << " after " << steps;
+                const std::vector<wxString> cells = OwnCells(list, &TradeInfoItemText, stored);
+                for (int col = 0; col < list->GetColumnCount(); ++col)
+                    ASSERT_EQ(list->GetItemText(row, col), cells[col]) << "row " << row << " column " << col << " after " << steps;
+            }
+        }
+        list->Destroy();
+    }
     frame->Destroy();
 }

@@ -1,9 +1,14 @@
 // The trade and order lists of the built program against ctpfront: opens and closes of two
 // contracts by a second session of the account, the lists sorted by a click on a heading, each
 // row exported as it shows; every row reads its own trade's or order's offset.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <set>
 #include <map>
 #include <sstream>
 #include <string>
@@ -72,6 +77,90 @@ struct Fill {
     const char* offsetText;  // as the lists show it
 };
 
+// The trade and order lists of the lower left quarter. A row is told apart by contract and
+// lots: an order's lots, or the lots of all trades of the row's order (an order may fill in parts).
+struct ListCase {
+    const char* name;
+    wxPoint tab;
+    const char* keyHeading;    // the row's lots
+    const char* groupHeading;  // the order the row's lots add up over, nullptr: the row's own
+};
+const ListCase kLists[] = {
+    {"trades", kTradesTab, "成交量", "报单编号"},
+    {"orders", kOrdersTab, "报单手数", nullptr},
+};
+
+// Sends each fill through the second session and waits until it traded whole.
+void Trade(FrontSession& front, const std::vector<Fill>& fills)
+{
+    for (const Fill& f : fills) {
+        CThostFtdcInputOrderField order = front.client.Order(f.contract, f.direction, f.offset, f.price, f.volume);
+        ASSERT_EQ(0, front.client.api->ReqOrderInsert(&order, ++front.client.reqId));
+        ASSERT_TRUE(front.client.WaitOrderStatus(order.OrderRef, CtpOrderStatus::AllTraded))
+            << f.contract << " " << f.volume;
+    }
+}
+
+// Each exported row's fill, by contract and lots: its index in fills, -1 for none.
+std::vector<int> RowFills(const std::vector<std::map<std::string, std::string>>& rows, const std::vector<Fill>& fills,
+                          const ListCase& l)
+{
+    auto cell = [](const std::map<std::string, std::string>& row, const char* heading) {
+        auto it = row.find(heading);
+        return it == row.end() ? std::string() : it->second;
+    };
+    std::map<std::string, int> lots;  // contract and group -> lots
+    for (const auto& row : rows)
+        lots[cell(row, "合约") + "/" + (l.groupHeading ? cell(row, l.groupHeading) : "")] +=
+            std::atoi(cell(row, l.keyHeading).c_str());
+    std::vector<int> out;
+    for (const auto& row : rows) {
+        const std::string contract = cell(row, "合约");
+        const int key = l.groupHeading ? lots[contract + "/" + cell(row, l.groupHeading)]
+                                       : std::atoi(cell(row, l.keyHeading).c_str());
+        int found = -1;
+        for (size_t i = 0; i < fills.size(); ++i)
+            if (contract == fills[i].contract && key == fills[i].volume) found = (int)i;
+        out.push_back(found);
+    }
+    return out;
+}
+
+// The list's export holds the fills and nothing else, each row with its own fill's offset.
+void ExpectOwnOffsets(const std::string& text, const std::vector<Fill>& fills, const ListCase& l)
+{
+    const auto rows = ReadExport(text);
+    const std::vector<int> own = RowFills(rows, fills, l);
+    std::vector<int> seen(fills.size(), 0);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        ASSERT_GE(own[r], 0) << "row " << r << " is none of the fills\n" << text;
+        ++seen[own[r]];
+        auto offset = rows[r].find("开平");
+        ASSERT_TRUE(offset != rows[r].end()) << text;
+        EXPECT_EQ(fills[own[r]].offsetText, offset->second) << "row " << r << "\n" << text;
+    }
+    for (size_t i = 0; i < fills.size(); ++i)
+        EXPECT_GE(seen[i], 1) << fills[i].contract << " " << fills[i].volume << " lots missing\n" << text;
+}
+
+// Whether the export holds exactly the fills (each at least once, nothing else).
+bool HoldsJust(const std::string& text, const std::vector<Fill>& fills, const ListCase& l)
+{
+    const auto rows = ReadExport(text);
+    const std::vector<int> own = RowFills(rows, fills, l);
+    std::set<int> seen(own.begin(), own.end());
+    return !seen.count(-1) && seen.size() == fills.size();
+}
+
+// The day the front's settlement began, "" until it settled.
+std::string NextDay(const ProgramRun& run)
+{
+    static const std::regex settled("trading day (\\d{8}) settled; trading day (\\d{8}) begins");
+    const std::string err = run.Read("front.err");
+    std::smatch m;
+    return std::regex_search(err, m, settled) ? m[2].str() : std::string();
+}
+
 } // namespace
 
 TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterAHeadingClick)
@@ -130,6 +219,92 @@ TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterAHeadingClick)
                 }
         }
         EXPECT_GE(checked, 4) << text;
+    }
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterASettlementWhileLoggedIn)
+{
+    ProgramRun run;
+    run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
+    run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
+    wxRect main;
+    const unsigned long window = StartAtFullSize(run, main);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+
+    // The account holds 5 long and 2 short rb2510 and 2 short cu2508 from yesterday. Each list
+    // tells its rows apart by contract and lots.
+    const std::vector<Fill> firstDay = {
+        {"rb2510", CtpDirection::Sell, CtpOffsetFlag::Open, 3000, 1, "开仓"},
+        {"rb2510", CtpDirection::Sell, CtpOffsetFlag::Close, 3000, 2, "平仓"},
+        {"cu2508", CtpDirection::Buy, CtpOffsetFlag::Open, 79500, 3, "开仓"},
+        {"cu2508", CtpDirection::Sell, CtpOffsetFlag::CloseToday, 77000, 1, "平今"},
+    };
+    const std::vector<Fill> nextDay = {
+        {"rb2510", CtpDirection::Sell, CtpOffsetFlag::Close, 3000, 3, "平仓"},
+        {"rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3300, 4, "开仓"},
+        {"cu2508", CtpDirection::Buy, CtpOffsetFlag::Close, 79500, 1, "平仓"},
+        {"cu2508", CtpDirection::Sell, CtpOffsetFlag::Open, 77000, 4, "开仓"},
+        {"cu2508", CtpDirection::Buy, CtpOffsetFlag::CloseToday, 79500, 2, "平今"},
+    };
+    // Each list sorted by a click on each of its first headings in turn, the last one twice;
+    // after each click the rows are exported.
+    const int headings[] = {30, 140, 240, 450, 450};
+    auto checkLists = [&](const std::vector<Fill>& fills, const std::string& day) {
+        for (const ListCase& l : kLists) {
+            SCOPED_TRACE(day + " " + l.name);
+            ASSERT_TRUE(ShowTab(main.GetTopLeft() + l.tab));
+            const wxRect list(main.x + 4, main.y + 580, 600, 300);
+            // The list shows the day's rows (and no other day's) before it is sorted.
+            std::string text;
+            int attempt = 0;
+            ASSERT_TRUE(xdrive::WaitUntil(
+                [&] {
+                    text = ExportList(run, main, day + "_" + l.name + "_" + std::to_string(++attempt) + "_unsorted.csv");
+                    return HoldsJust(text, fills, l);
+                },
+                120s))
+                << text;
+            ExpectOwnOffsets(text, fills, l);
+            int click = 0;
+            for (int x : headings) {
+                SCOPED_TRACE("heading at " + std::to_string(x) + ", click " + std::to_string(++click));
+                xdrive::Click(wxPoint(main.x + x, main.y + kFirstHeading.y));
+                xdrive::WaitScreenStable(list, 500ms, 20s);
+                if (click == 1 || click == (int)std::size(headings))
+                    xdrive::Screenshot(main, "ListOffsetRoad_" + day + "_" + l.name + "_" + std::to_string(click));
+                text = ExportList(run, main, day + "_" + l.name + "_" + std::to_string(click) + ".csv");
+                ASSERT_FALSE(text.empty()) << "no export";
+                ExpectOwnOffsets(text, fills, l);
+            }
+        }
+    };
+    {
+        FrontSession front(run.FrontPort());
+        Trade(front, firstDay);
+        checkLists(firstDay, "first");
+    }
+
+    // The day settles; the terminal logs in to the next day and confirms its statement.
+    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGRTMIN + 2));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !NextDay(run).empty(); }, 60s)) << run.Read("front.err");
+    const std::string next = NextDay(run);
+    unsigned long confirmWindow = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirmWindow).IsEmpty(); }, 120s))
+        << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), 300ms, 10s);
+    xdrive::Focus(confirmWindow);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kConfirmTitle).IsEmpty(); }, 60s));
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return run.ReadAll("").find("day rollover: trading day " + next + " ready") != std::string::npos; }, 120s))
+        << run.ReadAll("log");
+
+    {
+        FrontSession front(run.FrontPort());
+        Trade(front, nextDay);
+        checkLists(nextDay, "next");
     }
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
