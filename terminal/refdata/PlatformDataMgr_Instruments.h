@@ -14,6 +14,7 @@
 #include "terminal/refdata/IdMap.h"
 #include "terminal/util/CritSec.h"
 #include "shared/SharedRecords.h"
+#include "terminal/trading/ExchangeInstrumentGroup.h"
 #include "terminal/trading/PlatformStru.h"
 
 #pragma pack(push, 4)
@@ -28,11 +29,6 @@ struct LoginTimeInfo {
     char INETime[9];
 };
 #pragma pack(pop)
-
-struct ExchangeInstrumentGroup {
-    std::string ExchangeID;
-    std::vector<std::pair<std::string, std::string>> Items;  // InstrumentID, InstrumentName
-};
 
 struct ProductInstrumentIDs {
     std::string ProductID;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/trading/ExchangeInstrumentGroup.h"
 #include "terminal/trading/PlatFormService.h"
 #include "terminal/trading/QryQueue.h"
 #include "terminal/trading/QryServiceLink.h"
@@ -216,6 +217,8 @@ bool CServiceProxy::GetSettlementConfirmInfo(int64_t& confirmTime) {
 // --- Instruments and products
 int CServiceProxy::GetInstrumentsGroupByExchange(std::vector<ExchangeInstrumentGroup>& out) {
     int n = DC().GetInstrumentsGroupByExchange(out);
+    // The windows show each group under its exchange's display name.
+    for (ExchangeInstrumentGroup& g : out) g.ExchangeID = GetExchangeName(g.ExchangeID);
     return n > 0 ? n : -1;
 }
 

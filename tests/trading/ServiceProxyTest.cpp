@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "terminal/config/PlatformConfig.h"
+#include "terminal/trading/ExchangeInstrumentGroup.h"
 #include "terminal/trading/PlatFormService.h"
 
 namespace {
@@ -33,6 +34,11 @@ struct RecordingDataCenter : IServiceDataCenter {
         return static_cast<int>(out.size());
     }
     std::string GetExchangeID(const std::string& id) override { return id == "IF2506" ? "CFFEX" : ""; }
+    int GetInstrumentsGroupByExchange(std::vector<ExchangeInstrumentGroup>& out) override {
+        out = groups;
+        return static_cast<int>(out.size());
+    }
+    std::vector<ExchangeInstrumentGroup> groups;
     std::map<std::pair<int, int>, GuiCallBackFunc> table;
     std::vector<char> hedges;
 };
@@ -137,6 +143,20 @@ TEST_F(ServiceProxyTest, ForwardersAddTheirOwnRules) {
     char buf[4];
     EXPECT_EQ(proxy.GetAccountID(buf, 0), -1);
     EXPECT_FALSE(proxy.IsCurrentTradingDay(nullptr));
+}
+
+TEST_F(ServiceProxyTest, InstrumentGroupsCarryTheExchangesDisplayNames) {
+    std::vector<ExchangeInstrumentGroup> out;
+    EXPECT_EQ(proxy.GetInstrumentsGroupByExchange(out), -1);
+    EXPECT_TRUE(out.empty());
+
+    dc.groups = {{"SHFE", {{"cu2501", "copper"}}}, {"CZCE", {{"SR501", "sugar"}, {"TA501", "pta"}}}, {"XYZ", {}}};
+    ASSERT_EQ(proxy.GetInstrumentsGroupByExchange(out), 3);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].ExchangeID, "\xc9\xcf\xc6\xda\xcb\xf9");  // 上期所, GBK
+    EXPECT_EQ(out[1].ExchangeID, "\xd6\xa3\xc9\xcc\xcb\xf9");  // 郑商所
+    EXPECT_EQ(out[2].ExchangeID, "XYZ");  // no display name: the id
+    EXPECT_EQ(out[1].Items, dc.groups[1].Items);
 }
 
 TEST_F(ServiceProxyTest, PlatformFacts) {
