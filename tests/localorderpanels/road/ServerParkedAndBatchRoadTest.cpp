@@ -231,7 +231,8 @@ TEST(LocalOrderWindowRoad, ServerParkedOrderIsConvertedAtTheOpenAndReportedOnce)
     unsigned long modeWindow = 0;
     xdrive::FindWindowRect(kParkedModeTitle, &modeWindow);
     xdrive::WaitScreenStable(mode, 300ms, 5s);
-    xdrive::Click(wxPoint(mode.x + 25, mode.y + 61));
+    // The third choice stands 93 pixels above the dialog's bottom, under the order's line.
+    xdrive::Click(wxPoint(mode.x + 25, mode.y + mode.height - 93));
     xdrive::WaitScreenStable(mode, 300ms, 5s);
     xdrive::Screenshot(mode, "LocalOrderWindowRoad_ServerParkedMode");
     xdrive::Focus(modeWindow);
