@@ -114,8 +114,7 @@ void CPlatformDataMgr::OnRtnOrder(PlatformStru_OrderInfo& order) {
     m_pPositions->UpdateByOrder(order, old, info);
     PlatformStru_OrderInfo stored;
     if (m_pOrders->GetOrder(OrderKey(order), stored)) {
-        // "报单冻结计算"
-        CFileOpr::GetInstance()->FormatLog("\xB1\xA8\xB5\xA5\xB6\xB3\xBD\xE1\xBC\xC6\xCB\xE3", "BID_RtnOrder: %s/%s/%g/%g/%g  ",
+        CFileOpr::GetInstance()->FormatLog("报单冻结计算", "BID_RtnOrder: %s/%s/%g/%g/%g  ",
                             stored.InstrumentID, stored.OrderSysID, stored.freezeMargin, stored.freezeCommission,
                             stored.freezeCash);
     }

@@ -258,7 +258,11 @@ bool CQuotSpi::SetLastQuot(const PlatformStru_DepthMarketData& quot) {
 }
 
 void CQuotSpi::OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* pDepthMarketData) {
-    if (!pDepthMarketData) return;
+    if (!pDepthMarketData) {
+        QM_RECORD_LOG(m_pWriteLog, kCategory, 2, "[%s][%d]:CQuotSpi::OnRtnDepthMarketData,pDepthMarketData is NULL", kFile,
+                      __LINE__);
+        return;
+    }
     const CombQuotSwitches sw = CurrentCombQuotSwitches();
     const bool combOn = sw.UseComb && sw.AnyCalculation();
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -25,6 +26,7 @@
 #include "terminal/datamgr/PlatformDataMgr_Positions.h"
 #include "terminal/datamgr/PlatformDataMgr_TradingAccount.h"
 #include "terminal/trading/BusinessData.h"
+#include "terminal/util/LogSupport.h"
 #include "AccountDayRecords.h"
 
 namespace {
@@ -482,6 +484,16 @@ TEST(QuoteDayReplay, PositionsDetailsAndFundsMatchTheRecordedDay) {
         }
     }
     if (write) std::ofstream(write) << written;
+}
+
+// The stores' calculation logs of a day are named in the file system's own (UTF-8) text.
+TEST(QuoteDayReplay, CalculationLogsCarryReadableNames) {
+    char folder[4096];
+    ASSERT_TRUE(qm_log::LogFolder(folder, sizeof folder));
+    ReplayDay day('1');
+    day.Run();
+    for (const char* name : {"报单冻结计算.log", "计算期权保证金.log"})
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(std::string(folder) + "log/" + name))) << name << " in " << folder;
 }
 
 // The funds value the options at the latest stored price, whichever way it was stored: a quote,

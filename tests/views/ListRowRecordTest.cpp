@@ -330,3 +330,50 @@ TEST(ListRowRecord, EveryRowShowsItsOwnRecordThroughRequeriesReusedNumbersAndRem
     }
     frame->Destroy();
 }
+
+// A re-query hands the trades back under new RecordIDs before the page refills: a push of one of
+// them takes over its own row, and a removal by key takes that row and no other. A number the
+// service gives to another trade moves the row to that trade.
+TEST(ListRowRecord, ARecordRenumberedByARequeryTakesOverItsRow)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "no display";
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "lists", wxPoint(0, 0), wxSize(900, 400));
+    frame->Show();
+    auto* list = new TradeListCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(880, 380), &TradeInfoItemText);
+    AddColumns(list, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13});
+    const int tradeColumn = list->m_mapColumnIndex[9];
+    auto rowsOf = [&]() {
+        std::vector<std::string> rows;
+        for (long row = 0; row < list->GetItemCount(); ++row) {
+            PlatformStru_TradeInfo stored;
+            EXPECT_TRUE(list->GetValueByRow((int)row, stored));
+            EXPECT_EQ(list->GetItemText(row, tradeColumn), OwnCells(list, &TradeInfoItemText, stored)[tradeColumn]);
+            rows.push_back(std::to_string(stored.RecordID) + ":" + list->GetItemText(row, tradeColumn).Trim(false).ToStdString());
+        }
+        return rows;
+    };
+    PlatformStru_TradeInfo open = TradeOf(0), close = TradeOf(2);
+    list->UpdateOne(open);
+    list->UpdateOne(close);
+    ASSERT_EQ(rowsOf(), (std::vector<std::string>{"10:101", "12:103"}));
+
+    // The re-query renumbers both; only the close is pushed before the refill.
+    open.RecordID = 40, open.UpdateSeq += 1000;
+    close.RecordID = 41, close.UpdateSeq += 1000;
+    list->UpdateOne(close);
+    EXPECT_EQ(rowsOf(), (std::vector<std::string>{"10:101", "41:103"}));
+    list->DeleteOne(TradeKey(open));
+    EXPECT_EQ(rowsOf(), (std::vector<std::string>{"41:103"}));
+
+    // Number 41 given to another trade: the row shows it, and removing that trade empties the list.
+    PlatformStru_TradeInfo other = TradeOf(4);
+    other.RecordID = 41, other.UpdateSeq = close.UpdateSeq + 1;
+    list->UpdateOne(other);
+    EXPECT_EQ(rowsOf(), (std::vector<std::string>{"41:105"}));
+    list->DeleteOne(TradeKey(close));
+    EXPECT_EQ(rowsOf(), (std::vector<std::string>{"41:105"}));
+    list->DeleteOne(TradeKey(other));
+    EXPECT_EQ(list->GetItemCount(), 0);
+    list->Destroy();
+    frame->Destroy();
+}

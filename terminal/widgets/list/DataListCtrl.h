@@ -140,10 +140,19 @@ private:
         long row = -1;
         Record* stored = nullptr;
         if (!known) {
+            // A record renumbered by a re-query takes over the row its key already has.
+            auto byKey = m_keyStore.find(Key(record));
+            if (byKey != m_keyStore.end() && byKey->second) {
+                const int32_t oldId = byKey->second->RecordID;
+                row = FindItemByData(oldId);
+                RemoveById(oldId);
+            }
             stored = InsertRecord(record);
-            row = InsertItem(GetItemCount(), wxString(), (long)record.RecordID);
+            if (row >= 0) SetItemData(row, (long)record.RecordID);
+            else row = InsertItem(GetItemCount(), wxString(), (long)record.RecordID);
         } else {
             stored = found->second;
+            if (!SameKey(*stored, record)) Rekey(stored, record);  // may delete a row
             row = FindItemByData(record.RecordID);
         }
         const int sortColumn = GetSortColumn();
@@ -185,6 +194,41 @@ private:
         return copy;
     }
 
+    static bool SameKey(const Record& a, const Record& b)
+    {
+        const Key ka(a), kb(b);
+        return !(ka < kb) && !(kb < ka);
+    }
+
+    // A number the service gave to another record: the stored copy moves to the new key.
+    void Rekey(Record* stored, const Record& record)
+    {
+        Unindex(stored);
+        const Key key(record);
+        auto other = m_keyStore.find(key);
+        if (other != m_keyStore.end() && other->second && other->second != stored) {
+            const long row = FindItemByData(other->second->RecordID);
+            if (row >= 0) DeleteItem(row);
+            RemoveRecord(other->second);
+        }
+        m_keyStore[key] = stored;
+        m_instrumentIndex[FieldText(key.Account, sizeof(key.Account))][FieldText(key.InstrumentID, sizeof(key.InstrumentID))]
+            .insert(record.RecordID);
+    }
+
+    // Forgets the stored copy's key and index entries, those that still point to it.
+    void Unindex(Record* stored)
+    {
+        const Key key(*stored);
+        auto a = m_instrumentIndex.find(FieldText(key.Account, sizeof(key.Account)));
+        if (a != m_instrumentIndex.end()) {
+            auto i = a->second.find(FieldText(key.InstrumentID, sizeof(key.InstrumentID)));
+            if (i != a->second.end()) i->second.erase(stored->RecordID);
+        }
+        auto k = m_keyStore.find(key);
+        if (k != m_keyStore.end() && k->second == stored) m_keyStore.erase(k);
+    }
+
     void RemoveById(int32_t id)
     {
         auto it = m_idStore.find(id);
@@ -193,15 +237,8 @@ private:
 
     void RemoveRecord(Record* stored)
     {
-        const Key key(*stored);
-        const int32_t id = stored->RecordID;
-        auto a = m_instrumentIndex.find(FieldText(key.Account, sizeof(key.Account)));
-        if (a != m_instrumentIndex.end()) {
-            auto i = a->second.find(FieldText(key.InstrumentID, sizeof(key.InstrumentID)));
-            if (i != a->second.end()) i->second.erase(id);
-        }
-        m_keyStore.erase(key);
-        m_idStore.erase(id);
+        Unindex(stored);
+        m_idStore.erase(stored->RecordID);
         delete stored;
     }
 
