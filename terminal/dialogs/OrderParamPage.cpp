@@ -138,12 +138,13 @@ J_WeiTuoCanShuDlg::J_WeiTuoCanShuDlg(wxWindow* parent, const wxSize& size, const
     m_note->SetForegroundColour(wxColour(255, 0, 0));
     m_clearBox = new wxStaticBox(this, wxID_ANY, LangText("CONFIG_CLEAR_PRE_SET"), wxPoint(691, 58), wxSize(190, 110));
     const int y[4] = {79, 98, 119, 140};
+    // The radios take their own height in place; the group's hidden button lets none show on.
     for (int i = 0; i < 4; ++i)
-        m_clear[i] = new wxRadioButton(this, wxID_ANY, LangText(kClearKeys[i]), wxPoint(704, y[i]), wxSize(170, 17),
-                                       i == 0 ? wxRB_GROUP : 0);
+        m_clear.Add(new wxRadioButton(this, wxID_ANY, LangText(kClearKeys[i]), wxPoint(704, y[i]), wxSize(170, 17),
+                                      i == 0 ? wxRB_GROUP : 0));
+    m_clear.Finish(this);
     // The toolkit draws no mark in 17 pixels: the boxes take their own height, in place.
     for (wxCheckBox* c : {m_confirm, m_cancel}) TakeNaturalHeight(c);
-    for (wxRadioButton* r : m_clear) TakeNaturalHeight(r);
 
     m_images.Add(SortArrowBitmap(true));
     m_images.Add(SortArrowBitmap(false));
@@ -181,7 +182,7 @@ void J_WeiTuoCanShuDlg::LoadConfig() {
     if (std::vector<VarietyInfoItem>* items = cfg->GetVarietyInfoList()) m_items = *items;
     if (OrderCfg* order = cfg->GetOrderCfg()) {
         const int action = order->ActionAfterOrder.value;
-        for (int i = 0; i < 4; ++i) m_clear[i]->SetValue(action == i + 1);
+        m_clear.Select(action >= 1 && action <= 4 ? action - 1 : -1);
         if (order->bOrderConfirm.value == 0 || order->bOrderConfirm.value == 1) m_confirm->SetValue(order->bOrderConfirm.value);
         SetTickValue(order->PositionVolume.value);
     }
@@ -289,8 +290,8 @@ void J_WeiTuoCanShuDlg::SaveConfig() {
     if (std::vector<VarietyInfoItem>* items = cfg->GetVarietyInfoList()) *items = m_items;
     if (OrderCfg* order = cfg->GetOrderCfg()) {
         StoreIfDifferent(order->bOrderConfirm, m_confirm->GetValue());
-        for (int i = 0; i < 4; ++i)
-            if (m_clear[i]->GetValue()) StoreIfDifferent(order->ActionAfterOrder, static_cast<int32_t>(i + 1));
+        // With no mode on the setting stays as it is.
+        if (m_clear.Selected() >= 0) StoreIfDifferent(order->ActionAfterOrder, static_cast<int32_t>(m_clear.Selected() + 1));
         StoreIfDifferent(order->PositionVolume, static_cast<int32_t>(TickValue()));
     }
     CancelOrderCfg cancel;
@@ -327,7 +328,7 @@ void J_WeiTuoCanShuDlg::OnLanguageChanged(wxCommandEvent& event) {
     m_cancel->SetLabel(LangText("CONFIRM_BEFORE_CANCEL_ORDER"));
     m_tickLabel->SetLabel(LangText("CONFIG_PRICE_TICKER"));
     m_note->SetLabel(LangText("CONFIG_PRICE_METHOD"));
-    for (int i = 0; i < 4; ++i) m_clear[i]->SetLabel(LangText(kClearKeys[i]));
+    for (int i = 0; i < 4; ++i) m_clear.Button(i)->SetLabel(LangText(kClearKeys[i]));
     for (int c = 0; c < 6; ++c) {
         wxExtListItem item;
         if (m_list->GetColumn(c, item)) {

@@ -9,6 +9,7 @@
 
 #include "terminal/accountpages/ConfigPanelBase.h"
 #include "terminal/config/PanelCfgMgrs.h"
+#include "terminal/settings/SettingsPage.h"
 
 class ArrowSpin;
 class wxCheckBox;
@@ -72,7 +73,9 @@ public:
     // The tick count typed, 0 to 999 (0 for no digits).
     int TickValue() const;
     void SetTickValue(int value);
-    wxRadioButton* ClearMode(int i) const { return m_clear[i]; }
+    wxRadioButton* ClearMode(int i) const { return m_clear.Button(i); }
+    // 0-based index of the clear mode on, -1 when none.
+    int SelectedClearMode() const { return m_clear.Selected(); }
     const std::vector<VarietyInfoItem>& Items() const { return m_items; }
     bool IsChanged() const { return m_changed; }
 
@@ -95,5 +98,5 @@ private:
     wxStaticText* m_note = nullptr;
     wxStaticBox* m_personal = nullptr;
     wxStaticBox* m_clearBox = nullptr;
-    wxRadioButton* m_clear[4] = {};
+    RadioChoice m_clear;
 };

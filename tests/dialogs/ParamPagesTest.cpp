@@ -343,3 +343,38 @@ TEST(OrderParamPage, EditsSortAndSave) {
     }
     SetExchangeInstrumentsSource(nullptr);
 }
+
+// The clear mode after an order: a stored 1 to 4 turns its radio on and is saved again; any
+// other value turns none on, even after one was on, and saving leaves the setting as it is,
+// unless the user picked a mode.
+TEST(OrderParamPage, ClearModeOutsideOneToFourShowsNoneAndSaveKeepsIt) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    SetExchangeInstrumentsSource(TwoExchanges);
+    {
+        PageHost<J_WeiTuoCanShuDlg> host;
+        J_WeiTuoCanShuDlg* page = host.page;
+        OrderCfg* order = CfgMgr::GetInstance()->GetOrderCfg();
+        const struct {
+            int stored;
+            int picked;  // radio the user turns on after loading, -1 none
+            int shown;
+            int saved;
+        } cases[] = {
+            {3, -1, 2, 3}, {0, -1, -1, 0}, {1, -1, 0, 1}, {5, -1, -1, 5}, {4, -1, 3, 4},
+            {-1, -1, -1, -1}, {2, -1, 1, 2}, {7, 2, -1, 3}, {0, 0, -1, 1},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.stored) + " picked " + std::to_string(c.picked));
+            order->ActionAfterOrder.value = c.stored;
+            order->ActionAfterOrder.modified = false;
+            page->LoadConfig();
+            EXPECT_EQ(c.shown, page->SelectedClearMode());
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(i == c.shown, page->ClearMode(i)->GetValue()) << i;
+            if (c.picked >= 0) page->ClearMode(c.picked)->SetValue(true);
+            page->SaveConfig();
+            EXPECT_EQ(c.saved, order->ActionAfterOrder.value);
+            EXPECT_EQ(c.saved != c.stored, order->ActionAfterOrder.modified);
+        }
+    }
+    SetExchangeInstrumentsSource(nullptr);
+}
