@@ -40,9 +40,11 @@ J_XiTongCanShuDlg::J_XiTongCanShuDlg(wxWindow* parent, const wxSize& size, const
     const wxPoint at[3] = {wxPoint(172, 62), wxPoint(172, 85), wxPoint(173, 109)};
     const int w[3] = {85, 80, 87};
     for (int i = 0; i < 3; ++i) {
-        m_prompts[i] = new wxRadioButton(this, wxID_ANY, LangText(prompts[i]), at[i], wxSize(w[i], 17), i == 0 ? wxRB_GROUP : 0);
-        m_prompts[i]->Hide();
+        m_prompts.Add(new wxRadioButton(this, wxID_ANY, LangText(prompts[i]), at[i], wxSize(w[i], 17), i == 0 ? wxRB_GROUP : 0));
+        m_prompts.Button(i)->Hide();
     }
+    // Its own hidden button, so that a prompt outside 1 to 3 shows none on.
+    m_prompts.Finish(this);
 
     Bind(wxEVT_BUTTON, &J_XiTongCanShuDlg::OnDefaults, this, ID_DEFAULTS);
     Bind(wxEVT_BUTTON, &J_XiTongCanShuDlg::OnReturn, this, ID_RETURN_NORMAL);
@@ -70,7 +72,7 @@ void J_XiTongCanShuDlg::Load(const SystemParamCfg& cfg) {
     m_use->SetValue(cfg.bUse.value);
     EnableKeys();
     const int prompt = cfg.prompt.value;
-    for (int i = 0; i < 3; ++i) m_prompts[i]->SetValue(prompt == i + 1);
+    m_prompts.Select(prompt >= 1 && prompt <= 3 ? prompt - 1 : -1);
     // A stored key outside F1 to F12 shows as no key.
     SelectEntry(m_key, m_key->FindString(wxString::FromUTF8(cfg.key1.value), true));
     const char* const texts[4] = {cfg.key2.value, cfg.key3.value, cfg.key4.value, cfg.key5.value};
@@ -81,7 +83,8 @@ void J_XiTongCanShuDlg::Store() {
     CfgMgr* cfg = CfgMgr::GetInstance();
     SystemParamCfg* sys = cfg ? cfg->GetSystemParamCfg() : nullptr;
     if (!sys) return;
-    sys->prompt.Set(m_prompts[0]->GetValue() ? 1 : m_prompts[1]->GetValue() ? 2 : 3);
+    const int prompt = m_prompts.Selected();
+    sys->prompt.Set(prompt == 0 ? 1 : prompt == 1 ? 2 : 3);
     sys->bUse.Set(m_use->GetValue());
     sys->key1.Set(m_key->GetValue().utf8_str().data());
     CfgText32* texts[4] = {&sys->key2, &sys->key3, &sys->key4, &sys->key5};

@@ -3,6 +3,7 @@
 // choice that is loaded and saved with it.
 #pragma once
 #include "terminal/accountpages/ConfigPanelBase.h"
+#include "terminal/settings/SettingsPage.h"
 
 struct SystemParamCfg;
 class wxCheckBox;
@@ -31,6 +32,8 @@ public:
     wxCheckBox* UseBox() const { return m_use; }
     wxOwnerDrawnComboBox* KeyList() const { return m_key; }
     wxCheckBox* Modifier(int i) const { return m_mods[i]; }
+    // The hidden voice-prompt choice.
+    RadioChoice& Prompts() { return m_prompts; }
     bool IsChanged() const { return m_changed; }
 
 private:
@@ -42,5 +45,5 @@ private:
     wxOwnerDrawnComboBox* m_key = nullptr;
     wxCheckBox* m_mods[4] = {};
     wxButton* m_defaults = nullptr;
-    wxRadioButton* m_prompts[3] = {};
+    RadioChoice m_prompts;
 };

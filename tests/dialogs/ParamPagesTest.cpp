@@ -196,6 +196,29 @@ TEST(SystemParamPage, LoadRules) {
     EXPECT_TRUE(host.page->IsChanged());
 }
 
+// The hidden voice prompt: a stored 1 to 3 turns its radio on and is saved again; any other
+// value turns none on, even after one was on, and is saved as 3.
+TEST(SystemParamPage, PromptOutsideOneToThreeShowsNoneAndSavesThree) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    PageHost<J_XiTongCanShuDlg> host;
+    SystemParamCfg* sys = CfgMgr::GetInstance()->GetSystemParamCfg();
+    const struct {
+        int stored;
+        int shown;
+        int saved;
+    } cases[] = {{2, 1, 2}, {0, -1, 3}, {1, 0, 1}, {4, -1, 3}, {3, 2, 3}, {-1, -1, 3}, {1, 0, 1}, {7, -1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SystemParamCfg stored = *sys;
+        stored.prompt.value = c.stored;
+        host.page->Load(stored);
+        EXPECT_EQ(c.shown, host.page->Prompts().Selected());
+        sys->prompt.value = 99;
+        host.page->Store();
+        EXPECT_EQ(c.saved, sys->prompt.value);
+    }
+}
+
 namespace {
 
 std::vector<ExchangeInstruments> TwoExchanges() {
