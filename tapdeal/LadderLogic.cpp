@@ -62,9 +62,11 @@ int PlaceCurrentRow(LadderLayout& l, const PlatformStru_DepthMarketData& q, doub
             *relaid = true;
             r = l.centre;
         } else {
+            // A best price without value lies infinitely far from r: no re-centring on it.
+            const bool bothValued = !NoValue(q.BidPrice1) && !NoValue(q.AskPrice1);
             const int bid = RowOfPrice(l, q.BidPrice1), ask = RowOfPrice(l, q.AskPrice1);
             const bool outside = bid < 0 || bid >= n || ask < 0 || ask >= n;
-            if (outside && std::abs(r - bid) < c && std::abs(r - ask) < c) {
+            if (bothValued && outside && std::abs(r - bid) < c && std::abs(r - ask) < c) {
                 LayoutRows(l, n, q, tick);
                 *relaid = true;
                 r = l.centre;

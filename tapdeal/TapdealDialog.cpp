@@ -736,12 +736,14 @@ void CTapdealDialog::OnLadderClickWith(int row, int col, bool shift, bool ctrl, 
     if (!m_bArmed) return;
     const ColumnAction action = LeftClickAction(col);
     const ClickMode mode = ModeOfClick(shift, ctrl, alt, ProcessClickSettings());
-    if (mode == ClickMode::Ignore || action == ColumnAction::None) return;
+    if (mode == ClickMode::Ignore) return;
+    // The quantity is checked on every column, also on those that send nothing.
     const int quantity = QuantityOf(qm::WxToGbk(m_editQuantity->GetValue()));
     if (quantity < 0) {
         TapdealMessageBox(this, U("鼠标左键手数错误(需>0,<=9999)"), U("错误提示"), wxOK | wxICON_ERROR);
         return;
     }
+    if (action == ColumnAction::None) return;
     if (m_layout.rows <= 0 || !UsableTick(m_layout.step)) return;
     const std::vector<OrderPart> parts = SplitClick(mode, col, quantity, m_positions, m_nPositions);
     const double price = PriceOfRow(m_layout, row - kLadderFixedRows);

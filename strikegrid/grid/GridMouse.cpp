@@ -174,9 +174,9 @@ void CGridModel::OnLButtonDown(GridPoint point, int mods)
             }
         }
         m_leftDownCell.col = col;
-        // The pointer is not confined: the width is held within 0 (1 without hiding) and the
-        // client area instead.
-        m_trackMin = GridPoint{start.x + (m_hideColumns ? 0 : 1), client.top};
+        // The pointer is not confined: the tracking line is held from one pixel right of the
+        // column's left edge to the client area instead, so a drag never hides the column.
+        m_trackMin = GridPoint{start.x + 1, client.top};
         m_trackMax = GridPoint{start.x + (client.right - GetFixedColumnsWidth()) + 1, client.bottom};
         HostTrackingLine(true, ClampTrack(point).x);
     } else if (m_mouseMode == MouseOverRowDivider) {
@@ -203,7 +203,7 @@ void CGridModel::OnLButtonDown(GridPoint point, int mods)
             }
         }
         m_leftDownCell.row = row;
-        m_trackMin = GridPoint{client.left, start.y + (m_hideRows ? 0 : 1)};
+        m_trackMin = GridPoint{client.left, start.y + 1};
         m_trackMax = GridPoint{client.right, start.y + (client.bottom - GetFixedRowsHeight()) + 1};
         HostTrackingLine(false, ClampTrack(point).y);
     } else if (m_mouseMode != MousePrepareDrag) {

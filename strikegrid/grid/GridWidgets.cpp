@@ -131,12 +131,7 @@ CInPlaceEdit::CInPlaceEdit(CGridCtrl* grid, const GridRect& rect, uint32_t forma
         ChangeValue(text.Left(text.empty() ? 0 : text.length() - 1));
         SetInsertionPointEnd();
     } else if (firstChar == WXK_TAB || (firstChar >= 32 && firstChar <= 40) || firstChar >= WXK_START) {
-        if (firstChar == ' ') {
-            ChangeValue(" ");
-            SetInsertionPointEnd();
-        } else {
-            SelectAll();
-        }
+        SelectAll();
     } else {
         // The typed character becomes the text, the caret after it.
         ChangeValue(wxString(wxUniChar(firstChar)));

@@ -425,9 +425,11 @@ bool CPlusin::OnSettingCmd(int32_t sender, uint16_t command, const char*, size_t
     if (command != PLUSIN_CMD_QRY_SETTING_FLAG1 && command != PLUSIN_CMD_QRY_SETTING_FLAG2 &&
         command != PLUSIN_CMD_QRY_ORDER_SETTINGS)
         return false;
-    const uint16_t reply = command + 1;
+    // Without the configuration the settings commands are not served at all.
     CfgMgr* cfg = CfgMgr::GetInstance();
-    const OrderCfg* order = cfg ? cfg->GetOrderCfg() : nullptr;
+    if (!cfg) return false;
+    const uint16_t reply = command + 1;
+    const OrderCfg* order = cfg->GetOrderCfg();
     if (!order) return Fail(sender, reply, requestId);
     if (command == PLUSIN_CMD_QRY_ORDER_SETTINGS)
         return Reply(sender, reply, 0, order->Volume.v, sizeof order->Volume.v, requestId);

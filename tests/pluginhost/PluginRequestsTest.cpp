@@ -5,10 +5,13 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cfloat>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +29,23 @@
 #include "terminal/trading/ServiceProxy.h"
 #include "tests/platform/desktop/PeerCollector.h"
 #include "tests/pluginhost/HostFixture.h"
+
+namespace {
+
+// While set, a non-throwing allocation of this many bytes fails (the configuration then cannot
+// be created).
+std::atomic<size_t> g_failNothrowSize{0};
+
+} // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (size != 0 && size == g_failNothrowSize.load()) return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -508,6 +528,21 @@ TEST_F(RequestFixture, OrderSettingsFlagsAndVolumes) {
         {"not a settings query", 0x9007, "", 0, 0, ""},
     };
     for (const Case& c : cases) Check(c, Ask(c.command, c.payload));
+}
+
+// Without the configuration the settings queries get no reply at all.
+TEST_F(RequestFixture, SettingsUnansweredWithoutConfiguration) {
+    CfgMgr::DestroyInstance();
+    g_failNothrowSize = sizeof(CfgMgr);
+    const bool missing = CfgMgr::GetInstance() == nullptr;
+    std::vector<std::vector<qm::PeerMessage>> replies;
+    const uint16_t commands[] = {0x9001, 0x9003, 0x9005};
+    for (uint16_t command : commands) replies.push_back(Ask(command, ""));
+    g_failNothrowSize = 0;
+    ASSERT_TRUE(missing);
+    for (const auto& got : replies) EXPECT_TRUE(got.empty());
+    ASSERT_TRUE(CfgMgr::GetInstance());
+    Check({"configuration back", 0x9001, "", 0x9002, 1, ""}, Ask(0x9001, ""));
 }
 
 // The current group's ids, each cut to 31 characters in 32 bytes; an empty group and no current

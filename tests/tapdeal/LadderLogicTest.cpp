@@ -74,23 +74,30 @@ TEST(LadderArithmetic, RowsCentreAndTop) {
 }
 
 TEST(LadderArithmetic, ReCentring) {
-    // 20 rows, centre 9 (c/2 = 4), tick 1, best bid and ask on the ladder.
+    // 20 rows, centre 9 (c/2 = 4), tick 1; the best bid and ask next to the price unless the
+    // case moves one of them.
+    enum Book { OnLadder, AskAbove, AskNone, BidNone };
     struct Case {
         int row;
-        bool locked, askOff;
+        bool locked;
+        Book book;
         bool relaid;
     };
-    const Case cases[] = {{9, false, false, false}, {4, false, false, false}, {3, false, false, true},
-                          {15, false, false, false}, {16, false, false, true}, {3, true, false, false},
-                          {5, false, true, true}};
+    const Case cases[] = {{9, false, OnLadder, false}, {4, false, OnLadder, false}, {3, false, OnLadder, true},
+                          {15, false, OnLadder, false}, {16, false, OnLadder, true}, {3, true, OnLadder, false},
+                          {5, false, AskAbove, true},   {5, false, AskNone, false},  {5, false, BidNone, false},
+                          {3, false, AskNone, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "row " << c.row << (c.locked ? " locked" : "") << (c.askOff ? " ask off" : ""));
+        SCOPED_TRACE(testing::Message() << "row " << c.row << (c.locked ? " locked" : "") << " book " << c.book);
         LadderLayout l;
         l.hasQuote = 1;
         LayoutRows(l, 20, Quote(3712, 3711, 3713), 1);
         const double last = 3721 - c.row;
-        // With bidOff the best ask lies one row above the ladder, near the price.
-        PlatformStru_DepthMarketData q = Quote(last, last - 1, c.askOff ? 3722 : last + 1);
+        // AskAbove: the best ask one row above the ladder, near the price; a side without value
+        // lies nowhere on it.
+        const double bid = c.book == BidNone ? UNSET_DOUBLE : last - 1;
+        const double ask = c.book == AskAbove ? 3722 : c.book == AskNone ? UNSET_DOUBLE : last + 1;
+        PlatformStru_DepthMarketData q = Quote(last, bid, ask);
         bool relaid = false;
         const int r = PlaceCurrentRow(l, q, 1, c.locked, &relaid);
         EXPECT_EQ(c.relaid, relaid);

@@ -212,13 +212,22 @@ TEST_F(WindowTest, ArmedClicksSendOrdersAndConditionalOrders) {
     for (int c : {0, 2, 4, 6, 8}) w->OnLadderClick(row, c);
     w->OnLadderClickWith(row, 3, true, true, false);
     EXPECT_TRUE(link.sent.empty());
-    for (const char* q : {"0", "", "10000"}) {
-        boxes.clear();
-        w->m_editQuantity->SetValue(q);
-        w->OnLadderClick(row, 5);
-        EXPECT_EQ((std::vector<std::string>{"错误提示: 鼠标左键手数错误(需>0,<=9999)"}), boxes) << q;
-    }
+    // A bad quantity shows its box on every column, also where a click sends nothing; two
+    // modifiers ignore the click before the quantity is read.
+    for (const char* q : {"0", "", "10000"})
+        for (int c : {5, 0, 1, 2, 4, 6, 8}) {
+            boxes.clear();
+            w->m_editQuantity->SetValue(q);
+            w->OnLadderClick(row, c);
+            EXPECT_EQ((std::vector<std::string>{"错误提示: 鼠标左键手数错误(需>0,<=9999)"}), boxes)
+                << "quantity '" << q << "' column " << c;
+        }
+    boxes.clear();
+    w->OnLadderClickWith(row, 4, true, true, false);
+    EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(link.sent.empty());
+    const ConditionalOrders* filed = ConditionalOrdersOf("rb2510");
+    EXPECT_TRUE(!filed || filed->empty());
     // Shift with the default settings: a close of everything, selling.
     w->m_editQuantity->SetValue("4");
     SetModifierReaderForTest(ShiftKey);

@@ -64,7 +64,7 @@ TEST(GridMouseMachine, ColumnResize)
         int width;        // its width after
     } cases[] = {
         {"ends where it started", true, 1, -1, 2, 84},
-        {"far left with hiding", true, 1, 0 + 1, 2, 0},
+        {"far left with hiding", true, 1, 0 + 1, 2, 1},
         {"far left without hiding", false, 1, 1, 2, 1},
         {"right of the edge resizes the previous column", true, 2, 84 + 84 + 40, 2, 40 - 1 + 1},
     };
@@ -82,6 +82,21 @@ TEST(GridMouseMachine, ColumnResize)
         EXPECT_EQ(c.width, g.GetColumnWidth(c.resized)) << c.name;
         EXPECT_EQ(84, g.GetColumnWidth(3)) << c.name;
         EXPECT_EQ(MouseIdle, g.GetMouseMode()) << c.name;
+    }
+    // A row dragged to the very top keeps one pixel too, hiding allowed or not.
+    for (bool hide : {true, false}) {
+        TestGrid r(10, 6, 1, 1, GridSize{1000, 300});
+        r.SetHideRows(hide);
+        GridRect cell;
+        ASSERT_TRUE(r.GetCellRect(3, 0, &cell));
+        const GridPoint press{cell.left + 5, cell.top + 1};
+        r.OnMouseMove(press);
+        EXPECT_EQ(MouseOverRowDivider, r.GetMouseMode()) << hide;
+        r.OnLButtonDown(press, 0);
+        EXPECT_EQ(MouseSizingRow, r.GetMouseMode()) << hide;
+        r.OnMouseMove(GridPoint{press.x, 1});
+        r.OnLButtonUp(GridPoint{press.x, 1});
+        EXPECT_EQ(1, r.GetRowHeight(2)) << hide;
     }
     // The previous columns hidden and not to be unhidden: the nearest visible one resizes.
     TestGrid h(10, 6, 1, 1, GridSize{1000, 300});

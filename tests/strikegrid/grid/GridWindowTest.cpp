@@ -382,6 +382,32 @@ TEST_F(GridWindow, TypingEditsEscRestoresEnterCommits)
     EXPECT_EQ((std::vector<int>{LVN_BEGINLABELEDITA, LVN_ENDLABELEDITA}), codes());
 }
 
+// Space opens the editor on the cell's own text, all of it selected; a digit replaces it.
+TEST_F(GridWindow, OpeningCharacterSelectsOrReplacesTheText)
+{
+    const wxString old = grid->GetCellText(2, 1);
+    ASSERT_FALSE(old.empty());
+    const struct {
+        int key;
+        wxString text;
+        bool allSelected;
+    } cases[] = {{' ', old, true}, {'7', "7", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        sim.Char(c.key);
+        ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() != nullptr; }));
+        wxtest::Settle(frame);
+        EXPECT_EQ(c.text, grid->Editor()->GetValue());
+        long from = 0, to = 0;
+        grid->Editor()->GetSelection(&from, &to);
+        EXPECT_EQ(c.allSelected ? 0 : static_cast<long>(c.text.length()), from);
+        EXPECT_EQ(static_cast<long>(c.text.length()), to);
+        sim.Char(WXK_ESCAPE);
+        ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() == nullptr; }));
+        EXPECT_EQ(old, grid->GetCellText(2, 1));
+    }
+}
+
 TEST_F(GridWindow, DividerDragResizesWithATrackingLine)
 {
     GridRect header;
