@@ -164,8 +164,9 @@ wxString CImportExport::LayoutSource(int id)
 
 bool CImportExport::SelectLayout(int id)
 {
+    // The answer is the size that suits the set, whether or not its file could be copied.
     const wxString source = LayoutSource(id);
-    if (source.empty() || !CopyFileReplacing(source, GetLayoutFile())) return false;
+    if (!source.empty()) CopyFileReplacing(source, GetLayoutFile());
     return id == 212 && GetFullScreenWidth() > 1023;
 }
 

@@ -61,6 +61,7 @@ CLocalOrderPage::CLocalOrderPage(wxWindow* parent, const LocalOrderPageSetup& se
     params.settingsPage = setup.settingsPage;
     params.exportPrefix = ExportName(setup.id);
     params.leftAligned = setup.leftAligned;
+    params.rowSeparator = setup.rowSeparator;
     const int first = setup.firstColumn, last = setup.lastColumn;
     params.acceptColumn = [first, last](int id) { return id >= first && id <= last; };
     params.refill = [this] { ReloadFromBoxes(); };

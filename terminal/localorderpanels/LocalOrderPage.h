@@ -36,6 +36,7 @@ struct LocalOrderPageSetup {
     int lastControl = 0;
     std::function<bool(int)> leftAligned;
     bool groupsOffRows = false;  // the own-group submenu also when the request came from below the rows
+    bool rowSeparator = true;    // the separator before the own groups even when none is visible
 };
 
 // The seven commands of a page of orders: query, edit, cancel, pause, activate, run now, cancel all.

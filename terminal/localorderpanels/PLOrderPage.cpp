@@ -248,6 +248,7 @@ public:
               s.firstControl = 1;
               s.lastControl = 0;
               s.leftAligned = [](int id) { return id == 6 || id == 9; };
+              s.rowSeparator = false;  // the separator only with a visible group
               return s;
           }()),
           m_dialog(dialog)

@@ -694,6 +694,7 @@ CListBehaviour& CAllOrdersPanel::Behaviour()
         params.settingsPage = m_kind == 0 ? 82 : 83;
         params.exportPrefix = qm::LanguageTextToWx(ExportPrefix());
         params.ownGroupEntry = true;
+        params.rowSeparator = true;
         params.leftAligned = [](int id) { return id == 0 || id == 1; };
         params.refill = [this] { RefreshAll(); };
         m_behaviour.reset(new CListBehaviour(this, m_list, params));
@@ -715,11 +716,7 @@ wxMenu* CAllOrdersPanel::BuildContextMenu(bool onRow)
         menu->Append(MENU_PARKED_CANCEL, YbText("CONTEXTMENU_PARKEDREMOVE"));
         menu->AppendSeparator();
     }
-    Behaviour().BuildContextMenu(onRow, menu);
-    // On a row the order lists end with a separator even when no own group is shown.
-    const size_t n = menu->GetMenuItemCount();
-    if (onRow && n > 0 && !menu->FindItemByPosition(n - 1)->IsSubMenu()) menu->AppendSeparator();
-    return menu;
+    return Behaviour().BuildContextMenu(onRow, menu);
 }
 
 void CAllOrdersPanel::OnContextMenu(wxContextMenuEvent& e)

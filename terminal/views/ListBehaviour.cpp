@@ -94,8 +94,10 @@ wxMenu* CListBehaviour::BuildContextMenu(bool onRow, wxMenu* menu)
     menu->Append(kCmdAutoColumnWidth, ListText("CONTEXTMENU_AUTO_ADJUST_COL_WIDTH"));
     menu->Append(kCmdExport, ListText("CONTEXTMENU_EXPORT"));
     menu->Append(kCmdColumnConfig, ListText("CONTEXTMENU_COLUMNCONFIG"));
+    if (!onRow) return menu;
+    if (m_params.rowSeparator) menu->AppendSeparator();
     CfgMgr* cfg = CfgMgr::GetInstance();
-    if (!onRow || !m_params.ownGroupEntry || !cfg) return menu;
+    if (!m_params.ownGroupEntry || !cfg) return menu;
     auto* groups = new wxMenu;
     const int count = cfg->GetInstrumentGroupCount();
     for (int i = 0; i < count && kCmdFirstGroup + i <= kCmdLastGroup; ++i) {
@@ -106,7 +108,7 @@ wxMenu* CListBehaviour::BuildContextMenu(bool onRow, wxMenu* menu)
         delete groups;
         return menu;
     }
-    menu->AppendSeparator();
+    if (!m_params.rowSeparator) menu->AppendSeparator();
     menu->AppendSubMenu(groups, ListText("CONTEXTMENU_ADDTOMYSELF"));
     return menu;
 }

@@ -31,6 +31,8 @@ struct ListBehaviourParams {
     int settingsPage = 0;                    // settings dialog page of the list's columns
     wxString exportPrefix;                   // start of the default export file name
     bool ownGroupEntry = true;               // the menu offers adding rows to an own group
+    // On a row the standard entries end with a separator even when no own group is visible.
+    bool rowSeparator = false;
     std::function<bool(int columnId)> leftAligned;  // other columns are right-aligned
     // Column ids the list shows (every id when unset); others stay out of the list.
     std::function<bool(int columnId)> acceptColumn;
@@ -47,7 +49,8 @@ public:
     const ListBehaviourParams& GetParams() const { return m_params; }
 
     // The standard entries appended to the menu (a new one when none is given); on a row,
-    // also a separator and the own-group submenu when a group is visible.
+    // also a separator and the own-group submenu when a group is visible (the separator in
+    // any case with rowSeparator).
     wxMenu* BuildContextMenu(bool onRow, wxMenu* menu = nullptr);
     // Shows the menu (the list's own entries first, when given; the menu is deleted) at the
     // pointer and carries out a standard command; the chosen id (0 when dismissed), so that

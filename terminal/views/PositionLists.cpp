@@ -136,13 +136,6 @@ std::vector<Record> FromEveryService(int (IPlatformSingleSvr::*getter)(std::vect
     return all;
 }
 
-// On a row the menu ends with a separator when no own-group submenu follows the standard entries.
-void EndRowMenu(wxMenu* menu, bool onRow)
-{
-    const size_t n = menu->GetMenuItemCount();
-    if (onRow && n > 0 && !menu->FindItemByPosition(n - 1)->IsSubMenu()) menu->AppendSeparator();
-}
-
 std::unique_ptr<CListBehaviour> MakeBehaviour(wxWindow* list, wxExtGenericListCtrl* ctrl, int listId, int page,
                                               const char* prefixKey, bool (*left)(int), std::function<void()> refill)
 {
@@ -151,6 +144,7 @@ std::unique_ptr<CListBehaviour> MakeBehaviour(wxWindow* list, wxExtGenericListCt
     params.settingsPage = page;
     params.exportPrefix = ListText(prefixKey);
     params.ownGroupEntry = true;
+    params.rowSeparator = true;
     params.leftAligned = left;
     params.refill = std::move(refill);
     std::unique_ptr<CListBehaviour> behaviour(new CListBehaviour(list, ctrl, params));
@@ -462,7 +456,6 @@ wxMenu* CPositionInfoList::BuildContextMenu(bool onRow)
     }
     menu->AppendSeparator();
     m_behaviour->BuildContextMenu(onRow, menu.get());
-    EndRowMenu(menu.get(), onRow);
     return menu.release();
 }
 
@@ -755,7 +748,6 @@ wxMenu* CPositionDetailInfoList::BuildContextMenu(bool onRow)
     if (wxMenuItem* exportItem = menu->Remove(qm_list::kCmdExport)) menu->Insert(2, exportItem);
     menu->InsertSeparator(3);
     menu->Insert(4, MENU_STATISTICS, ListText("CONTEXTMENU_Statisticsofnumber"));
-    EndRowMenu(menu, onRow);
     return menu;
 }
 
@@ -823,9 +815,7 @@ void CComboPositionInfoList::OnRtnTrade(wxCommandEvent& e)
 
 wxMenu* CComboPositionInfoList::BuildContextMenu(bool onRow)
 {
-    wxMenu* menu = m_behaviour->BuildContextMenu(onRow);
-    EndRowMenu(menu, onRow);
-    return menu;
+    return m_behaviour->BuildContextMenu(onRow);
 }
 
 void CComboPositionInfoList::OnContextMenu(wxContextMenuEvent& e)

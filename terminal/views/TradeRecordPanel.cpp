@@ -74,6 +74,7 @@ std::unique_ptr<CListBehaviour> MakeBehaviour(wxWindow* panel, CDataListCtrl<Key
     p.listId = listId;
     p.settingsPage = page;
     p.exportPrefix = ListText(prefixKey);
+    p.rowSeparator = true;
     p.rowInstrument = [list](long row) {
         Record r;
         return list->GetValueByRow(row, r) ? Field(r.InstrumentID, sizeof r.InstrumentID) : std::string();

@@ -39,6 +39,8 @@ public:
     void FullRefresh();
     // The commission-rate answer's instrument or product: rewrites their rows in every account.
     void RefreshCommission(const std::string& instrumentOrProduct);
+    // The shared list behaviour of the list the mode shows; null when that list does not exist.
+    CListBehaviour* ShownBehaviour() const;
 
 private:
     void OnSize(wxSizeEvent& event);
@@ -53,8 +55,6 @@ private:
     void ApplyListSettings();
     void LayoutControls();
     void OnListContextMenu(wxContextMenuEvent& event);
-    // The shared list behaviour of the list the mode shows; null when that list does not exist.
-    CListBehaviour* ShownBehaviour() const;
 
     TradeListCtrl* m_detail = nullptr;
     TradeTotalListCtrl* m_total = nullptr;

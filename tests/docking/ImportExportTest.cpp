@@ -170,6 +170,14 @@ TEST_F(LayoutSets, SelectingCopiesTheSetOverTheCurrentLayout)
     EXPECT_FALSE(sets->SelectLayout(311));
     EXPECT_FALSE(sets->SelectLayout(100));
     EXPECT_EQ(Read("layout.xml"), "current");
+    // The classic set answers by the screen alone, even when its file cannot be copied.
+    ASSERT_EQ(::unlink((dir + "layout/2.layout").c_str()), 0);
+    for (const int width : {1280, 1000}) {
+        sets->width = width;
+        EXPECT_EQ(sets->SelectLayout(212), width > 1023) << width;
+        EXPECT_EQ(Read("layout.xml"), "current") << width;
+    }
+    sets->width = 1280;
     // The main window checks the file first: a set without its file is said, not loaded.
     EXPECT_TRUE(sets->LayoutSource(215).EndsWith("layout/5.layout"));
     EXPECT_TRUE(sets->LayoutSource(212).EndsWith("layout/2.layout"));

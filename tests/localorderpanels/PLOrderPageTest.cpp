@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -248,6 +250,53 @@ TEST_F(PLOrderPage, DetailDialogEditMovesTheLocalStopLoss)
     EXPECT_EQ(d.fStopLoseTriggerPrice, 3128);
     EXPECT_EQ(engine->ConditionOrders().at(d.refLose.QMID).fConditionPrice, 3128);
     EXPECT_EQ(d.nPLNum, pl);
+}
+
+// On a row the page's menu keeps the separator before the groups even when none is visible; the
+// detail dialog's shows it only with a visible group.
+TEST_F(PLOrderPage, RowMenusOfThePageAndOfTheDetailDialog)
+{
+    const int pl = AddOrder(4, '1');
+    AddDetail(pl);
+    page->ReloadFromBoxes();
+    auto* dialog = new CQueryOrderPLDetailDialog(frame, "panel");
+    dialog->InitList(pl);
+    // The ids after the column settings entry (451): 0 a separator, -1 the group submenu.
+    auto tail = [](wxMenu* menu) {
+        std::vector<int> ids;
+        bool after = false;
+        for (wxMenuItem* item : menu->GetMenuItems()) {
+            if (after) ids.push_back(item->IsSeparator() ? 0 : item->GetSubMenu() ? -1 : item->GetId());
+            after = after || item->GetId() == 451;
+        }
+        return ids;
+    };
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    struct Case {
+        bool detailDialog;
+        bool visibleGroup;
+        bool onRow;
+        std::vector<int> tail;
+    } cases[] = {
+        {false, false, true, {0}},
+        {false, true, true, {0, -1}},
+        {false, false, false, {}},
+        {true, false, true, {}},
+        {true, true, true, {0, -1}},
+        {true, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "detail dialog " << c.detailDialog << ", visible group " << c.visibleGroup
+                                        << ", on a row " << c.onRow);
+        cfg->DeleteAllInstrumentGroups();
+        cfg->AddInstrumentGroup("hidden", false, 1);
+        if (c.visibleGroup) cfg->AddInstrumentGroup("own", true, 2);
+        CLocalOrderPage* p = c.detailDialog ? dialog->Page() : page;
+        std::unique_ptr<wxMenu> menu(p->BuildContextMenu(c.onRow));
+        EXPECT_EQ(tail(menu.get()), c.tail);
+    }
+    cfg->DeleteAllInstrumentGroups();
+    dialog->Destroy();
 }
 
 // The edited legs take their basis as the price base says: the fill (order price plus the

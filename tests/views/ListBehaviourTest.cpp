@@ -123,6 +123,36 @@ TEST_F(ListBehaviourTest, MenuHasTheOwnGroupSubmenuOnlyOnARowWithAVisibleGroup)
     EXPECT_EQ(Ids(noGroup.get()), (std::vector<int>{471, 452, 451}));
 }
 
+TEST_F(ListBehaviourTest, RowSeparatorStandsWhetherOrNotAGroupIsVisible)
+{
+    ListBehaviourParams params = behaviour->GetParams();
+    params.rowSeparator = true;
+    CListBehaviour separated(panel, list, params);
+    struct Case {
+        bool visibleGroup;
+        bool onRow;
+        std::vector<int> ids;
+    } cases[] = {
+        {true, true, {471, 452, 451, 0, -1}},
+        {false, true, {471, 452, 451, 0}},
+        {true, false, {471, 452, 451}},
+        {false, false, {471, 452, 451}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "visible group " << c.visibleGroup << ", on a row " << c.onRow);
+        cfg->DeleteAllInstrumentGroups();
+        cfg->AddInstrumentGroup("hidden", false, 1);
+        if (c.visibleGroup) cfg->AddInstrumentGroup("own", true, 2);
+        std::unique_ptr<wxMenu> menu(separated.BuildContextMenu(c.onRow));
+        EXPECT_EQ(Ids(menu.get()), c.ids);
+    }
+    // The list's own entries stay in front.
+    auto* own = new wxMenu;
+    own->Append(463, "own entry");
+    std::unique_ptr<wxMenu> menu(separated.BuildContextMenu(true, own));
+    EXPECT_EQ(Ids(menu.get()), (std::vector<int>{463, 471, 452, 451, 0}));
+}
+
 TEST_F(ListBehaviourTest, ColumnsComeFromTheSettingsAndWidthsGoBack)
 {
     ASSERT_EQ(list->GetColumnCount(), 2);

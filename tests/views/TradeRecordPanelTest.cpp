@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
+#include <wx/menu.h>
+
+#include "terminal/config/CfgMgr.h"
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/ListBehaviour.h"
 #include "terminal/views/TradeRecordPanel.h"
 #include "tests/views/FundViewsRoadFixture.h"
 
@@ -15,7 +21,52 @@ using namespace fundviews;
 
 namespace {
 
+// Item ids in menu order; 0 for a separator, -1 for a submenu.
+std::vector<int> TradeMenuIds(wxMenu* menu)
+{
+    std::vector<int> ids;
+    for (size_t i = 0; i < menu->GetMenuItemCount(); ++i) {
+        wxMenuItem* item = menu->FindItemByPosition(i);
+        ids.push_back(item->IsSeparator() ? 0 : item->IsSubMenu() ? -1 : item->GetId());
+    }
+    return ids;
+}
+
 } // namespace
+
+TEST_F(ViewsRoad, TradeRowMenusEndWithASeparatorBeforeTheGroups)
+{
+    ShowFrame(3);
+    TradeRecordPanel* panel = new TradeRecordPanel(frame);
+    frame->SendSizeEvent();
+    Settle(50);
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    ASSERT_NE(cfg, nullptr);
+    struct Case {
+        int mode;
+        bool visibleGroup;
+        bool onRow;
+        std::vector<int> ids;
+    } cases[] = {
+        {0, false, true, {471, 452, 451, 0}},
+        {0, true, true, {471, 452, 451, 0, -1}},
+        {0, false, false, {471, 452, 451}},
+        {1, false, true, {471, 452, 451, 0}},
+        {1, true, true, {471, 452, 451, 0, -1}},
+        {1, true, false, {471, 452, 451}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", visible group " << c.visibleGroup
+                                        << ", on a row " << c.onRow);
+        cfg->DeleteAllInstrumentGroups();
+        cfg->AddInstrumentGroup("hidden", false, 1);
+        if (c.visibleGroup) cfg->AddInstrumentGroup("own", true, 2);
+        panel->SetMode(c.mode);
+        ASSERT_NE(panel->ShownBehaviour(), nullptr);
+        std::unique_ptr<wxMenu> menu(panel->ShownBehaviour()->BuildContextMenu(c.onRow));
+        EXPECT_EQ(TradeMenuIds(menu.get()), c.ids);
+    }
+}
 
 TEST_F(ViewsRoad, TradeRecordsListTheFillAndItsTotal)
 {
