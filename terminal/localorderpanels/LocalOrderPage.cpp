@@ -9,6 +9,7 @@
 
 #include "terminal/config/CfgMgr.h"
 #include "terminal/shell/ModalBox.h"
+#include "terminal/shell/ModuleWindows.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/ServiceProxy.h"
@@ -40,9 +41,12 @@ private:
     }
 };
 
-// Page names of the export files: the panel names of the settings, else the caption.
+// Start of a page's export file name: the module caption for the PL order, parked and position
+// stop-profit/stop-loss pages, the panel name (the user's alias, else the caption) for the others.
 wxString ExportName(int id)
 {
+    if (id == GID_QUERY_ORDER_POSITION || id == GID_QUERY_ORDER_PARKED || id == GID_QUERY_ORDER_POSIPL)
+        return GetModuleCaption(id);
     CfgMgr* cfg = CfgMgr::GetInstance();
     return cfg ? qm::LanguageTextToWx(cfg->GetPanelName(id)) : wxString();
 }

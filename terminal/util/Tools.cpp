@@ -159,6 +159,7 @@ void GetTrimmedRange(const char* text, int& offset, int& length)
     int e = static_cast<int>(std::strlen(text));
     while (b < e && text[b] == ' ') ++b;
     while (e > b && text[e - 1] == ' ') --e;
+    if (e == b) return;  // nothing but blanks: 0 and 0
     offset = b;
     length = e - b;
 }

@@ -48,7 +48,8 @@ double CLocaleStrtod(const char* text, char** end);
 void EscapeAmpersand(std::string& text);
 // Removes leading and trailing spaces (spaces only).
 void TrimString(std::string& text);
-// Offset and length of the text without leading and trailing spaces; 0 and 0 for null.
+// Offset and length of the text without leading and trailing spaces; 0 and 0 for null, empty
+// or all-space text.
 void GetTrimmedRange(const char* text, int& offset, int& length);
 // Copies the text without leading and trailing spaces, cut to size - 1 characters.
 char* CopyTrimmed(char* buffer, int size, const char* text);

@@ -3,6 +3,8 @@
 #include <wx/menu.h>
 
 #include "LocalOrderPanelsFixture.h"
+#include "terminal/localorderpanels/LocalOrderPage.h"
+#include "terminal/views/ListBehaviour.h"
 #include "terminal/localorderpanels/ParkedOrderPage.h"
 #include "terminal/localorderpanels/PosiPLPage.h"
 #include "terminal/config/CfgMgr.h"
@@ -146,4 +148,33 @@ TEST_F(LocalOrderWindows, FactoryBuildsTheContainerAndEachNoticeReachesThePageOn
     page->GetEventHandler()->ProcessEvent(added);
     EXPECT_EQ(1, list->GetItemCount());
     EXPECT_EQ(0, RowOf(static_cast<CQueryOrderConditionPanel*>(page), "0," + std::to_string(id)));
+}
+
+TEST_F(LocalOrderWindows, ExportNamesStartWithTheCaptionOrTheBatchPagesPanelName)
+{
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    struct Case {
+        int id;
+        const char* expected;  // UTF-8; a language key when captionKey
+        bool captionKey;
+    } cases[] = {
+        {GID_QUERY_ORDER_BATCH, "alias 8119 ", false},  // the user's alias, cleaned
+        {GID_QUERY_ORDER_POSITION, "GID_QUERY_ORDER_POSITION_CAPTION", true},
+        {GID_QUERY_ORDER_PARKED, "GID_QUERY_ORDER_PARKED_CAPTION", true},
+        {GID_QUERY_ORDER_POSIPL, "GID_QUERY_ORDER_POSIPL_CAPTION", true},
+    };
+    std::map<int, std::string> before;
+    for (const Case& c : cases) {
+        before[c.id] = cfg->GetPanelName(c.id);
+        cfg->SetPanelName(c.id, "alias/" + std::to_string(c.id) + "*");
+    }
+    ShowWindow();
+    const wxString day = wxDateTime::Now().Format("%Y%m%d") + ".csv";
+    for (const Case& c : cases) {
+        auto* page = dynamic_cast<CLocalOrderPage*>(container->FindWindow(c.id));
+        ASSERT_NE(nullptr, page) << c.id;
+        const std::string prefix = c.captionKey ? LangUtf8(c.expected) : std::string(c.expected);
+        EXPECT_EQ(prefix + Utf8(day), Utf8(page->Behaviour().DefaultExportName())) << c.id;
+    }
+    for (const auto& [id, name] : before) cfg->SetPanelName(id, name);
 }

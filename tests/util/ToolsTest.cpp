@@ -247,6 +247,29 @@ TEST(TextHelpers, TrimEscapeLower)
     EXPECT_EQ("-12", IntToString(-12));
 }
 
+TEST(GetTrimmedRange, Table)
+{
+    struct Case {
+        const char* text;
+        int offset, length;
+    } cases[] = {
+        {nullptr, 0, 0},
+        {"", 0, 0},
+        {"   ", 0, 0},  // nothing left: no offset past the start
+        {" ", 0, 0},
+        {"ab", 0, 2},
+        {"  ab ", 2, 2},
+        {" a b ", 1, 3},
+        {"\ta\t", 0, 3},  // only the space is a blank
+    };
+    for (const Case& c : cases) {
+        int off = -1, len = -1;
+        GetTrimmedRange(c.text, off, len);
+        EXPECT_EQ(c.offset, off) << (c.text ? c.text : "(null)");
+        EXPECT_EQ(c.length, len) << (c.text ? c.text : "(null)");
+    }
+}
+
 TEST(GetPinyinInitials, Table)
 {
     struct Case {
