@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -26,12 +28,24 @@
 #include "terminal/shell/DialogSupport.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
 #include "terminal/trading/PlatformStru.h"
+#include "terminal/util/FileOpr.h"
 #include "terminal/util/Tools.h"
 #include "terminal/util/gui/GbkText.h"
 
 std::string g_strLastHandyContract;
 
 namespace {
+
+// One line of the volume chooser's construction trace in the program's log.
+void TraceButton(const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "%s", line);
+}
 
 // The live panes of a class, its mouse hook while one is shown and its show counter.
 struct PaneClass {
@@ -604,8 +618,12 @@ MouseHandyInputPaneVolume::MouseHandyInputPaneVolume(wxWindow* parent) : wxPopup
     wxBoxSizer* row = nullptr;
     for (int i = 0; i < 9; ++i) {
         if (i % 3 == 0) row = new wxBoxSizer(wxHORIZONTAL);
-        m_button[i] = new wxButton(m_panel, i + 1, wxString::Format("%d", m_nVolume[i]), wxDefaultPosition,
-                                   wxSize(36, 32), 0, wxDefaultValidator, "button");
+        const wxString label = wxString::Format("%d", m_nVolume[i]);
+        TraceButton(Gbk("即将创建m_button[%d], pParent=%p, id=%d, label=%s").c_str(), i, (void*)m_panel, i + 1,
+                    qm::WxToGbk(label).c_str());
+        m_button[i] = new wxButton(m_panel, i + 1, label, wxDefaultPosition, wxSize(36, 32), 0, wxDefaultValidator,
+                                   "button");
+        TraceButton(Gbk("完成创建m_button[%d]=%p").c_str(), i, (void*)m_button[i]);
         row->Add(m_button[i], 0, wxALL, 0);
         if (i % 3 == 2) column->Add(row, 0, wxALL, 0);
     }

@@ -497,7 +497,7 @@ void COrderInsertOperations::ReversePosition(COrderInsertView* view, const std::
                                              int volume, int lock)
 {
     if (!view) view = this;
-    if (GetOrderMode() == 3) view->ResetStopPLCheck();
+    if (GetOrderMode() == 3) view->DetachStopPL();
     WriteContract(view, contract);
     view->SetAccount(account);
     view->SetOrderType(1);

@@ -334,6 +334,8 @@ void OrderInsertPanel::ReloadText()
     if (StopPanel()) StopPanel()->ReloadText();
     if (PositionPanel()) PositionPanel()->ReloadText();
     if (CommandPanel()) CommandPanel()->ReloadText();
+    // The list paints its labels from the language table.
+    if (FivePriceList()) FivePriceList()->Refresh();
 }
 
 void OrderInsertPanel::OnReloadText(wxCommandEvent& event)

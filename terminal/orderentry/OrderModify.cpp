@@ -76,13 +76,15 @@ void OrderInsertPanel::OnModifyOrder(wxCommandEvent& event)
     PlatformStru_Position p;
     qm::stru::ZeroFill(p);
     if (positions->GetPositionData(f[0], f[1], f[2][0], f[3][0], p) != 0) return;
+    // The panel takes the position's contract whole: tick, limits, quote and list.
+    TakeContract(f[1]);
     ReversePosition(this, f[0], f[1], f[2][0], f[3][0], p.Position, request.command == 3 ? 1 : 0);
     m_refreshRealMsg = 1;
 }
 
 int OrderInsertPanel::QuickModifyOrder(const PlatformStru_OrderInfo& order)
 {
-    if (GetOrderMode() == 3) ResetStopPLCheck();
+    if (GetOrderMode() == 3) DetachStopPL();
     const std::string account = ChangeInputOf(order, 0, 0, 0).account;
     IPlatformSingleSvr* svr = ServiceOfAccount(account);
     if (!svr) return 0;

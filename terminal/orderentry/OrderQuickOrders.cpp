@@ -127,7 +127,8 @@ void OrderInsertPanel::OnCMDMouseOrder(wxCommandEvent& event)
     int closeMode = 1;
     GetAutoOpenCloseSetting(closeMode);
     r.closeMode = closeMode;
-    r.requestedVolume = r.volume;
+    // Close modes 2 and 3 work with the default volume, not the position's.
+    r.requestedVolume = defaultVolume;
     int sent = 0;
     ConfirmContext ctx;
     ctx.source = value == 1 ? 2 : 3;

@@ -13,6 +13,7 @@
 #include "terminal/orderentry/OrderChange.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
+#include "terminal/shell/AuxDialogs.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
 #include "terminal/trading/OrderHelpers.h"
@@ -78,8 +79,14 @@ void OrderInsertPanel::OnReplaceOrder(wxCommandEvent& event)
     const int result = SendInputOrder(record);
     if (result != 0 && m_showMessages) {
         const OrderCfg* o = LoadedOrderCfg();
-        if (ITradeInfoDlg* dlg = GetTradeInfoDlg())
-            if (!o || o->bOrderFailDlg.value)
-                dlg->AddMessage(CFieldValueTool::ErrorCode2String(result), Txt("OLS_SEND_ORDER_FAIL"), true);
+        if (ITradeInfoDlg* dlg = GetTradeInfoDlg()) {
+            const std::string text = CFieldValueTool::ErrorCode2String(result);
+            if (!o || o->bOrderFailDlg.value) dlg->AddMessage(text, Txt("OLS_SEND_ORDER_FAIL"), true);
+            // The log window records the failure whether or not it popped up.
+            LogMessage log;
+            log.Title = Txt("OLS_SEND_ORDER_FAIL");
+            log.FormatKey = text;
+            PostTradeInfo(log);
+        }
     }
 }

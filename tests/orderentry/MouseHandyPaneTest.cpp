@@ -3,7 +3,13 @@
 // the focus, the contract chooser's product buttons and lists, and the volume chooser.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include <wx/app.h>
@@ -17,6 +23,7 @@
 #include "OrderEntryTestSupport.h"
 #include "WxTestSupport.h"
 #include "platform/desktop/PaneMouseHook.h"
+#include "platform/win/ModulePath.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/orderentry/FivePriceList.h"
@@ -342,6 +349,41 @@ TEST_F(MouseHandyPane, FourProductsOneRowAndAChooserBeforeTheContracts)
     Click(ID_OIP_CONTRACT, wxEVT_CONTRACT_FIELD_CLICK);
     ASSERT_TRUE(panes()->Contract());
     EXPECT_EQ(1, panes()->Contract()->ItemCount());
+}
+
+// Making the volume chooser writes a trace line to the program's log before and after each button.
+TEST_F(MouseHandyPane, VolumeChooserTracesTheMakingOfEachButton)
+{
+    char tmpl[] = "/tmp/qm_volumetrace_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    const std::string dir = tmpl;
+    qm::SetModuleFilePathOverride((dir + "/Quillmarsh").c_str());
+    auto* chooser = new MouseHandyInputPaneVolume(top);
+    qm::SetModuleFilePathOverride(nullptr);
+    std::string log;
+    if (DIR* d = opendir((dir + "/log_Quillmarsh").c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strncmp(e->d_name, "log-", 4) == 0) {
+                std::ifstream in(dir + "/log_Quillmarsh/" + e->d_name, std::ios::binary);
+                log.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        closedir(d);
+    }
+    const void* parent = chooser->FindWindow(1)->GetParent();
+    size_t at = 0;
+    for (int i = 0; i < 9; ++i) {
+        char line[256];
+        std::snprintf(line, sizeof line, Gbk("即将创建m_button[%d], pParent=%p, id=%d, label=%d").c_str(), i, parent,
+                      i + 1, chooser->Volume(i));
+        const size_t before = log.find(line, at);
+        EXPECT_NE(std::string::npos, before) << i << "\n" << log;
+        std::snprintf(line, sizeof line, Gbk("完成创建m_button[%d]=%p").c_str(), i, (void*)chooser->FindWindow(i + 1));
+        const size_t after = log.find(line, before == std::string::npos ? at : before);
+        EXPECT_NE(std::string::npos, after) << i << "\n" << log;
+        if (after != std::string::npos) at = after;
+    }
+    chooser->Destroy();
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST_F(MouseHandyPane, VolumeChooserPutsTheClickedVolumeAndReReadsTheSettings)

@@ -2,9 +2,13 @@
 // lists, the quick-modification dialog and the change list that waits for its cancel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
@@ -13,15 +17,21 @@
 #include "WxTestSupport.h"
 #include "shared/RecordFill.h"
 #include "terminal/config/CfgMgr.h"
+#include "terminal/config/FieldValueTool.h"
 #include "terminal/config/OwnSession.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/orderentry/EditOrderChangeDailog.h"
 #include "terminal/orderentry/EditOrderReplaceDailog.h"
 #include "terminal/orderentry/OrderChange.h"
+#include "terminal/orderentry/OrderInputPanel.h"
+#include "terminal/orderentry/OrderInsertCommandPanel.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
+#include "terminal/orderentry/OrderPositionPanel.h"
+#include "terminal/shell/AuxDialogs.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/OrderHelpers.h"
+#include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/OrderCancel.h"
@@ -467,6 +477,87 @@ TEST_F(OrderChange, PositionReverseAndLock)
     SetConfirmHook(nullptr);
 }
 
+// In the profit-and-loss mode the position reverse and lock and the quick modification first
+// leave the stop-loss/take-profit attachment whole: check, panel defaults, command row, focus
+// order and the open/close choice.
+TEST_F(OrderChange, PositionCommandsAndQuickModifyLeaveTheStopPLMode)
+{
+    svc.positions[{"rb2510", '2'}] = {2, 0};
+    svc.orders = {Resting("41", 5, 3450)};
+    const std::function<void()> sources[] = {
+        [&] { Modify("880001,rb2510,2,1", 1); },
+        [&] { Modify("880001,rb2510,2,1", 3); },
+        [&] {
+            wxtest::ModalDriver<CEditOrderChangeDailog> driver(Answer("3451", "3"));
+            Modify("880001,SHFE,41", 2);
+            EXPECT_TRUE(driver.done);
+        },
+    };
+    auto has = [this](int id) {
+        const std::vector<int>& order = panel->FocusList();
+        return std::find(order.begin(), order.end(), id) != order.end();
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        panel->ChangeStyleAndMode(3, 2);
+        panel->SetInstrumentID("rb2510");
+        wxtest::Settle(top);
+        wxCheckBox* check = AttachStopPL(panel);
+        COrderPositionPanel* pos = panel->PositionPanel();
+        pos->SetStopLoss(true, 5);
+        pos->SetReverseOffset(2);
+        ASSERT_TRUE(has(ID_CMD_PROFIT)) << i;
+        ASSERT_FALSE(panel->InputPanel()->FindWindow(ID_OIP_OPENCLOSE)->IsEnabled()) << i;
+        svc.sent.clear();
+        svc.cancelled.clear();
+        sources[i]();
+        EXPECT_FALSE(check->GetValue()) << i;
+        EXPECT_TRUE(check->IsEnabled()) << i;
+        double loss = -1;
+        EXPECT_FALSE(pos->GetStopLoss(loss)) << i;
+        EXPECT_EQ(0, loss) << i;
+        EXPECT_TRUE(panel->FindWindow(ID_CMD_SEND)->IsShown()) << i;
+        EXPECT_FALSE(panel->FindWindow(ID_CMD_PROFIT)->IsShown()) << i;
+        EXPECT_TRUE(has(ID_CMD_SEND)) << i;
+        EXPECT_FALSE(has(ID_CMD_PROFIT)) << i;
+        EXPECT_TRUE(panel->InputPanel()->FindWindow(ID_OIP_OPENCLOSE)->IsEnabled()) << i;
+        EXPECT_EQ(i == 2 ? 1u : 0u, svc.cancelled.size()) << i;
+        EXPECT_EQ(i != 2, !svc.sent.empty()) << i;
+    }
+}
+
+// A reverse or lock of another contract's position brings the panel onto that contract whole:
+// its limit prices, which the confirmation gets, and its quote subscription.
+TEST_F(OrderChange, ReverseAndLockTakeThePositionsContract)
+{
+    svc.exchanges["m2509"] = "DCE";
+    svc.quotes["m2509"] = Quote("m2509", 3000, 3150, 2850);
+    svc.positions[{"m2509", '2'}] = {2, 0};
+    CfgMgr::GetInstance()->GetOrderCfg()->bOrderConfirm.value = true;
+    std::vector<std::pair<double, double>> limits;
+    SetConfirmHook([&](ConfirmRequest& r) {
+        limits.push_back({r.upperLimit, r.lowerLimit});
+        ConfirmAnswer a;
+        a.yes = true;
+        return a;
+    });
+    for (int command : {1, 3}) {
+        panel->SetInstrumentID("rb2510");
+        wxtest::Settle(top);
+        ASSERT_EQ("rb2510", OrderInsertPanel::SubscribedContract());
+        ASSERT_DOUBLE_EQ(3600, panel->m_upperLimit);
+        limits.clear();
+        svc.sent.clear();
+        Modify("880001,m2509,2,1", command);
+        EXPECT_EQ("m2509", panel->GetInstrumentID()) << command;
+        EXPECT_EQ("m2509", OrderInsertPanel::SubscribedContract()) << command;
+        EXPECT_DOUBLE_EQ(3150, panel->m_upperLimit) << command;
+        EXPECT_DOUBLE_EQ(2850, panel->m_lowerLimit) << command;
+        EXPECT_EQ((std::vector<std::pair<double, double>>{{3150, 2850}}), limits) << command;
+        EXPECT_FALSE(svc.sent.empty()) << command;
+    }
+    SetConfirmHook(nullptr);
+}
+
 namespace {
 
 // Edits the replacement dialog's fields that are given and presses OK.
@@ -572,4 +663,45 @@ TEST_F(OrderChange, ReplacementSendsOneRecordMarkedAsReplacement)
         EXPECT_EQ(0, driver.seen);
     }
     EXPECT_TRUE(svc.sent.empty());
+}
+
+// A replacement the service refuses pops up as bOrderFailDlg says and always leaves a record
+// for the log window.
+TEST_F(OrderChange, ARefusedReplacementIsLoggedWhetherOrNotItPopsUp)
+{
+    svc.enabledTypes.insert(6);
+    svc.orders = {Resting("41", 5, 3450)};
+    auto logs = std::make_shared<std::vector<LogMessage>>();
+    top->Bind(wxEVT_TRADE_INFO_LOG, [logs](wxCommandEvent& e) {
+        if (const LogMessage* m = CarriedCopy<LogMessage>(e)) logs->push_back(*m);
+    });
+    const std::string failure = CFieldValueTool::ErrorCode2String(-999);
+    for (bool popup : {true, false}) {
+        CfgMgr::GetInstance()->GetOrderCfg()->bOrderFailDlg.value = popup;
+        info.messages.clear();
+        logs->clear();
+        svc.sent.clear();
+        svc.answers = {-999};
+        {
+            wxtest::ModalDriver<CEditOrderReplaceDailog> driver(Replace("3452", nullptr, "4"));
+            wxCommandEvent e(wxEVT_REPLACE_ORDER);
+            e.SetInt(Entry("880001,SHFE,41", 2));
+            panel->GetEventHandler()->ProcessEvent(e);
+            EXPECT_TRUE(driver.done) << popup;
+        }
+        ASSERT_EQ(1u, svc.sent.size()) << popup;
+        if (popup) {
+            ASSERT_EQ(1u, info.messages.size());
+            EXPECT_EQ(Text("OLS_SEND_ORDER_FAIL"), info.messages[0].first);
+            EXPECT_EQ(failure, info.messages[0].second);
+        } else {
+            EXPECT_TRUE(info.messages.empty());
+        }
+        ASSERT_TRUE(wxtest::WaitFor([&] { return !logs->empty(); }, 2000)) << popup;
+        wxtest::WaitFor([] { return false; }, 50);
+        ASSERT_EQ(1u, logs->size()) << popup;
+        EXPECT_EQ(Text("OLS_SEND_ORDER_FAIL"), (*logs)[0].Title) << popup;
+        EXPECT_EQ(failure, (*logs)[0].FormatKey) << popup;
+    }
+    svc.answers.clear();
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <chrono>
 #include <thread>
 
@@ -640,6 +641,73 @@ TEST_F(OrderEntryPanelTest, QuickOrdersFromTheQuotationPositionsAndKeys)
     }
     EXPECT_EQ('1', svc.sent[0].Direction);
     EXPECT_DOUBLE_EQ(3499, svc.sent[0].LimitPrice);
+}
+
+// A language reload repaints the five-level list, whose labels are drawn from the language table.
+TEST_F(OrderEntryPanelTest, ReloadTextRepaintsTheFivePriceList)
+{
+    CStaticFivePriceList* list = panel->FivePriceList();
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(list->IsShownOnScreen());
+    auto paints = std::make_shared<int>(0);
+    list->Bind(wxEVT_PAINT, [paints](wxPaintEvent& e) {
+        ++*paints;
+        e.Skip();
+    });
+    wxtest::Settle(top);
+    wxtest::WaitFor([] { return false; }, 200);
+    *paints = 0;
+    wxCommandEvent reload(wxEVT_REFRESH_TEXTS);
+    panel->GetEventHandler()->ProcessEvent(reload);
+    EXPECT_TRUE(wxtest::WaitFor([&] { return *paints > 0; }, 2000));
+}
+
+// A quotation click against a position hands the close mode the default volume as the volume
+// asked for: mode 1 closes the whole position, mode 2 at most the default volume, mode 3 closes
+// what the default volume reaches and opens the rest.
+TEST_F(OrderEntryPanelTest, MouseOrderAsksTheCloseModeForTheDefaultVolume)
+{
+    OrderCfg* o = CfgMgr::GetInstance()->GetOrderCfg();
+    o->ClickQuotTableAction.value = 2;
+    o->MouseFastOrderDirection.value = 1;  // the bid side buys
+    o->bAlwaysOpen.value = false;
+    struct Case {
+        int closeMode, position, today, defaultVolume;
+        std::vector<std::pair<char, int>> sent;  // offset flag, volume, in sending order
+    };
+    const Case cases[] = {
+        {1, 4, 1, 10, {{'3', 1}, {'1', 3}}},
+        {1, 4, 0, 2, {{'1', 4}}},
+        {2, 4, 0, 10, {{'1', 4}}},
+        {2, 4, 0, 2, {{'1', 2}}},
+        {2, 4, 3, 2, {{'3', 2}}},
+        {2, 4, 1, 3, {{'3', 1}, {'1', 2}}},
+        {3, 4, 0, 10, {{'1', 4}, {'0', 6}}},
+        {3, 4, 1, 2, {{'3', 1}, {'1', 1}}},
+        {3, 4, 0, 4, {{'1', 4}}},
+        {3, 0, 0, 3, {{'0', 3}}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "mode " + std::to_string(c.closeMode) + " position " + std::to_string(c.position) +
+                                 "/" + std::to_string(c.today) + " default " + std::to_string(c.defaultVolume);
+        o->ProcessPositionType.value = c.closeMode;
+        panel->m_volumeMultiplier = c.defaultVolume;  // rb has a base volume of 1
+        svc.positions.clear();
+        if (c.position) svc.positions[{"rb2510", '3'}] = {c.position, c.today};
+        svc.sent.clear();
+        int32_t id = 0;
+        PutShareData("rb2510", nullptr, id, 0, 1);
+        wxCommandEvent e(wxEVT_MOUSE_ORDER);
+        e.SetInt(id);
+        e.SetExtraLong('0');
+        panel->GetEventHandler()->ProcessEvent(e);
+        std::vector<std::pair<char, int>> sent;
+        for (const PlatformStru_InputOrder& r : svc.sent) {
+            EXPECT_EQ('0', r.Direction) << name;
+            sent.push_back({r.CombOffsetFlag[0], r.VolumeTotalOriginal});
+        }
+        EXPECT_EQ(c.sent, sent) << name;
+    }
 }
 
 // In the profit-and-loss mode a quick order first leaves the stop-loss/take-profit attachment
