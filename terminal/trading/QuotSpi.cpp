@@ -258,11 +258,7 @@ bool CQuotSpi::SetLastQuot(const PlatformStru_DepthMarketData& quot) {
 }
 
 void CQuotSpi::OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* pDepthMarketData) {
-    if (!pDepthMarketData) {
-        QM_RECORD_LOG(m_pWriteLog, kCategory, 2, "[%s][%d]:CQuotSpi::OnRtnDepthMarketData,pDepthMarketData is NULL", kFile,
-                      __LINE__);
-        return;
-    }
+    if (!pDepthMarketData) return;
     const CombQuotSwitches sw = CurrentCombQuotSwitches();
     const bool combOn = sw.UseComb && sw.AnyCalculation();
 

@@ -343,7 +343,6 @@ protected:
 TEST_F(QuotSpiQuotes, PlainQuoteIsPublishedAndKept) {
     spi->OnRtnDepthMarketData(nullptr);
     EXPECT_TRUE(service.Take().empty());
-    EXPECT_NE(ReadLog().find("CQuotSpi::OnRtnDepthMarketData,pDepthMarketData is NULL"), std::string::npos);
     Send(QuoteField("cu2405", 70000));
     const auto pub = Published();
     ASSERT_EQ(pub.size(), 1u);

@@ -362,6 +362,7 @@ TEST(ListRowRecord, ARecordRenumberedByARequeryTakesOverItsRow)
     close.RecordID = 41, close.UpdateSeq += 1000;
     list->UpdateOne(close);
     EXPECT_EQ(rowsOf(), (std::vector<std::string>{"10:101", "41:103"}));
+    EXPECT_EQ(list->FindItemByData(12), -1);  // the old number finds no row
     list->DeleteOne(TradeKey(open));
     EXPECT_EQ(rowsOf(), (std::vector<std::string>{"41:103"}));
 

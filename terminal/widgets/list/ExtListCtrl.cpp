@@ -227,6 +227,11 @@ bool wxExtListMainWindow::CellChanged(const wxExtListItem& item)
     };
     if (item.m_mask & wxLIST_MASK_TEXT) set(cell.text, item.m_text);
     if (item.m_mask & wxLIST_MASK_IMAGE) set(cell.image, item.m_image);
+    if (col == 0 && (item.m_mask & wxLIST_MASK_DATA) && cell.data != item.m_data) {
+        // The row's old data no longer finds it.
+        auto old = m_dataIndex.find(cell.data);
+        if (old != m_dataIndex.end() && old->second == row) m_dataIndex.erase(old);
+    }
     if (item.m_mask & wxLIST_MASK_DATA) set(cell.data, item.m_data);
     set(cell.columnId, item.m_columnId);
     set(cell.sortInt, item.m_sortInt);
