@@ -1,5 +1,6 @@
 #include "terminal/orderentry/MouseHandyInputPane.h"
 
+#include <cstdint>
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
@@ -619,11 +620,11 @@ MouseHandyInputPaneVolume::MouseHandyInputPaneVolume(wxWindow* parent) : wxPopup
     for (int i = 0; i < 9; ++i) {
         if (i % 3 == 0) row = new wxBoxSizer(wxHORIZONTAL);
         const wxString label = wxString::Format("%d", m_nVolume[i]);
-        TraceButton(Gbk("即将创建m_button[%d], pParent=%p, id=%d, label=%s").c_str(), i, (void*)m_panel, i + 1,
+        TraceButton(Gbk("即将创建m_button[%d], pParent=%lx, id=%d, label=%s").c_str(), i, (unsigned long)(uintptr_t)m_panel, i + 1,
                     qm::WxToGbk(label).c_str());
         m_button[i] = new wxButton(m_panel, i + 1, label, wxDefaultPosition, wxSize(36, 32), 0, wxDefaultValidator,
                                    "button");
-        TraceButton(Gbk("完成创建m_button[%d]=%p").c_str(), i, (void*)m_button[i]);
+        TraceButton(Gbk("完成创建m_button[%d]=%lx").c_str(), i, (unsigned long)(uintptr_t)m_button[i]);
         row->Add(m_button[i], 0, wxALL, 0);
         if (i % 3 == 2) column->Add(row, 0, wxALL, 0);
     }

@@ -1,6 +1,7 @@
 // The mouse quick-input panes of the standard input panel: the digit pad under the price field
 // and what its buttons type, its hiding by a mouse move elsewhere and by another program taking
 // the focus, the contract chooser's product buttons and lists, and the volume chooser.
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -373,11 +374,11 @@ TEST_F(MouseHandyPane, VolumeChooserTracesTheMakingOfEachButton)
     size_t at = 0;
     for (int i = 0; i < 9; ++i) {
         char line[256];
-        std::snprintf(line, sizeof line, Gbk("即将创建m_button[%d], pParent=%p, id=%d, label=%d").c_str(), i, parent,
+        std::snprintf(line, sizeof line, Gbk("即将创建m_button[%d], pParent=%lx, id=%d, label=%d").c_str(), i, (unsigned long)(uintptr_t)parent,
                       i + 1, chooser->Volume(i));
         const size_t before = log.find(line, at);
         EXPECT_NE(std::string::npos, before) << i << "\n" << log;
-        std::snprintf(line, sizeof line, Gbk("完成创建m_button[%d]=%p").c_str(), i, (void*)chooser->FindWindow(i + 1));
+        std::snprintf(line, sizeof line, Gbk("完成创建m_button[%d]=%lx").c_str(), i, (unsigned long)(uintptr_t)chooser->FindWindow(i + 1));
         const size_t after = log.find(line, before == std::string::npos ? at : before);
         EXPECT_NE(std::string::npos, after) << i << "\n" << log;
         if (after != std::string::npos) at = after;
