@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,6 +21,8 @@ namespace qm::ctpfront {
 namespace {
 
 constexpr const char* kStateFile = "front.state";
+// Numbers of each counter reserved by one write of the state.
+constexpr int kNumbersAhead = 1000;
 
 bool ReadFile(const std::string& path, std::string& out)
 {
@@ -86,6 +89,7 @@ bool DayKeeper::Start(FrontCore& core, const std::string& dataDir, std::string& 
     m_kept.clear();
     m_lastSaved.clear();
     m_unsettled.clear();
+    m_ahead = NumberMarks();
     std::string base = dataDir.empty() ? std::string(".") : dataDir;
     Engine& e = core.GetEngine();
     for (const auto& p : e.Data().products) {
@@ -120,7 +124,7 @@ bool DayKeeper::Start(FrontCore& core, const std::string& dataDir, std::string& 
     }
     std::string why;
     Statements kept;
-    if (!EngineDay::Load(e, core.GetDesk(), kept, text, why)) {
+    if (!EngineDay::Load(e, core.GetDesk(), kept, text, why, &m_ahead)) {
         err = "state " + path + " refused: " + why;
         return false;
     }
@@ -134,6 +138,8 @@ bool DayKeeper::Start(FrontCore& core, const std::string& dataDir, std::string& 
 
 void DayKeeper::Stop(FrontCore& core)
 {
+    // Nothing goes out any more: a restart goes on from the counters.
+    m_ahead = EngineDay::NextNumbers(core.GetEngine(), core.GetDesk(), core.PeekSessionId());
     std::string err;
     if (!Save(core, true, err))
         core.Log("%s", err.c_str());
@@ -292,13 +298,38 @@ bool DayKeeper::Save(FrontCore& core, bool force, std::string& err)
     if (!force && now - m_lastSaveMs < 1000)
         return true;
     m_lastSaveMs = now;
-    std::string text = EngineDay::Save(core.GetEngine(), core.GetDesk(), m_kept);
+    std::string text = EngineDay::Save(core.GetEngine(), core.GetDesk(), m_kept, &m_ahead);
     if (text == m_lastSaved)
         return true;
     if (!WriteWhole(m_stateDir + "/" + kStateFile, text, err))
         return false;
     m_lastSaved = text;
     return true;
+}
+
+void DayKeeper::ReserveNumbers(FrontCore& core)
+{
+    if (m_stateDir.empty())
+        return;
+    const NumberMarks now = EngineDay::NextNumbers(core.GetEngine(), core.GetDesk(), core.PeekSessionId());
+    int NumberMarks::* const counters[] = {&NumberMarks::sysId,    &NumberMarks::tradeId,
+                                                 &NumberMarks::seq,      &NumberMarks::conditionId,
+                                                 &NumberMarks::parkedId, &NumberMarks::execId,
+                                                 &NumberMarks::plateSerial, &NumberMarks::sessionId};
+    bool covered = true;
+    for (auto c : counters)
+        covered = covered && now.*c <= m_ahead.*c;
+    if (covered)
+        return;
+    const NumberMarks before = m_ahead;
+    for (auto c : counters)
+        m_ahead.*c = static_cast<int>(std::min<int64_t>(std::numeric_limits<int>::max(),
+                                                         std::max<int64_t>(m_ahead.*c, int64_t{now.*c} + kNumbersAhead)));
+    std::string err;
+    if (!Save(core, true, err)) {
+        m_ahead = before;  // not written: tried again before the next bytes go out
+        core.Log("%s", err.c_str());
+    }
 }
 
 } // namespace qm::ctpfront

@@ -42,6 +42,13 @@ public:
     // when the next day's instruments cannot be made, e.g. its year's holidays are unknown.
     bool Settle(FrontCore& core);
 
+    // Before anything goes out to a client: when a counter has passed the numbers the written
+    // state reserves, writes the state reserving a block ahead, so that a restart after a kill
+    // gives no number twice.
+    void ReserveNumbers(FrontCore& core);
+    // The session id a restart goes on from (0: none kept).
+    int SessionIdAhead() const { return m_ahead.sessionId; }
+
     // An account's statement of a day (empty: the latest); day becomes the statement's day.
     // Empty when no statement of that day is kept.
     std::string Statement(FrontCore& core, int account, std::string& day) const;
@@ -61,6 +68,7 @@ private:
     std::string m_stateDir;
     std::string m_lastSaved;
     int64_t m_lastSaveMs = 0;
+    NumberMarks m_ahead;  // the numbers reserved by the state last written
 };
 
 } // namespace qm::ctpfront

@@ -93,6 +93,7 @@ bool FrontCore::Start(int port, const std::string& dataDir, const std::string& h
         m_nextSessionId = std::max(m_nextSessionId, o.in.sessionId + 1);
     for (const ParkedOrder& p : m_desk.parked)
         m_nextSessionId = std::max(m_nextSessionId, p.sessionId + 1);
+    m_nextSessionId = std::max(m_nextSessionId, day->SessionIdAhead());
     m_listen = ListenTcp(host, port, err);
     if (m_listen < 0)
         return false;
@@ -403,6 +404,8 @@ void FrontCore::ReadFrom(Session& s)
 
 void FrontCore::FlushOut(Session& s)
 {
+    if (!s.out.empty())
+        day->ReserveNumbers(*this);  // the numbers in s.out survive a kill from here on
     size_t sent = 0;
     while (sent < s.out.size()) {
         ssize_t n = send(s.fd, s.out.data() + sent, s.out.size() - sent, MSG_NOSIGNAL);

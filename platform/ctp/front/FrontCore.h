@@ -160,6 +160,7 @@ public:
     void SendExerciseTrade(const ExecOrder& x);
     void ForEachSession(const std::function<void(Session&)>& fn);
     int NextSessionId() { return m_nextSessionId++; }
+    int PeekSessionId() const { return m_nextSessionId; }
     void Log(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
     // Switches (server thread).

@@ -34,6 +34,13 @@ std::string StatementLine(const std::string& instrument, char posiDir, int volum
 using Statements = std::map<std::string, std::map<std::string, std::string>>;
 std::string StatementKey(const std::string& broker, const std::string& investor);
 
+// The next number of each counter whose numbers go out to clients. A state keeps, beside
+// the counters, marks up to which numbers may have gone out after it was written; a restart
+// goes on from the marks, so that no number of the day is given twice after a kill.
+struct NumberMarks {
+    int sysId = 0, tradeId = 0, seq = 0, conditionId = 0, parkedId = 0, execId = 0, plateSerial = 0, sessionId = 0;
+};
+
 struct EngineDay {
     // The exchange refuses a cancel: the order stays as it is, submit status '5'.
     static void RefuseCancelByExchange(Engine& e, int orderIndex, const std::string& exchangeText,
@@ -56,8 +63,14 @@ struct EngineDay {
     static void NewInstruments(Engine& e);
     // The engine's day, the parked orders and the kept statements as versioned text, and back. Load changes
     // nothing and gives a reason when the text is of another version, not whole, or of other data.
-    static std::string Save(const Engine& e, const Desk& desk, const Statements& kept);
-    static bool Load(Engine& e, Desk& desk, Statements& kept, const std::string& text, std::string& err);
+    // With marks, Save keeps them and Load goes on from them (a state without them: from its counters)
+    // and gives them (zero when the state has none).
+    static std::string Save(const Engine& e, const Desk& desk, const Statements& kept,
+                            const NumberMarks* marks = nullptr);
+    static bool Load(Engine& e, Desk& desk, Statements& kept, const std::string& text, std::string& err,
+                     NumberMarks* marks = nullptr);
+    // The next numbers of the engine's and the desk's counters, with the next session id.
+    static NumberMarks NextNumbers(const Engine& e, const Desk& desk, int nextSessionId);
 };
 
 } // namespace qm::ctpfront

@@ -1,6 +1,7 @@
 // The front's state as text: one record a line, tab-separated fields, texts with
 // their bytes outside printable ASCII escaped as %XX, a version line first and a
 // count line last, so that a file of another version or cut short is refused.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -193,12 +194,21 @@ std::string StatementKey(const std::string& broker, const std::string& investor)
     return broker + '|' + investor;
 }
 
-std::string EngineDay::Save(const Engine& e, const Desk& desk, const Statements& kept)
+NumberMarks EngineDay::NextNumbers(const Engine& e, const Desk& desk, int nextSessionId)
+{
+    return NumberMarks{e.m_nextSysId,     e.m_nextTradeId, e.m_nextSeq,           e.m_nextConditionId,
+                       desk.nextParkedId, desk.nextExecId, desk.nextPlateSerial, nextSessionId};
+}
+
+std::string EngineDay::Save(const Engine& e, const Desk& desk, const Statements& kept, const NumberMarks* marks)
 {
     Out o;
     const FrontData& d = e.m_data;
     o.Tag("D").S(d.tradingDay).S(d.preTradingDay).I(d.settlementId).End();
     o.Tag("N").I(e.m_nextSysId).I(e.m_nextTradeId).I(e.m_nextSeq).I(e.m_nextConditionId).End();
+    if (marks)
+        o.Tag("NR").I(marks->sysId).I(marks->tradeId).I(marks->seq).I(marks->conditionId).I(marks->parkedId)
+            .I(marks->execId).I(marks->plateSerial).I(marks->sessionId).End();
     for (const auto& ins : d.instruments) {
         const Quote& q = ins.quote;
         o.Tag("I").S(ins.id).N(ins.preSettle).N(ins.preClose).N(ins.preOpenInterest).N(ins.upper).N(ins.lower);
@@ -266,7 +276,8 @@ std::string EngineDay::Save(const Engine& e, const Desk& desk, const Statements&
     return o.Finish();
 }
 
-bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const std::string& text, std::string& err)
+bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const std::string& text, std::string& err,
+                     NumberMarks* marksOut)
 {
     std::vector<std::string> lines;
     {
@@ -307,6 +318,7 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
     e.m_activeByInstrument.clear();
     e.m_conditional.clear();
     std::vector<bool> seen(e.m_accounts.size(), false);
+    NumberMarks marks;
     // The state's trading day first: its instruments are made from the prices kept with them.
     PriorPrices prior;
     std::string day, pre;
@@ -354,6 +366,8 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
             e.m_nextTradeId = r.Int(2);
             e.m_nextSeq = r.Int(3);
             e.m_nextConditionId = r.Int(4);
+        } else if (tag == "NR" && count(9)) {
+            marks = NumberMarks{r.Int(1), r.Int(2), r.Int(3), r.Int(4), r.Int(5), r.Int(6), r.Int(7), r.Int(8)};
         } else if (tag == "I" && count(35)) {
             Instrument* ins = d.FindInstrument(r.S(1));
             if (!ins)
@@ -568,6 +582,16 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
         if (!r.ok)
             return fail("bad field");
     }
+    // Numbers up to the marks may have gone out after the state was written.
+    e.m_nextSysId = std::max(e.m_nextSysId, marks.sysId);
+    e.m_nextTradeId = std::max(e.m_nextTradeId, marks.tradeId);
+    e.m_nextSeq = std::max(e.m_nextSeq, marks.seq);
+    e.m_nextConditionId = std::max(e.m_nextConditionId, marks.conditionId);
+    desk.nextParkedId = std::max(desk.nextParkedId, marks.parkedId);
+    desk.nextExecId = std::max(desk.nextExecId, marks.execId);
+    desk.nextPlateSerial = std::max(desk.nextPlateSerial, marks.plateSerial);
+    if (marks.sessionId > kLastRestoredSessionId)
+        return (err = "numbers given ahead up to a session id that cannot be continued", false);
     for (size_t i = 0; i < seen.size(); ++i)
         if (!seen[i])
             return (err = "state without account " + e.m_accounts[i].data.user + " (state of other data)", false);
@@ -582,6 +606,8 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
     target = std::move(e);
     deskOut = std::move(desk);
     keptOut = std::move(kept);
+    if (marksOut)
+        *marksOut = marks;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -664,6 +665,142 @@ TEST(DayStateTest, ARestoredDayGivesNewSessionIds)
     u.Stop();
     front.Stop();
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// The numbers a client saw: trade ids, exchange order ids and the session.
+struct SeenNumbers {
+    std::set<std::string> tradeIds, sysIds;
+    int session = 0;
+};
+
+// Sends quick fills and one resting order, waits for their notices and gives the numbers seen.
+void TradeQuickly(DayClient& t, int fills, SeenNumbers& seen)
+{
+    std::vector<std::string> refs;
+    for (int i = 0; i < fills; ++i) {
+        auto f = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3152, 1);
+        refs.push_back(f.OrderRef);
+        ASSERT_EQ(0, t.api->ReqOrderInsert(&f, ++t.reqId));
+    }
+    auto resting = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3100, 1);
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&resting, ++t.reqId));
+    for (const auto& ref : refs)
+        ASSERT_TRUE(t.WaitTradeCount(ref, 1)) << ref;
+    ASSERT_TRUE(t.WaitOrderStatus(resting.OrderRef, CtpOrderStatus::NoTradeQueueing));
+    std::lock_guard<std::mutex> lk(t.m);
+    for (const auto& tr : t.trades)
+        seen.tradeIds.insert(tr.TradeID);
+    for (const auto& o : t.orders)
+        if (o.OrderSysID[0])
+            seen.sysIds.insert(o.OrderSysID);
+    seen.session = t.login.SessionID;
+}
+
+TEST(DayStateTest, NumbersSentBeforeAKillAreNotGivenAgain)
+{
+    setenv("QM_CTP_RECONNECT_MS", "50", 1);
+    std::string dir = TempDir();
+    ASSERT_FALSE(dir.empty());
+    // Fills in quick succession: the last ones fall between two saves of the state.
+    SeenNumbers before;
+    std::string atKill;
+    {
+        qm::ctpfront::Front front;
+        ASSERT_NO_FATAL_FAILURE(StartKeeping(front, dir));
+        DayClient t(front.Port());
+        t.Ready(kDemoUser);
+        ASSERT_TRUE(front.SetQuote("rb2510", 3150, 10, 3152, 10));
+        ASSERT_NO_FATAL_FAILURE(TradeQuickly(t, 3, before));
+        // A kill now leaves the state file as it is (it is only ever replaced whole).
+        atKill = ReadAll(dir + "/front.state");
+        t.Stop();
+        front.Stop();
+    }
+    ASSERT_EQ(3u, before.tradeIds.size());
+    ASSERT_EQ(4u, before.sysIds.size());
+
+    // The same restart from the killed front's file, and from that file as an older front
+    // wrote it (without the record of the numbers given ahead of the save).
+    std::string older;
+    {
+        std::istringstream in(atKill);
+        std::string line;
+        int records = 0;
+        while (std::getline(in, line))
+            if (line.rfind("NR\t", 0) != 0 && line.rfind("END\t", 0) != 0) {
+                older += line + "\n";
+                records += line.rfind("QMCTPSTATE\t", 0) == 0 ? 0 : 1;
+            }
+        older += "END\t" + std::to_string(records) + "\n";
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+        bool fresh;  // numbers never given before the kill
+    } cases[] = {
+        {"state at the kill", atKill, true},
+        {"older state file", older, false},
+    };
+    for (const auto& c : cases) {
+        WriteAll(dir + "/front.state", c.text);
+        qm::ctpfront::Front front;
+        ASSERT_NO_FATAL_FAILURE(StartKeeping(front, dir));
+        DayClient u(front.Port());
+        u.Ready(kDemoUser);
+        ASSERT_TRUE(front.SetQuote("rb2510", 3150, 10, 3152, 10));
+        SeenNumbers after;
+        ASSERT_NO_FATAL_FAILURE(TradeQuickly(u, 3, after));
+        u.Stop();
+        front.Stop();
+        if (!c.fresh)
+            continue;  // an older file could not know; that it loads and trades is the check
+        for (const auto& id : after.tradeIds)
+            EXPECT_EQ(0u, before.tradeIds.count(id)) << c.what << ": trade id '" << id << "' given twice";
+        for (const auto& id : after.sysIds)
+            EXPECT_EQ(0u, before.sysIds.count(id)) << c.what << ": order sys id '" << id << "' given twice";
+        // (FrontID, SessionID, OrderRef) names one order of the day.
+        EXPECT_NE(before.session, after.session) << c.what;
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(DayStateTest, EveryCounterGoesOnFromTheNumbersGivenAhead)
+{
+    qm::ctpfront::FrontData data;
+    std::string err;
+    ASSERT_TRUE(qm::ctpfront::LoadFrontData("ctpdata", data, err)) << err;
+    using M = qm::ctpfront::NumberMarks;
+    struct Case {
+        const char* what;
+        int M::*counter;
+    } cases[] = {
+        {"order sys id", &M::sysId},     {"trade id", &M::tradeId},     {"sequence", &M::seq},
+        {"condition id", &M::conditionId}, {"parked id", &M::parkedId}, {"exercise id", &M::execId},
+        {"plate serial", &M::plateSerial}, {"session id", &M::sessionId},
+    };
+    qm::ctpfront::Engine engine(data);
+    qm::ctpfront::Desk desk;
+    desk.nextParkedId = desk.nextExecId = desk.nextPlateSerial = 40;
+    const M counters = qm::ctpfront::EngineDay::NextNumbers(engine, desk, 40);
+    for (const auto& c : cases) {
+        for (int ahead : {counters.*c.counter + 500, counters.*c.counter - 1}) {
+            M marks = counters;
+            marks.*c.counter = ahead;
+            std::string text = qm::ctpfront::EngineDay::Save(engine, desk, {}, &marks);
+            qm::ctpfront::Engine restored(data);
+            qm::ctpfront::Desk back;
+            qm::ctpfront::Statements kept;
+            M loaded;
+            ASSERT_TRUE(qm::ctpfront::EngineDay::Load(restored, back, kept, text, err, &loaded)) << c.what << err;
+            EXPECT_EQ(ahead, loaded.*c.counter) << c.what;
+            // The session id is the front's: the others go on from the larger of counter and mark.
+            if (c.counter != &M::sessionId) {
+                EXPECT_EQ(std::max(ahead, counters.*c.counter),
+                          qm::ctpfront::EngineDay::NextNumbers(restored, back, 0).*c.counter)
+                    << c.what << " marked " << ahead;
+            }
+        }
+    }
 }
 
 TEST(DayStateTest, TransferSerialsSurviveTheStateText)
