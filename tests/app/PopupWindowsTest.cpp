@@ -100,8 +100,11 @@ TEST(PopMsgWin, NoticeUnderThePointerLeavesTheKeysWhereTheyWere) {
     XGetInputFocus(d, &focus, &revert);
     EXPECT_EQ(under, focus) << "the keys went with the pointer to the notice";
     win->GetWindow()->Close();
-    XGetInputFocus(d, &focus, &revert);
-    EXPECT_EQ((unsigned long)kPointerRoot, focus) << "the keys follow the pointer again";
+    // The hold is given back when the closed notice is gone: wait for it.
+    EXPECT_TRUE(WaitFor([&] {
+        XGetInputFocus(d, &focus, &revert);
+        return focus == (unsigned long)kPointerRoot;
+    })) << "the keys follow the pointer again; focus " << focus;
     win.reset();
     typing->Destroy();
     wxTheApp->ProcessPendingEvents();
