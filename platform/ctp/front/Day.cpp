@@ -90,6 +90,7 @@ bool DayKeeper::Start(FrontCore& core, const std::string& dataDir, std::string& 
     m_lastSaved.clear();
     m_unsettled.clear();
     m_ahead = NumberMarks();
+    m_savedNotices.clear();
     std::string base = dataDir.empty() ? std::string(".") : dataDir;
     Engine& e = core.GetEngine();
     for (const auto& p : e.Data().products) {
@@ -132,6 +133,7 @@ bool DayKeeper::Start(FrontCore& core, const std::string& dataDir, std::string& 
         for (auto& kv : day.second)
             m_kept[day.first][kv.first] = kv.second;
     m_lastSaved = text;
+    m_savedNotices = core.GetDesk().privateNotices;
     core.Log("state of trading day %s read from %s", e.Data().tradingDay.c_str(), path.c_str());
     return true;
 }
@@ -299,11 +301,12 @@ bool DayKeeper::Save(FrontCore& core, bool force, std::string& err)
         return true;
     m_lastSaveMs = now;
     std::string text = EngineDay::Save(core.GetEngine(), core.GetDesk(), m_kept, &m_ahead);
-    if (text == m_lastSaved)
-        return true;
-    if (!WriteWhole(m_stateDir + "/" + kStateFile, text, err))
-        return false;
-    m_lastSaved = text;
+    if (text != m_lastSaved) {
+        if (!WriteWhole(m_stateDir + "/" + kStateFile, text, err))
+            return false;
+        m_lastSaved = text;
+    }
+    m_savedNotices = core.GetDesk().privateNotices;
     return true;
 }
 
@@ -319,12 +322,15 @@ void DayKeeper::ReserveNumbers(FrontCore& core)
     bool covered = true;
     for (auto c : counters)
         covered = covered && now.*c <= m_ahead.*c;
-    if (covered)
+    // A client counts the private notices it was given: the state holds their exact number
+    // (none can be reserved ahead), so that a restart numbers its notices after them.
+    if (covered && core.GetDesk().privateNotices == m_savedNotices)
         return;
     const NumberMarks before = m_ahead;
-    for (auto c : counters)
-        m_ahead.*c = static_cast<int>(std::min<int64_t>(std::numeric_limits<int>::max(),
-                                                         std::max<int64_t>(m_ahead.*c, int64_t{now.*c} + kNumbersAhead)));
+    if (!covered)
+        for (auto c : counters)
+            m_ahead.*c = static_cast<int>(std::min<int64_t>(
+                std::numeric_limits<int>::max(), std::max<int64_t>(m_ahead.*c, int64_t{now.*c} + kNumbersAhead)));
     std::string err;
     if (!Save(core, true, err)) {
         m_ahead = before;  // not written: tried again before the next bytes go out

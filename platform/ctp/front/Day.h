@@ -4,6 +4,7 @@
 // Runs on the front's server thread.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,7 +45,8 @@ public:
 
     // Before anything goes out to a client: when a counter has passed the numbers the written
     // state reserves, writes the state reserving a block ahead, so that a restart after a kill
-    // gives no number twice.
+    // gives no number twice; likewise when a private notice was made since the state was written,
+    // so that a restart numbers its private notices after every one a client may have counted.
     void ReserveNumbers(FrontCore& core);
     // The session id a restart goes on from (0: none kept).
     int SessionIdAhead() const { return m_ahead.sessionId; }
@@ -69,6 +71,7 @@ private:
     std::string m_lastSaved;
     int64_t m_lastSaveMs = 0;
     NumberMarks m_ahead;  // the numbers reserved by the state last written
+    std::map<int, int> m_savedNotices;  // the private flows' lengths in the state last written
 };
 
 } // namespace qm::ctpfront

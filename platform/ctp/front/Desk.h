@@ -50,6 +50,9 @@ struct Desk {
     std::vector<Bulletin> bulletins;
     int nextNoticeSeq = 1;
     int nextTokenKey = 1;
+    // Per account: the private notices of the trading day so far, also those made before a
+    // restart. A client resuming from "seen N" is given the notices numbered above N.
+    std::map<int, int> privateNotices;
 };
 
 } // namespace qm::ctpfront

@@ -216,6 +216,7 @@ void FrontCore::SendPrivate(int account, uint32_t kind, const void* record, size
     std::string frame;
     EncodeFrame(frame, kind, -1, true, record, size, rsp);
     m_privateFlow[account].push_back(frame);
+    ++m_desk.privateNotices[account];
     for (auto& s : m_sessions)
         if (!s->closing && s->side == Side::Trader && s->account == account) {
             if (s->delayed.empty() || noticesPassHeldAnswers)
@@ -227,14 +228,20 @@ void FrontCore::SendPrivate(int account, uint32_t kind, const void* record, size
 
 void FrontCore::ReplayPrivate(Session& s)
 {
+    // The notices held are the last ones of the day: those made before a restart are counted
+    // but no longer held, so that the numbering goes on across it.
     const auto& flow = m_privateFlow[s.account];
-    size_t from = flow.size();
+    const auto counted = m_desk.privateNotices.find(s.account);
+    const int made = counted == m_desk.privateNotices.end() ? 0 : std::max(0, counted->second);
+    const size_t total = std::max(flow.size(), static_cast<size_t>(made));
+    const size_t held = total - flow.size();  // numbers of the notices not held
+    size_t from = total;
     if (s.hello.privateResume == 0)
-        from = 0;
+        from = held;
     else if (s.hello.privateResume == 1 && s.hello.privateSeen >= 0)
-        from = std::min(flow.size(), static_cast<size_t>(s.hello.privateSeen));
-    for (size_t i = from; i < flow.size(); ++i)
-        s.out += flow[i];
+        from = std::clamp(static_cast<size_t>(s.hello.privateSeen), held, total);
+    for (size_t i = from; i < total; ++i)
+        s.out += flow[i - held];
 }
 
 void FrontCore::Publish(const std::vector<EngineEvent>& events)
@@ -335,6 +342,7 @@ void FrontCore::SendAllStatuses(Session& s)
 void FrontCore::NewTradingDay()
 {
     m_privateFlow.clear();
+    m_desk.privateNotices.clear();
     DropSessions("new trading day");
 }
 

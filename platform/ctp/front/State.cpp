@@ -270,6 +270,10 @@ std::string EngineDay::Save(const Engine& e, const Desk& desk, const Statements&
     for (const auto& kv : desk.serials)
         for (const auto& r : kv.second)
             o.Tag("R").I(kv.first).Raw(r).End();
+    // How far each account's private flow has come: its numbering goes on after a restart.
+    for (const auto& kv : desk.privateNotices)
+        if (kv.second > 0)
+            o.Tag("PF").I(kv.first).I(kv.second).End();
     for (const auto& day : kept)
         for (const auto& kv : day.second)
             o.Tag("H").S(day.first).S(kv.first).S(kv.second).End();
@@ -574,6 +578,10 @@ bool EngineDay::Load(Engine& target, Desk& deskOut, Statements& keptOut, const s
             if (!account(r, 1))
                 return fail("bad transfer serial");
             desk.serials[r.Int(1)].push_back(r.Raw<CThostFtdcTransferSerialField>(2));
+        } else if (tag == "PF" && count(3)) {
+            if (!account(r, 1) || r.Int(2) < 0)
+                return fail("bad private flow length");
+            desk.privateNotices[r.Int(1)] = r.Int(2);
         } else if (tag == "H" && count(4)) {
             kept[r.S(1)][r.S(2)] = r.S(3);
         } else {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -720,14 +721,15 @@ TEST(DayStateTest, NumbersSentBeforeAKillAreNotGivenAgain)
     ASSERT_EQ(4u, before.sysIds.size());
 
     // The same restart from the killed front's file, and from that file as an older front
-    // wrote it (without the record of the numbers given ahead of the save).
+    // wrote it (without the records of the numbers given ahead of the save and of the
+    // private flows' lengths).
     std::string older;
     {
         std::istringstream in(atKill);
         std::string line;
         int records = 0;
         while (std::getline(in, line))
-            if (line.rfind("NR\t", 0) != 0 && line.rfind("END\t", 0) != 0) {
+            if (line.rfind("NR\t", 0) != 0 && line.rfind("PF\t", 0) != 0 && line.rfind("END\t", 0) != 0) {
                 older += line + "\n";
                 records += line.rfind("QMCTPSTATE\t", 0) == 0 ? 0 : 1;
             }
@@ -762,6 +764,113 @@ TEST(DayStateTest, NumbersSentBeforeAKillAreNotGivenAgain)
         EXPECT_NE(before.session, after.session) << c.what;
     }
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// The private notices a client was given, in order: orders (session, ref, status, sys id)
+// and trades (trade id).
+std::pair<std::vector<std::string>, std::vector<std::string>> PrivateNotices(DayClient& t)
+{
+    std::lock_guard<std::mutex> lk(t.m);
+    std::pair<std::vector<std::string>, std::vector<std::string>> out;
+    for (const auto& o : t.orders)
+        out.first.push_back(std::to_string(o.SessionID) + "|" + o.OrderRef + "|" + o.OrderStatus + "|" +
+                            o.OrderSysID);
+    for (const auto& tr : t.trades)
+        out.second.push_back(tr.TradeID);
+    return out;
+}
+
+// The private notices counted in a client's flow folder (-1: none).
+int SeenInFlow(const std::string& flowDir)
+{
+    std::istringstream in(ReadAll(flowDir + "Private.con"));
+    std::string key;
+    int seen = -1;
+    return in >> key >> seen && key == "Seen" ? seen : -1;
+}
+
+// A resting order of a client, waited for at the client and at a watcher of the same account.
+void RestingOrder(DayClient& t, DayClient& watcher, int ref)
+{
+    t.orderRef = ref - 1;
+    auto o = t.Order("rb2510", CtpDirection::Buy, CtpOffsetFlag::Open, 3090, 1);
+    ASSERT_EQ(0, t.api->ReqOrderInsert(&o, ++t.reqId));
+    ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::NoTradeQueueing));
+    ASSERT_TRUE(watcher.WaitOrderStatus(o.OrderRef, CtpOrderStatus::NoTradeQueueing));
+}
+
+TEST(DayStateTest, AResumeAfterARestartGetsEveryNewPrivateNoticeOnce)
+{
+    setenv("QM_CTP_RECONNECT_MS", "50", 1);
+    struct Case {
+        const char* what;
+        bool killed;  // the front restarts from its state as it was while it ran
+        int seen;     // the count the client resumes from (-1: every notice it was given)
+    } cases[] = {
+        {"front stopped, resume from every notice seen", false, -1},
+        {"front killed, resume from every notice seen", true, -1},
+        {"front stopped, resume from a notice no longer held", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = TempDir(), flow = TempDir() + "/";
+        ASSERT_FALSE(dir.empty());
+        ASSERT_NE("/", flow);
+        std::string whileRunning;
+        {
+            qm::ctpfront::Front front;
+            ASSERT_NO_FATAL_FAILURE(StartKeeping(front, dir));
+            DayClient t(front.Port(), flow);
+            t.privateResume = CtpResumeFromLast;
+            t.Ready(kDemoUser);
+            ASSERT_TRUE(front.SetQuote("rb2510", 3150, 10, 3152, 10));
+            SeenNumbers before;
+            ASSERT_NO_FATAL_FAILURE(TradeQuickly(t, 2, before));
+            whileRunning = ReadAll(dir + "/front.state");
+            t.Stop();
+            front.Stop();
+        }
+        const int seenBefore = SeenInFlow(flow);
+        ASSERT_GT(seenBefore, 1);
+        if (c.killed)
+            WriteAll(dir + "/front.state", whileRunning);
+        if (c.seen >= 0)
+            WriteAll(flow + "Private.con", "Seen " + std::to_string(c.seen) + "\n");
+
+        qm::ctpfront::Front front;
+        ASSERT_NO_FATAL_FAILURE(StartKeeping(front, dir));
+        // Another session of the account makes new notices while the resuming client is away.
+        DayClient maker(front.Port());
+        maker.orderRef = 100;
+        maker.Ready(kDemoUser);
+        ASSERT_TRUE(front.SetQuote("rb2510", 3150, 10, 3152, 10));
+        SeenNumbers made;
+        ASSERT_NO_FATAL_FAILURE(TradeQuickly(maker, 2, made));
+        {
+            DayClient u(front.Port(), flow);
+            u.privateResume = CtpResumeFromLast;
+            u.Ready(kDemoUser);
+            // Notices made after the login come after the replayed ones: once they are in, all are.
+            ASSERT_NO_FATAL_FAILURE(RestingOrder(u, maker, 200));
+            EXPECT_EQ(PrivateNotices(maker), PrivateNotices(u)) << "the resuming client's notices";
+        }
+        if (c.seen < 0) {
+            // The count kept by the client goes on with the front's numbering: a resume later
+            // gives only what is new.
+            DayClient v(front.Port(), flow);
+            v.privateResume = CtpResumeFromLast;
+            v.Ready(kDemoUser);
+            ASSERT_NO_FATAL_FAILURE(RestingOrder(v, maker, 300));
+            std::lock_guard<std::mutex> lk(v.m);
+            ASSERT_FALSE(v.orders.empty());
+            for (const auto& o : v.orders)
+                EXPECT_STREQ(v.orders.back().OrderRef, o.OrderRef) << "a notice given again";
+            EXPECT_TRUE(v.trades.empty());
+        }
+        maker.Stop();
+        front.Stop();
+        std::system(("rm -rf '" + dir + "' '" + flow + "'").c_str());
+    }
 }
 
 TEST(DayStateTest, EveryCounterGoesOnFromTheNumbersGivenAhead)
@@ -799,6 +908,48 @@ TEST(DayStateTest, EveryCounterGoesOnFromTheNumbersGivenAhead)
                           qm::ctpfront::EngineDay::NextNumbers(restored, back, 0).*c.counter)
                     << c.what << " marked " << ahead;
             }
+        }
+    }
+}
+
+TEST(DayStateTest, PrivateFlowLengthsSurviveTheStateText)
+{
+    qm::ctpfront::FrontData data;
+    std::string err;
+    ASSERT_TRUE(qm::ctpfront::LoadFrontData("ctpdata", data, err)) << err;
+    ASSERT_GE(data.accounts.size(), 2u);
+    qm::ctpfront::Engine engine(data);
+    qm::ctpfront::Desk desk;
+    desk.privateNotices = {{0, 7}, {1, 0}};
+    const std::string text = qm::ctpfront::EngineDay::Save(engine, desk, {});
+    ASSERT_NE(std::string::npos, text.find("\nPF\t0\t7\n"));
+    // The text as an older front wrote it: without the record of the lengths.
+    std::string older = text;
+    {
+        const size_t at = older.find("\nPF\t");
+        older.erase(at + 1, older.find('\n', at + 1) - at);
+        const size_t end = older.rfind("END\t");
+        older = older.substr(0, end) + "END\t" + std::to_string(std::stoi(older.substr(end + 4)) - 1) + "\n";
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+        bool loads;
+        std::map<int, int> lengths;  // when it loads
+    } cases[] = {
+        {"as written", text, true, {{0, 7}}},
+        {"older file without them", older, true, {}},
+        {"negative length", WithField(text, "PF", 2, "-1"), false, {}},
+        {"unknown account", WithField(text, "PF", 1, "999"), false, {}},
+    };
+    for (const auto& c : cases) {
+        qm::ctpfront::Engine restored(data);
+        qm::ctpfront::Desk back;
+        qm::ctpfront::Statements kept;
+        err.clear();
+        EXPECT_EQ(c.loads, qm::ctpfront::EngineDay::Load(restored, back, kept, c.text, err)) << c.what << ": " << err;
+        if (c.loads) {
+            EXPECT_EQ(c.lengths, back.privateNotices) << c.what;
         }
     }
 }

@@ -140,7 +140,7 @@ public:
     void Start(const std::string& front = "")
     {
         api->RegisterSpi(this);
-        api->SubscribePrivateTopic(CtpResumeQuick);
+        api->SubscribePrivateTopic(privateResume);
         api->SubscribePublicTopic(publicResume);
         std::string addr = front.empty() ? "tcp://127.0.0.1:" + std::to_string(m_port) : front;
         api->RegisterFront(const_cast<char*>(addr.c_str()));
@@ -419,6 +419,7 @@ public:
     }
 
     CThostFtdcTraderApi* api;
+    CtpResumeType privateResume = CtpResumeQuick;
     CtpResumeType publicResume = CtpResumeQuick;
     std::string user;
     int reqId = 0;
