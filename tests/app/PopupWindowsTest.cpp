@@ -313,6 +313,15 @@ TEST(WebPopup, WindowsInCallOrderWithTheirPages) {
     wxtest::Settle(windows[1]);
     wxtest::SaveScreenshot(windows[1], "WebPopup");
 
+    // Every page has come before the windows close: a web view torn down in the middle of a load
+    // may take the process down on a loaded machine.
+    EXPECT_TRUE(WaitFor([&] { return !server.For("GET", "/third.htm").empty(); }, 30000));
+    for (wxFrame* w : windows)
+        for (wxWindow* c : w->GetChildren())
+            if (wxWebView* v = dynamic_cast<wxWebView*>(c)) {
+                EXPECT_TRUE(WaitFor([v] { return !v->IsBusy(); }, 30000));
+            }
+
     // Closing one leaves the others; the end of the web pop-ups closes the rest.
     windows[0]->Close();
     ASSERT_TRUE(WaitFor([] { return WebPopupWindows().size() == 2; }));
