@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <algorithm>
 #include <cctype>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -36,17 +34,6 @@
 std::string g_strLastHandyContract;
 
 namespace {
-
-// One line of the volume chooser's construction trace in the program's log.
-void TraceButton(const char* format, ...)
-{
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", "%s", line);
-}
 
 // The live panes of a class, its mouse hook while one is shown and its show counter.
 struct PaneClass {
@@ -620,11 +607,14 @@ MouseHandyInputPaneVolume::MouseHandyInputPaneVolume(wxWindow* parent) : wxPopup
     for (int i = 0; i < 9; ++i) {
         if (i % 3 == 0) row = new wxBoxSizer(wxHORIZONTAL);
         const wxString label = wxString::Format("%d", m_nVolume[i]);
-        TraceButton(Gbk("即将创建m_button[%d], pParent=%lx, id=%d, label=%s").c_str(), i, (unsigned long)(uintptr_t)m_panel, i + 1,
-                    qm::WxToGbk(label).c_str());
+        CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log",
+                                                Gbk("即将创建m_button[%d], pParent=%lx, id=%d, label=%s").c_str(), i,
+                                                (unsigned long)(uintptr_t)m_panel, i + 1,
+                                                qm::WxToGbk(label).c_str());
         m_button[i] = new wxButton(m_panel, i + 1, label, wxDefaultPosition, wxSize(36, 32), 0, wxDefaultValidator,
                                    "button");
-        TraceButton(Gbk("完成创建m_button[%d]=%lx").c_str(), i, (unsigned long)(uintptr_t)m_button[i]);
+        CFileOpr::GetInstance()->FormatDailyLog("log_Quillmarsh", "log", Gbk("完成创建m_button[%d]=%lx").c_str(), i,
+                                                (unsigned long)(uintptr_t)m_button[i]);
         row->Add(m_button[i], 0, wxALL, 0);
         if (i % 3 == 2) column->Add(row, 0, wxALL, 0);
     }
