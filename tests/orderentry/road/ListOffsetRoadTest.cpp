@@ -1,7 +1,10 @@
 // The trade and order lists of the built program against ctpfront: opens and closes of two
 // contracts by a second session of the account, the lists sorted by a click on a heading, each
-// row exported as it shows; every row reads its own trade's or order's offset.
+// row exported as it shows; every row reads its own trade's or order's offset, also after a
+// settlement while logged in and after the front was killed and restarted from its state.
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,41 @@ bool HoldsJust(const std::string& text, const std::vector<Fill>& fills, const Li
     return !seen.count(-1) && seen.size() == fills.size();
 }
 
+// Each list shows just the fills, each row with its own offset, unsorted and then sorted by a
+// click on each of its first headings in turn, the last one twice; after each click the rows are
+// exported.
+void CheckLists(ProgramRun& run, const wxRect& main, const std::vector<Fill>& fills, const std::string& day)
+{
+    const int headings[] = {30, 140, 240, 450, 450};
+    for (const ListCase& l : kLists) {
+        SCOPED_TRACE(day + " " + l.name);
+        ASSERT_TRUE(ShowTab(main.GetTopLeft() + l.tab));
+        const wxRect list(main.x + 4, main.y + 580, 600, 300);
+        // The list shows the day's rows (and no other day's) before it is sorted.
+        std::string text;
+        int attempt = 0;
+        ASSERT_TRUE(xdrive::WaitUntil(
+            [&] {
+                text = ExportList(run, main, day + "_" + l.name + "_" + std::to_string(++attempt) + "_unsorted.csv");
+                return HoldsJust(text, fills, l);
+            },
+            120s))
+            << text;
+        ExpectOwnOffsets(text, fills, l);
+        int click = 0;
+        for (int x : headings) {
+            SCOPED_TRACE("heading at " + std::to_string(x) + ", click " + std::to_string(++click));
+            xdrive::Click(wxPoint(main.x + x, main.y + kFirstHeading.y));
+            xdrive::WaitScreenStable(list, 500ms, 20s);
+            if (click == 1 || click == (int)std::size(headings))
+                xdrive::Screenshot(main, "ListOffsetRoad_" + day + "_" + l.name + "_" + std::to_string(click));
+            text = ExportList(run, main, day + "_" + l.name + "_" + std::to_string(click) + ".csv");
+            ASSERT_FALSE(text.empty()) << "no export";
+            ExpectOwnOffsets(text, fills, l);
+        }
+    }
+}
+
 // The day the front's settlement began, "" until it settled.
 std::string NextDay(const ProgramRun& run)
 {
@@ -248,42 +286,10 @@ TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterASettlementWhileLoggedIn)
         {"cu2508", CtpDirection::Sell, CtpOffsetFlag::Open, 77000, 4, "开仓"},
         {"cu2508", CtpDirection::Buy, CtpOffsetFlag::CloseToday, 79500, 2, "平今"},
     };
-    // Each list sorted by a click on each of its first headings in turn, the last one twice;
-    // after each click the rows are exported.
-    const int headings[] = {30, 140, 240, 450, 450};
-    auto checkLists = [&](const std::vector<Fill>& fills, const std::string& day) {
-        for (const ListCase& l : kLists) {
-            SCOPED_TRACE(day + " " + l.name);
-            ASSERT_TRUE(ShowTab(main.GetTopLeft() + l.tab));
-            const wxRect list(main.x + 4, main.y + 580, 600, 300);
-            // The list shows the day's rows (and no other day's) before it is sorted.
-            std::string text;
-            int attempt = 0;
-            ASSERT_TRUE(xdrive::WaitUntil(
-                [&] {
-                    text = ExportList(run, main, day + "_" + l.name + "_" + std::to_string(++attempt) + "_unsorted.csv");
-                    return HoldsJust(text, fills, l);
-                },
-                120s))
-                << text;
-            ExpectOwnOffsets(text, fills, l);
-            int click = 0;
-            for (int x : headings) {
-                SCOPED_TRACE("heading at " + std::to_string(x) + ", click " + std::to_string(++click));
-                xdrive::Click(wxPoint(main.x + x, main.y + kFirstHeading.y));
-                xdrive::WaitScreenStable(list, 500ms, 20s);
-                if (click == 1 || click == (int)std::size(headings))
-                    xdrive::Screenshot(main, "ListOffsetRoad_" + day + "_" + l.name + "_" + std::to_string(click));
-                text = ExportList(run, main, day + "_" + l.name + "_" + std::to_string(click) + ".csv");
-                ASSERT_FALSE(text.empty()) << "no export";
-                ExpectOwnOffsets(text, fills, l);
-            }
-        }
-    };
     {
         FrontSession front(run.FrontPort());
         Trade(front, firstDay);
-        checkLists(firstDay, "first");
+        CheckLists(run, main, firstDay, "first");
     }
 
     // The day settles; the terminal logs in to the next day and confirms its statement.
@@ -304,7 +310,44 @@ TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterASettlementWhileLoggedIn)
     {
         FrontSession front(run.FrontPort());
         Trade(front, nextDay);
-        checkLists(nextDay, "next");
+        CheckLists(run, main, nextDay, "next");
+    }
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterTheFrontIsKilledAndRestartedFromItsState)
+{
+    ProgramRun run;
+    run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
+    run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
+    const std::string state = run.Dir() + "/frontstate";
+    ASSERT_EQ(0, ::mkdir(state.c_str(), 0700));
+    wxRect main;
+    const unsigned long window = StartAtFullSize(run, main, {"--state", state});
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+
+    // A sell open, and the front killed right after it, before its next save of the day.
+    const Fill open = {"rb2510", CtpDirection::Sell, CtpOffsetFlag::Open, 3000, 1, "开仓"};
+    {
+        FrontSession front(run.FrontPort());
+        Trade(front, {open});
+    }
+    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGKILL));
+    run.StopFront();
+
+    // Restarted from its state: the terminal logs in again and asks for the day's trades.
+    ASSERT_TRUE(run.StartFront({"--state", state}));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("query ReqQryTrade\n") != std::string::npos; },
+                                  120s))
+        << run.Read("front.err");
+
+    // The account held 5 long rb2510 from yesterday.
+    const std::vector<Fill> fills = {open, {"rb2510", CtpDirection::Sell, CtpOffsetFlag::Close, 3000, 2, "平仓"}};
+    {
+        FrontSession front(run.FrontPort());
+        Trade(front, {fills[1]});
+        CheckLists(run, main, fills, "restarted");
     }
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();

@@ -72,11 +72,11 @@ bool SendFromPanel(const wxRect& panel);
 
 // Logs the run in (front and terminal started) and puts the main window at 0,0 in 1280 x 1000,
 // the default layout's places; main takes its rectangle once it is still. The main window's X
-// id, 0 when a step failed.
-inline unsigned long StartAtFullSize(ProgramRun& run, wxRect& main)
+// id, 0 when a step failed. frontArgs go to the front.
+inline unsigned long StartAtFullSize(ProgramRun& run, wxRect& main, const std::vector<std::string>& frontArgs = {})
 {
     using namespace std::chrono_literals;
-    const unsigned long window = StartAndLogIn(run);
+    const unsigned long window = StartAndLogIn(run, frontArgs);
     if (!window) return 0;
     xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
     if (!xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 10s)) return 0;
