@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <wx/app.h>
@@ -44,6 +45,7 @@ Route RouteOf(int command) {
     case PLUSIN_CMD_RSP_EXCHANGE_IDS:
     case PLUSIN_CMD_PUSH_CURRENT_INSTRUMENT:
     case PLUSIN_CMD_RSP_CURRENT_INSTRUMENT:
+    case PLUSIN_CMD_RSP_TRADING_DAY:
         return Route::Reference;
     case PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA:
     case PLUSIN_CMD_PUSH_ORDER:
@@ -202,6 +204,9 @@ void CMainFrame::OnApiMsgArrive(int status, int command, const char* payload, in
         return;
     }
     case Route::Broadcast: {
+        // The account's figures asked anew: a new trading day lists other contracts.
+        if (command == PLUSIN_CMD_NTF_TRADING_ACCOUNT_READY && g_bInstrumentsLoaded)
+            Send(PLUSIN_CMD_QRY_TRADING_DAY, nullptr, 0);
         std::lock_guard<std::recursive_mutex> g(s.windowListMutex);
         const std::vector<CTapdealDialog*> all(s.windows.begin(), s.windows.end());
         for (CTapdealDialog* w : all)
@@ -301,17 +306,45 @@ void CMainFrame::OnReferenceReply(int status, int length, int command, const cha
         const int size = plugin::kInstrumentSlot;
         if (status != 0 || length < 0 || length % size != 0 || (length > 0 && !payload)) return;
         for (int at = 0; at + size <= length; at += size) {
+            const std::string id = FieldText(payload + at, size);
+            if (m_bReloading) {
+                m_freshIds.insert(id);
+                continue;
+            }
             std::lock_guard<std::recursive_mutex> g(s.windowListMutex);
-            s.instrumentIds.insert(FieldText(payload + at, size));
+            s.instrumentIds.insert(id);
         }
         if (!m_exchangeQueue.empty()) {
             const std::string next = m_exchangeQueue.front();
             m_exchangeQueue.pop_front();
             ReqInstrumentIds(next);
+        } else if (m_bReloading) {
+            m_bReloading = false;
+            m_listsDay = m_reloadDay;
+            std::lock_guard<std::recursive_mutex> g(s.windowListMutex);
+            s.instrumentIds.swap(m_freshIds);
+            m_freshIds.clear();
+            TraceShown("contracts of trading day " + m_listsDay + ": " + std::to_string(s.instrumentIds.size()));
         } else {
             g_bInstrumentsLoaded = true;
             if (m_bActivationPending) ReqCurrentInstrument();
+            Send(PLUSIN_CMD_QRY_TRADING_DAY, nullptr, 0);  // the day the lists belong to
         }
+        return;
+    }
+    case PLUSIN_CMD_RSP_TRADING_DAY: {
+        if (status != 0 || !payload || length <= 0) return;
+        const std::string day = FieldText(payload, static_cast<size_t>(std::min(length, 32)));
+        if (day.empty() || day == m_listsDay || (m_bReloading && day == m_reloadDay)) return;
+        if (m_listsDay.empty()) {
+            m_listsDay = day;
+            return;
+        }
+        // The contracts of the new day: the old lists stay in use until all have come.
+        m_bReloading = true;
+        m_reloadDay = day;
+        m_freshIds.clear();
+        Send(PLUSIN_CMD_QRY_EXCHANGE_IDS, nullptr, 0);
         return;
     }
     case PLUSIN_CMD_RSP_CURRENT_INSTRUMENT: {

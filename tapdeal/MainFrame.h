@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,11 @@ private:
     int32_t m_bClosing = 0;
     int32_t m_bActivationPending = 0;
     std::deque<std::string> m_exchangeQueue;
+    // The trading day the contract lists were loaded on; at a new one (m_reloadDay) they are
+    // loaded again, into m_freshIds, and replace the old lists when the last exchange answered.
+    std::string m_listsDay, m_reloadDay;
+    bool m_bReloading = false;
+    std::set<std::string> m_freshIds;
 };
 
 // The receive callback given to Hookline (on its own thread): filters, copies and posts.

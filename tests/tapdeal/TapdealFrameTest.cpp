@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,38 @@ TEST_F(FrameTest, StartUpConversationAsksOneExchangeAtATime) {
     Msg(PLUSIN_CMD_RSP_PRODUCT_TEXT, 0, std::string("铜,cu,CU,1\r\n"));
     EXPECT_EQ("铜,cu,CU,1\r\n", State().productText);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FrameTest, ANewTradingDayLoadsTheContractListsAgain) {
+    Loaded();
+    EXPECT_EQ(1, Count(PLUSIN_CMD_QRY_TRADING_DAY)) << "the day of the loaded lists";
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250711"}, 32));
+    // The figures asked again on the same day: the lists stay.
+    link.Clear();
+    Msg(PLUSIN_CMD_NTF_TRADING_ACCOUNT_READY);
+    EXPECT_EQ(1, Count(PLUSIN_CMD_QRY_TRADING_DAY));
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250711"}, 32));
+    EXPECT_EQ(0, Count(PLUSIN_CMD_QRY_EXCHANGE_IDS));
+
+    // A new day: every exchange is asked again; the old lists serve until the last answer.
+    link.Clear();
+    Msg(PLUSIN_CMD_NTF_TRADING_ACCOUNT_READY);
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250714"}, 32));
+    EXPECT_EQ((std::vector<int>{PLUSIN_CMD_QRY_TRADING_DAY, PLUSIN_CMD_QRY_EXCHANGE_IDS}), link.Commands());
+    Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 0, Slots({"SHFE", "DCE"}, 32));
+    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, Slots({"cu2106", "rb2601"}, 64));
+    EXPECT_TRUE(State().instrumentIds.count("al2105"));
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250714"}, 32));  // asked again meanwhile
+    EXPECT_EQ(1, Count(PLUSIN_CMD_QRY_EXCHANGE_IDS));
+    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, Slots({"m2601"}, 64));
+    EXPECT_EQ((std::set<std::string>{"cu2106", "rb2601", "m2601"}), State().instrumentIds);
+    EXPECT_TRUE(g_bInstrumentsLoaded);
+    EXPECT_EQ(0, Count(PLUSIN_CMD_QRY_CURRENT_INSTRUMENT));
+
+    // Later answers of the same day change nothing.
+    link.Clear();
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250714"}, 32));
+    EXPECT_TRUE(link.sent.empty());
 }
 
 TEST_F(FrameTest, RefusedRegistrationShowsTheBoxAndCloses) {

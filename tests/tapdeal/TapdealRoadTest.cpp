@@ -559,6 +559,11 @@ TEST(TapdealRoad, AfterTheDaySettlesTheWindowShowsTheNewDaysPositionAndTrades) {
     EXPECT_TRUE(xdrive::WaitUntil([&] { return TracedAfter(run, settledAt, "traded rb2510 buy 0 sell 0"); }, 60s))
         << run.Stderr().substr(settledAt);
 
+    // Its contract lists are those of the new day.
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return TracedAfter(run, settledAt, "contracts of trading day " + next + ": "); },
+                                  60s))
+        << run.Stderr().substr(settledAt);
+
     // A sell of 1 on the new day: the traded column counts it alone.
     const size_t newDayAt = run.Stderr().size();
     ASSERT_TRUE(ladder::TypeQuantity(tapdeal, win, "1"));
