@@ -283,7 +283,10 @@ void CMainFrame::OnReferenceReply(int status, int length, int command, const cha
     }
     case PLUSIN_CMD_RSP_EXCHANGE_IDS: {
         const int size = plugin::kShortSlot;
-        if (status != 0 || !payload || length % size != 0) return;
+        if (status != 0 || !payload || length % size != 0 || (m_bReloading && length == 0)) {
+            if (m_bReloading) AbandonReload();
+            return;
+        }
         m_exchangeQueue.clear();
         std::set<std::string> ids;
         for (int at = 0; at + size <= length; at += size) {
@@ -291,7 +294,9 @@ void CMainFrame::OnReferenceReply(int status, int length, int command, const cha
             m_exchangeQueue.push_back(id);
             ids.insert(id);
         }
-        {
+        if (m_bReloading) {
+            m_freshExchanges = ids;
+        } else {
             std::lock_guard<std::recursive_mutex> g(s.windowListMutex);
             s.exchangeIds = ids;
         }
@@ -304,7 +309,10 @@ void CMainFrame::OnReferenceReply(int status, int length, int command, const cha
     }
     case PLUSIN_CMD_RSP_INSTRUMENT_IDS: {
         const int size = plugin::kInstrumentSlot;
-        if (status != 0 || length < 0 || length % size != 0 || (length > 0 && !payload)) return;
+        if (status != 0 || length < 0 || length % size != 0 || (length > 0 && !payload)) {
+            if (m_bReloading) AbandonReload();
+            return;
+        }
         for (int at = 0; at + size <= length; at += size) {
             const std::string id = FieldText(payload + at, size);
             if (m_bReloading) {
@@ -323,7 +331,9 @@ void CMainFrame::OnReferenceReply(int status, int length, int command, const cha
             m_listsDay = m_reloadDay;
             std::lock_guard<std::recursive_mutex> g(s.windowListMutex);
             s.instrumentIds.swap(m_freshIds);
+            s.exchangeIds.swap(m_freshExchanges);
             m_freshIds.clear();
+            m_freshExchanges.clear();
             TraceShown("contracts of trading day " + m_listsDay + ": " + std::to_string(s.instrumentIds.size()));
         } else {
             g_bInstrumentsLoaded = true;
@@ -333,17 +343,31 @@ void CMainFrame::OnReferenceReply(int status, int length, int command, const cha
         return;
     }
     case PLUSIN_CMD_RSP_TRADING_DAY: {
-        if (status != 0 || !payload || length <= 0) return;
-        const std::string day = FieldText(payload, static_cast<size_t>(std::min(length, 32)));
-        if (day.empty() || day == m_listsDay || (m_bReloading && day == m_reloadDay)) return;
+        if (m_bReloading) return;  // one reload at a time
+        const std::string day =
+            status == 0 && payload && length > 0 ? FieldText(payload, static_cast<size_t>(std::min(length, 32))) : "";
+        if (day.empty()) {
+            // Lists of a day not known: the first day named loads them again.
+            if (m_listsDay.empty() && g_bInstrumentsLoaded) m_listsDay = kUnknownDay;
+            return;
+        }
         if (m_listsDay.empty()) {
             m_listsDay = day;
             return;
         }
-        // The contracts of the new day: the old lists stay in use until all have come.
+        if (day == m_listsDay) {
+            // The terminal may still have been taking in the new day's contracts at the first
+            // reload: once more, at the next answer of that day.
+            if (!m_bCheckAgain) return;
+            m_bCheckAgain = false;
+        } else {
+            m_bCheckAgain = true;
+        }
+        // The old lists stay in use until all the new ones have come.
         m_bReloading = true;
         m_reloadDay = day;
         m_freshIds.clear();
+        m_freshExchanges.clear();
         Send(PLUSIN_CMD_QRY_EXCHANGE_IDS, nullptr, 0);
         return;
     }
@@ -367,6 +391,14 @@ void CMainFrame::OnReferenceReply(int status, int length, int command, const cha
     default:
         return;
     }
+}
+
+void CMainFrame::AbandonReload() {
+    // The answer just come was the one awaited: nothing more of this reload is on its way.
+    m_bReloading = false;
+    m_exchangeQueue.clear();
+    m_freshIds.clear();
+    m_freshExchanges.clear();
 }
 
 void ReqInstrumentIds(const std::string& exchangeId) {

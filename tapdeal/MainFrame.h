@@ -76,10 +76,14 @@ private:
     int32_t m_bActivationPending = 0;
     std::deque<std::string> m_exchangeQueue;
     // The trading day the contract lists were loaded on; at a new one (m_reloadDay) they are
-    // loaded again, into m_freshIds, and replace the old lists when the last exchange answered.
+    // loaded again, into the fresh sets, and replace the old lists when the last exchange
+    // answered. A failed answer drops the reload: the next funds push tries again.
+    void AbandonReload();
+    static constexpr const char* kUnknownDay = "?";
     std::string m_listsDay, m_reloadDay;
     bool m_bReloading = false;
-    std::set<std::string> m_freshIds;
+    bool m_bCheckAgain = false;
+    std::set<std::string> m_freshIds, m_freshExchanges;
 };
 
 // The receive callback given to Hookline (on its own thread): filters, copies and posts.

@@ -144,32 +144,64 @@ TEST_F(FrameTest, ANewTradingDayLoadsTheContractListsAgain) {
     Loaded();
     EXPECT_EQ(1, Count(PLUSIN_CMD_QRY_TRADING_DAY)) << "the day of the loaded lists";
     Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250711"}, 32));
-    // The figures asked again on the same day: the lists stay.
-    link.Clear();
-    Msg(PLUSIN_CMD_NTF_TRADING_ACCOUNT_READY);
-    EXPECT_EQ(1, Count(PLUSIN_CMD_QRY_TRADING_DAY));
-    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250711"}, 32));
-    EXPECT_EQ(0, Count(PLUSIN_CMD_QRY_EXCHANGE_IDS));
+    // The figures asked again on the same day, or a day answer that names none: the lists stay.
+    struct DayAnswer {
+        int status;
+        std::string payload;
+    };
+    for (const DayAnswer& a : {DayAnswer{0, Slots({"20250711"}, 32)}, DayAnswer{1, Slots({"20250714"}, 32)},
+                               DayAnswer{0, Slots({""}, 32)}, DayAnswer{0, std::string()}}) {
+        link.Clear();
+        Msg(PLUSIN_CMD_NTF_TRADING_ACCOUNT_READY);
+        EXPECT_EQ((std::vector<int>{PLUSIN_CMD_QRY_TRADING_DAY}), link.Commands());
+        Msg(PLUSIN_CMD_RSP_TRADING_DAY, a.status, a.payload);
+        EXPECT_EQ(0, Count(PLUSIN_CMD_QRY_EXCHANGE_IDS)) << a.status << " " << a.payload.size();
+    }
 
-    // A new day: every exchange is asked again; the old lists serve until the last answer.
+    // A new day: the exchanges are asked again one at a time; the old lists serve until the
+    // last answer, and an activation meanwhile is answered once.
+    const std::set<std::string> oldIds = State().instrumentIds;
     link.Clear();
-    Msg(PLUSIN_CMD_NTF_TRADING_ACCOUNT_READY);
     Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250714"}, 32));
-    EXPECT_EQ((std::vector<int>{PLUSIN_CMD_QRY_TRADING_DAY, PLUSIN_CMD_QRY_EXCHANGE_IDS}), link.Commands());
+    EXPECT_EQ((std::vector<int>{PLUSIN_CMD_QRY_EXCHANGE_IDS}), link.Commands());
     Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 0, Slots({"SHFE", "DCE"}, 32));
+    ASSERT_EQ(2u, link.sent.size());
+    EXPECT_EQ(Slots({"SHFE"}, 32), link.sent[1].payload);
+    Msg(PLUSIN_CMD_ACTIVATE);
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250715"}, 32));  // no second reload alongside
     Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, Slots({"cu2106", "rb2601"}, 64));
-    EXPECT_TRUE(State().instrumentIds.count("al2105"));
-    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250714"}, 32));  // asked again meanwhile
-    EXPECT_EQ(1, Count(PLUSIN_CMD_QRY_EXCHANGE_IDS));
-    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, Slots({"m2601"}, 64));
-    EXPECT_EQ((std::set<std::string>{"cu2106", "rb2601", "m2601"}), State().instrumentIds);
-    EXPECT_TRUE(g_bInstrumentsLoaded);
-    EXPECT_EQ(0, Count(PLUSIN_CMD_QRY_CURRENT_INSTRUMENT));
+    ASSERT_EQ(4u, link.sent.size());
+    EXPECT_EQ(PLUSIN_CMD_QRY_INSTRUMENT_IDS, link.sent[3].command);
+    EXPECT_EQ(Slots({"DCE"}, 32), link.sent[3].payload);
+    EXPECT_EQ(oldIds, State().instrumentIds);
+    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, Slots({"a2601", "m2601"}, 64));
+    EXPECT_EQ((std::set<std::string>{"a2601", "m2601", "cu2106", "rb2601"}), State().instrumentIds);
+    EXPECT_EQ((std::set<std::string>{"SHFE", "DCE"}), State().exchangeIds);
+    EXPECT_EQ(1, Count(PLUSIN_CMD_QRY_CURRENT_INSTRUMENT));
+    EXPECT_EQ(0, Count(PLUSIN_CMD_QRY_TRADING_DAY));
 
-    // Later answers of the same day change nothing.
+    // Once more at the next answer of that day, in case the terminal was still taking in the
+    // day's contracts; then no more. A failed answer drops that reload and keeps the lists.
+    link.Clear();
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250714"}, 32));
+    EXPECT_EQ((std::vector<int>{PLUSIN_CMD_QRY_EXCHANGE_IDS}), link.Commands());
+    Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 0, Slots({"SHFE"}, 32));
+    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 1, std::string());
+    EXPECT_EQ(4u, State().instrumentIds.size());
     link.Clear();
     Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250714"}, 32));
     EXPECT_TRUE(link.sent.empty());
+
+    // A reload of a later day that fails is asked again at the next answer of that day.
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250715"}, 32));
+    Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 1, std::string());
+    EXPECT_EQ(4u, State().instrumentIds.size());
+    link.Clear();
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250715"}, 32));
+    EXPECT_EQ((std::vector<int>{PLUSIN_CMD_QRY_EXCHANGE_IDS}), link.Commands());
+    Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 0, Slots({"SHFE"}, 32));
+    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, Slots({"rb2601"}, 64));
+    EXPECT_EQ((std::set<std::string>{"rb2601"}), State().instrumentIds);
 }
 
 TEST_F(FrameTest, RefusedRegistrationShowsTheBoxAndCloses) {

@@ -560,8 +560,13 @@ TEST(TapdealRoad, AfterTheDaySettlesTheWindowShowsTheNewDaysPositionAndTrades) {
         << run.Stderr().substr(settledAt);
 
     // Its contract lists are those of the new day.
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return TracedAfter(run, settledAt, "contracts of trading day " + next + ": "); },
-                                  60s))
+    const std::regex lists("Tapdeal: contracts of trading day " + next + ": ([1-9][0-9]*)\n");
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            const std::string log = run.Stderr();
+            return std::regex_search(log.begin() + std::min(settledAt, log.size()), log.end(), lists);
+        },
+        60s))
         << run.Stderr().substr(settledAt);
 
     // A sell of 1 on the new day: the traded column counts it alone.

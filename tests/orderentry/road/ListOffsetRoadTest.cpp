@@ -4,7 +4,6 @@
 // settlement while logged in and after the front was killed and restarted from its state.
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
