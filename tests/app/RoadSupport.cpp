@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <regex>
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +149,46 @@ unsigned long ConfirmToMainWindow(std::chrono::seconds deadline) {
         },
         deadline);
     return main;
+}
+
+std::string SettledNextDay(const ProgramRun& run) {
+    static const std::regex settled("trading day (\\d{8}) settled; trading day (\\d{8}) begins");
+    const std::string err = run.Read("front.err");
+    std::smatch m;
+    return std::regex_search(err, m, settled) ? m[2].str() : std::string();
+}
+
+std::string SettleAndConfirm(ProgramRun& run, std::string& why, const std::string& shot) {
+    if (::kill(run.FrontPid(), SIGRTMIN + 2) != 0) {
+        why = "the front could not be told to settle";
+        return std::string();
+    }
+    if (!xdrive::WaitUntil([&] { return !SettledNextDay(run).empty(); }, 60s)) {
+        why = "the front did not settle: " + run.Read("front.err");
+        return std::string();
+    }
+    const std::string next = SettledNextDay(run);
+    unsigned long window = 0;
+    if (!xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &window).IsEmpty(); }, 120s)) {
+        why = "no new statement: " + xdrive::MappedTitles() + run.Stderr();
+        return std::string();
+    }
+    const wxRect confirm = xdrive::FindWindowRect(kConfirmTitle);
+    xdrive::WaitScreenStable(confirm, 300ms, 10s);
+    if (!shot.empty()) xdrive::Screenshot(confirm, shot);
+    xdrive::Focus(window);
+    xdrive::Key(WXK_RETURN);
+    if (!xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kConfirmTitle).IsEmpty(); }, 60s)) {
+        why = "the statement stayed: " + xdrive::MappedTitles();
+        return std::string();
+    }
+    if (!xdrive::WaitUntil(
+            [&] { return run.ReadAll("").find("day rollover: trading day " + next + " ready") != std::string::npos; },
+            120s)) {
+        why = "the terminal's day " + next + " did not get ready: " + run.ReadAll("log");
+        return std::string();
+    }
+    return next;
 }
 
 void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& mainWindow) {

@@ -32,6 +32,12 @@ class ProgramRun;
 std::string FrontTradingDay(const ProgramRun& run);
 // The terminal's log of the user's operations so far, readable (UTF-8).
 std::string UserOperations(const ProgramRun& run);
+// The trading day the front's settlement began, "" until it settled.
+std::string SettledNextDay(const ProgramRun& run);
+// Settles the front's day now while the terminal is logged in, waits for the new statement (a
+// screenshot of it when shot is given), confirms it with Enter and waits until the terminal's new
+// day is ready. The new trading day, "" with why set when a step did not come.
+std::string SettleAndConfirm(ProgramRun& run, std::string& why, const std::string& shot = "");
 // Confirms the statement with Enter and waits for the main window.
 void ConfirmAndWaitMain(ProgramRun& run, const wxRect& confirm, unsigned long& mainWindow);
 

@@ -3,10 +3,8 @@
 // board of libStrikegrid.so with the options' live quotes; the colour commands reach it.
 #include <chrono>
 #include <cstdio>
-#include <regex>
 #include <string>
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -83,15 +81,6 @@ TEST(StrikegridRoad, RunModeTwoShowsTheBoardWithLiveQuotes)
 
 namespace {
 
-// The day the front's settlement began, "" until it settled.
-std::string NextDay(const ProgramRun& run)
-{
-    static const std::regex settled("trading day (\\d{8}) settled; trading day (\\d{8}) begins");
-    const std::string err = run.Read("front.err");
-    std::smatch m;
-    return std::regex_search(err, m, settled) ? m[2].str() : std::string();
-}
-
 } // namespace
 
 // The board shows an underlying whose options the front lists only from the next day on: on the
@@ -123,25 +112,9 @@ TEST(StrikegridRoad, AfterTheDaySettlesTheBoardListsTheNewDaysOptions)
     xdrive::Screenshot(screen, "StrikegridRoad_BeforeSettlement");
 
     // The day settles; the terminal logs in to the next one, whose statement is confirmed.
-    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGRTMIN + 2));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !NextDay(run).empty(); }, std::chrono::seconds(60)))
-        << run.Read("front.err");
-    const std::string next = NextDay(run);
-    ASSERT_EQ("20250625", next);
-    unsigned long confirm = 0;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirm).IsEmpty(); },
-                                  std::chrono::seconds(120)))
-        << xdrive::MappedTitles() << run.Stderr();
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), std::chrono::milliseconds(300),
-                             std::chrono::seconds(10));
-    xdrive::Focus(confirm);
-    xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kConfirmTitle).IsEmpty(); },
-                                  std::chrono::seconds(60)));
-    ASSERT_TRUE(xdrive::WaitUntil(
-        [&] { return run.ReadAll("").find("day rollover: trading day " + next + " ready") != std::string::npos; },
-        std::chrono::seconds(120)))
-        << run.ReadAll("log");
+    std::string why;
+    const std::string next = SettleAndConfirm(run, why);
+    ASSERT_EQ("20250625", next) << why;
 
     // The board lists the new series: rows of strikes under the header.
     EXPECT_TRUE(xdrive::WaitUntil([&] { return DarkPixels(xdrive::GrabScreen(board)) > empty + 1000; },

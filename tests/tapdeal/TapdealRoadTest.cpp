@@ -5,7 +5,6 @@
 // parts by one click, the working orders shown at their price and cancelled from there.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -488,14 +487,6 @@ TEST(TapdealRoad, ManagerShowsTheSummaryAndToolTipOfTapdeal) {
 
 namespace {
 
-// The day the front's settlement began, "" until it settled.
-std::string NextDay(const ProgramRun& run) {
-    static const std::regex settled("trading day (\\d{8}) settled; trading day (\\d{8}) begins");
-    const std::string err = run.Read("front.err");
-    std::smatch m;
-    return std::regex_search(err, m, settled) ? m[2].str() : std::string();
-}
-
 // Whether Tapdeal traced the line after the given place of its trace.
 bool TracedAfter(const ProgramRun& run, size_t from, const std::string& line) {
     const std::string log = run.Stderr();
@@ -538,19 +529,9 @@ TEST(TapdealRoad, AfterTheDaySettlesTheWindowShowsTheNewDaysPositionAndTrades) {
 
     // The day settles: the terminal logs in to the next one and its statement is confirmed.
     const size_t settledAt = run.Stderr().size();
-    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGRTMIN + 2));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !NextDay(run).empty(); }, 60s)) << front();
-    const std::string next = NextDay(run);
-    unsigned long confirm = 0;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirm).IsEmpty(); }, 120s))
-        << xdrive::MappedTitles() << run.Stderr();
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), 300ms, 10s);
-    xdrive::Focus(confirm);
-    xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kConfirmTitle).IsEmpty(); }, 60s));
-    ASSERT_TRUE(xdrive::WaitUntil(
-        [&] { return run.ReadAll("").find("day rollover: trading day " + next + " ready") != std::string::npos; }, 120s))
-        << run.ReadAll("log");
+    std::string why;
+    const std::string next = SettleAndConfirm(run, why);
+    ASSERT_FALSE(next.empty()) << why;
 
     // The window was told: the short is all yesterday's, no trade of the new day yet.
     EXPECT_TRUE(xdrive::WaitUntil(

@@ -2,7 +2,6 @@
 // of rb2506: a lot bought before the settlement and sold after it shows the commission the front
 // charged in 成交记录, and rb2506, which the new day does not list, is gone from the quote group,
 // the day's cache and the order entry, which refuses it typed as an unknown contract.
-#include <signal.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -45,15 +44,6 @@ std::string LastDayOfRb2506(const ProgramRun& run)
     in.close();
     std::ofstream(dir + "/front.ini") << text;
     return dir;
-}
-
-// The day the front's settlement began, "" until it settled.
-std::string NextDay(const ProgramRun& run)
-{
-    static const std::regex settled("trading day (\\d{8}) settled; trading day (\\d{8}) begins");
-    const std::string err = run.Read("front.err");
-    std::smatch m;
-    return std::regex_search(err, m, settled) ? m[2].str() : std::string();
 }
 
 std::vector<std::string> Cells(const std::string& line)
@@ -132,19 +122,9 @@ TEST(DayRolloverDataRoad, AfterTheSettlementACloseIsChargedAsTheFrontChargesAndT
         [&] { return run.ReadAll("").find("[880001,MA509,Direct50,Hedge49]-1") != std::string::npos; }, 120s));
 
     // The day settles now: the links drop and the terminal logs in to the next day.
-    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGRTMIN + 2));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !NextDay(run).empty(); }, 60s)) << run.Read("front.err");
-    const std::string next = NextDay(run);
-    unsigned long confirmWindow = 0;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirmWindow).IsEmpty(); }, 120s))
-        << xdrive::MappedTitles() << run.Stderr();
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), 300ms, 10s);
-    xdrive::Focus(confirmWindow);
-    xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kConfirmTitle).IsEmpty(); }, 60s));
-    ASSERT_TRUE(xdrive::WaitUntil(
-        [&] { return run.ReadAll("").find("day rollover: trading day " + next + " ready") != std::string::npos; }, 120s))
-        << run.ReadAll("log");
+    std::string why;
+    const std::string next = SettleAndConfirm(run, why);
+    ASSERT_FALSE(next.empty()) << why;
 
     // The lot of the old day is sold in the new one with a plain close: the front charges the
     // close ratio of MA, 2 a lot. The terminal knows the rate from the old day and charges the

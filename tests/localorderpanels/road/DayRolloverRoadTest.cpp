@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,15 +27,6 @@ namespace {
 std::vector<LocalConditionOrder> Conditions(const std::string& file)
 {
     return ReadRecords<LocalConditionOrder>(file, &LocalOrderDataFileHeader::Condition);
-}
-
-// The day the front's settlement began, "" until it settled.
-std::string NextDay(const ProgramRun& run)
-{
-    static const std::regex settled("trading day (\\d{8}) settled; trading day (\\d{8}) begins");
-    const std::string err = run.Read("front.err");
-    std::smatch m;
-    return std::regex_search(err, m, settled) ? m[2].str() : std::string();
 }
 
 } // namespace
@@ -77,21 +67,9 @@ TEST(DayRolloverRoad, SettlementWhileLoggedInConfirmsTheNewStatementAndTradesInT
     xdrive::Screenshot(main, "DayRolloverRoad_BeforeSettlement");
 
     // The day settles now: the links drop and the terminal logs in to the next day.
-    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGRTMIN + 2));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !NextDay(run).empty(); }, 60s)) << run.Read("front.err");
-    const std::string next = NextDay(run);
-    unsigned long confirmWindow = 0;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirmWindow).IsEmpty(); }, 120s))
-        << xdrive::MappedTitles() << run.Stderr();
-    const wxRect confirm = xdrive::FindWindowRect(kConfirmTitle);
-    xdrive::WaitScreenStable(confirm, 300ms, 10s);
-    xdrive::Screenshot(confirm, "DayRolloverRoad_NewStatement");
-    xdrive::Focus(confirmWindow);
-    xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kConfirmTitle).IsEmpty(); }, 60s));
-    ASSERT_TRUE(xdrive::WaitUntil(
-        [&] { return run.ReadAll("").find("day rollover: trading day " + next + " ready") != std::string::npos; }, 120s))
-        << run.ReadAll("log");
+    std::string why;
+    const std::string next = SettleAndConfirm(run, why, "DayRolloverRoad_NewStatement");
+    ASSERT_FALSE(next.empty()) << why;
 
     // The new day's reference-data cache holds the day's instruments.
     const std::string cache = run.Read("quillmarsh-" + std::to_string(::getuid()) + "/instrument.xml");
@@ -215,8 +193,8 @@ TEST(DayRolloverRoad, ConditionMetByTheNewDaysFirstQuoteGoesOnceRightAfterTheCon
     ClosePopups();
 
     ASSERT_EQ(0, ::kill(run.FrontPid(), SIGRTMIN + 2));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !NextDay(run).empty(); }, 60s)) << run.Read("front.err");
-    const std::string next = NextDay(run);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !SettledNextDay(run).empty(); }, 60s)) << run.Read("front.err");
+    const std::string next = SettledNextDay(run);
     unsigned long confirmWindow = 0;
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirmWindow).IsEmpty(); }, 120s))
         << xdrive::MappedTitles() << run.Stderr();

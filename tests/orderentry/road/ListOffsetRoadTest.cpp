@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <regex>
 #include <set>
 #include <map>
 #include <sstream>
@@ -189,15 +188,6 @@ void CheckLists(ProgramRun& run, const wxRect& main, const std::vector<Fill>& fi
     }
 }
 
-// The day the front's settlement began, "" until it settled.
-std::string NextDay(const ProgramRun& run)
-{
-    static const std::regex settled("trading day (\\d{8}) settled; trading day (\\d{8}) begins");
-    const std::string err = run.Read("front.err");
-    std::smatch m;
-    return std::regex_search(err, m, settled) ? m[2].str() : std::string();
-}
-
 } // namespace
 
 TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterAHeadingClick)
@@ -292,19 +282,9 @@ TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterASettlementWhileLoggedIn)
     }
 
     // The day settles; the terminal logs in to the next day and confirms its statement.
-    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGRTMIN + 2));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !NextDay(run).empty(); }, 60s)) << run.Read("front.err");
-    const std::string next = NextDay(run);
-    unsigned long confirmWindow = 0;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirmWindow).IsEmpty(); }, 120s))
-        << xdrive::MappedTitles() << run.Stderr();
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), 300ms, 10s);
-    xdrive::Focus(confirmWindow);
-    xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kConfirmTitle).IsEmpty(); }, 60s));
-    ASSERT_TRUE(xdrive::WaitUntil(
-        [&] { return run.ReadAll("").find("day rollover: trading day " + next + " ready") != std::string::npos; }, 120s))
-        << run.ReadAll("log");
+    std::string why;
+    const std::string next = SettleAndConfirm(run, why);
+    ASSERT_FALSE(next.empty()) << why;
 
     {
         FrontSession front(run.FrontPort());
