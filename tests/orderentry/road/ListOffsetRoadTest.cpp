@@ -188,16 +188,21 @@ void CheckLists(ProgramRun& run, const wxRect& main, const std::vector<Fill>& fi
     }
 }
 
+// StartAtFullSize without the order and trade notices, which would stand over the lists.
+unsigned long StartWithoutNotices(ProgramRun& run, wxRect& main, const std::vector<std::string>& frontArgs = {})
+{
+    run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
+    run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
+    return StartAtFullSize(run, main, frontArgs);
+}
+
 } // namespace
 
 TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterAHeadingClick)
 {
     ProgramRun run;
-    // The notices would stand over the lists.
-    run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
-    run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
     wxRect main;
-    const unsigned long window = StartAtFullSize(run, main);
+    const unsigned long window = StartWithoutNotices(run, main);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     FrontSession front(run.FrontPort());
 
@@ -254,10 +259,8 @@ TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterAHeadingClick)
 TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterASettlementWhileLoggedIn)
 {
     ProgramRun run;
-    run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
-    run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
     wxRect main;
-    const unsigned long window = StartAtFullSize(run, main);
+    const unsigned long window = StartWithoutNotices(run, main);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
 
     // The account holds 5 long and 2 short rb2510 and 2 short cu2508 from yesterday. Each list
@@ -298,12 +301,10 @@ TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterASettlementWhileLoggedIn)
 TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterTheFrontIsKilledAndRestartedFromItsState)
 {
     ProgramRun run;
-    run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
-    run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
     const std::string state = run.Dir() + "/frontstate";
     ASSERT_EQ(0, ::mkdir(state.c_str(), 0700));
     wxRect main;
-    const unsigned long window = StartAtFullSize(run, main, {"--state", state});
+    const unsigned long window = StartWithoutNotices(run, main, {"--state", state});
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
 
     // A sell open, and the front killed right after it, before its next save of the day.
