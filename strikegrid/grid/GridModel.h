@@ -370,6 +370,8 @@ protected:
     bool InTextArea(const CCellID& cell, GridPoint point);
     void StoreEditedText(int row, int col, const wxString& text);
     GridPoint ClampTrack(GridPoint point) const;
+    // The press on a column (or row) divider: the sizing mode and the column or row to size.
+    void StartResize(bool columns, GridPoint point);
     bool HasGridWindow() const { return HostExists(); }
     void Scroll(int bar, int code, int trackPos);
     GridRect ClientRect() const;

@@ -57,7 +57,6 @@ void CGridModel::OnMouseMove(GridPoint point)
         }
     } else if (IsValid(m_leftDownCell)) {
         switch (m_mouseMode) {
-        case MouseSelectAll:
         case MouseSelectColumn:
         case MouseSelectRow:
         case MouseSelectCells: {
@@ -146,67 +145,11 @@ void CGridModel::OnLButtonDown(GridPoint point, int mods)
             m_mouseMode = MouseOverRowDivider;
         }
     }
-    const int zone = m_dividerZone;
-    if (m_mouseMode == MouseOverColumnDivider) {
-        m_mouseMode = MouseSizingColumn;
-        GridRect visible;
-        GetVisibleScrollableRange(&visible);
-        int col = m_leftDownCell.col;
-        if (GetColumnWidth(m_colCount - 1) < zone && point.x >= visible.right - zone) col = m_colCount - 1;
-        GridPoint start;
-        if (!GetCellOrigin(0, col, &start)) return;
-        if (!m_unhideColumns) {
-            const bool rightBorder = point.x - start.x >= zone;
-            if (!(rightBorder && col == m_colCount - 1)) {
-                const int offset = rightBorder ? 0 : 1;
-                while (col - offset >= 0 && GetColumnWidth(col - offset) <= 0) --col;
-                if (col - offset < 0) {
-                    m_mouseMode = MouseIdle;
-                    return;
-                }
-            }
-        }
-        if (point.x - start.x < zone && (col != m_colCount - 1 || GetColumnWidth(m_colCount - 1) >= zone)) {
-            --col;
-            if (col < 0 || !GetCellOrigin(0, col, &start)) {
-                m_mouseMode = MouseIdle;
-                return;
-            }
-        }
-        m_leftDownCell.col = col;
-        // The pointer is not confined: the tracking line is held from one pixel right of the
-        // column's left edge to the client area instead, so a drag never hides the column.
-        m_trackMin = GridPoint{start.x + 1, client.top};
-        m_trackMax = GridPoint{start.x + (client.right - GetFixedColumnsWidth()) + 1, client.bottom};
-        HostTrackingLine(true, ClampTrack(point).x);
-    } else if (m_mouseMode == MouseOverRowDivider) {
-        m_mouseMode = MouseSizingRow;
-        int row = m_leftDownCell.row;
-        GridPoint start;
-        if (!GetCellOrigin(row, 0, &start)) return;
-        if (!m_unhideRows) {
-            const bool bottomBorder = point.y - start.y >= zone;
-            if (!(bottomBorder && row == m_rowCount - 1)) {
-                const int offset = bottomBorder ? 0 : 1;
-                while (row - offset >= 0 && GetRowHeight(row - offset) <= 0) --row;
-                if (row - offset < 0) {
-                    m_mouseMode = MouseIdle;
-                    return;
-                }
-            }
-        }
-        if (point.y - start.y < zone && (row != m_rowCount - 1 || GetRowHeight(m_rowCount - 1) >= zone)) {
-            --row;
-            if (row < 0 || !GetCellOrigin(row, 0, &start)) {
-                m_mouseMode = MouseIdle;
-                return;
-            }
-        }
-        m_leftDownCell.row = row;
-        m_trackMin = GridPoint{client.left, start.y + 1};
-        m_trackMax = GridPoint{client.right, start.y + (client.bottom - GetFixedRowsHeight()) + 1};
-        HostTrackingLine(false, ClampTrack(point).y);
-    } else if (m_mouseMode != MousePrepareDrag) {
+    if (m_mouseMode == MouseOverColumnDivider || m_mouseMode == MouseOverRowDivider) {
+        StartResize(m_mouseMode == MouseOverColumnDivider, point);
+        return;
+    }
+    if (m_mouseMode != MousePrepareDrag) {
         NotifyOwner(m_leftDownCell.row, m_leftDownCell.col, LVN_ITEMCHANGING);
         m_keptSelection.clear();
         if (ctrl) m_keptSelection = m_selected;
@@ -221,6 +164,51 @@ void CGridModel::OnLButtonDown(GridPoint point, int mods)
             HostStartTimer();
         }
     }
+    m_lastMousePoint = point;
+}
+
+void CGridModel::StartResize(bool columns, GridPoint point)
+{
+    const GridRect client = ClientRect();
+    const int zone = m_dividerZone;
+    const int count = columns ? m_colCount : m_rowCount;
+    auto size = [&](int i) { return columns ? GetColumnWidth(i) : GetRowHeight(i); };
+    auto along = [columns](GridPoint p) { return columns ? p.x : p.y; };
+    auto origin = [&](int i, GridPoint* out) { return columns ? GetCellOrigin(0, i, out) : GetCellOrigin(i, 0, out); };
+    // A stop below keeps the sizing mode: the release still sizes the column or row reached,
+    // with the line free over the client area.
+    m_mouseMode = columns ? MouseSizingColumn : MouseSizingRow;
+    m_trackMin = GridPoint{client.left, client.top};
+    m_trackMax = GridPoint{client.right, client.bottom};
+    GridRect visible;
+    GetVisibleScrollableRange(&visible);
+    // A hidden last column or row near the edge of the visible area is the one pulled open.
+    int& at = columns ? m_leftDownCell.col : m_leftDownCell.row;
+    if (size(count - 1) < zone && along(point) >= (columns ? visible.right : visible.bottom) - zone) at = count - 1;
+    GridPoint start;
+    if (!origin(at, &start)) return;
+    if (!(columns ? m_unhideColumns : m_unhideRows)) {
+        const bool farBorder = along(point) - along(start) >= zone;
+        if (!(farBorder && at == count - 1)) {
+            const int offset = farBorder ? 0 : 1;
+            while (at - offset >= 0 && size(at - offset) <= 0) --at;
+            if (at - offset < 0) return;
+        }
+    }
+    if (along(point) - along(start) < zone && (at != count - 1 || size(count - 1) >= zone)) {
+        --at;
+        if (at < 0 || !origin(at, &start)) return;
+    }
+    // The pointer is not confined: the tracking line is held from one pixel past the near edge
+    // to the client area instead, so a drag never hides the column or row.
+    if (columns) {
+        m_trackMin.x = start.x + 1;
+        m_trackMax.x = start.x + (client.right - GetFixedColumnsWidth()) + 1;
+    } else {
+        m_trackMin.y = start.y + 1;
+        m_trackMax.y = start.y + (client.bottom - GetFixedRowsHeight()) + 1;
+    }
+    HostTrackingLine(columns, along(ClampTrack(point)));
     m_lastMousePoint = point;
 }
 

@@ -59,9 +59,11 @@ bool CGridModel::SortRange(CompareFn compare, int col, bool ascending, intptr_t 
 
 void CGridModel::SortOnHeaderClick(int col)
 {
+    HostBusy(true);
     if (col == m_sortColumn)
         SortByColumn(col, !m_ascending);
     else
         SortByColumn(col, true);
+    HostBusy(false);
     HostInvalidate(nullptr);
 }

@@ -410,11 +410,11 @@ bool CPlusin::OnQuoteCmd(int32_t sender, uint16_t command, const char* payload, 
         return Reply(sender, PLUSIN_CMD_RSP_SIMULATION_FLAG, 0, &simulate, 4, requestId);
     }
     case PLUSIN_CMD_QRY_OWN_GROUP_INSTRUMENTS: {
-        CfgMgr* cfg = CfgMgr::GetInstance();
+        CfgMgr* cfg = svr ? CfgMgr::GetInstance() : nullptr;
         const std::vector<std::string>* ids = cfg ? cfg->GetCurrentGroupInstruments() : nullptr;
-        // No group, or an empty one: an empty list.
-        const std::string list = ids ? Slots(*ids, plugin::kShortSlot) : std::string();
-        return Reply(sender, PLUSIN_CMD_RSP_OWN_GROUP_INSTRUMENTS, list, requestId);
+        // No group, or an empty one, is a failure.
+        if (!ids || ids->empty()) return Fail(sender, PLUSIN_CMD_RSP_OWN_GROUP_INSTRUMENTS, requestId);
+        return Reply(sender, PLUSIN_CMD_RSP_OWN_GROUP_INSTRUMENTS, Slots(*ids, plugin::kShortSlot), requestId);
     }
     default:
         return false;

@@ -58,9 +58,10 @@ bool CancelMatching(IPlatformSingleSvr* svr, int32_t sender, uint16_t command, c
 } // namespace
 
 bool CPlusin::OnTradeCmd(int32_t sender, uint16_t command, const char* payload, size_t size, int32_t requestId) {
-    // The current instrument needs no service.
+    IPlatformSingleSvr* svr = Service();
     if (command == PLUSIN_CMD_QRY_CURRENT_INSTRUMENT) {
-        const std::string current = GetCurrentInstrument();
+        // Without a service it fails like the reference requests.
+        const std::string current = svr ? GetCurrentInstrument() : std::string();
         if (current.empty()) return Fail(sender, PLUSIN_CMD_RSP_CURRENT_INSTRUMENT, requestId);
         return Reply(sender, PLUSIN_CMD_RSP_CURRENT_INSTRUMENT,
                      Fixed(current, plugin::kInstrumentSlot, plugin::kInstrumentSlot - 1), requestId);
@@ -69,7 +70,6 @@ bool CPlusin::OnTradeCmd(int32_t sender, uint16_t command, const char* payload, 
     if (command == PLUSIN_CMD_ORDER_INSERT && size == sizeof(PlatformStru_InputOrder) &&
         ForwardOrderToFilter(payload, size))
         return false;
-    IPlatformSingleSvr* svr = Service();
     // Without a service the trading requests get no reply.
     if (!svr) return false;
     switch (command) {

@@ -422,7 +422,8 @@ TEST_F(RequestFixture, OrdersCancelsAndWhatComesWithoutAService) {
         {"subscribe", 0x7001, "rb2510", 0x7002, 0, ""},
         {"account id", 0x2005, "", FailWord(0x2006), 0, ""},
         {"instruments", 0x3001, "SHFE", FailWord(0x3002), 0, ""},
-        {"current instrument needs no service", 0x8011, "", 0x8012, 64, "rb2510"},
+        {"current instrument set, no service", 0x8011, "", FailWord(0x8012), 0, ""},
+        {"own group, no service", 0x7011, "", FailWord(0x7012), 0, ""},
     };
     for (const Case& c : cases) Check(c, Ask(c.command, c.payload));
     EXPECT_TRUE(svr.quoteCalls.empty());
@@ -546,8 +547,8 @@ TEST_F(RequestFixture, SettingsUnansweredWithoutConfiguration) {
 }
 
 // The current group's ids, each cut to 31 characters in 32 bytes; an empty group and no current
-// group both answer an empty list with status 0.
-TEST_F(RequestFixture, OwnGroupInstrumentsListEvenWhenEmpty) {
+// group both fail.
+TEST_F(RequestFixture, OwnGroupInstrumentsOrFailure) {
     CfgMgr* cfg = CfgMgr::GetInstance();
     ASSERT_TRUE(cfg);
     cfg->DeleteAllInstrumentGroups();
@@ -562,8 +563,8 @@ TEST_F(RequestFixture, OwnGroupInstrumentsListEvenWhenEmpty) {
         Case c;
     } cases[] = {
         {"two ids", 71, {"", 0x7011, "", 0x7012, 64, Text("rb2510", 32) + Text(longId.substr(0, 31), 32)}},
-        {"empty group", 72, {"", 0x7011, "", 0x7012, 0, ""}},
-        {"no such group", 73, {"", 0x7011, "", 0x7012, 0, ""}},
+        {"empty group", 72, {"", 0x7011, "", FailWord(0x7012), 0, ""}},
+        {"no such group", 73, {"", 0x7011, "", FailWord(0x7012), 0, ""}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

@@ -117,6 +117,87 @@ TEST(GridMouseMachine, ColumnResize)
     EXPECT_EQ(7 * 18 + 2, d.GetColumnWidth(2));
 }
 
+// Near the bottom or right edge of the visible area, a hidden last row or column is the one the
+// drag pulls open; the row before it keeps its size.
+TEST(GridMouseMachine, HiddenLastRowOrColumnPulledOpen)
+{
+    for (bool rows : {false, true}) {
+        SCOPED_TRACE(rows ? "row" : "column");
+        TestGrid g(10, 6, 1, 1, GridSize{1000, 300});
+        if (rows)
+            g.SetRowHeight(9, 0);
+        else
+            g.SetColumnWidth(5, 0);
+        GridRect before;
+        ASSERT_TRUE(rows ? g.GetCellRect(8, 0, &before) : g.GetCellRect(0, 4, &before));
+        const int kept = rows ? g.GetRowHeight(8) : g.GetColumnWidth(4);
+        const GridPoint press = rows ? GridPoint{before.left + 5, before.bottom - 1}
+                                     : GridPoint{before.right - 1, before.top + 5};
+        g.OnMouseMove(press);
+        EXPECT_EQ(rows ? MouseOverRowDivider : MouseOverColumnDivider, g.GetMouseMode());
+        g.OnLButtonDown(press, 0);
+        EXPECT_EQ(rows ? MouseSizingRow : MouseSizingColumn, g.GetMouseMode());
+        GridPoint origin;
+        ASSERT_TRUE(rows ? g.GetCellOrigin(9, 0, &origin) : g.GetCellOrigin(0, 5, &origin));
+        const GridPoint release = rows ? GridPoint{press.x, press.y + 20} : GridPoint{press.x + 20, press.y};
+        g.OnMouseMove(release);
+        g.OnLButtonUp(release);
+        EXPECT_EQ(rows ? release.y - origin.y : release.x - origin.x, rows ? g.GetRowHeight(9) : g.GetColumnWidth(5));
+        EXPECT_EQ(kept, rows ? g.GetRowHeight(8) : g.GetColumnWidth(4));
+    }
+}
+
+// Hidden columns that may not be unhidden and no visible one to the left: the press still
+// starts the resize, and the release sizes the column the search ended on.
+TEST(GridMouseMachine, ResizeWithoutAVisibleColumnStillSizesOnRelease)
+{
+    TestGrid g(10, 6, 1, 1, GridSize{1000, 300});
+    g.SetUnhideColumns(false);
+    for (int col = 0; col < 3; ++col) g.SetColumnWidth(col, 0);
+    const GridPoint press = HeaderEdge(g, 3, 1);
+    g.OnMouseMove(press);
+    ASSERT_EQ(MouseOverColumnDivider, g.GetMouseMode());
+    g.OnLButtonDown(press, 0);
+    EXPECT_EQ(MouseSizingColumn, g.GetMouseMode());
+    const GridPoint release{press.x + 30, press.y};
+    g.OnMouseMove(release);
+    g.OnLButtonUp(release);
+    EXPECT_EQ(release.x, g.GetColumnWidth(0));
+    EXPECT_EQ(84, g.GetColumnWidth(3));
+    EXPECT_EQ(MouseIdle, g.GetMouseMode());
+    EXPECT_TRUE(g.Codes().empty());
+}
+
+// Header presses and a drag from them: a column or row header extends to the header under the
+// pointer and focuses the first normal cell beside it; the corner selects every cell, and the drag changes neither the
+// selection nor the focus, which the press cleared.
+TEST(GridMouseMachine, HeaderPressesAndDrags)
+{
+    const struct {
+        const char* name;
+        CCellID press, to;
+        int mode;
+        CCellID focus;
+        CCellBlock selected;
+    } cases[] = {
+        {"corner", CCellID(0, 0), CCellID(5, 4), MouseSelectAll, CCellID(-1, -1), CCellBlock(1, 1, 9, 5)},
+        {"column header", CCellID(0, 3), CCellID(0, 4), MouseSelectColumn, CCellID(1, 4), CCellBlock(1, 3, 9, 4)},
+        {"row header", CCellID(3, 0), CCellID(5, 0), MouseSelectRow, CCellID(5, 1), CCellBlock(3, 1, 5, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestGrid g(10, 6, 1, 1);
+        g.SetFocusCell(2, 2);
+        g.OnLButtonDown(Inside(g, c.press.row, c.press.col), 0);
+        EXPECT_EQ(c.mode, g.GetMouseMode());
+        const GridPoint to = Inside(g, c.to.row, c.to.col);
+        g.OnMouseMove(to);
+        g.OnLButtonUp(to);
+        EXPECT_EQ(c.focus, g.GetFocusCell());
+        EXPECT_EQ(c.selected, g.GetSelectedRange());
+    }
+}
+
 TEST(GridMouseMachine, Wheel)
 {
     TestGrid g(10, 6, 1, 1);

@@ -132,6 +132,48 @@ TEST(GridSort, LockKeepsCellMarksOfBothThreads)
     EXPECT_EQ(1, focused);
 }
 
+namespace {
+
+// Counts the wait cursor and checks that every comparison of a sort runs under it.
+class BusyGrid : public TestGrid {
+public:
+    BusyGrid() : TestGrid(6, 3, 1, 1) {}
+    int busy = 0, comparedBusy = 0, comparedIdle = 0;
+    static BusyGrid* current;
+    static int Compare(const CGridCellBase* a, const CGridCellBase* b, intptr_t data)
+    {
+        ++(current->busy > 0 ? current->comparedBusy : current->comparedIdle);
+        return CompareCellText(a, b, data);
+    }
+
+protected:
+    void HostBusy(bool on) override { busy += on ? 1 : -1; }
+};
+BusyGrid* BusyGrid::current = nullptr;
+
+} // namespace
+
+TEST(GridMouse, HeaderSortUnderTheWaitCursor)
+{
+    BusyGrid g;
+    BusyGrid::current = &g;
+    g.SetSortOnHeaderClick(true);
+    g.SetHeaderRowSelects(false);
+    g.SetCompareFunction(&BusyGrid::Compare);
+    const char* texts[] = {"d", "b", "e", "a", "c"};
+    for (int r = 1; r < 6; ++r) g.SetCellText(r, 1, texts[r - 1]);
+    GridRect header;
+    ASSERT_TRUE(g.GetCellRect(0, 1, &header));
+    const GridPoint at{header.left + 5, header.top + 5};
+    g.OnLButtonDown(at, 0);
+    g.OnLButtonUp(at);
+    EXPECT_EQ((std::vector<wxString>{"a", "b", "c", "d", "e"}), Column(g, 1));
+    EXPECT_GT(g.comparedBusy, 0);
+    EXPECT_EQ(0, g.comparedIdle);
+    EXPECT_EQ(0, g.busy);
+    BusyGrid::current = nullptr;
+}
+
 TEST(GridMouse, ClicksToTheOwner)
 {
     TestGrid g(10, 5, 1, 1);
