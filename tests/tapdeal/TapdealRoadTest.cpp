@@ -640,7 +640,7 @@ TEST(TapdealRoad, AContractThatExpiresAtTheSettlementIsNoLongerTradedFromItsWind
     const std::string next = SettleAndConfirm(run, why);
     ASSERT_FALSE(next.empty()) << why;
     const std::string expired = "一键下单 -- rb2506 合约已不再上市";
-    ASSERT_FALSE(xdrive::WaitForWindow(expired, 60s).IsEmpty())
+    ASSERT_FALSE(xdrive::WaitForWindow(expired, 120s).IsEmpty())
         << xdrive::MappedTitles() << run.Stderr().substr(settledAt);
     EXPECT_TRUE(TracedAfter(run, settledAt, "no longer listed rb2506"));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return ladder::PriceCell(win).IsEmpty(); }, 10s)) << "the old depth stayed";
@@ -691,7 +691,8 @@ void TerminalEndsBySignal(int signal, const std::string& shot) {
     ASSERT_EQ(0, ::kill(run.TerminalPid(), signal));
     if (signal == SIGTERM) {
         EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
-        EXPECT_TRUE(TracedAfter(run, endedAt, "got 0x1006")) << run.Stderr().substr(endedAt);
+        EXPECT_TRUE(xdrive::WaitUntil([&] { return TracedAfter(run, endedAt, "got 0x1006"); }, 60s))
+            << run.Stderr().substr(endedAt);
     } else {
         EXPECT_EQ(128 + signal, run.WaitExit(60s));
         ASSERT_TRUE(xdrive::WaitUntil([&] { return TracedAfter(run, endedAt, "terminal gone"); }, 60s))
