@@ -14,7 +14,9 @@
 #include <wx/weakref.h>
 
 #include "hookline/Hookline.h"
+#include "platform/desktop/PeerWindows.h"
 #include "platform/embed/ForeignWindow.h"
+#include "platform/win/ProcessList.h"
 #include "shared/PluginProtocol.h"
 #include "tapdeal/ConditionalOrders.h"
 #include "tapdeal/TapdealBoxes.h"
@@ -32,6 +34,11 @@ wxDEFINE_EVENT(EVT_TAPDEAL_DIALOG_CLOSE, ApiMsgEvent);
 namespace {
 
 std::atomic<CMainFrame*> g_frame{nullptr};
+
+// How often the terminal's process is looked at, and how long a window says that it has gone
+// before the program closes.
+constexpr int kTerminalWatchMs = 1000;
+constexpr int kGoneCloseMs = 4000;
 
 
 enum class Route { Drop, Session, Reference, Instrument, Broadcast, Request };
@@ -150,13 +157,50 @@ bool CMainFrame::OnCreate(bool link) {
     Bind(EVT_TAPDEAL_APIMSG_ARRIVE, &CMainFrame::OnApiMsgEvent, this);
     Bind(EVT_TAPDEAL_DIALOG_CLOSE, &CMainFrame::OnDialogCloseEvent, this);
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseFrame, this);
+    m_terminalTimer.SetOwner(this);
+    m_goneTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this);
     const unsigned long xid = RealizeWithoutShowing(this);
     g_frame = this;
     if (!link) return true;
     Hookline* h = Hookline::GetInstance();
     SetLink(h);
     h->Init("Tapdeal", "123", OnPluginMessage, State().hostWindow, 0, static_cast<int32_t>(xid));
-    return h->Start();
+    if (!h->Start()) return false;
+    WatchTerminal(qm::PeerWindowPid(State().hostWindow));
+    return true;
+}
+
+void CMainFrame::WatchTerminal(int32_t pid) {
+    m_terminalPid = pid;
+    if (pid > 0) m_terminalTimer.Start(kTerminalWatchMs);
+}
+
+bool CMainFrame::CheckTerminal() {
+    if (State().terminalGone) return false;
+    if (m_terminalPid <= 0 || qm::IsProcessAlive(m_terminalPid)) return true;
+    OnTerminalGone();
+    return false;
+}
+
+void CMainFrame::OnTerminalGone() {
+    ProcessState& s = State();
+    if (s.terminalGone || m_bClosing) return;
+    s.terminalGone = true;
+    m_terminalTimer.Stop();
+    TraceShown("terminal gone");
+    {
+        std::lock_guard<std::recursive_mutex> g(s.windowListMutex);
+        const std::vector<CTapdealDialog*> all(s.windows.begin(), s.windows.end());
+        for (CTapdealDialog* w : all)
+            if (s.windows.count(w) && !w->m_bClosing) w->OnTerminalGone();
+    }
+    m_goneTimer.StartOnce(kGoneCloseMs);
+}
+
+void CMainFrame::OnTimer(wxTimerEvent& e) {
+    if (e.GetId() == m_terminalTimer.GetId()) CheckTerminal();
+    else if (e.GetId() == m_goneTimer.GetId() && !m_bClosing) Quit();
 }
 
 void CMainFrame::OnApiMsgEvent(ApiMsgEvent& e) {
@@ -332,6 +376,7 @@ void CMainFrame::OnReferenceReply(int status, int length, int command, const cha
             std::lock_guard<std::recursive_mutex> g(s.windowListMutex);
             s.instrumentIds.swap(m_freshIds);
             s.exchangeIds.swap(m_freshExchanges);
+            TellDelisted(m_freshIds);
             m_freshIds.clear();
             m_freshExchanges.clear();
             TraceShown("contracts of trading day " + m_listsDay + ": " + std::to_string(s.instrumentIds.size()));
@@ -391,6 +436,27 @@ void CMainFrame::OnReferenceReply(int status, int length, int command, const cha
     default:
         return;
     }
+}
+
+void CMainFrame::TellDelisted(const std::set<std::string>& before) {
+    ProcessState& s = State();
+    std::lock_guard<std::recursive_mutex> g(s.windowListMutex);
+    const std::vector<CTapdealDialog*> all(s.windows.begin(), s.windows.end());
+    for (CTapdealDialog* w : all) {
+        const std::string& id = w->m_strInstrumentID;
+        if (s.windows.count(w) && !w->m_bClosing && !id.empty() && ListedInstrument(before, id) &&
+            !ListedInstrument(s.instrumentIds, id)) {
+            TraceShown("no longer listed " + id);
+            w->OnContractDelisted();
+        }
+    }
+}
+
+bool ListedInstrument(const std::set<std::string>& ids, const std::string& instrument) {
+    if (ids.count(instrument)) return true;
+    for (const std::string& id : ids)
+        if (SameInstrument(id, instrument)) return true;
+    return false;
 }
 
 void CMainFrame::AbandonReload() {
@@ -456,6 +522,7 @@ void OpenInstrumentWindow(const std::string& instrument) {
 }
 
 void BindWindowToInstrument(CTapdealDialog* window, const std::string& instrument) {
+    window->m_bDelisted = false;
     window->m_bEditReaction = false;
     window->SetInstrumentText(instrument);
     window->m_bEditReaction = true;

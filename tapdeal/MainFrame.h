@@ -10,6 +10,7 @@
 
 #include <wx/event.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
 class CTapdealDialog;
@@ -60,6 +61,14 @@ public:
     // A one-click window asks to be destroyed.
     void OnDialogClose(CTapdealDialog* window);
 
+    // Watches the terminal's process (pid, 0: none) from now on: once it has ended, every window
+    // says so and the program closes a few seconds later.
+    void WatchTerminal(int32_t pid);
+    // Whether the terminal's process still runs; the first look that finds it ended starts
+    // the closing.
+    bool CheckTerminal();
+    void OnTerminalGone();
+
     bool Closing() const { return m_bClosing != 0; }
     bool ActivationPending() const { return m_bActivationPending != 0; }
     const std::deque<std::string>& ExchangeQueue() const { return m_exchangeQueue; }
@@ -70,7 +79,10 @@ private:
     void OnApiMsgEvent(ApiMsgEvent& e);
     void OnDialogCloseEvent(ApiMsgEvent& e);
     void OnCloseFrame(wxCloseEvent& e);
+    void OnTimer(wxTimerEvent& e);
     void Quit();
+    // After a new day's lists came: the windows whose contract they no longer hold are told.
+    void TellDelisted(const std::set<std::string>& before);
 
     int32_t m_bClosing = 0;
     int32_t m_bActivationPending = 0;
@@ -84,6 +96,11 @@ private:
     bool m_bReloading = false;
     bool m_bCheckAgain = false;
     std::set<std::string> m_freshIds, m_freshExchanges;
+    // The terminal's process and its program, as they were at the start.
+    int32_t m_terminalPid = 0;
+    std::string m_terminalExe;
+    wxTimer m_terminalTimer;
+    wxTimer m_goneTimer;
 };
 
 // The receive callback given to Hookline (on its own thread): filters, copies and posts.
@@ -100,5 +117,7 @@ void ReqInstrumentIds(const std::string& exchangeId);
 void ReqCurrentInstrument();
 // Hides and deletes every one-click window and empties the request map.
 void CloseAllWindows();
+// Whether the id is in the instrument list, compared without case.
+bool ListedInstrument(const std::set<std::string>& ids, const std::string& instrument);
 // The X window of a top-level window that is realized but not mapped.
 unsigned long RealizeWithoutShowing(wxWindow* window);

@@ -674,6 +674,7 @@ void CTapdealDialog::OnCloseButton() {
 // --- Commands
 
 void CTapdealDialog::OnArmButton() {
+    if (!m_bArmed && SayWhyNothingGoes()) return;
     m_bArmed = !m_bArmed;
     SetButtonBitmaps();
     if (m_bArmed && !g_armWarningShown) {
@@ -733,7 +734,7 @@ void CTapdealDialog::OnLadderClickWith(int row, int col, bool shift, bool ctrl, 
         m_dPrevOrderHigh = m_dPrevOrderLow = UNSET_DOUBLE;
         return;
     }
-    if (!m_bArmed) return;
+    if (SayWhyNothingGoes() || !m_bArmed) return;
     const ColumnAction action = LeftClickAction(col);
     const ClickMode mode = ModeOfClick(shift, ctrl, alt, ProcessClickSettings());
     if (mode == ClickMode::Ignore) return;
@@ -789,6 +790,7 @@ void CTapdealDialog::OnLadderRightClick(int row, int col) {
         PopupMenu(&menu, ScreenToClient(wxGetMousePosition()));
         return;
     }
+    if (row >= kLadderFixedRows && SayWhyNothingGoes()) return;
     if (!m_bArmed || row < kLadderFixedRows || m_layout.rows <= 0) {
         TraceRightClick(row, col, m_bArmed, -1, false);
         return;
@@ -938,6 +940,53 @@ void CTapdealDialog::ShowQuantityList() {
     m_editQuantity->SetFocus();
 }
 
+// --- The contract or the terminal gone
+
+void CTapdealDialog::OnContractDelisted() {
+    m_bDelisted = true;
+    m_bArmed = 0;
+    SetButtonBitmaps();
+    m_quoteTimer.Stop();
+    SetCaption(U("一键下单 -- ") + qm::GbkToWx(m_strInstrumentID) + U(" 合约已不再上市"));
+    // The old day's depth goes; the rows stay, empty, so a click on them is answered.
+    m_layout.hasQuote = 0;
+    qm::stru::ZeroFill(m_lastQuote);
+    m_nCurrentVolume = -1;
+    m_mapPendingRequests.clear();
+    m_mapPendingVolumes.clear();
+    m_mapTradedBuy.clear();
+    m_mapTradedSell.clear();
+    for (int k = 0; k < m_layout.rows; ++k)
+        for (int c = 0; c < kLadderColumns; ++c) SetLadderCell(k, c, wxString());
+    // The current-price row's colours go with its price.
+    ColourLadder();
+    m_prevLayout = m_layout;
+    FillTotalsRow();
+    m_gridLadder->Refresh();
+}
+
+void CTapdealDialog::OnTerminalGone() {
+    m_bArmed = 0;
+    SetButtonBitmaps();
+    m_pollTimer.Stop();
+    m_quoteTimer.Stop();
+    SetCaption(U("一键下单 -- ") + qm::GbkToWx(m_strInstrumentID) + U(" Quillmarsh已退出"));
+}
+
+bool CTapdealDialog::SayWhyNothingGoes() {
+    // A terminal that died a moment ago is found now, not at the next look.
+    if (CMainFrame* frame = MainFrame()) frame->CheckTerminal();
+    wxString text;
+    if (State().terminalGone)
+        text = U("Quillmarsh已退出，一键下单即将关闭");
+    else if (m_bDelisted)
+        text = U("合约") + qm::GbkToWx(m_strInstrumentID) + U("已不再上市，请选择其他合约");
+    else
+        return false;
+    TapdealMessageBox(this, text, U("错误提示"), wxOK | wxICON_ERROR);
+    return true;
+}
+
 // --- Timers
 
 void CTapdealDialog::OnTimer(wxTimerEvent& e) {
@@ -980,6 +1029,7 @@ void CTapdealDialog::OnInstrumentChanged() {
     m_dOrderHigh = m_dOrderLow = m_dPrevOrderHigh = m_dPrevOrderLow = UNSET_DOUBLE;
     m_mapCancelMarks.clear();
     if (!m_bEditReaction) return;
+    m_bDelisted = false;
     const std::string text = EditInstrument();
     SetCaption(U("一键下单 -- ") + qm::GbkToWx(text));
     m_mapPendingVolumes.clear();
@@ -1035,6 +1085,7 @@ void CTapdealDialog::OnQuoteMessage(int command, const PlatformStru_DepthMarketD
         LayoutLadder(m_bLocked != 0);
         RefreshLadder(m_bLocked != 0, true);
         RequestPendingBothSides();
+        TraceShown("ladder of " + m_strInstrumentID + " laid out");
         return;
     }
     // The first quote of a new trading day lays the ladder out again around its own prices; its
@@ -1045,6 +1096,7 @@ void CTapdealDialog::OnQuoteMessage(int command, const PlatformStru_DepthMarketD
         m_layout.hasQuote = 1;
         m_lastQuote = quote;
         LayoutLadder(m_bLocked != 0);
+        TraceShown("ladder of " + m_strInstrumentID + " laid out");
         if (newDay) {
             m_nCurrentVolume = -1;
             RequestPendingBothSides();
@@ -1203,7 +1255,8 @@ void CTapdealDialog::OnApiMessage(int command, int length, const char* payload, 
     case PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA:
     case PLUSIN_CMD_RSP_QUOTE: {
         PlatformStru_DepthMarketData q;
-        if (!ReadFirst(payload, length, q)) return;
+        // A contract no longer listed shows no old depth.
+        if (m_bDelisted || !ReadFirst(payload, length, q)) return;
         OnQuoteMessage(command, q);
         return;
     }

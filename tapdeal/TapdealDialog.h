@@ -69,6 +69,14 @@ public:
     void OnCancelAllConditional();
     void OnBatchCancelOrders();
     void OnBatchCancelConditional();
+    // The new day's lists no longer hold the window's contract: disarmed, the depth emptied, the
+    // caption says so; clicks answer so until another contract is chosen.
+    void OnContractDelisted();
+    // The terminal's process has ended: disarmed, the caption says so.
+    void OnTerminalGone();
+    // When nothing can be sent (the terminal gone, the contract no longer listed) a box says
+    // why; true then.
+    bool SayWhyNothingGoes();
     void ShowInstrumentList();
     void ShowQuantityList();
     // Timers.
@@ -103,6 +111,7 @@ public:
     int32_t m_positionWeights[7] = {60, 60, 60, 86, 86, 86, 86};
     int32_t m_ladderWeights[9] = {40, 40, 40, 40, 80, 40, 40, 40, 40};
     bool m_bQuoteSinceChange = false;
+    bool m_bDelisted = false;
 
     wxTimer m_popupTimer;
     wxTimer m_pollTimer;

@@ -93,6 +93,7 @@ void ResetStateForTest() {
     s.colorScheme.entries[0] = 1;
     InitColorScheme1(s.colorScheme);
     s.dlgWidth = s.dlgHeight = 0;
+    s.terminalGone = false;
     g_bInstrumentsLoaded = false;
     g_requestId = 0;
 }

@@ -45,6 +45,8 @@ struct ProcessState {
     TapdealColorScheme colorScheme{};
     int dlgWidth = 0;
     int dlgHeight = 0;
+    // The terminal's process has ended: nothing reaches it any more and the program closes.
+    bool terminalGone = false;
 };
 ProcessState& State();
 extern bool g_bInstrumentsLoaded;

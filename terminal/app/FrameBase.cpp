@@ -352,13 +352,17 @@ void FrameBase::OpenPeerChannel() {
     if (m_peer->Handle() == 0) m_peer.reset();
 }
 
+void FrameBase::CloseOnRequest() {
+    m_closingOnRequest = true;
+    CallAfter([this]() { Close(); });
+}
+
 int64_t FrameBase::OnPeerMessage(const qm::PeerMessage& msg) {
     switch (msg.message) {
     case qm::PEER_WM_CLOSE:
         // Only the instance this one started by its restart may close it without the question.
         if (m_restartedInstanceId != 0 && msg.senderPid == m_restartedInstanceId) {
-            m_closingOnRequest = true;
-            CallAfter([this]() { Close(); });
+            CloseOnRequest();
             return 1;
         }
         std::fprintf(stderr, "close request of process %d refused\n", static_cast<int>(msg.senderPid));

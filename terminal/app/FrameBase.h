@@ -70,6 +70,8 @@ public:
     void Restart();
     int32_t RestartedInstanceId() const { return m_restartedInstanceId; }
     bool IsClosingOnRequest() const { return m_closingOnRequest; }
+    // Closes the window as 系统 → 退出 does, without the question (soon, on the GUI thread).
+    void CloseOnRequest();
     // The handle other processes address this window by (0: no channel).
     int32_t PeerHandle() const;
     // Opens the channel; called once the native window exists.

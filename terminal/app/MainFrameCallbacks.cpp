@@ -288,8 +288,7 @@ void MainFrame::OnConsoleCommand(uint32_t dwData, const std::string& data) {
     if (data.empty()) return;
     if (dwData == 1) {
         // Quit through the normal close (no question: the closing flag is set).
-        m_closingOnRequest = true;
-        CallAfter([this]() { Close(); });
+        CloseOnRequest();
         return;
     }
     if (dwData != 0) return;

@@ -14,6 +14,7 @@
 #include "platform/win/Beeper.h"
 #include "platform/win/Clock.h"
 #include "platform/win/CrashDump.h"
+#include "platform/win/EndSignal.h"
 #include "terminal/app/CommandLine.h"
 #include "terminal/app/ConfirmationDlg.h"
 #include "terminal/shell/CurrentService.h"
@@ -224,6 +225,14 @@ bool MyApp::OnInit() {
         svr->NotifyInitQrySucc();
         if (CPlatformSvrMgr* m = CPlatformSvrMgr::GetInstance()) m->ChooseDefaultSvr();
     }
+    // SIGTERM ends the terminal as 系统 → 退出 does: the plug-ins are closed, the settings saved.
+    qm::WatchEndSignal([] {
+        if (wxTheApp)
+            wxTheApp->CallAfter([] {
+                MainFrame* frame = MainFrame::Instance();
+                if (frame && !frame->IsBeingDeleted()) frame->CloseOnRequest();
+            });
+    });
     return true;
 }
 
@@ -317,6 +326,7 @@ int MyApp::FilterEvent(wxEvent& event) {
 }
 
 int MyApp::OnExit() {
+    qm::StopWatchingEndSignal();
     Shutdown();
     const int rc = wxApp::OnExit();
     ReleaseShareDataStore();

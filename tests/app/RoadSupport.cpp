@@ -123,6 +123,13 @@ std::string FrontDataWithPosition(const ProgramRun& run, const std::string& fold
     return dir;
 }
 
+bool MoveFrontDay(ProgramRun& run, const std::string& folder, const std::string& day, const std::string& preDay) {
+    const std::string ini = folder + "/front.ini";
+    run.Edit(ini, "PreTradingDay=20250611", "PreTradingDay=" + preDay);
+    run.Edit(ini, "\nTradingDay=20250612", "\nTradingDay=" + day);
+    return run.Read(ini).find("\nTradingDay=" + day + "\nPreTradingDay=" + preDay + "\n") != std::string::npos;
+}
+
 unsigned long LogInToMainWindow(ProgramRun& run, const std::string& password) {
     wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 60s);
     if (dlg.IsEmpty()) return 0;

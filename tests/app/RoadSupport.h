@@ -54,6 +54,9 @@ bool NameLayout(ProgramRun& run, const std::string& name);
 // not start with drop and ends with the line extra; the copy's path, "" when it could not be made.
 std::string FrontDataWithPosition(const ProgramRun& run, const std::string& folder, const std::string& drop,
                                   const std::string& extra);
+// Moves the trading day of that copy (its front.ini) to day, the trading day before it being preDay;
+// false when the file did not take it.
+bool MoveFrontDay(ProgramRun& run, const std::string& folder, const std::string& day, const std::string& preDay);
 
 // Clicks the quotation window's row (0 the first) at column x once the row is drawn (a click on
 // the grid before its rows are there selects nothing), again while the row does not show itself

@@ -91,9 +91,7 @@ TEST(StrikegridRoad, AfterTheDaySettlesTheBoardListsTheNewDaysOptions)
     ProgramRun run;
     const std::string data = FrontDataWithPosition(run, "frontdata", "9999,880001,rb2510,", "");
     ASSERT_FALSE(data.empty());
-    run.Edit("frontdata/front.ini", "PreTradingDay=20250611", "PreTradingDay=20250623");
-    run.Edit("frontdata/front.ini", "\nTradingDay=20250612", "\nTradingDay=20250624");
-    ASSERT_NE(std::string::npos, run.Read("frontdata/front.ini").find("\nTradingDay=20250624"));
+    ASSERT_TRUE(MoveFrontDay(run, "frontdata", "20250624", "20250623")) << run.Read("frontdata/front.ini");
     // cu2509 in the third quote row.
     run.Edit("InstrumentGroup.xml", "\"cu2508\"", "\"cu2509\"");
     ASSERT_TRUE(WriteBoardLayout(run));

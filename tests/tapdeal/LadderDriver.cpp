@@ -74,11 +74,16 @@ long LightPixels(const wxPoint& cell) {
     return n;
 }
 
-bool Arm(unsigned long window, const wxRect& win, const std::string& shot) {
+bool ClickArmButton(unsigned long window, const wxRect& win) {
     xdrive::Focus(window);
     const wxRect arm = ColourBounds(xdrive::GrabScreen(wxRect(win.x, win.y, win.width, 60)), kButton, kButton, kButton);
     if (arm.IsEmpty()) return false;
     xdrive::Click(win.GetTopLeft() + arm.GetTopLeft() + wxPoint(arm.width / 2, arm.height / 2));
+    return true;
+}
+
+bool Arm(unsigned long window, const wxRect& win, const std::string& shot) {
+    if (!ClickArmButton(window, win)) return false;
     const wxRect box = xdrive::WaitForWindow(kWarningTitle, 10s);
     if (box.IsEmpty()) return false;
     xdrive::WaitScreenStable(box, 300ms, 5s);

@@ -22,6 +22,8 @@ wxPoint Cell(const wxRect& win, const wxRect& price, int column, int rowsBelow);
 wxPoint LockCell(const wxRect& win, const wxRect& price);
 // Text pixels (light on the dark ladder) around the middle of a cell.
 long LightPixels(const wxPoint& cell);
+// Clicks the arm button; false when it was not found.
+bool ClickArmButton(unsigned long window, const wxRect& win);
 // Clicks the arm button and answers its warning with Enter (screenshot under shot when given);
 // false when a step failed.
 bool Arm(unsigned long window, const wxRect& win, const std::string& shot = "");

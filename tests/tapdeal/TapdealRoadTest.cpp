@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include <vector>
 
 
+#include "platform/win/ProcessList.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
@@ -487,6 +490,18 @@ TEST(TapdealRoad, ManagerShowsTheSummaryAndToolTipOfTapdeal) {
 
 namespace {
 
+// OpenOnFirstQuote against a copy of the front's data without 880001's rb2510 positions, on the
+// trading day given (the data's own when none), in continuous trading all day long that settles
+// when told, without the terminal's boxes for orders, trades and cancels; 0 when a step failed.
+unsigned long OpenForSettlement(ProgramRun& run, unsigned long& tapdeal, wxRect& win, const std::string& day = "",
+                                const std::string& preDay = "") {
+    const std::string data = FrontDataWithPosition(run, "frontdata", "9999,880001,rb2510,", "");
+    if (data.empty() || (!day.empty() && !MoveFrontDay(run, "frontdata", day, preDay))) return 0;
+    for (const char* box : {"bOrderSuccessDlg", "bTradeDlg", "bCancelSuccessDlg"})
+        run.Edit("syscfg.xml", std::string("<") + box + ">1<", std::string("<") + box + ">0<");
+    return OpenOnFirstQuote(run, {"--data", data, "--always-open", "--start", "10:00:00"}, tapdeal, win);
+}
+
 // Whether Tapdeal traced the line after the given place of its trace.
 bool TracedAfter(const ProgramRun& run, size_t from, const std::string& line) {
     const std::string log = run.Stderr();
@@ -500,15 +515,9 @@ bool TracedAfter(const ProgramRun& run, size_t from, const std::string& line) {
 // a trade of the new day counts from zero.
 TEST(TapdealRoad, AfterTheDaySettlesTheWindowShowsTheNewDaysPositionAndTrades) {
     ProgramRun run;
-    const std::string data = FrontDataWithPosition(run, "frontdata", "9999,880001,rb2510,", "");
-    ASSERT_FALSE(data.empty());
-    for (const char* box : {"bOrderSuccessDlg", "bTradeDlg", "bCancelSuccessDlg"})
-        run.Edit("syscfg.xml", std::string("<") + box + ">1<", std::string("<") + box + ">0<");
     unsigned long tapdeal = 0;
     wxRect win;
-    // Continuous trading all day long; the day settles when told.
-    const unsigned long window =
-        OpenOnFirstQuote(run, {"--data", data, "--always-open", "--start", "10:00:00"}, tapdeal, win);
+    const unsigned long window = OpenForSettlement(run, tapdeal, win);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     ASSERT_TRUE(ladder::Arm(tapdeal, win)) << xdrive::MappedTitles();
     const auto front = [&] { return run.Read("front.err"); };
@@ -568,4 +577,139 @@ TEST(TapdealRoad, AfterTheDaySettlesTheWindowShowsTheNewDaysPositionAndTrades) {
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+// Types the instrument over the window's own and waits until its ladder is laid out on its
+// quotes; false when a step did not come.
+bool TypeInstrument(ProgramRun& run, unsigned long tapdeal, const wxRect& win, const std::string& id) {
+    const wxRect edit = ladder::InputField(win, true);
+    if (edit.IsEmpty()) return false;
+    const size_t before = run.Stderr().size();
+    xdrive::Focus(tapdeal);
+    xdrive::Click(edit.GetLeftTop() + wxPoint(edit.width / 2, edit.height / 2));
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 12; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type(id);
+    // The instrument list under the edit goes once the pointer has left it.
+    xdrive::MoveTo(win.GetTopLeft() + wxPoint(win.width / 2, win.height - 40));
+    return xdrive::WaitUntil([&] { return ladder::PopUpUnder(edit).IsEmpty(); }, 10s) &&
+           !xdrive::WaitForWindow("一键下单 -- " + id, 60s).IsEmpty() &&
+           xdrive::WaitUntil([&] { return TracedAfter(run, before, "ladder of " + id + " laid out"); }, 60s);
+}
+
+// The Tapdeal process the run's terminal started (0 when none runs).
+int32_t TapdealPid(const ProgramRun& run) {
+    const std::string exe = run.Dir() + "/plugin/Tapdeal";
+    for (const qm::ProcessInfo& p : qm::ListProcesses())
+        if (p.ExePath == exe && qm::IsProcessAlive(p.Pid)) return p.Pid;
+    return 0;
+}
+
+// A Tapdeal left running by a failed test ends with it.
+struct TapdealEndsWithTheTest {
+    int32_t pid;
+    ~TapdealEndsWithTheTest() {
+        if (pid > 0 && qm::IsProcessAlive(pid)) ::kill(pid, SIGKILL);
+    }
+};
+
+} // namespace
+
+// A window left on rb2506, whose last trading day settles while it runs armed: at the rollover
+// it says that its contract is no longer listed, its old depth goes, a click on its market
+// column sends nothing and says why, until another contract is chosen, which trades again.
+TEST(TapdealRoad, AContractThatExpiresAtTheSettlementIsNoLongerTradedFromItsWindow) {
+    ProgramRun run;
+    unsigned long tapdeal = 0;
+    wxRect win;
+    // rb2506's last trading day (the 15th is a Sunday).
+    const unsigned long window = OpenForSettlement(run, tapdeal, win, "20250616", "20250613");
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_TRUE(TypeInstrument(run, tapdeal, win, "rb2506")) << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_TRUE(ladder::Arm(tapdeal, win)) << xdrive::MappedTitles();
+    wxRect price;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(price = ladder::PriceCell(win)).IsEmpty(); }, 60s));
+    const wxPoint market = ladder::Cell(win, price, 5, 8);
+    xdrive::WaitScreenStable(wxRect(win.x, win.y, win.width, 220), 500ms, 10s);
+    xdrive::Screenshot(win, "TapdealRoad_BeforeExpiry");
+
+    const size_t settledAt = run.Stderr().size();
+    std::string why;
+    const std::string next = SettleAndConfirm(run, why);
+    ASSERT_FALSE(next.empty()) << why;
+    const std::string expired = "一键下单 -- rb2506 合约已不再上市";
+    ASSERT_FALSE(xdrive::WaitForWindow(expired, 120s).IsEmpty())
+        << xdrive::MappedTitles() << run.Stderr().substr(settledAt);
+    EXPECT_TRUE(TracedAfter(run, settledAt, "no longer listed rb2506"));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return ladder::PriceCell(win).IsEmpty(); }, 10s)) << "the old depth stayed";
+    xdrive::WaitScreenStable(win, 500ms, 10s);
+    xdrive::Screenshot(win, "TapdealRoad_ContractExpired");
+
+    // A click on the market column where the old rows were: a box says why, nothing goes.
+    const std::string boxTitle = "错误提示";
+    xdrive::Focus(tapdeal);
+    xdrive::Click(market);
+    const wxRect box = xdrive::WaitForWindow(boxTitle, 30s);
+    ASSERT_FALSE(box.IsEmpty()) << xdrive::MappedTitles() << run.Stderr().substr(settledAt);
+    xdrive::WaitScreenStable(box, 300ms, 5s);
+    xdrive::Screenshot(win.Union(box), "TapdealRoad_ContractExpiredClick");
+    ASSERT_TRUE(xdrive::DismissWithKey(boxTitle, WXK_RETURN, 10s));
+    EXPECT_FALSE(TracedAfter(run, settledAt, "sent 0x8001")) << run.Stderr().substr(settledAt);
+    EXPECT_TRUE(EnteredOrders(run.Read("front.err"), "rb2506").empty()) << run.Read("front.err");
+
+    // Another contract chosen: its ladder comes and trades once armed again.
+    ASSERT_TRUE(TypeInstrument(run, tapdeal, win, "rb2510")) << xdrive::MappedTitles() << run.Stderr().substr(settledAt);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(price = ladder::PriceCell(win)).IsEmpty(); }, 60s));
+    ASSERT_TRUE(ladder::ClickArmButton(tapdeal, win));
+    xdrive::Click(ladder::Cell(win, price, 5, 8));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return EnteredOrders(run.Read("front.err"), "rb2510").size() == 1; }, 60s))
+        << run.Read("front.err") << run.Stderr().substr(settledAt);
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+// The terminal ends by the signal while Tapdeal runs armed on rb2510: Tapdeal ends too, its
+// settings written. SIGTERM closes it as 系统 → 退出 does; after SIGKILL it finds its terminal
+// gone, says so in its window and closes by itself.
+void TerminalEndsBySignal(int signal, const std::string& shot) {
+    ProgramRun run;
+    unsigned long tapdeal = 0;
+    wxRect win;
+    const unsigned long window = OpenOnFirstQuote(run, {}, tapdeal, win);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const TapdealEndsWithTheTest plugin{TapdealPid(run)};
+    ASSERT_GT(plugin.pid, 0);
+    ASSERT_TRUE(ladder::Arm(tapdeal, win)) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(wxRect(win.x, win.y, win.width, 220), 500ms, 10s);
+
+    const size_t endedAt = run.Stderr().size();
+    ASSERT_EQ(0, ::kill(run.TerminalPid(), signal));
+    if (signal == SIGTERM) {
+        EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+        EXPECT_TRUE(xdrive::WaitUntil([&] { return TracedAfter(run, endedAt, "got 0x1006"); }, 60s))
+            << run.Stderr().substr(endedAt);
+    } else {
+        EXPECT_EQ(128 + signal, run.WaitExit(60s));
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return TracedAfter(run, endedAt, "terminal gone"); }, 60s))
+            << run.Stderr().substr(endedAt);
+        // The window says so for a few seconds before it goes.
+        const wxRect gone = xdrive::WaitForWindow("一键下单 -- rb2510 Quillmarsh已退出", 2s);
+        if (!gone.IsEmpty()) xdrive::Screenshot(win, shot);
+    }
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return !qm::IsProcessAlive(plugin.pid); }, 60s)) << "Tapdeal stayed up";
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Exists("plugin/Tapdeal.INI"); }, 10s)) << "no settings written";
+    EXPECT_TRUE(xdrive::FindWindowRect("一键下单 -- rb2510").IsEmpty()) << xdrive::MappedTitles();
+}
+
+} // namespace
+
+TEST(TapdealRoad, ATerminalEndedBySigtermClosesTapdealAsItsExitDoes) { TerminalEndsBySignal(SIGTERM, ""); }
+
+TEST(TapdealRoad, ATerminalKilledLeavesTapdealToSaySoAndClose) {
+    TerminalEndsBySignal(SIGKILL, "TapdealRoad_TerminalGone");
 }

@@ -2,8 +2,12 @@
 // its clicks send, its host messages and timers, and the cancel dialogs.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -739,4 +743,125 @@ TEST_F(WindowTest, WorkingVolumesAreKeptForTheLaddersPricesOnly) {
         EXPECT_LE(w->m_mapPendingVolumes.size(), static_cast<size_t>(w->m_layout.rows)) << step;
     }
     EXPECT_EQ("1", Cell(w->m_gridLadder, RowOf(w, 3712 + 590), 2));
+}
+
+namespace {
+
+// Ids in zero-filled slots of the width, as the terminal lists them.
+std::string IdSlots(const std::vector<std::string>& ids, size_t width) {
+    std::string out;
+    for (const std::string& id : ids) {
+        std::string slot(width, '\0');
+        std::memcpy(&slot[0], id.data(), std::min(id.size(), width));
+        out += slot;
+    }
+    return out;
+}
+
+// A process that has ended and been reaped.
+int32_t EndedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return static_cast<int32_t>(pid);
+}
+
+} // namespace
+
+// The new day's lists no longer hold the window's contract: the window says so, its old depth
+// goes, it is disarmed and sends nothing, and every click says why, until another contract is
+// chosen. A window whose contract is still listed goes on.
+TEST_F(WindowTest, AContractNoLongerListedSendsNothingUntilAnotherIsChosen) {
+    auto frameMsg = [&](int command, const std::string& payload) {
+        frame->OnApiMsgArrive(0, command, payload.empty() ? nullptr : payload.data(), static_cast<int>(payload.size()), 0);
+    };
+    State().instrumentIds.clear();
+    frameMsg(PLUSIN_CMD_RSP_EXCHANGE_IDS, IdSlots({"SHFE"}, 32));
+    frameMsg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, IdSlots({"rb2510", "cu2105"}, 64));
+    ASSERT_TRUE(g_bInstrumentsLoaded);
+    frameMsg(PLUSIN_CMD_RSP_TRADING_DAY, IdSlots({"20250612"}, 32));
+    CTapdealDialog* w = Ready();
+    ASSERT_TRUE(w);
+    OpenInstrumentWindow("cu2105");
+    ASSERT_EQ(2u, State().windows.size());
+    CTapdealDialog* other = *std::find_if(State().windows.begin(), State().windows.end(),
+                                          [&](CTapdealDialog* d) { return d != w; });
+    w->OnArmButton();
+    ASSERT_TRUE(w->m_bArmed);
+    const int row = RowOf(w, 3712);
+    ASSERT_EQ(0u, Cell(w->m_gridLadder, row, 4).find("@3712"));
+
+    // The next day lists cu2105 and no rb2510.
+    frameMsg(PLUSIN_CMD_RSP_TRADING_DAY, IdSlots({"20250613"}, 32));
+    frameMsg(PLUSIN_CMD_RSP_EXCHANGE_IDS, IdSlots({"SHFE"}, 32));
+    frameMsg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, IdSlots({"cu2105", "cu2106"}, 64));
+    ASSERT_EQ((std::set<std::string>{"cu2105", "cu2106"}), State().instrumentIds);
+    EXPECT_EQ("一键下单 -- rb2510 合约已不再上市", std::string(w->CaptionText().utf8_str()));
+    EXPECT_EQ(w->CaptionText(), w->GetTitle());
+    EXPECT_FALSE(w->m_bArmed);
+    EXPECT_EQ("", Cell(w->m_gridLadder, row, 4));
+    EXPECT_EQ("", Cell(w->m_gridLadder, RowOf(w, 3713), 5));
+    // Nor the depth's totals, nor the current-price row's mark.
+    EXPECT_EQ("", Cell(w->m_gridLadder, 1, 3));
+    EXPECT_EQ("", Cell(w->m_gridLadder, 1, 5));
+    for (int r = kLadderFixedRows; r < w->m_gridLadder->GetRowCount(); ++r)
+        EXPECT_NE(static_cast<uint32_t>(w->m_scheme.entries[52]), w->m_gridLadder->GetCell(r, 4)->GetBackColor()) << r;
+    EXPECT_EQ("一键下单 -- cu2105", std::string(other->CaptionText().utf8_str()));
+    other->Hide();
+    w->Show();
+    wxtest::Settle(w);
+    wxtest::SaveScreenshot(w, "TapdealWindow_NoLongerListed");
+
+    // Clicks, the arm button and a late quote: a box each, nothing sent, nothing shown.
+    link.Clear();
+    boxes.clear();
+    w->OnLadderClick(row, 5);
+    w->OnLadderClick(row, 1);
+    w->OnLadderRightClick(row, 2);
+    w->OnArmButton();
+    Reply(w, PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA, Bytes(Quote("rb2510", 3720)));
+    EXPECT_EQ(std::vector<std::string>(4, "错误提示: 合约rb2510已不再上市，请选择其他合约"), boxes);
+    EXPECT_FALSE(w->m_bArmed);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ("", Cell(w->m_gridLadder, row, 4));
+    const ConditionalOrders* filed = ConditionalOrdersOf("rb2510");
+    EXPECT_TRUE(!filed || filed->empty());
+
+    // Another contract typed: the window is itself again.
+    w->m_editInstrument->SetValue("cu2105");
+    EXPECT_EQ("一键下单 -- cu2105", std::string(w->CaptionText().utf8_str()));
+    boxes.clear();
+    w->OnArmButton();
+    EXPECT_TRUE(w->m_bArmed);
+    for (const std::string& b : boxes) EXPECT_EQ(std::string::npos, b.find("已不再上市")) << b;
+}
+
+// The terminal's process ends: every window is disarmed and says so, a click says why nothing
+// goes, and the program closes a few seconds later.
+TEST_F(WindowTest, TheTerminalGoneStopsTheWindowsAndClosesTheProgram) {
+    CTapdealDialog* w = Ready();
+    ASSERT_TRUE(w);
+    w->OnArmButton();
+    ASSERT_TRUE(w->m_bArmed);
+    frame->WatchTerminal(static_cast<int32_t>(::getpid()));
+    EXPECT_TRUE(frame->CheckTerminal());
+
+    frame->WatchTerminal(EndedProcess());
+    link.Clear();
+    boxes.clear();
+    // Found at the click, before the next look of the watch.
+    w->OnLadderClick(RowOf(w, 3712), 5);
+    EXPECT_EQ((std::vector<std::string>{"错误提示: Quillmarsh已退出，一键下单即将关闭"}), boxes);
+    EXPECT_TRUE(link.Orders().empty());
+    EXPECT_TRUE(State().terminalGone);
+    EXPECT_FALSE(w->m_bArmed);
+    EXPECT_EQ("一键下单 -- rb2510 Quillmarsh已退出", std::string(w->CaptionText().utf8_str()));
+    w->Show();
+    wxtest::Settle(w);
+    wxtest::SaveScreenshot(w, "TapdealWindow_TerminalGone");
+    w->OnArmButton();
+    EXPECT_FALSE(w->m_bArmed);
+    EXPECT_EQ(2u, boxes.size());
+    EXPECT_TRUE(wxtest::WaitFor([] { return MainFrame() == nullptr; }, 30000)) << "the program stayed";
+    EXPECT_TRUE(State().windows.empty());
 }
