@@ -191,8 +191,10 @@ void MainFrame::OnCharHook(wxKeyEvent& event) {
     ybAuiNotebook* host = GetNotebook();
     if (!host) return;
     HandlePanelShortcut(event.GetKeyCode());
-    // A side page that marks the key skipped (Tab moved its focus) ends the routing.
-    if (m_sidePanel && SendKeyCarrier(event, m_sidePanel) == CarrierAnswer::Skipped) return;
+    // The side page ends the routing when no window has the focus, or when it marks the key
+    // skipped (Tab moved its focus).
+    if (m_sidePanel && (!wxWindow::FindFocus() || SendKeyCarrier(event, m_sidePanel) == CarrierAnswer::Skipped))
+        return;
     for (int id : {GID_OPEN_ORDER, GID_ALL_ORDER})
         if (wxWindow* list = FindWindow(id))
             if (TransmitCharHook(event, list)) return;

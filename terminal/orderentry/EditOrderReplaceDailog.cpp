@@ -96,12 +96,12 @@ CEditOrderReplaceDailog::CEditOrderReplaceDailog(wxWindow* parent, const wxStrin
     for (const Label& l : {Label{ID_TYPE, 5, 5, 80, centred}, Label{ID_ORDER_NO, 5, 27, 80, wxST_NO_AUTORESIZE},
                            Label{ID_CONTRACT, 5, 49, 80, wxST_NO_AUTORESIZE}, Label{ID_DIRECTION, 5, 71, 80, centred},
                            Label{ID_HEDGE, 93, 71, 80, centred}, Label{ID_OFFSET, 5, 93, 80, centred},
-                           Label{ID_PRICE_LABEL, 5, 117, 36, wxST_NO_AUTORESIZE},
-                           Label{ID_PRICE2_LABEL, 5, 139, 36, wxST_NO_AUTORESIZE},
-                           Label{ID_VOLUME_LABEL, 5, 161, 36, wxST_NO_AUTORESIZE}})
+                           Label{ID_PRICE_LABEL, 5, 115, 36, wxST_NO_AUTORESIZE},
+                           Label{ID_PRICE2_LABEL, 5, 137, 36, wxST_NO_AUTORESIZE},
+                           Label{ID_VOLUME_LABEL, 5, 159, 36, wxST_NO_AUTORESIZE}})
         TakeNaturalHeight(new wxStaticText(this, l.id, wxEmptyString, wxPoint(l.x, l.y), wxSize(l.w, 16), l.style));
     // The account label shares the volume label's id.
-    TakeNaturalHeight(new wxStaticText(this, ID_VOLUME_LABEL, WxTxt("TITLE_ACCOUNT"), wxPoint(5, 183), wxSize(36, 16)));
+    TakeNaturalHeight(new wxStaticText(this, ID_VOLUME_LABEL, WxTxt("TITLE_ACCOUNT"), wxPoint(5, 181), wxSize(36, 16)));
     new wxTextCtrl(this, ID_PRICE, wxEmptyString, wxPoint(41, 115), wxSize(100, 20));
     new ArrowSpin(this, ID_PRICE_SPIN, wxPoint(141, 115), wxSize(16, 20), "wxSpinButton");
     new wxTextCtrl(this, ID_PRICE2, wxEmptyString, wxPoint(41, 137), wxSize(100, 20));

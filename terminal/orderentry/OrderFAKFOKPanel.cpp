@@ -22,11 +22,11 @@ COrderFAKFOKPanel::COrderFAKFOKPanel(wxWindow* parent, const wxString& name)
     TakeNaturalHeight(m_fak);
     TakeNaturalHeight(m_fok);
     m_fak->SetValue(true);
-    new wxStaticText(this, ID_FAK_LABEL, wxEmptyString, wxPoint(5, 33), wxSize(80, 16), wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+    new wxStaticText(this, ID_FAK_LABEL, wxEmptyString, wxPoint(5, 29), wxSize(80, 16), wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
     // The minimum volume: a field with its arrows, 0 to 9999.
-    m_minVolume = new wxTextCtrl(this, ID_FAK_MIN_VOLUME, "0", wxPoint(87, 31), wxSize(64, 20));
+    m_minVolume = new wxTextCtrl(this, ID_FAK_MIN_VOLUME, "0", wxPoint(87, 27), wxSize(64, 20));
     m_minVolume->SetMaxLength(4);
-    new ArrowSpin(this, wxID_ANY, wxPoint(151, 31), wxSize(16, 20), "wxSpinButton");
+    new ArrowSpin(this, wxID_ANY, wxPoint(151, 27), wxSize(16, 20), "wxSpinButton");
     Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { SetMinVolume(std::min(GetMinVolume() + 1, 9999)); });
     Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { SetMinVolume(std::max(GetMinVolume() - 1, 0)); });
     Bind(wxEVT_RADIOBUTTON, &COrderFAKFOKPanel::OnType, this);

@@ -23,6 +23,7 @@
 #include "terminal/trading/IPlatformSingleSvr.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/util/Tools.h"
+#include "terminal/util/ValueToString.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/OrderTradeInfo.h"
@@ -325,7 +326,7 @@ void COrderInsertOperations::ShowInputOrderFailMessage(COrderInsertView*, const 
     const std::string direction = CFieldValueTool::Direction2String(o.Direction);
     const std::string offset = CFieldValueTool::OffsetFlag2String(o.CombOffsetFlag[0]);
     const std::string volume = Int2String(o.VolumeTotalOriginal);
-    const std::string price = Double2String(o.LimitPrice);
+    const std::string price = ValueToString<double>(o.LimitPrice, 4);
     const std::string text = FormatText("CDOCQPM_FORMAT", "%s%s%s%s%s%s", contract.c_str(), direction.c_str(),
                                         offset.c_str(), volume.c_str(), price.c_str(), error.c_str());
     if (popup) dlg->AddMessage(text, Txt(titleKey), true);

@@ -450,11 +450,11 @@ void OrderInsertPanel::RefreshLimits()
 {
     IPlatformSingleSvr* svr = OrderEntrySvr();
     const std::string contract = GetInstrumentID();
-    if (!svr || contract.empty()) return;
-    // Without a quote the limits are 0: the last contract's band must not stay.
+    if (!svr) return;
+    // Without a contract or its quote the limits are 0: the last contract's band must not stay.
     PlatformStru_DepthMarketData quote;
     std::memset(static_cast<void*>(&quote), 0, sizeof quote);
-    if (svr->GetQuotInfo(contract, quote) != 0) std::memset(static_cast<void*>(&quote), 0, sizeof quote);
+    if (contract.empty() || svr->GetQuotInfo(contract, quote) != 0) std::memset(static_cast<void*>(&quote), 0, sizeof quote);
     m_upperLimit = quote.UpperLimitPrice;
     m_lowerLimit = quote.LowerLimitPrice;
     for (CBaseInputPanel* p : {(CBaseInputPanel*)InputPanel(), (CBaseInputPanel*)NorvPanel(), (CBaseInputPanel*)ConditionPanel(),
@@ -870,45 +870,16 @@ void OrderInsertPanel::OnFivePriceClick(wxCommandEvent& event)
     SetPriceText(qm::GbkToWx(price));
 }
 
-void OrderInsertPanel::OnTimer(wxTimerEvent&)
+// The price field from the quote: every tick in the market-price state, once after a contract
+// change that found no quote.
+void OrderInsertPanel::TakeQuotePrice(IPlatformSingleSvr* svr)
 {
-    FeedFivePriceList(false);
-    // The closable volumes depend on the direction, offset and hedge as much as on trades.
-    const int closeInputs = (IsBuy() ? 1 : 0) + 2 * (GetOpenClose() + 1) + 64 * GetHedge();
-    if (closeInputs != m_closeInputs) {
-        m_closeInputs = closeInputs;
-        m_refreshRealMsg = 1;
-    }
-    if (COrderRealMsgPanel* info = RealMsgPanel()) {
-        int multiplier = 1, base = 1;
-        GetDefaultOrderVolume(multiplier, GetInstrumentID(), this, base);
-        info->ShowAvailableVolumes(GetInstrumentID(), IsBuy() ? 1 : 0, GetHedge(), GetPrice(), base, multiplier,
-                                   GetPriceText() == WxTxt("OLS_MARKET") ? 1 : 0, GetAccount(), m_refreshRealMsg);
-        m_refreshRealMsg = 0;
-    }
-    // Pending lists whose cancels were not all confirmed within three ticks are given up.
-    std::vector<OrderList*> expired;
-    for (auto& entry : m_pendingLists)
-        if (entry.second > 0 && --entry.second <= 0) expired.push_back(entry.first);
-    for (OrderList* list : expired) {
-        m_pendingLists.erase(list);
-        const std::string detail = list->cancelText + FormatOrderListText(list);
-        if (ITradeInfoDlg* dlg = GetTradeInfoDlg()) {
-            dlg->AddMessage(detail, Txt("CANCEL_OVER_TIME"), true);
-            LogMessage log;
-            log.Title = Txt("CANCEL_OVER_TIME");
-            log.FormatKey = "CANCEL_OVER_TIME";
-            PostTradeInfo(log);
-        }
-        DeleteOrderList(list);
-    }
-    RefreshLimits();
-    IPlatformSingleSvr* svr = OrderEntrySvr();
-    if (!svr || GetInstrumentID().empty()) return;
+    const std::string contract = GetInstrumentID();
+    if (contract.empty()) return;
     const bool follow = IsMarketPrice();
     if (!m_priceRefresh && !follow) return;
     PlatformStru_DepthMarketData quote;
-    if (svr->GetQuotInfo(GetInstrumentID(), quote) != 0) return;
+    if (svr->GetQuotInfo(contract, quote) != 0) return;
     // The market-price state follows the opposite best price every tick; an empty side keeps the field.
     if (follow) {
         const double best = IsBuy() ? quote.AskPrice1 : quote.BidPrice1;
@@ -922,4 +893,44 @@ void OrderInsertPanel::OnTimer(wxTimerEvent&)
     double price = IsBuy() ? quote.AskPrice1 : quote.BidPrice1;
     if (IsInvalidDouble(price)) price = quote.Volume > 0 ? quote.LastPrice : quote.PreSettlementPrice;
     SetPrice(price);
+}
+
+void OrderInsertPanel::OnTimer(wxTimerEvent&)
+{
+    // Without a quote service the tick does nothing.
+    IPlatformSingleSvr* svr = OrderEntrySvr();
+    if (!svr) return;
+    RefreshLimits();
+    TakeQuotePrice(svr);
+    FeedFivePriceList(false);
+    // Pending lists whose cancels were not all confirmed within three ticks are given up.
+    std::vector<OrderList*> expired;
+    for (auto& entry : m_pendingLists)
+        if (entry.second > 0 && --entry.second <= 0) expired.push_back(entry.first);
+    for (OrderList* list : expired) {
+        m_pendingLists.erase(list);
+        const std::string detail = list->cancelText + FormatOrderListText(list);
+        if (ITradeInfoDlg* dlg = GetTradeInfoDlg()) {
+            dlg->AddMessage(detail, Txt("CANCEL_OVER_TIME"), true);
+            // The log entry carries the same lines as the pop-up.
+            LogMessage log;
+            log.Title = Txt("CANCEL_OVER_TIME");
+            log.FormatKey = detail;
+            PostTradeInfo(log);
+        }
+        DeleteOrderList(list);
+    }
+    // The closable volumes depend on the direction, offset and hedge as much as on trades.
+    const int closeInputs = (IsBuy() ? 1 : 0) + 2 * (GetOpenClose() + 1) + 64 * GetHedge();
+    if (closeInputs != m_closeInputs) {
+        m_closeInputs = closeInputs;
+        m_refreshRealMsg = 1;
+    }
+    if (COrderRealMsgPanel* info = RealMsgPanel()) {
+        int multiplier = 1, base = 1;
+        GetDefaultOrderVolume(multiplier, GetInstrumentID(), this, base);
+        info->ShowAvailableVolumes(GetInstrumentID(), IsBuy() ? 1 : 0, GetHedge(), GetPrice(), base, multiplier,
+                                   GetPriceText() == WxTxt("OLS_MARKET") ? 1 : 0, GetAccount(), m_refreshRealMsg);
+        m_refreshRealMsg = 0;
+    }
 }

@@ -89,6 +89,7 @@ private:
     // Writes the contract into the view and takes its tick and limits when it changed.
     void TakeContract(const std::string& contract);
     void OnTimer(wxTimerEvent& event);
+    void TakeQuotePrice(IPlatformSingleSvr* svr);
     void ApplyFivePriceCheck();
     void ApplyContract(const std::string& contract, bool notifyMain);
     // wxEVT_ORDER_INSTRUMENT_CHANGED to the main window with an entry named by the contract.

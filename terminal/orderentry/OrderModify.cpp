@@ -10,6 +10,7 @@
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/orderentry/EditOrderChangeDailog.h"
+#include "terminal/orderentry/FivePriceList.h"
 #include "terminal/orderentry/OrderChange.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
@@ -90,7 +91,9 @@ int OrderInsertPanel::QuickModifyOrder(const PlatformStru_OrderInfo& order)
     if (!svr) return 0;
     PlatformStru_DepthMarketData quote;
     ReadQuoteAndTick(svr, Bounded(order.InstrumentID, sizeof order.InstrumentID), quote, m_priceTick);
-    FeedFivePriceList(false);
+    // The five-level list shows the modified order's contract.
+    if (CStaticFivePriceList* five = FivePriceList())
+        if (five->UpdateQuote(quote)) five->Refresh();
 
     double price = 0;
     int volume = 0, market = 0;

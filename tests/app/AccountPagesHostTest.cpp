@@ -5,12 +5,15 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/splitter.h>
+#include <wx/textctrl.h>
 #include <wx/weakref.h>
 
 #include "terminal/accountpages/ConfigPanelBase.h"
 #include "terminal/app/MainFrame.h"
+#include "terminal/config/ShareDataStore.h"
 #include "terminal/docking/LayoutHost.h"
 #include "terminal/shell/AccountPages.h"
+#include "terminal/shell/ModuleWindows.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "tests/accountpages/PageTestSupport.h"
 #include "tests/widgets/WxTestSupport.h"
@@ -135,6 +138,62 @@ TEST(AccountPageHost, WithoutTheSidePaneShapeTheFloatingHostTakesThePage) {
     // The dialog went with its page.
     Drain();
     for (wxWindow* w : wxTopLevelWindows) EXPECT_NE(title, w->GetLabel());
+}
+
+// A key order that fires anywhere (action area 0) starts only while the side page takes part in
+// the key route: with no window focused the page's send answers false and the route stops there.
+TEST(AccountPageHost, WithoutAFocusTheSidePageEndsTheKeyRoute) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    std::vector<std::string> fired;
+    const ModuleCreator saved = GetModuleCreator(GID_ORDER_INSERT_PANEL);
+    SetModuleCreator(GID_ORDER_INSERT_PANEL, [&fired](wxWindow* host) -> wxWindow* {
+        wxPanel* entry = new wxPanel(host, GID_ORDER_INSERT_PANEL);
+        entry->Bind(wxEVT_KEY_ORDER, [&fired](wxCommandEvent& e) {
+            std::string name;
+            GetShareData(e.GetInt(), &name, nullptr, nullptr, 0, nullptr);
+            RemoveShareData(e.GetInt());
+            fired.push_back(name);
+        });
+        return entry;
+    });
+    SetSelectedInstrumentReader([](wxWindow*) { return std::string("rb2510"); });
+    {
+        HostFixture f(kStandardLayout);
+        OrderCfg* orders = CfgMgr::GetInstance()->GetOrderCfg();
+        ASSERT_NE(nullptr, orders);
+        orders->bOpenQuotKeyBoardOrder.value = true;
+        orders->KeyOrderDataNum = 1;
+        orders->KeyOrderData[0] = KeyOrderItem{};
+        std::strcpy(orders->KeyOrderData[0].ShortKey, "F2");
+        orders->KeyOrderData[0].ActionArea = 0;
+        f.frame->RebuildKeyOrders();
+        f.frame->OpenAccountPage(128);
+        wxWindow* page = f.frame->SidePanel();
+        ASSERT_NE(nullptr, page);
+        wxtest::Settle(f.frame);
+        struct Case {
+            const char* name;
+            bool focused;
+            size_t fires;
+        } cases[] = {{"a control of the page focused", true, 1}, {"no window focused", false, 0}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            fired.clear();
+            wxTextCtrl* editor = new wxTextCtrl(page, wxID_ANY, "", wxPoint(0, 0), wxSize(60, 22));
+            editor->SetFocus();
+            ASSERT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() == editor; }, 5000));
+            // A focused window that goes leaves none focused.
+            if (!c.focused) delete editor;
+            ASSERT_EQ(c.focused, wxWindow::FindFocus() != nullptr);
+            wxKeyEvent key(wxEVT_CHAR_HOOK);
+            key.m_keyCode = WXK_F2;
+            f.frame->OnCharHook(key);
+            EXPECT_EQ(c.fires, fired.size());
+            if (c.focused) delete editor;
+        }
+    }
+    SetModuleCreator(GID_ORDER_INSERT_PANEL, saved);
+    SetSelectedInstrumentReader(nullptr);
 }
 
 TEST(BankFutureTransferCommand, EachUseReplacesTheKeptDialogAndTheWindowClosesWithOneKept) {

@@ -9,6 +9,7 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
@@ -23,6 +24,7 @@
 #include "terminal/orderentry/EditOrderChangeDailog.h"
 #include "terminal/orderentry/EditOrderReplaceDailog.h"
 #include "terminal/orderentry/OrderChange.h"
+#include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
@@ -350,6 +352,41 @@ TEST_F(OrderChange, CancelFirstThenTheNewOrderOnceTheCancelIsConfirmed)
     EXPECT_EQ(1u, svc.sent.size());
 }
 
+// The five-level list shows the modified order's contract while its dialog is up, whatever the
+// panel's own contract.
+TEST_F(OrderChange, TheFivePriceListShowsTheModifiedOrdersContract)
+{
+    svc.exchanges["cu2508"] = "SHFE";
+    svc.quotes["cu2508"] = Quote("cu2508", 70000, 72000, 68000);
+    panel->SetInstrumentID("cu2508");
+    wxtest::Settle(top);
+    ASSERT_NE(nullptr, panel->FivePriceList());
+    svc.orders = {Resting("41", 5, 3450)};
+    // Read when the dialog shows, before its modal loop runs the panel's timer.
+    struct ShowSpy : wxEventFilter {
+        std::string shown;
+        OrderInsertPanel* panel = nullptr;
+        int FilterEvent(wxEvent& e) override
+        {
+            const bool showing = e.GetEventType() == wxEVT_SHOW || e.GetEventType() == wxEVT_INIT_DIALOG;
+            if (showing && dynamic_cast<CEditOrderChangeDailog*>(e.GetEventObject()) &&
+                shown.empty())
+                shown = Bounded(panel->FivePriceList()->Quote().InstrumentID,
+                                sizeof panel->FivePriceList()->Quote().InstrumentID);
+            return Event_Skip;
+        }
+    } spy;
+    spy.panel = panel;
+    wxEvtHandler::AddFilter(&spy);
+    {
+        wxtest::ModalDriver<CEditOrderChangeDailog> driver(Answer("3451", "3", false));
+        Modify("880001,SHFE,41", 2);
+        EXPECT_TRUE(driver.done);
+    }
+    wxEvtHandler::RemoveFilter(&spy);
+    EXPECT_EQ("rb2510", spy.shown);
+}
+
 TEST_F(OrderChange, ARefusedCancelDropsTheChangeWithItsMessage)
 {
     svc.orders = {Resting("41", 5, 3450)};
@@ -598,6 +635,20 @@ TEST_F(OrderChange, ReplacementSendsOneRecordMarkedAsReplacement)
             EXPECT_EQ("7", d.GetControlText(CEditOrderReplaceDailog::ID_VOLUME));
             EXPECT_EQ("880001", d.GetControlText(CEditOrderReplaceDailog::ID_ACCOUNT));
             if (++shots < 3) return false;  // painted before the picture
+            // Each label of the price, second price, volume and account rows is centred on its row.
+            const std::pair<wxWindow*, int> rows[] = {{d.FindWindow(CEditOrderReplaceDailog::ID_PRICE_LABEL), 115},
+                                                      {d.FindWindow(CEditOrderReplaceDailog::ID_PRICE2_LABEL), 137}};
+            for (const auto& row : rows) {
+                EXPECT_NE(nullptr, row.first);
+                if (row.first) {
+                    EXPECT_NEAR(row.second + 8, row.first->GetRect().GetTop() + row.first->GetSize().y / 2, 1);
+                }
+            }
+            std::vector<int> volumeRows;  // the volume and the account label share their id
+            for (wxWindow* w : d.GetChildren())
+                if (w->GetId() == CEditOrderReplaceDailog::ID_VOLUME_LABEL) volumeRows.push_back(w->GetRect().GetTop() + w->GetSize().y / 2);
+            EXPECT_EQ(2u, volumeRows.size());
+            for (size_t i = 0; i < volumeRows.size(); ++i) EXPECT_NEAR(159 + 22 * (int)i + 8, volumeRows[i], 1);
             wxtest::SaveScreenshot(&d, "OrderChange_ReplaceDialog");
             return Replace("3452", nullptr, "4")(d);
         });

@@ -35,6 +35,7 @@
 #include "terminal/orderentry/OrderRealMsgPanel.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/config/ShareDataStore.h"
+#include "terminal/shell/AuxDialogs.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/shell/ModuleWindows.h"
 #include "terminal/trading/BusinessData.h"
@@ -53,9 +54,13 @@ public:
     Top() : wxFrame(nullptr, wxID_ANY, "orderentry", wxDefaultPosition, wxSize(600, 400))
     {
         Bind(wxEVT_QUERY_INPUT_STYLE, [](wxCommandEvent& e) { e.SetInt(2); });
-        Bind(wxEVT_TRADE_INFO_LOG, [this](wxCommandEvent&) { ++logRecords; });
+        Bind(wxEVT_TRADE_INFO_LOG, [this](wxCommandEvent& e) {
+            ++logRecords;
+            if (const LogMessage* m = CarriedCopy<LogMessage>(e)) logs.push_back(*m);
+        });
     }
     int logRecords = 0;
+    std::vector<LogMessage> logs;
 };
 
 class OrderEntryPanelTest : public ::testing::Test {
@@ -120,6 +125,24 @@ protected:
         r.price = price;
         r.kind = 1;
         return r;
+    }
+
+    // A sell closing automatically in close mode 2, its volume also the requested one.
+    OrderInputRecord AutoCloseSell(int volume)
+    {
+        OrderInputRecord r = Limit(false, volume, 3500);
+        r.automatic = 1;
+        r.closeMode = 2;
+        r.requestedVolume = volume;
+        return r;
+    }
+
+    // One tick of the panel's one-second timer.
+    void Tick()
+    {
+        wxTimer t(panel, 31207);
+        wxTimerEvent e(t);
+        panel->GetEventHandler()->ProcessEvent(e);
     }
 };
 
@@ -423,6 +446,34 @@ TEST_F(OrderEntryPanelTest, SplitSendingAndTheReportOfARefusedItem)
     EXPECT_EQ(0, sent);
     EXPECT_TRUE(svc.sent.empty());
     EXPECT_EQ("3500", input()->GetPriceText());
+}
+
+// The failure notice writes the refused item's price with at most four decimals, in the pop-up
+// and in the log record alike.
+TEST_F(OrderEntryPanelTest, FailureNoticeWritesThePriceWithFourDecimals)
+{
+    CfgMgr::GetInstance()->GetOrderCfg()->DifferPrice.value = 0;
+    const struct {
+        double price;
+        const char* shown;
+    } cases[] = {{3500.12345, "3500.1235"}, {3500.25, "3500.25"}, {3500, "3500"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        info.messages.clear();
+        svc.sent.clear();
+        svc.answers = {-2};
+        const size_t logsBefore = top->logs.size();
+        int sent = 0;
+        OrderInputRecord r = Limit(true, 1, c.price);
+        panel->InsertOrder(r, sent, panel, 2, ConfirmContext());
+        ASSERT_EQ(1u, info.messages.size());
+        const std::string& text = info.messages[0].second;
+        EXPECT_NE(std::string::npos, text.find(c.shown)) << text;
+        EXPECT_EQ(std::string::npos, text.find("3500.12345")) << text;
+        ASSERT_TRUE(wxtest::WaitFor([&] { return top->logs.size() > logsBefore; }, 3000));
+        ASSERT_EQ(6u, top->logs.back().Params.size());
+        EXPECT_EQ(c.shown, top->logs.back().Params[4].Text);
+    }
 }
 
 TEST_F(OrderEntryPanelTest, SendButtonValidation)
@@ -1260,9 +1311,15 @@ TEST_F(OrderEntryPanelTest, CancelThenSendWaitsForEveryCancel)
     tick();
     tick();
     EXPECT_TRUE(info.messages.empty());
+    const size_t logsBefore = top->logs.size();
     tick();
     ASSERT_EQ(1u, info.messages.size());
     EXPECT_EQ(CfgMgr::GetInstance()->GetText("CANCEL_OVER_TIME"), info.messages[0].first);
+    // The log entry carries the cancel lines and the list's description, as the pop-up does.
+    EXPECT_NE(std::string::npos, info.messages[0].second.find("18")) << info.messages[0].second;
+    ASSERT_TRUE(wxtest::WaitFor([&] { return top->logs.size() > logsBefore; }, 3000));
+    EXPECT_EQ(CfgMgr::GetInstance()->GetText("CANCEL_OVER_TIME"), top->logs.back().Title);
+    EXPECT_EQ(info.messages[0].second, top->logs.back().FormatKey);
     PostPackage(8, Working("11", "rb2510", '1', '1', '5'));
     PostPackage(8, Working("18", "rb2510", '1', '3', '5'));
     pump(handled += 2);
@@ -1281,6 +1338,43 @@ TEST_F(OrderEntryPanelTest, CancelThenSendWaitsForEveryCancel)
     tick();
     EXPECT_EQ(1u, info.messages.size());  // nothing pending
     EXPECT_TRUE(svc.sent.empty());
+}
+
+// The one-second tick: the panels' limits follow the entered contract's quote, 0 without a
+// contract; without a quote service the tick does nothing, not even count a pending list down.
+TEST_F(OrderEntryPanelTest, TickTakesTheLimitsAndWaitsForAQuoteService)
+{
+    svc.quotes["rb2510"] = Quote("rb2510", 3500, 3600, 3400);
+    panel->SetInstrumentID("rb2510");
+    Tick();
+    EXPECT_EQ(3600, panel->m_upperLimit);
+    EXPECT_EQ(3600, input()->m_upperLimit);
+    EXPECT_EQ(3400, panel->ConditionPanel()->m_lowerLimit);
+    panel->SetInstrumentID("");
+    Tick();
+    EXPECT_EQ(0, panel->m_upperLimit);
+    EXPECT_EQ(0, panel->m_lowerLimit);
+    EXPECT_EQ(0, input()->m_upperLimit);
+    EXPECT_EQ(0, panel->StopPanel()->m_lowerLimit);
+
+    // A list waiting for its cancels outlives any number of ticks without a quote service.
+    SetOwnSessionUser("880001", "20250611");
+    AddOwnSession(1, 100);
+    svc.positions[{"rb2510", '2'}] = {3, 0};
+    svc.orders = {Working("11", "rb2510", '1', '1', '3')};
+    OrderInputRecord r = AutoCloseSell(3);
+    int sent = 0;
+    panel->InsertOrder(r, sent, panel, 2, ConfirmContext());
+    ASSERT_EQ((std::vector<std::string>{"11"}), svc.cancelled);
+    info.messages.clear();
+    SetOrderEntrySvrOverride(nullptr);
+    ASSERT_EQ(nullptr, OrderEntrySvr());
+    for (int i = 0; i < 4; ++i) Tick();
+    SetOrderEntrySvrOverride(&svc);
+    EXPECT_TRUE(info.messages.empty());
+    for (int i = 0; i < 3; ++i) Tick();
+    ASSERT_EQ(1u, info.messages.size());
+    EXPECT_EQ(CfgMgr::GetInstance()->GetText("CANCEL_OVER_TIME"), info.messages[0].first);
 }
 
 // With the open/close label on automatic the buttons send the choice on screen as it is: the
@@ -1325,6 +1419,11 @@ TEST_F(OrderEntryPanelTest, FakFokButtonSendsItsKind)
     COrderFAKFOKPanel* fak = panel->FakFokPanel();
     ASSERT_NE(nullptr, fak);
     EXPECT_TRUE(fak->IsShown());
+    // The minimum-volume row sits where the batch panel's first count row does.
+    EXPECT_EQ(wxPoint(5, 29), fak->FindWindow(ID_FAK_LABEL)->GetPosition());
+    EXPECT_EQ(wxPoint(87, 27), fak->FindWindow(ID_FAK_MIN_VOLUME)->GetPosition());
+    wxtest::Settle(top);
+    wxtest::SaveScreenshot(top, "OrderEntry_FakFokPanel");
     EXPECT_TRUE(panel->FindWindow(ID_CMD_FAKFOK)->IsShown());
     field(ID_OIP_CONTRACT)->ChangeValue("rb2510");
     input()->SetPriceText("3500");

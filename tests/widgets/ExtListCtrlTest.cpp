@@ -285,6 +285,35 @@ TEST_F(ListFixture, ColumnsAndTheSortColumn)
     EXPECT_EQ(list->GetColumnWidth(0), 10);
 }
 
+// A left press on the header selects the pressed column and clears the others; a press right of
+// the last column clears them all.
+TEST_F(ListFixture, HeaderPressSelectsOnlyThePressedColumn)
+{
+    AddColumns(3);
+    AddRows(2);
+    wxtest::Settle(frame);
+    wxExtListHeaderWindow* header = list->GetHeaderWindow();
+    auto selected = [&] {
+        std::string marks;
+        for (int c = 0; c < list->GetColumnCount(); ++c) {
+            wxExtListItem item;
+            list->GetColumn(c, item);
+            marks += (item.GetState() & wxLIST_STATE_SELECTED) ? '1' : '0';
+        }
+        return marks;
+    };
+    const struct {
+        int x;
+        const char* marks;
+    } presses[] = {{1 + 90 + 45, "010"}, {1 + 45, "100"}, {1 + 180 + 45, "001"}, {1 + 270 + 40, "000"}};
+    for (const auto& p : presses) {
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetPosition(wxPoint(p.x, header->GetClientSize().y / 2));
+        header->GetEventHandler()->ProcessEvent(down);
+        EXPECT_EQ(p.marks, selected()) << p.x;
+    }
+}
+
 TEST_F(ListFixture, CheckBoxCellTogglesOnReleaseWithOneEvent)
 {
     AddColumns(3);

@@ -81,8 +81,18 @@ void wxExtListMainWindow::SetColumn(int col, const wxExtListItem& item)
     if (item.m_mask & wxLIST_MASK_IMAGE) c.image = item.m_image;
     if (item.m_mask & wxLIST_MASK_FORMAT) c.format = item.m_format;
     if (item.m_mask & wxLIST_MASK_EXT_KIND) c.kind = item.m_kind;
+    if (item.m_mask & wxLIST_MASK_STATE) c.state = (c.state & ~item.m_stateMask) | (item.m_state & item.m_stateMask);
     if (item.m_mask & wxLIST_MASK_WIDTH) SetColumnWidth(col, item.m_width);
     m_dirty = true;
+}
+
+void wxExtListMainWindow::SelectColumn(int col)
+{
+    for (int i = 0; i < (int)m_columns.size(); ++i) {
+        wxExtListHeaderData& c = m_columns[i];
+        c.mask |= wxLIST_MASK_STATE;
+        c.state = i == col ? (c.state | wxLIST_STATE_SELECTED) : (c.state & ~wxLIST_STATE_SELECTED);
+    }
 }
 
 void wxExtListMainWindow::SetColumnWidth(int col, int width)
@@ -357,6 +367,7 @@ void wxExtListHeaderWindow::OnMouse(wxMouseEvent& event)
             }
             return;
         }
+        m_main->SelectColumn(col);
         if (col >= 0) {
             PressColumn(col);
             if (m_owner->HasSortStyle() && m_sortActive) {
@@ -465,6 +476,8 @@ bool wxExtGenericListCtrl::GetColumn(int col, wxExtListItem& item) const
     item.m_format = c->format;
     item.m_width = c->width;
     item.m_columnId = c->columnId;
+    item.m_state = c->state;
+    item.m_stateMask = c->state;
     return true;
 }
 

@@ -52,6 +52,7 @@ struct wxExtListHeaderData {
     int width = 80;
     int kind = wxEXTLIST_KIND_PLAIN;
     int columnId = -1;
+    long state = 0;          // wxLIST_STATE_SELECTED: the column last pressed in the header
     int widest = 0;          // widest cell: text + image + 5
     bool measureAgain = true;
 
@@ -103,6 +104,8 @@ public:
     int GetColumnCount() const { return (int)m_columns.size(); }
     const wxExtListHeaderData* GetColumnData(int col) const;
     void InsertColumn(int col, const wxExtListHeaderData& data);
+    // The pressed column (-1: none) becomes the only selected one.
+    void SelectColumn(int col);
     void DeleteColumn(int col);
     void SetColumn(int col, const wxExtListItem& item);
     void SetColumnWidth(int col, int width);
