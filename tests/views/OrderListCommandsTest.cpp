@@ -343,8 +343,8 @@ TEST(OrderCancelRules, AttachedProfitAndLossOrdersMatchBySystemIdOrByReference)
     ordercancel::PLOrderRef elsewhere = noSysId;
     elsewhere.SessionID = 3;
     EXPECT_EQ(ordercancel::CountAttachedPLOrders(o, {same, noSysId, elsewhere}), 1);
-    for (char s : {'1', '3', 'a'}) EXPECT_TRUE(ordercancel::IsCancellable(s)) << s;
-    for (char s : {'0', '2', '4', '5', 'b', 'c', 'd', 'z'}) EXPECT_FALSE(ordercancel::IsCancellable(s)) << s;
+    for (char s : {'1', '3', 'a', 'b'}) EXPECT_TRUE(ordercancel::IsCancellable(s)) << s;
+    for (char s : {'0', '2', '4', '5', 'c', 'd', 'z'}) EXPECT_FALSE(ordercancel::IsCancellable(s)) << s;
 }
 
 } // namespace
