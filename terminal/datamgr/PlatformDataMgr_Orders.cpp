@@ -7,6 +7,7 @@
 #include "terminal/config/PriceHelpers.h"
 #include "terminal/datamgr/FreezeCalc.h"
 #include "terminal/datamgr/PositionCalc.h"
+#include "terminal/trading/OrderHelpers.h"
 #include "terminal/util/Tools.h"
 
 namespace {
@@ -65,6 +66,11 @@ bool IsWaitingOrder(const PlatformStru_OrderInfo& order)
 {
     const char s = order.OrderStatus;
     return s == '1' || s == '3' || (s == 'a' && g_FreezeOrderUnknownStatus.load(std::memory_order_relaxed));
+}
+
+bool HoldsPositionVolume(const PlatformStru_OrderInfo& order)
+{
+    return IsWaitingOrder(order) || IsUntouchedStopOrder(order.OrderStatus, order.ContingentCondition);
 }
 
 bool IsFinishedOrder(const PlatformStru_OrderInfo& order)
@@ -761,7 +767,7 @@ int CPlatformDataMgr_Orders::GetCloseOrderVolume(const std::string& account, con
     if (instrumentID.empty()) return -1;
     CCritSecGuard guard(m_Lock);
     auto add = [&](const PlatformStru_OrderInfo& o, char wantDirection) {
-        if (o.Direction != wantDirection || !IsWaitingOrder(o) || Text(o.Account) != account ||
+        if (o.Direction != wantDirection || !HoldsPositionVolume(o) || Text(o.Account) != account ||
             FirstOf(o.CombHedgeFlag) != hedgeFlag)
             return;
         switch (FirstOf(o.CombOffsetFlag)) {

@@ -1,5 +1,6 @@
 #include "terminal/orderentry/OrderInsertOperations.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -92,6 +93,8 @@ COrderInsertOperations::~COrderInsertOperations()
     m_pendingLists.clear();
     for (auto& entry : m_pendingChangeLists) DeleteOrderList(entry.first);
     m_pendingChangeLists.clear();
+    for (HeldOpens& held : m_heldOpens) DeleteOrderList(held.opens);
+    m_heldOpens.clear();
 }
 
 int COrderInsertOperations::IsOrderConfirmSet()
@@ -192,6 +195,7 @@ int COrderInsertOperations::InsertOrder(OrderInputRecord& record, int& sent, COr
 
     // 1. Split and build; automatic closing cancels the working close orders first.
     OrderList* list = BuildOrderList(record);
+    list->holdOpens = m_reversing ? 1 : 0;
     std::string cancelText;
     if (record.automatic) {
         BuildCloseCancelList(cancelText, list, record.contract, record.buy);
@@ -287,7 +291,7 @@ int COrderInsertOperations::InsertOrder(OrderInputRecord& record, int& sent, COr
             failIndex = -1;
         }
     } else {
-        SendOrderList(list, failIndex, resultText);
+        SendListHoldingOpens(list, failIndex, resultText);
     }
     // 8. The market-price label follows the re-track setting.
     if (view->IsMarketPrice() && !IsReTrackSet()) view->SetMarketPrice(false);
@@ -522,7 +526,114 @@ void COrderInsertOperations::ReversePosition(COrderInsertView* view, const std::
         r.automatic = 1;
         r.closeMode = 3;
         r.requestedVolume = volume * 2;
+        // Lots the front holds for closes that stay (a stop order waiting) cannot be closed
+        // here: the reverse then closes what it can and opens nothing.
+        int position = 0, today = 0, held = 0, heldToday = 0;
+        QueryPositionVolumes(contract, buy ? 0 : 1, r.hedge, account, position, today);
+        QueryHeldCloseVolumes(contract, buy ? 0 : 1, r.hedge, account, position, today, held, heldToday);
+        if (held > 0) r.requestedVolume = std::max(0, std::min(volume, position) - held);
+        if (r.requestedVolume <= 0) return;
     }
     int sent = 0;
+    m_reversing = !lock;
     InsertOrder(r, sent, view, 0, ConfirmContext());
+    m_reversing = false;
+}
+
+int COrderInsertOperations::SendListHoldingOpens(OrderList* list, int& failIndex, std::string& resultText)
+{
+    if (!list || !list->holdOpens) return SendOrderList(list, failIndex, resultText);
+    OrderList* opens = new OrderList;
+    opens->automatic = list->automatic;
+    int closes = 0;
+    for (int i = 0; i < list->itemCount; ++i) {
+        if (ViewOfItem(list->items[i]).offset == '0') opens->items[opens->itemCount++] = list->items[i];
+        else list->items[closes++] = list->items[i];
+    }
+    list->itemCount = closes;
+    const int sentAll = SendOrderList(list, failIndex, resultText);
+    // A close that could not be sent: its reverse opens nothing.
+    if (!sentAll || opens->itemCount == 0 || closes == 0) {
+        if (sentAll && closes == 0) SendReleasedOpens(opens);
+        else DeleteOrderList(opens);
+        return sentAll;
+    }
+    HeldOpens held;
+    held.opens = opens;
+    held.ticks = kHeldOpenTicks;
+    for (int i = 0; i < closes; ++i) {
+        const PlatformStru_InputOrder& o = list->items[i].order.input;
+        held.closeRefs.push_back(std::string(o.OrderRef, strnlen(o.OrderRef, sizeof o.OrderRef)));
+    }
+    held.taken.assign(held.closeRefs.size(), false);
+    m_heldOpens.push_back(held);
+    return sentAll;
+}
+
+void COrderInsertOperations::SendReleasedOpens(OrderList* opens)
+{
+    int failIndex = -1;
+    std::string text;
+    SendOrderList(opens, failIndex, text);
+    if (failIndex >= 0) {
+        const OrderCfg* o = LoadedOrderCfg();
+        ShowOrderFailMessage(this, opens->items[failIndex], "OLS_SEND_ORDER_FAIL", o ? o->bOrderFailDlg.value : true);
+    }
+    DeleteOrderList(opens);
+}
+
+void COrderInsertOperations::DropHeldOpens(size_t index, const std::string& error)
+{
+    OrderList* opens = m_heldOpens[index].opens;
+    m_heldOpens.erase(m_heldOpens.begin() + (long)index);
+    const OrderCfg* o = LoadedOrderCfg();
+    for (int i = 0; i < opens->itemCount; ++i) {
+        std::snprintf(opens->items[i].error, sizeof opens->items[i].error, "%s", error.c_str());
+        ShowOrderFailMessage(this, opens->items[i], "OLS_SEND_ORDER_FAIL", o ? o->bOrderFailDlg.value : true);
+    }
+    DeleteOrderList(opens);
+}
+
+void COrderInsertOperations::OnHeldCloseNotice(const PlatformStru_OrderInfo& order)
+{
+    const std::string ref(order.OrderRef, strnlen(order.OrderRef, sizeof order.OrderRef));
+    for (size_t h = 0; h < m_heldOpens.size(); ++h) {
+        HeldOpens& held = m_heldOpens[h];
+        for (size_t i = 0; i < held.closeRefs.size(); ++i) {
+            if (held.closeRefs[i] != ref) continue;
+            // The exchange refused the close: the open does not go.
+            if (order.OrderStatus == '5' && order.OrderSubmitStatus == '4') {
+                DropHeldOpens(h, std::string(order.StatusMsg, strnlen(order.StatusMsg, sizeof order.StatusMsg)));
+                return;
+            }
+            held.taken[i] = true;
+            if (std::find(held.taken.begin(), held.taken.end(), false) != held.taken.end()) return;
+            OrderList* opens = held.opens;
+            m_heldOpens.erase(m_heldOpens.begin() + (long)h);
+            SendReleasedOpens(opens);
+            return;
+        }
+    }
+}
+
+void COrderInsertOperations::OnHeldCloseRefused(const CThostFtdcInputOrderField& order, const std::string& error)
+{
+    const std::string ref(order.OrderRef, strnlen(order.OrderRef, sizeof order.OrderRef));
+    for (size_t h = 0; h < m_heldOpens.size(); ++h)
+        for (const std::string& r : m_heldOpens[h].closeRefs)
+            if (r == ref) {
+                DropHeldOpens(h, error);
+                return;
+            }
+}
+
+void COrderInsertOperations::TickHeldOpens()
+{
+    for (size_t h = 0; h < m_heldOpens.size();) {
+        if (--m_heldOpens[h].ticks > 0) {
+            ++h;
+            continue;
+        }
+        DropHeldOpens(h, "");
+    }
 }

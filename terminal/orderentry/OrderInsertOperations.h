@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "terminal/orderentry/OrderInsertView.h"
 #include "terminal/orderentry/OrderList.h"
@@ -13,6 +14,7 @@
 class CLocalOrderService;
 struct KeyOrderItem;
 struct PlatformStru_DepthMarketData;
+struct PlatformStru_OrderInfo;
 
 // Which action asked for the order: 1 the panel's buttons, 2/3 click and double click in the
 // quotation list, 4/5 in the position list, 6 a keyboard quick order (text = its key name).
@@ -76,6 +78,23 @@ public:
     // The key-to-volume map from the order setting's volume multiples, built anew.
     void RebuildHotKeyVolumes();
     std::map<OrderList*, int32_t> m_pendingLists;
+    // The opens of a reverse wait until the front has taken each of its closes (their order
+    // references); a refused close drops them, and so do kHeldOpenTicks timer ticks without
+    // every answer.
+    struct HeldOpens {
+        OrderList* opens = nullptr;
+        std::vector<std::string> closeRefs;
+        std::vector<bool> taken;
+        int32_t ticks = 0;
+    };
+    static const int32_t kHeldOpenTicks = 10;
+    std::vector<HeldOpens> m_heldOpens;
+    // Sends the list; a reverse's opens are held back as above. SendOrderList's results.
+    int SendListHoldingOpens(OrderList* list, int& failIndex, std::string& resultText);
+    // An order notice of this terminal's session / a refused insert of it.
+    void OnHeldCloseNotice(const PlatformStru_OrderInfo& order);
+    void OnHeldCloseRefused(const CThostFtdcInputOrderField& order, const std::string& error);
+    void TickHeldOpens();
     // Change lists of the quick modification: they wait for their cancel without a time-out.
     std::map<OrderList*, int32_t> m_pendingChangeLists;
 
@@ -91,6 +110,9 @@ protected:
     void ReturnCommandOffset();
 
 private:
+    void SendReleasedOpens(OrderList* opens);
+    void DropHeldOpens(size_t index, const std::string& error);
+    bool m_reversing = false;
     void FillView(COrderInsertView* view, const OrderInputRecord& record, int mode);
     // The offset the last command set (-1 none) and the one shown before it.
     int m_commandOffset = -1;

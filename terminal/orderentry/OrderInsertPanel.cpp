@@ -379,7 +379,7 @@ void OrderInsertPanel::SendReleasedList(OrderList* list, const char* titleKey)
 {
     int failIndex = -1;
     std::string text;
-    SendOrderList(list, failIndex, text);
+    SendListHoldingOpens(list, failIndex, text);
     if (failIndex >= 0) {
         const OrderCfg* o = LoadedOrderCfg();
         ShowOrderFailMessage(this, list->items[failIndex], titleKey, o ? o->bOrderFailDlg.value : true);
@@ -419,6 +419,11 @@ void OrderInsertPanel::OnOrderPackageEvent(wxCommandEvent& event)
         }
         const Package_ErrRtnOrderAction* p = reinterpret_cast<const Package_ErrRtnOrderAction*>(copy->data());
         DropRefusedChangeLists(match, std::string(p->RspInfo.ErrorMsg, strnlen(p->RspInfo.ErrorMsg, sizeof p->RspInfo.ErrorMsg)));
+    } else if (head->BID == BID_RspOrderInsert && copy->size() >= sizeof(Package_RspOrderInsert)) {
+        // The answer to this session's own insert: a refused close of a reverse drops its opens.
+        const Package_RspOrderInsert* p = reinterpret_cast<const Package_RspOrderInsert*>(copy->data());
+        if (p->RspInfo.ErrorID != 0)
+            OnHeldCloseRefused(p->Record, std::string(p->RspInfo.ErrorMsg, strnlen(p->RspInfo.ErrorMsg, sizeof p->RspInfo.ErrorMsg)));
     } else if (head->BID == BID_RspOrderAction && copy->size() >= sizeof(Package_RspOrderAction)) {
         const Package_RspOrderAction* p = reinterpret_cast<const Package_RspOrderAction*>(copy->data());
         if (p->RspInfo.ErrorID != 0)
@@ -427,6 +432,7 @@ void OrderInsertPanel::OnOrderPackageEvent(wxCommandEvent& event)
         PlatformStru_OrderInfo o;
         std::memcpy(&o, record, sizeof o);
         if (!IsOwnSession(o.FrontID, o.SessionID)) return;
+        OnHeldCloseNotice(o);
         for (auto& entry : m_pendingLists) {
             if (o.OrderStatus == '5') MarkCancelSlotDone(o, entry.first);
             if (AreAllCancelsDone(entry.first)) released.push_back(entry.first);
@@ -903,6 +909,7 @@ void OrderInsertPanel::OnTimer(wxTimerEvent&)
     RefreshLimits();
     TakeQuotePrice(svr);
     FeedFivePriceList(false);
+    TickHeldOpens();
     // Pending lists whose cancels were not all confirmed within three ticks are given up.
     std::vector<OrderList*> expired;
     for (auto& entry : m_pendingLists)

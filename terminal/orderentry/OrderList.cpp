@@ -73,6 +73,11 @@ int SplitOrderVolume(SplitResult& out, const OrderInputRecord& r)
         take(kPartOpen, r.volume);
         return 1;
     }
+    // Lots held at the front for closes that stay are not closed again: the front refuses that.
+    int held = 0, heldToday = 0;
+    QueryHeldCloseVolumes(r.contract, r.buy ? 0 : 1, r.hedge, r.account, P, T, held, heldToday);
+    P = std::max(0, P - held);
+    T = std::max(0, std::min(P, T - heldToday));
     const int R = r.requestedVolume;
     switch (r.closeMode) {
     case 1:
@@ -287,6 +292,43 @@ int QueryCloseOrderVolumes(const std::string& contract, int longSide, int hedge,
     closeToday = VolumeOf(todayVolume);
     close = (plain != UNSET_INT && plain >= 0 && closeToday == 0) ? plain : 0;
     return 1;
+}
+
+// The order stays through the automatic cancel of the working close orders.
+static bool LeftByCloseCancel(const PlatformStru_OrderInfo& o)
+{
+    return o.ContingentCondition != '1' || (o.OrderStatus != '1' && o.OrderStatus != '3' && o.OrderStatus != 'a');
+}
+
+void QueryHeldCloseVolumes(const std::string& contract, int longSide, int hedge, const std::string& account,
+                           int position, int today, int& held, int& heldToday)
+{
+    held = heldToday = 0;
+    IPlatformSingleSvr* svr = OrderEntrySvr();
+    std::vector<PlatformStru_OrderInfo> orders;
+    if (!svr || svr->GetAllOrders(orders) <= 0) return;
+    int close = 0, closeToday = 0, closeYesterday = 0;
+    for (const PlatformStru_OrderInfo& o : orders) {
+        if (std::string(o.InstrumentID, strnlen(o.InstrumentID, sizeof o.InstrumentID)) != contract) continue;
+        if (o.Direction != (longSide ? '1' : '0') || o.CombHedgeFlag[0] != (char)('1' + hedge)) continue;
+        const std::string owner(o.Account, strnlen(o.Account, sizeof o.Account));
+        if (!account.empty() && !owner.empty() && owner != account) continue;
+        const bool holds = o.OrderStatus == '1' || o.OrderStatus == '3' || o.OrderStatus == 'a' ||
+                           IsUntouchedStopOrder(o.OrderStatus, o.ContingentCondition);
+        if (!holds || !LeftByCloseCancel(o)) continue;
+        const int v = VolumeOf(o.VolumeTotal);
+        switch (o.CombOffsetFlag[0]) {
+        case '1':
+        case '2':
+        case '6': close += v; break;
+        case '3': closeToday += v; break;
+        case '4': closeYesterday += v; break;
+        default: break;
+        }
+    }
+    const int yesterdayFree = std::max(0, position - today - closeYesterday);
+    held = close + closeToday + closeYesterday;
+    heldToday = closeToday + std::max(0, close - yesterdayFree);
 }
 
 int GetCanCloseVolumes(const std::string& contract, int longSide, int hedge, int& total, const std::string& account,

@@ -62,6 +62,8 @@ struct OrderList {
     int32_t cancelCount = 0;
     OrderCancelSlot cancels[kOrderListCancelSlots];
     int32_t cancelDone[kOrderListCancelSlots];
+    // A reverse: its opens go only once the front has taken every close.
+    int32_t holdOpens = 0;
 };
 
 // One part of a split: open, close today, close, extra open.
@@ -121,6 +123,11 @@ int QueryPositionVolumes(const std::string& contract, int longSide, int hedge, c
                          int& position, int& today);
 int QueryCloseOrderVolumes(const std::string& contract, int longSide, int hedge, const std::string& account,
                            int& closeToday, int& close);
+// The lots of the position that the front holds for close orders the automatic cancel leaves
+// standing (stop orders waiting at the front, condition orders working): all of them and
+// today's share (plain closes take yesterday's lots first).
+void QueryHeldCloseVolumes(const std::string& contract, int longSide, int hedge, const std::string& account,
+                           int position, int today, int& held, int& heldToday);
 int GetCanCloseVolumes(const std::string& contract, int longSide, int hedge, int& total, const std::string& account,
                        int& today);
 

@@ -101,3 +101,8 @@ const int kInsertOrderNoService = -999;
 int InsertOrderByAccount(PlatformStru_InputOrder& order);
 // True when the trade's order was sent in one of this terminal's sessions of the day.
 bool IsOwnOrder(const PlatformStru_TradeInfo& trade);
+// A stop-loss or take-profit order ('2', '3') that waits untouched ('b') at the front.
+inline bool IsUntouchedStopOrder(char orderStatus, char contingentCondition)
+{
+    return orderStatus == 'b' && (contingentCondition == '2' || contingentCondition == '3');
+}

@@ -15,6 +15,7 @@
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
+#include "terminal/trading/OrderHelpers.h"
 #include "terminal/trading/PlatformSvrMgr.h"
 #include "terminal/trading/ServiceProxy.h"
 #include "terminal/util/FileOpr.h"
@@ -90,12 +91,26 @@ IPlatformSingleSvr* CurrentService()
     return mgr ? mgr->GetCurrentSvr() : nullptr;
 }
 
+bool IsStopWaiting(const PlatformStru_OrderInfo& o) { return IsUntouchedStopOrder(o.OrderStatus, o.ContingentCondition); }
+
+// The working orders, then the stop orders that wait at the front: both can be cancelled.
+int AppendStopsWaiting(const std::vector<PlatformStru_OrderInfo>& normal, std::vector<PlatformStru_OrderInfo>& out)
+{
+    for (const PlatformStru_OrderInfo& o : normal)
+        if (IsStopWaiting(o)) out.push_back(o);
+    return (int)out.size();
+}
+
 int GetAllByFilter(IPlatformSingleSvr* svr, char filter, std::vector<PlatformStru_OrderInfo>& out)
 {
     out.clear();
+    std::vector<PlatformStru_OrderInfo> normal;
     switch (filter) {
     case 'A': return svr->GetNormalOrders(out);
-    case 'O': return svr->GetWaitOrders(out);
+    case 'O':
+        svr->GetWaitOrders(out);
+        svr->GetNormalOrders(normal);
+        return AppendStopsWaiting(normal, out);
     case 'T': return svr->GetTradedOrders(out);
     case 'C': return svr->GetCanceledOrders(out);
     }
@@ -105,22 +120,35 @@ int GetAllByFilter(IPlatformSingleSvr* svr, char filter, std::vector<PlatformStr
 int GetByInstrument(IPlatformSingleSvr* svr, char filter, const std::string& id, std::vector<PlatformStru_OrderInfo>& out)
 {
     out.clear();
+    std::vector<PlatformStru_OrderInfo> normal;
     switch (filter) {
     case 'A': return svr->GetNormalOrdersByInstrument(id, out);
-    case 'O': return svr->GetWaitOrdersByInstrument(id, out);
+    case 'O':
+        svr->GetWaitOrdersByInstrument(id, out);
+        svr->GetNormalOrdersByInstrument(id, normal);
+        return AppendStopsWaiting(normal, out);
     case 'T': return svr->GetTradedOrdersByInstrument(id, out);
     case 'C': return svr->GetCanceledOrdersByInstrument(id, out);
     }
     return 0;
 }
 
+bool GetWaitOrStop(IPlatformSingleSvr* svr, const OrderKey& key, PlatformStru_OrderInfo& out)
+{
+    if (svr->GetWaitOrder(key, out)) return true;
+    PlatformStru_OrderInfo normal;
+    if (!svr->GetNormalOrder(key, normal) || !IsStopWaiting(normal)) return false;
+    out = normal;
+    return true;
+}
+
 bool GetOneByFilter(IPlatformSingleSvr* svr, int kind, char filter, const OrderKey& key, PlatformStru_OrderInfo& out)
 {
-    if (kind == 1) return svr->GetWaitOrder(key, out);
+    if (kind == 1) return GetWaitOrStop(svr, key, out);
     if (kind != 0) return false;
     switch (filter) {
     case 'A': return svr->GetNormalOrder(key, out);
-    case 'O': return svr->GetWaitOrder(key, out);
+    case 'O': return GetWaitOrStop(svr, key, out);
     case 'T': return svr->GetTradedOrder(key, out);
     case 'C': return svr->GetCanceledOrder(key, out);
     }
@@ -708,12 +736,17 @@ wxMenu* CAllOrdersPanel::BuildContextMenu(bool onRow)
     wxMenu* menu = new wxMenu;
     const long row = FirstSelectedRow();
     PlatformStru_OrderInfo order;
-    if (onRow && row >= 0 && m_list->GetValueByRow((int)row, order) &&
-        (order.OrderStatus == '1' || order.OrderStatus == '3')) {
+    const bool found = onRow && row >= 0 && m_list->GetValueByRow((int)row, order);
+    if (found && (order.OrderStatus == '1' || order.OrderStatus == '3')) {
         menu->Append(MENU_CANCEL, YbText("CONTEXTMENU_REMOVE"));
         menu->Append(MENU_CANCEL_ALL, YbText("CONTEXTMENU_REMOVEALL"));
         menu->Append(MENU_CHANGE, YbText("CONTEXTMENU_CHANGEORDER"));
         menu->Append(MENU_PARKED_CANCEL, YbText("CONTEXTMENU_PARKEDREMOVE"));
+        menu->AppendSeparator();
+    } else if (found && order.OrderStatus == 'b') {
+        // A stop order waiting at the front: withdrawn, not changed.
+        menu->Append(MENU_CANCEL, YbText("CONTEXTMENU_REMOVE"));
+        menu->Append(MENU_CANCEL_ALL, YbText("CONTEXTMENU_REMOVEALL"));
         menu->AppendSeparator();
     }
     return Behaviour().BuildContextMenu(onRow, menu);

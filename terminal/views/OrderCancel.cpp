@@ -57,7 +57,8 @@ void FillSix(const PlatformStru_OrderInfo& o, A& a)
 
 } // namespace
 
-bool IsCancellable(char s) { return s == '1' || s == '3' || s == 'a'; }
+// 'b': a stop order waiting untouched at the front is withdrawn like a queueing one.
+bool IsCancellable(char s) { return s == '1' || s == '3' || s == 'a' || s == 'b'; }
 
 std::string ConfirmLine(IPlatformSingleSvr* svr, const PlatformStru_OrderInfo& o, bool parked)
 {

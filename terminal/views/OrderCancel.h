@@ -14,7 +14,7 @@ struct PlatformStru_OrderInfo;
 
 namespace ordercancel {
 
-// Status '1', '3' or 'a'.
+// Status '1', '3', 'a' or 'b' (not touched).
 bool IsCancellable(char orderStatus);
 
 // The confirmation line of one order ("CANCELQTYPRC_FORMAT", or "PARKEDCANCELQTYPRC_FORMAT"

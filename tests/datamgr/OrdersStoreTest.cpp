@@ -258,6 +258,30 @@ TEST_F(OrdersFixture, CombinationWaitsForLegQuotesAndCountsItsCloses)
     EXPECT_EQ(-1, orders.GetCloseOrderVolume("acc", "", '0', close, today, yesterday, '1'));
 }
 
+// The close volumes count every order whose lots the front holds: working ones and stop orders
+// waiting untouched at the exchange; not a condition order the front keeps, nor a touched one.
+TEST_F(OrdersFixture, CloseVolumesCountStopOrdersWaitingAtTheFront)
+{
+    AddInstrument("m2509", "DCE", '1', 10);
+    const struct {
+        char contingent, status;
+        int counted;
+    } cases[] = {{'1', '3', 2}, {'2', 'b', 2}, {'3', 'b', 2}, {'2', 'c', 0}, {'2', '5', 0}, {'5', 'b', 0}, {'E', 'b', 0}};
+    int ref = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.contingent << " " << c.status);
+        PlatformStru_OrderInfo o = Order("m2509", std::to_string(++ref), '1', '1', 2, 2790, c.status);
+        o.ContingentCondition = c.contingent;
+        Report(o);
+        int close = 0, today = 0, yesterday = 0;
+        EXPECT_EQ(0, orders.GetCloseOrderVolume("acc", "m2509", '1', close, today, yesterday, '1'));
+        EXPECT_EQ(c.counted, close);
+        // The order ends before the next case.
+        o.OrderStatus = '5';
+        Report(o);
+    }
+}
+
 TEST_F(OrdersFixture, StatusClassesAndLookups)
 {
     AddInstrument("rb2405", "SHFE", '1', 10);

@@ -192,6 +192,25 @@ TEST_F(PositionsStore, CloseTradeCostAndProfitFromDetails) {
     EXPECT_DOUBLE_EQ(3500, p.AveragePositionPrice);
 }
 
+// A stop-loss close waiting untouched at the front ('b') holds its lots there: they are not
+// closable until it is cancelled; a condition order the front keeps ('5'..) holds none.
+TEST_F(PositionsStore, StopCloseWaitingAtTheFrontHoldsItsLots) {
+    QueryPosition("rb2405", '2', 3, 0);
+    const PlatformStru_InstrumentInfo inst = src.instruments["rb2405"];
+    const struct { char contingent; char status; int frozen; } steps[] = {
+        {'2', 'b', 1}, {'2', '5', 0}, {'3', 'b', 1}, {'3', '5', 0}, {'6', 'b', 0}};
+    PlatformStru_OrderInfo previous;
+    for (const auto& s : steps) {
+        PlatformStru_OrderInfo o = CloseOrder(s.status, 1);
+        o.ContingentCondition = s.contingent;
+        store.UpdateByOrder(o, previous, inst);
+        previous = o;
+        const PlatformStru_Position p = Get("rb2405", '2');
+        EXPECT_EQ(s.frozen, p.CloseOrderVolume) << s.contingent << s.status;
+        EXPECT_EQ(3 - s.frozen, p.CanCloseVolume) << s.contingent << s.status;
+    }
+}
+
 // With FreezeOrderUnknownStatus on, an order of unknown status ('a') is a working order: the
 // position counts its close volume as the orders store does, and drops it once it ends.
 TEST_F(PositionsStore, UnknownStatusCloseOrderCountsWhenSwitchOn) {

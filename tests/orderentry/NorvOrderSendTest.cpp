@@ -180,8 +180,14 @@ TEST_F(NorvOrderEntry, QuickOrdersWriteTheOrderTypePanel)
     EXPECT_EQ(1, panel->GetOrderType());
     EXPECT_FALSE(panel->IsBuy());
     EXPECT_EQ("rb2510", norv()->GetInstrumentID());
-    ASSERT_EQ(2u, svc.sent.size());
+    ASSERT_EQ(1u, svc.sent.size());
     EXPECT_EQ('1', svc.sent[0].CombOffsetFlag[0]);
+    // The open goes once the front has taken the close.
+    PlatformStru_OrderInfo taken;
+    std::memcpy(taken.OrderRef, svc.sent[0].OrderRef, sizeof taken.OrderRef);
+    taken.OrderStatus = 'a';
+    panel->OnHeldCloseNotice(taken);
+    ASSERT_EQ(2u, svc.sent.size());
     EXPECT_EQ('0', svc.sent[1].CombOffsetFlag[0]);
     // The fill modes focus this panel's controls.
     OrderInputRecord r;

@@ -73,8 +73,15 @@ void Post(int bid, const Record& record, int errorId = 0)
     std::vector<char> package((size_t)GetBusinessPackageSize(bid), 0);
     BusinessHead head{bid, 0, GetBusinessPackageSize(bid)};
     std::memcpy(package.data(), &head, sizeof head);
-    const size_t at = bid == BID_RspOrderAction ? offsetof(Package_RspOrderAction, Record) : 16;
+    const size_t at = bid == BID_RspOrderAction   ? offsetof(Package_RspOrderAction, Record)
+                      : bid == BID_RspOrderInsert ? offsetof(Package_RspOrderInsert, Record)
+                                                  : 16;
     std::memcpy(package.data() + at, &record, sizeof record);
+    if (bid == BID_RspOrderInsert) {
+        auto* p = reinterpret_cast<Package_RspOrderInsert*>(package.data());
+        p->RspInfo.ErrorID = errorId;
+        std::strcpy(p->RspInfo.ErrorMsg, "CTP:close over position");
+    }
     if (bid == BID_RspOrderAction) {
         auto* p = reinterpret_cast<Package_RspOrderAction*>(package.data());
         p->RspInfo.ErrorID = errorId;
@@ -492,10 +499,17 @@ TEST_F(OrderChange, PositionReverseAndLock)
         return a;
     });
     Modify("880001,rb2510,2,1", 1);
-    ASSERT_EQ(2u, svc.sent.size());
+    ASSERT_EQ(1u, svc.sent.size());
     EXPECT_EQ('1', svc.sent[0].Direction);
     EXPECT_NE('0', svc.sent[0].CombOffsetFlag[0]);
     EXPECT_EQ(2, svc.sent[0].VolumeTotalOriginal);
+    // The open goes once the front has taken the close.
+    PlatformStru_OrderInfo taken = Resting("", 2, 0);
+    std::memcpy(taken.OrderRef, svc.sent[0].OrderRef, sizeof taken.OrderRef);
+    int handled = panel->m_packagesHandled;
+    Post(BID_RtnOrder, taken);
+    Pump(++handled);
+    ASSERT_EQ(2u, svc.sent.size());
     EXPECT_EQ('1', svc.sent[1].Direction);
     EXPECT_EQ('0', svc.sent[1].CombOffsetFlag[0]);
     EXPECT_EQ(2, svc.sent[1].VolumeTotalOriginal);
@@ -512,6 +526,73 @@ TEST_F(OrderChange, PositionReverseAndLock)
     Modify("880001,rb2510,2", 1);
     EXPECT_TRUE(svc.sent.empty());
     SetConfirmHook(nullptr);
+}
+
+// A reverse opens only once the front has taken each of its closes: a close refused by the
+// front or the exchange, or one that could not be sent, drops the open with a message; lots
+// held by a stop order waiting at the front are not closed again, and then nothing opens.
+TEST_F(OrderChange, AReverseOpensOnlyAfterItsClosesWereTaken)
+{
+    PlatformStru_OrderInfo stop = Resting("TJ1", 1, 2790);
+    stop.Direction = '1';
+    stop.CombOffsetFlag[0] = '1';
+    stop.OrderStatus = 'b';
+    stop.ContingentCondition = '2';
+    struct Case {
+        const char* name;
+        int sendAnswer;      // the close's send
+        int answer;          // 0 none, 1 taken, 2 refused by the front, 3 refused by the exchange
+        bool stopWaiting;
+        int closeVolume;
+        bool opened;
+        bool message;
+    };
+    const Case cases[] = {
+        {"taken", 0, 1, false, 2, true, false},
+        {"refused by the front", 0, 2, false, 2, false, true},
+        {"refused by the exchange", 0, 3, false, 2, false, true},
+        {"not sent", -1, 1, false, 2, false, true},
+        {"a stop holds a lot", 0, 1, true, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        svc.positions[{"rb2510", '2'}] = {2, 0};
+        svc.orders.clear();
+        if (c.stopWaiting) svc.orders = {stop};
+        svc.sent.clear();
+        svc.answers = {c.sendAnswer};
+        info.messages.clear();
+        Modify("880001,rb2510,2,1", 1);
+        ASSERT_EQ(1u, svc.sent.size());
+        EXPECT_EQ('1', svc.sent[0].CombOffsetFlag[0]);
+        EXPECT_EQ(c.closeVolume, svc.sent[0].VolumeTotalOriginal);
+        PlatformStru_OrderInfo close = Resting("", c.closeVolume, 0);
+        std::memcpy(close.OrderRef, svc.sent[0].OrderRef, sizeof close.OrderRef);
+        int handled = panel->m_packagesHandled;
+        if (c.answer == 2) {
+            Post(BID_RspOrderInsert, svc.sent[0], 30);
+        } else {
+            if (c.answer == 3) {
+                close.OrderStatus = '5';
+                close.OrderSubmitStatus = '4';
+            }
+            Post(BID_RtnOrder, close);
+        }
+        Pump(++handled);
+        // A late notice of the close changes nothing more.
+        close.OrderStatus = '0';
+        Post(BID_RtnOrder, close);
+        Pump(++handled);
+        const bool opened = svc.sent.size() == 2 && svc.sent[1].CombOffsetFlag[0] == '0' &&
+                            svc.sent[1].VolumeTotalOriginal == 2;
+        EXPECT_EQ(c.opened, opened);
+        EXPECT_EQ(c.opened ? 2u : 1u, svc.sent.size());
+        EXPECT_EQ(c.message, !info.messages.empty());
+        if (c.answer == 2 && !info.messages.empty()) {
+            EXPECT_NE(std::string::npos, info.messages[0].second.find("CTP:close over position"));
+        }
+    }
+    svc.answers.clear();
 }
 
 // In the profit-and-loss mode the position reverse and lock and the quick modification first

@@ -2,6 +2,7 @@
 // the closable volumes and the sending of a list with a failing item.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "OrderEntryTestSupport.h"
@@ -66,6 +67,51 @@ TEST(SplitOrderVolume, ByPositionAndCloseMode)
         if (c.P) svc.positions[{"rb2510", '2'}] = {c.P, c.T};
         SplitResult s;
         SplitOrderVolume(s, Record(false, c.volume, c.automatic, c.closeMode, c.requested, c.openClose));
+        EXPECT_EQ(c.parts, Parts(s)) << c.name;
+    }
+}
+
+// Lots the front holds for closes that the automatic cancel leaves standing (a stop order
+// waiting, a triggered condition order) are not split into closes again; a working plain close
+// is cancelled first, so its lots count.
+TEST(SplitOrderVolume, LeavesTheLotsHeldByClosesThatStay)
+{
+    auto close = [](char offset, char status, char contingent, int volume) {
+        PlatformStru_OrderInfo o;
+        std::snprintf(o.InstrumentID, sizeof o.InstrumentID, "rb2510");
+        std::snprintf(o.Account, sizeof o.Account, "880001");
+        o.Direction = '1';
+        o.CombOffsetFlag[0] = offset;
+        o.CombHedgeFlag[0] = '1';
+        o.OrderStatus = status;
+        o.ContingentCondition = contingent;
+        o.VolumeTotal = volume;
+        return o;
+    };
+    struct Case {
+        const char* name;
+        int P, T;
+        PlatformStru_OrderInfo order;
+        int closeMode, requested;
+        std::vector<int> parts;
+    };
+    const Case cases[] = {
+        {"stop close waiting", 3, 0, close('1', 'b', '2', 1), 1, 9, {-1, -1, 2, -1}},
+        {"take-profit close waiting", 3, 0, close('1', 'b', '3', 1), 1, 9, {-1, -1, 2, -1}},
+        {"stop close triggered and queueing", 3, 0, close('1', '3', '2', 1), 1, 9, {-1, -1, 2, -1}},
+        {"working plain close is cancelled first", 3, 0, close('1', '3', '1', 1), 1, 9, {-1, -1, 3, -1}},
+        {"stop close cancelled", 3, 0, close('1', '5', '2', 1), 1, 9, {-1, -1, 3, -1}},
+        {"plain stop close takes yesterday's lots first", 3, 1, close('1', 'b', '2', 2), 1, 9, {-1, 1, -1, -1}},
+        {"close-today stop takes today's", 3, 1, close('3', 'b', '2', 1), 1, 9, {-1, -1, 2, -1}},
+        {"everything held closes nothing", 1, 0, close('1', 'b', '2', 1), 1, 9, {-1, -1, -1, -1}},
+        {"mode 3 closes what it can and opens the rest", 3, 0, close('1', 'b', '2', 1), 3, 6, {-1, -1, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        FakeOrderService svc;
+        svc.positions[{"rb2510", '2'}] = {c.P, c.T};
+        svc.orders = {c.order};
+        SplitResult s;
+        SplitOrderVolume(s, Record(false, 1, 1, c.closeMode, c.requested));
         EXPECT_EQ(c.parts, Parts(s)) << c.name;
     }
 }

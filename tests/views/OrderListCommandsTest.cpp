@@ -156,6 +156,29 @@ TEST_F(OrderListCommands, MenuOrderEntriesFollowTheFirstSelectedRow)
     EXPECT_EQ(cfg->GetGroupInstrumentId(1, 0), kInstrument);
 }
 
+// A stop order waiting untouched at the front ('b'): both lists show it, its row offers the
+// cancel entries (not the change), and the working-orders list cancels it.
+TEST_F(OrderListCommands, AStopOrderWaitingAtTheFrontIsListedAndCancelled)
+{
+    // DCE takes stop orders; above the last price (2960) it stays untouched.
+    PlatformStru_InputOrder order = BuyOpenOne("m2509", 3100);
+    order.ContingentCondition = '2';
+    order.StopPrice = 3100;
+    ASSERT_EQ(proxy->ReqOrderInsert(order, proxy->GetNextRequestID()), 0);
+    const std::string ref(order.OrderRef);
+    ASSERT_TRUE(WaitFor([&] { return FindRow(open->GetList(), ref) >= 0 && FindRow(all->GetList(), ref) >= 0; }));
+    EXPECT_EQ(Status(ref), 'b');
+    Select(all->GetList(), {ref});
+    std::unique_ptr<wxMenu> menu(all->BuildContextMenu(true));
+    const std::vector<int> ids = Ids(menu.get());
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + std::min<size_t>(ids.size(), 6)),
+              (std::vector<int>{464, 465, -1, 471, 452, 451}));
+    Select(open->GetList(), {ref});
+    Click(open, CAllOrdersPanel::ID_CANCEL);
+    ASSERT_TRUE(WaitFor([&] { return Cancelled() == std::vector<std::string>{ref}; }));
+    EXPECT_TRUE(WaitFor([&] { return FindRow(open->GetList(), ref) < 0 && Status(ref) == '5'; }));
+}
+
 TEST_F(OrderListCommands, CancelOnlyTheLowestSelectedCancellableOrder)
 {
     const std::string a = Resting(3100), traded = Filled(), c = Resting(3101), d = Resting(3102);
@@ -343,8 +366,8 @@ TEST(OrderCancelRules, AttachedProfitAndLossOrdersMatchBySystemIdOrByReference)
     ordercancel::PLOrderRef elsewhere = noSysId;
     elsewhere.SessionID = 3;
     EXPECT_EQ(ordercancel::CountAttachedPLOrders(o, {same, noSysId, elsewhere}), 1);
-    for (char s : {'1', '3', 'a'}) EXPECT_TRUE(ordercancel::IsCancellable(s)) << s;
-    for (char s : {'0', '2', '4', '5', 'b', 'c', 'd', 'z'}) EXPECT_FALSE(ordercancel::IsCancellable(s)) << s;
+    for (char s : {'1', '3', 'a', 'b'}) EXPECT_TRUE(ordercancel::IsCancellable(s)) << s;
+    for (char s : {'0', '2', '4', '5', 'c', 'd', 'z'}) EXPECT_FALSE(ordercancel::IsCancellable(s)) << s;
 }
 
 } // namespace
