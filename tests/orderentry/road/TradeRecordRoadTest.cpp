@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,6 +96,37 @@ Fees WaitFees(ProgramRun& run, const wxRect& main, size_t count, const std::stri
     return fees;
 }
 
+// The strip below the trade lists: the lowest screen row of the lower left quarter that is
+// mostly the panel's background, RGB(255, 255, 240), and the rightmost point of that colour
+// in it (right of the strip's buttons); (-1, -1) when none.
+wxPoint StripPoint(const wxRect& main)
+{
+    const wxRect area(main.x, main.y + main.height / 2, main.width / 2, main.height / 2 - 30);
+    const wxImage img = xdrive::GrabScreen(area);
+    for (int y = img.GetHeight() - 1; y >= 0; --y) {
+        int count = 0, right = -1;
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 255 && img.GetBlue(x, y) == 240) {
+                ++count;
+                right = x;
+            }
+        if (count > img.GetWidth() / 2) return wxPoint(area.x + right - 20, area.y + y);
+    }
+    return wxPoint(-1, -1);
+}
+
+// Chooses the list of the strip's radio button whose mark stands markX pixels from the window's
+// left edge (the strip's radio buttons stand 20 pixels high above its lowest row); false when the
+// mark did not show chosen.
+bool ChooseList(const wxRect& main, const wxPoint& strip, int markX)
+{
+    const int middle = strip.y - 10;
+    if (!TickMark(wxPoint(main.x + markX + 20, middle), wxPoint(main.x + markX, middle))) return false;
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+    return true;
+}
+constexpr int kDetailMark = 20, kSummaryMark = 88;
+
 } // namespace tradefee
 
 using namespace tradefee;
@@ -141,32 +173,42 @@ TEST(TradeFeeRoad, TradesOfTheDayKeepTheirFeesAcrossARestart)
         ASSERT_TRUE(it != after.end()) << "trade " << f.first << " missing\n" << Utf8(text);
         EXPECT_EQ(f.second, it->second) << contracts[f.first] << " " << f.first << "\n" << Utf8(text);
     }
+
+    // The summary list: each contract's total shows the sum of its trades' fees.
+    std::map<std::string, double> sums;
+    for (const auto& f : after) sums[contracts[f.first]] += std::atof(f.second.c_str());
+    wxPoint strip;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return (strip = StripPoint(main)).x >= 0; }, 30s));
+    ASSERT_TRUE(ChooseList(main, strip, kSummaryMark));
+    std::map<std::string, std::string> totals;  // contract -> fee
+    int attempt = 0;
+    xdrive::WaitUntil(
+        [&] {
+            text = ExportList(run, main.GetTopLeft() + kListInside, "summary_" + std::to_string(++attempt) + ".csv");
+            totals.clear();
+            for (const auto& row : ReadExport(text)) {
+                auto contract = row.find("合约"), fee = row.find("手续费");
+                if (contract != row.end() && fee != row.end()) totals[contract->second] = fee->second;
+            }
+            if (totals.size() != sums.size()) return false;
+            for (const auto& t : totals)
+                if (t.second == "-") return false;
+            return true;
+        },
+        150s);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+    xdrive::Screenshot(main, "TradeFeeRoad_SummaryAfterRestart");
+    ASSERT_EQ(sums.size(), totals.size()) << Utf8(text);
+    for (const auto& s : sums) {
+        SCOPED_TRACE(s.first);
+        ASSERT_TRUE(totals.count(s.first)) << Utf8(text);
+        ASSERT_NE("-", totals[s.first]) << Utf8(text);
+        EXPECT_NEAR(s.second, std::atof(totals[s.first].c_str()), 0.011) << Utf8(text);
+    }
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
 
-namespace tradefee {
-
-// The strip below the trade lists: the lowest screen row of the lower left quarter that is
-// mostly the panel's background, RGB(255, 255, 240), and the rightmost point of that colour
-// in it (right of the strip's buttons); (-1, -1) when none.
-wxPoint StripPoint(const wxRect& main)
-{
-    const wxRect area(main.x, main.y + main.height / 2, main.width / 2, main.height / 2 - 30);
-    const wxImage img = xdrive::GrabScreen(area);
-    for (int y = img.GetHeight() - 1; y >= 0; --y) {
-        int count = 0, right = -1;
-        for (int x = 0; x < img.GetWidth(); ++x)
-            if (img.GetRed(x, y) == 255 && img.GetGreen(x, y) == 255 && img.GetBlue(x, y) == 240) {
-                ++count;
-                right = x;
-            }
-        if (count > img.GetWidth() / 2) return wxPoint(area.x + right - 20, area.y + y);
-    }
-    return wxPoint(-1, -1);
-}
-
-} // namespace tradefee
 
 // A right click on the strip below the trade list, outside the lists, shows the list menu; its
 // column settings open the settings dialog at the page of the list shown: 成交记录 with the
@@ -187,15 +229,12 @@ TEST(TradeRecordRoad, TheStripMenuOpensTheColumnSettingsOfTheShownList)
 
     const struct {
         const char* shot;
-        int radioX;   // the mark of the list's radio button, from the window's left edge
+        int mark;      // the list's radio button
         bool allRows;  // the page lists the 13 columns of 成交记录, not the 7 of 成交统计
-    } cases[] = {{"Detail", 20, true}, {"Summary", 88, false}};
+    } cases[] = {{"Detail", kDetailMark, true}, {"Summary", kSummaryMark, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shot);
-        // The strip's radio buttons stand 20 pixels high above its lowest row.
-        const int middle = strip.y - 10;
-        ASSERT_TRUE(TickMark(wxPoint(main.x + c.radioX + 20, middle), wxPoint(main.x + c.radioX, middle)));
-        xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+        ASSERT_TRUE(ChooseList(main, strip, c.mark));
         ASSERT_TRUE(RightClickForMenu(strip)) << "no menu on the strip";
         const wxRect menu = xdrive::FindMenuRect();
         xdrive::Screenshot(wxRect(main.x, menu.y - 40, menu.GetRight() - main.x + 20, menu.height + 80),
