@@ -63,6 +63,9 @@ public:
     wxString BuildTitle();
     void NotifyModulesSubscribe(bool subscribe);
     void NotifyModulesRelayout(int reason);
+    // After the service replayed the day's trades (IPlatformSingleSvr::ReCalcuAsInitQrySucc): the
+    // trade records read their rows again.
+    void NotifyTradesRecalculated();
     static void RebuildMenuBar(int reason);
     static bool CreateModuleWindowCallback(int moduleId, wxWindow*& window, wxString& caption);
     void SaveWindowGeometry();

@@ -356,6 +356,11 @@ void MainFrame::StartDayRollover() {
     m_rollover->Start();
 }
 
+void MainFrame::NotifyTradesRecalculated() {
+    if (wxWindow* trades = GetModuleWindow(GID_THRADE_RECORD))
+        wxQueueEvent(trades, new wxCommandEvent(wxEVT_TRADES_RECALCULATED, GID_THRADE_RECORD));
+}
+
 void MainFrame::FinishDayRollover(bool ok) {
     m_rollover.reset();
     CServiceProxy* svr = CurrentSvr();
@@ -373,6 +378,7 @@ void MainFrame::FinishDayRollover(bool ok) {
     }
     m_sessionDay = svr->GetTradingDay();
     svr->ReCalcuAsInitQrySucc();
+    NotifyTradesRecalculated();
     svr->NotifyInitQrySucc();
     // The lists of instruments drop the contracts that expired with the old day.
     for (int id : {GID_QUOT_TABLE, GID_INSTRUMENT})

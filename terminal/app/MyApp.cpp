@@ -219,7 +219,10 @@ bool MyApp::OnInit() {
         return false;
     }
     PostOptionExpiryWarning();
-    if (svr) svr->ReCalcuAsInitQrySucc();
+    if (svr) {
+        svr->ReCalcuAsInitQrySucc();
+        m_mainFrame->NotifyTradesRecalculated();
+    }
     SendStartupQueries();
     if (svr) {
         svr->NotifyInitQrySucc();

@@ -443,6 +443,9 @@ void CPlatformDataMgr::StartNewTradingDay() {
 
 void CPlatformDataMgr::ReCalcu_AsInitQrySucc() {
     m_pPositionDetails->ReCalcuByTrades();
+    // The replay gave the queried trades the commissions of the rates known by now (those of the
+    // day's cache, for which no answer comes): their totals sum them.
+    m_pTradeTotals->UpdateAllCommissions();
     m_pPositionCombs->UpdateAllCost();
     m_pTradingAccount->UpdateAll();
 }

@@ -74,7 +74,19 @@ bool CPlatformDataMgr_TradeTotals::UpdateCommissionByRate(const std::string& ins
     CCritSecGuard guard(m_Lock);
     const std::set<int>* idsPtr = nullptr;
     if (!m_Totals.GetIDsOfInstrument(instrumentID, idsPtr)) return false;
-    const std::set<int> ids = *idsPtr;
+    return UpdateCommissions_Internal(std::vector<int>(idsPtr->begin(), idsPtr->end()));
+}
+
+bool CPlatformDataMgr_TradeTotals::UpdateAllCommissions()
+{
+    CCritSecGuard guard(m_Lock);
+    std::vector<int> ids;
+    m_Totals.GetAllIDs(ids);
+    return UpdateCommissions_Internal(ids);
+}
+
+bool CPlatformDataMgr_TradeTotals::UpdateCommissions_Internal(const std::vector<int>& ids)
+{
     bool changed = false;
     for (int id : ids) {
         PlatformStru_TradeTotalInfo* total = nullptr;

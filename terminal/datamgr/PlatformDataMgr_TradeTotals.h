@@ -25,11 +25,16 @@ public:
     void OnRspQryTrade(bool isLast);
     // Commissions of the instrument's totals summed again; true when one changed.
     bool UpdateCommissionByRate(const std::string& instrumentID);
+    // Commissions of every total summed again (after the day's trades were replayed); true when
+    // one changed.
+    bool UpdateAllCommissions();
 
     int GetAllTradeTotals(std::vector<PlatformStru_TradeTotalInfo>& out);
     int GetTradeTotalsOfInstrument(const std::string& instrumentID, std::vector<PlatformStru_TradeTotalInfo>& out);
 
 private:
+    bool UpdateCommissions_Internal(const std::vector<int>& ids);
+
     CCritSec m_Lock;
     CPlatformDataMgr_Trades* m_pTrades;
     CPlatformDataSet<TradeTotalKey, PlatformStru_TradeTotalInfo> m_Totals;

@@ -88,16 +88,16 @@ CListBehaviour::CListBehaviour(wxWindow* panel, wxExtGenericListCtrl* list, List
 
 // ---------------------------------------------------------------- menu
 
-wxMenu* CListBehaviour::BuildContextMenu(bool onRow, wxMenu* menu)
+wxMenu* BuildListContextMenu(bool onRow, bool rowSeparator, bool ownGroupEntry, wxMenu* menu)
 {
     if (!menu) menu = new wxMenu;
     menu->Append(kCmdAutoColumnWidth, ListText("CONTEXTMENU_AUTO_ADJUST_COL_WIDTH"));
     menu->Append(kCmdExport, ListText("CONTEXTMENU_EXPORT"));
     menu->Append(kCmdColumnConfig, ListText("CONTEXTMENU_COLUMNCONFIG"));
     if (!onRow) return menu;
-    if (m_params.rowSeparator) menu->AppendSeparator();
+    if (rowSeparator) menu->AppendSeparator();
     CfgMgr* cfg = CfgMgr::GetInstance();
-    if (!m_params.ownGroupEntry || !cfg) return menu;
+    if (!ownGroupEntry || !cfg) return menu;
     auto* groups = new wxMenu;
     const int count = cfg->GetInstrumentGroupCount();
     for (int i = 0; i < count && kCmdFirstGroup + i <= kCmdLastGroup; ++i) {
@@ -108,9 +108,14 @@ wxMenu* CListBehaviour::BuildContextMenu(bool onRow, wxMenu* menu)
         delete groups;
         return menu;
     }
-    if (!m_params.rowSeparator) menu->AppendSeparator();
+    if (!rowSeparator) menu->AppendSeparator();
     menu->AppendSubMenu(groups, ListText("CONTEXTMENU_ADDTOMYSELF"));
     return menu;
+}
+
+wxMenu* CListBehaviour::BuildContextMenu(bool onRow, wxMenu* menu)
+{
+    return BuildListContextMenu(onRow, m_params.rowSeparator, m_params.ownGroupEntry, menu);
 }
 
 int CListBehaviour::ShowContextMenu(bool onRow, wxMenu* ownEntries)
@@ -215,13 +220,15 @@ void CListBehaviour::OnColumnResized(int column)
     if (ListColumnCfg* c = cfg->GetListVisibleColumn(m_params.listId, column)) c->Width = m_list->GetColumnWidth(column);
 }
 
-void CListBehaviour::RequestColumnSettings()
+void CListBehaviour::RequestColumnSettings() { OpenListSettingsPage(m_panel, m_params.listId, m_params.settingsPage); }
+
+void OpenListSettingsPage(wxWindow* panel, int listId, int page)
 {
-    wxWindow* top = wxGetTopLevelParent(m_panel);
+    wxWindow* top = wxGetTopLevelParent(panel);
     if (!top) return;
-    wxCommandEvent event(wxEVT_OPEN_CONFIG_PAGE, m_params.listId);
-    event.SetInt(m_params.settingsPage);
-    event.SetEventObject(m_panel);
+    wxCommandEvent event(wxEVT_OPEN_CONFIG_PAGE, listId);
+    event.SetInt(page);
+    event.SetEventObject(panel);
     top->GetEventHandler()->ProcessEvent(event);
 }
 

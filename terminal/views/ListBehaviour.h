@@ -103,6 +103,13 @@ private:
     std::map<int, ListColumnCfg> m_columnRecords;
 };
 
+// The standard entries (auto widths, export, column settings) appended to the menu (a new one
+// when none is given); on a row also the separator and the own-group submenu, as
+// CListBehaviour::BuildContextMenu gives them for those parameters.
+wxMenu* BuildListContextMenu(bool onRow, bool rowSeparator, bool ownGroupEntry, wxMenu* menu = nullptr);
+// Has the panel's top-level window open the settings dialog at the page, at once.
+void OpenListSettingsPage(wxWindow* panel, int listId, int page);
+
 // A colour of the settings (0x00BBGGRR; the top byte is ignored) and back (top byte 0).
 wxColour ColourFromCfg(int32_t value);
 int32_t ColourToCfg(const wxColour& colour);

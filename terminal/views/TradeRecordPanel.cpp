@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/menu.h>
 #include <wx/radiobut.h>
 
 #include "terminal/config/CfgMgr.h"
@@ -28,6 +29,8 @@ wxDEFINE_EVENT(wxEVT_TRADERECORD_RTN_TRADE, wxCommandEvent);
 namespace {
 
 enum { ID_DETAIL_LIST = 0, ID_TOTAL_LIST = 1, ID_RADIO_DETAIL = 2, ID_RADIO_TOTAL = 3, ID_REQUERY = 4 };
+// The group entries the panel's menu commands reach.
+constexpr int kLastGroupCommand = 600;
 
 LockedPointer<TradeRecordPanel> g_tradeRecordPanel;
 
@@ -126,6 +129,12 @@ wxBEGIN_EVENT_TABLE(TradeRecordPanel, wxPanel)
     EVT_COMMAND(wxID_ANY, wxEVT_TRADERECORD_QRY_DONE, TradeRecordPanel::OnQryTradeDone)
     EVT_COMMAND(wxID_ANY, wxEVT_TRADERECORD_COMMISSIONRATE, TradeRecordPanel::OnCommissionRate)
     EVT_COMMAND(wxID_ANY, wxEVT_TRADERECORD_RTN_TRADE, TradeRecordPanel::OnTrade)
+    EVT_COMMAND(wxID_ANY, wxEVT_TRADES_RECALCULATED, TradeRecordPanel::OnQryTradeDone)
+    EVT_CONTEXT_MENU(TradeRecordPanel::OnContextMenu)
+    EVT_MENU(qm_list::kCmdAutoColumnWidth, TradeRecordPanel::OnMenuCommand)
+    EVT_MENU(qm_list::kCmdExport, TradeRecordPanel::OnMenuCommand)
+    EVT_MENU(qm_list::kCmdColumnConfig, TradeRecordPanel::OnMenuCommand)
+    EVT_MENU_RANGE(qm_list::kCmdFirstGroup, kLastGroupCommand, TradeRecordPanel::OnMenuCommand)
 wxEND_EVENT_TABLE()
 
 TradeRecordPanel::TradeRecordPanel(wxWindow* parent)
@@ -156,7 +165,7 @@ TradeRecordPanel::TradeRecordPanel(wxWindow* parent)
     if (m_total) m_totalBehaviour = MakeBehaviour(this, m_total, kTotalListId, 78, "SUM_TEXT");
     for (wxExtListCtrl* list : {static_cast<wxExtListCtrl*>(m_detail), static_cast<wxExtListCtrl*>(m_total)}) {
         if (!list) continue;
-        list->Bind(wxEVT_COMMAND_EXTLIST_CONTEXT_MENU, &TradeRecordPanel::OnListContextMenu, this);
+        list->Bind(wxEVT_COMMAND_EXTLIST_CONTEXT_MENU, &TradeRecordPanel::OnContextMenu, this);
         CListBehaviour* behaviour = list == m_detail ? m_detailBehaviour.get() : m_totalBehaviour.get();
         list->Bind(wxEVT_COMMAND_EXTLIST_COL_END_DRAG, [behaviour](wxExtListEvent& event) {
             behaviour->OnColumnResized(event.GetColumn());
@@ -361,16 +370,24 @@ CListBehaviour* TradeRecordPanel::ShownBehaviour() const
     return m_mode == 1 ? m_totalBehaviour.get() : m_detailBehaviour.get();
 }
 
-void TradeRecordPanel::OnListContextMenu(wxContextMenuEvent& event)
+void TradeRecordPanel::OnContextMenu(wxContextMenuEvent& event)
+{
+    // A request from a row, and the panel's own event (its id is the window's), end the standard
+    // entries with a separator before the groups.
+    const bool flag = event.GetId() != 0;
+    std::unique_ptr<wxMenu> menu(BuildListContextMenu(flag, true, true));
+    PopupMenu(menu.get());
+}
+
+void TradeRecordPanel::OnMenuCommand(wxCommandEvent& event)
 {
     if (CListBehaviour* behaviour = ShownBehaviour()) {
-        behaviour->ShowContextMenu(event.GetId() != 0);
+        behaviour->HandleCommand(event.GetId());
         return;
     }
     // Without the shown list only its column settings remain.
-    wxCommandEvent open(wxEVT_OPEN_CONFIG_PAGE);
-    open.SetInt(m_mode == 1 ? 78 : 77);
-    if (wxWindow* top = wxGetTopLevelParent(this)) top->GetEventHandler()->ProcessEvent(open);
+    if (event.GetId() == qm_list::kCmdColumnConfig)
+        OpenListSettingsPage(this, m_mode == 1 ? kTotalListId : kModuleId, m_mode == 1 ? 78 : 77);
 }
 
 void TradeRecordPanel::OnSize(wxSizeEvent& event)

@@ -54,7 +54,10 @@ private:
     void OnTrade(wxCommandEvent& event);
     void ApplyListSettings();
     void LayoutControls();
-    void OnListContextMenu(wxContextMenuEvent& event);
+    // The lists' menu requests and the panel's own context-menu event: the menu of the shown
+    // list, whose command comes back as a menu event.
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnMenuCommand(wxCommandEvent& event);
 
     TradeListCtrl* m_detail = nullptr;
     TradeTotalListCtrl* m_total = nullptr;

@@ -1,5 +1,6 @@
 // The data manager driving the account stores: the end of a re-query that found nothing
-// empties the store, a real error wipes nothing.
+// empties the store, a real error wipes nothing; the replay after the initial queries prices the
+// queried trades.
 #include <gtest/gtest.h>
 
 
@@ -15,7 +16,11 @@
 #include "terminal/datamgr/PlatformDataMgr_PositionDetailCombs.h"
 #include "terminal/datamgr/PlatformDataMgr_PositionDetails.h"
 #include "terminal/datamgr/PlatformDataMgr_Positions.h"
+#include "terminal/datamgr/PlatformDataMgr_TradeTotals.h"
+#include "terminal/datamgr/PlatformDataMgr_Trades.h"
+#include "terminal/refdata/PlatformDataMgr_Rates.h"
 #include "terminal/trading/BusinessData.h"
+#include "terminal/util/Tools.h"
 
 namespace {
 
@@ -184,4 +189,60 @@ TEST_F(StoresFixture, EmptiedByRequeryIsAChangeForReaders) {
     AnswerPosition(false, kNoRecordErrorID);
     EXPECT_EQ(mgr.Positions().GetPositionsOfInstrument("rb2510", out, seq), 0);
     EXPECT_TRUE(out.empty());
+}
+
+// A restart: the day's rate comes from the cache (no answer will come), the day's trades from the
+// trade query without commissions. The replay after the initial queries gives each trade its
+// commission and the trades' totals sum them.
+TEST_F(StoresFixture, ReplayAfterTheInitialQueriesPricesQueriedTradesAndTheirTotals) {
+    PlatformStru_InstrumentCommissionRate rate;
+    Put(rate.InstrumentID, "rb2510");
+    rate.OpenRatioByMoney = rate.CloseRatioByMoney = rate.CloseTodayRatioByMoney = 0.0001;
+    rate.OpenRatioByVolume = rate.CloseRatioByVolume = rate.CloseTodayRatioByVolume = 0;
+    mgr.Rates().SetCommissionRate("rb2510", rate);
+
+    AnswerDetail(true, 0);
+    struct Fill {
+        const char* id;
+        char direction, offset;
+        double price;
+        int volume;
+    };
+    const Fill fills[] = {{"1", '0', '0', 3100, 2}, {"2", '0', '0', 3120, 1}, {"3", '1', '1', 3150, 3}};
+    mgr.PrepareQuery(QryStoreKind::Trades, "");
+    for (size_t i = 0; i < std::size(fills); ++i) {
+        PlatformStru_TradeInfo t;
+        Put(t.InstrumentID, "rb2510");
+        Put(t.ExchangeID, "SHFE");
+        Put(t.BrokerID, "9999");
+        Put(t.InvestorID, "880001");
+        Put(t.Account, "880001");
+        Put(t.TradeID, fills[i].id);
+        Put(t.OrderSysID, fills[i].id);
+        Put(t.TradeDate, "20250612");
+        Put(t.TradingDay, "20250612");
+        Put(t.TradeTime, "09:30:00");
+        t.Direction = fills[i].direction;
+        t.OffsetFlag = fills[i].offset;
+        t.HedgeFlag = '1';
+        t.TradeType = '0';
+        t.Price = fills[i].price;
+        t.Volume = fills[i].volume;
+        mgr.OnRspQryTrade(t, 0, i + 1 == std::size(fills));
+    }
+    std::vector<PlatformStru_TradeTotalInfo> totals;
+    ASSERT_EQ(mgr.TradeTotals().GetAllTradeTotals(totals), 2);
+    for (const auto& total : totals) ASSERT_TRUE(IsInvalidDouble(total.Commission));
+
+    mgr.ReCalcu_AsInitQrySucc();
+    std::vector<PlatformStru_TradeInfo> trades;
+    ASSERT_EQ(mgr.Trades().GetAllTrades(trades), 3);
+    for (const auto& t : trades)
+        EXPECT_DOUBLE_EQ(t.TradeCommission, t.Price * t.Volume * 10 * 0.0001) << t.TradeID;
+    ASSERT_EQ(mgr.TradeTotals().GetAllTradeTotals(totals), 2);
+    for (const auto& total : totals) {
+        SCOPED_TRACE(total.Direction);
+        const double expected = total.Direction == '0' ? (3100 * 2 + 3120 * 1) * 10 * 0.0001 : 3150 * 3 * 10 * 0.0001;
+        EXPECT_DOUBLE_EQ(total.Commission, expected);
+    }
 }

@@ -17,6 +17,7 @@
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/ListBehaviour.h"
+#include "terminal/views/TradeRecordPanel.h"
 #include "terminal/widgets/list/ExtListCtrl.h"
 
 namespace {
@@ -247,6 +248,32 @@ TEST_F(ListBehaviourTest, ColumnSettingsRequestGoesToTheTopWindowAtOnce)
     behaviour->HandleCommand(451);
     EXPECT_EQ(pages, std::vector<int>{81});
     EXPECT_FALSE(behaviour->HandleCommand(9));
+}
+
+// Without a service the trade record panel has no list: of its menu's commands only the column
+// settings act, on the page of the list its mode names.
+TEST_F(ListBehaviourTest, TradeRecordPanelWithoutListsStillOpensItsColumnSettings)
+{
+    CPlatformSvrMgr* services = CPlatformSvrMgr::GetInstance();
+    ASSERT_TRUE(!services || !services->GetCurrentSvr());
+    auto* trades = new TradeRecordPanel(frame);
+    ASSERT_EQ(trades->GetDetailList(), nullptr);
+    ASSERT_EQ(trades->GetTotalList(), nullptr);
+    const struct {
+        int mode;
+        int command;
+        std::vector<int> pages;
+    } cases[] = {
+        {0, 471, {}}, {0, 452, {}}, {0, 550, {}}, {0, 451, {77}}, {1, 451, {78}}, {1, 600, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", command " << c.command);
+        trades->SetMode(c.mode);
+        pages.clear();
+        wxCommandEvent command(wxEVT_MENU, c.command);
+        trades->GetEventHandler()->ProcessEvent(command);
+        EXPECT_EQ(pages, c.pages);
+    }
 }
 
 TEST_F(ListBehaviourTest, SettingsChangeRebuildsColumnsAndRows)

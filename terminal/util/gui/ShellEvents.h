@@ -94,3 +94,6 @@ wxDECLARE_EVENT(wxEVT_TRADING_ACCOUNT_PASSWORD_UPDATE, wxCommandEvent);
 // The new trading day's queries are in (a rollover while logged in): lists of instruments take
 // the day's instruments again.
 wxDECLARE_EVENT(wxEVT_TRADING_DAY_STARTED, wxCommandEvent);
+// The day's trades were replayed after the initial queries (their commissions computed with the
+// rates known by then): the trade records read them again.
+wxDECLARE_EVENT(wxEVT_TRADES_RECALCULATED, wxCommandEvent);

@@ -11,18 +11,16 @@
 #include <cstdlib>
 #include <set>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <wx/defs.h>
-#include <wx/string.h>
 
-#include "terminal/util/gui/GbkText.h"
 #include "tests/app/FrontSession.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/orderentry/road/RoadLists.h"
 #include "tests/orderentry/road/RoadPanel.h"
 
 using namespace std::chrono_literals;
@@ -30,43 +28,13 @@ using namespace std::chrono_literals;
 namespace {
 
 // Places in the default layout with the main window at 0,0 in 1280 x 1000.
-const wxPoint kOrdersTab(42, 545), kTradesTab(109, 545);
+const wxPoint kOrdersTab(42, 545);
 const wxPoint kFirstHeading(30, 571);  // the first column's heading of the lower left lists
-const wxPoint kListInside(200, 700);
 
-// The exported list: its rows, each cell by heading (UTF-8).
-std::vector<std::map<std::string, std::string>> ReadExport(const std::string& gbk)
-{
-    const std::string text = wxString(qm::GbkToWx(gbk)).utf8_string();
-    std::vector<std::vector<std::string>> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        std::vector<std::string> cells;
-        std::string cell;
-        std::istringstream cs(line);
-        while (std::getline(cs, cell, ',')) cells.push_back(cell);
-        lines.push_back(cells);
-    }
-    std::vector<std::map<std::string, std::string>> rows;
-    for (size_t r = 1; r < lines.size(); ++r) {
-        std::map<std::string, std::string> row;
-        for (size_t c = 0; c < lines[0].size() && c < lines[r].size(); ++c) row[lines[0][c]] = lines[r][c];
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-// Exports the shown list through its menu into the run's folder under the name; the file's
-// text, "" when it did not come.
+// Exports the shown list through its menu into the run's folder under the name.
 std::string ExportList(ProgramRun& run, const wxRect& main, const std::string& name)
 {
-    RowMenuEntry(main.GetTopLeft() + kListInside, 2);
-    if (!AnswerSaveAs(run.Dir() + "/" + name, run.Dir())) return std::string();
-    std::string text;
-    xdrive::WaitUntil([&] { return !(text = run.Read(name)).empty(); }, 30s);
-    return text;
+    return ::ExportList(run, main.GetTopLeft() + kListInside, name);
 }
 
 struct Fill {
