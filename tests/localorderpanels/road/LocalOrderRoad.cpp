@@ -92,20 +92,22 @@ void WriteConditionOrder(const ProgramRun& run, const std::string& day)
 }
 
 
-wxRect TypeServerConditionOrder(const wxRect& main)
+wxRect TypeConditionOrder(const wxRect& main, const std::string& contract, const std::string& trigger, bool server)
 {
     xdrive::Click(wxPoint(main.x + 243, main.y + 49));
     xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
     wxRect panel;
     if (!xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s)) return wxRect();
-    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 13), contract);
     TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
-    TypeInto(wxPoint(panel.x + 120, panel.y + 157), "3000");
-    xdrive::Click(wxPoint(panel.x + 12, panel.y + 181));
+    TypeInto(wxPoint(panel.x + 120, panel.y + 157), trigger);
+    if (server) xdrive::Click(wxPoint(panel.x + 12, panel.y + 181));
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     return panel;
 }
+
+wxRect TypeServerConditionOrder(const wxRect& main) { return TypeConditionOrder(main, "rb2510", "3000", true); }
 
 void SendConditionOrder(const wxRect& panel)
 {
