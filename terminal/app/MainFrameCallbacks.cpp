@@ -414,11 +414,11 @@ void MainFrame::EndExpiredLocalOrders(CServiceProxy* svr, CLocalOrderService& en
                                             : text("LOCALORDER_EXPIRED_CONDITION", "%d(%s)");
         char item[256];
         std::snprintf(item, sizeof item, format.c_str(), e.id, e.instrument.c_str());
-        list += (list.empty() ? "" : "\n") + std::string(item);
+        list += "\n" + std::string(item);  // one line each, below the reason
     }
     const std::string format = text("LOCALORDER_EXPIRED_MESSAGE", "%s");
     std::vector<char> detail(format.size() + list.size() + 1);
-    std::snprintf(detail.data(), detail.size(), format.c_str(), ("\n" + list).c_str());
+    std::snprintf(detail.data(), detail.size(), format.c_str(), list.c_str());
     ShellLog("day rollover: " + std::to_string(ended.size()) + " local orders of contracts not listed ended");
     // Told once: the pop-up and the order log.
     if (ITradeInfoPopup* popup = TradeInfoInstance())
@@ -426,7 +426,7 @@ void MainFrame::EndExpiredLocalOrders(CServiceProxy* svr, CLocalOrderService& en
     LogMessage msg;
     msg.Title = "LOCALORDER_EXPIRED_TITLE";
     msg.FormatKey = "LOCALORDER_EXPIRED_MESSAGE";
-    msg.Params = {{"\n" + list, 0}};
+    msg.Params = {{list, 0}};
     PostTradeInfo(msg);
 }
 
