@@ -5,8 +5,6 @@
 // orders left waiting on rb2506 end at the rollover, shown ended in their pages, and never go.
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -16,8 +14,6 @@
 #include <gtest/gtest.h>
 #include <wx/defs.h>
 
-#include "terminal/config/ProgramPaths.h"
-#include "terminal/localorder/LocalOrderService.h"
 #include "tests/app/FrontSession.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
@@ -94,35 +90,6 @@ const std::string kParkedModeTitle = "\xE9\xA2\x84\xE5\x9F\x8B\xE5\x8D\x95";  //
 const std::string kExpiredGbk = "\xBA\xCF\xD4\xBC\xB5\xBD\xC6\xDA";           // 合约到期 (GBK)
 const std::string kActiveGbk = "\xBC\xA4\xBB\xEE";                               // 激活 (GBK)
 const std::string kEndedTitle = "\xE6\x9C\xAC\xE5\x9C\xB0\xE5\x8D\x95\xE5\xB7\xB2\xE7\xBB\x88\xE6\xAD\xA2";  // 本地单已终止
-
-// The demo user's file of the day with one manual parked order: buy a lot of the contract at 3100.
-void WriteManualParkedOrder(const ProgramRun& run, const std::string& day, const char* contract)
-{
-    qm::ScopedProgramDir dir(run.Dir());
-    CLocalOrderService engine;
-    engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
-    CCritSecGuard guard(engine.GetMutex());
-    LocalParkedOrder o;
-    std::memset(static_cast<void*>(&o), 0, sizeof o);
-    std::strcpy(o.req.InstrumentID, contract);
-    std::strcpy(o.req.BrokerID, "9999");
-    std::strcpy(o.req.InvestorID, "880001");
-    std::strcpy(o.ExchangeID, "SHFE");
-    o.req.OrderPriceType = '2';
-    o.req.Direction = '0';
-    o.req.CombOffsetFlag[0] = '0';
-    o.req.CombHedgeFlag[0] = '1';
-    o.req.LimitPrice = 3100;
-    o.req.VolumeTotalOriginal = 1;
-    o.req.TimeCondition = '3';
-    o.req.VolumeCondition = '1';
-    o.req.MinVolume = 1;
-    o.req.ContingentCondition = '1';
-    o.req.ForceCloseReason = '0';
-    o.nStatus = 1;
-    engine.OrderParkedAdd(o);
-    EXPECT_EQ(1, engine.SaveDataFile());
-}
 
 // Parks the order typed in the entry (contract, price 3100) locally through the parked button: the
 // first choice of its mode window keeps it for the user, the second sends it at the open. False
@@ -274,7 +241,7 @@ TEST(DayRolloverDataRoad, LocalOrdersOfTheExpiredContractEndAtTheRolloverAndNeve
         run, {"--data", data, "--start", "15:20:00", "--speed", "30", "--settle-at", "20:54:00", "--quote-rate", "0"});
     ASSERT_EQ("20250616", day) << run.Read("front.err");
     // A manual parked order kept from earlier in the day.
-    WriteManualParkedOrder(run, day, "rb2506");
+    WriteParkedOrders(run, day, {ParkedBuy("rb2506", 3100, 0)});
     ASSERT_TRUE(run.StartTerminal());
     wxRect main;
     const unsigned long window = OpenLocalOrders(run, main);

@@ -91,6 +91,39 @@ void WriteConditionOrder(const ProgramRun& run, const std::string& day)
     EXPECT_EQ(1, engine.SaveDataFile());
 }
 
+LocalParkedOrder ParkedBuy(const char* contract, double price, int autoSend)
+{
+    LocalParkedOrder o;
+    std::memset(static_cast<void*>(&o), 0, sizeof o);
+    std::strcpy(o.req.InstrumentID, contract);
+    std::strcpy(o.req.BrokerID, "9999");
+    std::strcpy(o.req.InvestorID, "880001");
+    std::strcpy(o.ExchangeID, "SHFE");
+    o.req.OrderPriceType = '2';
+    o.req.Direction = '0';
+    o.req.CombOffsetFlag[0] = '0';
+    o.req.CombHedgeFlag[0] = '1';
+    o.req.LimitPrice = price;
+    o.req.VolumeTotalOriginal = 1;
+    o.req.TimeCondition = '3';
+    o.req.VolumeCondition = '1';
+    o.req.MinVolume = 1;
+    o.req.ContingentCondition = '1';
+    o.req.ForceCloseReason = '0';
+    o.nStatus = 1;
+    o.bAutoSend = autoSend;
+    return o;
+}
+
+void WriteParkedOrders(const ProgramRun& run, const std::string& day, std::vector<LocalParkedOrder> orders)
+{
+    qm::ScopedProgramDir dir(run.Dir());
+    CLocalOrderService engine;
+    engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
+    CCritSecGuard guard(engine.GetMutex());
+    for (LocalParkedOrder& o : orders) engine.OrderParkedAdd(o);
+    EXPECT_EQ(1, engine.SaveDataFile());
+}
 
 wxRect TypeConditionOrder(const wxRect& main, const std::string& contract, const std::string& trigger, bool server)
 {

@@ -33,6 +33,11 @@ inline wxPoint CancelButton(const wxRect& main) { return wxPoint(main.x + 229, m
 // The demo user's file of the day with one active condition order that no quote fires (rb2510
 // at 3000 when the last price falls to 1).
 void WriteConditionOrder(const ProgramRun& run, const std::string& day);
+// A local parked order of the demo user, active: buy a lot of the SHFE contract at the price, sent
+// at the open when autoSend is 1.
+LocalParkedOrder ParkedBuy(const char* contract, double price, int autoSend);
+// The demo user's file of the day with the parked orders, saved by an engine of the test's own.
+void WriteParkedOrders(const ProgramRun& run, const std::string& day, std::vector<LocalParkedOrder> orders);
 // The order entry switched to its condition mode (toolbar) and a condition order typed: the
 // contract at 3000 when its last price falls to the trigger, "在服务器上运行" ticked for a server
 // one. The input panel's rectangle, empty when it did not show within a minute.
