@@ -22,6 +22,8 @@
 #include "terminal/config/OrderCfgMgr.h"
 
 class CBeepThread;
+class CLocalOrderService;
+class CServiceProxy;
 class MainTaskBarIcon;
 class ybAuiNotebook;
 namespace qm {
@@ -165,6 +167,8 @@ private:
     // day's queries run again, then the statement is confirmed.
     void StartDayRollover();
     void FinishDayRollover(bool ok);
+    // The waiting local orders of contracts the new day does not list end; the trader is told.
+    void EndExpiredLocalOrders(CServiceProxy* svr, CLocalOrderService& engine);
     void OnTradeInfoLog(wxCommandEvent& event);
     void OnQueryLayoutInfo(wxCommandEvent& event);
     void OnOrderInstrumentChanged(wxCommandEvent& event);

@@ -390,6 +390,7 @@ void MainFrame::FinishDayRollover(bool ok) {
     // The pages of the local orders list the new day's server orders.
     if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) {
         CCritSecGuard guard(engine->GetMutex());
+        EndExpiredLocalOrders(svr, *engine);
         engine->NotifyParkedChanged(-1);
         engine->NotifyConditionChanged(-1);
         // What the local orders met while the statement waited goes now.
@@ -398,6 +399,40 @@ void MainFrame::FinishDayRollover(bool ok) {
     // The option board lists the new day's options of its underlying.
     if (wxWindow* board = FindWindow(GID_OPTION_TPRICE)) wxQueueEvent(board, new wxCommandEvent(wxEVT_TRADING_DAY_READY));
     ShellLog("day rollover: trading day " + m_sessionDay + " ready");
+}
+
+void MainFrame::EndExpiredLocalOrders(CServiceProxy* svr, CLocalOrderService& engine) {
+    // Without the new day's list every contract would look expired.
+    std::set<std::string> all;
+    if (svr->GetAllInstrumentList(all) <= 0 || all.empty()) return;
+    PlatformStru_InstrumentInfo info;
+    const std::vector<CLocalOrderService::EndedOrder> ended = engine.EndOrdersOfUnlistedContracts(
+        [&](const std::string& id) { return svr->GetInstrumentInfo(id, info) == 0; });
+    if (ended.empty()) return;
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    auto text = [cfg](const char* key, const char* fallback) {
+        return cfg ? cfg->GetTextWithFormatCheck(key, fallback) : std::string(fallback);
+    };
+    std::string list;
+    for (const CLocalOrderService::EndedOrder& e : ended) {
+        const std::string format = e.parked ? text("LOCALORDER_EXPIRED_PARKED", "%d(%s)")
+                                            : text("LOCALORDER_EXPIRED_CONDITION", "%d(%s)");
+        char item[256];
+        std::snprintf(item, sizeof item, format.c_str(), e.id, e.instrument.c_str());
+        list += "\n" + std::string(item);  // one line each, below the reason
+    }
+    const std::string format = text("LOCALORDER_EXPIRED_MESSAGE", "%s");
+    std::vector<char> detail(format.size() + list.size() + 1);
+    std::snprintf(detail.data(), detail.size(), format.c_str(), list.c_str());
+    ShellLog("day rollover: " + std::to_string(ended.size()) + " local orders of contracts not listed ended");
+    // Told once: the pop-up and the order log.
+    if (ITradeInfoPopup* popup = TradeInfoInstance())
+        popup->AddMessage(qm::GbkToWx(detail.data()), LangText("LOCALORDER_EXPIRED_TITLE"), true);
+    LogMessage msg;
+    msg.Title = "LOCALORDER_EXPIRED_TITLE";
+    msg.FormatKey = "LOCALORDER_EXPIRED_MESSAGE";
+    msg.Params = {{list, 0}};
+    PostTradeInfo(msg);
 }
 
 void MainFrame::OnTradeInfoLog(wxCommandEvent& event) {

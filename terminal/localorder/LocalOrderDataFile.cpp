@@ -355,6 +355,46 @@ void CLocalOrderService::CarryWaitingOrders(int tradingDay) {
     LogLine("CarryWaitingOrders: trading day %d, parked=%d condition=%d", tradingDay, parked, conditions);
 }
 
+std::vector<CLocalOrderService::EndedOrder>
+CLocalOrderService::EndOrdersOfUnlistedContracts(const std::function<bool(const std::string&)>& listed) {
+    std::vector<EndedOrder> ended;
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    const std::string result = cfg ? cfg->GetText("LOCALORDER_EXPIRED_RESULT") : "LOCALORDER_EXPIRED_RESULT";
+    const int32_t now = NowSeconds();
+    // Marks a waiting order of the instrument (instrumentSize bytes at most) ended; false when
+    // it waits no more or its contract is listed.
+    auto end = [&](auto& o, const char* instrumentField, size_t instrumentSize, int32_t expired, bool parked) {
+        const std::string instrument(instrumentField, strnlen(instrumentField, instrumentSize));
+        if (o.nStatus < 0 || o.nStatus > 1 || instrument.empty() || listed(instrument))
+            return false;
+        o.nStatus = expired;
+        o.nChangeTime = now;
+        CopyText(o.szResult, result.c_str(), result.size() + 1);
+        ended.push_back(EndedOrder{parked, o.QMID, instrument});
+        LogLine("EndOrdersOfUnlistedContracts: %s QMID=%d of %s ended, its contract is not listed",
+                parked ? "parked" : "condition", o.QMID, instrument.c_str());
+        return true;
+    };
+    for (auto& entry : m_mapParkedOrder) {
+        LocalParkedOrder& o = entry.second;
+        if (end(o, o.req.InstrumentID, sizeof o.req.InstrumentID, kParkedStatusExpired, true))
+            m_setHeldParked.erase(o.QMID);
+    }
+    for (auto& entry : m_mapConditionOrder) {
+        LocalConditionOrder& o = entry.second;
+        if (end(o, o.orderSrc.InstrumentID, sizeof o.orderSrc.InstrumentID, kCondStatusExpired, false)) {
+            ++o.nChangeCount;
+            m_mapHeldConditions.erase(o.QMID);
+        }
+    }
+    if (ended.empty())
+        return ended;
+    SaveAfterChange();
+    NotifyParkedChanged(-1);
+    NotifyConditionChanged(-1);
+    return ended;
+}
+
 int CLocalOrderService::ClearOtherDayOrders() {
     auto clear = [this](auto& table) {
         for (auto it = table.begin(); it != table.end();) {

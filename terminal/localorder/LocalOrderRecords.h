@@ -10,6 +10,11 @@ struct PlatformStru_OrderInfo;
 
 #pragma pack(push, 8)
 
+// Final states of a condition and a parked order whose contract the new trading day no longer
+// lists: ended at the rollover, never sent.
+constexpr int32_t kCondStatusExpired = 6;
+constexpr int32_t kParkedStatusExpired = 4;
+
 // Identity of a server order that a local record sent or follows.
 struct LocalOrderRef {
     int32_t QMID; // leg of a PL detail: QMID of its local condition order; else 0
@@ -44,7 +49,7 @@ struct LocalConditionOrder {
     int32_t QMID;
     int32_t nChangeCount;
     char InstrumentID[64];
-    int32_t nStatus;      // 0-5
+    int32_t nStatus;      // 0-5, or kCondStatusExpired
     int32_t bIsPLLeg;
     int32_t nPLNum;
     int32_t nPLDetailNum;
@@ -62,7 +67,7 @@ struct LocalConditionOrder {
 
 struct LocalParkedOrder {
     int32_t QMID;
-    int32_t nStatus;    // 0 paused, 1 active, 2 deleted, 3 sent
+    int32_t nStatus;    // 0 paused, 1 active, 2 deleted, 3 sent, kParkedStatusExpired
     int32_t RequestID;
     int32_t nSendState; // 0 not sent, 1 sent, 2 send failed
     int32_t bAutoSend;

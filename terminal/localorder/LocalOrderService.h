@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <wx/event.h>
 
@@ -154,6 +155,15 @@ public:
     int ClearOtherDayOrders();
     // The parked and condition orders still waiting (paused or active) move to the given day.
     void CarryWaitingOrders(int tradingDay);
+    // The waiting (paused or active) parked and condition orders whose contract is not listed
+    // end as expired: never sent, their result text saying why. Saved and told to the listeners
+    // when any ended; the ended orders, parked first, in ascending QMID.
+    struct EndedOrder {
+        bool parked;
+        int id;
+        std::string instrument;
+    };
+    std::vector<EndedOrder> EndOrdersOfUnlistedContracts(const std::function<bool(const std::string&)>& listed);
     // Path of the data file of the current user and trading day; empty when there is none.
     std::string DataFilePath();
 

@@ -33,8 +33,9 @@ wxString Formatted(const char* key, const char* defaultFormat, T value)
     return qm::LanguageTextToWx(buf);
 }
 
-const char* const kLocalStatus[] = {"OIP_PAUSE", "OIP_ACTIVE", "OIP_DELETEED", "OIP_SUBMITORDER", "OIP_SYSCANCEL",
-                                    "OIP_COMPLETE"};
+const char* const kLocalStatus[] = {"OIP_PAUSE",     "OIP_ACTIVE",   "OIP_DELETEED", "OIP_SUBMITORDER",
+                                    "OIP_SYSCANCEL", "OIP_COMPLETE", "OIP_EXPIRED"};
+static_assert(sizeof kLocalStatus / sizeof kLocalStatus[0] == kCondStatusExpired + 1, "a text per status");
 const char* const kSendState[] = {"OIP_NOTOUCH", "OIP_SNEDOK", "OIP_SNEDFAIL", "OIP_RESPOK",
                                   "OIP_RESPFAIL", "OIP_NOFILL", "OIP_FILLED"};
 const char* const kCompare[] = {"<=", ">=", "<", ">"};
@@ -81,7 +82,7 @@ wxString LocalCell(const LocalConditionOrder& o, int columnId)
 {
     switch (columnId) {
     case 1: return Formatted("OIP_LOCALCONDORD", "%d", o.QMID);
-    case 2: return o.nStatus >= 0 && o.nStatus <= 5 ? Text(kLocalStatus[o.nStatus]) : wxString();
+    case 2: return o.nStatus >= 0 && o.nStatus <= kCondStatusExpired ? Text(kLocalStatus[o.nStatus]) : wxString();
     case 3: return qm::GbkToWx(Field(o.ref.OrderSysID));
     case 4: return o.nSendState >= 0 && o.nSendState <= 6 ? Text(kSendState[o.nSendState]) : wxString();
     case 5: return qm::GbkToWx(Field(o.InstrumentID));

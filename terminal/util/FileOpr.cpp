@@ -177,6 +177,7 @@ bool CFileOpr::WriteLog_Internal(const char* folder, const char* name, char* tex
     }
 
     bool written = false;
+    size_t lineBytes = 0;
     {
         CCritSecGuard guard(m_Lock);
         int fd = m_Files.Get(path);
@@ -204,7 +205,8 @@ bool CFileOpr::WriteLog_Internal(const char* folder, const char* name, char* tex
                 ScrambleRange(line, text + textLen);
             text[textLen] = '\r';
             text[textLen + 1] = '\n';
-            written = qm_log::WriteAll(fd, line, static_cast<size_t>(plen + textLen + 2));
+            lineBytes = static_cast<size_t>(plen + textLen + 2);
+            written = qm_log::WriteAll(fd, line, lineBytes);
             if (!written)
                 m_Files.Forget(path);
             text[textLen] = 0;
@@ -214,6 +216,8 @@ bool CFileOpr::WriteLog_Internal(const char* folder, const char* name, char* tex
     }
     if (!written)
         WriteFallbackLine(date8, time, path);
+    else
+        qm_log::NoteLogBytes(path, lineBytes);
     return written;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -107,7 +108,106 @@ int MoveInto(const std::string& from, const std::string& to) {
     return moved;
 }
 
+struct LogFile {
+    std::string path;
+    int64_t size;
+    struct timespec changed;
+};
+
+void ListFiles(const std::string& dir, std::vector<LogFile>& out, int depth) {
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return;
+    while (dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        const std::string path = dir + "/" + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISREG(st.st_mode))
+            out.push_back(LogFile{path, static_cast<int64_t>(st.st_size), st.st_mtim});
+        else if (S_ISDIR(st.st_mode) && depth < 8)
+            ListFiles(path, out, depth + 1);
+    }
+    closedir(d);
+}
+
+// What the log folder of this process is known to hold, under its own lock.
+struct FolderBudget {
+    std::mutex lock;
+    int64_t cap = kLogFolderCapBytes;
+    std::string folder;   // the log folder, with its '/'
+    int64_t held = -1;    // bytes at the last look and added since; -1 before the first look
+    int64_t sinceLook = 0;
+};
+
+FolderBudget& Budget() {
+    static FolderBudget* budget = new FolderBudget;  // outlives every writer
+    return *budget;
+}
+
 } // namespace
+
+int64_t LogFolderCap() {
+    FolderBudget& b = Budget();
+    std::lock_guard<std::mutex> guard(b.lock);
+    return b.cap;
+}
+
+void SetLogFolderCap(int64_t bytes) {
+    FolderBudget& b = Budget();
+    std::lock_guard<std::mutex> guard(b.lock);
+    b.cap = bytes > 0 ? bytes : kLogFolderCapBytes;
+    b.held = -1;
+}
+
+int64_t BoundFolder(const std::string& folder, int64_t cap, int64_t target) {
+    std::vector<LogFile> files;
+    ListFiles(folder, files, 0);
+    int64_t total = 0;
+    for (const LogFile& f : files) total += f.size;
+    if (total <= cap)
+        return total;
+    std::sort(files.begin(), files.end(), [](const LogFile& a, const LogFile& b) {
+        if (a.changed.tv_sec != b.changed.tv_sec)
+            return a.changed.tv_sec < b.changed.tv_sec;
+        if (a.changed.tv_nsec != b.changed.tv_nsec)
+            return a.changed.tv_nsec < b.changed.tv_nsec;
+        return a.path < b.path;
+    });
+    for (const LogFile& f : files) {
+        if (total <= target)
+            break;
+        // A file still written to goes as well: the writers open it afresh at their next line.
+        if (unlink(f.path.c_str()) == 0)
+            total -= f.size;
+    }
+    return total;
+}
+
+void NoteLogBytes(const char* path, size_t bytes) {
+    if (!path || !*path)
+        return;
+    FolderBudget& b = Budget();
+    std::lock_guard<std::mutex> guard(b.lock);
+    if (b.folder.empty() || std::strncmp(path, b.folder.c_str(), b.folder.size()) != 0) {
+        char folder[4096];
+        if (!LogFolder(folder, sizeof folder) || std::strncmp(path, folder, std::strlen(folder)) != 0)
+            return;
+        if (b.folder != folder) {
+            b.folder = folder;
+            b.held = -1;
+        }
+    }
+    b.sinceLook += static_cast<int64_t>(bytes);
+    if (b.held >= 0)
+        b.held += static_cast<int64_t>(bytes);
+    if (b.held >= 0 && b.held <= b.cap && b.sinceLook < b.cap / 16)
+        return;
+    b.held = BoundFolder(b.folder.substr(0, b.folder.size() - 1), b.cap, b.cap - b.cap / 8);
+    b.sinceLook = 0;
+}
 
 LocalStamp LocalStampOf(int64_t wallMs) {
     LocalStamp s{0, 0, 0, 0, 0, 0, 0};

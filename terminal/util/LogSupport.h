@@ -60,6 +60,22 @@ bool WriteAll(int fd, const char* data, size_t len);
 // read or the folder does not fit in size bytes.
 bool LogFolder(char* out, size_t size);
 
+// The most the log folder (with its subfolders) keeps: beyond it its oldest files are removed.
+constexpr int64_t kLogFolderCapBytes = 256LL * 1024 * 1024;
+// The cap in force (kLogFolderCapBytes unless a test set another; 0 or less: the constant again).
+int64_t LogFolderCap();
+void SetLogFolderCap(int64_t bytes);
+// Counts the bytes a writer appended to the file at path. A file in the log folder makes the
+// folder be looked at: on the first count, when what it holds may pass the cap, and after every
+// sixteenth of the cap appended since the last look (other processes write there too). A look
+// that finds more than the cap removes files, oldest changed first, until an eighth of the cap is
+// free. Thread-safe; the writers call it after their line is written.
+void NoteLogBytes(const char* path, size_t bytes);
+// Removes files below folder, oldest changed first (by name between equals), until they hold at
+// most target bytes, when they hold more than cap; links are neither followed nor removed. The
+// bytes left.
+int64_t BoundFolder(const std::string& folder, int64_t cap, int64_t target);
+
 // True when a folder name is the log folder's own name in any case ("log_Quillmarsh" for
 // "log_quillmarsh/"), as opposed to a folder inside it.
 bool IsLogFolderName(const char* folder, const char* logFolder);

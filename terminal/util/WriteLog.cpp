@@ -201,4 +201,6 @@ void CWriteLog::WriteLine_Internal(char* text, int textLen, const char* category
     line += "\r\n";
     if (!qm_log::WriteAll(fd, line.data(), line.size()))
         files.Forget(path);
+    else
+        qm_log::NoteLogBytes(path, line.size());
 }

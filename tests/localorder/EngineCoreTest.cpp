@@ -133,6 +133,91 @@ TEST_F(EngineCoreTest, ANewDayWhileLoggedInKeepsTheWaitingOrders) {
     }
 }
 
+// At the new day's confirmation the waiting orders of a contract the day no longer lists end as
+// expired, whatever else waits for them: an opening exchange, a quote that meets them, the release.
+TEST_F(EngineCoreTest, WaitingOrdersOfAnUnlistedContractEndAndNeverGo) {
+    engine->MakeCallbackTarget();
+    NoticeSink sink;
+    engine->AddListener(&sink);
+    auto& t = A(*engine);
+    struct Case {
+        const char* instrument;
+        int status;
+        int endsAs;  // parked; a condition ends as kCondStatusExpired where a parked one does
+    } cases[] = {
+        {"cu2402", 1, kParkedStatusExpired}, {"cu2402", 0, kParkedStatusExpired}, {"cu2402", 3, 3},
+        {"cu2402", 2, 2},                    {"cu2404", 1, 1},                    {"", 1, 1},
+    };
+    // The new day's login holds sends until its confirmation; the orders wait under the new day.
+    std::vector<char> pkg = LoginPackage("20240108", true, 0);
+    CLocalOrderService::LoginCallback(8118, pkg.data());
+    Pump();
+    int id = 0;
+    for (const Case& c : cases) {
+        ++id;
+        t.m_mapParkedOrder[id] = Parked(id, 20240108);
+        std::strcpy(t.m_mapParkedOrder[id].req.InstrumentID, c.instrument);
+        t.m_mapParkedOrder[id].nStatus = c.status;
+        t.m_mapParkedOrder[id].bAutoSend = std::strcmp(c.instrument, "cu2402") == 0 ? 1 : 0;
+        t.m_mapConditionOrder[id] = Condition(id, 20240108);
+        std::strcpy(t.m_mapConditionOrder[id].orderSrc.InstrumentID, c.instrument);
+        t.m_mapConditionOrder[id].nStatus = c.status;
+    }
+    // The exchange opens and a quote meets every cu2402 condition while sends are held.
+    std::vector<char> open = StatusPackage("SHFE", '2');
+    CLocalOrderService::InstrumentStatusCallback(8118, open.data());
+    Pump();
+    PlatformStru_DepthMarketData quote;
+    std::memset(static_cast<void*>(&quote), 0, sizeof quote);
+    std::strcpy(quote.InstrumentID, "cu2402");
+    quote.LastPrice = 80000;
+    quote.BidPrice1 = quote.AskPrice1 = 80000;
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        engine->DoConditionOrder(quote);
+    }
+    sink.got.clear();
+    std::vector<CLocalOrderService::EndedOrder> ended;
+    {
+        CCritSecGuard guard(engine->GetMutex());
+        ended = engine->EndOrdersOfUnlistedContracts([](const std::string& i) { return i == "cu2404"; });
+        engine->TradingDayConfirmed("20240108");
+    }
+    Pump();
+    ASSERT_EQ(ended.size(), 4u);
+    EXPECT_TRUE(ended[0].parked && ended[0].id == 1 && ended[0].instrument == "cu2402");
+    EXPECT_TRUE(ended[1].parked && ended[1].id == 2);
+    EXPECT_TRUE(!ended[2].parked && ended[2].id == 1 && ended[2].instrument == "cu2402");
+    EXPECT_TRUE(!ended[3].parked && ended[3].id == 2);
+    id = 0;
+    for (const Case& c : cases) {
+        ++id;
+        const LocalParkedOrder& p = engine->ParkedOrders().at(id);
+        const LocalConditionOrder& o = engine->ConditionOrders().at(id);
+        const bool expired = c.endsAs == kParkedStatusExpired;
+        EXPECT_EQ(p.nStatus, c.endsAs) << id;
+        EXPECT_EQ(o.nStatus, expired ? kCondStatusExpired : c.endsAs) << id;
+        if (!expired)
+            continue;
+        EXPECT_EQ(p.nSendState, 0) << id;
+        EXPECT_EQ(o.nSendState, 0) << id;
+        EXPECT_STREQ(o.szResult, p.szResult) << id;
+        EXPECT_NE(std::string(o.szResult), "") << id;
+        EXPECT_NE(o.nChangeTime, 0) << id;
+    }
+    // One notice of each page; the file holds the ended orders.
+    EXPECT_EQ(ParkedNotices(sink), std::vector<int>{-1});
+    const std::string file = ReadFile(dir + "/userdata/880001_20240108.Dat");
+    ASSERT_GT(file.size(), sizeof(LocalOrderDataFileHeader) + sizeof(LocalParkedOrder));
+    LocalParkedOrder saved;
+    std::memcpy(static_cast<void*>(&saved), file.data() + sizeof(LocalOrderDataFileHeader), sizeof saved);
+    EXPECT_EQ(saved.nStatus, kParkedStatusExpired);
+    // Another call ends only what still waits: cu2404's two orders.
+    CCritSecGuard guard(engine->GetMutex());
+    EXPECT_EQ(engine->EndOrdersOfUnlistedContracts([](const std::string&) { return false; }).size(), 2u);
+    engine->RemoveListener(&sink);
+}
+
 TEST_F(EngineCoreTest, WaitSweepDropsEntriesOlderThanFiveSeconds) {
     qm::ManualClock clock;
     qm::ScopedClock scoped(clock);

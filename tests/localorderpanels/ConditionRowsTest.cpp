@@ -35,13 +35,13 @@ wxString Lang(const char* key) { return qm::LanguageTextToWx(CfgMgr::GetInstance
 
 TEST(ConditionRows, LocalStatusesAgainstBothBoxes)
 {
-    // showSent adds 3, 4 and 5; showDeleted adds 2.
+    // showSent adds 3, 4, 5 and the expired 6; showDeleted adds 2.
     const struct {
         bool sent, deleted;
-        const char* shown;  // statuses 0..5, '1' listed
-    } cases[] = {{false, false, "110000"}, {false, true, "111000"}, {true, false, "110111"}, {true, true, "111111"}};
+        const char* shown;  // statuses 0..6, '1' listed
+    } cases[] = {{false, false, "1100000"}, {false, true, "1110000"}, {true, false, "1101111"}, {true, true, "1111111"}};
     for (const auto& c : cases)
-        for (int status = 0; status <= 5; ++status) {
+        for (int status = 0; status <= kCondStatusExpired; ++status) {
             EXPECT_EQ(c.shown[status] == '1', condrows::ShowLocal(Local(7, status), c.sent, c.deleted))
                 << "sent " << c.sent << " deleted " << c.deleted << " status " << status;
             // Legs of profit-and-loss details never, and no record without an id.
@@ -110,8 +110,10 @@ TEST(ConditionRows, LocalCells)
     o.nConditionType = 9;
     EXPECT_EQ(Lang("OLS_MARKET"), condrows::LocalCell(o, 10));
     EXPECT_EQ(Lang("OLS_BIDPRICE") + " ", condrows::LocalCell(o, 12));
-    // Unknown states and the empty columns.
-    o.nStatus = 6;
+    // The state of an order ended with its contract, unknown states and the empty columns.
+    o.nStatus = kCondStatusExpired;
+    EXPECT_EQ(wxString::FromUTF8("合约到期"), condrows::LocalCell(o, 2));
+    o.nStatus = kCondStatusExpired + 1;
     o.nSendState = -1;
     EXPECT_EQ("", condrows::LocalCell(o, 2));
     EXPECT_EQ("", condrows::LocalCell(o, 4));

@@ -77,20 +77,21 @@ protected:
 
 TEST(ParkedRows, FiltersOfBothBoxes)
 {
-    // Local statuses 0 paused, 1 active, 2 deleted, 3 sent; server '1' not sent, '2' sent, '3' deleted.
+    // Local statuses 0 paused, 1 active, 2 deleted, 3 sent, 4 expired; server '1' not sent, '2' sent,
+    // '3' deleted.
     const struct {
         bool sent, deleted;
-        bool local[4];
+        bool local[5];
         bool server[3];
     } cases[] = {
-        {false, false, {true, true, false, false}, {true, false, false}},
-        {true, false, {true, true, false, true}, {true, true, false}},
+        {false, false, {true, true, false, false, false}, {true, false, false}},
+        {true, false, {true, true, false, true, true}, {true, true, false}},
         // A deleted server entry counts as not sent: it needs both boxes.
-        {false, true, {true, true, true, false}, {true, false, false}},
-        {true, true, {true, true, true, true}, {true, true, true}},
+        {false, true, {true, true, true, false, false}, {true, false, false}},
+        {true, true, {true, true, true, true, true}, {true, true, true}},
     };
     for (const auto& c : cases) {
-        for (int status = 0; status <= 3; ++status)
+        for (int status = 0; status <= kParkedStatusExpired; ++status)
             EXPECT_EQ(c.local[status], ShowLocal(ParkedLocal(7, status), c.sent, c.deleted))
                 << "status " << status << " sent " << c.sent << " deleted " << c.deleted;
         for (int i = 0; i < 3; ++i)
@@ -111,6 +112,8 @@ TEST(ParkedRows, CellsOfTheThreeKinds)
     local.req.VolumeTotalOriginal = 4;
     local.req.OrderPriceType = '1';
     EXPECT_EQ(ParkedLang("OIP_ACTIVE"), LocalCell(local, 2));
+    EXPECT_EQ(wxString::FromUTF8("合约到期"), LocalCell(ParkedLocal(12, kParkedStatusExpired), 2));
+    EXPECT_EQ("", LocalCell(ParkedLocal(12, kParkedStatusExpired + 1), 2));
     EXPECT_NE(wxString::npos, LocalCell(local, 1).find(ParkedLang("PARK_AUTO")));
     EXPECT_TRUE(LocalCell(local, 1).EndsWith("12"));
     EXPECT_EQ("rb2510", LocalCell(local, 3));

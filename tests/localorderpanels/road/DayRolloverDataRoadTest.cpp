@@ -1,7 +1,8 @@
 // The trading day rolls over while the built terminal stays logged in, on the last trading day
 // of rb2506: a lot bought before the settlement and sold after it shows the commission the front
 // charged in 成交记录, and rb2506, which the new day does not list, is gone from the quote group,
-// the day's cache and the order entry, which refuses it typed as an unknown contract.
+// the day's cache and the order entry, which refuses it typed as an unknown contract; the local
+// orders left waiting on rb2506 end at the rollover, shown ended in their pages, and never go.
 #include <unistd.h>
 
 #include <fstream>
@@ -85,6 +86,44 @@ std::string CellOf(const std::string& csv, const std::string& heading, const std
 }
 
 const std::string kCommissionHeading = "\xCA\xD6\xD0\xF8\xB7\xD1";  // 手续费 (GBK)
+const std::string kParkedModeTitle = "\xE9\xA2\x84\xE5\x9F\x8B\xE5\x8D\x95";  // 预埋单
+const std::string kExpiredGbk = "\xBA\xCF\xD4\xBC\xB5\xBD\xC6\xDA";           // 合约到期 (GBK)
+const std::string kActiveGbk = "\xBC\xA4\xBB\xEE";                               // 激活 (GBK)
+const std::string kEndedTitle = "\xE6\x9C\xAC\xE5\x9C\xB0\xE5\x8D\x95\xE5\xB7\xB2\xE7\xBB\x88\xE6\xAD\xA2";  // 本地单已终止
+
+// Parks the order typed in the entry (contract, price 3100) locally through the parked button: the
+// first choice of its mode window keeps it for the user, the second sends it at the open. False
+// when the mode window did not come or stayed.
+bool ParkLocally(const wxRect& main, const std::string& contract, bool atOpen)
+{
+    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
+    wxRect panel;
+    if (!xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s)) return false;
+    TypeInto(wxPoint(panel.x + 100, panel.y + 13), contract);
+    // The contract's quote fills the price first; the typed price replaces it.
+    xdrive::Key(WXK_TAB);
+    const wxRect price(panel.x + 50, panel.y + 73, 100, 16);
+    if (!xdrive::WaitUntil([&] { return xdrive::DarkPixels(price) > 20; }, 30s)) return false;
+    xdrive::WaitScreenStable(panel, 500ms, 10s);
+    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3100");
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    ClosePopups();
+    const wxRect mode = ClickForWindow(wxPoint(panel.x + 107, panel.y + 156), kParkedModeTitle);
+    if (mode.IsEmpty()) {
+        xdrive::Screenshot(main, "DayRolloverDataRoad_NoParkedMode");
+        return false;
+    }
+    xdrive::WaitScreenStable(mode, 300ms, 10s);
+    // The choices stand 22 pixels apart, the third 93 above the window's bottom.
+    const wxPoint second(mode.x + 25, mode.y + mode.height - 115);
+    const bool chosen = !atOpen || TickMark(second, second);
+    xdrive::WaitScreenStable(mode, 300ms, 10s);
+    xdrive::Screenshot(mode, atOpen ? "DayRolloverDataRoad_ParkedAtOpen" : "DayRolloverDataRoad_ParkedForUser");
+    if (!chosen) return false;
+    // Its yes button, 59 pixels above the window's bottom.
+    xdrive::Click(wxPoint(mode.x + 140, mode.y + mode.height - 59));
+    return xdrive::WaitUntil([] { return xdrive::FindWindowRect(kParkedModeTitle).IsEmpty(); }, 30s);
+}
 
 } // namespace
 
@@ -187,4 +226,111 @@ TEST(DayRolloverDataRoad, AfterTheSettlementACloseIsChargedAsTheFrontChargesAndT
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+// On rb2506's last day a local condition order and two local parked orders, one sent at the open,
+// wait on it. The settlement while logged in ends them: their pages show them ended as expired, the
+// trader is told once, the new day's file keeps them ended, and none goes at the night's open.
+TEST(DayRolloverDataRoad, LocalOrdersOfTheExpiredContractEndAtTheRolloverAndNeverGo)
+{
+    ProgramRun run;
+    const std::string data = LastDayOfRb2506(run);
+    ASSERT_FALSE(data.empty());
+    // After the day's close; the night session opens about twelve seconds after the settlement.
+    const std::string day = StartFrontForKeys(
+        run, {"--data", data, "--start", "15:20:00", "--speed", "30", "--settle-at", "20:54:00", "--quote-rate", "0"});
+    ASSERT_EQ("20250616", day) << run.Read("front.err");
+    // A manual parked order kept from earlier in the day.
+    WriteParkedOrders(run, day, {ParkedBuy("rb2506", 3100, 0)});
+    ASSERT_TRUE(run.StartTerminal());
+    wxRect main;
+    const unsigned long window = OpenLocalOrders(run, main);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const std::string oldFile = "userdata/880001_" + day + ".Dat";
+
+    // A parked order sent at the open from the order entry, then a condition order that no quote
+    // meets.
+    ASSERT_TRUE(ParkLocally(main, "rb2506", true)) << xdrive::MappedTitles() << run.Stderr();
+    std::vector<LocalParkedOrder> parked;
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return (parked = ReadRecords<LocalParkedOrder>(run.Read(oldFile), &LocalOrderDataFileHeader::Parked)).size() == 2; },
+        60s))
+        << run.Stderr();
+    EXPECT_EQ(0, parked[0].bAutoSend);
+    EXPECT_EQ(1, parked[1].bAutoSend);
+    EXPECT_EQ(3100, parked[1].req.LimitPrice);
+    const wxRect panel = TypeConditionOrder(main, "rb2506", "1", false);
+    ASSERT_FALSE(panel.IsEmpty());
+    SendConditionOrder(panel);
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return ReadRecords<LocalConditionOrder>(run.Read(oldFile), &LocalOrderDataFileHeader::Condition).size() == 1; },
+        60s))
+        << run.Stderr();
+    ClosePopups();
+    const wxRect firstRow(main.x + 20, main.y + 585, 400, 14);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::DarkPixels(firstRow) > 30; }, 60s));
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+    xdrive::Screenshot(main, "DayRolloverDataRoad_LocalOrdersWaiting");
+
+    std::string why;
+    const std::string next = SettleAndConfirm(run, why);
+    ASSERT_FALSE(next.empty()) << why;
+
+    // Told once, in the trade information window.
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::MappedTitles().find(kEndedTitle) != std::string::npos; }, 60s))
+        << xdrive::MappedTitles();
+    const std::string titles = xdrive::MappedTitles();
+    const size_t at = titles.rfind("[", titles.find(kEndedTitle));
+    const std::string noticeTitle = titles.substr(at + 1, titles.find("] ", at) - at - 1);
+    unsigned long noticeWindow = 0;
+    const wxRect notice = xdrive::FindWindowRect(noticeTitle, &noticeWindow);
+    xdrive::WaitScreenStable(notice, 300ms, 10s);
+    xdrive::Screenshot(notice, "DayRolloverDataRoad_LocalOrdersEndedNotice");
+    EXPECT_EQ(1u, Count(run.ReadAll(""), "local orders of contracts not listed ended")) << run.ReadAll("log");
+    ASSERT_TRUE(xdrive::SendCloseRequest(noticeWindow));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(noticeTitle).IsEmpty(); }, 30s));
+    ClosePopups();
+
+    // The pages list them with the ended ones (the bar's box "已发送"), their state saying why: the
+    // page's rows as its export has them.
+    const auto endedRows = [&](const std::string& shot, const std::string& csv) {
+        EXPECT_TRUE(TickMark(SentBox(main), SentBox(main)));
+        EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DarkPixels(firstRow) > 30; }, 60s));
+        xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+        xdrive::Screenshot(main, shot);
+        const std::string rows = ExportList(run, wxPoint(main.x + 200, main.y + 592), 9, csv);
+        EXPECT_EQ(std::string::npos, rows.find(kActiveGbk)) << rows;
+        return Count(rows, kExpiredGbk);
+    };
+    EXPECT_EQ(1u, endedRows("DayRolloverDataRoad_ConditionOrderEnded", "conditions.csv"));
+    ASSERT_TRUE(TickMark(ParkedRadio(main), ParkedRadio(main)));
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+    EXPECT_EQ(2u, endedRows("DayRolloverDataRoad_ParkedOrdersEnded", "parked.csv"));
+
+    // The night session opens: nothing of rb2506 goes.
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            const std::string err = run.Read("front.err");
+            const size_t settled = err.find(" begins");
+            const size_t state = settled == std::string::npos ? settled : err.find("instrument state of rb", settled);
+            return state != std::string::npos && err.find(" set to 2", state) != std::string::npos;
+        },
+        120s))
+        << run.Read("front.err");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_EQ(std::string::npos, run.Read("front.err").find("of rb2506 entered")) << run.Read("front.err");
+    EXPECT_EQ(1u, Count(run.ReadAll(""), "local orders of contracts not listed ended"));
+    const std::string newFile = run.Read("userdata/880001_" + next + ".Dat");
+    parked = ReadRecords<LocalParkedOrder>(newFile, &LocalOrderDataFileHeader::Parked);
+    ASSERT_EQ(2u, parked.size());
+    for (const LocalParkedOrder& p : parked) {
+        EXPECT_EQ(kParkedStatusExpired, p.nStatus);
+        EXPECT_EQ(0, p.nSendState);
+    }
+    const std::vector<LocalConditionOrder> conditionsKept =
+        ReadRecords<LocalConditionOrder>(newFile, &LocalOrderDataFileHeader::Condition);
+    ASSERT_EQ(1u, conditionsKept.size());
+    EXPECT_EQ(kCondStatusExpired, conditionsKept[0].nStatus);
+    EXPECT_EQ(0, conditionsKept[0].nSendState);
 }

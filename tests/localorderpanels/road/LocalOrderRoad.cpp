@@ -91,21 +91,56 @@ void WriteConditionOrder(const ProgramRun& run, const std::string& day)
     EXPECT_EQ(1, engine.SaveDataFile());
 }
 
+LocalParkedOrder ParkedBuy(const char* contract, double price, int autoSend)
+{
+    LocalParkedOrder o;
+    std::memset(static_cast<void*>(&o), 0, sizeof o);
+    std::strcpy(o.req.InstrumentID, contract);
+    std::strcpy(o.req.BrokerID, "9999");
+    std::strcpy(o.req.InvestorID, "880001");
+    std::strcpy(o.ExchangeID, "SHFE");
+    o.req.OrderPriceType = '2';
+    o.req.Direction = '0';
+    o.req.CombOffsetFlag[0] = '0';
+    o.req.CombHedgeFlag[0] = '1';
+    o.req.LimitPrice = price;
+    o.req.VolumeTotalOriginal = 1;
+    o.req.TimeCondition = '3';
+    o.req.VolumeCondition = '1';
+    o.req.MinVolume = 1;
+    o.req.ContingentCondition = '1';
+    o.req.ForceCloseReason = '0';
+    o.nStatus = 1;
+    o.bAutoSend = autoSend;
+    return o;
+}
 
-wxRect TypeServerConditionOrder(const wxRect& main)
+void WriteParkedOrders(const ProgramRun& run, const std::string& day, std::vector<LocalParkedOrder> orders)
+{
+    qm::ScopedProgramDir dir(run.Dir());
+    CLocalOrderService engine;
+    engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
+    CCritSecGuard guard(engine.GetMutex());
+    for (LocalParkedOrder& o : orders) engine.OrderParkedAdd(o);
+    EXPECT_EQ(1, engine.SaveDataFile());
+}
+
+wxRect TypeConditionOrder(const wxRect& main, const std::string& contract, const std::string& trigger, bool server)
 {
     xdrive::Click(wxPoint(main.x + 243, main.y + 49));
     xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
     wxRect panel;
     if (!xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s)) return wxRect();
-    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 13), contract);
     TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
-    TypeInto(wxPoint(panel.x + 120, panel.y + 157), "3000");
-    xdrive::Click(wxPoint(panel.x + 12, panel.y + 181));
+    TypeInto(wxPoint(panel.x + 120, panel.y + 157), trigger);
+    if (server) xdrive::Click(wxPoint(panel.x + 12, panel.y + 181));
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     return panel;
 }
+
+wxRect TypeServerConditionOrder(const wxRect& main) { return TypeConditionOrder(main, "rb2510", "3000", true); }
 
 void SendConditionOrder(const wxRect& panel)
 {

@@ -33,9 +33,16 @@ inline wxPoint CancelButton(const wxRect& main) { return wxPoint(main.x + 229, m
 // The demo user's file of the day with one active condition order that no quote fires (rb2510
 // at 3000 when the last price falls to 1).
 void WriteConditionOrder(const ProgramRun& run, const std::string& day);
-// The order entry switched to its condition mode (toolbar) and a server condition order typed:
-// rb2510 at 3000 when its last price falls to 3000, "在服务器上运行" ticked. The input panel's
-// rectangle, empty when it did not show within a minute.
+// A local parked order of the demo user, active: buy a lot of the SHFE contract at the price, sent
+// at the open when autoSend is 1.
+LocalParkedOrder ParkedBuy(const char* contract, double price, int autoSend);
+// The demo user's file of the day with the parked orders, saved by an engine of the test's own.
+void WriteParkedOrders(const ProgramRun& run, const std::string& day, std::vector<LocalParkedOrder> orders);
+// The order entry switched to its condition mode (toolbar) and a condition order typed: the
+// contract at 3000 when its last price falls to the trigger, "在服务器上运行" ticked for a server
+// one. The input panel's rectangle, empty when it did not show within a minute.
+wxRect TypeConditionOrder(const wxRect& main, const std::string& contract, const std::string& trigger, bool server);
+// TypeConditionOrder of a server condition order of rb2510 at 3000 when its last price falls to 3000.
 wxRect TypeServerConditionOrder(const wxRect& main);
 // Sends what the condition panel holds, the pop-ups over the window closed first.
 void SendConditionOrder(const wxRect& panel);

@@ -118,39 +118,6 @@ TEST(LocalOrderWindowRoad, ConditionPageListsTheDaysConditionOrderAndPausesIt)
 
 namespace {
 
-// The demo user's file of the day with an automatic and two manual parked orders on rb2510.
-void WriteParkedOrders(const ProgramRun& run, const std::string& day)
-{
-    qm::ScopedProgramDir dir(run.Dir());
-    CLocalOrderService engine;
-    engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
-    CCritSecGuard guard(engine.GetMutex());
-    for (int autoSend : {1, 0, 0}) {
-        LocalParkedOrder o;
-        std::memset(static_cast<void*>(&o), 0, sizeof o);
-        std::strcpy(o.req.InstrumentID, "rb2510");
-        std::strcpy(o.req.BrokerID, "9999");
-        std::strcpy(o.req.InvestorID, "880001");
-        std::strcpy(o.ExchangeID, "SHFE");
-        o.req.OrderPriceType = '2';
-        o.req.Direction = '0';
-        o.req.CombOffsetFlag[0] = '0';
-        o.req.CombHedgeFlag[0] = '1';
-        o.req.LimitPrice = 3000;
-        o.req.VolumeTotalOriginal = 1;
-        o.req.TimeCondition = '3';
-        o.req.VolumeCondition = '1';
-        o.req.MinVolume = 1;
-        o.req.ContingentCondition = '1';
-        o.req.ForceCloseReason = '0';
-        o.nStatus = 1;
-        o.bAutoSend = autoSend;
-        engine.OrderParkedAdd(o);
-    }
-    EXPECT_EQ(1, engine.SaveDataFile());
-}
-
-
 std::vector<LocalParkedOrder> ReadParked(const std::string& file)
 {
     return ReadRecords<LocalParkedOrder>(file, &LocalOrderDataFileHeader::Parked);
@@ -165,7 +132,8 @@ TEST(LocalOrderWindowRoad, ParkedPageSendsAtTheOpenEditsSendsNowAndDeletes)
     // when the test needs it, not after a clock has run up to it.
     const std::string day = StartFrontForKeys(run, {"--status", "SHFE=0"});
     ASSERT_EQ(8u, day.size()) << run.Read("front.err");
-    WriteParkedOrders(run, day);
+    // An automatic and two manual parked orders on rb2510.
+    WriteParkedOrders(run, day, {ParkedBuy("rb2510", 3000, 1), ParkedBuy("rb2510", 3000, 0), ParkedBuy("rb2510", 3000, 0)});
     const std::string file = "userdata/880001_" + day + ".Dat";
     ASSERT_TRUE(run.StartTerminal());
     wxRect main;
