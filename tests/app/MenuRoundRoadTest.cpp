@@ -18,21 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The lines of standard error in which GTK, GLib or GDK complain (criticals, warnings,
-// assertions).
-std::string ToolkitComplaints(const std::string& err) {
-    std::istringstream lines(err);
-    std::string out;
-    for (std::string line; std::getline(lines, line);) {
-        const bool toolkit = line.find("Gtk-") != std::string::npos || line.find("GLib") != std::string::npos ||
-                             line.find("Gdk-") != std::string::npos || line.find("Pango-") != std::string::npos;
-        if ((toolkit && (line.find("CRITICAL") != std::string::npos || line.find("WARNING") != std::string::npos)) ||
-            line.find("assertion") != std::string::npos)
-            out += line + "\n";
-    }
-    return out;
-}
-
 // The options menu of the classic layouts' bar (system, transfer, position, options).
 constexpr int kClassicOptionsMenu = 3;
 
