@@ -191,6 +191,7 @@ TEST(DialogRound, LoginAndProxyDialogsShowTheirTextsWhole)
 namespace {
 
 const std::string kAddPosiPLTitle = "\xE6\x96\xB0\xE5\xA2\x9E\xE6\x8C\x81\xE4\xBB\x93\xE6\xAD\xA2\xE7\x9B\x88\xE6\xAD\xA2\xE6\x8D\x9F";  // 新增持仓止盈止损
+const std::string kFundsQueryTitle = "\xE8\xB5\x84\xE9\x87\x91\xE8\xB4\xA6\xE6\x88\xB7\xE6\x9F\xA5\xE8\xAF\xA2";  // 资金账户查询
 const std::string kBatchTitle = "\xE6\x89\xB9\xE9\x87\x8F\xE4\xB8\x8B\xE5\x8D\x95";  // 批量下单
 
 // Waits for the window of the title, still, and takes its screenshot; its X id, 0 when it did
@@ -215,7 +216,8 @@ bool ClosedByEsc(unsigned long id)
 } // namespace
 
 // The windows no menu opens: the position list's stop-profit/stop-loss dialog (its row menu), the
-// question before a quote row is deleted (Delete) and the batch order window (the order entry's
+// question before a quote row is deleted (Delete), the funds statement (the funds page's button)
+// and the batch order window (the order entry's
 // batch form, from its tool bar button), which Esc closes as its close box does. Standard error
 // holds no toolkit complaint after each.
 TEST(DialogRound, RowMenuKeyAndToolbarWindowsLeaveNoToolkitComplaint)
@@ -259,6 +261,20 @@ TEST(DialogRound, RowMenuKeyAndToolbarWindowsLeaveNoToolkitComplaint)
     xdrive::Focus(ask);
     xdrive::Type("n");
     EXPECT_TRUE(xdrive::WaitUntil([&] { return !Mapped(ask); }, 20s));
+
+    // The funds page's 查询资金 (the page's button below its list): the statement's window.
+    ASSERT_TRUE(ShowTab(wxPoint(257, 544)));
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+    ASSERT_FALSE(ClickForWindow(wxPoint(60, 703), kFundsQueryTitle).IsEmpty()) << xdrive::MappedTitles();
+    const unsigned long funds = ShownStill(kFundsQueryTitle, "DialogRound_FundsQuery");
+    ASSERT_NE(0ul, funds);
+    // The statement replaces the waiting line once the query is answered.
+    const wxRect statement = xdrive::FindWindowRect(kFundsQueryTitle);
+    EXPECT_TRUE(xdrive::WaitScreenChange(statement, xdrive::GrabScreen(statement), 60s)) << "no statement came";
+    xdrive::WaitScreenStable(statement, 300ms, 10s);
+    xdrive::Screenshot(statement, "DialogRound_FundsStatement");
+    check("funds query");
+    EXPECT_TRUE(ClosedByEsc(funds));
 
     // The batch form (tool bar), three lots one a second, sent: the batch window.
     xdrive::Click(wxPoint(main.x + 183, main.y + 49));
