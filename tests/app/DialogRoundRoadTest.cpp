@@ -11,6 +11,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/ToolkitComplaints.h"
 #include "tests/orderentry/road/RoadPanel.h"
 
 using namespace std::chrono_literals;
@@ -142,7 +143,7 @@ TEST(DialogRound, EveryMenuDialogCentredWholeAndClosedByEsc)
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     for (const std::string& line : CutOffLines(run.ReadAll("log_quillmarsh"))) ADD_FAILURE() << line;
     // The move and swap dialogs' price spins and every check box have the room they are drawn in.
-    EXPECT_EQ("", ToolkitComplaints(run.Stderr()));
+    EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr()));
 }
 
 // The dialogs before the main window: the login dialog with the version line it paints and the
@@ -185,7 +186,7 @@ TEST(DialogRound, LoginAndProxyDialogsShowTheirTextsWhole)
     ASSERT_TRUE(xdrive::SendCloseRequest(loginWindow));
     run.WaitExit(60s);
     for (const std::string& line : CutOffLines(run.ReadAll("log_quillmarsh"))) ADD_FAILURE() << line;
-    EXPECT_EQ("", ToolkitComplaints(run.Stderr()));
+    EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr()));
 }
 
 namespace {
@@ -238,7 +239,7 @@ TEST(DialogRound, RowMenuKeyAndToolbarWindowsLeaveNoToolkitComplaint)
     std::string complained;
     size_t complaints = 0;
     const auto check = [&](const std::string& what) {
-        const size_t now = ToolkitComplaints(run.Stderr()).size();
+        const size_t now = qmtest::ToolkitComplaints(run.Stderr()).size();
         if (now != complaints) complained += "[" + what + "] ";
         complaints = now;
     };
@@ -300,5 +301,5 @@ TEST(DialogRound, RowMenuKeyAndToolbarWindowsLeaveNoToolkitComplaint)
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
-    EXPECT_EQ("", complained) << ToolkitComplaints(run.Stderr());
+    EXPECT_EQ("", complained) << qmtest::ToolkitComplaints(run.Stderr());
 }

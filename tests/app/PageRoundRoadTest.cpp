@@ -13,6 +13,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/ToolkitComplaints.h"
 
 using namespace std::chrono_literals;
 
@@ -72,7 +73,7 @@ void WideAndClosed(ProgramRun& run, unsigned long window, const std::string& lay
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     const std::string log = run.ReadAll("log_quillmarsh");
     for (const std::string& line : CutOffLines(log)) ADD_FAILURE() << line;
-    EXPECT_EQ("", ToolkitComplaints(run.Stderr()));
+    EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr()));
 }
 
 } // namespace

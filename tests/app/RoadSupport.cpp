@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -637,17 +636,4 @@ void StartRelogin(unsigned long window) {
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
-}
-
-std::string ToolkitComplaints(const std::string& err) {
-    std::istringstream lines(err);
-    std::string out;
-    for (std::string line; std::getline(lines, line);) {
-        const bool toolkit = line.find("Gtk-") != std::string::npos || line.find("GLib") != std::string::npos ||
-                             line.find("Gdk-") != std::string::npos || line.find("Pango-") != std::string::npos;
-        if ((toolkit && (line.find("CRITICAL") != std::string::npos || line.find("WARNING") != std::string::npos)) ||
-            line.find("assertion") != std::string::npos || line.find("smaller than min-size") != std::string::npos)
-            out += line + "\n";
-    }
-    return out;
 }

@@ -167,9 +167,6 @@ void LoadLayoutByKeys(unsigned long window, int optionsMenu, int n);
 // Outside the option run modes: 选项 (the seventh menu) → 载入版面 → 经典版面, the second
 // built-in layout (212), from the keyboard.
 void LoadClassicLayout(unsigned long window);
-// The lines of standard error in which GTK, GLib, GDK or Pango complain (criticals, warnings,
-// assertions, a control given less than the toolkit's least size).
-std::string ToolkitComplaints(const std::string& err);
 // The entries of the terminal's module log that name texts cut off (in a dialog or a page of the
 // main window), each with its lines of controls.
 std::vector<std::string> CutOffLines(const std::string& log);
