@@ -1,6 +1,8 @@
 #include "terminal/localorderpanels/PosiPLDialogs.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +101,31 @@ wxComboBox* Combo(wxWindow* parent, int id, int x, int y, std::initializer_list<
     for (const char* k : keys) c->Append(PageText(k));
     return c;
 }
+// The read-only combo boxes show their longest choice whole only as wide as the toolkit draws
+// them: each grows to that width, and the controls right of the combos, on the rows they span,
+// move along by the largest growth, so that a column there stays a column.
+void WidenCombos(wxWindow* dialog)
+{
+    int more = 0, top = INT_MAX, bottom = -1, right = INT_MAX;
+    for (wxWindow* c : dialog->GetChildren()) {
+        auto* combo = dynamic_cast<wxComboBox*>(c);
+        if (!combo || combo->GetBestSize().x <= combo->GetSize().x) continue;
+        const wxRect r = combo->GetRect();
+        more = std::max(more, combo->GetBestSize().x - r.width);
+        top = std::min(top, r.GetTop());
+        bottom = std::max(bottom, r.GetBottom());
+        right = std::min(right, r.GetRight());
+        combo->SetSize(combo->GetBestSize().x, r.height);
+    }
+    if (more <= 0) return;
+    for (wxWindow* w : dialog->GetChildren()) {
+        const wxRect r = w->GetRect();
+        if (dynamic_cast<wxComboBox*>(w) || wxIsKindOf(w, wxStaticBox) || r.x <= right || r.GetBottom() < top || r.GetTop() > bottom)
+            continue;
+        w->Move(r.x + more, r.y);
+    }
+}
+
 void WriteUserLine(const char* leadUtf8, const wxString& params)
 {
     views::LogUserOperation(qm::WxToGbk(wxString::FromUTF8(leadUtf8) + params));
@@ -187,6 +214,7 @@ CAddOrderPosiPLDailog::CAddOrderPosiPLDailog(wxWindow* parent, const wxString& t
     m_server = new wxCheckBox(this, ID_SERVER, PageText("OLS_RUN_IN_SERVER"), wxPoint(21, 301), wxSize(128, 16));
     new wxButton(this, ID_POSI_OK, PageText("ASKNAMEDLG_OK"), wxPoint(293, 299), wxSize(60, 26));
     new wxButton(this, ID_POSI_CANCEL, PageText("ASKNAMEDLG_CANCEL"), wxPoint(357, 299), wxSize(60, 26));
+    WidenCombos(this);
 
     Bind(wxEVT_BUTTON, &CAddOrderPosiPLDailog::OnOk, this, ID_POSI_OK);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Finish(wxID_CANCEL); }, ID_POSI_CANCEL);
@@ -415,6 +443,7 @@ CEditOrderPosiPLDailog::CEditOrderPosiPLDailog(wxWindow* parent, const wxString&
     m_legs.reverse->SetValue(true);
     new wxButton(this, ID_POSI_OK, PageText("ASKNAMEDLG_OK"), wxPoint(293, 223), wxSize(60, 26));
     new wxButton(this, ID_POSI_CANCEL, PageText("ASKNAMEDLG_CANCEL"), wxPoint(357, 223), wxSize(60, 26));
+    WidenCombos(this);
     Bind(wxEVT_BUTTON, &CEditOrderPosiPLDailog::OnOk, this, ID_POSI_OK);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Finish(wxID_CANCEL); }, ID_POSI_CANCEL);
     auto spin = [this](wxSpinEvent& e, bool up) {

@@ -80,6 +80,21 @@ COrderBatchDailog::COrderBatchDailog(wxWindow* parent, const wxString& title, co
     Bind(wxEVT_BUTTON, &COrderBatchDailog::OnCancel, this, ID_BATCH_DLG_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &COrderBatchDailog::OnClose, this);
     Bind(wxEVT_TIMER, &COrderBatchDailog::OnTimer, this, ID_BATCH_DLG_TIMER);
+    // Made active without a control that holds the keyboard (its pause button was disabled
+    // meanwhile), the window gives it to its first enabled button: Esc and Enter reach it.
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+        e.Skip();
+        if (!e.GetActive()) return;
+        CallAfter([this] {
+            wxWindow* focus = wxWindow::FindFocus();
+            if (focus && focus != this && wxGetTopLevelParent(focus) == this) return;
+            for (int id : {ID_BATCH_DLG_PAUSE, ID_BATCH_DLG_CANCEL})
+                if (wxWindow* b = FindWindow(id); b && b->IsEnabled()) {
+                    b->SetFocus();
+                    return;
+                }
+        });
+    });
 }
 
 COrderBatchDailog::~COrderBatchDailog() { m_timer.Stop(); }
@@ -124,6 +139,12 @@ bool COrderBatchDailog::Show(bool show)
         SetLabelOf(1555, Shown(FormatText("OBD_QTY", "%d", total)));
         SetLabelOf(1556, o.OrderPriceType == '1' ? WxTxt("OBD_MKTPRC") : Shown(FormatText("OBD_LMTPRC", "%f", o.LimitPrice)));
         m_timer.Start(100);
+        // The list is shown once the window is up: laid out with the window while it is realized,
+        // its scroll bar gets less than the toolkit's least length.
+        m_list->Hide();
+        const bool shown = wxDialog::Show(true);
+        m_list->Show();
+        return shown;
     }
     return wxDialog::Show(show);
 }
@@ -213,7 +234,12 @@ void COrderBatchDailog::Step()
         m_timer.Stop();
         SetLabelOf(ID_BATCH_DLG_NEXT, wxEmptyString);
         SetLabelOf(ID_BATCH_DLG_REMAIN, wxEmptyString);
-        if (wxWindow* pause = FindWindow(ID_BATCH_DLG_PAUSE)) pause->Enable(false);
+        if (wxWindow* pause = FindWindow(ID_BATCH_DLG_PAUSE)) {
+            // The keyboard stays in the window (Esc, Enter on the close button).
+            wxWindow* close = FindWindow(ID_BATCH_DLG_CANCEL);
+            if (close && wxWindow::FindFocus() == pause) close->SetFocus();
+            pause->Enable(false);
+        }
         SetLabelOf(ID_BATCH_DLG_CANCEL, WxTxt("BTN_CLOSE_TEXT"));
         SetRow(m_nSentCount, Txt("BATCH_ALL_SEND_FINISH"));
     }

@@ -236,6 +236,17 @@ void OrderInputPanes::OnEnter(int fieldId)
     if (fieldId == m_owner->priceId && m_digit && m_digit->IsShown()) m_digit->Show(false);
 }
 
+bool OrderInputPanes::OnEscape(int fieldId)
+{
+    wxWindow* pane = fieldId == m_owner->contractId ? static_cast<wxWindow*>(m_contract)
+                     : fieldId == m_owner->priceId  ? static_cast<wxWindow*>(m_digit)
+                                                    : nullptr;
+    if (!pane || !pane->IsShown()) return false;
+    pane->Show(false);
+    FocusField(m_panel, fieldId);
+    return true;
+}
+
 bool OrderInputPanes::StepIntoChooser(int fieldId)
 {
     if (fieldId != m_owner->contractId || !m_contract || !m_contract->IsShown()) return false;

@@ -27,6 +27,9 @@ public:
     void ReloadContracts();
     // Enter in the field: the contract field closes the chooser, the price field the digit pad.
     void OnEnter(int fieldId);
+    // Esc in the field: the contract field closes the chooser, the price field the digit pad; the
+    // focus stays in the field. False when neither was shown.
+    bool OnEscape(int fieldId);
     // Down in the contract field while the chooser is shown: the chooser takes the keyboard.
     // False when the key is not used.
     bool StepIntoChooser(int fieldId);

@@ -742,6 +742,11 @@ void OrderInsertPanel::OnFrameKeyDown(wxCommandEvent& event)
     auto focusOn = [this](int target) {
         if (wxWindow* w = FindWindow(target)) w->SetFocus();
     };
+    // Esc closes the field's open pick list or digit pad.
+    if (code == WXK_ESCAPE && !key->HasAnyModifiers()) {
+        OrderInputPanes* panes = norv ? NorvPanel()->Panes() : InputPanel()->Panes();
+        if (panes && panes->OnEscape(id)) return;
+    }
     // Down in the contract field steps into its shown pick list.
     if (code == WXK_DOWN) {
         OrderInputPanes* panes = norv ? NorvPanel()->Panes() : InputPanel()->Panes();

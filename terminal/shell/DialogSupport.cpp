@@ -69,6 +69,22 @@ void TakeNaturalSize(wxWindow* control) {
     CentreOn(control, given, control->GetBestSize());
 }
 
+void GiveToolkitRoom(wxWindow* window) {
+    for (wxWindow* w : window->GetChildren()) {
+        if (w->IsTopLevel()) continue;
+        if (!wxIsKindOf(w, wxCheckBox) && !wxIsKindOf(w, wxRadioButton)) {
+            GiveToolkitRoom(w);
+            continue;
+        }
+        const wxRect given = w->GetRect();
+        const wxSize best = w->GetBestSize();
+        if (given.width >= best.x && given.height >= best.y) continue;
+        const int height = std::max(given.height, best.y);
+        w->SetMinSize(wxDefaultSize);
+        w->SetSize(given.x, std::max(0, given.y - (height - given.height) / 2), std::max(given.width, best.x), height);
+    }
+}
+
 namespace {
 
 enum class Grow { Right, Left, Both };
@@ -367,6 +383,12 @@ bool CloseOnEscape(wxEvent& event) {
 void FitTextsOnEvent(wxEvent& event) {
     static std::vector<wxWeakRef<wxWindow>> pending;
     const wxEventType type = event.GetEventType();
+    if (type == wxEVT_SIZE) {
+        // A top-level window's size event before it is shown comes before the toolkit lays it out.
+        wxWindow* w = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (w && w->IsTopLevel() && !w->IsShown() && !w->IsBeingDeleted()) GiveToolkitRoom(w);
+        return;
+    }
     if (type != wxEVT_CREATE && type != wxEVT_SHOW) return;
     wxWindow* w = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (!w || w->IsBeingDeleted()) return;

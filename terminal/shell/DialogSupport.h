@@ -22,6 +22,10 @@ void AdjustHeightForCaption(wxWindow* dialog);
 // centred on the rectangle it was given, so that its text and mark are drawn whole.
 void TakeNaturalHeight(wxWindow* control);
 void TakeNaturalSize(wxWindow* control);
+// Grows every check box and radio button under window that is smaller than the toolkit draws it
+// (GTK complains on standard error and cuts its mark when it is laid out in less) to its best
+// size: the height about its middle, the width to the right.
+void GiveToolkitRoom(wxWindow* window);
 // Grows every label, check box, radio button and button under window that is smaller than its
 // text in its font needs, keeping it where it is when it fits: a label grows towards the side
 // its alignment leaves free (buttons on both sides) and in height about its middle; the
@@ -29,7 +33,9 @@ void TakeNaturalSize(wxWindow* control);
 // lines high keeps its width (its text wraps). With growWindow, a top-level window grows until
 // it holds all its controls. What changed, one line each ("" when nothing).
 wxString FitTexts(wxWindow* window, bool growWindow);
-// The application's event filter hands every event here: a dialog that is shown has its texts
+// The application's event filter hands every event here: a top-level window's check boxes and
+// radio buttons get the toolkit's room at its first size event, before it is first laid out; a
+// dialog that is shown has its texts
 // fitted at once (growing about its centre), and one whose controls are created later (pages
 // built on demand) once the events pending now are handled. In other windows the page of the
 // layout that a created control lies in (a notebook's page, a splitter's pane, a tool frame's

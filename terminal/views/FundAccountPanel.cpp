@@ -1,5 +1,6 @@
 #include "terminal/views/FundAccountPanel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <wx/app.h>
@@ -53,6 +54,70 @@ void PostCommand(FundAccountPanel& panel, int id)
     wxQueueEvent(&panel, new wxCommandEvent(wxEVT_MENU, id));
 }
 
+// Character cells a text takes in the fixed-pitch face: two for a wide (Chinese) character.
+size_t Cells(const wxString& text)
+{
+    size_t cells = 0;
+    for (wxUniChar c : text) cells += c.GetValue() >= 0x1100 ? 2 : 1;
+    return cells;
+}
+
+// Where a statement line's amount starts: after the first run of two or more blanks (spaces or
+// tabs) that follows its label; npos for a rule or an empty line.
+size_t AmountStart(const wxString& line, size_t& labelEnd)
+{
+    const size_t label = line.find_first_not_of(" \t");
+    for (size_t at = label == wxString::npos ? wxString::npos : line.find_first_of(" \t", label);
+         at != wxString::npos; at = line.find_first_of(" \t", at)) {
+        const size_t after = line.find_first_not_of(" \t", at);
+        if (after == wxString::npos || line[after] == '\r') return wxString::npos;
+        if (after - at >= 2) {
+            labelEnd = at;
+            return after;
+        }
+        at = after;
+    }
+    return wxString::npos;
+}
+
+// The statement's blanks between labels and amounts are counted for another face: each amount
+// is put in one column, two cells after the widest label.
+wxString AlignStatementAmounts(const wxString& text)
+{
+    const wxArrayString lines = wxSplit(text, '\n', 0);
+    size_t widest = 0;
+    for (const wxString& line : lines) {
+        size_t labelEnd = 0;
+        if (AmountStart(line, labelEnd) != wxString::npos) widest = std::max(widest, Cells(line.substr(0, labelEnd)));
+    }
+    wxString out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const wxString& line = lines[i];
+        size_t labelEnd = 0;
+        const size_t amount = AmountStart(line, labelEnd);
+        if (amount == wxString::npos)
+            out += line;
+        else
+            out += line.substr(0, labelEnd) + wxString(' ', widest + 2 - Cells(line.substr(0, labelEnd))) +
+                   line.substr(amount);
+        if (i + 1 < lines.size()) out += '\n';
+    }
+    return out;
+}
+
+// The fixed-pitch face at the size nearest 10 points at which a Chinese character takes exactly
+// two Latin cells on this screen (whole pixels each), so that mixed lines keep their columns.
+wxFont StatementFont(wxWindow* text)
+{
+    wxClientDC dc(text);
+    for (int points : {10, 9, 11, 12, 8}) {
+        const wxFont font = MakeMappedFont(points, "Fixedsys");
+        dc.SetFont(font);
+        if (dc.GetTextExtent(wxString::FromUTF8("\xE4\xB8\xAD")).x == 2 * dc.GetTextExtent("0").x) return font;  // 中
+    }
+    return MakeMappedFont(10, "Fixedsys");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- query dialog
@@ -69,10 +134,11 @@ FundAccountQryDlg::FundAccountQryDlg(wxWindow* parent)
     const int caption = wxSystemSettings::GetMetric(wxSYS_CAPTION_Y, this);
     if (caption > 0) SetSize(GetSize().GetWidth(), GetSize().GetHeight() + caption - 26);
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
+    // The statement's rules stay whole lines and its amounts are aligned by characters, as in the
+    // settlement confirmation.
     m_text = new wxTextCtrl(this, 100, wxString(), wxDefaultPosition, wxSize(580, 400),
-                            wxTE_MULTILINE | wxTE_READONLY);
-    // The statement's amounts are aligned by characters, as in the settlement confirmation.
-    m_text->SetFont(MakeMappedFont(10, "Fixedsys"));
+                            wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL | wxTE_DONTWRAP);
+    m_text->SetFont(StatementFont(m_text));
     top->Add(m_text, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
     wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxButton(this, ID_QUERY, ListText("BtnText_Close")), 0, wxALL, 5);
@@ -92,7 +158,7 @@ void FundAccountQryDlg::ShowStatement(CServiceProxy* svr)
     ServerParamData* param = svr->GetServerParamData();
     std::string text;
     svr->GetAccountStatementText(text, param ? param->language : 2);
-    m_text->SetValue(qm::GbkToWx(text));
+    m_text->SetValue(AlignStatementAmounts(qm::GbkToWx(text)));
 }
 
 void FundAccountQryDlg::OnCloseButton(wxCommandEvent&) { Hide(); }

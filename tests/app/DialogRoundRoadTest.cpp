@@ -1,6 +1,7 @@
 // Every dialog the menus of the shipped demo open: it comes centred where it belongs, shows its
 // texts whole (the terminal logs the labels it could not fit), closes with Esc alone and draws
-// without the toolkit's size assertions.
+// without a toolkit complaint on standard error; so do the windows a row menu, a key and a tool
+// bar button open.
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/ToolkitComplaints.h"
+#include "tests/orderentry/road/RoadPanel.h"
 
 using namespace std::chrono_literals;
 
@@ -139,8 +142,8 @@ TEST(DialogRound, EveryMenuDialogCentredWholeAndClosedByEsc)
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     for (const std::string& line : CutOffLines(run.ReadAll("log_quillmarsh"))) ADD_FAILURE() << line;
-    // The move and swap dialogs' price spins have the room they are drawn in.
-    EXPECT_EQ(std::string::npos, run.Stderr().find("gtk_box_gadget_distribute")) << run.Stderr();
+    // The move and swap dialogs' price spins and every check box have the room they are drawn in.
+    EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr()));
 }
 
 // The dialogs before the main window: the login dialog with the version line it paints and the
@@ -183,4 +186,120 @@ TEST(DialogRound, LoginAndProxyDialogsShowTheirTextsWhole)
     ASSERT_TRUE(xdrive::SendCloseRequest(loginWindow));
     run.WaitExit(60s);
     for (const std::string& line : CutOffLines(run.ReadAll("log_quillmarsh"))) ADD_FAILURE() << line;
+    EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr()));
+}
+
+namespace {
+
+const std::string kAddPosiPLTitle = "\xE6\x96\xB0\xE5\xA2\x9E\xE6\x8C\x81\xE4\xBB\x93\xE6\xAD\xA2\xE7\x9B\x88\xE6\xAD\xA2\xE6\x8D\x9F";  // 新增持仓止盈止损
+const std::string kFundsQueryTitle = "\xE8\xB5\x84\xE9\x87\x91\xE8\xB4\xA6\xE6\x88\xB7\xE6\x9F\xA5\xE8\xAF\xA2";  // 资金账户查询
+const std::string kBatchTitle = "\xE6\x89\xB9\xE9\x87\x8F\xE4\xB8\x8B\xE5\x8D\x95";  // 批量下单
+
+// Waits for the window of the title, still, and takes its screenshot; its X id, 0 when it did
+// not come.
+unsigned long ShownStill(const std::string& title, const std::string& shot)
+{
+    unsigned long id = 0;
+    if (xdrive::WaitForWindow(title, 60s).IsEmpty()) return 0;
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(title, &id), 300ms, 10s);
+    xdrive::Screenshot(xdrive::FindWindowRect(title), shot);
+    return id;
+}
+
+// Closes the window with Esc; false when it stayed.
+bool ClosedByEsc(unsigned long id)
+{
+    xdrive::Focus(id);
+    xdrive::Key(WXK_ESCAPE);
+    return xdrive::WaitUntil([&] { return !Mapped(id); }, 20s);
+}
+
+} // namespace
+
+// The windows no menu opens: the position list's stop-profit/stop-loss dialog (its row menu), the
+// question before a quote row is deleted (Delete), the funds statement (the funds page's button)
+// and the batch order window (the order entry's
+// batch form, from its tool bar button), which Esc closes as its close box does. Standard error
+// holds no toolkit complaint after each.
+TEST(DialogRound, RowMenuKeyAndToolbarWindowsLeaveNoToolkitComplaint)
+{
+    ProgramRun run;
+    // The stop-profit/stop-loss entry is a futures run mode's.
+    run.Edit("platform.xml", "<RunMode>2</RunMode>", "<RunMode>1</RunMode>");
+    run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
+    run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
+    KeyboardOnlyInput(run);
+    run.SetModalAnswers("yes");
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0ul, window) << xdrive::MappedTitles();
+    xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
+    wxRect main;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 60s));
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+    std::string complained;
+    size_t complaints = 0;
+    const auto check = [&](const std::string& what) {
+        const size_t now = qmtest::ToolkitComplaints(run.Stderr()).size();
+        if (now != complaints) complained += "[" + what + "] ";
+        complaints = now;
+    };
+    check("logged in");
+
+    // The first position's menu: stop-profit/stop-loss, the third entry after reverse and lock.
+    ASSERT_TRUE(SelectPositionRow(0));
+    RowMenuEntry(wxPoint(40, 592), 3);
+    const unsigned long add = ShownStill(kAddPosiPLTitle, "DialogRound_AddPosiPL");
+    ASSERT_NE(0ul, add) << xdrive::MappedTitles();
+    check("add stop-profit/stop-loss");
+    EXPECT_TRUE(ClosedByEsc(add));
+
+    // Delete on the first quote row asks first (its 不再提示 box); No keeps the row.
+    ASSERT_TRUE(ClickQuoteRow(main, 30));
+    xdrive::Key(WXK_DELETE);
+    const unsigned long ask = ShownStill(kDeleteTitle, "DialogRound_DeleteInstrument");
+    ASSERT_NE(0ul, ask) << xdrive::MappedTitles();
+    check("delete question");
+    xdrive::Focus(ask);
+    xdrive::Type("n");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return !Mapped(ask); }, 20s));
+
+    // The funds page's 查询资金 (the page's button below its list): the statement's window.
+    ASSERT_TRUE(ShowTab(wxPoint(257, 544)));
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+    ASSERT_FALSE(ClickForWindow(wxPoint(60, 703), kFundsQueryTitle).IsEmpty()) << xdrive::MappedTitles();
+    const unsigned long funds = ShownStill(kFundsQueryTitle, "DialogRound_FundsQuery");
+    ASSERT_NE(0ul, funds);
+    // The statement replaces the waiting line once the query is answered.
+    const wxRect statement = xdrive::FindWindowRect(kFundsQueryTitle);
+    EXPECT_TRUE(xdrive::WaitScreenChange(statement, xdrive::GrabScreen(statement), 60s)) << "no statement came";
+    xdrive::WaitScreenStable(statement, 300ms, 10s);
+    xdrive::Screenshot(statement, "DialogRound_FundsStatement");
+    check("funds query");
+    EXPECT_TRUE(ClosedByEsc(funds));
+
+    // The batch form (tool bar), three lots one a second, sent: the batch window.
+    xdrive::Click(wxPoint(main.x + 183, main.y + 49));
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
+    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
+    wxRect panel;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 20s));
+    TypeBatchOrder(panel);
+    xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
+    const unsigned long batch = ShownStill(kBatchTitle, "DialogRound_Batch");
+    ASSERT_NE(0ul, batch) << xdrive::MappedTitles() << run.Stderr();
+    check("batch shown");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "of rb2510 entered") == 3; }, 60s));
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kBatchTitle), 300ms, 10s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kBatchTitle), "DialogRound_BatchDone");
+    check("batch sent");
+    // Esc closes it as its close box does.
+    EXPECT_TRUE(ClosedByEsc(batch)) << "Esc left the batch window open";
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return UserOperations(run).find("\xE6\x89\xB9\xE9\x87\x8F\xE4\xB8\x8B\xE5\x8D\x95\xE7\xAA\x97\xE5\x8F\xA3\xE4\xB8\xAD[\xE5\x85\xB3\xE9\x97\xAD]") != std::string::npos; },  // 批量下单窗口中[关闭]
+        20s))
+        << UserOperations(run);
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_EQ("", complained) << qmtest::ToolkitComplaints(run.Stderr());
 }

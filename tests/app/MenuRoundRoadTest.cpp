@@ -13,25 +13,11 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/ToolkitComplaints.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// The lines of standard error in which GTK, GLib or GDK complain (criticals, warnings,
-// assertions).
-std::string ToolkitComplaints(const std::string& err) {
-    std::istringstream lines(err);
-    std::string out;
-    for (std::string line; std::getline(lines, line);) {
-        const bool toolkit = line.find("Gtk-") != std::string::npos || line.find("GLib") != std::string::npos ||
-                             line.find("Gdk-") != std::string::npos || line.find("Pango-") != std::string::npos;
-        if ((toolkit && (line.find("CRITICAL") != std::string::npos || line.find("WARNING") != std::string::npos)) ||
-            line.find("assertion") != std::string::npos)
-            out += line + "\n";
-    }
-    return out;
-}
 
 // The options menu of the classic layouts' bar (system, transfer, position, options).
 constexpr int kClassicOptionsMenu = 3;
@@ -177,14 +163,14 @@ std::string RunEveryEntry(ProgramRun& run, unsigned long window, const std::set<
         for (int e = 0; e < entries; ++e) {
             const std::string at = std::to_string(m) + ":" + std::to_string(e);
             if (skip.count(at) || !run.TerminalRunning()) continue;
-            const size_t complaints = ToolkitComplaints(run.Stderr()).size();
+            const size_t complaints = qmtest::ToolkitComplaints(run.Stderr()).size();
             const std::string layout = run.Read("layout.xml");
             RunEntry(window, m, e, entries);
             const std::string left = CloseNewWindows(keep);
             if (!left.empty()) stayed += at + " " + left;
             // Another layout would bring another menu bar: the walk would go astray.
             if (run.Read("layout.xml") != layout) stayed += at + " loaded a layout ";
-            if (ToolkitComplaints(run.Stderr()).size() != complaints) complained += at + " ";
+            if (qmtest::ToolkitComplaints(run.Stderr()).size() != complaints) complained += at + " ";
         }
     }
     return stayed;
@@ -203,7 +189,7 @@ TEST(MenuRoundRoad, LayoutsChosenByKeysLeaveNoToolkitComplaint) {
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     xdrive::WaitScreenStable(AboveStatusBar(EnlargeMain(window)), 500ms, 20s);
-    const std::string before = ToolkitComplaints(run.Stderr());
+    const std::string before = qmtest::ToolkitComplaints(run.Stderr());
     for (const int n : {2, 3, 0}) {
         SCOPED_TRACE(n);
         LoadLayoutByKeys(window, kClassicOptionsMenu, n);
@@ -218,7 +204,7 @@ TEST(MenuRoundRoad, LayoutsChosenByKeysLeaveNoToolkitComplaint) {
         xdrive::Screenshot(main, "MenuRoundRoad_Layout" + std::to_string(n + 1));
     }
     EXPECT_TRUE(run.TerminalRunning());
-    EXPECT_EQ(before, ToolkitComplaints(run.Stderr())) << run.Stderr();
+    EXPECT_EQ(before, qmtest::ToolkitComplaints(run.Stderr())) << run.Stderr();
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
@@ -252,7 +238,7 @@ void RunRound(const RoundLayout& l) {
     EXPECT_EQ("", stayed) << "windows that did not close";
     ASSERT_TRUE(run.TerminalRunning()) << run.Stderr();
     xdrive::Screenshot(xdrive::FindWindowRect(kMainTitle), std::string("MenuRoundRoad_") + l.name);
-    EXPECT_EQ("", ToolkitComplaints(run.Stderr())) << "after the entries (menu:entry) " << complained;
+    EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr())) << "after the entries (menu:entry) " << complained;
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
@@ -301,9 +287,9 @@ TEST(MenuRoundRoad, ClassicLayoutsSubmenuOpenedEveryWayLeavesNoToolkitComplaint)
     xdrive::MoveTo(wxPoint(1279, 1023));  // no pointer over a menu
 
     std::string complained;  // the ways after which standard error got a toolkit complaint
-    size_t complaints = ToolkitComplaints(run.Stderr()).size();
+    size_t complaints = qmtest::ToolkitComplaints(run.Stderr()).size();
     auto check = [&](const std::string& way) {
-        const size_t now = ToolkitComplaints(run.Stderr()).size();
+        const size_t now = qmtest::ToolkitComplaints(run.Stderr()).size();
         if (now != complaints) complained += "[" + way + "] ";
         complaints = now;
     };
@@ -326,7 +312,7 @@ TEST(MenuRoundRoad, ClassicLayoutsSubmenuOpenedEveryWayLeavesNoToolkitComplaint)
         }
         selectLayouts();
         xdrive::Key(WXK_RIGHT);
-        ASSERT_TRUE(menus(2)) << "Right " << ToolkitComplaints(run.Stderr());
+        ASSERT_TRUE(menus(2)) << "Right " << qmtest::ToolkitComplaints(run.Stderr());
         xdrive::WaitScreenStable(xdrive::MenuRects().back(), 300ms, 5s);
         heights.push_back(xdrive::MenuRects().back().height);
         xdrive::Screenshot(xdrive::MenuRects().back(), "MenuRoundRoad_ClassicLayouts_" + state);
@@ -392,7 +378,7 @@ TEST(MenuRoundRoad, ClassicLayoutsSubmenuOpenedEveryWayLeavesNoToolkitComplaint)
     check("default layout");
 
     ASSERT_TRUE(run.TerminalRunning()) << run.Stderr();
-    EXPECT_EQ("", complained) << ToolkitComplaints(run.Stderr());
+    EXPECT_EQ("", complained) << qmtest::ToolkitComplaints(run.Stderr());
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }

@@ -1,7 +1,7 @@
 // The pages of the main window in both layouts: the account pages the menus put into the side
 // pane, each form of the order entry and the tabs of the lower notebook show every label, radio
 // button, check box and button whole (the terminal checks each page it shows in its fonts and
-// logs what it shows whole or cut off).
+// logs what it shows whole or cut off), and standard error holds no toolkit complaint.
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +13,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/ToolkitComplaints.h"
 
 using namespace std::chrono_literals;
 
@@ -72,6 +73,7 @@ void WideAndClosed(ProgramRun& run, unsigned long window, const std::string& lay
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     const std::string log = run.ReadAll("log_quillmarsh");
     for (const std::string& line : CutOffLines(log)) ADD_FAILURE() << line;
+    EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr()));
 }
 
 } // namespace

@@ -11,6 +11,7 @@ inline const std::string kLoginTitle = "\xE7\x94\xA8\xE6\x88\xB7\xE7\x99\xBB\xE5
 inline const std::string kConfirmTitle = "\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";      // 结算单确认
 inline const std::string kKeyboardTitle = "\xE8\xBD\xAF\xE9\x94\xAE\xE7\x9B\x98";  // 软键盘
 inline const std::string kMainTitle = "Quillmarsh \xE4\xBA\xA4\xE6\x98\x93\xE7\xBB\x88\xE7\xAB\xAF  -  880001"; // Quillmarsh 交易终端  -  880001
+inline const std::string kDeleteTitle = "\xE5\x88\xA0\xE9\x99\xA4\xE5\x90\x88\xE7\xBA\xA6";  // 删除合约
 inline const std::string kQuitTitle = "\xE9\x80\x80\xE5\x87\xBA";  // 退出
 inline const std::string kAskLayoutNameTitle = "\xE4\xBF\x9D\xE5\xAD\x98\xE7\x89\x88\xE9\x9D\xA2";  // 保存版面
 // The side pane's menu of the account settings pages.

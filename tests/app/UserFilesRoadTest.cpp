@@ -23,7 +23,6 @@ namespace {
 
 const std::string kSetAsideTitle = "\xE6\x96\x87\xE4\xBB\xB6\xE6\x97\xA0\xE6\xB3\x95\xE8\xAF\xBB\xE5\x8F\x96";  // 文件无法读取
 const std::string kSetAsideBox = "MODALBOX\t" + kSetAsideTitle + "\t";
-const std::string kDeleteTitle = "\xE5\x88\xA0\xE9\x99\xA4\xE5\x90\x88\xE7\xBA\xA6";  // 删除合约
 
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;

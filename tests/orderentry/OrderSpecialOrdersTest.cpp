@@ -465,6 +465,39 @@ TEST_F(SpecialOrdersTest, BatchCountsPricesAndRefusals)
     qm::SetClock(nullptr);
 }
 
+// The countdown steps at each change of the clock's second: with two seconds between batches the
+// next batch goes at the second change after the last one, 1.1 to 2 seconds later by where in its
+// second the last one went ("每2秒下1手" sends its second order after 1.4 s when the first went at
+// .6 of a second).
+TEST_F(SpecialOrdersTest, BatchIntervalCountsChangesOfTheSecond)
+{
+    struct Case {
+        int64_t first, gap;
+    } cases[] = {{5000, 2000}, {5300, 1700}, {5600, 1400}, {5900, 1100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        qm::ManualClock clock(c.first);
+        qm::ScopedClock scoped(clock);
+        svc.sent.clear();
+        auto* dlg = new COrderBatchDailog(top, "batch", wxSize(310, 250), "dialog");
+        std::strcpy(dlg->m_InputOrder.InstrumentID, "rb2510");
+        dlg->m_InputOrder.VolumeTotalOriginal = 2;
+        dlg->m_nQtyEach = 1;
+        dlg->m_nIntervalSec = 2;
+        dlg->Show(true);
+        dlg->Step();
+        ASSERT_EQ(1u, svc.sent.size());
+        int64_t waited = 0;
+        while (svc.sent.size() < 2 && waited < 5000) {
+            clock.Advance(100);
+            waited += 100;
+            dlg->Step();
+        }
+        EXPECT_EQ(c.gap, waited);
+        dlg->Destroy();
+    }
+}
+
 TEST_F(SpecialOrdersTest, BatchRefusals)
 {
     panel->ChangeStyleAndMode(1, panel->GetInputStyle());

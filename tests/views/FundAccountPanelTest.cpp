@@ -1,5 +1,6 @@
 // The funds panel against the simulated front: both looks, the redraw rules, the query dialog.
 #include <gtest/gtest.h>
+#include <set>
 #include <wx/dcclient.h>
 
 #include <wx/button.h>
@@ -108,6 +109,25 @@ TEST_F(ViewsRoad, FundsPanelFollowsTradesInBothLooks)
         wxClientDC dc(dlg->GetTextCtrl());
         dc.SetFont(dlg->GetTextCtrl()->GetFont());
         EXPECT_EQ(dc.GetTextExtent("iiii").x, dc.GetTextExtent("MMMM").x);
+        // Its rules are not wrapped, and each amount starts where the first one does.
+        EXPECT_TRUE(dlg->GetTextCtrl()->HasFlag(wxTE_DONTWRAP));
+        const wxString shown = dlg->GetTextCtrl()->GetValue();
+        EXPECT_TRUE(shown.Contains(wxString('-', 100) + "\n") || shown.Contains(wxString('-', 100) + "\r\n")) << shown;
+        std::set<int> starts;
+        int amounts = 0;
+        for (wxString line : wxSplit(shown, '\n', 0)) {
+            line.Trim();
+            // The amount follows the label after a run of blanks; rules and blank lines have none.
+            const size_t label = line.find_first_not_of(" \t");
+            const size_t blanks = label == wxString::npos ? wxString::npos : line.find("  ", label);
+            if (blanks == wxString::npos || line.StartsWith("=====") || line.StartsWith("-----")) continue;
+            const size_t amount = line.find_first_not_of(" \t", blanks);
+            ASSERT_NE(amount, wxString::npos) << line;
+            starts.insert(dc.GetTextExtent(line.substr(0, amount)).x);
+            ++amounts;
+        }
+        EXPECT_GE(amounts, 17);
+        EXPECT_EQ(starts.size(), 1u) << shown;
     }
     wxCommandEvent close(wxEVT_BUTTON, 5100);
     dlg->GetEventHandler()->ProcessEvent(close);

@@ -10,7 +10,11 @@
 #include <memory>
 #include <thread>
 
+#include <fstream>
+#include <sstream>
+
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/panel.h>
 
 #include "terminal/config/CfgMgr.h"
@@ -18,6 +22,7 @@
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/QuotSpi.h"
+#include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/MainGrid.h"
 #include "terminal/views/QuotFrame.h"
@@ -400,6 +405,37 @@ TEST_F(QuotPanelFixture, ExportNameEndsInTheDateAndTheTextHoldsEveryCell) {
     EXPECT_EQ(text.substr(0, text.find(',')), Gbk("合约"));
     EXPECT_NE(text.find("\r\nrb2510,3100,"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+}
+
+// The name column of the shipped settings holds the longest futures name the front ships (a
+// product's name and the four digits of its month) in the grid's font, with the cell's margins:
+// no name runs over the next column.
+TEST_F(QuotPanelFixture, NameColumnHoldsTheLongestShippedName) {
+    Open();
+    wxGrid* grid = panel->GetGrid();
+    int col = -1;
+    for (int c = 0; c < grid->GetNumberCols(); ++c)
+        if (grid->GetColLabelValue(c) == wxString::FromUTF8("\u5408\u7EA6\u540D\u79F0")) col = c;  // 合约名称
+    ASSERT_GE(col, 0);
+    wxClientDC dc(grid);
+    dc.SetFont(grid->GetDefaultCellFont());
+    std::ifstream products("ctpdata/products.csv");  // GBK, beside the built programs
+    int widest = 0;
+    wxString longest;
+    for (std::string line; std::getline(products, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, ',');) f.push_back(field);
+        if (f.size() < 4 || f[3] != "1") continue;  // futures only
+        const wxString name = qm::GbkToWx(f[2]) + "2509";
+        if (dc.GetTextExtent(name).x > widest) {
+            widest = dc.GetTextExtent(name).x;
+            longest = name;
+        }
+    }
+    ASSERT_GT(widest, 0) << "no products read";
+    EXPECT_GE(grid->GetColSize(col), widest + 4) << longest.utf8_str().data();
 }
 
 TEST_F(QuotPanelFixture, DeleteAfterTheConfirmationRemovesTheSelectedRowsAndIds) {

@@ -20,6 +20,7 @@
 #include <wx/init.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+#include "tests/ToolkitComplaints.h"
 #include "tests/WaitBound.h"
 
 namespace {
@@ -174,17 +175,6 @@ std::string StderrCapture::Text() const {
     return out;
 }
 
-std::string ToolkitComplaints(const std::string& text) {
-    std::istringstream lines(text);
-    std::string out;
-    for (std::string line; std::getline(lines, line);) {
-        const bool toolkit = line.find("Gtk-") != std::string::npos || line.find("GLib") != std::string::npos ||
-                             line.find("Gdk-") != std::string::npos || line.find("Pango-") != std::string::npos;
-        if ((toolkit && (line.find("CRITICAL") != std::string::npos || line.find("WARNING") != std::string::npos)) ||
-            line.find("assertion") != std::string::npos)
-            out += line + "\n";
-    }
-    return out;
-}
+std::string ToolkitComplaints(const std::string& text) { return qmtest::ToolkitComplaints(text); }
 
 } // namespace wxtest

@@ -353,12 +353,7 @@ TEST(LocalOrderWindowRoad, BatchPageListsEveryOrderOfABatchRun)
     xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
     const wxRect panel = EntryPanel(main);
     ASSERT_FALSE(panel.IsEmpty());
-    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
-    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
-    TypeInto(wxPoint(panel.x + 100, panel.y + 104), "3");
-    TypeInto(wxPoint(panel.x + 110, panel.y + 157), "1");
-    TypeInto(wxPoint(panel.x + 110, panel.y + 179), "1");
-    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    TypeBatchOrder(panel);
     xdrive::Screenshot(wxRect(panel.x - 4, panel.y - 4, panel.width + 8, 270), "LocalOrderWindowRoad_BatchInput");
     ClosePopups();
     xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));

@@ -60,6 +60,17 @@ bool PaneShown(const wxRect& pane)
 
 bool WaitPaneGone(const wxRect& pane) { return xdrive::WaitUntil([&] { return !PaneShown(pane); }, 10s); }
 
+// Clicks the field for its pane (a screenshot under shot once it shows), then presses Esc; what
+// went wrong, "" when the pane came and Esc closed it.
+std::string EscClosesPaneOf(const wxPoint& field, const wxRect& main, const std::string& shot)
+{
+    const wxRect pane = ClickForPane(field);
+    if (pane.IsEmpty()) return "no pane came";
+    xdrive::Screenshot(main, shot);
+    xdrive::Key(WXK_ESCAPE);
+    return WaitPaneGone(pane) ? "" : "Esc left the pane open";
+}
+
 // The volumes of the front's entered orders of the contract, in order.
 std::vector<int> EnteredVolumes(const std::string& log, const std::string& contract)
 {
@@ -206,11 +217,7 @@ TEST(EntryPanesRoad, TheVolumePopupTakesDigitsAndEscape) {
     const unsigned long window = StartWithPanes(run, entry);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect panel = entry.panel;
-    const wxRect popup = ClickForPane(VolumeField(panel));
-    ASSERT_FALSE(popup.IsEmpty()) << "no volume pop-up under the volume field";
-    xdrive::Screenshot(entry.main, "EntryPanesRoad_VolumePopup");
-    xdrive::Key(WXK_ESCAPE);
-    EXPECT_TRUE(WaitPaneGone(popup)) << "Esc left the volume pop-up open";
+    ASSERT_EQ("", EscClosesPaneOf(VolumeField(panel), entry.main, "EntryPanesRoad_VolumePopup")) << "volume pop-up";
     const wxRect again = ClickForPane(VolumeField(panel));
     ASSERT_FALSE(again.IsEmpty()) << "no volume pop-up the second time";
     xdrive::Type("25");
@@ -218,6 +225,44 @@ TEST(EntryPanesRoad, TheVolumePopupTakesDigitsAndEscape) {
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(entry.main, "EntryPanesRoad_VolumeTyped");
     EXPECT_EQ(25, SendAndReadVolume(run, panel, "rb2511", 1)) << run.Read("front.err");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+// Esc closes the open pick list and the open digit pad and leaves the focus in their field: the
+// keys typed next go on in the contract and the price. With the pick list open, one click on the
+// price field opens the digit pad.
+TEST(EntryPanesRoad, EscClosesThePickListAndTheDigitPadInTheirFields) {
+    ProgramRun run;
+    EntryWindow entry;
+    const unsigned long window = StartWithPanes(run, entry);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect panel = entry.panel;
+    ASSERT_EQ("", EscClosesPaneOf(ContractField(panel), entry.main, "EntryPanesRoad_PickList")) << "pick list";
+    // rb2511 becomes rb2510 in the field that kept the focus.
+    xdrive::Key(WXK_BACK);
+    xdrive::Type("0");
+    xdrive::WaitScreenStable(panel, 500ms, 10s);
+
+    // With the pick list open, one click on the price field opens the digit pad.
+    const wxRect again = ClickForPane(ContractField(panel));
+    ASSERT_FALSE(again.IsEmpty()) << "no pick list the second time";
+    xdrive::WaitScreenStable(again, 300ms, 5s);
+    const wxRect pad = ClickForPane(PriceField(panel));
+    ASSERT_FALSE(pad.IsEmpty()) << "one click on the price field with the pick list open opened no digit pad";
+    EXPECT_TRUE(WaitPaneGone(again)) << "the pick list stayed beside the digit pad";
+    xdrive::Screenshot(entry.main, "EntryPanesRoad_PadAfterPickList");
+    xdrive::Key(WXK_ESCAPE);
+    EXPECT_TRUE(WaitPaneGone(pad)) << "Esc left the digit pad open";
+    // The price typed where the focus stayed.
+    xdrive::Key(WXK_END);
+    for (int i = 0; i < 8; ++i) xdrive::Key(WXK_BACK);
+    xdrive::Type("3001");
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(entry.main, "EntryPanesRoad_EscClosed");
+    ASSERT_TRUE(SendFromPanel(panel));
+    ASSERT_TRUE(WaitEntered(run, "rb2510", 1)) << run.Read("front.err");
+    EXPECT_EQ(3001, EnteredPrices(run.Read("front.err"), "rb2510").front());
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }

@@ -43,6 +43,19 @@ inline void TypeInto(const wxPoint& at, const std::string& text)
     xdrive::Type(text);
 }
 
+// On the batch form of the input panel: rb2510 at 3000, 3 lots, 1 lot a batch, a batch a second;
+// returns once the panel stands still.
+inline void TypeBatchOrder(const wxRect& panel)
+{
+    using namespace std::chrono_literals;
+    TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
+    TypeInto(wxPoint(panel.x + 100, panel.y + 104), "3");
+    TypeInto(wxPoint(panel.x + 110, panel.y + 157), "1");
+    TypeInto(wxPoint(panel.x + 110, panel.y + 179), "1");
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+}
+
 inline const std::string kConfirmOrderTitle = "\xE4\xB8\x8B\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4";  // 下单确认
 
 // Answers the order confirm dialog with y once it shows, after a screenshot under the name;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/desktop/PeerWindows.h"
+#include "tests/WaitBound.h"
 
 // A queue endpoint of the test that keeps what it received.
 class Collector {
@@ -21,19 +22,20 @@ public:
           },
                      qm::PeerQueue{}) {}
     int32_t Handle() const { return m_endpoint.Handle(); }
-    // Waits until n messages came.
+    // Waits until n messages came (ms times the load factor).
     bool WaitFor(size_t n, int ms = 10000) {
         std::unique_lock<std::mutex> g(m_lock);
-        return m_cond.wait_for(g, std::chrono::milliseconds(ms), [&] { return m_got.size() >= n; });
+        return m_cond.wait_for(g, qmtest::Loaded(std::chrono::milliseconds(ms)), [&] { return m_got.size() >= n; });
     }
     std::vector<qm::PeerMessage> Got() {
         std::lock_guard<std::mutex> g(m_lock);
         return m_got;
     }
-    // The text of the first report (0x0FF1).
+    // The text of the first report (0x0FF1), waiting at most ms times the load factor.
     std::string Report(int ms = 20000) {
         const auto t0 = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(ms)) {
+        const auto bound = qmtest::Loaded(std::chrono::milliseconds(ms));
+        while (std::chrono::steady_clock::now() - t0 < bound) {
             {
                 std::lock_guard<std::mutex> g(m_lock);
                 for (const qm::PeerMessage& m : m_got)

@@ -98,9 +98,12 @@ public:
         const std::string l = line + "\n";
         ASSERT_EQ(static_cast<ssize_t>(l.size()), ::write(m_in, l.data(), l.size()));
     }
-    // The next line that starts with prefix, waiting at most ms; empty when none came.
-    std::string Line(const std::string& prefix, int ms = 10000) {
+    // The next line that starts with prefix, waiting at most ms (times the load factor); empty
+    // when none came. A double's first line comes after its toolkit started, which a busy machine
+    // slows most.
+    std::string Line(const std::string& prefix, int ms = 30000) {
         const auto t0 = Clock::now();
+        ms = qmtest::LoadedMs(ms);
         for (;;) {
             const size_t nl = m_buf.find('\n');
             if (nl != std::string::npos) {
@@ -179,6 +182,7 @@ int Zombies() {
 
 bool Gone(pid_t pid, int ms = 5000) {
     const auto t0 = Clock::now();
+    ms = qmtest::LoadedMs(ms);
     while (MsSince(t0) < ms) {
         if (::access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -188,6 +192,7 @@ bool Gone(pid_t pid, int ms = 5000) {
 
 bool WaitEndpoint(int32_t handle, int ms = 5000) {
     const auto t0 = Clock::now();
+    ms = qmtest::LoadedMs(ms);
     while (MsSince(t0) < ms) {
         if (qm::IsPeerWindow(handle)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -390,11 +395,12 @@ TEST(PluginLink, BadInputDropsThatConnectionOnly) {
         ASSERT_EQ(qm::PeerSend::Delivered, qm::SendPeer(handle, qm::PEER_WM_COPYDATA, 0, 1, "x", 1, 1000, &result));
         EXPECT_EQ(i, result);
     }
-    EXPECT_LT(MsSince(t0), 500);
+    EXPECT_LT(MsSince(t0), qmtest::LoadedMs(500));
     for (int fd : open) ::close(fd);
     // Each dropped connection has its line; none took the receiver down.
     const auto t1 = Clock::now();
-    while (MsSince(t1) < 4000 && ReadFile(dir + "/receiver.err").find("ended early") == std::string::npos)
+    const int bound = qmtest::LoadedMs(4000);
+    while (MsSince(t1) < bound && ReadFile(dir + "/receiver.err").find("ended early") == std::string::npos)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string log = ReadFile(dir + "/receiver.err");
     EXPECT_NE(std::string::npos, log.find("oversized request refused"));
@@ -446,7 +452,7 @@ TEST(PluginLink, KeptConnectionsFollowTheirReceivers) {
         first.reset();
         const auto t0 = Clock::now();
         EXPECT_EQ(qm::PeerSend::Gone, qm::SendPeer(handle, qm::PEER_WM_COPYDATA, 0, 1, "x", 1, 1000));
-        EXPECT_LT(MsSince(t0), 500);
+        EXPECT_LT(MsSince(t0), qmtest::LoadedMs(500));
     }
     Collector sink;
     constexpr int kSenders = 80;
@@ -493,7 +499,8 @@ TEST(PluginLink, PosterFramesWrittenTogetherAreEachAnswered) {
         }
         qm::PeerSend how = poster.Queue(frames.data(), frames.size());
         const auto t0 = Clock::now();
-        while (how == qm::PeerSend::TimedOut && MsSince(t0) < 10000) {
+        const int bound = qmtest::LoadedMs(10000);
+        while (how == qm::PeerSend::TimedOut && MsSince(t0) < bound) {
             pollfd pfd{poster.Fd(), POLLOUT, 0};
             ::poll(&pfd, 1, 50);
             how = poster.Flush();
@@ -501,7 +508,7 @@ TEST(PluginLink, PosterFramesWrittenTogetherAreEachAnswered) {
         ASSERT_EQ(qm::PeerSend::Delivered, how);
         sent += batch;
         ASSERT_TRUE(sink.WaitFor(sent));
-        while (poster.Unanswered() > 0 && MsSince(t0) < 10000) {
+        while (poster.Unanswered() > 0 && MsSince(t0) < bound) {
             pollfd pfd{poster.Fd(), POLLIN, 0};
             ::poll(&pfd, 1, 50);
         }
@@ -703,10 +710,11 @@ TEST(PluginPlacement, EmbeddedInThePanelFollowsItsSize) {
     ASSERT_EQ("resized 400 300", host.Line("resized"));
     XWindowAttributes a{};
     const auto t0 = Clock::now();
+    const int bound = qmtest::LoadedMs(3000);
     do {
         XSync(x.d, False);
         XGetWindowAttributes(x.d, window, &a);
-    } while ((a.width != 400 || a.height != 300) && MsSince(t0) < 3000);
+    } while ((a.width != 400 || a.height != 300) && MsSince(t0) < bound);
     EXPECT_EQ(400, a.width);
     EXPECT_EQ(300, a.height);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
