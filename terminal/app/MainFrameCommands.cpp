@@ -228,8 +228,9 @@ void MainFrame::EnterSmallWindow() {
     ybAuiNotebook* host = GetNotebook();
     wxWindow* entry = OrderEntryWindow();
     if (!host || !entry) return;
-    // The order entry's modes 0 to 5 all fit the narrow form.
-    int width = 355;
+    // The order entry's modes 0 to 5 fit the narrow form; any other keeps the main window's width.
+    const int mode = OrderModeOf(entry);
+    int width = mode >= 0 && mode <= 5 ? 355 : GetSize().GetWidth();
     CfgMgr* cfg = LoadedCfg();
     OrderCfg* order = cfg ? cfg->GetOrderCfg() : nullptr;
     if (order && !order->bMouseInputInstrumentId.value) width -= 160;
@@ -242,11 +243,11 @@ bool MainFrame::IsSmallWindowKeyRouting() const { return qm::HasKeyInterceptor()
 
 void MainFrame::OnOrderPanelFloat(wxAuiNotebookEvent& event) {
     // A tab's close button never closes a page: the order entry goes into the small window.
-    event.Veto();
     EnterSmallWindow();
     m_wasMaximized = IsMaximized();
     m_savedPosition = GetPosition();
     RouteKeysToOrderEntry();
+    event.Veto();
 }
 
 void MainFrame::RouteKeysToOrderEntry() {

@@ -94,6 +94,16 @@ bool NavigateFocusList(wxWindow* panel, const std::vector<int>& list, int keyCod
     return true;
 }
 
+void NavigateForwardedKey(wxWindow* panel, const std::vector<int>& list, wxCommandEvent& event)
+{
+    wxKeyEvent* key = CarriedCopy<wxKeyEvent>(event);
+    if (!key || !wxWindow::FindFocus()) {
+        event.Skip();
+        return;
+    }
+    NavigateFocusList(panel, list, key->GetKeyCode());
+}
+
 // ---- condition panel ----
 
 COrderConditionPanel::COrderConditionPanel(wxWindow* parent, const wxString& name)
@@ -297,15 +307,7 @@ void COrderBatchPanel::OnPriceSource(wxCommandEvent& event)
     if (wxWindow* price = view->InputPanel()->FindWindow(ID_OIP_PRICE)) price->Enable(event.GetId() == ID_BATCH_INPUT_PRICE);
 }
 
-void COrderBatchPanel::OnFrameKeyDown(wxCommandEvent& event)
-{
-    wxKeyEvent* key = CarriedCopy<wxKeyEvent>(event);
-    if (!key || !wxWindow::FindFocus()) {
-        event.Skip();
-        return;
-    }
-    NavigateFocusList(this, m_focus, key->GetKeyCode());
-}
+void COrderBatchPanel::OnFrameKeyDown(wxCommandEvent& event) { NavigateForwardedKey(this, m_focus, event); }
 
 std::string COrderBatchPanel::GetUserInputText() const
 {

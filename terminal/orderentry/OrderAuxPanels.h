@@ -47,6 +47,8 @@ void StepFieldByTick(wxTextCtrl* field, double tick, double upper, double lower,
 // Moves the focus along the list on the up (315) and down (317) arrows; false when the key was
 // not used (no focus, another key, or the focused control not in the list).
 bool NavigateFocusList(wxWindow* panel, const std::vector<int>& list, int keyCode);
+// A forwarded key (key carrier) on the panel's focus list; skipped without a key or a focus.
+void NavigateForwardedKey(wxWindow* panel, const std::vector<int>& list, wxCommandEvent& event);
 
 class COrderConditionPanel : public CBaseInputPanel {
 public:

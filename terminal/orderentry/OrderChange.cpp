@@ -1,6 +1,7 @@
 #include "terminal/orderentry/OrderChange.h"
 
 #include <cstring>
+#include <utility>
 
 #include "shared/RecordFill.h"
 #include "terminal/config/PriceHelpers.h"
@@ -81,12 +82,22 @@ bool ParseModifyRequest(const std::string& name, int value, ModifyRequest& out)
     return true;
 }
 
+namespace {
+AccountSvrLookup& AccountLookup()
+{
+    static AccountSvrLookup lookup;
+    return lookup;
+}
+} // namespace
+
+void SetAccountSvrLookup(AccountSvrLookup lookup) { AccountLookup() = std::move(lookup); }
+
 IPlatformSingleSvr* ServiceOfAccount(const std::string& account)
 {
-    IPlatformSingleSvr* current = OrderEntrySvr();
+    if (AccountLookup()) return AccountLookup()(account);
+    // Never another account's service: a change sent through it would reach the wrong account.
     CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance();
-    IPlatformSingleSvr* own = mgr ? mgr->GetSvrByAccount(account) : nullptr;
-    return own ? own : current;
+    return mgr ? mgr->GetSvrByAccount(account) : nullptr;
 }
 
 void ReadQuoteAndTick(IPlatformSingleSvr* svr, const std::string& contract, PlatformStru_DepthMarketData& quote,

@@ -2,6 +2,7 @@
 // old one, sent once the exchange confirmed the cancel) and the request entries that the order
 // and position lists hand to the order entry. GUI thread; no window.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,11 @@ struct ModifyRequest {
 // False for another command or too few fields.
 bool ParseModifyRequest(const std::string& name, int value, ModifyRequest& out);
 
-// The account's service; without one (or in tests) the order entry's service.
+// The account's service in the service registry; null when the account has none.
 IPlatformSingleSvr* ServiceOfAccount(const std::string& account);
+// Tests answer the account lookup in place of the registry; null gives the registry back.
+using AccountSvrLookup = std::function<IPlatformSingleSvr*(const std::string&)>;
+void SetAccountSvrLookup(AccountSvrLookup lookup);
 // The volume and price prompts of a change (No is the default); true for Yes.
 bool AskChangeRisk(const char* textKey);
 // The contract's quote (zeroed without one) and, when the service knows the contract, its tick.

@@ -8,10 +8,12 @@
 #include <wx/textctrl.h>
 
 #include "terminal/util/gui/ArrowSpin.h"
+#include "terminal/orderentry/OrderAuxPanels.h"
 #include "terminal/orderentry/OrderEntryText.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/shell/DialogSupport.h"
 #include "terminal/util/gui/GbkText.h"
+#include "terminal/util/gui/ShellEvents.h"
 
 COrderFAKFOKPanel::COrderFAKFOKPanel(wxWindow* parent, const wxString& name)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, name)
@@ -30,6 +32,7 @@ COrderFAKFOKPanel::COrderFAKFOKPanel(wxWindow* parent, const wxString& name)
     Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { SetMinVolume(std::min(GetMinVolume() + 1, 9999)); });
     Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { SetMinVolume(std::max(GetMinVolume() - 1, 0)); });
     Bind(wxEVT_RADIOBUTTON, &COrderFAKFOKPanel::OnType, this);
+    Bind(wxEVT_KEY_CARRIER, &COrderFAKFOKPanel::OnFrameKeyDown, this);
     m_focus = {ID_FAK_RADIO, ID_FOK_RADIO, ID_FAK_MIN_VOLUME};
     ReloadText();
 }
@@ -60,6 +63,8 @@ void COrderFAKFOKPanel::OnType(wxCommandEvent& event)
     m_minVolume->Enable(event.GetId() == ID_FAK_RADIO);
     FindWindow(ID_FAK_LABEL)->Enable(event.GetId() == ID_FAK_RADIO);
 }
+
+void COrderFAKFOKPanel::OnFrameKeyDown(wxCommandEvent& event) { NavigateForwardedKey(this, m_focus, event); }
 
 std::string COrderFAKFOKPanel::GetUserInputText() const
 {

@@ -25,6 +25,8 @@ public:
 
 private:
     void OnType(wxCommandEvent& event);
+    // Up and Down of a forwarded key walk the focus list without wrapping.
+    void OnFrameKeyDown(wxCommandEvent& event);
 
     wxRadioButton* m_fak = nullptr;
     wxRadioButton* m_fok = nullptr;

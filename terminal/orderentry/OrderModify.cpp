@@ -48,8 +48,9 @@ void OrderInsertPanel::OnModifyOrder(wxCommandEvent& event)
     ModifyRequest request;
     if (!ParseModifyRequest(name, value, request)) return;
     const std::vector<std::string>& f = request.fields;
+    // Change (2) and reverse (1) go through the account's own service only.
     IPlatformSingleSvr* svr = ServiceOfAccount(f[0]);
-    if (!svr) return;
+    if (!svr && request.command != 3) return;
     if (request.command == 2) {
         std::vector<PlatformStru_OrderInfo> orders;
         if (svr->GetAllOrders(orders) <= 0) return;

@@ -17,11 +17,14 @@
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/ShareDataStore.h"
 #include "terminal/docking/LayoutHost.h"
+#include "terminal/orderentry/OrderInsertPanel.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/util/gui/CarrierEvent.h"
 #include "tests/config/ConfigTestUtil.h"
 #include "tests/widgets/WxTestSupport.h"
+
+extern int qm_OrderEntryLinked;
 
 namespace {
 
@@ -247,4 +250,48 @@ TEST(KeyRouting, TabCloseFloatsTheOrderEntryWhichHearsEveryKeyFirst) {
     delete frame;
     wxTheApp->ProcessPendingEvents();
     for (int id : ids) SetModuleCreator(id, saved[id]);
+}
+
+// The small window is 355 wide while the order entry is in one of its modes; an order entry
+// window without a mode floats as wide as the main window.
+TEST(KeyRouting, SmallWindowWidthFollowsTheOrderEntrysMode) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    ASSERT_EQ(0, qm_OrderEntryLinked);  // the order entry's mode reader is linked in
+    struct Case {
+        const char* name;
+        ModuleCreator entry;
+        bool wide;
+    };
+    const Case cases[] = {
+        {"order entry in mode 0", [](wxWindow* host) -> wxWindow* { return CreateOrderInsertPanel(host); }, false},
+        {"window without a mode",
+         [](wxWindow* host) -> wxWindow* { return new wxPanel(host, GID_ORDER_INSERT_PANEL); }, true},
+    };
+    const ModuleCreator saved = GetModuleCreator(GID_ORDER_INSERT_PANEL);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetModuleCreator(GID_ORDER_INSERT_PANEL, c.entry);
+        MainFrame* frame = new MainFrame;
+        ASSERT_TRUE(frame->Initialize(wxSize(900, 600), "frame"));
+        frame->Show();
+        wxtest::Settle(frame);
+        wxWindow* entry = frame->GetModuleWindow(GID_ORDER_INSERT_PANEL);
+        ASSERT_NE(nullptr, entry);
+        const int width = c.wide ? frame->GetSize().GetWidth() : 355;
+        wxAuiNotebookEvent close(wxEVT_AUINOTEBOOK_PAGE_CLOSE, wxID_ANY);
+        close.SetSelection(0);
+        frame->ProcessWindowEvent(close);
+        EXPECT_FALSE(close.IsAllowed());
+        ASSERT_TRUE(wxtest::WaitFor([&] { return wxGetTopLevelParent(entry) != frame; }, 5000));
+        wxWindow* small = wxGetTopLevelParent(entry);
+        EXPECT_TRUE(wxtest::WaitFor([&] { return small->GetSize().GetWidth() == width; }, 3000))
+            << small->GetSize().GetWidth() << " for " << width;
+        wxtest::Settle(small);
+        wxtest::SaveScreenshot(small, c.wide ? "KeyRouting_SmallWindowWide" : "KeyRouting_SmallWindow");
+        EXPECT_TRUE(CloseFloatingFrame(entry));
+        EXPECT_TRUE(wxtest::WaitFor([&] { return !frame->IsSmallWindowKeyRouting(); }, 5000));
+        delete frame;
+        wxTheApp->ProcessPendingEvents();
+    }
+    SetModuleCreator(GID_ORDER_INSERT_PANEL, saved);
 }

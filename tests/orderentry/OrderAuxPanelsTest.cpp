@@ -1,4 +1,4 @@
-// The condition, stop and batch inputs of the order entry view: tick stepping with the band,
+// The condition, stop, batch and FAK/FOK inputs of the order entry view: tick stepping with the band,
 // the getters, the keys and the log texts, in the module panel over a service from tables.
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "WxTestSupport.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/orderentry/OrderAuxPanels.h"
+#include "terminal/orderentry/OrderFAKFOKPanel.h"
 #include "terminal/orderentry/OrderInputPanel.h"
 #include "terminal/orderentry/OrderInsertCommandPanel.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
@@ -220,6 +221,33 @@ TEST_F(AuxPanelsTest, BatchPanelSourcesRangesAndFocus)
         EXPECT_EQ(ID_BATCH_INPUT_PRICE, press(WXK_UP));
     } else {
         ADD_FAILURE() << "the batch field took no focus";
+    }
+}
+
+// Up and down walk FAK, FOK and the minimum volume and stop at the ends.
+TEST_F(AuxPanelsTest, FakFokPanelWalksItsFocusList)
+{
+    COrderFAKFOKPanel* fak = panel->FakFokPanel();
+    ASSERT_NE(nullptr, fak);
+    panel->ChangeStyleAndMode(5, panel->GetInputStyle());
+    wxtest::Settle(top);
+    auto focused = [] { return wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : -1; };
+    struct Case {
+        int from, key, to;
+    };
+    const Case cases[] = {
+        {ID_FAK_RADIO, WXK_DOWN, ID_FOK_RADIO},      {ID_FOK_RADIO, WXK_DOWN, ID_FAK_MIN_VOLUME},
+        {ID_FAK_MIN_VOLUME, WXK_DOWN, ID_FAK_MIN_VOLUME}, {ID_FAK_MIN_VOLUME, WXK_UP, ID_FOK_RADIO},
+        {ID_FOK_RADIO, WXK_UP, ID_FAK_RADIO},        {ID_FAK_RADIO, WXK_UP, ID_FAK_RADIO},
+    };
+    for (const Case& c : cases) {
+        fak->FindWindow(c.from)->SetFocus();
+        ASSERT_TRUE(wxtest::WaitFor([&] { return focused() == c.from; }, 3000)) << c.from;
+        KeyCarrierEvent e(wxEVT_KEY_CARRIER, 0, wxKeyEvent(wxEVT_KEY_DOWN));
+        e.Copy()->m_keyCode = c.key;
+        fak->GetEventHandler()->ProcessEvent(e);
+        EXPECT_TRUE(wxtest::WaitFor([&] { return focused() == c.to; }, 3000))
+            << c.from << " " << c.key << " gave " << focused();
     }
 }
 

@@ -595,6 +595,58 @@ TEST_F(OrderChange, AReverseOpensOnlyAfterItsClosesWereTaken)
     svc.answers.clear();
 }
 
+// An account without a service of its own changes nothing, although the current service lists
+// the order or the position: the change would otherwise go out through another account. The
+// lock reads the position from the current service.
+TEST_F(OrderChange, NothingGoesOutForAnAccountWithoutItsOwnService)
+{
+    svc.enabledTypes.insert(6);
+    PlatformStru_OrderInfo foreign = Resting("41", 5, 3450);
+    std::strcpy(foreign.Account, "880002");
+    std::strcpy(foreign.InvestorID, "880002");
+    svc.orders = {foreign};
+    svc.positions[{"rb2510", '2'}] = {2, 0};
+    SetConfirmHook([](ConfirmRequest&) {
+        ConfirmAnswer a;
+        a.yes = true;
+        return a;
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        bool sends;
+    };
+    const Case cases[] = {
+        {"modify", [&] { Modify("880002,SHFE,41", 2); }, false},
+        {"quick modify", [&] { EXPECT_EQ(0, panel->QuickModifyOrder(foreign)); }, false},
+        {"replace",
+         [&] {
+             wxCommandEvent e(wxEVT_REPLACE_ORDER);
+             e.SetInt(Entry("880002,SHFE,41", 2));
+             panel->GetEventHandler()->ProcessEvent(e);
+         },
+         false},
+        {"reverse", [&] { Modify("880002,rb2510,2,1", 1); }, false},
+        {"lock", [&] { Modify("880002,rb2510,2,1", 3); }, true},
+    };
+    for (const Case& c : cases) {
+        svc.sent.clear();
+        svc.cancelled.clear();
+        wxtest::ModalDriver<CEditOrderChangeDailog> change(Answer("3451", "3"));
+        wxtest::ModalDriver<CEditOrderReplaceDailog> replace([](CEditOrderReplaceDailog& d) {
+            wxCommandEvent click(wxEVT_BUTTON, CEditOrderReplaceDailog::ID_OK);
+            d.GetEventHandler()->ProcessEvent(click);
+            return true;
+        });
+        c.run();
+        EXPECT_EQ(0, change.seen) << c.name;
+        EXPECT_EQ(0, replace.seen) << c.name;
+        EXPECT_TRUE(svc.cancelled.empty()) << c.name;
+        EXPECT_EQ(c.sends, !svc.sent.empty()) << c.name;
+    }
+    SetConfirmHook(nullptr);
+}
+
 // In the profit-and-loss mode the position reverse and lock and the quick modification first
 // leave the stop-loss/take-profit attachment whole: check, panel defaults, command row, focus
 // order and the open/close choice.

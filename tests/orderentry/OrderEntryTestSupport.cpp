@@ -6,6 +6,7 @@
 
 #include "shared/RecordFill.h"
 #include "terminal/config/CfgMgr.h"
+#include "terminal/orderentry/OrderChange.h"
 #include "terminal/orderentry/OrderInsertPanel.h"
 
 namespace ordertest {
@@ -13,6 +14,10 @@ namespace ordertest {
 FakeOrderService::FakeOrderService() : CServiceProxy("880001", 0, 1, 0)
 {
     SetOrderEntrySvrOverride(this);
+    // The registry of the tests: this service holds its own account only.
+    SetAccountSvrLookup([this](const std::string& account) -> IPlatformSingleSvr* {
+        return account == GetAccount() ? this : nullptr;
+    });
     SetOrderSender([this](PlatformStru_InputOrder& o) {
         sent.push_back(o);
         if (answers.size() >= sent.size()) return answers[sent.size() - 1];
@@ -23,6 +28,7 @@ FakeOrderService::FakeOrderService() : CServiceProxy("880001", 0, 1, 0)
 FakeOrderService::~FakeOrderService()
 {
     SetOrderEntrySvrOverride(nullptr);
+    SetAccountSvrLookup(nullptr);
     SetOrderSender(nullptr);
 }
 
