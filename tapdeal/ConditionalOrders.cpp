@@ -1,6 +1,9 @@
 #include "tapdeal/ConditionalOrders.h"
 
+#include <strings.h>
+
 #include <cstring>
+#include <iterator>
 
 #include "hookline/Hookline.h"
 #include "tapdeal/TapdealCore.h"
@@ -24,6 +27,11 @@ int RemoveConditionalOrder(const std::string& instrument, int32_t id) {
     auto it = g_store.find(instrument);
     if (it == g_store.end()) return 0;
     return it->second.erase(id) ? 1 : 0;
+}
+
+void RemoveConditionalOrdersOf(const std::string& instrument) {
+    for (auto it = g_store.begin(); it != g_store.end();)
+        it = strcasecmp(it->first.c_str(), instrument.c_str()) == 0 ? g_store.erase(it) : std::next(it);
 }
 
 void RemoveConditionalOrdersAtPrice(const std::string& instrument, bool buy, double price) {

@@ -33,6 +33,8 @@ using ConditionalOrders = std::map<int32_t, ConditionalOrder>;
 void AddConditionalOrder(ConditionalOrder& order);
 // 1 when the instrument had an order of that id (now removed), else 0.
 int RemoveConditionalOrder(const std::string& instrument, int32_t id);
+// Removes every order of the instrument (compared without case).
+void RemoveConditionalOrdersOf(const std::string& instrument);
 void RemoveConditionalOrdersAtPrice(const std::string& instrument, bool buy, double price);
 // Fires the quote instrument's orders that its last price reached; each is sent through send
 // (or dropped when there is no link) and removed. A quote without last price fires nothing.

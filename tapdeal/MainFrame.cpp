@@ -172,13 +172,17 @@ bool CMainFrame::OnCreate(bool link) {
 }
 
 void CMainFrame::WatchTerminal(int32_t pid) {
-    m_terminalPid = pid;
-    if (pid > 0) m_terminalTimer.Start(kTerminalWatchMs);
+    m_terminal = qm::ProcessWatch(pid);
+    m_bWatchHostWindow = !m_terminal.Watching() && State().hostWindow != 0;
+    if (m_terminal.Watching() || m_bWatchHostWindow) m_terminalTimer.Start(kTerminalWatchMs);
+    else m_terminalTimer.Stop();
 }
 
 bool CMainFrame::CheckTerminal() {
     if (State().terminalGone) return false;
-    if (m_terminalPid <= 0 || qm::IsProcessAlive(m_terminalPid)) return true;
+    const bool ended = m_terminal.Watching() ? m_terminal.Ended()
+                                             : m_bWatchHostWindow && !qm::IsPeerWindow(State().hostWindow);
+    if (!ended) return true;
     OnTerminalGone();
     return false;
 }
@@ -441,11 +445,22 @@ void CMainFrame::OnReferenceReply(int status, int length, int command, const cha
 void CMainFrame::TellDelisted(const std::set<std::string>& before) {
     ProcessState& s = State();
     std::lock_guard<std::recursive_mutex> g(s.windowListMutex);
+    // Those dropped earlier stay dropped until a day lists them again.
+    std::set<std::string> dropped;
+    const auto drop = [&](const std::set<std::string>& ids) {
+        for (const std::string& id : ids)
+            if (!ListedInstrument(s.instrumentIds, id)) dropped.insert(id);
+    };
+    drop(s.delistedIds);
+    drop(before);
+    s.delistedIds.swap(dropped);
+    // Their conditional orders would be sent at a late quote.
+    for (const std::string& id : s.delistedIds) RemoveConditionalOrdersOf(id);
     const std::vector<CTapdealDialog*> all(s.windows.begin(), s.windows.end());
     for (CTapdealDialog* w : all) {
         const std::string& id = w->m_strInstrumentID;
-        if (s.windows.count(w) && !w->m_bClosing && !id.empty() && ListedInstrument(before, id) &&
-            !ListedInstrument(s.instrumentIds, id)) {
+        if (s.windows.count(w) && !w->m_bClosing && !w->m_bDelisted && !id.empty() &&
+            ListedInstrument(s.delistedIds, id)) {
             TraceShown("no longer listed " + id);
             w->OnContractDelisted();
         }
@@ -522,7 +537,6 @@ void OpenInstrumentWindow(const std::string& instrument) {
 }
 
 void BindWindowToInstrument(CTapdealDialog* window, const std::string& instrument) {
-    window->m_bDelisted = false;
     window->m_bEditReaction = false;
     window->SetInstrumentText(instrument);
     window->m_bEditReaction = true;
@@ -531,6 +545,7 @@ void BindWindowToInstrument(CTapdealDialog* window, const std::string& instrumen
     window->SubscribeQuote(instrument);
     window->ReqLastQuote(instrument);
     window->m_strInstrumentID = instrument;
+    window->MarkIfDelisted();
 }
 
 void CloseAllWindows() {

@@ -13,6 +13,8 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include "platform/win/ProcessList.h"
+
 class CTapdealDialog;
 
 // One message from Hookline's thread to the frame.
@@ -61,8 +63,8 @@ public:
     // A one-click window asks to be destroyed.
     void OnDialogClose(CTapdealDialog* window);
 
-    // Watches the terminal's process (pid, 0: none) from now on: once it has ended, every window
-    // says so and the program closes a few seconds later.
+    // Watches the terminal's process from now on (pid 0: its window, when there is one): once it
+    // has ended, every window says so and the program closes a few seconds later.
     void WatchTerminal(int32_t pid);
     // Whether the terminal's process still runs; the first look that finds it ended starts
     // the closing.
@@ -96,9 +98,9 @@ private:
     bool m_bReloading = false;
     bool m_bCheckAgain = false;
     std::set<std::string> m_freshIds, m_freshExchanges;
-    // The terminal's process and its program, as they were at the start.
-    int32_t m_terminalPid = 0;
-    std::string m_terminalExe;
+    // The terminal's process as it was at the start; without one, its window is looked for.
+    qm::ProcessWatch m_terminal;
+    bool m_bWatchHostWindow = false;
     wxTimer m_terminalTimer;
     wxTimer m_goneTimer;
 };

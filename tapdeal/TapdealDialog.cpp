@@ -974,8 +974,11 @@ void CTapdealDialog::OnTerminalGone() {
 }
 
 bool CTapdealDialog::SayWhyNothingGoes() {
+    // A click queued before the quit: a box would have a parent about to be deleted.
+    CMainFrame* frame = MainFrame();
+    if (m_bClosing || !frame || frame->Closing()) return true;
     // A terminal that died a moment ago is found now, not at the next look.
-    if (CMainFrame* frame = MainFrame()) frame->CheckTerminal();
+    frame->CheckTerminal();
     wxString text;
     if (State().terminalGone)
         text = U("Quillmarsh已退出，一键下单即将关闭");
@@ -1029,15 +1032,18 @@ void CTapdealDialog::OnInstrumentChanged() {
     m_dOrderHigh = m_dOrderLow = m_dPrevOrderHigh = m_dPrevOrderLow = UNSET_DOUBLE;
     m_mapCancelMarks.clear();
     if (!m_bEditReaction) return;
-    m_bDelisted = false;
     const std::string text = EditInstrument();
-    SetCaption(U("一键下单 -- ") + qm::GbkToWx(text));
+    // With the terminal gone the window keeps saying so and asks nothing.
+    const bool gone = State().terminalGone;
+    if (!gone) SetCaption(U("一键下单 -- ") + qm::GbkToWx(text));
     m_mapPendingVolumes.clear();
-    ReqInstrumentInfo(text);
-    SubscribeQuote(text);
-    ReqLastQuote(text);
-    // The same instrument again keeps its subscription.
-    if (text != m_strInstrumentID) UnsubscribeQuote(m_strInstrumentID);
+    if (!gone) {
+        ReqInstrumentInfo(text);
+        SubscribeQuote(text);
+        ReqLastQuote(text);
+        // The same instrument again keeps its subscription.
+        if (text != m_strInstrumentID) UnsubscribeQuote(m_strInstrumentID);
+    }
     if (m_pInstrumentList) {
         m_pInstrumentList->Move(m_editInstrument->GetScreenRect().GetBottomLeft() + wxPoint(0, 1));
         m_pInstrumentList->FilterInstruments(qm::GbkToWx(text), false);
@@ -1049,7 +1055,17 @@ void CTapdealDialog::OnInstrumentChanged() {
     m_bQuoteSinceChange = false;
     RefreshLadder(m_bLocked != 0, true);
     m_quoteTimer.Stop();
-    if (State().instrumentIds.count(text)) m_quoteTimer.StartOnce(3000);
+    if (!gone && State().instrumentIds.count(text)) m_quoteTimer.StartOnce(3000);
+    MarkIfDelisted();
+}
+
+void CTapdealDialog::MarkIfDelisted() {
+    if (ListedInstrument(State().delistedIds, m_strInstrumentID)) {
+        if (State().terminalGone) m_bDelisted = true;
+        else OnContractDelisted();
+    } else {
+        m_bDelisted = false;
+    }
 }
 
 void CTapdealDialog::AddTraded(char direction, double price, int volume) {

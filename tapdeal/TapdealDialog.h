@@ -72,6 +72,9 @@ public:
     // The new day's lists no longer hold the window's contract: disarmed, the depth emptied, the
     // caption says so; clicks answer so until another contract is chosen.
     void OnContractDelisted();
+    // For the window's contract as it is now: as OnContractDelisted when a new day no longer
+    // lists it, else the flag is cleared.
+    void MarkIfDelisted();
     // The terminal's process has ended: disarmed, the caption says so.
     void OnTerminalGone();
     // When nothing can be sent (the terminal gone, the contract no longer listed) a box says

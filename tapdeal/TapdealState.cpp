@@ -94,6 +94,7 @@ void ResetStateForTest() {
     InitColorScheme1(s.colorScheme);
     s.dlgWidth = s.dlgHeight = 0;
     s.terminalGone = false;
+    s.delistedIds.clear();
     g_bInstrumentsLoaded = false;
     g_requestId = 0;
 }

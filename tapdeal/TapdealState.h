@@ -47,6 +47,8 @@ struct ProcessState {
     int dlgHeight = 0;
     // The terminal's process has ended: nothing reaches it any more and the program closes.
     bool terminalGone = false;
+    // The contracts the lists of a new trading day no longer hold (until a day lists them again).
+    std::set<std::string> delistedIds;
 };
 ProcessState& State();
 extern bool g_bInstrumentsLoaded;

@@ -37,21 +37,36 @@ void ReadEnds(int fd, std::function<void()> onEnd) {
     }
 }
 
+// Empties the pipe of bytes a handler wrote after the last watch ended.
+void DrainEnds(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    char buf[64];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0 && !(n < 0 && errno == EINTR)) break;
+    }
+    ::fcntl(fd, F_SETFL, flags);
+}
+
 } // namespace
 
 bool WatchEndSignal(std::function<void()> onEnd) {
     std::lock_guard<std::mutex> g(g_endLock);
     if (g_endThread.joinable() || !onEnd) return false;
-    if (::pipe2(g_endPipe, O_CLOEXEC) != 0) return false;
+    // The pipe stays open for the life of the process: a handler still running on another
+    // thread when a watch ends writes to it, never to a number reused for another file.
+    if (g_endPipe[1] < 0) {
+        if (::pipe2(g_endPipe, O_CLOEXEC) != 0) return false;
+        // The handler never waits on the pipe.
+        ::fcntl(g_endPipe[1], F_SETFL, O_NONBLOCK);
+    } else {
+        DrainEnds(g_endPipe[0]);
+    }
     g_endStop = false;
-    // The handler never waits on the pipe.
-    ::fcntl(g_endPipe[1], F_SETFL, O_NONBLOCK);
     try {
         g_endThread = std::thread(ReadEnds, g_endPipe[0], std::move(onEnd));
     } catch (...) {
-        ::close(g_endPipe[0]);
-        ::close(g_endPipe[1]);
-        g_endPipe[0] = g_endPipe[1] = -1;
         return false;
     }
     struct sigaction sa = {};
@@ -72,9 +87,6 @@ void StopWatchingEndSignal() {
     while (::write(g_endPipe[1], &b, 1) < 0 && errno == EINTR) {
     }
     g_endThread.join();
-    ::close(g_endPipe[0]);
-    ::close(g_endPipe[1]);
-    g_endPipe[0] = g_endPipe[1] = -1;
 }
 
 } // namespace qm

@@ -10,7 +10,8 @@ namespace qm {
 // Installs the handler and the reading thread; onEnd runs on that thread once per SIGTERM.
 // False (nothing installed) when a watch runs already or the pipe or thread cannot be had.
 bool WatchEndSignal(std::function<void()> onEnd);
-// Ends the watch: the default action of SIGTERM comes back, the thread is joined.
+// Ends the watch: the default action of SIGTERM comes back, the thread is joined. The pipe stays
+// open for a later watch.
 void StopWatchingEndSignal();
 
 } // namespace qm

@@ -1,9 +1,12 @@
 #include "platform/win/ProcessList.h"
 
 #include <dirent.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +77,52 @@ bool IsProcessAlive(int32_t pid)
     if (!close || close[1] != ' ') return true;
     const char state = close[2];
     return state != 'Z' && state != 'X' && state != 'x';
+}
+
+ProcessWatch::ProcessWatch(int32_t pid) : m_pid(pid > 0 ? pid : 0)
+{
+    if (m_pid <= 0) return;
+    m_fd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+    // No such process: it ended already.
+    if (m_fd < 0 && errno == ESRCH) m_goneAtStart = true;
+}
+
+ProcessWatch::~ProcessWatch()
+{
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+ProcessWatch::ProcessWatch(ProcessWatch&& other) noexcept
+    : m_pid(other.m_pid), m_fd(other.m_fd), m_goneAtStart(other.m_goneAtStart)
+{
+    other.m_pid = 0;
+    other.m_fd = -1;
+}
+
+ProcessWatch& ProcessWatch::operator=(ProcessWatch&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_pid = other.m_pid;
+        m_fd = other.m_fd;
+        m_goneAtStart = other.m_goneAtStart;
+        other.m_pid = 0;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+bool ProcessWatch::Ended() const
+{
+    if (m_pid <= 0) return false;
+    if (m_goneAtStart) return true;
+    if (m_fd < 0) return !IsProcessAlive(m_pid);
+    // A pidfd becomes readable when its process has ended.
+    pollfd pfd{m_fd, POLLIN, 0};
+    int r;
+    while ((r = ::poll(&pfd, 1, 0)) < 0 && errno == EINTR) {
+    }
+    return r > 0;
 }
 
 } // namespace qm

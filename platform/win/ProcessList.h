@@ -22,4 +22,26 @@ std::string ProcessExePath(int32_t pid);
 // True while the process exists and has not ended (a zombie counts as ended).
 bool IsProcessAlive(int32_t pid);
 
+// One process, held from the start (a pidfd), so that another process taking its number over
+// later is not taken for it. Where the kernel gives no pidfd, the number is looked up.
+class ProcessWatch {
+public:
+    ProcessWatch() = default;
+    explicit ProcessWatch(int32_t pid);
+    ~ProcessWatch();
+    ProcessWatch(const ProcessWatch&) = delete;
+    ProcessWatch& operator=(const ProcessWatch&) = delete;
+    ProcessWatch(ProcessWatch&& other) noexcept;
+    ProcessWatch& operator=(ProcessWatch&& other) noexcept;
+    // Whether a process is watched (a pid above 0 was given).
+    bool Watching() const { return m_pid > 0; }
+    // Whether it has ended (a zombie counts as ended); never waits. False when nothing is watched.
+    bool Ended() const;
+
+private:
+    int32_t m_pid = 0;
+    int m_fd = -1;
+    bool m_goneAtStart = false;
+};
+
 } // namespace qm

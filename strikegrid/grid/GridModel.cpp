@@ -887,11 +887,7 @@ CCellID CGridModel::SetFocusCell(CCellID cell)
 void CGridModel::SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol, bool forceRepaint, bool selectCells)
 {
     if (!m_selectable) return;
-    struct Busy {
-        CGridModel* grid;
-        explicit Busy(CGridModel* g) : grid(g) { grid->HostBusy(true); }
-        ~Busy() { grid->HostBusy(false); }
-    } busy(this);
+    const BusyGuard busy(this);
     CCellBlock visible, visibleFixed;
     if (HostExists()) {
         visible = GetVisibleScrollableRange();

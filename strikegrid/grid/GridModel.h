@@ -448,4 +448,17 @@ protected:
     int m_printRow = 0, m_printColumn = 0;
     int m_printPageCount = 0, m_printPagesAcross = 1;
     std::unique_ptr<std::recursive_mutex> m_lock;
+
+private:
+    // The wait cursor while the guard lives.
+    class BusyGuard {
+    public:
+        explicit BusyGuard(CGridModel* grid) : m_grid(grid) { m_grid->HostBusy(true); }
+        ~BusyGuard() { m_grid->HostBusy(false); }
+        BusyGuard(const BusyGuard&) = delete;
+        BusyGuard& operator=(const BusyGuard&) = delete;
+
+    private:
+        CGridModel* m_grid;
+    };
 };

@@ -59,11 +59,12 @@ bool CGridModel::SortRange(CompareFn compare, int col, bool ascending, intptr_t 
 
 void CGridModel::SortOnHeaderClick(int col)
 {
-    HostBusy(true);
-    if (col == m_sortColumn)
-        SortByColumn(col, !m_ascending);
-    else
-        SortByColumn(col, true);
-    HostBusy(false);
+    {
+        const BusyGuard busy(this);
+        if (col == m_sortColumn)
+            SortByColumn(col, !m_ascending);
+        else
+            SortByColumn(col, true);
+    }
     HostInvalidate(nullptr);
 }

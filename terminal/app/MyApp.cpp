@@ -329,9 +329,10 @@ int MyApp::FilterEvent(wxEvent& event) {
 }
 
 int MyApp::OnExit() {
-    qm::StopWatchingEndSignal();
     Shutdown();
     const int rc = wxApp::OnExit();
     ReleaseShareDataStore();
+    // Until here a second SIGTERM only queues a close that never runs: the saving is not cut.
+    qm::StopWatchingEndSignal();
     return rc;
 }

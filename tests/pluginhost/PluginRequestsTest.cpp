@@ -423,7 +423,6 @@ TEST_F(RequestFixture, OrdersCancelsAndWhatComesWithoutAService) {
         {"account id", 0x2005, "", FailWord(0x2006), 0, ""},
         {"instruments", 0x3001, "SHFE", FailWord(0x3002), 0, ""},
         {"current instrument set, no service", 0x8011, "", FailWord(0x8012), 0, ""},
-        {"own group, no service", 0x7011, "", FailWord(0x7012), 0, ""},
     };
     for (const Case& c : cases) Check(c, Ask(c.command, c.payload));
     EXPECT_TRUE(svr.quoteCalls.empty());
@@ -546,8 +545,8 @@ TEST_F(RequestFixture, SettingsUnansweredWithoutConfiguration) {
     Check({"configuration back", 0x9001, "", 0x9002, 1, ""}, Ask(0x9001, ""));
 }
 
-// The current group's ids, each cut to 31 characters in 32 bytes; an empty group and no current
-// group both fail.
+// The current group's ids, each cut to 31 characters in 32 bytes; an empty group, no current
+// group and no service all fail.
 TEST_F(RequestFixture, OwnGroupInstrumentsOrFailure) {
     CfgMgr* cfg = CfgMgr::GetInstance();
     ASSERT_TRUE(cfg);
@@ -560,17 +559,21 @@ TEST_F(RequestFixture, OwnGroupInstrumentsOrFailure) {
     const struct {
         const char* what;
         int32_t current;
+        bool service;
         Case c;
     } cases[] = {
-        {"two ids", 71, {"", 0x7011, "", 0x7012, 64, Text("rb2510", 32) + Text(longId.substr(0, 31), 32)}},
-        {"empty group", 72, {"", 0x7011, "", FailWord(0x7012), 0, ""}},
-        {"no such group", 73, {"", 0x7011, "", FailWord(0x7012), 0, ""}},
+        {"two ids", 71, true, {"", 0x7011, "", 0x7012, 64, Text("rb2510", 32) + Text(longId.substr(0, 31), 32)}},
+        {"empty group", 72, true, {"", 0x7011, "", FailWord(0x7012), 0, ""}},
+        {"no such group", 73, true, {"", 0x7011, "", FailWord(0x7012), 0, ""}},
+        {"two ids, no service", 71, false, {"", 0x7011, "", FailWord(0x7012), 0, ""}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         cfg->SetCurrentGroupId(k.current);
+        OverrideCurrentSvr(k.service ? &svr : nullptr);
         Check(k.c, Ask(k.c.command, k.c.payload));
     }
+    OverrideCurrentSvr(&svr);
     cfg->DeleteAllInstrumentGroups();
 }
 

@@ -18,21 +18,12 @@
 #include "tapdeal/TapdealDialog.h"
 #include "tapdeal/TapdealState.h"
 #include "tests/tapdeal/FakeLink.h"
+#include "tests/tapdeal/IdSlots.h"
 #include "tests/widgets/WxTestSupport.h"
 
 using namespace tapdeal;
 
 namespace {
-
-std::string Slots(const std::vector<std::string>& ids, size_t width) {
-    std::string out;
-    for (const std::string& id : ids) {
-        std::string slot(width, '\0');
-        std::memcpy(&slot[0], id.data(), std::min(width, id.size()));
-        out += slot;
-    }
-    return out;
-}
 
 std::string QuoteBytes(const char* instrument, double last) {
     PlatformStru_DepthMarketData q;
@@ -77,13 +68,13 @@ protected:
     // Registered, exchanges and instrument lists loaded.
     void Loaded() {
         Msg(PLUSIN_CMD_REGISTER_RSP);
-        Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 0, Slots({"SHFE"}, 32));
-        Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, Slots({"cu2105", "cu2106", "rb2510", "al2105", "zn2105", "ni2105"}, 64));
+        Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 0, IdSlots({"SHFE"}, 32));
+        Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, IdSlots({"cu2105", "cu2106", "rb2510", "al2105", "zn2105", "ni2105"}, 64));
         ASSERT_TRUE(g_bInstrumentsLoaded);
     }
     CTapdealDialog* Open(const std::string& instrument) {
         Msg(PLUSIN_CMD_ACTIVATE);
-        Msg(PLUSIN_CMD_RSP_CURRENT_INSTRUMENT, 0, Slots({instrument}, 64));
+        Msg(PLUSIN_CMD_RSP_CURRENT_INSTRUMENT, 0, IdSlots({instrument}, 64));
         for (CTapdealDialog* w : State().windows)
             if (strcasecmp(w->m_strInstrumentID.c_str(), instrument.c_str()) == 0) return w;
         return nullptr;
@@ -104,21 +95,21 @@ TEST_F(FrameTest, StartUpConversationAsksOneExchangeAtATime) {
     // An activation before the lists are loaded waits.
     Msg(PLUSIN_CMD_ACTIVATE);
     link.Clear();
-    Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 0, Slots({"SHFE", "DCE", "CZCE"}, 32));
+    Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 0, IdSlots({"SHFE", "DCE", "CZCE"}, 32));
     ASSERT_EQ(1u, link.sent.size());
     EXPECT_EQ(PLUSIN_CMD_QRY_INSTRUMENT_IDS, link.sent[0].command);
-    EXPECT_EQ(Slots({"SHFE"}, 32), link.sent[0].payload);
-    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, Slots({"cu2105", "al2105"}, 64));
+    EXPECT_EQ(IdSlots({"SHFE"}, 32), link.sent[0].payload);
+    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, IdSlots({"cu2105", "al2105"}, 64));
     ASSERT_EQ(2u, link.sent.size());
-    EXPECT_EQ(Slots({"DCE"}, 32), link.sent[1].payload);
+    EXPECT_EQ(IdSlots({"DCE"}, 32), link.sent[1].payload);
     EXPECT_FALSE(g_bInstrumentsLoaded);
     // A reply that is no whole number of ids stops nothing and asks nothing.
     Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, std::string(65, 'x'));
-    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 1, Slots({"m2601"}, 64));
+    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 1, IdSlots({"m2601"}, 64));
     EXPECT_EQ(2u, link.sent.size());
-    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, Slots({"m2601"}, 64));
+    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, IdSlots({"m2601"}, 64));
     ASSERT_EQ(3u, link.sent.size());
-    EXPECT_EQ(Slots({"CZCE"}, 32), link.sent[2].payload);
+    EXPECT_EQ(IdSlots({"CZCE"}, 32), link.sent[2].payload);
     EXPECT_EQ(0, Count(PLUSIN_CMD_QRY_CURRENT_INSTRUMENT));
     Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, std::string());
     EXPECT_TRUE(g_bInstrumentsLoaded);
@@ -143,14 +134,14 @@ TEST_F(FrameTest, StartUpConversationAsksOneExchangeAtATime) {
 TEST_F(FrameTest, ANewTradingDayLoadsTheContractListsAgain) {
     Loaded();
     EXPECT_EQ(1, Count(PLUSIN_CMD_QRY_TRADING_DAY)) << "the day of the loaded lists";
-    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250711"}, 32));
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, IdSlots({"20250711"}, 32));
     // The figures asked again on the same day, or a day answer that names none: the lists stay.
     struct DayAnswer {
         int status;
         std::string payload;
     };
-    for (const DayAnswer& a : {DayAnswer{0, Slots({"20250711"}, 32)}, DayAnswer{1, Slots({"20250714"}, 32)},
-                               DayAnswer{0, Slots({""}, 32)}, DayAnswer{0, std::string()}}) {
+    for (const DayAnswer& a : {DayAnswer{0, IdSlots({"20250711"}, 32)}, DayAnswer{1, IdSlots({"20250714"}, 32)},
+                               DayAnswer{0, IdSlots({""}, 32)}, DayAnswer{0, std::string()}}) {
         link.Clear();
         Msg(PLUSIN_CMD_NTF_TRADING_ACCOUNT_READY);
         EXPECT_EQ((std::vector<int>{PLUSIN_CMD_QRY_TRADING_DAY}), link.Commands());
@@ -162,19 +153,19 @@ TEST_F(FrameTest, ANewTradingDayLoadsTheContractListsAgain) {
     // last answer, and an activation meanwhile is answered once.
     const std::set<std::string> oldIds = State().instrumentIds;
     link.Clear();
-    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250714"}, 32));
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, IdSlots({"20250714"}, 32));
     EXPECT_EQ((std::vector<int>{PLUSIN_CMD_QRY_EXCHANGE_IDS}), link.Commands());
-    Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 0, Slots({"SHFE", "DCE"}, 32));
+    Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 0, IdSlots({"SHFE", "DCE"}, 32));
     ASSERT_EQ(2u, link.sent.size());
-    EXPECT_EQ(Slots({"SHFE"}, 32), link.sent[1].payload);
+    EXPECT_EQ(IdSlots({"SHFE"}, 32), link.sent[1].payload);
     Msg(PLUSIN_CMD_ACTIVATE);
-    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250715"}, 32));  // no second reload alongside
-    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, Slots({"cu2106", "rb2601"}, 64));
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, IdSlots({"20250715"}, 32));  // no second reload alongside
+    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, IdSlots({"cu2106", "rb2601"}, 64));
     ASSERT_EQ(4u, link.sent.size());
     EXPECT_EQ(PLUSIN_CMD_QRY_INSTRUMENT_IDS, link.sent[3].command);
-    EXPECT_EQ(Slots({"DCE"}, 32), link.sent[3].payload);
+    EXPECT_EQ(IdSlots({"DCE"}, 32), link.sent[3].payload);
     EXPECT_EQ(oldIds, State().instrumentIds);
-    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, Slots({"a2601", "m2601"}, 64));
+    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, IdSlots({"a2601", "m2601"}, 64));
     EXPECT_EQ((std::set<std::string>{"a2601", "m2601", "cu2106", "rb2601"}), State().instrumentIds);
     EXPECT_EQ((std::set<std::string>{"SHFE", "DCE"}), State().exchangeIds);
     EXPECT_EQ(1, Count(PLUSIN_CMD_QRY_CURRENT_INSTRUMENT));
@@ -183,24 +174,24 @@ TEST_F(FrameTest, ANewTradingDayLoadsTheContractListsAgain) {
     // Once more at the next answer of that day, in case the terminal was still taking in the
     // day's contracts; then no more. A failed answer drops that reload and keeps the lists.
     link.Clear();
-    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250714"}, 32));
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, IdSlots({"20250714"}, 32));
     EXPECT_EQ((std::vector<int>{PLUSIN_CMD_QRY_EXCHANGE_IDS}), link.Commands());
-    Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 0, Slots({"SHFE"}, 32));
+    Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 0, IdSlots({"SHFE"}, 32));
     Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 1, std::string());
     EXPECT_EQ(4u, State().instrumentIds.size());
     link.Clear();
-    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250714"}, 32));
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, IdSlots({"20250714"}, 32));
     EXPECT_TRUE(link.sent.empty());
 
     // A reload of a later day that fails is asked again at the next answer of that day.
-    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250715"}, 32));
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, IdSlots({"20250715"}, 32));
     Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 1, std::string());
     EXPECT_EQ(4u, State().instrumentIds.size());
     link.Clear();
-    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, Slots({"20250715"}, 32));
+    Msg(PLUSIN_CMD_RSP_TRADING_DAY, 0, IdSlots({"20250715"}, 32));
     EXPECT_EQ((std::vector<int>{PLUSIN_CMD_QRY_EXCHANGE_IDS}), link.Commands());
-    Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 0, Slots({"SHFE"}, 32));
-    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, Slots({"rb2601"}, 64));
+    Msg(PLUSIN_CMD_RSP_EXCHANGE_IDS, 0, IdSlots({"SHFE"}, 32));
+    Msg(PLUSIN_CMD_RSP_INSTRUMENT_IDS, 0, IdSlots({"rb2601"}, 64));
     EXPECT_EQ((std::set<std::string>{"rb2601"}), State().instrumentIds);
 }
 
@@ -219,7 +210,7 @@ TEST_F(FrameTest, ActivationsAndCurrentInstrumentReplies) {
     Msg(PLUSIN_CMD_ACTIVATE);
     EXPECT_EQ(2, Count(PLUSIN_CMD_QRY_CURRENT_INSTRUMENT));
     link.Clear();
-    Msg(PLUSIN_CMD_RSP_CURRENT_INSTRUMENT, 0, Slots({"cu2105"}, 64));
+    Msg(PLUSIN_CMD_RSP_CURRENT_INSTRUMENT, 0, IdSlots({"cu2105"}, 64));
     ASSERT_EQ(1u, State().windows.size());
     CTapdealDialog* w = *State().windows.begin();
     EXPECT_EQ("cu2105", w->m_strInstrumentID);
@@ -232,17 +223,17 @@ TEST_F(FrameTest, ActivationsAndCurrentInstrumentReplies) {
                                 PLUSIN_CMD_QRY_SETTING_FLAG2, PLUSIN_CMD_QRY_ORDER_SETTINGS, PLUSIN_CMD_QRY_INSTRUMENT_INFO,
                                 PLUSIN_CMD_SUBSCRIBE_QUOTE, PLUSIN_CMD_QRY_QUOTE}),
               link.Commands());
-    EXPECT_EQ(Slots({"cu2105"}, 64), link.sent[5].payload);
+    EXPECT_EQ(IdSlots({"cu2105"}, 64), link.sent[5].payload);
     for (const FakeLink::Sent& s : link.sent) EXPECT_EQ(w, FindRequestWindow(s.requestId));
     // A second reply without a new activation changes nothing.
-    Msg(PLUSIN_CMD_RSP_CURRENT_INSTRUMENT, 0, Slots({"rb2510"}, 64));
+    Msg(PLUSIN_CMD_RSP_CURRENT_INSTRUMENT, 0, IdSlots({"rb2510"}, 64));
     EXPECT_EQ(1u, State().windows.size());
     // An empty or unreadable id warns and opens an empty window once.
     struct Case {
         int status;
         std::string payload;
     };
-    for (const Case& c : {Case{0, Slots({""}, 64)}, Case{999, std::string()}, Case{0, std::string(63, 'a')}}) {
+    for (const Case& c : {Case{0, IdSlots({""}, 64)}, Case{999, std::string()}, Case{0, std::string(63, 'a')}}) {
         boxes.clear();
         Msg(PLUSIN_CMD_ACTIVATE);
         Msg(PLUSIN_CMD_RSP_CURRENT_INSTRUMENT, c.status, c.payload);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include <wx/renderer.h>
 #include <wx/uiaction.h>
 
+#include "platform/desktop/PeerWindows.h"
 #include "shared/RecordFill.h"
 #include "tapdeal/CancelDialogs.h"
 #include "tapdeal/ConditionalOrders.h"
@@ -24,6 +27,7 @@
 #include "tapdeal/TapdealDialog.h"
 #include "tapdeal/TapdealState.h"
 #include "tests/tapdeal/FakeLink.h"
+#include "tests/tapdeal/IdSlots.h"
 #include "strikegrid/grid/GridCell.h"
 #include "tests/widgets/WxTestSupport.h"
 
@@ -747,17 +751,6 @@ TEST_F(WindowTest, WorkingVolumesAreKeptForTheLaddersPricesOnly) {
 
 namespace {
 
-// Ids in zero-filled slots of the width, as the terminal lists them.
-std::string IdSlots(const std::vector<std::string>& ids, size_t width) {
-    std::string out;
-    for (const std::string& id : ids) {
-        std::string slot(width, '\0');
-        std::memcpy(&slot[0], id.data(), std::min(id.size(), width));
-        out += slot;
-    }
-    return out;
-}
-
 // A process that has ended and been reaped.
 int32_t EndedProcess() {
     const pid_t pid = ::fork();
@@ -790,6 +783,15 @@ TEST_F(WindowTest, AContractNoLongerListedSendsNothingUntilAnotherIsChosen) {
     ASSERT_TRUE(w->m_bArmed);
     const int row = RowOf(w, 3712);
     ASSERT_EQ(0u, Cell(w->m_gridLadder, row, 4).find("@3712"));
+    // A conditional buy at 3720 of each contract.
+    for (const char* id : {"rb2510", "cu2105"}) {
+        ConditionalOrder c{};
+        std::snprintf(c.instrument, sizeof c.instrument, "%s", id);
+        c.triggerPrice = 3720;
+        c.volume = 1;
+        c.buy = 1;
+        AddConditionalOrder(c);
+    }
 
     // The next day lists cu2105 and no rb2510.
     frameMsg(PLUSIN_CMD_RSP_TRADING_DAY, IdSlots({"20250613"}, 32));
@@ -812,20 +814,23 @@ TEST_F(WindowTest, AContractNoLongerListedSendsNothingUntilAnotherIsChosen) {
     wxtest::Settle(w);
     wxtest::SaveScreenshot(w, "TapdealWindow_NoLongerListed");
 
-    // Clicks, the arm button and a late quote: a box each, nothing sent, nothing shown.
+    // Clicks and the arm button: a box each; a late quote reaching its conditional order: nothing
+    // sent, nothing shown. The listed contract's conditional order stays.
     link.Clear();
     boxes.clear();
     w->OnLadderClick(row, 5);
     w->OnLadderClick(row, 1);
     w->OnLadderRightClick(row, 2);
     w->OnArmButton();
-    Reply(w, PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA, Bytes(Quote("rb2510", 3720)));
+    frameMsg(PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA, Bytes(Quote("rb2510", 3720)));
     EXPECT_EQ(std::vector<std::string>(4, "错误提示: 合约rb2510已不再上市，请选择其他合约"), boxes);
     EXPECT_FALSE(w->m_bArmed);
     EXPECT_TRUE(link.sent.empty());
     EXPECT_EQ("", Cell(w->m_gridLadder, row, 4));
     const ConditionalOrders* filed = ConditionalOrdersOf("rb2510");
     EXPECT_TRUE(!filed || filed->empty());
+    ASSERT_NE(nullptr, ConditionalOrdersOf("cu2105"));
+    EXPECT_EQ(1u, ConditionalOrdersOf("cu2105")->size());
 
     // Another contract typed: the window is itself again.
     w->m_editInstrument->SetValue("cu2105");
@@ -834,6 +839,37 @@ TEST_F(WindowTest, AContractNoLongerListedSendsNothingUntilAnotherIsChosen) {
     w->OnArmButton();
     EXPECT_TRUE(w->m_bArmed);
     for (const std::string& b : boxes) EXPECT_EQ(std::string::npos, b.find("已不再上市")) << b;
+
+    // The expired contract typed again, in any case, or a new window opened on it: still no
+    // longer listed, disarmed, nothing sent.
+    const auto refused = [&](CTapdealDialog* d, const std::string& id) {
+        EXPECT_EQ("一键下单 -- " + id + " 合约已不再上市", std::string(d->CaptionText().utf8_str()));
+        EXPECT_FALSE(d->m_bArmed);
+        link.Clear();
+        boxes.clear();
+        d->OnArmButton();
+        d->OnLadderClick(row, 5);
+        EXPECT_FALSE(d->m_bArmed);
+        EXPECT_EQ(std::vector<std::string>(2, "错误提示: 合约" + id + "已不再上市，请选择其他合约"), boxes);
+        EXPECT_TRUE(link.Orders().empty());
+    };
+    for (const char* id : {"rb2510", "RB2510"}) {
+        SCOPED_TRACE(id);
+        w->m_editInstrument->SetValue("cu2106");
+        ASSERT_FALSE(w->m_bDelisted);
+        if (!w->m_bArmed) w->OnArmButton();
+        ASSERT_TRUE(w->m_bArmed);
+        w->m_editInstrument->SetValue(id);
+        refused(w, id);
+    }
+    w->m_editInstrument->SetValue("cu2106");
+    OpenInstrumentWindow("rb2510");
+    ASSERT_EQ(3u, State().windows.size());
+    CTapdealDialog* fresh = nullptr;
+    for (CTapdealDialog* d : State().windows)
+        if (d->m_strInstrumentID == "rb2510") fresh = d;
+    ASSERT_TRUE(fresh);
+    refused(fresh, "rb2510");
 }
 
 // The terminal's process ends: every window is disarmed and says so, a click says why nothing
@@ -862,6 +898,71 @@ TEST_F(WindowTest, TheTerminalGoneStopsTheWindowsAndClosesTheProgram) {
     w->OnArmButton();
     EXPECT_FALSE(w->m_bArmed);
     EXPECT_EQ(2u, boxes.size());
+    // Another contract typed meanwhile: the caption stays, nothing is asked, no quote time-out.
+    link.Clear();
+    w->m_editInstrument->SetValue("cu2105");
+    EXPECT_EQ("一键下单 -- rb2510 Quillmarsh已退出", std::string(w->CaptionText().utf8_str()));
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_FALSE(w->m_quoteTimer.IsRunning());
     EXPECT_TRUE(wxtest::WaitFor([] { return MainFrame() == nullptr; }, 30000)) << "the program stayed";
     EXPECT_TRUE(State().windows.empty());
+}
+
+// Without the terminal's process the watch looks for its window: while it listens the terminal
+// is there; once it has gone the windows say so.
+TEST_F(WindowTest, WithoutItsProcessTheTerminalsWindowIsWatched) {
+    CTapdealDialog* w = Ready();
+    ASSERT_TRUE(w);
+    auto host = std::make_unique<qm::PeerWindow>([](const qm::PeerMessage&) { return int64_t{0}; }, qm::PeerQueue{});
+    ASSERT_NE(0, host->Handle());
+    State().hostWindow = host->Handle();
+    frame->WatchTerminal(0);
+    EXPECT_TRUE(frame->CheckTerminal());
+    host.reset();
+    EXPECT_FALSE(frame->CheckTerminal());
+    EXPECT_TRUE(State().terminalGone);
+    EXPECT_EQ("一键下单 -- rb2510 Quillmarsh已退出", std::string(w->CaptionText().utf8_str()));
+}
+
+// A click already queued when the program quits reaches a window that awaits its deletion: it
+// opens no box (whose parent would go during the box) and sends nothing.
+TEST_F(WindowTest, AClickAfterTheQuitOpensNoBox) {
+    const std::vector<std::pair<const char*, std::function<void(CTapdealDialog*)>>> cases = {
+        {"terminal gone",
+         [&](CTapdealDialog*) {
+             frame->WatchTerminal(EndedProcess());
+             frame->CheckTerminal();
+         }},
+        {"contract no longer listed",
+         [](CTapdealDialog* w) {
+             State().delistedIds = {"rb2510"};
+             w->MarkIfDelisted();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        if (!MainFrame()) {
+            frame = new CMainFrame();
+            ASSERT_TRUE(frame->OnCreate(false));
+        }
+        ResetStateForTest();
+        State().instrumentIds = {"rb2510", "cu2105"};
+        CTapdealDialog* w = Ready();
+        ASSERT_TRUE(w);
+        const int row = RowOf(w, 3712);
+        c.second(w);
+        boxes.clear();
+        w->OnArmButton();
+        ASSERT_EQ(1u, boxes.size());
+        frame->OnSessionMessage(PLUSIN_CMD_QUIT, 0);
+        ASSERT_TRUE(frame->Closing());
+        link.Clear();
+        boxes.clear();
+        w->OnLadderClick(row, 5);
+        w->OnLadderRightClick(row, 2);
+        w->OnArmButton();
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(link.sent.empty());
+        ASSERT_TRUE(wxtest::WaitFor([] { return MainFrame() == nullptr; }, 30000)) << "the program stayed";
+    }
 }

@@ -14,8 +14,9 @@
 namespace {
 
 // In a child of its own, as SIGTERM is the process's: each SIGTERM reaches the function on the
-// watch's thread instead of ending the process; a second watch is refused; after the watch ends
-// SIGTERM ends the process again. The child reports what it saw through a pipe.
+// watch's thread instead of ending the process; a second watch is refused; a watch started again
+// after one ended takes each SIGTERM once; after the watch ends SIGTERM ends the process again.
+// The child reports what it saw through a pipe.
 TEST(EndSignal, SigtermRunsTheFunctionUntilTheWatchEnds)
 {
     int report[2];
@@ -27,19 +28,29 @@ TEST(EndSignal, SigtermRunsTheFunctionUntilTheWatchEnds)
         std::mutex lock;
         std::condition_variable cond;
         int calls = 0;
-        const bool watched = qm::WatchEndSignal([&] {
+        const auto count = [&] {
             std::lock_guard<std::mutex> g(lock);
             ++calls;
             cond.notify_all();
-        });
-        const bool second = qm::WatchEndSignal([] {});
-        for (int i = 1; i <= 2; ++i) {
+        };
+        const auto terminate = [&](int expected) {
             ::kill(::getpid(), SIGTERM);
             std::unique_lock<std::mutex> g(lock);
-            if (!cond.wait_for(g, std::chrono::seconds(30), [&] { return calls >= i; })) ::_exit(3);
-        }
+            if (!cond.wait_for(g, std::chrono::seconds(30), [&] { return calls >= expected; })) ::_exit(3);
+        };
+        const bool watched = qm::WatchEndSignal(count);
+        const bool second = qm::WatchEndSignal([] {});
+        terminate(1);
+        terminate(2);
         qm::StopWatchingEndSignal();
-        const std::string seen = std::string(watched ? "w" : "-") + (second ? "s" : "-") + std::to_string(calls);
+        const bool again = qm::WatchEndSignal(count);
+        terminate(3);
+        qm::StopWatchingEndSignal();
+        std::string seen = std::string(watched ? "w" : "-") + (second ? "s" : "-") + (again ? "w" : "-");
+        {
+            std::lock_guard<std::mutex> g(lock);
+            seen += std::to_string(calls);
+        }
         if (::write(report[1], seen.data(), seen.size()) != static_cast<ssize_t>(seen.size())) ::_exit(4);
         ::kill(::getpid(), SIGTERM);
         ::_exit(5);
@@ -51,7 +62,7 @@ TEST(EndSignal, SigtermRunsTheFunctionUntilTheWatchEnds)
     ::close(report[0]);
     int status = 0;
     ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    EXPECT_EQ("w-2", seen);
+    EXPECT_EQ("w-w3", seen);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(SIGTERM, WTERMSIG(status));
 }

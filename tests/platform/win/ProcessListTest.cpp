@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <utility>
 
 extern char** environ;
 
@@ -43,6 +44,42 @@ TEST(ProcessList, EndedAndUnknownProcesses)
     EXPECT_FALSE(qm::IsProcessAlive(child));
     EXPECT_EQ("", qm::ProcessExePath(child));
     EXPECT_EQ("", qm::ProcessExePath(-1));
+}
+
+// A watch holds its process from the start: it sees it end, also once it has been reaped; one
+// started after the end sees it ended; without a process nothing is watched.
+TEST(ProcessList, WatchSeesTheProcessEnd)
+{
+    EXPECT_FALSE(qm::ProcessWatch(getpid()).Ended());
+    const qm::ProcessWatch none(0);
+    EXPECT_FALSE(none.Watching());
+    EXPECT_FALSE(none.Ended());
+
+    int go[2];
+    ASSERT_EQ(0, pipe(go));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char b;
+        _exit(read(go[0], &b, 1) == 1 ? 0 : 1);
+    }
+    close(go[0]);
+    qm::ProcessWatch watch(child);
+    EXPECT_TRUE(watch.Watching());
+    EXPECT_FALSE(watch.Ended());
+    ASSERT_EQ(1, write(go[1], "x", 1));
+    close(go[1]);
+    siginfo_t info{};
+    ASSERT_EQ(0, waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT));
+    EXPECT_TRUE(watch.Ended());
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(watch.Ended());
+    const qm::ProcessWatch late(child);
+    EXPECT_TRUE(late.Ended());
+    // Moved, the watch goes with it.
+    qm::ProcessWatch moved(std::move(watch));
+    EXPECT_TRUE(moved.Ended());
+    EXPECT_FALSE(watch.Watching());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Sorting by a column, the grid lock under threads, and clicks told to the owner.
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,12 @@ TEST(GridMouse, HeaderSortUnderTheWaitCursor)
     EXPECT_EQ((std::vector<wxString>{"a", "b", "c", "d", "e"}), Column(g, 1));
     EXPECT_GT(g.comparedBusy, 0);
     EXPECT_EQ(0, g.comparedIdle);
+    EXPECT_EQ(0, g.busy);
+    // A comparison that throws leaves no wait cursor behind.
+    g.SetCompareFunction([](const CGridCellBase*, const CGridCellBase*, intptr_t) -> int {
+        throw std::runtime_error("compare");
+    });
+    EXPECT_THROW(g.SortOnHeaderClick(1), std::runtime_error);
     EXPECT_EQ(0, g.busy);
     BusyGrid::current = nullptr;
 }
