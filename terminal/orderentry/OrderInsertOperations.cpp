@@ -196,6 +196,20 @@ int COrderInsertOperations::InsertOrder(OrderInputRecord& record, int& sent, COr
     // 1. Split and build; automatic closing cancels the working close orders first.
     OrderList* list = BuildOrderList(record);
     list->holdOpens = m_reversing ? 1 : 0;
+    // Nothing to send because waiting closes hold every lot: said, not silent.
+    int listVolume = 0;
+    for (int i = 0; i < list->itemCount; ++i) listVolume += ViewOfItem(list->items[i]).volume;
+    if (record.automatic && listVolume <= 0) {
+        int position = 0, today = 0, held = 0, heldToday = 0;
+        QueryPositionVolumes(record.contract, record.buy ? 0 : 1, record.hedge, record.account, position, today);
+        QueryHeldCloseVolumes(record.contract, record.buy ? 0 : 1, record.hedge, record.account, position, today,
+                              held, heldToday);
+        if (held > 0) {
+            ShowHeldCloseMessage(record.contract, held, std::max(0, position - held));
+            DeleteOrderList(list);
+            return 1;
+        }
+    }
     std::string cancelText;
     if (record.automatic) {
         BuildCloseCancelList(cancelText, list, record.contract, record.buy);
@@ -532,12 +546,35 @@ void COrderInsertOperations::ReversePosition(COrderInsertView* view, const std::
         QueryPositionVolumes(contract, buy ? 0 : 1, r.hedge, account, position, today);
         QueryHeldCloseVolumes(contract, buy ? 0 : 1, r.hedge, account, position, today, held, heldToday);
         if (held > 0) r.requestedVolume = std::max(0, std::min(volume, position) - held);
-        if (r.requestedVolume <= 0) return;
+        if (r.requestedVolume <= 0) {
+            if (held > 0) ShowHeldCloseMessage(contract, held, 0);
+            return;
+        }
+        int sent = 0;
+        m_reversing = true;
+        InsertOrder(r, sent, view, 0, ConfirmContext());
+        m_reversing = false;
+        if (sent && held > 0) ShowHeldCloseMessage(contract, held, std::max(0, position - held));
+        return;
     }
     int sent = 0;
-    m_reversing = !lock;
     InsertOrder(r, sent, view, 0, ConfirmContext());
-    m_reversing = false;
+}
+
+void COrderInsertOperations::ShowHeldCloseMessage(const std::string& contract, int held, int closable)
+{
+    ITradeInfoDlg* dlg = GetTradeInfoDlg();
+    if (!dlg || !m_showMessages) return;
+    const OrderCfg* o = LoadedOrderCfg();
+    if (o ? o->bOrderFailDlg.value : true) {
+        const std::string text = FormatText("OIP_CLOSE_HELD_F", "%s%d%d", contract.c_str(), held, closable);
+        dlg->AddMessage(text, Txt("OIP_SOF"), true);
+    }
+    LogMessage log;
+    log.Title = Txt("OIP_SOF");
+    log.FormatKey = "OIP_CLOSE_HELD_F";
+    log.Params = {MakeTextItem(contract), MakeNumberItem(held), MakeNumberItem(closable)};
+    PostTradeInfo(log);
 }
 
 int COrderInsertOperations::SendListHoldingOpens(OrderList* list, int& failIndex, std::string& resultText)

@@ -110,6 +110,9 @@ protected:
     void ReturnCommandOffset();
 
 private:
+    // Tells the trader that lots of the contract are held by waiting closes: they are not
+    // closed, and a reverse opens nothing.
+    void ShowHeldCloseMessage(const std::string& contract, int held, int closable);
     void SendReleasedOpens(OrderList* opens);
     void DropHeldOpens(size_t index, const std::string& error);
     bool m_reversing = false;

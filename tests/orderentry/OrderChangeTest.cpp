@@ -67,6 +67,17 @@ PlatformStru_OrderInfo Resting(const char* sysId, int volume, double price, char
     return o;
 }
 
+// A stop close of the long position waiting at the front: it holds its lots.
+PlatformStru_OrderInfo WaitingStopClose(int volume)
+{
+    PlatformStru_OrderInfo stop = Resting("TJ1", volume, 2790);
+    stop.Direction = '1';
+    stop.CombOffsetFlag[0] = '1';
+    stop.OrderStatus = 'b';
+    stop.ContingentCondition = '2';
+    return stop;
+}
+
 template <class Record>
 void Post(int bid, const Record& record, int errorId = 0)
 {
@@ -154,6 +165,13 @@ protected:
     }
     void Pump(int handled) { wxtest::WaitFor([&] { return panel->m_packagesHandled >= handled; }, 1000); }
     std::string Text(const char* key) { return CfgMgr::GetInstance()->GetText(key); }
+    // The front's notice of the first order sent, of the volume.
+    PlatformStru_OrderInfo NoticeOfFirstSent(int volume)
+    {
+        PlatformStru_OrderInfo o = Resting("", volume, 0);
+        std::memcpy(o.OrderRef, svc.sent[0].OrderRef, sizeof o.OrderRef);
+        return o;
+    }
 };
 
 // Writes price and volume into the change dialog and presses OK (or Cancel).
@@ -504,10 +522,8 @@ TEST_F(OrderChange, PositionReverseAndLock)
     EXPECT_NE('0', svc.sent[0].CombOffsetFlag[0]);
     EXPECT_EQ(2, svc.sent[0].VolumeTotalOriginal);
     // The open goes once the front has taken the close.
-    PlatformStru_OrderInfo taken = Resting("", 2, 0);
-    std::memcpy(taken.OrderRef, svc.sent[0].OrderRef, sizeof taken.OrderRef);
     int handled = panel->m_packagesHandled;
-    Post(BID_RtnOrder, taken);
+    Post(BID_RtnOrder, NoticeOfFirstSent(2));
     Pump(++handled);
     ASSERT_EQ(2u, svc.sent.size());
     EXPECT_EQ('1', svc.sent[1].Direction);
@@ -533,11 +549,7 @@ TEST_F(OrderChange, PositionReverseAndLock)
 // held by a stop order waiting at the front are not closed again, and then nothing opens.
 TEST_F(OrderChange, AReverseOpensOnlyAfterItsClosesWereTaken)
 {
-    PlatformStru_OrderInfo stop = Resting("TJ1", 1, 2790);
-    stop.Direction = '1';
-    stop.CombOffsetFlag[0] = '1';
-    stop.OrderStatus = 'b';
-    stop.ContingentCondition = '2';
+    const PlatformStru_OrderInfo stop = WaitingStopClose(1);
     struct Case {
         const char* name;
         int sendAnswer;      // the close's send
@@ -552,7 +564,7 @@ TEST_F(OrderChange, AReverseOpensOnlyAfterItsClosesWereTaken)
         {"refused by the front", 0, 2, false, 2, false, true},
         {"refused by the exchange", 0, 3, false, 2, false, true},
         {"not sent", -1, 1, false, 2, false, true},
-        {"a stop holds a lot", 0, 1, true, 1, false, false},
+        {"a stop holds a lot", 0, 1, true, 1, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -566,8 +578,7 @@ TEST_F(OrderChange, AReverseOpensOnlyAfterItsClosesWereTaken)
         ASSERT_EQ(1u, svc.sent.size());
         EXPECT_EQ('1', svc.sent[0].CombOffsetFlag[0]);
         EXPECT_EQ(c.closeVolume, svc.sent[0].VolumeTotalOriginal);
-        PlatformStru_OrderInfo close = Resting("", c.closeVolume, 0);
-        std::memcpy(close.OrderRef, svc.sent[0].OrderRef, sizeof close.OrderRef);
+        PlatformStru_OrderInfo close = NoticeOfFirstSent(c.closeVolume);
         int handled = panel->m_packagesHandled;
         if (c.answer == 2) {
             Post(BID_RspOrderInsert, svc.sent[0], 30);
@@ -645,6 +656,65 @@ TEST_F(OrderChange, NothingGoesOutForAnAccountWithoutItsOwnService)
         EXPECT_EQ(c.sends, !svc.sent.empty()) << c.name;
     }
     SetConfirmHook(nullptr);
+}
+
+// Lots held by a waiting stop close are never skipped silently: a reverse or a quick close that
+// can close nothing sends nothing and says so once; a reverse that closes part says it opens
+// nothing; without held lots no such message.
+TEST_F(OrderChange, LotsHeldByAWaitingCloseAreTold)
+{
+    PlatformStru_Position position = LongPositionRow();
+    position.Position = 2;
+    struct Case {
+        const char* name;
+        int held;          // lots of the long position held by the stop
+        bool quickClose;   // else the reverse
+        int closeVolume;   // of the close sent, 0 none
+        bool opened;       // once the front took the close
+        const char* text;  // the message, UTF-8; null none
+    };
+    const Case cases[] = {
+        {"reverse, every lot held", 2, false, 0, false,
+         "合约[[rb2510]]有2手持仓被等待中的平仓单占用，可平量0手；占用的手数不能平仓，反手不开仓"},
+        {"quick close, every lot held", 2, true, 0, false,
+         "合约[[rb2510]]有2手持仓被等待中的平仓单占用，可平量0手；占用的手数不能平仓，反手不开仓"},
+        {"reverse, one lot held", 1, false, 1, false,
+         "合约[[rb2510]]有1手持仓被等待中的平仓单占用，可平量1手；占用的手数不能平仓，反手不开仓"},
+        {"reverse, none held", 0, false, 2, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        svc.positions[{"rb2510", '2'}] = {2, 0};
+        svc.orders.clear();
+        if (c.held > 0) svc.orders = {WaitingStopClose(c.held)};
+        svc.sent.clear();
+        info.messages.clear();
+        if (c.quickClose) {
+            CarrierEvent<PlatformStru_Position> e(wxEVT_POSITION_TO_ORDER, 8104, position);
+            e.SetInt(3);
+            panel->GetEventHandler()->ProcessEvent(e);
+        } else {
+            Modify("880001,rb2510,2,1", 1);
+        }
+        if (c.closeVolume > 0) {
+            ASSERT_EQ(1u, svc.sent.size());
+            EXPECT_EQ('1', svc.sent[0].CombOffsetFlag[0]);
+            EXPECT_EQ(c.closeVolume, svc.sent[0].VolumeTotalOriginal);
+            int handled = panel->m_packagesHandled;
+            Post(BID_RtnOrder, NoticeOfFirstSent(c.closeVolume));
+            Pump(++handled);
+        }
+        const bool opened = svc.sent.size() == 2 && svc.sent[1].CombOffsetFlag[0] == '0';
+        EXPECT_EQ(c.opened, opened);
+        EXPECT_EQ(c.closeVolume == 0 ? 0u : c.opened ? 2u : 1u, svc.sent.size());
+        if (!c.text) {
+            EXPECT_TRUE(info.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, info.messages.size());
+        EXPECT_EQ(Text("OIP_SOF"), info.messages[0].first);
+        EXPECT_EQ(Gbk(c.text), info.messages[0].second);
+    }
 }
 
 // In the profit-and-loss mode the position reverse and lock and the quick modification first

@@ -119,6 +119,17 @@ void PrepareOrderSettings(FakeOrderService& svc, const std::map<std::string, std
     svc.quotes["rb2510"] = Quote("rb2510", 3500, 3600, 3400);
 }
 
+PlatformStru_Position LongPositionRow()
+{
+    PlatformStru_Position p;
+    qm::stru::ZeroFill(p);
+    std::strcpy(p.InstrumentID, "rb2510");
+    std::strcpy(p.Account, "880001");
+    p.PosiDirection = '2';
+    p.HedgeFlag = '1';
+    return p;
+}
+
 wxCheckBox* AttachStopPL(OrderInsertPanel* panel)
 {
     auto* check = static_cast<wxCheckBox*>(panel->FindWindow(ID_CHECK_STOP_PL));

@@ -145,5 +145,7 @@ struct RecordingTradeInfo : ITradeInfoDlg {
 
 // A quote with the last price, limits and volume; other prices unset.
 PlatformStru_DepthMarketData Quote(const std::string& id, double last, double upper, double lower, int volume = 10);
+// The position row of account 880001's speculative long rb2510 (volumes left 0).
+PlatformStru_Position LongPositionRow();
 
 } // namespace ordertest

@@ -649,12 +649,7 @@ TEST_F(OrderEntryPanelTest, QuickOrdersFromTheQuotationPositionsAndKeys)
     svc.sent.clear();
     svc.positions.clear();
     svc.positions[{"rb2510", '2'}] = {3, 3};
-    PlatformStru_Position p;
-    qm::stru::ZeroFill(p);
-    std::strcpy(p.InstrumentID, "rb2510");
-    std::strcpy(p.Account, "880001");
-    p.PosiDirection = '2';
-    p.HedgeFlag = '1';
+    PlatformStru_Position p = LongPositionRow();
     CarrierEvent<PlatformStru_Position> pe(wxEVT_POSITION_TO_ORDER, 8104, p);
     pe.SetInt(1);
     panel->GetEventHandler()->ProcessEvent(pe);
@@ -770,12 +765,7 @@ TEST_F(OrderEntryPanelTest, QuickOrdersLeaveTheStopPLModeAndSendNoSwap)
     o->ClickQuotTableAction.value = 2;
     o->ClickPositionAction.value = 2;
     o->bAlwaysOpen.value = true;
-    PlatformStru_Position position;
-    qm::stru::ZeroFill(position);
-    std::strcpy(position.InstrumentID, "rb2510");
-    std::strcpy(position.Account, "880001");
-    position.PosiDirection = '2';
-    position.HedgeFlag = '1';
+    const PlatformStru_Position position = LongPositionRow();
     KeyOrderItem key;
     std::memset(&key, 0, sizeof key);
     std::strcpy(key.ShortKey, "F5");
