@@ -50,6 +50,11 @@ COrderParkedSelectDlg::COrderParkedSelectDlg(wxWindow* parent, bool showMessage,
     new wxButton(this, ID_PARKED_NO, WxTxt("BTN_NO_TEXT"), wxPoint(183, y + 82), wxSize(60, 26));
     SetSize(width, y + 154);
     AdjustHeightForCaption(this);
+    // The order's line, drawn bold, keeps the left margin on its right too.
+    if (m_orderText) {
+        const int lack = GetTextExtent(orderText).x + 30 - GetClientSize().x;
+        if (lack > 0) SetSize(GetSize().x + lack, GetSize().y);
+    }
     wxAcceleratorEntry keys[4];
     keys[0].Set(wxACCEL_NORMAL, 'Y', ID_PARKED_YES);
     keys[1].Set(wxACCEL_NORMAL, 'y', ID_PARKED_YES);

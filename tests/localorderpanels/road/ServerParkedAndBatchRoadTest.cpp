@@ -395,3 +395,63 @@ TEST(LocalOrderWindowRoad, BatchPageListsEveryOrderOfABatchRun)
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
+
+// The parked button answers every click: each of three local parked orders in a row asks its
+// question and is kept, and the question shows the order's whole line.
+TEST(LocalOrderWindowRoad, ParkedButtonKeepsALocalOrderAtEachClick)
+{
+    ProgramRun run;
+    const std::string day = StartFrontForKeys(run, {});
+    ASSERT_EQ(8u, day.size()) << run.Read("front.err");
+    ASSERT_TRUE(run.StartTerminal());
+    wxRect main;
+    const unsigned long window = OpenMainWindow(run, main);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect panel = EntryPanel(main);
+    ASSERT_FALSE(panel.IsEmpty());
+    const std::string clicked = "\xE9\xA2\x84\xE5\x9F\x8B\xE5\x8D\x95\xE6\x8C\x89\xE9\x92\xAE";  // 预埋单按钮
+    const auto parkedCount = [&] {
+        qm::ScopedProgramDir dir(run.Dir());
+        CLocalOrderService engine;
+        engine.SetUserAndTradingDay("880001", std::atoi(day.c_str()));
+        CCritSecGuard guard(engine.GetMutex());
+        engine.LoadDataFile();
+        return engine.ParkedOrders().size();
+    };
+    for (size_t n = 1; n <= 3; ++n) {
+        // The contract's quote fills the price first; the typed price replaces it.
+        TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
+        xdrive::Key(WXK_TAB);
+        xdrive::WaitScreenStable(panel, 500ms, 10s);
+        TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3100");
+        xdrive::WaitScreenStable(panel, 300ms, 5s);
+        ClosePopups();
+        xdrive::Click(wxPoint(panel.x + 107, panel.y + 156));
+        EXPECT_TRUE(xdrive::WaitUntil(
+            [&] { return Count(UserOperations(run), clicked) == n; }, 20s))
+            << "click " << n << " did not arrive";
+        const wxRect mode = xdrive::WaitForWindow(kParkedModeTitle, 20s);
+        ASSERT_FALSE(mode.IsEmpty()) << "click " << n << xdrive::MappedTitles() << run.Stderr();
+        xdrive::WaitScreenStable(mode, 300ms, 5s);
+        if (n == 1) xdrive::Screenshot(mode, "LocalOrderWindowRoad_LocalParkedMode");
+        // The order's line ends short of the window's right edge.
+        EXPECT_EQ(0, xdrive::DarkPixels(wxRect(mode.GetRight() - 9, mode.y + 4, 10, 22))) << "click " << n;
+        // The first is sent at the open: the second choice, 115 pixels above the bottom.
+        const wxPoint second(mode.x + 25, mode.y + mode.height - 115);
+        if (n == 1) {
+            ASSERT_TRUE(TickMark(second, second));
+        }
+        xdrive::WaitScreenStable(mode, 300ms, 5s);
+        // 是, the dialog's left button, 49 pixels above its bottom.
+        xdrive::Click(wxPoint(mode.x + 141, mode.y + mode.height - 49));
+        ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kParkedModeTitle).IsEmpty(); }, 20s))
+            << "click " << n;
+        EXPECT_TRUE(xdrive::WaitUntil([&] { return parkedCount() == n; }, 60s)) << "order " << n << " not kept";
+    }
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+    xdrive::Screenshot(main, "LocalOrderWindowRoad_LocalParkedThree");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    // The question showed its texts whole.
+    for (const std::string& line : CutOffLines(run.ReadAll("log_quillmarsh"))) ADD_FAILURE() << line;
+}
