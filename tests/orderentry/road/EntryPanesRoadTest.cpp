@@ -1,6 +1,7 @@
 // The mouse panes of the order entry in the built program against ctpfront, in the shipped
 // layout and driven by real keys and clicks: the digit pad of the confirm dialog, the pick
-// list and digit pad closed by Enter and Tab, and the volume pop-up's keys.
+// list and digit pad closed by Enter, Tab and Esc, the pick list again after the digit pad, and
+// the volume pop-up's keys.
 
 #include <gtest/gtest.h>
 
@@ -265,4 +266,38 @@ TEST(EntryPanesRoad, EscClosesThePickListAndTheDigitPadInTheirFields) {
     EXPECT_EQ(3001, EnteredPrices(run.Read("front.err"), "rb2510").front());
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+// The pick list comes again after the digit pad: the list under the contract field, a click on
+// the price field (the pad replaces the list), the pad closed with the key, then a click on the
+// contract field opens the list again in its place.
+TEST(EntryPanesRoad, ThePickListComesAgainAfterTheDigitPadClosed) {
+    struct Case {
+        int key;
+        const char* name;
+    };
+    const Case cases[] = {{WXK_ESCAPE, "Esc"}, {WXK_RETURN, "Enter"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run;
+        EntryWindow entry;
+        const unsigned long window = StartWithPanes(run, entry);
+        ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+        const wxRect panel = entry.panel;
+        const wxRect list = ClickForPane(ContractField(panel));
+        ASSERT_FALSE(list.IsEmpty()) << "no pick list under the contract field";
+        xdrive::WaitScreenStable(list, 300ms, 5s);
+        const wxRect pad = ClickForPane(PriceField(panel));
+        ASSERT_FALSE(pad.IsEmpty()) << "no digit pad under the price field";
+        EXPECT_TRUE(WaitPaneGone(list)) << "the pick list stayed beside the digit pad";
+        xdrive::Key(c.key);
+        EXPECT_TRUE(WaitPaneGone(pad)) << "the key left the digit pad open";
+        const wxRect again = ClickForPane(ContractField(panel));
+        if (!again.IsEmpty()) xdrive::WaitScreenStable(again, 300ms, 5s);
+        xdrive::Screenshot(entry.main, std::string("EntryPanesRoad_PickListAfterPad_") + c.name);
+        EXPECT_EQ(list, again) << "no pick list after the digit pad";
+        EXPECT_TRUE(PaneShown(list)) << "the pick list went again";
+        ASSERT_TRUE(xdrive::SendCloseRequest(window));
+        EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    }
 }
