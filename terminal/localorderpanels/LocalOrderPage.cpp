@@ -83,7 +83,7 @@ void CLocalOrderPage::InitListColumns()
 {
     m_list->DeleteAllItems();
     m_list->DeleteAllColumns();
-    m_behaviour = std::make_unique<CListBehaviour>(this, m_list, m_behaviour->GetParams());
+    // The same behaviour: its notices are bound to this page and its list.
     m_behaviour->ApplySettings(true);
 }
 

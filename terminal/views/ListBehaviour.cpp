@@ -282,7 +282,11 @@ void CListBehaviour::ApplySettings(bool initial)
     }
     if (initial) {
         m_applied = true;
-        if (m_list->GetColumnCount() == 0) BuildColumns();
+        if (m_list->GetColumnCount() == 0) {
+            m_columnMap.clear();
+            m_columnRecords.clear();
+            BuildColumns();
+        }
         return;
     }
     m_list->DeleteAllItems();

@@ -21,6 +21,7 @@
 #include "terminal/localorderpanels/PosiPLPage.h"
 #include "terminal/orderentry/OrderPositionPanel.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/ListBehaviour.h"
 #include "terminal/views/OrderTradeInfo.h"
 
 namespace {
@@ -296,6 +297,77 @@ TEST_F(PLOrderPage, RowMenusOfThePageAndOfTheDetailDialog)
         EXPECT_EQ(tail(menu.get()), c.tail);
     }
     cfg->DeleteAllInstrumentGroups();
+    dialog->Destroy();
+}
+
+// The detail dialog rebuilds its columns at each opening and settings notice; afterwards the
+// page's own settings notice and a column resize still act on the columns the list shows.
+TEST_F(PLOrderPage, DetailDialogColumnsFollowEachSettingsChange)
+{
+    AddOrder(4, '1');
+    const int pl = AddOrder(4, '1');
+    const int id = AddDetail(pl);
+    ASSERT_NE(pl, id);
+    auto* dialog = new CQueryOrderPLDetailDialog(frame, "panel");
+    dialog->InitList(pl);
+    dialog->Show();
+    CLocalOrderPage* p = dialog->Page();
+    wxExtListCtrl* list = p->GetList();
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    const int listId = CQueryOrderPLDetailDialog::kId;
+    ASSERT_EQ(cfg->GetListColumn(listId, 0)->id, 1);
+    // As the settings dialog stores them: every column, the first shown or not.
+    auto setFirstVisible = [&](bool visible) {
+        std::vector<ListColumnCfg> copies;
+        for (int i = 0; i < cfg->GetListColumnCount(listId); ++i) copies.push_back(*cfg->GetListColumn(listId, i));
+        copies[0].Visibility = visible ? 1 : 0;
+        std::vector<ListColumnCfg*> columns;
+        for (ListColumnCfg& c : copies) columns.push_back(&c);
+        const ListAppearance look = *cfg->GetListCfg(listId);
+        cfg->GetListCfgMgr()->SetColumns(listId, look, columns);
+    };
+    // The text in the list's column of that id on the only row; "-" when no column has it.
+    auto shown = [&](int columnId) {
+        for (int c = 0; c < list->GetColumnCount(); ++c) {
+            wxExtListItem item;
+            list->GetColumn(c, item);
+            if (item.m_columnId == columnId) return Utf8(list->GetItemText(0, c));
+        }
+        return std::string("-");
+    };
+    const struct {
+        const char* notice;
+        bool dialogNotice;  // to the dialog (its list set up again), else the page's appearance reloaded
+        bool firstVisible;  // column 1, the detail number
+    } cases[] = {
+        {"page, first column hidden", false, false},
+        {"page, first column shown", false, true},
+        {"dialog, first column hidden", true, false},
+        {"page, first column shown again", false, true},
+        {"dialog, first column shown", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        setFirstVisible(c.firstVisible);
+        if (c.dialogNotice) {
+            wxCommandEvent changed(wxEVT_CFG_CHANGED, 0);
+            dialog->GetEventHandler()->ProcessEvent(changed);
+        } else {
+            ReloadAppearance(p);
+        }
+        ASSERT_EQ(list->GetItemCount(), 1);
+        EXPECT_EQ(list->GetColumnCount(), cfg->GetListVisibleColumnCount(listId));
+        EXPECT_EQ(shown(1), c.firstVisible ? std::to_string(id) : "-");
+        EXPECT_EQ(shown(2), std::to_string(pl));
+        // A resized column stores its width in the settings of the column shown there.
+        const int width = list->GetColumnWidth(0) + 7;
+        list->SetColumnWidth(0, width);
+        wxExtListEvent resized(wxEVT_COMMAND_EXTLIST_COL_END_DRAG, list->GetId());
+        resized.m_col = 0;
+        resized.SetEventObject(list);
+        list->GetEventHandler()->ProcessEvent(resized);
+        EXPECT_EQ(cfg->GetListVisibleColumn(listId, 0)->Width, width);
+    }
     dialog->Destroy();
 }
 

@@ -4,6 +4,7 @@
 #include "OrderRoadFixture.h"
 
 #include <fstream>
+#include <map>
 #include <mutex>
 
 #include <wx/menu.h>
@@ -307,6 +308,79 @@ TEST_F(OrderListCommands, ChangeOrderSettingsChangeAndExportPrefix)
     EXPECT_TRUE(all->GetCancelButton()->IsShown());
     EXPECT_TRUE(all->GetCancelAllButton()->IsShown());
     EXPECT_GT(all->GetList()->GetColumnCount(), 0);
+}
+
+// Orders of both offsets, the columns reordered by a settings change, then a further order:
+// each row, found by the order number it shows, shows its own order's offset.
+TEST_F(OrderListCommands, RowsKeepTheirOwnOffsetAcrossASettingsChange)
+{
+    std::map<std::string, std::string> offsetOfRef;  // order reference -> the offset shown
+    PlatformStru_InputOrder filled = BuyOpenOne(kInstrument, 3141);
+    ASSERT_EQ(proxy->ReqOrderInsert(filled, proxy->GetNextRequestID()), 0);
+    offsetOfRef[filled.OrderRef] = "\xE5\xBC\x80\xE4\xBB\x93";  // 开仓
+    ASSERT_TRUE(WaitFor([&] {
+        std::vector<PlatformStru_TradeInfo> trades;
+        return proxy->GetAllTrades(trades) > 0;
+    }));
+    PlatformStru_InputOrder close = BuyOpenOne(kInstrument, 3160);
+    close.Direction = '1';
+    close.CombOffsetFlag[0] = '3';
+    ASSERT_EQ(proxy->ReqOrderInsert(close, proxy->GetNextRequestID()), 0);
+    offsetOfRef[close.OrderRef] = "\xE5\xB9\xB3\xE4\xBB\x8A";  // 平今
+    offsetOfRef[Resting(3100)] = "\xE5\xBC\x80\xE4\xBB\x93";
+
+    OrderListCtrl* list = all->GetList();
+    // Column of that id in the list; -1 when it shows none.
+    auto column = [&](int id) {
+        for (int c = 0; c < list->GetColumnCount(); ++c) {
+            wxExtListItem item;
+            list->GetColumn(c, item);
+            if (item.m_columnId == id) return c;
+        }
+        return -1;
+    };
+    // Every expected order has a row, found by the order number it shows, with its own offset.
+    auto ownOffsets = [&] {
+        std::vector<PlatformStru_OrderInfo> orders;
+        proxy->GetAllOrders(orders);
+        const int number = column(0), offset = column(3);
+        if (number < 0 || offset < 0) return false;
+        size_t matched = 0;
+        for (const auto& [ref, text] : offsetOfRef) {
+            std::string sysId;
+            for (const auto& o : orders)
+                if (ref == o.OrderRef) sysId = o.OrderSysID;
+            while (!sysId.empty() && sysId.front() == ' ') sysId.erase(0, 1);
+            if (sysId.empty()) return false;
+            for (long r = 0; r < list->GetItemCount(); ++r)
+                if (list->GetItemText(r, number).Trim(false).ToStdString(wxConvUTF8) == sysId) {
+                    if (list->GetItemText(r, offset).ToStdString(wxConvUTF8) != text) return false;
+                    ++matched;
+                }
+        }
+        return matched == offsetOfRef.size();
+    };
+    ASSERT_TRUE(WaitFor(ownOffsets));
+
+    // The columns in reverse order, as the settings dialog stores them.
+    CfgMgr* cfg = CfgMgr::GetInstance();
+    const int listId = CAllOrdersPanel::kAllOrdersId;
+    std::vector<ListColumnCfg> copies;
+    for (int i = cfg->GetListColumnCount(listId) - 1; i >= 0; --i) copies.push_back(*cfg->GetListColumn(listId, i));
+    std::vector<ListColumnCfg*> columns;
+    for (ListColumnCfg& c : copies) columns.push_back(&c);
+    const ListAppearance look = *cfg->GetListCfg(listId);
+    cfg->GetListCfgMgr()->SetColumns(listId, look, columns);
+    const int numberBefore = column(0);
+    ReloadAppearance(all);
+    EXPECT_NE(column(0), numberBefore);
+    EXPECT_TRUE(ownOffsets());
+
+    offsetOfRef[Resting(3101)] = "\xE5\xBC\x80\xE4\xBB\x93";
+    EXPECT_TRUE(WaitFor(ownOffsets));
+    std::reverse(copies.begin(), copies.end());
+    cfg->GetListCfgMgr()->SetColumns(listId, look, columns);
+    ReloadAppearance(all);
 }
 
 } // namespace
