@@ -191,10 +191,14 @@ void MainFrame::OnCharHook(wxKeyEvent& event) {
     ybAuiNotebook* host = GetNotebook();
     if (!host) return;
     HandlePanelShortcut(event.GetKeyCode());
-    // The side page ends the routing when no window has the focus, or when it marks the key
-    // skipped (Tab moved its focus).
-    if (m_sidePanel && (!wxWindow::FindFocus() || SendKeyCarrier(event, m_sidePanel) == CarrierAnswer::Skipped))
+    // The side page ends the routing when it marks the key skipped (Tab moved its focus), and
+    // when no window has the focus: no list, entry or keyboard order gets the key then, but the
+    // toolkit still does (an open menu walks with it).
+    if (m_sidePanel && !wxWindow::FindFocus()) {
+        event.Skip();
         return;
+    }
+    if (m_sidePanel && SendKeyCarrier(event, m_sidePanel) == CarrierAnswer::Skipped) return;
     for (int id : {GID_OPEN_ORDER, GID_ALL_ORDER})
         if (wxWindow* list = FindWindow(id))
             if (TransmitCharHook(event, list)) return;
