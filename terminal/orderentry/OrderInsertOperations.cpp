@@ -205,7 +205,7 @@ int COrderInsertOperations::InsertOrder(OrderInputRecord& record, int& sent, COr
         QueryHeldCloseVolumes(record.contract, record.buy ? 0 : 1, record.hedge, record.account, position, today,
                               held, heldToday);
         if (held > 0) {
-            ShowHeldCloseMessage(record.contract, held, std::max(0, position - held));
+            ShowHeldCloseMessage(record.contract, held, std::max(0, position - held), m_reversing);
             DeleteOrderList(list);
             return 1;
         }
@@ -547,32 +547,34 @@ void COrderInsertOperations::ReversePosition(COrderInsertView* view, const std::
         QueryHeldCloseVolumes(contract, buy ? 0 : 1, r.hedge, account, position, today, held, heldToday);
         if (held > 0) r.requestedVolume = std::max(0, std::min(volume, position) - held);
         if (r.requestedVolume <= 0) {
-            if (held > 0) ShowHeldCloseMessage(contract, held, 0);
+            if (held > 0) ShowHeldCloseMessage(contract, held, 0, true);
             return;
         }
         int sent = 0;
         m_reversing = true;
         InsertOrder(r, sent, view, 0, ConfirmContext());
         m_reversing = false;
-        if (sent && held > 0) ShowHeldCloseMessage(contract, held, std::max(0, position - held));
+        if (sent && held > 0) ShowHeldCloseMessage(contract, held, std::max(0, position - held), true);
         return;
     }
     int sent = 0;
     InsertOrder(r, sent, view, 0, ConfirmContext());
 }
 
-void COrderInsertOperations::ShowHeldCloseMessage(const std::string& contract, int held, int closable)
+void COrderInsertOperations::ShowHeldCloseMessage(const std::string& contract, int held, int closable, bool reverse)
 {
     ITradeInfoDlg* dlg = GetTradeInfoDlg();
     if (!dlg || !m_showMessages) return;
+    // A reverse also says that it opens nothing.
+    const char* key = reverse ? "OIP_CLOSE_HELD_F" : "OIP_CLOSE_HELD_Q";
     const OrderCfg* o = LoadedOrderCfg();
     if (o ? o->bOrderFailDlg.value : true) {
-        const std::string text = FormatText("OIP_CLOSE_HELD_F", "%s%d%d", contract.c_str(), held, closable);
+        const std::string text = FormatText(key, "%s%d%d", contract.c_str(), held, closable);
         dlg->AddMessage(text, Txt("OIP_SOF"), true);
     }
     LogMessage log;
     log.Title = Txt("OIP_SOF");
-    log.FormatKey = "OIP_CLOSE_HELD_F";
+    log.FormatKey = key;
     log.Params = {MakeTextItem(contract), MakeNumberItem(held), MakeNumberItem(closable)};
     PostTradeInfo(log);
 }

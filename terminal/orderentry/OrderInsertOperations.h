@@ -112,7 +112,7 @@ protected:
 private:
     // Tells the trader that lots of the contract are held by waiting closes: they are not
     // closed, and a reverse opens nothing.
-    void ShowHeldCloseMessage(const std::string& contract, int held, int closable);
+    void ShowHeldCloseMessage(const std::string& contract, int held, int closable, bool reverse);
     void SendReleasedOpens(OrderList* opens);
     void DropHeldOpens(size_t index, const std::string& error);
     bool m_reversing = false;

@@ -659,8 +659,8 @@ TEST_F(OrderChange, NothingGoesOutForAnAccountWithoutItsOwnService)
 }
 
 // Lots held by a waiting stop close are never skipped silently: a reverse or a quick close that
-// can close nothing sends nothing and says so once; a reverse that closes part says it opens
-// nothing; without held lots no such message.
+// can close nothing sends nothing and says so once (only the reverse adds that it opens nothing);
+// a reverse that closes part says it opens nothing; without held lots no such message.
 TEST_F(OrderChange, LotsHeldByAWaitingCloseAreTold)
 {
     PlatformStru_Position position = LongPositionRow();
@@ -677,7 +677,7 @@ TEST_F(OrderChange, LotsHeldByAWaitingCloseAreTold)
         {"reverse, every lot held", 2, false, 0, false,
          "合约[[rb2510]]有2手持仓被等待中的平仓单占用，可平量0手；占用的手数不能平仓，反手不开仓"},
         {"quick close, every lot held", 2, true, 0, false,
-         "合约[[rb2510]]有2手持仓被等待中的平仓单占用，可平量0手；占用的手数不能平仓，反手不开仓"},
+         "合约[[rb2510]]有2手持仓被等待中的平仓单占用，可平量0手；占用的手数不能平仓"},
         {"reverse, one lot held", 1, false, 1, false,
          "合约[[rb2510]]有1手持仓被等待中的平仓单占用，可平量1手；占用的手数不能平仓，反手不开仓"},
         {"reverse, none held", 0, false, 2, true, nullptr},
