@@ -123,7 +123,7 @@ struct Account {
     std::unique_ptr<CPlatformDataMgr_Trades> trades;
     int frontId = 1, sessionId = 0, nextRef = 1;
     std::vector<Notice> history;  // the day's private stream
-    std::deque<PlatformStru_OrderInfo> orderAnswers;
+    std::deque<int> orderAnswers;  // the front's orders the query answers, in the state they have when answered
     std::deque<PlatformStru_TradeInfo> tradeAnswers;
     bool orderQuery = false, tradeQuery = false;
 };
@@ -219,7 +219,7 @@ public:
             if (!busy) break;
         }
         trail += "drain; ";
-        return Check(true);
+        return Check(true) && CheckDay();
     }
 
 private:
@@ -236,11 +236,11 @@ private:
         acc.orderQuery = acc.tradeQuery = false;
     }
 
-    // A new login: the front gives a session; the order reference starts at the front's highest
-    // of the day or, after a settlement, again at 1.
+    // A new login: the front gives a new session; the order reference goes on from the front's
+    // highest of the day or, after a settlement, starts again at 1.
     void NewSession(Account& acc, bool restartRefs)
     {
-        acc.sessionId = m_reusedSessions ? 100 + (int)(m_rng() % 3) : ++m_lastSession;
+        acc.sessionId = ++m_lastSession;
         if (restartRefs) acc.nextRef = 1;
     }
 
@@ -659,7 +659,7 @@ private:
     }
 
     // A query of every order (or trade) of the day: the store is emptied for it when it is
-    // sent, the answers are the front's state now and come one by one.
+    // sent; the answers come one by one, each in the state the order has when it is sent.
     void Query(bool orders, int account = -1)
     {
         if (account < 0) account = (int)(m_rng() % m_accounts.size());
@@ -670,8 +670,8 @@ private:
             a.orders->Clear();
             a.orderQuery = true;
             a.orderAnswers.clear();
-            for (const FrontOrder& f : m_orders)
-                if (f.account == account && f.day == m_day) a.orderAnswers.push_back(OrderNotice(f));
+            for (size_t i = 0; i < m_orders.size(); ++i)
+                if (m_orders[i].account == account && m_orders[i].day == m_day) a.orderAnswers.push_back((int)i);
         } else {
             a.trades->Clear();
             a.tradeQuery = true;
@@ -688,7 +688,7 @@ private:
             PlatformStru_OrderInfo o;
             const bool none = a.orderAnswers.empty();
             if (!none) {
-                o = a.orderAnswers.front();
+                o = OrderNotice(m_orders[(size_t)a.orderAnswers.front()]);
                 a.orderAnswers.pop_front();
             }
             const bool last = a.orderAnswers.empty();
@@ -878,7 +878,7 @@ private:
             if (!callback(&r, &r, 0, id, index, (int)row, true, &item)) continue;
             const wxString shown = list->GetItemText(row, index);
             if (shown != item.GetText()) {
-                ADD_FAILURE() << what << " list " << (void*)list << " row " << row << " column id " << id << " shows '" << shown.ToStdString(wxConvUTF8)
+                ADD_FAILURE() << what << " row " << row << " column id " << id << " shows '" << shown.ToStdString(wxConvUTF8)
                               << "', its record (RecordID " << r.RecordID << ") '" << item.GetText().ToStdString(wxConvUTF8)
                               << "' after " << trail;
                 return false;
@@ -895,6 +895,10 @@ private:
             PlatformStru_OrderInfo s;
             if (!list->GetValueByRow((int)row, s)) {
                 ADD_FAILURE() << "order row " << row << " names no record: " << list->GetItemData(row) << " after " << trail;
+                return false;
+            }
+            if (list->FindItemByData(s.RecordID) != row) {
+                ADD_FAILURE() << "order row " << row << " is not found by its RecordID after " << trail;
                 return false;
             }
             const OrderKey key(s);
@@ -952,6 +956,10 @@ private:
                 ADD_FAILURE() << "trade row " << row << " names no record after " << trail;
                 return false;
             }
+            if (m_trades->FindItemByData(s.RecordID) != row) {
+                ADD_FAILURE() << "trade row " << row << " is not found by its RecordID after " << trail;
+                return false;
+            }
             const TradeKey key(s);
             if (!keys.insert(key).second) {
                 ADD_FAILURE() << "two trade rows of one key, row " << row << " after " << trail;
@@ -994,27 +1002,36 @@ private:
         return true;
     }
 
-public:
-    void Dump()
+    // Once everything is delivered the stores hold every order and trade of the day in the
+    // front's last state.
+    bool CheckDay()
     {
-        for (OrderView& v : m_views) {
-            fprintf(stderr, "list %p kind %d filter %c sort %d rows %ld\n", (void*)v.list, v.kind, v.filter, v.list->GetSortColumn(), v.list->GetItemCount());
-            const int num = v.list->m_mapColumnIndex[0], off = v.list->m_mapColumnIndex[3];
-            for (long r = 0; r < v.list->GetItemCount(); ++r) {
-                PlatformStru_OrderInfo s;
-                bool ok = v.list->GetValueByRow((int)r, s);
-                fprintf(stderr, "  row %ld data %ld idx %ld num '%s' off '%s' | rec ok %d id %d seq %d sys '%s' off %c ref %s sess %d st %c\n", r, v.list->GetItemData(r),
-                        v.list->FindItemByData(v.list->GetItemData(r)),
-                        (const char*)v.list->GetItemText(r, num).utf8_str(), (const char*)v.list->GetItemText(r, off).utf8_str(), ok, s.RecordID, s.UpdateSeq,
-                        s.OrderSysID, s.CombOffsetFlag[0], s.OrderRef, s.SessionID, s.OrderStatus);
+        for (const FrontOrder& f : m_orders) {
+            if (f.day != m_day) continue;
+            PlatformStru_OrderInfo stored;
+            const bool found = Acc(f.account).orders->GetOrder(KeyOf(f), stored);
+            if (!found || stored.OrderStatus != f.status || stored.VolumeTraded != f.traded ||
+                FieldOf(stored.OrderSysID) != SysText(f.sysId)) {
+                ADD_FAILURE() << "the store lacks " << kContracts[f.contract].exchange << " order " << f.sysId
+                              << " (ref " << f.ref << ") in its last state " << f.status << "/" << f.traded
+                              << (found ? ", it holds " : ", it holds none") << (found ? stored.OrderStatus : ' ')
+                              << "/" << stored.VolumeTraded << " '" << FieldOf(stored.OrderSysID) << "', after "
+                              << trail;
+                return false;
             }
         }
+        for (const FrontTrade& t : m_trades_) {
+            PlatformStru_TradeInfo stored;
+            if (t.day == m_day && !Acc(t.account).trades->GetTradeInfo(TradeKey(TradeNotice(t)), stored)) {
+                ADD_FAILURE() << "the store lacks trade " << t.tradeId << ", after " << trail;
+                return false;
+            }
+        }
+        return true;
     }
-    bool debug = false;
-private:
+
     bool Check(bool quiet)
     {
-        if (debug) { fprintf(stderr, "---- after %s\n", trail.substr(trail.size() > 40 ? trail.size() - 40 : 0).c_str()); Dump(); }
         ++m_checks;
         return CheckOrders(m_views[0], quiet) && CheckOrders(m_views[1], quiet) && CheckTrades(quiet);
     }
@@ -1036,7 +1053,6 @@ private:
     int m_day = 0;
     long m_checks = 0;
     int m_lastSession = 100;
-    bool m_reusedSessions = std::getenv("QM_LIST_DAYS_REUSED_SESSIONS") != nullptr;
 };
 
 int EnvNumber(const char* name, int fallback)
@@ -1053,7 +1069,7 @@ TEST(ListStoreOffset, EveryRowShowsItsOwnRecordsOffsetThroughRandomDaysOfNotices
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "lists", wxPoint(0, 0), wxSize(900, 400));
     frame->Show();
     const int32_t resortLimit = PlatformCfg::MaxItemCountForAutoResort;
-    const int seeds = EnvNumber("QM_LIST_DAYS_SEEDS", 6), steps = EnvNumber("QM_LIST_DAYS_STEPS", 400);
+    const int seeds = EnvNumber("QM_LIST_DAYS_SEEDS", 16), steps = EnvNumber("QM_LIST_DAYS_STEPS", 600);
     const unsigned first = (unsigned)EnvNumber("QM_LIST_DAYS_FIRST_SEED", 1);
     for (unsigned seed = first; seed < first + (unsigned)seeds; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -1061,12 +1077,9 @@ TEST(ListStoreOffset, EveryRowShowsItsOwnRecordsOffsetThroughRandomDaysOfNotices
         PlatformCfg::MaxItemCountForAutoResort = seed % 2 ? 12 : 200;
         ListStoreDay day(frame, seed, seed % 3 != 0);
         bool ok = true;
-        const int debugFrom = EnvNumber("QM_LIST_DAYS_DEBUG_FROM", 1 << 30);
         for (int n = 0; n < steps && ok; ++n) {
-            day.debug = n >= debugFrom;
             ok = day.Step();
             if (ok && n % 50 == 49) ok = day.Drain();
-            if (!ok) fprintf(stderr, "failed at step %d\n", n);
         }
         if (ok) ok = day.Drain();
         if (!ok) break;
