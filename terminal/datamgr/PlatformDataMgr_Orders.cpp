@@ -82,7 +82,10 @@ bool IsFinishedOrder(const PlatformStru_OrderInfo& order)
 bool IsOrderAhead(const PlatformStru_OrderInfo& a, const PlatformStru_OrderInfo& b)
 {
     if (a.VolumeTraded != b.VolumeTraded) return a.VolumeTraded > b.VolumeTraded;
-    return IsFinishedOrder(a) && !IsFinishedOrder(b);
+    const bool aFinished = IsFinishedOrder(a), bFinished = IsFinishedOrder(b);
+    if (aFinished != bFinished) return aFinished;
+    // Queueing at the exchange is further on than only submitted to it.
+    return !aFinished && b.OrderStatus == 'a' && (a.OrderStatus == '1' || a.OrderStatus == '3');
 }
 
 bool FrozenSumKey::operator<(const FrozenSumKey& o) const

@@ -27,7 +27,7 @@ bool HoldsPositionVolume(const PlatformStru_OrderInfo& order);
 // refused at insertion.
 bool IsFinishedOrder(const PlatformStru_OrderInfo& order);
 // An order's state only moves forward: true when a is further on than b (more traded, or
-// finished where b still works).
+// finished where b still works, or queueing at the exchange where b is only submitted to it).
 bool IsOrderAhead(const PlatformStru_OrderInfo& a, const PlatformStru_OrderInfo& b);
 
 // (account, instrument or product, hedge flag, direction): the key of the frozen sums. ID is the

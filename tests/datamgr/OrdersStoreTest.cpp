@@ -396,6 +396,8 @@ TEST_F(OrdersFixture, RequeryMergeMovesOrdersOnlyForward)
         {"report before a newer answer", true, {'0', 2, '3'}, BeforeAnswer, {'1', 1, '3'}, {'0', 2, '3'}},
         {"late report behind its answer", true, {'0', 2, '3'}, AfterAnswer, {'3', 0, '3'}, {'0', 2, '3'}},
         {"equal progress, report first", true, {'3', 0, '3'}, BeforeAnswer, {'a', 0, '3'}, {'3', 0, '3'}},
+        {"queueing reported before an older answer", true, {'a', 0, '0'}, BeforeAnswer, {'3', 0, '3'}, {'3', 0, '3'}},
+        {"submitted reported after a queueing answer", true, {'3', 0, '3'}, AfterAnswer, {'a', 0, '0'}, {'3', 0, '3'}},
         {"placed during the query", false, {}, AfterAnswer, {'3', 0, '3'}, {'3', 0, '3'}},
         {"answered only", true, {'1', 1, '3'}, None, {}, {'1', 1, '3'}},
     };
