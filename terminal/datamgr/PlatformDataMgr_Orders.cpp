@@ -323,13 +323,24 @@ void CPlatformDataMgr_Orders::OnRtnOrder(PlatformStru_OrderInfo& order, Platform
 
     m_Orders.NewOrUpdate(order);
     const std::string sysID = Text(order.OrderSysID);
-    if (!sysID.empty() && m_OrderSysIDIndex.find(sysID) == m_OrderSysIDIndex.end()) m_OrderSysIDIndex[sysID] = key;
+    IndexSysID(sysID, key);
     PlatformStru_OrderInfo* answered = nullptr;
     if (m_QueryOpen) m_NotifiedDuringQuery[key] = m_Orders.GetQueryPtr(key, answered);
     if (isComb) IndexLegs(order);
 
     UpdateFreezeSums(order, previous);
     UpdateTotalFreezeCommission(order, previous);
+}
+
+// The first order of a number keeps it while it is stored; an entry left by an order gone with
+// an earlier day gives way, as exchanges number their orders again each day.
+void CPlatformDataMgr_Orders::IndexSysID(const std::string& sysID, const OrderKey& key)
+{
+    if (sysID.empty()) return;
+    auto it = m_OrderSysIDIndex.find(sysID);
+    PlatformStru_OrderInfo* stored = nullptr;
+    if (it == m_OrderSysIDIndex.end()) m_OrderSysIDIndex.emplace(sysID, key);
+    else if (!m_Orders.GetPtr(it->second, stored)) it->second = key;
 }
 
 void CPlatformDataMgr_Orders::IndexLegs(const PlatformStru_OrderInfo& order)
@@ -372,8 +383,7 @@ void CPlatformDataMgr_Orders::OnRspQryOrder(PlatformStru_OrderInfo& order, int e
     m_Orders.QueryAnswer(order, errorID != 0, isLast);
     if (errorID == 0) {
         const std::string sysID = Text(order.OrderSysID);
-        if (!sysID.empty() && m_OrderSysIDIndex.find(sysID) == m_OrderSysIDIndex.end())
-            m_OrderSysIDIndex[sysID] = OrderKey(order);
+        IndexSysID(sysID, OrderKey(order));
     }
     if (!isLast) return;
     for (auto& n : notified) {

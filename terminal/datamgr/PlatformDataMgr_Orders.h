@@ -111,6 +111,7 @@ private:
     bool GetLegInstruments(const PlatformStru_OrderInfo& order, PlatformStru_InstrumentInfo& leg1,
                            PlatformStru_InstrumentInfo& leg2);
     void IndexLegs(const PlatformStru_OrderInfo& order);
+    void IndexSysID(const std::string& sysID, const OrderKey& key);
     std::set<int> GetRelatedOrderIDs(const std::string& instrumentID);
     int CollectByClass(StatusClass c, std::vector<PlatformStru_OrderInfo>& out);
     int CollectRelatedByClass(const std::string& instrumentID, StatusClass c, std::vector<PlatformStru_OrderInfo>& out);

@@ -432,3 +432,35 @@ TEST_F(OrdersFixture, RequeryMergeMovesOrdersOnlyForward)
         EXPECT_EQ(orders.GetAllOrders(all), 2);
     }
 }
+
+// Exchanges number their orders again each day: once the store was emptied for a new day, an
+// order with a number an earlier day's order had is found by it; within the day the first keeps it.
+TEST_F(OrdersFixture, ANewDaysOrderIsFoundByANumberAnEarlierDayUsed)
+{
+    AddInstrument("rb2405", "SHFE", '1', 10);
+    PlatformStru_OrderInfo yesterday = Order("rb2405", "7", '0', '1', 1, 3000, '0');
+    SetText(yesterday.OrderSysID, "       15");
+    Report(yesterday);
+    PlatformStru_OrderInfo out;
+    ASSERT_TRUE(orders.GetOrderBySysID("       15", out));
+
+    // The new day: the store is emptied by the day's query, then a new session's order takes the number.
+    orders.Clear();
+    PlatformStru_OrderInfo none;
+    orders.OnRspQryOrder(none, 123456789, true, params);
+    PlatformStru_OrderInfo today = Order("rb2405", "1", '1', '0', 2, 3010, '3');
+    today.SessionID = yesterday.SessionID + 1;
+    SetText(today.OrderSysID, "       15");
+    Report(today);
+    ASSERT_TRUE(orders.GetOrderBySysID("       15", out));
+    EXPECT_EQ('1', out.Direction);
+    EXPECT_EQ(today.SessionID, out.SessionID);
+
+    PlatformStru_OrderInfo other = Order("rb2405", "2", '0', '0', 1, 3020, '3');
+    other.SessionID = today.SessionID;
+    SetText(other.OrderSysID, "       15");
+    Report(other);
+    ASSERT_TRUE(orders.GetOrderBySysID("       15", out));
+    EXPECT_EQ(today.SessionID, out.SessionID);
+    EXPECT_EQ('1', out.Direction);
+}
