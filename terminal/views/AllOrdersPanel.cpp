@@ -28,6 +28,7 @@
 #include "terminal/views/OrderCancel.h"
 #include "terminal/views/OrderMessageDlg.h"
 #include "terminal/views/OrderItemText.h"
+#include "terminal/views/OrderListReads.h"
 #include "terminal/views/OrderNotices.h"
 #include "terminal/views/OrderSettings.h"
 #include "terminal/widgets/StaticTexts.h"
@@ -89,70 +90,6 @@ IPlatformSingleSvr* CurrentService()
 {
     CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance();
     return mgr ? mgr->GetCurrentSvr() : nullptr;
-}
-
-bool IsStopWaiting(const PlatformStru_OrderInfo& o) { return IsUntouchedStopOrder(o.OrderStatus, o.ContingentCondition); }
-
-// The working orders, then the stop orders that wait at the front: both can be cancelled.
-int AppendStopsWaiting(const std::vector<PlatformStru_OrderInfo>& normal, std::vector<PlatformStru_OrderInfo>& out)
-{
-    for (const PlatformStru_OrderInfo& o : normal)
-        if (IsStopWaiting(o)) out.push_back(o);
-    return (int)out.size();
-}
-
-int GetAllByFilter(IPlatformSingleSvr* svr, char filter, std::vector<PlatformStru_OrderInfo>& out)
-{
-    out.clear();
-    std::vector<PlatformStru_OrderInfo> normal;
-    switch (filter) {
-    case 'A': return svr->GetNormalOrders(out);
-    case 'O':
-        svr->GetWaitOrders(out);
-        svr->GetNormalOrders(normal);
-        return AppendStopsWaiting(normal, out);
-    case 'T': return svr->GetTradedOrders(out);
-    case 'C': return svr->GetCanceledOrders(out);
-    }
-    return 0;
-}
-
-int GetByInstrument(IPlatformSingleSvr* svr, char filter, const std::string& id, std::vector<PlatformStru_OrderInfo>& out)
-{
-    out.clear();
-    std::vector<PlatformStru_OrderInfo> normal;
-    switch (filter) {
-    case 'A': return svr->GetNormalOrdersByInstrument(id, out);
-    case 'O':
-        svr->GetWaitOrdersByInstrument(id, out);
-        svr->GetNormalOrdersByInstrument(id, normal);
-        return AppendStopsWaiting(normal, out);
-    case 'T': return svr->GetTradedOrdersByInstrument(id, out);
-    case 'C': return svr->GetCanceledOrdersByInstrument(id, out);
-    }
-    return 0;
-}
-
-bool GetWaitOrStop(IPlatformSingleSvr* svr, const OrderKey& key, PlatformStru_OrderInfo& out)
-{
-    if (svr->GetWaitOrder(key, out)) return true;
-    PlatformStru_OrderInfo normal;
-    if (!svr->GetNormalOrder(key, normal) || !IsStopWaiting(normal)) return false;
-    out = normal;
-    return true;
-}
-
-bool GetOneByFilter(IPlatformSingleSvr* svr, int kind, char filter, const OrderKey& key, PlatformStru_OrderInfo& out)
-{
-    if (kind == 1) return GetWaitOrStop(svr, key, out);
-    if (kind != 0) return false;
-    switch (filter) {
-    case 'A': return svr->GetNormalOrder(key, out);
-    case 'O': return GetWaitOrStop(svr, key, out);
-    case 'T': return svr->GetTradedOrder(key, out);
-    case 'C': return svr->GetCanceledOrder(key, out);
-    }
-    return false;
 }
 
 const std::vector<int>& BothKindIds()
@@ -360,7 +297,7 @@ void CAllOrdersPanel::RefreshAll()
 {
     std::vector<PlatformStru_OrderInfo> all, one;
     for (IPlatformSingleSvr* svr : AllServices()) {
-        GetAllByFilter(svr, m_filter, one);
+        orderlist::GetAllByFilter(*svr, m_filter, one);
         all.insert(all.end(), one.begin(), one.end());
     }
     m_list->SetData(all);
@@ -416,7 +353,7 @@ void CAllOrdersPanel::UpdateInstrument(IPlatformSingleSvr* svr, const std::strin
                                        std::vector<PlatformStru_OrderInfo>* out)
 {
     std::vector<PlatformStru_OrderInfo> orders;
-    if (GetByInstrument(svr, m_filter, instrument, orders) > 0 && !orders.empty()) m_list->UpdateData(orders);
+    if (orderlist::GetByInstrument(*svr, m_filter, instrument, orders) > 0 && !orders.empty()) m_list->UpdateData(orders);
     if (out) *out = orders;
 }
 
@@ -481,7 +418,7 @@ void CAllOrdersPanel::OnRtnOrder(wxCommandEvent& e)
     std::memcpy(static_cast<void*>(&order), p + 16, sizeof order);
     const OrderKey key(order);
     PlatformStru_OrderInfo found;
-    const bool in = GetOneByFilter(svr, m_kind, m_filter, key, found);
+    const bool in = orderlist::GetOneByFilter(*svr, m_kind, m_filter, key, found);
     if (in) m_list->UpdateOne(found);
     else m_list->DeleteOne(key);
     if (m_kind == 0) ordernotice::ShowOrderStatusNotice(svr, order);

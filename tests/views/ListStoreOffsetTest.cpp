@@ -33,6 +33,7 @@
 #include "terminal/trading/OrderHelpers.h"
 #include "terminal/views/AllOrdersPanel.h"
 #include "terminal/views/OrderItemText.h"
+#include "terminal/views/OrderListReads.h"
 #include "terminal/views/TradeRecordPanel.h"
 #include "terminal/views/TradeRecordText.h"
 
@@ -313,69 +314,18 @@ private:
         FullRefresh();
     }
 
-    // --- the pages' reads, as the pages make them ---
+    // --- the pages' reads, the pages' own ---
 
-    bool GetWaitOrStop(Account& a, const OrderKey& key, PlatformStru_OrderInfo& out)
-    {
-        if (a.orders->GetWaitOrder(key, out)) return true;
-        PlatformStru_OrderInfo normal;
-        if (!a.orders->GetNormalOrder(key, normal) || !IsUntouchedStopOrder(normal.OrderStatus, normal.ContingentCondition))
-            return false;
-        out = normal;
-        return true;
-    }
     bool GetOne(Account& a, const OrderView& v, const OrderKey& key, PlatformStru_OrderInfo& out)
     {
-        if (v.kind == 1) return GetWaitOrStop(a, key, out);
-        switch (v.filter) {
-        case 'A': return a.orders->GetNormalOrder(key, out);
-        case 'O': return GetWaitOrStop(a, key, out);
-        case 'T': return a.orders->GetTradedOrder(key, out);
-        case 'C': return a.orders->GetCanceledOrder(key, out);
-        }
-        return false;
-    }
-    static void AppendStops(const std::vector<PlatformStru_OrderInfo>& normal, std::vector<PlatformStru_OrderInfo>& out)
-    {
-        for (const PlatformStru_OrderInfo& o : normal)
-            if (IsUntouchedStopOrder(o.OrderStatus, o.ContingentCondition)) out.push_back(o);
-    }
-    void GetAll(Account& a, char filter, std::vector<PlatformStru_OrderInfo>& out)
-    {
-        out.clear();
-        std::vector<PlatformStru_OrderInfo> normal;
-        switch (filter) {
-        case 'A': a.orders->GetNormalOrders(out); break;
-        case 'O':
-            a.orders->GetWaitOrders(out);
-            a.orders->GetNormalOrders(normal);
-            AppendStops(normal, out);
-            break;
-        case 'T': a.orders->GetTradedOrders(out); break;
-        case 'C': a.orders->GetCanceledOrders(out); break;
-        }
-    }
-    void GetOfInstrument(Account& a, char filter, const std::string& id, std::vector<PlatformStru_OrderInfo>& out)
-    {
-        out.clear();
-        std::vector<PlatformStru_OrderInfo> normal;
-        switch (filter) {
-        case 'A': a.orders->GetNormalOrdersByInstrument(id, out); break;
-        case 'O':
-            a.orders->GetWaitOrdersByInstrument(id, out);
-            a.orders->GetNormalOrdersByInstrument(id, normal);
-            AppendStops(normal, out);
-            break;
-        case 'T': a.orders->GetTradedOrdersByInstrument(id, out); break;
-        case 'C': a.orders->GetCanceledOrdersByInstrument(id, out); break;
-        }
+        return orderlist::GetOneByFilter(*a.orders, v.kind, v.filter, key, out);
     }
 
     void RefreshAll(OrderView& v)
     {
         std::vector<PlatformStru_OrderInfo> all, one;
         for (Account& a : m_accounts) {
-            GetAll(a, v.filter, one);
+            orderlist::GetAllByFilter(*a.orders, v.filter, one);
             all.insert(all.end(), one.begin(), one.end());
         }
         v.list->SetData(all);
@@ -423,7 +373,7 @@ private:
         case Event::Quote:
             for (OrderView& v : m_views) {
                 std::vector<PlatformStru_OrderInfo> orders;
-                GetOfInstrument(a, v.filter, e.instrument, orders);
+                orderlist::GetByInstrument(*a.orders, v.filter, e.instrument, orders);
                 if (!orders.empty()) v.list->UpdateData(orders);
             }
             break;
@@ -935,7 +885,7 @@ private:
             size_t stored = 0;
             std::vector<PlatformStru_OrderInfo> one;
             for (Account& a : m_accounts) {
-                GetAll(a, v.filter, one);
+                orderlist::GetAllByFilter(*a.orders, v.filter, one);
                 stored += one.size();
             }
             if (stored != keys.size()) {
