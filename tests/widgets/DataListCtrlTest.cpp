@@ -1,5 +1,7 @@
 #include <functional>
 #include <cstdlib>
+#include <random>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -265,6 +267,123 @@ TEST(CDataListCtrl, OneUpdateRepaintsItsRowOnly)
     }
     fresh->SetData(orders);
     EXPECT_EQ(Texts(list), Texts(fresh));
+    frame->Destroy();
+    wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 2000);
+}
+
+// Lets the loop run its idle relayouts and the paints they ask for, without asking for any.
+void RunPendingPaints(wxExtListMainWindow* main)
+{
+    int rounds = 0;
+    wxtest::WaitFor([&] { return ++rounds > 6 && !main->IsDirty(); }, 3000);
+    rounds = 0;
+    wxtest::WaitFor([&] { return ++rounds > 3; }, 1000);
+}
+
+// Bytes that differ left of the scroll bar (overlay scroll bars fade by themselves); -1 for
+// pictures of different sizes.
+int DifferingBytes(const wxImage& a, const wxImage& b)
+{
+    if (a.GetSize() != b.GetSize() || !a.IsOk()) return -1;
+    const int width = a.GetWidth(), shown = width - 20;
+    int n = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < shown; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int i = (y * width + x) * 3 + c;
+                n += a.GetData()[i] != b.GetData()[i];
+            }
+    return n;
+}
+
+// What the screen shows of a list after each change is what a full repaint of it shows: rows
+// added, updated, removed, sorted by a heading, refilled, scrolled, or changed while frozen.
+TEST(CDataListCtrl, TheScreenShowsWhatAFullRepaintShowsAfterEveryChange)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "no display";
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "data list", wxPoint(0, 0), wxSize(700, 400));
+    OrderList* list = new OrderList(frame, wxID_ANY, wxDefaultPosition, wxSize(680, 380), &OrderCell);
+    AddOrderColumns(list);
+    frame->Show();
+    std::vector<PlatformStru_OrderInfo> orders = MakeOrders(30);
+    list->SetData(orders);
+    wxtest::Settle(frame);
+    wxExtListMainWindow* main = list->GetMainWindow();
+    std::mt19937 rng(7);
+    int seq = 10000, next = (int)orders.size();
+    std::string trail;
+    auto touch = [&](PlatformStru_OrderInfo& o) {
+        o.UpdateSeq = ++seq;
+        o.OrderStatus = "0135a"[rng() % 5];
+        if (rng() % 2) o.VolumeTotalOriginal = 1 + (int)(rng() % 30);
+        if (rng() % 3 == 0) o.Direction = o.Direction == '0' ? '1' : '0';
+    };
+    for (int step = 0; step < 160; ++step) {
+        const int pick = (int)(rng() % 100);
+        if (pick < 30 && !orders.empty()) {
+            PlatformStru_OrderInfo& o = orders[rng() % orders.size()];
+            touch(o);
+            list->UpdateOne(o);
+            trail += "update ";
+        } else if (pick < 45) {
+            PlatformStru_OrderInfo o = MakeOrder(next++);
+            o.RecordID = 1000 + next;
+            o.UpdateSeq = ++seq;
+            orders.push_back(o);
+            list->UpdateOne(o);
+            trail += "add ";
+        } else if (pick < 55 && !orders.empty()) {
+            // A re-query renumbers a record: it takes over its key's row.
+            PlatformStru_OrderInfo& o = orders[rng() % orders.size()];
+            o.RecordID = 5000 + ++next;
+            touch(o);
+            list->UpdateOne(o);
+            trail += "renumber ";
+        } else if (pick < 65) {
+            list->GetHeaderWindow()->PressColumn(1 + (int)(rng() % (kColumnCount - 1)));
+            list->ResortByHeader();
+            trail += "sort ";
+        } else if (pick < 72) {
+            main->Scroll(-1, (int)(rng() % 12));
+            trail += "scroll ";
+        } else if (pick < 80) {
+            std::vector<PlatformStru_OrderInfo> some;
+            for (PlatformStru_OrderInfo& o : orders)
+                if (rng() % 3 == 0) {
+                    touch(o);
+                    some.push_back(o);
+                }
+            list->UpdateData(some);
+            trail += "batch ";
+        } else if (pick < 86 && !orders.empty()) {
+            frame->Freeze();
+            PlatformStru_OrderInfo& o = orders[rng() % orders.size()];
+            touch(o);
+            list->UpdateOne(o);
+            frame->Thaw();
+            trail += "frozen ";
+        } else if (pick < 90) {
+            list->SetData(orders);
+            trail += "refill ";
+        } else if (!orders.empty()) {
+            const size_t i = rng() % orders.size();
+            list->DeleteOne(OrderKey(orders[i]));
+            orders.erase(orders.begin() + (long)i);
+            trail += "remove ";
+        }
+        RunPendingPaints(main);
+        const wxImage shown = wxtest::Grab(main);
+        main->Refresh();
+        main->Update();
+        RunPendingPaints(main);
+        const wxImage repainted = wxtest::Grab(main);
+        const int differing = DifferingBytes(shown, repainted);
+        if (differing < 0) continue;  // a scroll bar came or went: the next step compares
+        if (differing > 0) {
+            wxtest::SaveScreenshot(list, "DataListStaleShown");
+            FAIL() << "step " << step << ": " << differing << " bytes differ after: " << trail;
+        }
+    }
     frame->Destroy();
     wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 2000);
 }
