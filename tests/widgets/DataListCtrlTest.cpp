@@ -312,6 +312,7 @@ TEST(CDataListCtrl, TheScreenShowsWhatAFullRepaintShowsAfterEveryChange)
     std::mt19937 rng(7);
     int seq = 10000, next = (int)orders.size();
     std::string trail;
+    int compared = 0;
     auto touch = [&](PlatformStru_OrderInfo& o) {
         o.UpdateSeq = ++seq;
         o.OrderStatus = "0135a"[rng() % 5];
@@ -379,11 +380,13 @@ TEST(CDataListCtrl, TheScreenShowsWhatAFullRepaintShowsAfterEveryChange)
         const wxImage repainted = wxtest::Grab(main);
         const int differing = DifferingBytes(shown, repainted);
         if (differing < 0) continue;  // a scroll bar came or went: the next step compares
+        ++compared;
         if (differing > 0) {
             wxtest::SaveScreenshot(list, "DataListStaleShown");
             FAIL() << "step " << step << ": " << differing << " bytes differ after: " << trail;
         }
     }
+    EXPECT_GT(compared, 120);
     frame->Destroy();
     wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }, 2000);
 }
