@@ -1,7 +1,8 @@
 // The trade and order lists of the built program against ctpfront: opens and closes of two
 // contracts by a second session of the account, the lists sorted by a click on a heading, each
 // row exported as it shows; every row reads its own trade's or order's offset, also after a
-// settlement while logged in and after the front was killed and restarted from its state.
+// settlement while logged in and after the front was killed and restarted from its state; and
+// opens and closes sent from the order entry's own panel, each row found by its own number.
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <set>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,24 @@ unsigned long StartWithoutNotices(ProgramRun& run, wxRect& main, const std::vect
     return StartAtFullSize(run, main, frontArgs);
 }
 
+// The front of the run keeps its state in a folder of the run; the folder's path.
+std::string FrontStateDir(ProgramRun& run)
+{
+    const std::string state = run.Dir() + "/frontstate";
+    return ::mkdir(state.c_str(), 0700) == 0 ? state : std::string();
+}
+
+// Kills the front and starts it again from its state; true once the terminal has logged in
+// again and asked for the day's trades.
+bool KillAndRestartFront(ProgramRun& run, const std::string& state)
+{
+    if (::kill(run.FrontPid(), SIGKILL) != 0) return false;
+    run.StopFront();
+    if (!run.StartFront({"--state", state})) return false;
+    return xdrive::WaitUntil([&] { return run.Read("front.err").find("query ReqQryTrade\n") != std::string::npos; },
+                             120s);
+}
+
 } // namespace
 
 TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterAHeadingClick)
@@ -269,8 +289,8 @@ TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterASettlementWhileLoggedIn)
 TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterTheFrontIsKilledAndRestartedFromItsState)
 {
     ProgramRun run;
-    const std::string state = run.Dir() + "/frontstate";
-    ASSERT_EQ(0, ::mkdir(state.c_str(), 0700));
+    const std::string state = FrontStateDir(run);
+    ASSERT_FALSE(state.empty());
     wxRect main;
     const unsigned long window = StartWithoutNotices(run, main, {"--state", state});
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
@@ -281,14 +301,9 @@ TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterTheFrontIsKilledAndRestartedF
         FrontSession front(run.FrontPort());
         Trade(front, {open});
     }
-    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGKILL));
-    run.StopFront();
 
     // Restarted from its state: the terminal logs in again and asks for the day's trades.
-    ASSERT_TRUE(run.StartFront({"--state", state}));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find("query ReqQryTrade\n") != std::string::npos; },
-                                  120s))
-        << run.Read("front.err");
+    ASSERT_TRUE(KillAndRestartFront(run, state)) << run.Read("front.err");
 
     // The account held 5 long rb2510 from yesterday.
     const std::vector<Fill> fills = {open, {"rb2510", CtpDirection::Sell, CtpOffsetFlag::Close, 3000, 2, "平仓"}};
@@ -297,6 +312,209 @@ TEST(ListOffsetRoad, EveryRowReadsItsOwnOffsetAfterTheFrontIsKilledAndRestartedF
         Trade(front, {fills[1]});
         CheckLists(run, main, fills, "restarted");
     }
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+// The lists' words for the offsets.
+std::string OffsetWord(char flag)
+{
+    switch (flag) {
+    case CtpOffsetFlag::Open: return "开仓";
+    case CtpOffsetFlag::Close: return "平仓";
+    case CtpOffsetFlag::CloseToday: return "平今";
+    case CtpOffsetFlag::CloseYesterday: return "平昨";
+    default: return std::string(1, flag);
+    }
+}
+
+std::string TrimmedId(const char* s)
+{
+    std::string t(s);
+    const size_t b = t.find_first_not_of(' ');
+    if (b == std::string::npos) return std::string();
+    return t.substr(b, t.find_last_not_of(' ') - b + 1);
+}
+
+// What the front told the account's sessions: each order's offset by its 报单编号, each trade's
+// by its 成交编号, and the orders that traded whole.
+struct FrontTruth {
+    std::map<std::string, std::string> orders, trades;
+    std::set<std::string> filled;
+
+    void Take(FrontSession& front)
+    {
+        std::lock_guard<std::mutex> lk(front.client.m);
+        for (const CThostFtdcOrderField& o : front.client.orders) {
+            const std::string id = TrimmedId(o.OrderSysID);
+            if (id.empty()) continue;
+            orders[id] = OffsetWord(o.CombOffsetFlag[0]);
+            if (o.OrderStatus == CtpOrderStatus::AllTraded) filled.insert(id);
+        }
+        for (const CThostFtdcTradeField& t : front.client.trades) trades[TrimmedId(t.TradeID)] = OffsetWord(t.OffsetFlag);
+    }
+};
+
+// The two lists, each row found by its own number.
+struct IdList {
+    const char* name;
+    wxPoint tab;
+    const char* idHeading;
+};
+const IdList kIdLists[] = {{"orders", kOrdersTab, "报单编号"}, {"trades", kTradesTab, "成交编号"}};
+
+// Exports each list, once it shows every number the front gave, until the time is over (at
+// least once); every row the front numbered reads its own offset. A screenshot of each list at
+// the first round under the tag.
+void ExpectOwnOffsetsFor(ProgramRun& run, const wxRect& main, const FrontTruth& truth, const std::string& tag,
+                         std::chrono::seconds over)
+{
+    const auto end = std::chrono::steady_clock::now() + over;
+    int round = 0;
+    do {
+        ++round;
+        for (const IdList& l : kIdLists) {
+            SCOPED_TRACE(tag + " " + l.name + " round " + std::to_string(round));
+            const std::map<std::string, std::string>& want = std::string(l.name) == "orders" ? truth.orders : truth.trades;
+            std::string text;
+            int attempt = 0;
+            const auto holdsAll = [&] {
+                std::set<std::string> shown;
+                for (const auto& row : ReadExport(text)) {
+                    auto id = row.find(l.idHeading);
+                    if (id != row.end()) shown.insert(id->second);
+                }
+                for (const auto& w : want)
+                    if (!shown.count(w.first)) return false;
+                return true;
+            };
+            // The tab is clicked again while the export shows the other list.
+            const bool held = xdrive::WaitUntil(
+                [&] {
+                    CloseInfoPopups();
+                    if (!ShowTab(main.GetTopLeft() + l.tab)) return false;
+                    text = ExportList(run, main, tag + "_" + l.name + "_" + std::to_string(round) + "_" +
+                                                     std::to_string(++attempt) + ".csv");
+                    return holdsAll();
+                },
+                120s);
+            if (!held) xdrive::Screenshot(main, "ListOffsetRoad_Entry_" + tag + "_" + l.name + "_Missing");
+            ASSERT_TRUE(held) << text;
+            if (round == 1) {
+                xdrive::WaitScreenStable(wxRect(main.x + 4, main.y + 580, 600, 300), 500ms, 20s);
+                xdrive::Screenshot(main, "ListOffsetRoad_Entry_" + tag + "_" + l.name);
+            }
+            for (const auto& row : ReadExport(text)) {
+                auto id = row.find(l.idHeading), offset = row.find("开平");
+                ASSERT_TRUE(id != row.end() && offset != row.end()) << text;
+                auto w = want.find(id->second);
+                if (w == want.end()) continue;
+                EXPECT_EQ(w->second, offset->second) << l.idHeading << " " << id->second << "\n" << text;
+            }
+            if (::testing::Test::HasFailure()) {
+                xdrive::Screenshot(main, "ListOffsetRoad_Entry_" + tag + "_" + l.name + "_Wrong");
+                return;
+            }
+        }
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+// Sends a sell of the contract from the order entry's panel, its open/close picked by the hot
+// key, as a market order through the confirm dialog; false when no dialog came.
+bool SellFromEntry(const wxRect& main, const wxRect& panel, const char* contract, const char* offsetKey,
+                   const std::string& shot)
+{
+    TypeContract(panel, contract);
+    xdrive::Key(WXK_RETURN);
+    xdrive::Type("3");  // sell
+    xdrive::Key(WXK_RETURN);
+    xdrive::Type(offsetKey);
+    xdrive::WaitScreenStable(panel, 300ms, 5s);
+    xdrive::Screenshot(main, shot);
+    return SendFromButton(wxPoint(panel.x + 152, panel.y + 156));  // the market button
+}
+
+// A day of the order entry's sells, each seen through a second session of the account.
+struct EntryDay {
+    ProgramRun& run;
+    const wxRect main, panel;
+    const std::string name;
+    FrontSession front;
+    FrontTruth truth;
+    int sent = 0;
+
+    EntryDay(ProgramRun& r, const wxRect& m, const wxRect& p, const std::string& n)
+        : run(r), main(m), panel(p), name(n), front(r.FrontPort())
+    {
+    }
+    // A sell of m2509 from the panel (open/close by the hot key), until the front tells it
+    // traded whole.
+    void Sell(const char* offsetKey)
+    {
+        ASSERT_TRUE(SellFromEntry(main, panel, "m2509", offsetKey,
+                                  "ListOffsetRoad_Entry_" + name + "_Panel_" + std::to_string(++sent)))
+            << xdrive::MappedTitles();
+        ASSERT_TRUE(xdrive::WaitUntil(
+            [&] {
+                truth.Take(front);
+                return (int)truth.filled.size() == sent && (int)truth.trades.size() == sent;
+            },
+            60s))
+            << run.Read("front.err");
+    }
+};
+
+} // namespace
+
+// m2509 (DCE) held long from yesterday: a sell open, a sell close and a sell open of one lot
+// each, sent from the order entry's own panel; each row of both lists, found by its own number,
+// reads its own order's or trade's offset as the list shows it: after each order, again and
+// again for a minute after the close, for a minute after the front was killed and restarted from
+// its state, and on the next day after a settlement while logged in.
+TEST(ListOffsetRoad, OpensAndClosesFromTheOrderEntryReadTheirOwnOffsets)
+{
+    ProgramRun run;
+    const std::string state = FrontStateDir(run);
+    ASSERT_FALSE(state.empty());
+    wxRect main;
+    const unsigned long window = StartAtFullSize(run, main, {"--state", state});
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
+    wxRect panel;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s));
+
+    EntryDay first(run, main, panel, "first");
+    const struct {
+        const char* offsetKey;
+        const char* tag;
+        std::chrono::seconds over;
+    } steps[] = {{"1", "open", 0s}, {"3", "closed", 60s}, {"1", "opened", 0s}};
+    for (const auto& step : steps) {
+        first.Sell(step.offsetKey);
+        if (HasFailure()) return;
+        ExpectOwnOffsetsFor(run, main, first.truth, step.tag, step.over);
+        if (HasFailure()) return;
+    }
+
+    ASSERT_TRUE(KillAndRestartFront(run, state)) << run.Read("front.err");
+    ExpectOwnOffsetsFor(run, main, first.truth, "restarted", 60s);
+    if (HasFailure()) return;
+
+    // The next day: yesterday's lots of both sides held, the same pair again.
+    std::string why;
+    ASSERT_FALSE(SettleAndConfirm(run, why).empty()) << why;
+    {
+        EntryDay next(run, main, panel, "next");
+        for (const char* offsetKey : {"1", "3"}) {
+            next.Sell(offsetKey);
+            if (HasFailure()) return;
+        }
+        ExpectOwnOffsetsFor(run, main, next.truth, "nextday", 60s);
+        if (HasFailure()) return;
+    }
+
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }

@@ -319,10 +319,11 @@ bool SetFivePriceCheck(const std::string& caption, bool checked)
 
 } // namespace
 
-// Presses the send button under the panel and answers the confirm dialog with y.
-bool SendFromPanel(const wxRect& panel)
+bool SendFromPanel(const wxRect& panel) { return SendFromButton(wxPoint(panel.x + 42, panel.y + 145)); }
+
+bool SendFromButton(const wxPoint& button)
 {
-    if (ClickForConfirm(wxPoint(panel.x + 42, panel.y + 145)).IsEmpty()) return false;
+    if (ClickForConfirm(button).IsEmpty()) return false;
     unsigned long dlg = 0;
     xdrive::FindWindowRect(kConfirmOrderTitle, &dlg);
     xdrive::Focus(dlg);

@@ -82,6 +82,10 @@ void SettleInfoPopups();
 wxRect ClickForConfirm(const wxPoint& button);
 // Presses the send button under the panel and answers the confirm dialog with y.
 bool SendFromPanel(const wxRect& panel);
+// Presses a button of the panel that sends an order and answers the confirm dialog with y.
+bool SendFromButton(const wxPoint& button);
+// Replaces the text of the panel's contract field (pop-ups closed first).
+void TypeContract(const wxRect& panel, const std::string& contract);
 
 // Logs the run in (front and terminal started) and puts the main window at 0,0 in 1280 x 1000,
 // the default layout's places; main takes its rectangle once it is still. The main window's X
