@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/defs.h>
@@ -339,10 +340,10 @@ std::string TrimmedId(const char* s)
 }
 
 // What the front told the account's sessions: each order's offset by its 报单编号, each trade's
-// by its 成交编号, and the orders that traded whole.
+// by its 成交编号, and the orders that traded whole. A number told with two offsets is a conflict.
 struct FrontTruth {
     std::map<std::string, std::string> orders, trades;
-    std::set<std::string> filled;
+    std::set<std::string> filled, conflicts;
 
     void Take(FrontSession& front)
     {
@@ -350,10 +351,19 @@ struct FrontTruth {
         for (const CThostFtdcOrderField& o : front.client.orders) {
             const std::string id = TrimmedId(o.OrderSysID);
             if (id.empty()) continue;
-            orders[id] = OffsetWord(o.CombOffsetFlag[0]);
+            Note(orders, "报单编号 " + id, id, OffsetWord(o.CombOffsetFlag[0]));
             if (o.OrderStatus == CtpOrderStatus::AllTraded) filled.insert(id);
         }
-        for (const CThostFtdcTradeField& t : front.client.trades) trades[TrimmedId(t.TradeID)] = OffsetWord(t.OffsetFlag);
+        for (const CThostFtdcTradeField& t : front.client.trades)
+            Note(trades, "成交编号 " + TrimmedId(t.TradeID), TrimmedId(t.TradeID), OffsetWord(t.OffsetFlag));
+    }
+
+private:
+    void Note(std::map<std::string, std::string>& told, const std::string& name, const std::string& id,
+              const std::string& word)
+    {
+        auto it = told.emplace(id, word).first;
+        if (it->second != word) conflicts.insert(name + ": " + it->second + " and " + word);
     }
 };
 
@@ -450,9 +460,10 @@ struct EntryDay {
     {
     }
     // A sell of m2509 from the panel (open/close by the hot key), until the front tells it
-    // traded whole.
-    void Sell(const char* offsetKey)
+    // traded whole with the offset the panel sent.
+    void Sell(const char* offsetKey, const std::string& word)
     {
+        const std::set<std::string> before = truth.filled;
         ASSERT_TRUE(SellFromEntry(main, panel, "m2509", offsetKey,
                                   "ListOffsetRoad_Entry_" + name + "_Panel_" + std::to_string(++sent)))
             << xdrive::MappedTitles();
@@ -463,6 +474,11 @@ struct EntryDay {
             },
             60s))
             << run.Read("front.err");
+        for (const std::string& id : truth.filled) {
+            if (before.count(id)) continue;
+            EXPECT_EQ(word, truth.orders[id]) << "报单编号 " << id;
+        }
+        EXPECT_TRUE(truth.conflicts.empty()) << *truth.conflicts.begin();
     }
 };
 
@@ -488,11 +504,12 @@ TEST(ListOffsetRoad, OpensAndClosesFromTheOrderEntryReadTheirOwnOffsets)
     EntryDay first(run, main, panel, "first");
     const struct {
         const char* offsetKey;
+        const char* word;
         const char* tag;
         std::chrono::seconds over;
-    } steps[] = {{"1", "open", 0s}, {"3", "closed", 60s}, {"1", "opened", 0s}};
+    } steps[] = {{"1", "开仓", "open", 0s}, {"3", "平仓", "closed", 60s}, {"1", "开仓", "opened", 0s}};
     for (const auto& step : steps) {
-        first.Sell(step.offsetKey);
+        first.Sell(step.offsetKey, step.word);
         if (HasFailure()) return;
         ExpectOwnOffsetsFor(run, main, first.truth, step.tag, step.over);
         if (HasFailure()) return;
@@ -507,8 +524,8 @@ TEST(ListOffsetRoad, OpensAndClosesFromTheOrderEntryReadTheirOwnOffsets)
     ASSERT_FALSE(SettleAndConfirm(run, why).empty()) << why;
     {
         EntryDay next(run, main, panel, "next");
-        for (const char* offsetKey : {"1", "3"}) {
-            next.Sell(offsetKey);
+        for (const auto& sell : {std::make_pair("1", "开仓"), std::make_pair("3", "平仓")}) {
+            next.Sell(sell.first, sell.second);
             if (HasFailure()) return;
         }
         ExpectOwnOffsetsFor(run, main, next.truth, "nextday", 60s);
