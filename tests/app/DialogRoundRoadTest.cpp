@@ -269,9 +269,12 @@ TEST(DialogRound, RowMenuKeyAndToolbarWindowsLeaveNoToolkitComplaint)
     ASSERT_FALSE(ClickForWindow(wxPoint(60, 703), kFundsQueryTitle).IsEmpty()) << xdrive::MappedTitles();
     const unsigned long funds = ShownStill(kFundsQueryTitle, "DialogRound_FundsQuery");
     ASSERT_NE(0ul, funds);
-    // The statement replaces the waiting line once the query is answered.
+    // The statement replaces the waiting line once the query is answered (it may have come
+    // already): its lines fill the text box down to its lower part.
     const wxRect statement = xdrive::FindWindowRect(kFundsQueryTitle);
-    EXPECT_TRUE(xdrive::WaitScreenChange(statement, xdrive::GrabScreen(statement), 60s)) << "no statement came";
+    const wxRect lowerText(statement.x + 10, statement.y + statement.height / 2, statement.width - 20,
+                           statement.height * 3 / 10);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DarkPixels(lowerText) > 200; }, 60s)) << "no statement came";
     xdrive::WaitScreenStable(statement, 300ms, 10s);
     xdrive::Screenshot(statement, "DialogRound_FundsStatement");
     check("funds query");
