@@ -80,20 +80,20 @@ COrderBatchDailog::COrderBatchDailog(wxWindow* parent, const wxString& title, co
     Bind(wxEVT_BUTTON, &COrderBatchDailog::OnCancel, this, ID_BATCH_DLG_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &COrderBatchDailog::OnClose, this);
     Bind(wxEVT_TIMER, &COrderBatchDailog::OnTimer, this, ID_BATCH_DLG_TIMER);
-    // Made active without a control that holds the keyboard (its pause button was disabled
-    // meanwhile), the window gives it to its first enabled button: Esc and Enter reach it.
+    Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& e) {
+        e.Skip();
+        m_keyHolder = e.GetWindow();
+    });
+    // Made active, the window has a control for the keyboard before it reads a key (Esc may come
+    // right behind the focus): the one that held it, or, when that one was disabled meanwhile
+    // (the pause button once all is sent), its first enabled button.
     Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
         e.Skip();
         if (!e.GetActive()) return;
-        CallAfter([this] {
-            wxWindow* focus = wxWindow::FindFocus();
-            if (focus && focus != this && wxGetTopLevelParent(focus) == this) return;
-            for (int id : {ID_BATCH_DLG_PAUSE, ID_BATCH_DLG_CANCEL})
-                if (wxWindow* b = FindWindow(id); b && b->IsEnabled()) {
-                    b->SetFocus();
-                    return;
-                }
-        });
+        wxWindow* holder = m_keyHolder && m_keyHolder->IsEnabled() && m_keyHolder->IsShown() ? m_keyHolder : nullptr;
+        for (int id : {ID_BATCH_DLG_PAUSE, ID_BATCH_DLG_CANCEL})
+            if (wxWindow* b = FindWindow(id); !holder && b && b->IsEnabled()) holder = b;
+        if (holder) holder->SetFocus();
     });
 }
 

@@ -61,4 +61,5 @@ private:
 
     wxTimer m_timer;
     wxListBox* m_list = nullptr;
+    wxWindow* m_keyHolder = nullptr;  // the child that had the keyboard last
 };

@@ -2,6 +2,8 @@
 // texts whole (the terminal logs the labels it could not fit), closes with Esc alone and draws
 // without a toolkit complaint on standard error; so do the windows a row menu, a key and a tool
 // bar button open.
+#include <signal.h>
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/ProcFile.h"
 #include "tests/ToolkitComplaints.h"
 #include "tests/orderentry/road/RoadPanel.h"
 
@@ -166,16 +169,13 @@ TEST(DialogRound, LoginAndProxyDialogsShowTheirTextsWhole)
         for (int x = 0; x < top.GetWidth(); ++x)
             light += top.GetRed(x, y) > 160 && top.GetGreen(x, y) > 160 && top.GetBlue(x, y) > 160;
     EXPECT_EQ(0, light) << "the version line runs past the login dialog's edge";
-    // The last item of the server choice opens the proxy dialog.
+    // The last item of the server choice (the third) opens the proxy dialog, chosen once its list
+    // is up.
     unsigned long loginWindow = 0;
     xdrive::FindWindowRect(kLoginTitle, &loginWindow);
     xdrive::Focus(loginWindow);
-    xdrive::Click(login.GetTopLeft() + wxPoint(325, 143));
-    xdrive::WaitScreenStable(login, 300ms, 5s);
     const std::vector<xdrive::MappedWindow> before = xdrive::MappedWindows();
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(ChooseListEntry(login.GetTopLeft() + wxPoint(325, 143), 2)) << "the server list did not come";
     const xdrive::MappedWindow proxy = WaitNewWindow(before);
     ASSERT_NE(0ul, proxy.id) << "the proxy dialog did not come: " << xdrive::MappedTitles();
     xdrive::WaitScreenStable(proxy.rect, 300ms, 10s);
@@ -214,6 +214,80 @@ bool ClosedByEsc(unsigned long id)
     return xdrive::WaitUntil([&] { return !Mapped(id); }, 20s);
 }
 
+// The same while the terminal stands still (stopped until both are sent): it takes the focus and
+// the key in one go, as a program that has fallen behind on a loaded machine does.
+bool ClosedByEscWhileBehind(const ProgramRun& run, unsigned long id)
+{
+    const pid_t pid = run.TerminalPid();
+    ::kill(pid, SIGSTOP);
+    const bool stopped = xdrive::WaitUntil(
+        [&] {
+            const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
+            const size_t end = stat.rfind(')');
+            return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+        },
+        10s);
+    xdrive::Focus(id);
+    xdrive::Key(WXK_ESCAPE);
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(stopped) << "the terminal did not stop";
+    return xdrive::WaitUntil([&] { return !Mapped(id); }, 20s);
+}
+
+// The run mode, pop-ups and input the row-menu, key and tool-bar windows are opened with; the main
+// window at 0,0 in 1280 by 1000, still. Its X id, 0 when it did not come.
+unsigned long StartForToolWindows(ProgramRun& run, wxRect& main)
+{
+    // The stop-profit/stop-loss entry is a futures run mode's.
+    run.Edit("platform.xml", "<RunMode>2</RunMode>", "<RunMode>1</RunMode>");
+    run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
+    run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
+    KeyboardOnlyInput(run);
+    run.SetModalAnswers("yes");
+    const unsigned long window = StartAndLogIn(run);
+    if (!window) return 0;
+    xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
+    if (!xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 60s)) return 0;
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+    return window;
+}
+
+// The order entry's batch form (tool bar), rb2510 3 lots one a batch every interval seconds, sent:
+// the batch window's X id once it shows, 0 when it did not come.
+unsigned long SendBatch(const wxRect& main, const std::string& interval, const std::string& shot)
+{
+    xdrive::Click(wxPoint(main.x + 183, main.y + 49));
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
+    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
+    wxRect panel;
+    if (!xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 20s)) return 0;
+    TypeBatchOrder(panel, interval);
+    xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
+    return ShownStill(kBatchTitle, shot);
+}
+
+// What the batch window shows of its own state (its client area starts at its corner: Xvfb has no
+// frame). The first batch sent: the first row of its list chosen (the toolkit's blue). All sent:
+// the pause button's caption grey, the cancel button's (now 关闭) dark.
+bool BatchFirstSent(const wxRect& batch)
+{
+    const wxImage band = xdrive::GrabScreen(wxRect(batch.x + 8, batch.y + 153, 270, 20));
+    return band.IsOk() && xdrive::ColourShare(band, 53, 132, 228) > 0.5;
+}
+bool BatchAllSent(const wxRect& batch)
+{
+    return xdrive::DarkPixels(wxRect(batch.x + 155, batch.y + 81, 76, 16)) == 0 &&
+           xdrive::DarkPixels(wxRect(batch.x + 155, batch.y + 117, 76, 16)) > 10;
+}
+
+// The user's operation log's line of the batch window's close box, from its start ("" none).
+std::string BatchCloseLine(const ProgramRun& run)
+{
+    const std::string log = UserOperations(run);
+    const size_t at = log.find("\xE6\x89\xB9\xE9\x87\x8F\xE4\xB8\x8B\xE5\x8D\x95\xE7\xAA\x97\xE5\x8F\xA3\xE4\xB8\xAD[\xE5\x85\xB3\xE9\x97\xAD]");  // 批量下单窗口中[关闭]
+    return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', log.find('\n', at) + 1) - at);
+}
+
 } // namespace
 
 // The windows no menu opens: the position list's stop-profit/stop-loss dialog (its row menu), the
@@ -224,18 +298,9 @@ bool ClosedByEsc(unsigned long id)
 TEST(DialogRound, RowMenuKeyAndToolbarWindowsLeaveNoToolkitComplaint)
 {
     ProgramRun run;
-    // The stop-profit/stop-loss entry is a futures run mode's.
-    run.Edit("platform.xml", "<RunMode>2</RunMode>", "<RunMode>1</RunMode>");
-    run.Edit("syscfg.xml", "<bTradeDlg>1</bTradeDlg>", "<bTradeDlg>0</bTradeDlg>");
-    run.Edit("syscfg.xml", "<bOrderSuccessDlg>1</bOrderSuccessDlg>", "<bOrderSuccessDlg>0</bOrderSuccessDlg>");
-    KeyboardOnlyInput(run);
-    run.SetModalAnswers("yes");
-    const unsigned long window = StartAndLogIn(run);
-    ASSERT_NE(0ul, window) << xdrive::MappedTitles();
-    xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
     wxRect main;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 60s));
-    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+    const unsigned long window = StartForToolWindows(run, main);
+    ASSERT_NE(0ul, window) << xdrive::MappedTitles();
     std::string complained;
     size_t complaints = 0;
     const auto check = [&](const std::string& what) {
@@ -280,29 +345,77 @@ TEST(DialogRound, RowMenuKeyAndToolbarWindowsLeaveNoToolkitComplaint)
     check("funds query");
     EXPECT_TRUE(ClosedByEsc(funds));
 
-    // The batch form (tool bar), three lots one a second, sent: the batch window.
-    xdrive::Click(wxPoint(main.x + 183, main.y + 49));
-    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
-    const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
-    wxRect panel;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 20s));
-    TypeBatchOrder(panel);
-    xdrive::Click(wxPoint(panel.x + 40, panel.y + 212));
-    const unsigned long batch = ShownStill(kBatchTitle, "DialogRound_Batch");
+    // The batch form (tool bar), three lots one a second, sent: the batch window, waited for
+    // until it shows every batch sent.
+    const unsigned long batch = SendBatch(main, "1", "DialogRound_Batch");
     ASSERT_NE(0ul, batch) << xdrive::MappedTitles() << run.Stderr();
     check("batch shown");
-    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "of rb2510 entered") == 3; }, 60s));
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kBatchTitle), 300ms, 10s);
-    xdrive::Screenshot(xdrive::FindWindowRect(kBatchTitle), "DialogRound_BatchDone");
+    const wxRect batchRect = xdrive::FindWindowRect(kBatchTitle);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return BatchAllSent(batchRect); }, 60s)) << "the batch window did not finish";
+    xdrive::WaitScreenStable(batchRect, 300ms, 10s);
+    xdrive::Screenshot(batchRect, "DialogRound_BatchDone");
     check("batch sent");
     // Esc closes it as its close box does.
     EXPECT_TRUE(ClosedByEsc(batch)) << "Esc left the batch window open";
-    EXPECT_TRUE(xdrive::WaitUntil(
-        [&] { return UserOperations(run).find("\xE6\x89\xB9\xE9\x87\x8F\xE4\xB8\x8B\xE5\x8D\x95\xE7\xAA\x97\xE5\x8F\xA3\xE4\xB8\xAD[\xE5\x85\xB3\xE9\x97\xAD]") != std::string::npos; },  // 批量下单窗口中[关闭]
-        20s))
-        << UserOperations(run);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return !BatchCloseLine(run).empty(); }, 20s)) << UserOperations(run);
+    EXPECT_EQ(3u, Count(run.Read("front.err"), "of rb2510 entered"));
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    check("batch closed, exit");
     EXPECT_EQ("", complained) << qmtest::ToolkitComplaints(run.Stderr());
 }
+
+namespace {
+
+// A moment of a batch run of three: the interval typed, the window's state Esc comes in, and the
+// batches sent by then.
+struct BatchMoment {
+    const char* name;
+    const char* interval;
+    bool (*reached)(const wxRect& batch);
+    int sent;
+};
+
+const BatchMoment kBatchMoments[] = {
+    // The first batch goes at once, the second half a minute later.
+    {"WhileSending", "30", BatchFirstSent, 1},
+    {"AllSent", "1", BatchAllSent, 3},
+};
+
+void PrintTo(const BatchMoment& m, std::ostream* os) { *os << m.name; }
+
+class BatchWindowEsc : public testing::TestWithParam<BatchMoment> {};
+
+} // namespace
+
+// Esc closes the batch window as its close box does whatever it is doing, also when it comes
+// together with the focus (a program behind on a loaded machine): what was sent stays sent, the
+// rest is not sent.
+TEST_P(BatchWindowEsc, ClosesItAsItsCloseBox)
+{
+    const BatchMoment& m = GetParam();
+    ProgramRun run;
+    wxRect main;
+    const unsigned long window = StartForToolWindows(run, main);
+    ASSERT_NE(0ul, window) << xdrive::MappedTitles();
+    const unsigned long batch = SendBatch(main, m.interval, std::string("DialogRound_Batch") + m.name);
+    ASSERT_NE(0ul, batch) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect batchRect = xdrive::FindWindowRect(kBatchTitle);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return m.reached(batchRect); }, 60s)) << "the batch window did not come to " << m.name;
+    xdrive::WaitScreenStable(batchRect, 300ms, 10s);
+    xdrive::Screenshot(batchRect, std::string("DialogRound_BatchAt") + m.name);
+
+    EXPECT_TRUE(ClosedByEscWhileBehind(run, batch)) << "Esc left the batch window open";
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return !BatchCloseLine(run).empty(); }, 20s)) << UserOperations(run);
+    const std::string sent = "\xE5\xB7\xB2\xE5\x8F\x91\xE9\x80\x81" + std::to_string(m.sent) + "\xE6\x89\xB9";  // 已发送n批
+    EXPECT_NE(std::string::npos, BatchCloseLine(run).find(sent)) << BatchCloseLine(run);
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_EQ(static_cast<size_t>(m.sent), Count(run.Read("front.err"), "of rb2510 entered")) << run.Read("front.err");
+    EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr()));
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogRound, BatchWindowEsc, testing::ValuesIn(kBatchMoments),
+                         [](const testing::TestParamInfo<BatchMoment>& i) { return std::string(i.param.name); });

@@ -43,16 +43,16 @@ inline void TypeInto(const wxPoint& at, const std::string& text)
     xdrive::Type(text);
 }
 
-// On the batch form of the input panel: rb2510 at 3000, 3 lots, 1 lot a batch, a batch a second;
-// returns once the panel stands still.
-inline void TypeBatchOrder(const wxRect& panel)
+// On the batch form of the input panel: rb2510 at 3000, 3 lots, 1 lot a batch, a batch every
+// interval seconds; returns once the panel stands still.
+inline void TypeBatchOrder(const wxRect& panel, const std::string& interval = "1")
 {
     using namespace std::chrono_literals;
     TypeInto(wxPoint(panel.x + 100, panel.y + 13), "rb2510");
     TypeInto(wxPoint(panel.x + 100, panel.y + 81), "3000");
     TypeInto(wxPoint(panel.x + 100, panel.y + 104), "3");
     TypeInto(wxPoint(panel.x + 110, panel.y + 157), "1");
-    TypeInto(wxPoint(panel.x + 110, panel.y + 179), "1");
+    TypeInto(wxPoint(panel.x + 110, panel.y + 179), interval);
     xdrive::WaitScreenStable(panel, 300ms, 5s);
 }
 
