@@ -135,7 +135,7 @@ void AppendAccountStatement(std::string& text, const PlatformStru_TradingAccount
     line(kFrozenCash, a.FrozenCash);
     line(kDeliveryMargin, a.DeliveryMargin);
     line(kCredit, a.Credit);
-    if (valid && !IsNoValue(a.PositionProfit) && a.PositionProfit > 0) line(kFloatingProfitOff, a.PositionProfit);
+    if (valid && a.PositionProfit > 0) line(kFloatingProfitOff, a.PositionProfit);
     if (valid && !IsNoValue(a.OvernightMarginInterest) && a.OvernightMarginInterest > 0)
         line(kMarginInterest, a.OvernightMarginInterest);
     text += kRule2;

@@ -53,7 +53,9 @@ AskNameDlg::AskNameDlg(wxWindow* parent, CImportExport* layouts)
     row2->Add(new wxButton(this, wxID_CANCEL, LangText("ASKNAMEDLG_CANCEL")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     rows->Add(row1, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     rows->Add(row2, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    SetSizerAndFit(rows);
+    // The rows are laid out in the dialog's own size; they do not size it.
+    SetSizer(rows);
+    Layout();
     CentreOnParent();
     m_name->SetFocus();
     Bind(wxEVT_BUTTON, &AskNameDlg::OnDelete, this, ID_DELETE);

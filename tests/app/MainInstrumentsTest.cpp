@@ -230,6 +230,7 @@ TEST(MainInstruments, UnfinishedAnswersAreNeverUsed) {
         {"stopped before the answer", {"wait"}},
         {"no Content-Length", {"HTTP/1.1 200 OK\r\n\r\nDCE:m1409", "wait"}},
         {"body shorter than announced", {"HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\nDCE:m1409", "wait"}},
+        {"negative Content-Length", {"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nDCE:m1409", "wait"}},
         {"an answer of more than ten megabytes", {HugeAnswer(), "wait"}},
     };
     for (const Case& c : cases) {

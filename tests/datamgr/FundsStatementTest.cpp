@@ -146,14 +146,17 @@ TEST(FundsStatement, WithData) {
     struct Case {
         const char* name;
         double positionProfit;
+        const char* profitText;
         double interest;
         bool valid;
         bool floatingLine, interestLine;  // the two Chinese lines that show only with a value
     } cases[] = {
-        {"floating profit and interest", 100, 12.5, true, true, true},
-        {"floating loss, no interest", -50, 0, true, false, false},
-        {"interest without value", 100, DBL_MAX, true, true, false},
-        {"record not answered", 100, 12.5, false, false, false},
+        {"floating profit and interest", 100, "100.00", 12.5, true, true, true},
+        {"floating loss, no interest", -50, "-50.00", 0, true, false, false},
+        {"interest without value", 100, "100.00", DBL_MAX, true, true, false},
+        {"record not answered", 100, "100.00", 12.5, false, false, false},
+        // Only the interest line asks for a value: the unset profit is above 0 and prints "-".
+        {"position profit without value", DBL_MAX, "-", 12.5, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,7 +164,7 @@ TEST(FundsStatement, WithData) {
         a.PositionProfit = c.positionProfit;
         a.OvernightMarginInterest = c.interest;
         std::vector<std::string> amounts = AmountTexts();
-        amounts[9] = c.positionProfit > 0 ? "100.00" : "-50.00";
+        amounts[9] = c.profitText;
         amounts[18] = c.floatingLine ? amounts[9] : "";
         amounts[19] = c.interestLine ? "12.50" : "";
         EXPECT_EQ(Expected(true, amounts), Statement(a, c.valid, true, false));

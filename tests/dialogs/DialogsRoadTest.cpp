@@ -372,6 +372,8 @@ TEST(DialogsRoad, SaveLayoutUnderATrimmedNameAndKeepTheOneInUse) {
     MenuCommand(window, kOptionsMenu, 0);
     wxRect ask = xdrive::WaitForWindow(kAskLayoutNameTitle, 20s);
     ASSERT_FALSE(ask.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    // 400 x 120; Xvfb has no window manager, so there is no caption height to add.
+    EXPECT_EQ(wxSize(400, 120), ask.GetSize());
     xdrive::WaitScreenStable(ask, 300ms, 10s);
     xdrive::Type("  evening  ");
     xdrive::WaitScreenStable(ask, 300ms, 5s);
@@ -389,7 +391,7 @@ TEST(DialogsRoad, SaveLayoutUnderATrimmedNameAndKeepTheOneInUse) {
     ASSERT_FALSE(ask.IsEmpty()) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(ask, 300ms, 10s);
     // The list under the name's arrow: its first entry, then the delete button.
-    xdrive::Click(ask.GetTopLeft() + wxPoint(215, 27));
+    xdrive::Click(ask.GetTopLeft() + wxPoint(245, 27));
     xdrive::WaitUntil([] { return false; }, 700ms);
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
@@ -398,7 +400,7 @@ TEST(DialogsRoad, SaveLayoutUnderATrimmedNameAndKeepTheOneInUse) {
     const std::string kNotInUse = "MODALBOX\t\xE9\x94\x99\xE8\xAF\xAF\t"
                                   "\xE4\xB8\x8D\xE8\x83\xBD\xE5\x88\xA0\xE9\x99\xA4\xE6\xAD\xA3\xE5\x9C\xA8\xE4\xBD\xBF"
                                   "\xE7\x94\xA8\xE7\x9A\x84\xE7\x89\x88\xE9\x9D\xA2";  // 错误 不能删除正在使用的版面
-    xdrive::Click(ask.GetTopLeft() + wxPoint(288, 27));
+    xdrive::Click(ask.GetTopLeft() + wxPoint(318, 27));
     EXPECT_TRUE(run.WaitStderr(kNotInUse, 60s)) << run.Stderr();
     EXPECT_TRUE(run.Exists("userlayout/evening.layout"));
     xdrive::Key(WXK_ESCAPE);
