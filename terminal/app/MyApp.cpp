@@ -271,7 +271,9 @@ void MyApp::PostOptionExpiryWarning() {
         o.ExpireDate = std::string(info.ExpireDate, strnlen(info.ExpireDate, sizeof(info.ExpireDate)));
         options.push_back(o);
     }
-    const std::string text = OptionExpiryText(options, PlatformCfg::AlertOptionPositionExpireDay, std::time(nullptr));
+    // Days are counted from the login's trading day, not from this machine's clock.
+    const std::string tradingDay = svr->GetTradingDay();
+    const std::string text = OptionExpiryText(options, PlatformCfg::AlertOptionPositionExpireDay, tradingDay);
     if (text.empty() || !GetTopWindow()) return;
     wxCommandEvent* ev = new wxCommandEvent(wxEVT_OPTION_EXPIRE_WARNING);
     ev->SetString(qm::GbkToWx(text));

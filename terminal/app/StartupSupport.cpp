@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -45,22 +46,45 @@ bool CheckFlowFilesWritable() {
     return !dir.empty() && ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
-std::string OptionExpiryText(const std::vector<ExpiringOption>& positions, int maxDays, std::time_t now) {
+namespace {
+
+// Days since 1970-01-01 of a "YYYYMMDD" date; false for anything else.
+bool DayNumber(const std::string& date, long long& days) {
+    if (date.size() < 8) return false;
+    for (size_t i = 0; i < 8; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(date[i]))) return false;
+    long long y = std::atoi(date.substr(0, 4).c_str());
+    const int m = std::atoi(date.substr(4, 2).c_str());
+    const int d = std::atoi(date.substr(6, 2).c_str());
+    if (m < 1 || m > 12 || d < 1 || d > 31) return false;
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    days = era * 146097 + doe - 719468;
+    return true;
+}
+
+} // namespace
+
+bool DaysToExpiry(const std::string& tradingDay, const std::string& expireDate, long long& days) {
+    long long from = 0, to = 0;
+    if (!DayNumber(tradingDay, from) || !DayNumber(expireDate, to)) return false;
+    days = to - from;
+    return true;
+}
+
+std::string OptionExpiryText(const std::vector<ExpiringOption>& positions, int maxDays, const std::string& tradingDay) {
     constexpr size_t kCapacity = 10240;
     std::string text;
     std::set<std::string> seen;
     for (const ExpiringOption& p : positions) {
         if (!seen.insert(p.InstrumentID).second) continue;
         if (p.ProductClass != '2' && p.ProductClass != '6') continue;
-        if (p.ExpireDate.size() < 8) continue;
-        std::tm t{};
-        t.tm_year = std::atoi(p.ExpireDate.substr(0, 4).c_str()) - 1900;
-        t.tm_mon = std::atoi(p.ExpireDate.substr(4, 2).c_str()) - 1;
-        t.tm_mday = std::atoi(p.ExpireDate.substr(6, 2).c_str());
-        t.tm_isdst = -1;
-        const std::time_t expiry = std::mktime(&t);
-        const long long days = static_cast<long long>(std::difftime(expiry, now)) / 86400;
-        if (days > maxDays) continue;
+        long long days = 0;
+        // An option whose expiry has passed has no days left to tell.
+        if (!DaysToExpiry(tradingDay, p.ExpireDate, days) || days < 0 || days > maxDays) continue;
         // 持仓期权合约%s还有%d天到期 in GBK
         char line[512];
         std::snprintf(line, sizeof(line),

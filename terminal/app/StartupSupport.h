@@ -17,6 +17,10 @@ struct ExpiringOption {
     std::string ExpireDate;  // YYYYMMDD
     char ProductClass = 0;
 };
-// "持仓期权合约%s还有%d天到期" lines, one per option instrument expiring within maxDays; at most
-// 10240 bytes with the terminator (a line that does not fit is cut). Texts are GBK.
-std::string OptionExpiryText(const std::vector<ExpiringOption>& positions, int maxDays, std::time_t now);
+// Calendar days from the trading day to the expiry date (both "YYYYMMDD"), negative once the
+// expiry has passed; false when either is no date.
+bool DaysToExpiry(const std::string& tradingDay, const std::string& expireDate, long long& days);
+// "持仓期权合约%s还有%d天到期" lines, one per option instrument expiring on the trading day or
+// within maxDays after it (an expired one gets none); at most 10240 bytes with the terminator
+// (a line that does not fit is cut). Texts are GBK.
+std::string OptionExpiryText(const std::vector<ExpiringOption>& positions, int maxDays, const std::string& tradingDay);

@@ -3,6 +3,7 @@
 // exercise run by the front, and the quote-request dialog.
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/dcscreen.h>
 #include <wx/defs.h>
+#include <wx/settings.h>
 #include <wx/uiaction.h>
 
 #include "platform/ctp/CtpMdApi.h"
@@ -89,8 +92,95 @@ private:
     std::vector<std::string> m_requests;
 };
 
-// Dark pixels of the rectangle (text).
+// The text lines of a picture of dark text on a light ground: each line's band of rows and the
+// width from its leftmost to its rightmost dark pixel.
+struct TextLine {
+    int top, bottom, width;
+};
+std::vector<TextLine> TextLines(const wxImage& img)
+{
+    std::vector<TextLine> lines;
+    bool inLine = false;
+    int left = 0, right = 0;
+    for (int y = 0; y <= img.GetHeight(); ++y) {
+        int rowLeft = -1, rowRight = -1;
+        for (int x = 0; y < img.GetHeight() && x < img.GetWidth(); ++x)
+            if (img.GetRed(x, y) < 100 && img.GetGreen(x, y) < 100 && img.GetBlue(x, y) < 100) {
+                if (rowLeft < 0) rowLeft = x;
+                rowRight = x;
+            }
+        if (rowLeft >= 0 && !inLine) {
+            inLine = true;
+            lines.push_back({y, y, 0});
+            left = rowLeft;
+            right = rowRight;
+        } else if (rowLeft >= 0) {
+            left = std::min(left, rowLeft);
+            right = std::max(right, rowRight);
+        } else if (inLine) {
+            inLine = false;
+            lines.back().bottom = y - 1;
+            lines.back().width = right - left + 1;
+        }
+    }
+    return lines;
+}
+
+// The width of the text in the toolkit's default face, which the pop-up's text takes.
+int DefaultTextWidth(const std::string& utf8)
+{
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    return dc.GetTextExtent(wxString::FromUTF8(utf8)).x;
+}
+
 } // namespace
+
+// The option-expiry warning after the login counts the days from the front's trading day, not
+// from this machine's clock: on 20250625 cu2508's options have 30 days left (due, at the shipped
+// bound of 30), SR509's and m2509's 49 and 54 (not due), and the futures none.
+TEST(OptionsRoad, ExpiryWarningCountsFromTheTradingDay)
+{
+    ProgramRun run;
+    const std::string data = FrontDataWithPosition(
+        run, "expirydata", "9999,880001,",
+        "9999,880001,SR509P5900,2,1,2,60,20250611,   100901\n"
+        "9999,880001,cu2508C80000,2,1,1,900,20250611,   100902\n"
+        "9999,880001,m2509-C-3000,2,1,3,50,20250611,   100903\n"
+        "9999,880001,rb2510,2,1,1,3100,20250611,   100904");
+    ASSERT_FALSE(data.empty());
+    ASSERT_TRUE(MoveFrontDay(run, "expirydata", "20250625", "20250624")) << run.Read("expirydata/front.ini");
+    ASSERT_NE(std::string::npos, run.Read("platform.xml").find("<RunMode>2</RunMode>"));
+    ASSERT_NE(std::string::npos, run.Read("platform.xml").find("<AlertOptionPositionExpireDay>30<"));
+    const unsigned long window = StartAndLogIn(run, {"--data", data});
+    ASSERT_NE(0ul, window) << xdrive::MappedTitles() << run.Stderr();
+    // The warning is the pop-up's only message, or its last after others.
+    const std::string warning = "警告";
+    xdrive::MappedWindow popup{};
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            for (const xdrive::MappedWindow& w : xdrive::MappedWindows())
+                if (w.title == warning || (w.title.size() > warning.size() &&
+                                           w.title.compare(w.title.size() - warning.size() - 1, std::string::npos,
+                                                           " " + warning) == 0)) {
+                    popup = w;
+                    return true;
+                }
+            return false;
+        },
+        60s))
+        << "no expiry warning within a minute of the login; windows: " << xdrive::MappedTitles();
+    const wxRect textArea(popup.rect.x + 20, popup.rect.y + 20, popup.rect.width - 40, popup.rect.height - 70);
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DarkPixels(textArea) > 20; }, 60s)) << "the warning shows no text";
+    xdrive::WaitScreenStable(popup.rect, 300ms, 10s);
+    xdrive::Screenshot(popup.rect, "OptionsRoad_ExpiryWarning");
+    const std::vector<TextLine> lines = TextLines(xdrive::GrabScreen(textArea));
+    ASSERT_EQ(1u, lines.size()) << "the warning shows " << lines.size() << " lines, one was due";
+    const int due = DefaultTextWidth("持仓期权合约cu2508C80000还有30天到期");
+    EXPECT_NEAR(due, lines[0].width, 4) << "the line is not the 30 days of cu2508C80000";
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
 
 TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
 {
@@ -98,8 +188,6 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     const std::string data = OptionData(run);
     ASSERT_FALSE(data.empty());
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
-    // The option's expiry date lies behind the clock of this machine: no expiry warning.
-    run.Edit("platform.xml", "<AlertOptionPositionExpireDay>30<", "<AlertOptionPositionExpireDay>0<");
     ASSERT_TRUE(run.StartFront({"--data", data}));
     ASSERT_TRUE(run.StartTerminal());
     unsigned long window = LogInToMainWindow(run);

@@ -630,26 +630,59 @@ TEST(PurgeOldLogs, HourlyFilesOlderThanSixDays) {
     EXPECT_NE(0, ::access((dir + "/2026011300.log").c_str(), F_OK));
 }
 
+// Days to an option's expiry are counted from the trading day, whatever the clock says; an
+// expired option gets no line (never a negative count).
+TEST(OptionExpiry, DaysCountedFromTheTradingDay) {
+    struct Case {
+        const char* tradingDay;
+        const char* expiry;
+        int maxDays;
+        int days;  // -1: no line
+    } const cases[] = {
+        {"20250612", "20250725", 30, -1},  // 43 days: not due
+        {"20250625", "20250725", 30, 30},  // at the bound
+        {"20250626", "20250725", 30, 29},  // due
+        {"20250725", "20250725", 30, 0},   // the last day
+        {"20250728", "20250725", 30, -1},  // expired
+        {"20241231", "20250101", 30, 1},   // year boundary
+        {"20250131", "20250303", 30, -1},  // 31 days over a short February: not due
+        {"20250131", "20250302", 30, 30},  // February 2025 has 28 days
+        {"20240228", "20240301", 30, 2},   // a leap day between
+        {"20250630", "20250701", 30, 1},   // month boundary
+        {"20250325", "20250401", 30, 7},   // across the spring clock change
+        {"20251020", "20251103", 30, 14},  // across the autumn one
+        {"", "20250725", 30, -1},          // no trading day known
+        {"20250612", "", 30, -1},          // no expiry date
+    };
+    for (const Case& c : cases) {
+        const std::vector<ExpiringOption> one = {{"cu2508C80000", c.expiry, '2'}};
+        const std::string text = OptionExpiryText(one, c.maxDays, c.tradingDay);
+        const std::string want = c.days < 0 ? std::string()
+                                            : "\xB3\xD6\xB2\xD6\xC6\xDA\xC8\xA8\xBA\xCF\xD4\xBC" "cu2508C80000"
+                                              "\xBB\xB9\xD3\xD0" + std::to_string(c.days) + "\xCC\xEC\xB5\xBD\xC6\xDA\n";
+        EXPECT_EQ(want, text) << c.tradingDay << " -> " << c.expiry;
+    }
+}
+
+// The demo holding on its trading day: every expiry lies 43 to 67 days ahead, so no
+// warning at 30 days, whatever this machine's date; one instrument held twice gives one line;
+// futures get none; the text is cut at 10240 bytes.
 TEST(OptionExpiry, LinesPerInstrumentAndCut) {
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 5;
-    t.tm_mday = 10;
-    t.tm_hour = 10;
-    t.tm_isdst = -1;
-    const std::time_t now = std::mktime(&t);
+    const std::vector<ExpiringOption> demo = {
+        {"SR509P5900", "20250813", '2'}, {"cu2508C80000", "20250725", '2'}, {"m2509-C-3000", "20250818", '2'}};
+    EXPECT_EQ("", OptionExpiryText(demo, 30, "20250612"));
     std::vector<ExpiringOption> positions = {
         {"m2607-C-3000", "20260612", '2'}, {"m2607-C-3000", "20260612", '2'},  // one line per instrument
         {"rb2610", "20260611", '1'},                                           // futures: none
         {"au2608C600", "20260720", '6'},                                       // too far
     };
-    const std::string text = OptionExpiryText(positions, 3, now);
+    const std::string text = OptionExpiryText(positions, 3, "20260610");
     EXPECT_EQ(1, std::count(text.begin(), text.end(), '\n'));
-    EXPECT_NE(std::string::npos, text.find("m2607-C-3000\xBB\xB9\xD3\xD0" "1"));  // 1 day and 14 hours: 1
+    EXPECT_NE(std::string::npos, text.find("m2607-C-3000\xBB\xB9\xD3\xD0" "2"));
     std::vector<ExpiringOption> many;
     for (int i = 0; i < 1000; ++i) many.push_back({"opt" + std::to_string(i), "20260611", '2'});
-    EXPECT_EQ(10239u, OptionExpiryText(many, 3, now).size());
-    EXPECT_TRUE(OptionExpiryText(positions, 0, now).empty());
+    EXPECT_EQ(10239u, OptionExpiryText(many, 3, "20260610").size());
+    EXPECT_TRUE(OptionExpiryText(positions, 0, "20260610").empty());
 }
 
 // The flow check looks at the private folder's flow/ only: it is made when missing, a flow/
