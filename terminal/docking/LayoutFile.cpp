@@ -96,6 +96,7 @@ void ybAuiNotebook::LoadLayout(const wxString& path)
     const qm::XmlRead read = qm::ReadXmlText(name, text, kMaxLayoutBytes);
     if (read == qm::XmlRead::Loaded && !text.empty() && ParseLayout(text)) {
         ApplyLayout(text);
+        AddOptionBoardPage();
         m_modified = false;
         return;
     }

@@ -24,6 +24,23 @@ const int kMultiAccountTable[19] = {8100, 0, 8114, 8102, 8113, 8128, 8106, 8129,
 const int kOptionBoardModule = 8138;
 const size_t kListsPane = 1;
 
+bool OptionRunMode() { return PlatformCfg::RunMode == 2 || PlatformCfg::RunMode == 3; }
+
+// The ids of the lists' pane of the default page table.
+std::vector<int> ListModules()
+{
+    const int* table = PlatformCfg::NetVersion || PlatformCfg::LocalVersion ? kMultiAccountTable : kSingleAccountTable;
+    std::vector<int> ids;
+    size_t pane = 0;
+    for (int i = 0; i < 19; ++i) {
+        if (table[i] < 1)
+            ++pane;
+        else if (pane == kListsPane)
+            ids.push_back(table[i]);
+    }
+    return ids;
+}
+
 // Copies at most 63 bytes of GBK, never splitting a double-byte character.
 void CopyCaption(char (&dst)[kCaptionSize], const wxString& text)
 {
@@ -315,7 +332,7 @@ void ybAuiNotebook::FillDefaultPanes(const std::vector<wxWindow*>& panes, std::v
     const bool multi = PlatformCfg::NetVersion || PlatformCfg::LocalVersion;
     const int* table = multi ? kMultiAccountTable : kSingleAccountTable;
     std::vector<int> ids(table, table + 19);
-    if (PlatformCfg::RunMode == 2 || PlatformCfg::RunMode == 3) {
+    if (OptionRunMode()) {
         // Before the separator that ends the lists' pane.
         size_t pane = 0, at = 0;
         while (at < ids.size() && !(ids[at] < 1 && pane == kListsPane)) pane += ids[at++] < 1;
@@ -340,6 +357,28 @@ void ybAuiNotebook::FillDefaultPanes(const std::vector<wxWindow*>& panes, std::v
             singles[p] = w;
         }
     }
+}
+
+void ybAuiNotebook::AddOptionBoardPage()
+{
+    if (!OptionRunMode() || m_idSet.count(kOptionBoardModule)) return;
+    // The notebook of the first of the default lists that the layout shows, else its first notebook.
+    wxAuiNotebook* lists = nullptr;
+    for (const int id : ListModules()) {
+        for (const PageEntry& e : m_pages)
+            if (e.window->GetId() == id) lists = dynamic_cast<wxAuiNotebook*>(e.window->GetParent());
+        if (lists) break;
+    }
+    if (!lists) {
+        std::vector<wxSplitterWindow*> splitters;
+        CollectSplitters(splitters);
+        for (size_t i = 0; i < splitters.size() && !lists; ++i)
+            for (wxWindow* pane : {splitters[i]->GetWindow1(), splitters[i]->GetWindow2()})
+                if (!lists) lists = dynamic_cast<wxAuiNotebook*>(pane);
+    }
+    if (!lists) return;
+    wxString caption;
+    if (wxWindow* board = ProvideModule(kOptionBoardModule, caption)) AddNotebookPage(lists, board, caption);
 }
 
 void ybAuiNotebook::BuildDefaultLayout()

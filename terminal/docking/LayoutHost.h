@@ -180,6 +180,10 @@ private:
     wxWindow* ParsePage(const TiXmlElement* element, wxWindow* parent);
     bool SaveSplitter(wxSplitterWindow* splitter, TiXmlElement* parent);
     void FillDefaultPanes(const std::vector<wxWindow*>& panes, std::vector<wxWindow*>& singles);
+    // In the run modes that trade options, a loaded layout that does not name the option board
+    // (one saved in another run mode, or a built-in one) gets its page as the default layout has
+    // it: the last of the lists' notebook.
+    void AddOptionBoardPage();
     // Asks the provider; null when there is none or it has no window.
     wxWindow* ProvideModule(int moduleId, wxString& caption);
     // Puts a provided window into a notebook as its last page, not selected.

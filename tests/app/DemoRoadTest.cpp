@@ -18,10 +18,13 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/ToolkitComplaints.h"
 
 using namespace std::chrono_literals;
 
 namespace {
+
+const std::string kInfoTitle = "\xE6\x8F\x90\xE7\xA4\xBA";  // 提示
 
 // Names in a folder of the private program folder ("" for the folder itself), folders marked
 // with a trailing '/'.
@@ -80,6 +83,35 @@ bool ClickTabsUntil(const wxRect& main, int tabs, int from, int to, int step, co
         if (xdrive::WaitScreenChange(row, before, 2s) && xdrive::WaitUntil(shown, 5s)) return true;
     }
     return shown();
+}
+
+// With the main window at 0,0 in 1270 by 1000 and the default layout: cu2508 chosen in the quotes,
+// the board's dark colours (选项, its first entry) put on, which mark the board alone (blue header
+// and strikes), then the lower left notebook's tabs clicked from the right until the board's page
+// shows; false when no tab showed it. first tells whether it showed before any click.
+constexpr int kBoardTabRow = 544;  // the tab row of the lower left notebook
+wxRect BoardArea(const wxRect& main) {
+    return wxRect(main.x, main.y + kBoardTabRow + 20, main.width / 2 - 10, main.height - kBoardTabRow - 60);
+}
+bool ShowBoardPage(unsigned long window, const wxRect& main, bool* first = nullptr) {
+    const wxRect board = BoardArea(main);
+    auto boardShown = [&] { return xdrive::ColourShare(xdrive::GrabScreen(board), 31, 66, 201) > 0.01; };
+    // cu2508, the third row of the quotes, has options on the front.
+    if (!ClickQuoteRow(main, 40, 2)) return false;
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+    MenuCommand(window, kDemoOptionsMenu, 0);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+    if (first) *first = boardShown();
+    return ClickTabsUntil(main, kBoardTabRow, main.width / 2 - 40, 0, -30, boardShown);
+}
+
+// The main window moved to 0,0 and sized 1270 by 1000; its rectangle once it is still.
+wxRect PlaceMain(unsigned long window) {
+    xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
+    xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 60s);
+    const wxRect main = xdrive::FindWindowRect(kMainTitle);
+    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+    return main;
 }
 
 }  // namespace
@@ -174,24 +206,13 @@ TEST(DemoRoad, OptionBoardPageShowsTheChosenUnderlyingsOptionsWithQuotes) {
     ProgramRun run;
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
-    xdrive::MoveResize(window, wxRect(0, 0, 1270, 1000));
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kMainTitle).width == 1270; }, 60s));
-    const wxRect main = xdrive::FindWindowRect(kMainTitle);
-    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
-    // cu2508, the third row of the quotes, has options on the front.
-    ASSERT_TRUE(ClickQuoteRow(main, 40, 2)) << "cu2508 was not selected";
-    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
-    // The dark colours (选项, its first entry) mark the board alone: blue header and strikes.
-    MenuCommand(window, kDemoOptionsMenu, 0);
-    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
-
+    const wxRect main = PlaceMain(window);
+    ASSERT_EQ(1270, main.width);
+    const wxRect board = BoardArea(main);
     // The board's page is the last of the lower left notebook: tab by tab from the right.
-    const int tabs = 544;  // the tab row of the lower left notebook
-    const wxRect board(main.x, main.y + tabs + 20, main.width / 2 - 10, main.height - tabs - 60);
-    auto boardShown = [&] { return xdrive::ColourShare(xdrive::GrabScreen(board), 31, 66, 201) > 0.01; };
-    ASSERT_FALSE(boardShown()) << "the board's page is not the first";
-    ASSERT_TRUE(ClickTabsUntil(main, tabs, main.width / 2 - 40, 0, -30, boardShown))
-        << "the option board's page did not show";
+    bool shownAtOnce = true;
+    ASSERT_TRUE(ShowBoardPage(window, main, &shownAtOnce)) << "the option board's page did not show";
+    EXPECT_FALSE(shownAtOnce) << "the board's page is not the first";
     xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "DemoRoad_OptionBoard");
 
@@ -200,6 +221,73 @@ TEST(DemoRoad, OptionBoardPageShowsTheChosenUnderlyingsOptionsWithQuotes) {
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::DifferingBytes(first, xdrive::GrabScreen(board)) > 100; }, 60s))
         << "no quote reached the board";
     xdrive::Screenshot(main, "DemoRoad_OptionBoardQuotes");
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+// A session in the futures run mode saves its layout, which has no option board; the option run
+// mode started then still shows the board's page. 恢复默认版面 (its Yes answered) shows the first
+// built-in layout, with the board's page, and prints nothing; the layout saved at the exit
+// keeps the page for the next start.
+TEST(DemoRoad, OptionBoardPageSurvivesTheFuturesRunModesLayoutAndTheDefaultLayout) {
+    ProgramRun run;
+    run.Edit("platform.xml", "<RunMode>2</RunMode>", "<RunMode>1</RunMode>");
+    unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(AboveStatusBar(xdrive::FindWindowRect(kMainTitle)), 500ms, 20s);
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    ASSERT_EQ(std::string::npos, run.Read("layout.xml").find("8138")) << run.Read("layout.xml");
+
+    run.Edit("platform.xml", "<RunMode>1</RunMode>", "<RunMode>2</RunMode>");
+    // The boxes are shown and answered by keys, as a user answers them.
+    run.SetModalAnswers("show");
+    ASSERT_TRUE(run.StartTerminal());
+    window = LogInToMainWindow(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    wxRect main = PlaceMain(window);
+    EXPECT_TRUE(ShowBoardPage(window, main)) << "no board's page after the futures run mode's layout";
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+    xdrive::Screenshot(main, "DemoRoad_BoardAfterFuturesLayout");
+
+    // 恢复默认版面, the last entry of 选项: the window is hidden, the layout built, the window shown.
+    const std::string complaints = qmtest::ToolkitComplaints(run.Stderr());
+    const std::string shipped = Slurp(std::string(QM_BIN_DIR) + "/layout/1.layout");
+    ASSERT_FALSE(shipped.empty());
+    MenuCommand(window, kDemoOptionsMenu, 3);
+    unsigned long box = 0;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kInfoTitle, &box).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kInfoTitle), 300ms, 10s);
+    xdrive::Focus(box);
+    xdrive::Key(WXK_RETURN);  // 是, the box's default button
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("layout.xml") == shipped; }, 60s)) << run.Read("layout.xml");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle).IsEmpty(); }, 60s));
+    main = PlaceMain(window);
+    // The lists' notebook was built anew: its first page shows, no more the board's.
+    bool shownAtOnce = true;
+    EXPECT_TRUE(ShowBoardPage(window, main, &shownAtOnce)) << "no board's page in the default layout";
+    EXPECT_FALSE(shownAtOnce) << "the layout was not built again";
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+    xdrive::Screenshot(main, "DemoRoad_BoardAfterDefaultLayout");
+    EXPECT_EQ(complaints, qmtest::ToolkitComplaints(run.Stderr())) << run.Stderr();
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kQuitTitle, &box).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kQuitTitle), 300ms, 10s);
+    xdrive::Focus(box);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    EXPECT_NE(std::string::npos, run.Read("layout.xml").find("8114,8102,8113,8128,8110,8106,8129,8138"))
+        << run.Read("layout.xml");
+
+    run.SetModalAnswers("1");
+    ASSERT_TRUE(run.StartTerminal());
+    window = LogInToMainWindow(run);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    main = PlaceMain(window);
+    EXPECT_TRUE(ShowBoardPage(window, main)) << "no board's page at the next start";
+    xdrive::Screenshot(main, "DemoRoad_BoardAtNextStart");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }

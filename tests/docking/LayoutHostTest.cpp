@@ -601,3 +601,53 @@ TEST_F(LayoutFixture, PaneRepaintsAndSashMovesMatchAWholeRepaint)
     same("sashes");
     wxtest::SaveScreenshot(frame, "PaneRepaintsMatchAWholeRepaint");
 }
+
+// In the option run modes a loaded layout that does not name the option board gets its page,
+// last in the notebook of the first default list it shows, else its first notebook; a layout
+// naming the board keeps it where it is; the futures run mode adds nothing.
+TEST_F(LayoutFixture, OptionRunModesGiveLoadedLayoutsTheBoardsPage)
+{
+    const std::string lists = "<page>8114,8102,8113,8128,8110,8106,8129</page>";
+    const struct {
+        const char* name;
+        int runMode;
+        std::string text;           // the document; "" reads the shipped set file
+        int set;
+        std::vector<int> boardTabs; // the pages of the board's notebook; empty: no board page
+    } cases[] = {
+        {"standard set", 2, "", 1, {8114, 8102, 8113, 8128, 8110, 8106, 8129, 8138}},
+        {"classic set", 3, "", 2, {8114, 8113, 8128, 8102, 8110, 8106, 8129, 8138}},
+        {"simple set", 2, "", 3, {8113, 8128, 8110, 8138}},
+        {"quick set, instruments beside the quotes", 2, "", 4, {8114, 8113, 8128, 8102, 8110, 8129, 8138}},
+        {"no list: the first notebook", 2,
+         Doc("<splitter dir=\"vertical\"><page>8100S</page><page>8101</page></splitter>"), 0, {8101, 8138}},
+        {"board named elsewhere stays", 2,
+         Doc("<splitter dir=\"vertical\">" + lists + "<page>8101,8138</page></splitter>"), 0, {8101, 8138}},
+        {"single panels only", 2, Doc("<splitter dir=\"vertical\"><page>8100S</page><page>8101S</page></splitter>"),
+         0, {}},
+        {"futures run mode", 1, "", 1, {}},
+    };
+    const std::string path = TempPath("runmode.xml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        PlatformCfg::RunMode = c.runMode;
+        WriteFile(path, c.text.empty() ? ReadFile("layout/" + std::to_string(c.set) + ".layout") : c.text);
+        host->LoadLayout(path);
+        Settle();
+        EXPECT_FALSE(host->IsModified());
+        if (c.boardTabs.empty()) {
+            EXPECT_EQ(asked.count(8138), 0u);
+        } else {
+            EXPECT_EQ(PageIds(Module(8138)->GetParent()), c.boardTabs);
+            // Saved and loaded again: the one page stays where it is.
+            const std::string saved = host->LayoutToXml();
+            ASSERT_TRUE(host->SaveLayout(path));
+            host->LoadLayout(path);
+            Settle();
+            EXPECT_EQ(host->LayoutToXml(), saved);
+        }
+    }
+    PlatformCfg::RunMode = 1;
+    std::remove(path.c_str());
+}
