@@ -124,7 +124,8 @@ public:
     /* 58 */ virtual int GetQuotInfo(const std::string& InstrumentID, PlatformStru_DepthMarketData& out) = 0;
     /* 59 */ virtual int GetOldQuotInfo(const std::string& InstrumentID, PlatformStru_DepthMarketData& out) = 0;
     /* 60 */ virtual std::string GetTradingDay() = 0;
-    /* 61 */ virtual bool IsCurrentTradingDay(const char* yyyymmdd) = 0;
+    // The date text decides; year, month and day are taken in the interface's order and not read.
+    /* 61 */ virtual bool IsCurrentTradingDay(const char* yyyymmdd, int year, int month, int day) = 0;
     /* 62 */ virtual int GetExchangeTime(const std::string& ExchangeID, std::string& time) = 0;
     /* 63 */ virtual TradingTimespans GetTradingTimespan(const std::string& ExchangeID) = 0;
     /* 64 */ virtual TradingTimespans GetTradingTimespanByInstrument(const std::string& InstrumentID) = 0;

@@ -380,7 +380,7 @@ int CServiceProxy::GetOldQuotInfo(const std::string& InstrumentID, PlatformStru_
     return DC().GetOldQuotInfo(InstrumentID, out) ? 0 : -1;
 }
 std::string CServiceProxy::GetTradingDay() { return DC().GetTradingDay(); }
-bool CServiceProxy::IsCurrentTradingDay(const char* yyyymmdd) {
+bool CServiceProxy::IsCurrentTradingDay(const char* yyyymmdd, int, int, int) {
     return yyyymmdd ? DC().IsCurrentTradingDay(yyyymmdd) : false;
 }
 int CServiceProxy::GetExchangeTime(const std::string& ExchangeID, std::string& time) {

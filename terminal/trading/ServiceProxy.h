@@ -111,7 +111,7 @@ public:
     /* 58 */ int GetQuotInfo(const std::string& InstrumentID, PlatformStru_DepthMarketData& out) override;
     /* 59 */ int GetOldQuotInfo(const std::string& InstrumentID, PlatformStru_DepthMarketData& out) override;
     /* 60 */ std::string GetTradingDay() override;
-    /* 61 */ bool IsCurrentTradingDay(const char* yyyymmdd) override;
+    /* 61 */ bool IsCurrentTradingDay(const char* yyyymmdd, int year, int month, int day) override;
     /* 62 */ int GetExchangeTime(const std::string& ExchangeID, std::string& time) override;
     /* 63 */ TradingTimespans GetTradingTimespan(const std::string& ExchangeID) override;
     /* 64 */ TradingTimespans GetTradingTimespanByInstrument(const std::string& InstrumentID) override;

@@ -201,7 +201,7 @@ void CTraderSpi::QueryHeadLine(int line, const char* name, const char* gloss, co
                                const CThostFtdcRspInfoField& packaged, int nRequestID, bool bIsLast,
                                const char* requestIdName)
 {
-    if (!bIsLast && record && rspInfo && rspInfo->ErrorID == 0) return;
+    if (!bIsLast && record && (!rspInfo || rspInfo->ErrorID == 0)) return;
     QM_RECORD_LOG(m_pWriteLog, "CTraderSpi", 2,
                   "[%s][%d]:%s(%s%s) : %s=[%x],pRspInfo=[%x],ErrorID=[%d],ErrorMsg=[%s],%s=[%d],bIsLast=[%d]",
                   __FILE_NAME__, line, name, gloss, bIsLast ? kDone : "", recordName, PtrText(record),

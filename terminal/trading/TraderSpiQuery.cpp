@@ -196,7 +196,7 @@ void CTraderSpi::OnRspQryExchangeRate(CThostFtdcExchangeRateField* pRate, CThost
     Publish(&pkg);
     QueryHeadLine(__LINE__, "OnRspQryExchangeRate", kGlossQryExchangeRate, "pExchangeRate", pRate, pRspInfo,
                   pkg.RspInfo, nRequestID, bIsLast);
-    if (pRate && pRspInfo && pkg.RspInfo.ErrorID == 0)
+    if (pRate && pRspInfo)
         TSPI_LOG("[%s][%d]:OnRspQryExchangeRate(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],"
                  "\n\t\t\t BrokerID=[%s],FromCurrencyID=[%s],FromCurrencyUnit=[%g],ToCurrencyID=[%s],"
                  "ExchangeRate=[%g]",
@@ -262,8 +262,8 @@ void CTraderSpi::OnRtnTradingNotice(CThostFtdcTradingNoticeInfoField* pNotice)
              pkg.Record.FieldContent, pkg.Record.SequenceSeries, pkg.Record.SequenceNo);
 }
 
-void CTraderSpi::OnRspQryTradingNotice(CThostFtdcTradingNoticeField* pNotice, CThostFtdcRspInfoField*, int,
-                                       bool bIsLast)
+void CTraderSpi::OnRspQryTradingNotice(CThostFtdcTradingNoticeField* pNotice, CThostFtdcRspInfoField* pRspInfo,
+                                       int nRequestID, bool bIsLast)
 {
     ClearInQry(bIsLast);
     if (!pNotice) {
@@ -281,6 +281,8 @@ void CTraderSpi::OnRspQryTradingNotice(CThostFtdcTradingNoticeField* pNotice, CT
     r.SequenceNo = pNotice->SequenceNo;
     CopyText(r.InvestUnitID, pNotice->InvestUnitID);
     if (r.FieldContent[0] != 0) Publish(&pkg);
+    QueryHeadLine(__LINE__, "OnRspQryTradingNotice", kGlossQryTradingNotice, "pTradingNotice", pNotice, pRspInfo,
+                  OrEmpty(pRspInfo), nRequestID, bIsLast);
     TSPI_LOG("[%s][%d]:OnRspQryTradingNotice(%s):bIsLast=%d\n\t\t\t BrokerID=[%s],\tInvestorID=[%s],SendTime=[%s],"
              "\n\t\t\t FieldContent=[%s],\n\t\t\t SequenceSeries=[%d],SequenceNo=[%d]",
              kGlossQryTradingNotice, bIsLast ? 1 : 0, r.BrokerID, r.InvestorID, r.SendTime, r.FieldContent,

@@ -576,6 +576,8 @@ void CTraderSpi::OnRspQryBrokerTradingParams(CThostFtdcBrokerTradingParamsField*
     BuildRecordRsp<Package_RspQryBrokerTradingParams, PlatformStru_BrokerTradingParams>(
         pkg, BID_RspQryBrokerTradingParams, pParams, pRspInfo, nRequestID, bIsLast);
     Publish(&pkg);
+    QueryHeadLine(__LINE__, "OnRspQryBrokerTradingParams", kGlossQryBrokerTradingParams, "pBrokerTradingParams",
+                  pParams, pRspInfo, pkg.RspInfo, nRequestID, bIsLast);
     TSPI_LOG("[%s][%d]:OnRspQryBrokerTradingParams(%s):  bIsLast=%d\n\t\t\t BrokerID=[%s],InvestorID=[%s],"
              "MarginPriceType=[%d],Algorithm=[%d],AvailIncludeCloseProfit=[%d],CurrencyID=[%s],"
              "OptionRoyaltyPriceType=[%d]",

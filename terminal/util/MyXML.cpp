@@ -520,7 +520,7 @@ bool CMyXML::ParseNode(const std::string& t, size_t start, size_t& end, int leve
 const CMyXML* CMyXML::Resolve(const char* root, const PathNames& names) const
 {
     if (!Valid) return nullptr;
-    if (root && *root && Name != root) return nullptr;
+    if (root && Name != root) return nullptr;
     const CMyXML* cur = this;
     for (const char* name : names) {
         if (!name || !*name) break;
@@ -617,7 +617,7 @@ CMyXML* CMyXML::ResolveOrCreate(bool create, CMyXML** parent, const char* root, 
 {
     if (parent) *parent = nullptr;
     if (!Valid) return nullptr;
-    if (root && *root && Name != root) {
+    if (root && Name != root) {
         if (!(create && Name.empty())) return nullptr;
         Name = root;
     }

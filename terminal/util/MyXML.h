@@ -4,7 +4,7 @@
 // "&#47;" for the second of two slashes, character references for blanks the reader would trim)
 // and decoded on read.
 //
-// Paths: an optional root name (null or "": no check; otherwise it must equal the document
+// Paths: an optional root name (null: no check; otherwise, "" too, it must equal the document
 // element's name) and up to eight child names; the first null or empty name ends the path.
 // Each step goes to the earliest inserted child of that name.
 #pragma once

@@ -126,6 +126,8 @@ TEST(PopMsgWin, TextOfOneMessage) {
          wxString(wxUniChar('x'), 75) + "abcde"},
         {"time prefix and line end", "old\r\n", true, false, false, "hello", 0, "old\r\n12:34:56.789 hello\r\n"},
         {"replace", "old", false, false, true, "new", 0, "new\r\n"},
+        {"the box holds no more than the limit", "", true, false, false, wxString(wxUniChar('a'), 150), 100,
+         " 12:34:56.789 " + wxString(wxUniChar('a'), 86)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, PopMsgNextText(c.current, c.append, c.noNewline, c.noTime, c.text, c.limit,
@@ -188,6 +190,65 @@ TEST(PopMsgWin, WindowLinesCloseAndResult) {
     second.reset();
     ASSERT_TRUE(WaitFor([&] { return owner.results.size() == 2; }));
     EXPECT_EQ(std::make_pair(1234, 1), owner.results[1]);
+}
+
+// The window is a child of its owner, carries the painted information mark as its icon, and its
+// white text box shows the text on BackColor.
+TEST(PopMsgWin, OwnerIconAndColours) {
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "run under xvfb-run";
+    OwnerFrame owner;
+    PopMsgWinParam p;
+    p.Owner = owner.frame;
+    p.X = 120;
+    p.Y = 120;
+    p.BackColor = 0x00C0E0FF; // light orange
+    std::snprintf(p.Title, sizeof p.Title, "%s", "消息");
+    auto win = std::make_unique<CPopMsgWin>(p);
+    ASSERT_TRUE(win->WaitWindowReady());
+    wxFrame* frame = win->GetWindow();
+    EXPECT_EQ(owner.frame, frame->GetParent());
+
+    const wxIconBundle icons = frame->GetIcons();
+    ASSERT_EQ(1u, icons.GetIconCount());
+    wxBitmap mark;
+    mark.CopyFromIcon(icons.GetIconByIndex(0));
+    const wxImage markImage = mark.ConvertToImage();
+    ASSERT_TRUE(markImage.HasAlpha());
+    EXPECT_EQ(0, markImage.GetAlpha(0, 0)) << "a transparent corner";
+    const wxColour blue(markImage.GetRed(8, 16), markImage.GetGreen(8, 16), markImage.GetBlue(8, 16));
+    EXPECT_EQ(wxColour(38, 110, 200), blue) << "the blue disc of the information mark";
+
+    win->ShowMsgEx(false, true, false, true, "MMMMMMMMMMMMMMMM");
+    wxTextCtrl* text = win->GetTextBox();
+    ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
+    EXPECT_EQ(*wxWHITE, text->GetBackgroundColour());
+    wxTextAttr style;
+    ASSERT_TRUE(text->GetStyle(3, style));
+    EXPECT_EQ(wxColour(0xFF, 0xE0, 0xC0), style.GetBackgroundColour());
+
+    // On screen: the line stands on light orange, the rest of the box is white.
+    const wxColour orange(0xFF, 0xE0, 0xC0);
+    auto count = [](const wxImage& img, int y0, int y1, const wxColour& c) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < img.GetWidth(); ++x)
+                if (img.GetRed(x, y) == c.Red() && img.GetGreen(x, y) == c.Green() && img.GetBlue(x, y) == c.Blue())
+                    ++n;
+        return n;
+    };
+    wxImage shown;
+    const bool painted = WaitFor([&] {
+        shown = wxtest::Grab(text);
+        const int h = shown.GetHeight();
+        return h > 60 && count(shown, 0, 30, orange) > 20 && count(shown, h / 2, h - 4, *wxWHITE) > 0;
+    });
+    wxtest::SaveScreenshot(frame, "PopMsgWin_Colours");
+    ASSERT_TRUE(painted) << "the line on orange and a white box";
+    const int h = shown.GetHeight();
+    EXPECT_EQ(0, count(shown, h / 2, h - 4, orange)) << "no orange below the line";
+    EXPECT_GT(count(shown, h / 2, h - 4, *wxWHITE), (h / 2 - 4) * (shown.GetWidth() - 30))
+        << "the box is white below the line";
+    win.reset();
 }
 
 namespace {

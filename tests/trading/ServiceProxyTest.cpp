@@ -34,6 +34,7 @@ struct RecordingDataCenter : IServiceDataCenter {
         return static_cast<int>(out.size());
     }
     std::string GetExchangeID(const std::string& id) override { return id == "IF2506" ? "CFFEX" : ""; }
+    bool IsCurrentTradingDay(const char* yyyymmdd) override { return std::string(yyyymmdd) == "20250612"; }
     int GetInstrumentsGroupByExchange(std::vector<ExchangeInstrumentGroup>& out) override {
         out = groups;
         return static_cast<int>(out.size());
@@ -142,7 +143,11 @@ TEST_F(ServiceProxyTest, ForwardersAddTheirOwnRules) {
     EXPECT_EQ(proxy.GetAccountID(nullptr, 10), -1);
     char buf[4];
     EXPECT_EQ(proxy.GetAccountID(buf, 0), -1);
-    EXPECT_FALSE(proxy.IsCurrentTradingDay(nullptr));
+    // The date text alone decides, whatever year, month and day come with it.
+    EXPECT_FALSE(proxy.IsCurrentTradingDay(nullptr, 2025, 6, 12));
+    EXPECT_TRUE(proxy.IsCurrentTradingDay("20250612", 2025, 6, 12));
+    EXPECT_TRUE(proxy.IsCurrentTradingDay("20250612", 1999, 1, 1));
+    EXPECT_FALSE(proxy.IsCurrentTradingDay("20250613", 2025, 6, 12));
 }
 
 TEST_F(ServiceProxyTest, InstrumentGroupsCarryTheExchangesDisplayNames) {

@@ -342,6 +342,95 @@ TEST_F(TraderSpiDetailLog, PersonalDataAndStatementContentStayOutOfTheLog)
     EXPECT_NE(log.find("Content=[STATEMENT-OF-ZHANGSAN]"), std::string::npos) << log;
 }
 
+// Which lines one query answer writes, by record, response information and last flag: the head
+// line (with the two pointers) comes for the last answer, one without a record or one with an
+// error; the detail line as each answer's rule says.
+TEST_F(TraderSpiDetailLog, QueryAnswerHeadAndDetailLines)
+{
+    enum Info { NoInfo, Ok, Error };
+    struct Case {
+        const char* answer;
+        bool record;
+        Info info;
+        bool last;
+        bool head;
+        bool detail;
+    };
+    const Case cases[] = {
+        // The rule of the head line, shown by the trading-code answer (its switch on).
+        {"TradingCode", true, NoInfo, false, false, true},
+        {"TradingCode", true, Ok, false, false, true},
+        {"TradingCode", true, Error, false, true, false},
+        {"TradingCode", true, NoInfo, true, true, true},
+        // Broker parameters and queried notices: the head line by the same rule, the detail always.
+        {"BrokerTradingParams", true, NoInfo, false, false, true},
+        {"BrokerTradingParams", true, Ok, false, false, true},
+        {"BrokerTradingParams", true, Error, false, true, true},
+        {"BrokerTradingParams", true, Ok, true, true, true},
+        {"BrokerTradingParams", false, Ok, true, false, false},
+        {"TradingNotice", true, NoInfo, false, false, true},
+        {"TradingNotice", true, Error, false, true, true},
+        {"TradingNotice", true, Ok, true, true, true},
+        {"TradingNotice", false, Ok, true, false, false},
+        // Exchange rates: the detail whenever a record and response information came.
+        {"ExchangeRate", true, NoInfo, false, false, false},
+        {"ExchangeRate", true, Ok, false, false, true},
+        {"ExchangeRate", true, Error, false, true, true},
+        {"ExchangeRate", true, NoInfo, true, true, false},
+        {"ExchangeRate", false, Ok, true, true, false},
+    };
+    PlatformCfg::Log::OnRspQryTradingCode = true;
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.answer) + (c.record ? " record" : " none") +
+                                 (c.info == NoInfo ? " no-info" : c.info == Ok ? " ok" : " error") +
+                                 (c.last ? " last" : "");
+        SCOPED_TRACE(what);
+        CPlatFormService svc{nullptr};
+        CTraderSpi spi(&svc);
+        const std::string path = UseLogFile(spi, "lines_" + std::to_string(n++));
+        CThostFtdcRspInfoField info{};
+        if (c.info == Error) {
+            info.ErrorID = 31;
+            std::strcpy(info.ErrorMsg, "REFUSED");
+        }
+        CThostFtdcRspInfoField* pInfo = c.info == NoInfo ? nullptr : &info;
+        const std::string name(c.answer);
+        std::string detailText;
+        if (name == "TradingCode") {
+            auto r = Zero<CThostFtdcTradingCodeField>();
+            std::strcpy(r.ClientID, "C0707");
+            spi.OnRspQryTradingCode(c.record ? &r : nullptr, pInfo, 9, c.last);
+            detailText = "ClientID=[C0707]";
+        } else if (name == "BrokerTradingParams") {
+            auto r = Zero<CThostFtdcBrokerTradingParamsField>();
+            r.MarginPriceType = '2';
+            spi.OnRspQryBrokerTradingParams(c.record ? &r : nullptr, pInfo, 9, c.last);
+            detailText = "MarginPriceType=[50]";
+        } else if (name == "TradingNotice") {
+            auto r = Zero<CThostFtdcTradingNoticeField>();
+            std::strcpy(r.FieldContent, "NOTICE-TEXT");
+            spi.OnRspQryTradingNotice(c.record ? &r : nullptr, pInfo, 9, c.last);
+            detailText = "FieldContent=[NOTICE-TEXT]";
+        } else {
+            auto r = Zero<CThostFtdcExchangeRateField>();
+            std::strcpy(r.FromCurrencyID, "USD");
+            r.ExchangeRate = 7.125;
+            spi.OnRspQryExchangeRate(c.record ? &r : nullptr, pInfo, 9, c.last);
+            detailText = "ExchangeRate=[7.125]";
+        }
+        const std::string log = ReadFile(path);
+        EXPECT_EQ(c.head, log.find("OnRspQry" + name + "(") != std::string::npos &&
+                              log.find(",pRspInfo=[") != std::string::npos)
+            << log;
+        EXPECT_EQ(c.detail, log.find(detailText) != std::string::npos) << log;
+        if (c.head && c.info == Error) {
+            EXPECT_NE(std::string::npos, log.find("ErrorID=[31],ErrorMsg=[REFUSED]")) << log;
+        }
+    }
+    PlatformCfg::Log::OnRspQryTradingCode = false;
+}
+
 // A refused condition order is only logged, its texts bounded by their fields even when a
 // field fills its width without an end.
 TEST_F(TraderSpiDetailLog, RefusedConditionOrderIsLoggedOnly)

@@ -135,6 +135,27 @@ TEST_F(MyXMLTest, DuplicateChildrenKeepFileOrder)
     EXPECT_EQ(nullptr, doc.FindNode("wrongroot", "Group"));
 }
 
+// Any root name given, the empty one too, must be the document element's name; only null skips it.
+TEST_F(MyXMLTest, RootNameIsCheckedUnlessNull)
+{
+    Write("root.xml", "<r><Group>a</Group></r>");
+    CMyXML doc("root.xml", false, false);
+    ASSERT_TRUE(doc.IsValid());
+    const struct {
+        const char* root;
+        bool found;
+    } cases[] = {{nullptr, true}, {"r", true}, {"", false}, {"wrongroot", false}};
+    for (const auto& c : cases) {
+        const char* label = c.root ? c.root : "(null)";
+        EXPECT_EQ(c.found, doc.FindNode(c.root, "Group") != nullptr) << label;
+        EXPECT_EQ(c.found ? "a" : "", doc.GetNodeContentStr(c.root, "Group")) << label;
+        EXPECT_EQ(c.found, doc.GetOrCreateNode(false, nullptr, c.root, "Group") != nullptr) << label;
+        CMyXML copy(doc);
+        EXPECT_EQ(c.found, copy.SetNode(CMyXML("x"), c.root)) << label;
+        EXPECT_EQ("r", copy.GetName()) << label;
+    }
+}
+
 TEST_F(MyXMLTest, AttributesAndBrokenChildren)
 {
     Write("a.xml",

@@ -17,6 +17,7 @@
 
 #include "platform/desktop/ModelessBesideModal.h"
 #include "terminal/util/gui/FontFaces.h"
+#include "terminal/util/gui/NoticeMarks.h"
 #include "terminal/util/gui/ShellEvents.h"
 
 namespace {
@@ -89,7 +90,6 @@ PopMsgWinParam::PopMsgWinParam() {
     ClientEdge = true;
     Popup = true;
     Child = false;
-    Parent = nullptr;
     Visible = 1;
     X = 100;
     Y = 100;
@@ -125,6 +125,7 @@ wxString PopMsgNextText(const wxString& current, bool append, bool noNewline, bo
     if (!noTime) out += timePrefix;
     out += text;
     if (!noNewline) out += "\r\n";
+    if (textLimit > 0 && out.length() > static_cast<size_t>(textLimit)) out.Truncate(static_cast<size_t>(textLimit));
     return out;
 }
 
@@ -172,17 +173,19 @@ struct CPopMsgWin::Shared : std::enable_shared_from_this<CPopMsgWin::Shared> {
         if (p.TopMost) style |= wxSTAY_ON_TOP;
         if (p.ToolWindow) style |= wxFRAME_TOOL_WINDOW;
         if (!p.HasCaption && !p.HasBorder && !p.Sizable) style |= wxBORDER_NONE;
-        Frame = new PopMsgFrame(p.Parent, wxID_ANY, wxString::FromUTF8(p.Title), wxPoint(p.X, p.Y),
+        Frame = new PopMsgFrame(p.Owner, wxID_ANY, wxString::FromUTF8(p.Title), wxPoint(p.X, p.Y),
                             wxSize(p.Width, p.Height), style);
         Frame->SetBackgroundColour(FromColorRef(p.BackColor));
+        Frame->SetIcon(NoticeMarkIcon(NoticeMark::Information));
         const wxFont font(wxFontInfo(wxSize(0, 12)).FaceName(MapFontFace(wxString::FromUTF8("宋体"))));
         Text = new wxTextCtrl(Frame, kTextId, wxString(), wxDefaultPosition, wxDefaultSize,
                               wxTE_MULTILINE | wxTE_READONLY |
                                   (p.EditClientEdge ? wxBORDER_SUNKEN : wxBORDER_NONE));
         Text->SetFont(font);
+        // The box is white; its text stands on BackColor.
         Text->SetForegroundColour(FromColorRef(p.TextColor));
-        Text->SetBackgroundColour(FromColorRef(p.BackColor));
-        // A multi-line box of this toolkit takes no length limit: the trimming keeps the bound.
+        Text->SetBackgroundColour(*wxWHITE);
+        // A multi-line box of this toolkit takes no length limit: PopMsgNextText keeps it.
         if (p.ShowOkButton) {
             Ok = new wxButton(Frame, kOkId, wxString::FromUTF8(p.OkText));
             Ok->SetFont(font);
@@ -243,6 +246,8 @@ struct CPopMsgWin::Shared : std::enable_shared_from_this<CPopMsgWin::Shared> {
         if (!Frame || !Text || Ending) return;
         const wxString next = PopMsgNextText(Text->GetValue(), append, noNewline, noTime, text, Param.TextLimit, prefix);
         Text->ChangeValue(next);
+        Text->SetStyle(0, Text->GetLastPosition(),
+                       wxTextAttr(FromColorRef(Param.TextColor), FromColorRef(Param.BackColor)));
         Text->ShowPosition(Text->GetLastPosition());
         if (!noShow && !Frame->IsShown()) Frame->Show();
     }

@@ -27,8 +27,7 @@ struct PopMsgWinParam {
     bool Sizable;
     bool ClientEdge;
     bool Popup;
-    bool Child;
-    wxWindow* Parent;
+    bool Child;            // a top-level window of this toolkit cannot be a child window: not read
     int32_t Visible;
     int32_t X, Y, Width, Height;
     int32_t TextLimit;  // > 0: the text box's limit in characters and the trimming bound
@@ -39,7 +38,7 @@ struct PopMsgWinParam {
     char CancelText[128];
     int32_t MsgNoShow, MsgAppend, MsgNoNewline, MsgNoTime; // the flags of ShowMsg
     int32_t DeleteOnClose;
-    wxWindow* Owner;   // receives the result event
+    wxWindow* Owner;   // the window's parent; receives the result event
     int32_t ResultID;
 
     PopMsgWinParam(); // the defaults every user starts from
@@ -75,6 +74,7 @@ private:
     std::shared_ptr<Shared> m;
 };
 
-// The text of the box after one message: trimming at the limit, the time prefix, the line end.
+// The text of the box after one message: trimming at the limit, the time prefix, the line end;
+// with a limit, the box holds no more characters than it.
 wxString PopMsgNextText(const wxString& current, bool append, bool noNewline, bool noTime, const wxString& text,
                         int32_t textLimit, const wxString& timePrefix);

@@ -8,6 +8,7 @@
 
 #include "terminal/config/CfgMgr.h"
 #include "terminal/util/gui/GbkText.h"
+#include "terminal/util/gui/NoticeMarks.h"
 #include "terminal/widgets/msgbox/YbMessageBox.h"
 
 namespace {
@@ -19,8 +20,7 @@ wxString ButtonLabel(const char* key, const char* utf8) {
     return wxString::FromUTF8(utf8);
 }
 
-// The box's icon, painted: a red disc with a cross, a blue disc with "?" or "i", an amber
-// triangle with "!".
+// The box's icon, painted.
 class BoxIcon : public wxWindow {
 public:
     BoxIcon(wxWindow* parent, CMessageBoxDlg::Icon icon)
@@ -35,33 +35,7 @@ private:
         paint.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
         paint.Clear();
         wxGCDC dc(paint);
-        using Icon = CMessageBoxDlg::Icon;
-        wxString mark;
-        if (m_icon == Icon::Warning) {
-            const wxPoint triangle[] = {wxPoint(16, 2), wxPoint(31, 29), wxPoint(1, 29)};
-            dc.SetPen(wxPen(wxColour(176, 122, 0)));
-            dc.SetBrush(wxBrush(wxColour(245, 180, 20)));
-            dc.DrawPolygon(3, triangle);
-            dc.SetTextForeground(*wxBLACK);
-            mark = "!";
-        } else {
-            const wxColour fill = m_icon == Icon::Error ? wxColour(204, 36, 36) : wxColour(38, 110, 200);
-            dc.SetPen(wxPen(fill.ChangeLightness(80)));
-            dc.SetBrush(wxBrush(fill));
-            dc.DrawEllipse(1, 1, 30, 30);
-            dc.SetTextForeground(*wxWHITE);
-            if (m_icon == Icon::Error) {
-                dc.SetPen(wxPen(*wxWHITE, 3));
-                dc.DrawLine(10, 10, 22, 22);
-                dc.DrawLine(22, 10, 10, 22);
-            }
-            mark = m_icon == Icon::Question ? "?" : m_icon == Icon::Information ? "i" : "";
-        }
-        if (mark.empty()) return;
-        dc.SetFont(wxFont(14, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
-        const wxSize ext = dc.GetTextExtent(mark);
-        const int top = m_icon == Icon::Warning ? 19 : 16;
-        dc.DrawText(mark, 16 - ext.x / 2, top - ext.y / 2);
+        PaintNoticeMark(dc, m_icon);
     }
 
     CMessageBoxDlg::Icon m_icon;

@@ -5,10 +5,12 @@
 #pragma once
 #include <wx/dialog.h>
 
+#include "terminal/util/gui/NoticeMarks.h"
+
 class CMessageBoxDlg : public wxDialog {
 public:
     enum { ID_TEXT = 1001, ID_ICON = 1002 };
-    enum class Icon { None, Error, Question, Warning, Information };
+    using Icon = NoticeMark;
 
     // style: wxOK, wxCANCEL, wxYES_NO, wxNO_DEFAULT, wxICON_* as wxMessageBox takes them.
     CMessageBoxDlg(wxWindow* parent, const wxString& text, const wxString& caption, long style);
