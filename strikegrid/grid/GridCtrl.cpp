@@ -209,6 +209,14 @@ int CGridCtrl::HostScrollBarExtent(int bar) const
     return m_barExtent[bar];
 }
 
+GridSize CGridCtrl::HostScreenPpi() const
+{
+    wxClientDC dc(const_cast<CGridCtrl*>(this));
+    if (!dc.IsOk()) return {};
+    const wxSize ppi = dc.GetPPI();
+    return GridSize{ppi.x, ppi.y};
+}
+
 void CGridCtrl::HostApplyScrollBar(int bar)
 {
     const int orient = bar == SB_HORZ ? wxHORIZONTAL : wxVERTICAL;
