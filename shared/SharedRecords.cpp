@@ -65,6 +65,13 @@ void PlatformStru_DepthMarketData::Clear() {
     for (int32_t* v : volumes) *v = UNSET_INT;
 }
 
+int32_t VolumeSincePrevious(int32_t previousVolume, int32_t volume) {
+    if (previousVolume == UNSET_INT || volume == UNSET_INT) return UNSET_INT;
+    if (volume < previousVolume) return volume;
+    const int64_t diff = int64_t(volume) - previousVolume;
+    return diff <= INT32_MAX ? int32_t(diff) : volume;
+}
+
 PlatformStru_DepthMarketData& PlatformStru_DepthMarketData::FromCtp(const CThostFtdcDepthMarketDataField& src) {
     Clear();
     CopyText(TradingDay, src.TradingDay);

@@ -144,6 +144,11 @@ struct PlatformStru_DepthMarketData {
 
 #pragma pack(pop)
 
+// The volume traded since the previous quote, from the two quotes' day volumes: their
+// difference, or the new quote's own volume when it is below the previous one (a new trading
+// day counts from zero again). UNSET_INT when either volume is unset.
+int32_t VolumeSincePrevious(int32_t previousVolume, int32_t volume);
+
 #define QM_RECORD_AT(T, f, off) static_assert(offsetof(T, f) == (off), #T "::" #f " must be at " #off)
 
 static_assert(sizeof(PlatformStru_InstrumentInfo) == 456, "instrument record is 456 bytes");

@@ -350,8 +350,10 @@ void CStrikegridPanel::WriteRowCells(int row, const PlatformStru_DepthMarketData
         const bool below = !Unset(p.second) && (Unset(reference) || reference > p.second);
         m_grid->SetCellTextColor(row, col, below ? kGreen : kRed);
     }
-    if (const int col = FindColumn(base + 4); col >= 0)
-        m_grid->SetCellText(row, col, wxString::Format("%d", hasPrevious ? q.Volume - previous.Volume : 0));
+    if (const int col = FindColumn(base + 4); col >= 0) {
+        const int32_t since = hasPrevious ? VolumeSincePrevious(previous.Volume, q.Volume) : 0;
+        m_grid->SetCellText(row, col, since == UNSET_INT ? wxString("-") : wxString::Format("%d", since));
+    }
     if (const int col = FindColumn(base + 5); col >= 0) m_grid->SetCellText(row, col, wxString::Format("%d", q.Volume));
     for (int col = 0; col < m_grid->GetColumnCount(); ++col) m_grid->RedrawCell(row, col);
 }

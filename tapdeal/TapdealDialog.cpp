@@ -1104,21 +1104,16 @@ void CTapdealDialog::OnQuoteMessage(int command, const PlatformStru_DepthMarketD
         TraceShown("ladder of " + m_strInstrumentID + " laid out");
         return;
     }
-    // The first quote of a new trading day lays the ladder out again around its own prices; its
-    // volume starts again from zero.
+    // The first quote of a new trading day lays the ladder out again around its own prices.
     const bool newDay = m_layout.hasQuote && quote.TradingDay[0] && m_lastQuote.TradingDay[0] &&
                         std::strncmp(quote.TradingDay, m_lastQuote.TradingDay, sizeof quote.TradingDay) != 0;
+    if (m_layout.hasQuote) m_nCurrentVolume = VolumeSincePrevious(m_lastQuote.Volume, quote.Volume);
     if (!m_layout.hasQuote || newDay) {
         m_layout.hasQuote = 1;
         m_lastQuote = quote;
         LayoutLadder(m_bLocked != 0);
         TraceShown("ladder of " + m_strInstrumentID + " laid out");
-        if (newDay) {
-            m_nCurrentVolume = -1;
-            RequestPendingBothSides();
-        }
-    } else {
-        m_nCurrentVolume = quote.Volume - m_lastQuote.Volume;
+        if (newDay) RequestPendingBothSides();
     }
     const double topBefore = m_layout.top;
     m_lastQuote = quote;

@@ -209,6 +209,14 @@ int CGridCtrl::HostScrollBarExtent(int bar) const
     return m_barExtent[bar];
 }
 
+GridSize CGridCtrl::HostScreenPpi() const
+{
+    wxClientDC dc(const_cast<CGridCtrl*>(this));
+    if (!dc.IsOk()) return {};
+    const wxSize ppi = dc.GetPPI();
+    return GridSize{ppi.x, ppi.y};
+}
+
 void CGridCtrl::HostApplyScrollBar(int bar)
 {
     const int orient = bar == SB_HORZ ? wxHORIZONTAL : wxVERTICAL;
@@ -304,7 +312,7 @@ void CGridCtrl::PaintBackground(wxDC& dc, const wxRect& clipBox)
         return clr == CLR_DEFAULT ? m_crSysFace : clr;
     };
     if (c.left < w && c.top < h) fill(c.left, c.top, w, h, back(m_cornerCell.get()));
-    if (c.left < w && c.top < v.bottom) fill(c.left, std::max(c.top, h), w, v.bottom, back(m_fixedColumnCell.get()));
+    if (c.left < w && c.top < v.bottom) fill(c.left, c.top, w, v.bottom, back(m_fixedColumnCell.get()));
     if (c.top < h && c.right > w && c.left < v.right) fill(w - 1, c.top, v.right, h, back(m_fixedRowCell.get()));
     const COLORREF normal = m_defaultCell->GetBackColor() == CLR_DEFAULT ? m_crSysWindow : m_defaultCell->GetBackColor();
     fill(std::max({v.left, c.left, w}), std::max({v.top, c.top, h}), std::min(v.right, c.right),

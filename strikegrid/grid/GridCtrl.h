@@ -154,6 +154,7 @@ protected:
     bool HostExists() const override { return true; }
     GridSize HostClientSize() const override;
     int HostScrollBarExtent(int bar) const override;
+    GridSize HostScreenPpi() const override;
     void HostApplyScrollBar(int bar) override;
     void HostInvalidate(const GridRect* rect) override;
     long HostNotify(const GridNotifyInfo& info) override;

@@ -698,9 +698,7 @@ void CGridModel::UpdateScrollBars()
     r.left += fixedW;
     r.top += fixedH;
     if (r.left >= r.right || r.top >= r.bottom) {
-        m_hScrollRange = m_vScrollRange = 0;
-        m_gridScrollPage[0] = m_gridScrollPage[1] = 0;
-        m_gridScrollPos[0] = m_gridScrollPos[1] = 0;
+        // Ranges and positions are kept: the grid stays where it was scrolled to.
         ShowScrollBars(SB_BOTH, false);
         return;
     }

@@ -327,6 +327,8 @@ public:
     int PrintRow() const { return m_printRow; }
     int PrintColumn() const { return m_printColumn; }
     int PrintPagesAcross() const { return m_printPagesAcross; }
+    GridSize PrintLogicalPage() const { return m_printLogicalPage; }
+    GridSize PrintCharSize() const { return m_printCharSize; }
     // paper, printerPpi: the page in device pixels and its resolution when dc is not the
     // printer's (a preview measures on a memory DC).
     virtual bool BeginPrinting(wxDC* dc, GridPrintJob* job, GridSize paper = {}, GridSize printerPpi = {});
@@ -345,6 +347,8 @@ protected:
     virtual bool HostExists() const { return false; }
     virtual GridSize HostClientSize() const { return {}; }
     virtual int HostScrollBarExtent(int bar) const { return 16; }
+    // The screen's pixels per inch; zero when the window has no screen DC.
+    virtual GridSize HostScreenPpi() const { return {}; }
     // Shows or hides a bar and gives it range, page and position.
     virtual void HostApplyScrollBar(int bar) {}
     // Invalidates a client rectangle (null: all of it).

@@ -108,6 +108,8 @@ void CGridModel::PageStart(int page)
 bool CGridModel::BeginPrinting(wxDC* dc, GridPrintJob* job, GridSize paperSize, GridSize ppiSize)
 {
     if (!dc || !job || !dc->IsOk()) return false;
+    const GridSize screenPpi = HostScreenPpi();
+    if (screenPpi.cx <= 0 || screenPpi.cy <= 0) return false;
     m_printerFont = PrinterFont(false);
     dc->SetFont(m_printerFont);
     // The first 52 letters of a-z, A-S, A, T-Z.
@@ -115,7 +117,6 @@ bool CGridModel::BeginPrinting(wxDC* dc, GridPrintJob* job, GridSize paperSize, 
     const GridSize charSize{std::max(1, extent.x / 52), std::max(1, extent.y)};
     const wxSize paper = paperSize.cx > 0 ? wxSize(paperSize.cx, paperSize.cy) : dc->GetSize();
     const wxSize printerPpi = ppiSize.cx > 0 ? wxSize(ppiSize.cx, ppiSize.cy) : dc->GetPPI();
-    const GridSize screenPpi{96, 96};
     PrintLayout(charSize, GridSize{paper.x, paper.y}, GridSize{printerPpi.x, printerPpi.y}, screenPpi);
     job->minPage = job->fromPage = 1;
     job->maxPage = job->toPage = m_printPageCount;
@@ -195,7 +196,8 @@ bool CGridModel::PrintPage(wxDC* dc, GridPrintJob* job)
     }
     // Footer.
     job->drawRect = GridRect{0, 0, job->drawRect.right, m_printMargins[kFooterLines] * ch.cy};
-    Place(*dc, leftMargin, job->drawRect.bottom - m_printLogicalPage.cy);
+    // Its rectangle ends at the page's bottom edge.
+    Place(*dc, leftMargin, m_printLogicalPage.cy - job->drawRect.bottom);
     PrintPageFooter(dc, job);
     dc->SetLogicalOrigin(0, 0);
     dc->SetUserScale(1, 1);

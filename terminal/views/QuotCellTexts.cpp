@@ -103,9 +103,8 @@ void FillQuotRowTexts(std::vector<std::string>& t, const PlatformStru_DepthMarke
     PriceText(t[14], q.LowestPrice, d);
     if (!in.previous) {
         t[15].assign(1, '0');
-    } else if (HasValue(q.Volume) && HasValue(in.previous->Volume)) {
-        const int64_t diff = static_cast<int64_t>(q.Volume) - in.previous->Volume;
-        if (diff >= 0 && diff <= INT32_MAX) IntText(t[15], static_cast<int32_t>(diff));
+    } else {
+        IntText(t[15], VolumeSincePrevious(in.previous->Volume, q.Volume));
     }
     if (info && info->InstrumentName[0]) FieldText(t[16], info->InstrumentName, sizeof info->InstrumentName);
     FieldText(t[17], q.UpdateTime, sizeof q.UpdateTime);

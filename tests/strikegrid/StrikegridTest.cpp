@@ -229,6 +229,10 @@ TEST_F(StrikegridBoard, QuotesAndColours)
     Lib().NewMarketData(&b);
     EXPECT_EQ("20", Grid()->GetCellText(r100, Col(104)));
     EXPECT_EQ("41", Grid()->GetCellText(r100, Col(101)));  // tick 1: no decimals
+    // The first quote of a new day, below the old day's volume, shows its own volume.
+    PlatformStru_DepthMarketData day = Quote("q-P-100", 41, 15);
+    Lib().NewMarketData(&day);
+    EXPECT_EQ("15", Grid()->GetCellText(r100, Col(104)));
     Lib().SetColorMode(0);
     EXPECT_EQ("0", Grid()->GetCellText(r100, Col(104)));
     // Ticks 0.05: two decimals; colours against the reference.

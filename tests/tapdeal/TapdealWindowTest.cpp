@@ -700,8 +700,9 @@ TEST_F(WindowTest, ReadyPushesAskTheNewDaysFiguresAndTheTradesReplaceTheColumns)
     EXPECT_EQ(0u, CountSent(link, PLUSIN_CMD_QRY_TRADE_BRIEFS));
 }
 
-// The first quote of a new trading day lays the ladder out around the day's prices and shows no
-// current volume from the old day's total; the working volumes are asked for the new rows.
+// The first quote of a new trading day lays the ladder out around the day's prices and shows its
+// own volume as the current volume, not one counted from the old day's total; the working
+// volumes are asked for the new rows.
 TEST_F(WindowTest, TheNewDaysFirstQuoteLaysTheLadderOutAgain) {
     CTapdealDialog* w = Ready();
     ASSERT_TRUE(w);
@@ -716,8 +717,8 @@ TEST_F(WindowTest, TheNewDaysFirstQuoteLaysTheLadderOutAgain) {
     next.PreSettlementPrice = 3500;
     link.Clear();
     Reply(w, PLUSIN_CMD_PUSH_DEPTH_MARKET_DATA, Bytes(next));
-    EXPECT_EQ(-1, w->m_nCurrentVolume);
-    EXPECT_EQ("@3714 ", Cell(w->m_gridLadder, RowOf(w, 3714), 4));
+    EXPECT_EQ(3, w->m_nCurrentVolume);
+    EXPECT_EQ("@3714 3", Cell(w->m_gridLadder, RowOf(w, 3714), 4));
     EXPECT_EQ(RowOf(w, 3714), w->m_layout.centre + kLadderFixedRows);
     EXPECT_EQ(3500, w->m_layout.reference);
     EXPECT_EQ(static_cast<size_t>(2 * w->m_layout.rows), CountSent(link, PLUSIN_CMD_QRY_WAIT_VOLUME));

@@ -295,6 +295,24 @@ TEST(PlatformRecords, QuoteBuilderKeepsTheUnfilledFieldsUnset) {
     EXPECT_EQ(3480, q.GetPreSettlementPriceEx());
 }
 
+// The volume since the previous quote is never negative: a day volume below the previous one
+// (the first quote of a new trading day) counts from zero.
+TEST(PlatformRecords, VolumeSincePreviousQuote) {
+    const struct {
+        const char* name;
+        int32_t previous, volume, since;
+    } cases[] = {
+        {"rise", 100, 120, 20},
+        {"equal", 120, 120, 0},
+        {"new day lower", 2400, 10, 10},
+        {"new day opens at zero", 2400, 0, 0},
+        {"first quote: no previous volume", kUnsetI, 120, kUnsetI},
+        {"unset volume", 100, kUnsetI, kUnsetI},
+        {"largest rise", 0, INT32_MAX, INT32_MAX},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.since, VolumeSincePrevious(c.previous, c.volume)) << c.name;
+}
+
 TEST(PlatformRecords, FormatTexts) {
     CThostFtdcForQuoteRspField f{};
     std::strcpy(f.TradingDay, "20250102");

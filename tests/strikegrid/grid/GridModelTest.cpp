@@ -294,6 +294,31 @@ TEST(GridGeometry, ZeroClientArea)
     EXPECT_FALSE(n.HasVertBar());
 }
 
+// A window that becomes narrower (or lower) than the fixed cells hides both bars but keeps the
+// rows and columns it was scrolled to, also when it grows again.
+TEST(GridGeometry, HiddenBarsKeepTheScrolledPlace)
+{
+    for (const GridSize small : {GridSize{100, 300}, GridSize{400, 40}}) {
+        TestGrid g(50, 12, 3, 2);  // fixed columns 168 wide, fixed rows 48 high
+        for (int i = 0; i < 5; ++i) g.OnVScroll(SB_LINEDOWN);
+        g.OnHScroll(SB_LINERIGHT);
+        const CCellID place = g.GetTopLeftScrollableCell();
+        ASSERT_EQ(CCellID(8, 3), place);
+        const int v = g.GetScrollPosition(SB_VERT), h = g.GetScrollPosition(SB_HORZ);
+        g.client = small;
+        g.UpdateScrollBars();
+        EXPECT_FALSE(g.HasVertBar()) << small.cx;
+        EXPECT_FALSE(g.HasHorzBar()) << small.cx;
+        EXPECT_EQ(place, g.GetTopLeftScrollableCell()) << small.cx;
+        g.client = GridSize{400, 300};
+        g.UpdateScrollBars();
+        EXPECT_TRUE(g.HasVertBar()) << small.cx;
+        EXPECT_EQ(v, g.GetScrollPosition(SB_VERT)) << small.cx;
+        EXPECT_EQ(h, g.GetScrollPosition(SB_HORZ)) << small.cx;
+        EXPECT_EQ(place, g.GetTopLeftScrollableCell()) << small.cx;
+    }
+}
+
 namespace {
 
 struct KeyCase {

@@ -481,14 +481,26 @@ TEST_F(GridWindow, DestroyedAfterACopyFlushesTheClipboard)
     CGridCtrl::s_flushClipboard = keep;
 }
 
-TEST(GridPrint, PostScriptFileAndPreview)
+namespace {
+
+// A shown grid of 150 rows and 6 columns to print, in a frame titled "Print test".
+CGridCtrl* PrintedGrid(wxFrame*& frame)
 {
-    ASSERT_TRUE(wxtest::HaveDisplay());
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Print test", wxPoint(10, 10), wxSize(500, 400));
+    frame = new wxFrame(nullptr, wxID_ANY, "Print test", wxPoint(10, 10), wxSize(500, 400));
     auto* grid = new CGridCtrl(frame, 4003, wxDefaultPosition, wxSize(480, 360), 150, 6, 1, 1);
     for (int r = 0; r < 150; ++r)
         for (int c = 0; c < 6; ++c) grid->SetCellText(r, c, wxString::Format("%d-%d", r, c));
     frame->Show();
+    return grid;
+}
+
+} // namespace
+
+TEST(GridPrint, PostScriptFileAndPreview)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    wxFrame* frame = nullptr;
+    CGridCtrl* grid = PrintedGrid(frame);
     const wxString path = wxFileName::CreateTempFileName("gridprint") + ".ps";
     const int pages = PrintGridToPostScript(grid, path);
     ASSERT_GT(pages, 1);
@@ -514,6 +526,58 @@ TEST(GridPrint, PostScriptFileAndPreview)
     wxtest::SaveScreenshot(previewFrame, "grid_print_preview");
     // Closed as its user closes it: the close handler gives back the windows it disabled.
     previewFrame->Close(true);
+    frame->Destroy();
+    wxtest::WaitFor([] { return false; }, 50);
+}
+
+// A page printed on a preview's memory DC: "Page n of m" and the date land in the footer's band
+// at the page's bottom, left and right between the margins.
+TEST(GridPrint, FooterLandsAtTheBottomOfThePage)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    wxFrame* frame = nullptr;
+    CGridCtrl* grid = PrintedGrid(frame);
+    const wxSize paper(850, 1100);
+    wxBitmap page(paper);
+    wxMemoryDC dc(page);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    GridPrintJob job;
+    ASSERT_TRUE(grid->BeginPrinting(&dc, &job, GridSize{paper.x, paper.y}, GridSize{100, 100}));
+    ASSERT_GT(job.maxPage, 1);
+    job.currentPage = 1;
+    ASSERT_TRUE(grid->PrintPage(&dc, &job));
+    grid->EndPrinting(&dc, &job);
+    dc.SelectObject(wxNullBitmap);
+    wxFileName::Mkdir(QM_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    page.SaveFile(QM_SCREENSHOT_DIR "/grid_print_page.png", wxBITMAP_TYPE_PNG);
+    // The footer's band in the page's pixels: its last two character lines.
+    const GridSize logical = grid->PrintLogicalPage(), ch = grid->PrintCharSize();
+    ASSERT_GT(logical.cx, 0);
+    ASSERT_GT(logical.cy, 0);
+    const double sx = double(paper.x) / logical.cx, sy = double(paper.y) / logical.cy;
+    const int bandTop = int((logical.cy - 2 * ch.cy) * sy);
+    const int left = int(4 * ch.cx * sx), right = int((logical.cx - 4 * ch.cx) * sx);
+    // Ink below the footer's top line: the left text and the right text.
+    const wxImage image = page.ConvertToImage();
+    int top = paper.y, bottom = -1, minX = paper.x, maxX = -1;
+    for (int y = bandTop + 3; y < paper.y; ++y)
+        for (int x = 0; x < paper.x; ++x)
+            if (image.GetRed(x, y) < 128 && image.GetGreen(x, y) < 128 && image.GetBlue(x, y) < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+    ASSERT_GE(bottom, 0) << "no footer text in the page's bottom band from y " << bandTop;
+    EXPECT_LT(bottom, paper.y - 1);
+    const int charW = int(ch.cx * sx) + 1;
+    EXPECT_GE(minX, left - 2);
+    EXPECT_LE(minX, left + charW);
+    EXPECT_LE(maxX, right + 2);
+    EXPECT_GE(maxX, right - 2 * charW);
+    // Vertically centred in the band.
+    EXPECT_NEAR((top + bottom) / 2.0, (bandTop + paper.y) / 2.0, (paper.y - bandTop) / 4.0);
     frame->Destroy();
     wxtest::WaitFor([] { return false; }, 50);
 }
