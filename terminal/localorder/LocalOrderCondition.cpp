@@ -87,7 +87,7 @@ int CLocalOrderService::OrderConditionSetStatus(int id, int status, bool notify)
     if (it == m_mapConditionOrder.end())
         return 0;
     LocalConditionOrder& o = it->second;
-    if (status == 2 && o.nStatus != 0 && o.nStatus != 1)
+    if (status == conCondDelete && o.nStatus != conCondPause && o.nStatus != conCondActive)
         return 0;
     o.nStatus = status;
     o.nChangeTime = NowSeconds();
@@ -112,7 +112,7 @@ int CLocalOrderService::OrderConditionRunNow(int id) {
     }
     // On the stored record, so that its reference keeps the request id of the send.
     OrderCondition(it->second, false);
-    OrderConditionSetStatus(id, 3, false);
+    OrderConditionSetStatus(id, conCondConfirm, false);
     return 1;
 }
 
@@ -133,8 +133,8 @@ void CLocalOrderService::OrderCondition(LocalConditionOrder& order, bool server)
     std::memcpy(InputOrderAccount(req), account.data(), std::min(account.size(), kInputOrderAccountSize - 1));
     const int code = InsertOrderByAccount(req);
     order.ref.RequestID = req.RequestID;
-    order.nStatus = 3;
-    order.nSendState = code == 0 ? 1 : 2;
+    order.nStatus = conCondConfirm;
+    order.nSendState = code == 0 ? conReqSendOk : conReqSendFail;
     SetSendResult(order.szResult, code);
     LogLine("OrderCondition: QMID=%d InstrumentID=%.64s RequestID=%d server=%d code=%d", order.QMID,
             order.orderSrc.InstrumentID, order.ref.RequestID, server ? 1 : 0, code);
@@ -179,7 +179,7 @@ int CLocalOrderService::ConvertServCondToLocalCond(LocalConditionOrder& order, c
     order.nPriceType = priceType;
     order.nConditionType = conditionType;
     order.fConditionPrice = server.StopPrice;
-    order.nStatus = 1;
+    order.nStatus = conCondActive;
     order.nCreateTime = NowSeconds();
     CopyText(order.InstrumentID, server.InstrumentID, std::min<size_t>(sizeof server.InstrumentID, 63));
     CopyText(order.orderSrc.InstrumentID, server.InstrumentID, std::min<size_t>(sizeof server.InstrumentID, 63));
@@ -321,7 +321,7 @@ void CLocalOrderService::FireCondition(LocalConditionOrder& o, const PlatformStr
         TakeLegLimitPrice(o, quote);
     OrderCondition(o, false);
     ++o.nChangeCount;
-    o.nStatus = 3;
+    o.nStatus = conCondConfirm;
     NotifyConditionChanged(o.QMID);
     if (o.nPLDetailNum > 0)
         NotifyPLDetailChanged(o.nPLDetailNum, 0);
@@ -346,8 +346,8 @@ void CLocalOrderService::CompleteFiredDetails(const std::map<int, int>& mapChang
             LogLine("CLocalOrderService::DoConditionOrder() --> OrderConditionDeletes(nNum[%d], conCondDelete, TRUE)",
                     partner);
             LocalConditionOrder& p = leg->second;
-            if (p.nStatus == 0 || p.nStatus == 1) {
-                p.nStatus = 2;
+            if (p.nStatus == conCondPause || p.nStatus == conCondActive) {
+                p.nStatus = conCondDelete;
                 p.nChangeTime = NowSeconds();
                 ++p.nChangeCount;
                 NotifyConditionChanged(partner);
@@ -357,7 +357,7 @@ void CLocalOrderService::CompleteFiredDetails(const std::map<int, int>& mapChang
                 "conPLDetailConfirm)",
                 change.first);
         ++d.nChangeCount;
-        d.nStatus = 3;
+        d.nStatus = conPLDetailConfirm;
         NotifyPLChanged(d.QMID);
     }
 }

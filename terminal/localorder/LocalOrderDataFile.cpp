@@ -48,32 +48,40 @@ bool ValidInput(const PlatformStru_InputOrder& o) {
            Terminated(o.OrderRef) && Terminated(o.UserID);
 }
 
+// Every state the records name (LocalOrderRecords.h), of every kind: what the program writes it
+// reads back.
+bool ValidSendState(int32_t s) { return InRange(s, 0, kSendStateCount - 1); }
+
+bool ValidSendOnceState(int32_t s) { return InRange(s, 0, kSendOnceLast); }
+
+bool ValidLegState(int32_t s) { return s == kLegNone || InRange(s, kLegAccepted, kLegStateEnd - 1); }
+
 bool ValidRecord(const LocalParkedOrder& r) {
-    return r.QMID > 0 && InRange(r.nStatus, 0, 3) && InRange(r.nSendState, 0, 2) && ValidDay(r.nTradingDay) &&
-           ValidInput(r.req) && Terminated(r.ExchangeID) && Terminated(r.szResult);
+    return r.QMID > 0 && InRange(r.nStatus, 0, kParkedStatusCount - 1) && ValidSendOnceState(r.nSendState) &&
+           ValidDay(r.nTradingDay) && ValidInput(r.req) && Terminated(r.ExchangeID) && Terminated(r.szResult);
 }
 
 bool ValidRecord(const LocalConditionOrder& r) {
-    return r.QMID > 0 && InRange(r.nStatus, 0, 5) && InRange(r.nSendState, 0, 6) && ValidDay(r.nTradingDay) &&
-           Terminated(r.InstrumentID) && Terminated(r.orderSrc.InstrumentID) && ValidRef(r.ref) &&
-           Terminated(r.szResult);
+    return r.QMID > 0 && InRange(r.nStatus, 0, kCondStatusCount - 1) && ValidSendState(r.nSendState) &&
+           ValidDay(r.nTradingDay) && Terminated(r.InstrumentID) && Terminated(r.orderSrc.InstrumentID) &&
+           ValidRef(r.ref) && Terminated(r.szResult);
 }
 
 bool ValidRecord(const LocalPLOrder& r) {
-    return r.QMID > 0 && InRange(r.nStatus, 0, 8) && InRange(r.nSendState, 0, 6) && ValidDay(r.nTradingDay) &&
-           Terminated(r.InstrumentID) && Terminated(r.orderSrc.InstrumentID) && ValidRef(r.ref);
+    return r.QMID > 0 && InRange(r.nStatus, 0, kPLStatusCount - 1) && ValidSendState(r.nSendState) &&
+           ValidDay(r.nTradingDay) && Terminated(r.InstrumentID) && Terminated(r.orderSrc.InstrumentID) &&
+           ValidRef(r.ref);
 }
 
-bool ValidLegState(int32_t s) { return s == 0 || InRange(s, 3, 5); }
-
 bool ValidRecord(const LocalPLDetail& r) {
-    return r.QMID > 0 && InRange(r.nStatus, 0, 5) && ValidDay(r.nTradingDay) && Terminated(r.InstrumentID) &&
-           Terminated(r.orderSrc.InstrumentID) && ValidRef(r.ref) && ValidRef(r.refGain) && ValidRef(r.refLose) &&
-           ValidLegState(r.nGainLegState) && ValidLegState(r.nLoseLegState);
+    return r.QMID > 0 && InRange(r.nStatus, 0, kPLDetailStatusCount - 1) && ValidDay(r.nTradingDay) &&
+           Terminated(r.InstrumentID) && Terminated(r.orderSrc.InstrumentID) && ValidRef(r.ref) &&
+           ValidRef(r.refGain) && ValidRef(r.refLose) && ValidLegState(r.nGainLegState) &&
+           ValidLegState(r.nLoseLegState);
 }
 
 bool ValidRecord(const LocalBatchOrder& r) {
-    return r.QMID > 0 && InRange(r.nSendState, 0, 2) && ValidInput(r.req);
+    return r.QMID > 0 && ValidSendOnceState(r.nSendState) && ValidInput(r.req);
 }
 
 // The array fits the file: offset at or after the header, count × size within the length.

@@ -78,7 +78,7 @@ int CLocalOrderService::OrderPLSetStatus(int id, int status) {
     if (it == m_mapPLOrder.end())
         return 0;
     LocalPLOrder& o = it->second;
-    if (status == 2 && o.nStatus != 0 && o.nStatus != 1)
+    if (status == conPLDelete && o.nStatus != conPLPause && o.nStatus != conPLActive)
         return 0;
     ++o.nChangeCount;
     o.nStatus = status;
@@ -105,15 +105,15 @@ int CLocalOrderService::OrderPLDetailSetStatus(int id, int status, bool notify) 
     auto it = m_mapPLDetailOrder.find(id);
     if (it == m_mapPLDetailOrder.end())
         return 0;
-    const bool working = it->second.nStatus == 0 || it->second.nStatus == 1;
-    if (status == 2) {
+    const bool working = it->second.nStatus == conPLDetailPause || it->second.nStatus == conPLDetailActive;
+    if (status == conPLDetailDelete) {
         if (!working)
             return 0;
         const LocalPLDetail copy = it->second;
         if (!copy.bGainIsServ)
-            OrderConditionSetStatus(copy.refGain.QMID, 2, notify);
+            OrderConditionSetStatus(copy.refGain.QMID, conCondDelete, notify);
         if (!copy.bLoseIsServ)
-            OrderConditionSetStatus(copy.refLose.QMID, 2, notify);
+            OrderConditionSetStatus(copy.refLose.QMID, conCondDelete, notify);
         if (copy.bGainIsServ || copy.bLoseIsServ)
             OrderCondServDelete_PLDetail(copy);
         it = m_mapPLDetailOrder.find(id);
@@ -144,7 +144,7 @@ int CLocalOrderService::MakeLocalCondOrder_PLDetail(LocalPLDetail& detail, Local
         if (!(isLose ? p.bDoStopLose : p.bDoStopGain))
             continue;
         LocalConditionOrder& c = isLose ? lose : gain;
-        c.nStatus = 1;
+        c.nStatus = conCondActive;
         c.bIsPLLeg = 1;
         c.nPLNum = detail.nPLNum;
         c.nPLDetailNum = detail.QMID;
@@ -180,7 +180,7 @@ bool CLocalOrderService::PlaceLeg(LocalPLDetail& detail, LocalConditionOrder& co
     if (detail.plparam.nOrderPriceMode == 1 && !UsableLimit(cond.orderSrc.fPrice)) {
         LogLine("CLocalOrderService::PlaceLeg() --> QMID[%d] bIsLose[%d]: no limit price, server leg not sent",
                 detail.QMID, lose ? 1 : 0);
-        state = 4;
+        state = kLegInsertFailed;
         return false;
     }
     OrderCondition(cond, true);
@@ -190,9 +190,9 @@ bool CLocalOrderService::PlaceLeg(LocalPLDetail& detail, LocalConditionOrder& co
         LogLine(lose ? "CLocalOrderService::MakePLDetailAndRun() --> IsDoStopLose QMID[%d], refLose.RequestID[%d]"
                      : "CLocalOrderService::MakePLDetailAndRun() --> IsGainIsServ QMID[%d], refGain.RequestID[%d]",
                 detail.QMID, ref.RequestID);
-    if (cond.nSendState == 2) {
+    if (cond.nSendState == conReqSendFail) {
         // Refused by the service: nothing reached the front.
-        state = 4;
+        state = kLegInsertFailed;
         return false;
     }
     return true;
@@ -203,7 +203,7 @@ int CLocalOrderService::MakePLDetailAndRun(const LocalPLOrder& order, const Plat
     LocalPLDetail d;
     std::memset(&d, 0, sizeof d);
     d.bIsRunInServer = d.bGainIsServ = d.bLoseIsServ = order.bIsRunInServer;
-    d.nStatus = 1;
+    d.nStatus = conPLDetailActive;
     d.nPLNum = order.QMID;
     CopyText(d.InstrumentID, trade.InstrumentID, sizeof trade.InstrumentID);
     d.ref = order.ref;
@@ -244,7 +244,7 @@ int CLocalOrderService::MakePLDetailAndRun(const LocalPLOrder& order, const Plat
 }
 
 int CLocalOrderService::MakePosiPLDetailAndRun(LocalPLDetail& detail) {
-    detail.nStatus = 1;
+    detail.nStatus = conPLDetailActive;
     OrderPLDetailAdd(detail);
     LocalConditionOrder gain, lose;
     std::memset(&gain, 0, sizeof gain);
@@ -378,7 +378,7 @@ int CLocalOrderService::OrderPLDetailChange(int id, int volume) {
             if (volume < c->second.orderSrc.nVolume)
                 c->second.orderSrc.nVolume -= volume;
             else
-                OrderConditionSetStatus(leg.ref.QMID, 2, false);
+                OrderConditionSetStatus(leg.ref.QMID, conCondDelete, false);
             continue;
         }
         PlatformStru_OrderInfo order;
@@ -448,7 +448,7 @@ int CLocalOrderService::AsyncVolumePosiAndPL(const PlatformStru_Position& positi
         }
     }
     for (int id : toDelete)
-        OrderPLDetailSetStatus(id, 2, true);
+        OrderPLDetailSetStatus(id, conPLDetailDelete, true);
     for (const auto& s : toShrink) {
         LogLine("CLocalOrderService::AsyncVolumePosiAndPL() --> OrderPLDetailChange(%d,%d)", s.first, s.second);
         OrderPLDetailChange(s.first, s.second);

@@ -26,7 +26,7 @@ int CLocalOrderService::OrderParkedDelete(int id) {
     auto it = m_mapParkedOrder.find(id);
     if (it == m_mapParkedOrder.end())
         return 0;
-    it->second.nStatus = 2;
+    it->second.nStatus = kParkedDeleted;
     it->second.nChangeTime = NowSeconds();
     SaveAfterChange();
     return 1;
@@ -52,8 +52,8 @@ void CLocalOrderService::SendParkedOrder(LocalParkedOrder& order) {
     // The record keeps what the send stamps into its order: request id, order reference, ids.
     const int code = InsertOrderByAccount(order.req);
     order.RequestID = order.req.RequestID;
-    order.nStatus = 3;
-    order.nSendState = code == 0 ? 1 : 2;
+    order.nStatus = kParkedSent;
+    order.nSendState = code == 0 ? conReqSendOk : conReqSendFail;
     SetSendResult(order.szResult, code);
     LogLine("SendParkedOrder: QMID=%d InstrumentID=%.64s RequestID=%d code=%d", order.QMID,
             order.req.InstrumentID, order.RequestID, code);

@@ -10,10 +10,78 @@ struct PlatformStru_OrderInfo;
 
 #pragma pack(push, 8)
 
-// Final states of a condition and a parked order whose contract the new trading day no longer
-// lists: ended at the rollover, never sent.
-constexpr int32_t kCondStatusExpired = 6;
-constexpr int32_t kParkedStatusExpired = 4;
+// The states the records hold. The data file's loader accepts every value named here and no
+// other: a new state is added before the count that ends its list.
+
+// Status of a condition order.
+enum LocalCondStatus : int32_t {
+    conCondPause,
+    conCondActive,
+    conCondDelete,
+    conCondConfirm,     // fired and sent; also when the server accepts its order
+    conCondCancel,      // its order refused or cancelled
+    conCondCompleted,   // its order all filled
+    kCondStatusExpired, // its contract no longer listed: ended at the rollover, never sent
+    kCondStatusCount
+};
+
+// Send state of a condition, PL, parked and batch record.
+enum LocalSendState : int32_t {
+    conReqNotTouch,
+    conReqSendOk,
+    conReqSendFail,
+    conReqEntrustOk,
+    conReqEntrustFail,
+    conReqNoDeal, // shown by the pages, never set
+    conReqDealClose,
+    kSendStateCount
+};
+// A parked and a batch record are sent once and not followed after: their send state ends here.
+constexpr LocalSendState kSendOnceLast = conReqSendFail;
+
+// Status of a parked order.
+enum LocalParkedStatus : int32_t {
+    kParkedPaused,
+    kParkedActive,
+    kParkedDeleted,
+    kParkedSent,          // also when the send was refused: the send state tells
+    kParkedStatusExpired, // its contract no longer listed: ended at the rollover, never sent
+    kParkedStatusCount
+};
+
+// Status of a PL order.
+enum LocalPLStatus : int32_t {
+    conPLPause,
+    conPLActive, // sent, waiting for its return
+    conPLDelete,
+    conPLNoTrade,
+    conPLPartTraded,
+    conPLAllTraded,
+    conPLCancelNoTrade,
+    conPLCancelPartTraded,
+    conPLFail, // refused, or cancelled before it was accepted
+    kPLStatusCount
+};
+
+// Status of a PL detail.
+enum LocalPLDetailStatus : int32_t {
+    conPLDetailPause,
+    conPLDetailActive,
+    conPLDetailDelete,
+    conPLDetailConfirm, // a local leg fired and its order went out
+    conPLDetailSysCancel,
+    conPLDetailCompleted,
+    kPLDetailStatusCount
+};
+
+// State of a server leg of a PL detail: none yet, or from kLegAccepted on.
+enum LocalPLLegState : int32_t {
+    kLegNone = 0,
+    kLegAccepted = 3,
+    kLegInsertFailed,
+    kLegCancelled,
+    kLegStateEnd
+};
 
 // Identity of a server order that a local record sent or follows.
 struct LocalOrderRef {
@@ -49,11 +117,11 @@ struct LocalConditionOrder {
     int32_t QMID;
     int32_t nChangeCount;
     char InstrumentID[64];
-    int32_t nStatus;      // 0-5, or kCondStatusExpired
+    int32_t nStatus;      // LocalCondStatus
     int32_t bIsPLLeg;
     int32_t nPLNum;
     int32_t nPLDetailNum;
-    int32_t nSendState;   // 0-6
+    int32_t nSendState;   // LocalSendState
     LocalOrderRef ref;
     LocalOrderSource orderSrc;
     int32_t nPriceType;     // 1 last, 2 bid 1, 3 ask 1
@@ -67,9 +135,9 @@ struct LocalConditionOrder {
 
 struct LocalParkedOrder {
     int32_t QMID;
-    int32_t nStatus;    // 0 paused, 1 active, 2 deleted, 3 sent, kParkedStatusExpired
+    int32_t nStatus;    // LocalParkedStatus
     int32_t RequestID;
-    int32_t nSendState; // 0 not sent, 1 sent, 2 send failed
+    int32_t nSendState; // LocalSendState, up to kSendOnceLast
     int32_t bAutoSend;
     int32_t nTradingDay;
     int32_t nCreateTime;
@@ -85,7 +153,7 @@ struct LocalBatchOrder {
     int32_t nSequence;
     int32_t RequestID;
     int32_t Reserved1[2];
-    int32_t nSendState; // 1 sent, 2 send failed
+    int32_t nSendState; // LocalSendState, up to kSendOnceLast
     int32_t Reserved2;
     PlatformStru_InputOrder req;
 };
@@ -110,8 +178,8 @@ struct LocalPLOrder {
     int32_t nChangeCount;
     char InstrumentID[64];
     int32_t bIsRunInServer;
-    int32_t nStatus;    // 0-8
-    int32_t nSendState; // 0-6
+    int32_t nStatus;    // LocalPLStatus
+    int32_t nSendState; // LocalSendState
     LocalOrderRef ref;
     LocalPLParam plparam;
     LocalOrderSource orderSrc;
@@ -124,7 +192,7 @@ struct LocalPLDetail {
     int32_t nChangeCount;
     char InstrumentID[64];
     int32_t bIsRunInServer;
-    int32_t nStatus; // 0-5
+    int32_t nStatus; // LocalPLDetailStatus
     int32_t nPLNum;
     LocalOrderRef ref;
     LocalOrderSource orderSrc;
@@ -139,7 +207,7 @@ struct LocalPLDetail {
     int32_t bLoseIsServ;
     LocalOrderRef refGain;
     LocalOrderRef refLose;
-    int32_t nGainLegState; // 0 none, 3 accepted, 4 insert failed, 5 cancelled
+    int32_t nGainLegState; // LocalPLLegState
     int32_t nLoseLegState;
     int32_t nTradingDay;
     int32_t Reserved[3];

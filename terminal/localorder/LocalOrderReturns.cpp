@@ -24,6 +24,11 @@ static_assert(sizeof(RtnTradePackage) == 416, "trade return package");
 // A condition from '5' on is held by the server.
 bool IsServerCondition(char contingent) { return contingent >= '5'; }
 
+// The status of a PL order whose order was cancelled, by what it had traded.
+int32_t CancelledPLStatus(int32_t status) {
+    return status == conPLNoTrade ? conPLCancelNoTrade : status == conPLPartTraded ? conPLCancelPartTraded : conPLFail;
+}
+
 void LogRef(const char* what, const LocalOrderRef& r) {
     LogLine("CLocalOrderService::OnRcvOrder() --> %s(RequestID[%d],OrderRef[%.13s],ExchangeID[%.9s],"
             "OrderSysID[%.21s],TradeID[%.21s],Account[%.32s])",
@@ -73,8 +78,8 @@ void CLocalOrderService::OnOrderInsertError(int bid, int requestId, char conting
         if (o.nStatus != 3 || !SameRequest(o.ref.RequestID, requestId))
             continue;
         ++o.nChangeCount;
-        o.nSendState = 4;
-        o.nStatus = 4;
+        o.nSendState = conReqEntrustFail;
+        o.nStatus = conCondCancel;
         if (errorMsg && errorMsg[0])
             CopyText(o.szResult, errorMsg, sizeof(CThostFtdcRspInfoField::ErrorMsg));
         changed = true;
@@ -85,7 +90,7 @@ void CLocalOrderService::OnOrderInsertError(int bid, int requestId, char conting
         LocalParkedOrder& o = e.second;
         if (o.nStatus != 3 || o.nSendState != 1 || !SameRequest(o.RequestID, requestId))
             continue;
-        o.nSendState = 2;
+        o.nSendState = conReqSendFail;
         if (errorMsg && errorMsg[0])
             CopyText(o.szResult, errorMsg, sizeof(CThostFtdcRspInfoField::ErrorMsg));
         changed = true;
@@ -102,7 +107,7 @@ void CLocalOrderService::OnOrderInsertError(int bid, int requestId, char conting
                 continue;
             legMatched = true;
             ++d.nChangeCount;
-            leg.state = 4;
+            leg.state = kLegInsertFailed;
             changed = true;
             if (!leg.serv)
                 NotifyConditionChanged(leg.ref.QMID);
@@ -117,8 +122,8 @@ void CLocalOrderService::OnOrderInsertError(int bid, int requestId, char conting
         if (o.nStatus != 1 || !SameRequest(o.ref.RequestID, requestId))
             continue;
         ++o.nChangeCount;
-        o.nSendState = 4;
-        o.nStatus = 8;
+        o.nSendState = conReqEntrustFail;
+        o.nStatus = conPLFail;
         changed = true;
         NotifyPLChanged(o.QMID);
     }
@@ -213,21 +218,21 @@ void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
         switch (order.OrderStatus) {
         case '0':
             LogLine("CLocalOrderService::OnRcvOrder() --> m_mapConditionOrder->it conReqDealClose,conCondCompleted");
-            o.nSendState = 6;
-            o.nStatus = 5;
+            o.nSendState = conReqDealClose;
+            o.nStatus = conCondCompleted;
             if (o.bIsPLLeg == 1)
                 mapChangePLDetail[o.nPLDetailNum] = o.QMID;
             break;
         case '1':
         case '3':
             LogLine("CLocalOrderService::OnRcvOrder() --> m_mapConditionOrder->it conReqEntrustOk,conCondConfirm");
-            o.nSendState = 3;
-            o.nStatus = 3;
+            o.nSendState = conReqEntrustOk;
+            o.nStatus = conCondConfirm;
             break;
         case '5':
             LogLine("CLocalOrderService::OnRcvOrder() --> m_mapConditionOrder->it conReqEntrustFail,conCondCancel");
-            o.nSendState = 4;
-            o.nStatus = 4;
+            o.nSendState = conReqEntrustFail;
+            o.nStatus = conCondCancel;
             break;
         default: continue;
         }
@@ -256,12 +261,12 @@ void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
             LogRef(leg.lose ? "m_mapPLDetailOrder->it.refLose" : "m_mapPLDetailOrder->it.refGain", leg.ref);
             if (order.OrderStatus == '5') {
                 ++d.nChangeCount;
-                leg.state = 5;
+                leg.state = kLegCancelled;
                 mapChangePLDetail[d.QMID] = leg.ref.QMID;
             } else if (order.OrderStatus == 'b') {
                 if (order.OrderSubmitStatus == '0') {
                     ++d.nChangeCount;
-                    leg.state = 3;
+                    leg.state = kLegAccepted;
                 }
             } else if (order.OrderStatus == 'c') {
                 if (leg.lose)
@@ -288,7 +293,7 @@ void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
                 "OrderPLDetailDelete(QMID[%d])",
                 d.QMID);
         ++d.nChangeCount;
-        d.nStatus = 5;
+        d.nStatus = conPLDetailCompleted;
         changed = true;
         NotifyPLDetailChanged(d.QMID, d.nPLNum);
         NotifyPLChanged(d.QMID);
@@ -297,7 +302,7 @@ void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
         auto it = m_mapPLDetailOrder.find(f.first);
         if (it == m_mapPLDetailOrder.end())
             continue;
-        (f.second ? it->second.nLoseLegState : it->second.nGainLegState) = 4;
+        (f.second ? it->second.nLoseLegState : it->second.nGainLegState) = kLegInsertFailed;
         ++it->second.nChangeCount;
         changed = true;
         NotifyPLDetailChanged(it->first, it->second.nPLNum);
@@ -311,12 +316,12 @@ void CLocalOrderService::OnOrderReturn(const PlatformStru_OrderInfo& order) {
         FillOrderRef(order, o.ref);
         LogRef("m_mapPLDetailOrder->it.ref", o.ref);
         switch (order.OrderStatus) {
-        case '0': o.nStatus = 5; o.nSendState = 6; break;
-        case '1': o.nStatus = 4; o.nSendState = 3; break;
-        case '3': o.nStatus = 3; o.nSendState = 3; break;
+        case '0': o.nStatus = conPLAllTraded; o.nSendState = conReqDealClose; break;
+        case '1': o.nStatus = conPLPartTraded; o.nSendState = conReqEntrustOk; break;
+        case '3': o.nStatus = conPLNoTrade; o.nSendState = conReqEntrustOk; break;
         case '5': {
-            const int status = o.nStatus == 3 ? 6 : o.nStatus == 4 ? 7 : 8;
-            o.nSendState = 4;
+            const int status = CancelledPLStatus(o.nStatus);
+            o.nSendState = conReqEntrustFail;
             LogLine("CLocalOrderService::OnRcvOrder() --> OrderPLDelete(%d)", o.QMID);
             // Counted once here and once more by the status change, as that change does.
             ++o.nChangeCount;
@@ -418,12 +423,12 @@ void CLocalOrderService::SyncWithServerOrders() {
         if (SameRequest(o.ref.RequestID, order.RequestID)) {
             FillOrderRef(order, o.ref);
             switch (order.OrderStatus) {
-            case '0': o.nStatus = 5; o.nSendState = 6; ++o.nChangeCount; break;
-            case '1': o.nStatus = 4; o.nSendState = 3; ++o.nChangeCount; break;
-            case '3': o.nStatus = 3; o.nSendState = 3; ++o.nChangeCount; break;
+            case '0': o.nStatus = conPLAllTraded; o.nSendState = conReqDealClose; ++o.nChangeCount; break;
+            case '1': o.nStatus = conPLPartTraded; o.nSendState = conReqEntrustOk; ++o.nChangeCount; break;
+            case '3': o.nStatus = conPLNoTrade; o.nSendState = conReqEntrustOk; ++o.nChangeCount; break;
             case '5':
-                o.nStatus = o.nStatus == 3 ? 6 : o.nStatus == 4 ? 7 : 8;
-                o.nSendState = 4;
+                o.nStatus = CancelledPLStatus(o.nStatus);
+                o.nSendState = conReqEntrustFail;
                 o.nChangeCount += 2;
                 break;
             default: break;
@@ -436,7 +441,8 @@ void CLocalOrderService::SyncWithServerOrders() {
     for (auto it = m_mapConditionOrder.begin(); it != m_mapConditionOrder.end();) {
         LocalConditionOrder& o = it->second;
         if (!svc->GetOrder(RefOrderKey(o.ref, o.InstrumentID, sizeof o.InstrumentID), order)) {
-            if (o.nStatus >= 3) {
+            // A sent order the service no longer knows goes; one ended at a rollover was never sent.
+            if (o.nStatus >= conCondConfirm && o.nStatus <= conCondCompleted) {
                 it = m_mapConditionOrder.erase(it);
                 changed = true;
                 continue;
@@ -449,14 +455,14 @@ void CLocalOrderService::SyncWithServerOrders() {
             bool set = true;
             switch (order.OrderStatus) {
             case '0':
-                o.nSendState = 6;
-                o.nStatus = 5;
+                o.nSendState = conReqDealClose;
+                o.nStatus = conCondCompleted;
                 if (o.bIsPLLeg == 1)
                     mapChangePLDetail[o.nPLDetailNum] = o.QMID;
                 break;
             case '1':
-            case '3': o.nSendState = 3; o.nStatus = 3; break;
-            case '5': o.nSendState = 4; o.nStatus = 4; break;
+            case '3': o.nSendState = conReqEntrustOk; o.nStatus = conCondConfirm; break;
+            case '5': o.nSendState = conReqEntrustFail; o.nStatus = conCondCancel; break;
             default: set = false; break;
             }
             if (set) {
@@ -485,11 +491,11 @@ void CLocalOrderService::SyncWithServerOrders() {
             changed = true;
             if (order.OrderStatus == '5') {
                 ++d.nChangeCount;
-                leg.state = 5;
+                leg.state = kLegCancelled;
                 mapChangePLDetail[d.QMID] = leg.ref.QMID;
             } else if (order.OrderStatus == 'b' && order.OrderSubmitStatus == '0') {
                 ++d.nChangeCount;
-                leg.state = 3;
+                leg.state = kLegAccepted;
             } else if (order.OrderStatus == 'c') {
                 mapChangePLDetail[d.QMID] = leg.ref.QMID;
             }
@@ -507,7 +513,7 @@ void CLocalOrderService::SyncWithServerOrders() {
         if (it == m_mapPLDetailOrder.end())
             continue;
         ++it->second.nChangeCount;
-        it->second.nStatus = 5;
+        it->second.nStatus = conPLDetailCompleted;
         NotifyPLDetailChanged(it->second.QMID, it->second.nPLNum);
     }
     NotifyPLChanged(-1);

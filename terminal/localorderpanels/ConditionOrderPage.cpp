@@ -410,7 +410,7 @@ void CQueryOrderConditionPanel::Cancel()
     int done = 0;
     {
         CCritSecGuard guard(m_engine->GetMutex());
-        done = m_engine->OrderConditionSetStatus(id, 2, false);
+        done = m_engine->OrderConditionSetStatus(id, conCondDelete, false);
     }
     // The list follows at once: the row leaves it, or shows its deleted state under the box.
     if (done) ReloadFromBoxes();
@@ -427,7 +427,7 @@ void CQueryOrderConditionPanel::SetPaused(bool pause)
     if (id <= 0) return;
     WritePageUserLine(pause ? "用户单击条件单模块按钮[暂停]" : "用户单击条件单模块按钮[激活]",
                       GetListRowLogText(row, GetList()));
-    const int accepted = pause ? 1 : 0;
+    const int accepted = pause ? conCondActive : conCondPause;
     LocalConditionOrder copy;
     const char* refusal = nullptr;
     {
@@ -438,7 +438,7 @@ void CQueryOrderConditionPanel::SetPaused(bool pause)
         else if (it->second.nStatus != accepted) refusal = "CONDITION_ERROR_MESSAGE";
         else {
             copy = it->second;
-            copy.nStatus = pause ? 0 : 1;
+            copy.nStatus = pause ? conCondPause : conCondActive;
             m_engine->OrderConditionModify(id, copy);
         }
     }
@@ -522,7 +522,7 @@ void CQueryOrderConditionPanel::CancelAll()
         for (const auto& entry : m_engine->ConditionOrders())
             if (entry.second.bIsPLLeg == 0 && (entry.second.nStatus == 0 || entry.second.nStatus == 1))
                 ids.push_back(entry.first);
-        for (int id : ids) m_engine->OrderConditionSetStatus(id, 2, false);
+        for (int id : ids) m_engine->OrderConditionSetStatus(id, conCondDelete, false);
         legs = condrows::ServerLegSysIds(m_engine->PLDetails());
     }
     for (const PlatformStru_OrderInfo& o : orders)

@@ -35,9 +35,10 @@ wxString Formatted(const char* key, const char* defaultFormat, T value)
 
 const char* const kLocalStatus[] = {"OIP_PAUSE",     "OIP_ACTIVE",   "OIP_DELETEED", "OIP_SUBMITORDER",
                                     "OIP_SYSCANCEL", "OIP_COMPLETE", "OIP_EXPIRED"};
-static_assert(sizeof kLocalStatus / sizeof kLocalStatus[0] == kCondStatusExpired + 1, "a text per status");
+static_assert(sizeof kLocalStatus / sizeof kLocalStatus[0] == kCondStatusCount, "a text per status");
 const char* const kSendState[] = {"OIP_NOTOUCH", "OIP_SNEDOK", "OIP_SNEDFAIL", "OIP_RESPOK",
                                   "OIP_RESPFAIL", "OIP_NOFILL", "OIP_FILLED"};
+static_assert(sizeof kSendState / sizeof kSendState[0] == kSendStateCount, "a text per send state");
 const char* const kCompare[] = {"<=", ">=", "<", ">"};
 
 struct ServerCondition {
@@ -82,9 +83,9 @@ wxString LocalCell(const LocalConditionOrder& o, int columnId)
 {
     switch (columnId) {
     case 1: return Formatted("OIP_LOCALCONDORD", "%d", o.QMID);
-    case 2: return o.nStatus >= 0 && o.nStatus <= kCondStatusExpired ? Text(kLocalStatus[o.nStatus]) : wxString();
+    case 2: return o.nStatus >= 0 && o.nStatus < kCondStatusCount ? Text(kLocalStatus[o.nStatus]) : wxString();
     case 3: return qm::GbkToWx(Field(o.ref.OrderSysID));
-    case 4: return o.nSendState >= 0 && o.nSendState <= 6 ? Text(kSendState[o.nSendState]) : wxString();
+    case 4: return o.nSendState >= 0 && o.nSendState < kSendStateCount ? Text(kSendState[o.nSendState]) : wxString();
     case 5: return qm::GbkToWx(Field(o.InstrumentID));
     case 6: return Text(o.orderSrc.bIsBuy ? "OLS_BUY" : "OLS_SELL");
     case 7:
@@ -153,7 +154,7 @@ wxString BatchCell(const LocalBatchOrder& o, int columnId)
     case 1: return wxString::Format("%d", o.nBatchNum);
     case 2: return wxString::Format("%d", o.nSequence);
     case 3: return wxString::Format("%d", o.RequestID);
-    case 4: return o.nSendState >= 0 && o.nSendState <= 6 ? Text(kSendState[o.nSendState]) : wxString();
+    case 4: return o.nSendState >= 0 && o.nSendState < kSendStateCount ? Text(kSendState[o.nSendState]) : wxString();
     default: return OrderFieldCell(o.req, columnId);
     }
 }

@@ -112,8 +112,9 @@ void CQueryOrderPositionPanel::FillOwnCells(long row, const LocalPLOrder& o)
     static const char* const states[] = {"PL_conPLPause",    "PL_conPLActive",       "PL_conPLDelete",
                                          "PL_conPLNoTrade",  "PL_conPLPartTraded",   "PL_conPLAllTraded",
                                          "PL_conPLCancelNoTrade", "PL_conPLCancelPartTraded", "PL_conPLFail"};
+    static_assert(sizeof states / sizeof states[0] == kPLStatusCount, "a text per status");
     SetCell(row, 2, wxString(Field(o.ref.OrderSysID)));
-    SetCell(row, 3, o.nStatus >= 0 && o.nStatus <= 8 ? PageText(states[o.nStatus]) : wxString());
+    SetCell(row, 3, o.nStatus >= 0 && o.nStatus < kPLStatusCount ? PageText(states[o.nStatus]) : wxString());
     SetCell(row, 17, o.nStatus == 2 ? PageText("BTN_QP_BUTTONDELETE")
                                     : qm::LanguageTextToWx(CFieldValueTool::OrderStatus2String(o.ref.OrderStatus)));
     SetCell(row, 5, qm::GbkToWx(Field(o.InstrumentID)));
@@ -447,7 +448,7 @@ void CQueryOrderPLDetailDialog::Edit()
         if (cond == engine->ConditionOrders().end()) return;
         if (!wanted) {
             // The leg's prices stay as they were.
-            engine->OrderConditionSetStatus(ref.QMID, 2, false);
+            engine->OrderConditionSetStatus(ref.QMID, conCondDelete, false);
             ref.QMID = 0;
             return;
         }

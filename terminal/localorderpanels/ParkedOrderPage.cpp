@@ -656,7 +656,7 @@ void CQueryOrderParkedPanel::SetPaused(bool pause)
     const int id = std::atoi(key.c_str());
     if (id <= 0) return;
     WritePageUserLine(pause ? "用户单击预埋单模块按钮[暂停]" : "用户单击预埋单模块按钮[激活]", GetListRowLogText(row, GetList()));
-    const int accepted = pause ? 1 : 0;
+    const int accepted = pause ? kParkedActive : kParkedPaused;
     LocalParkedOrder copy;
     bool done = false;
     {
@@ -664,7 +664,7 @@ void CQueryOrderParkedPanel::SetPaused(bool pause)
         auto it = m_engine->ParkedOrders().find(id);
         if (it != m_engine->ParkedOrders().end() && it->second.nStatus == accepted) {
             copy = it->second;
-            copy.nStatus = pause ? 0 : 1;
+            copy.nStatus = pause ? kParkedPaused : kParkedActive;
             done = m_engine->OrderParkedModify(id, copy) != 0;
         }
     }

@@ -72,7 +72,7 @@ bool ShowServer(char status, bool showSent, bool showDeleted)
 wxString LocalCell(const LocalParkedOrder& o, int columnId)
 {
     static const char* const kStatus[] = {"OIP_PAUSE", "OIP_ACTIVE", "OIP_DELETEED", "OIP_SENDED", "OIP_EXPIRED"};
-    static_assert(sizeof kStatus / sizeof kStatus[0] == kParkedStatusExpired + 1, "a text per status");
+    static_assert(sizeof kStatus / sizeof kStatus[0] == kParkedStatusCount, "a text per status");
     switch (columnId) {
     case 1: {
         const std::string format = Format("PARK_LOCALID", "%s%d");
@@ -81,7 +81,7 @@ wxString LocalCell(const LocalParkedOrder& o, int columnId)
         std::snprintf(buf, sizeof buf, format.c_str(), mode.c_str(), o.QMID);
         return qm::LanguageTextToWx(buf);
     }
-    case 2: return o.nStatus >= 0 && o.nStatus <= kParkedStatusExpired ? Text(kStatus[o.nStatus]) : wxString();
+    case 2: return o.nStatus >= 0 && o.nStatus < kParkedStatusCount ? Text(kStatus[o.nStatus]) : wxString();
     case 9: return condrows::TimeText(o.nCreateTime);
     default: return OrderCell(o.req, columnId);
     }

@@ -389,7 +389,7 @@ void CAddOrderPosiPLDailog::FillPLDetail(double basis, int volume, int closeType
     lofields::Put(d.InstrumentID, instrument);
     const int server = m_server->GetValue() ? 1 : 0;
     d.bIsRunInServer = d.bGainIsServ = d.bLoseIsServ = server;
-    d.nStatus = 1;
+    d.nStatus = conPLDetailActive;
     d.orderSrc.nSourceKind = 1;
     d.orderSrc.nOffsetKind = closeType;
     d.orderSrc.bIsBuy = IsLong() ? 0 : 1;

@@ -141,7 +141,7 @@ void CQueryOrderPosiPLPanel::RebuildLegsAndStore(CLocalOrderService* engine, Loc
         if (!wanted) {
             trigger = DBL_MAX;
             orderPrice = DBL_MAX;
-            if (ref.QMID > 0) engine->OrderConditionSetStatus(ref.QMID, 2, false);
+            if (ref.QMID > 0) engine->OrderConditionSetStatus(ref.QMID, conCondDelete, false);
             ref.QMID = 0;
             return;
         }
@@ -151,7 +151,7 @@ void CQueryOrderPosiPLPanel::RebuildLegsAndStore(CLocalOrderService* engine, Loc
         if (exists) cond = it->second;
         else {
             std::memset(static_cast<void*>(&cond), 0, sizeof cond);
-            cond.nStatus = 1;
+            cond.nStatus = conCondActive;
             cond.bIsPLLeg = 1;
             cond.nPLDetailNum = d.QMID;
             cond.orderSrc = d.orderSrc;
@@ -251,7 +251,7 @@ void CQueryOrderPosiPLPanel::CancelLegs(CLocalOrderService* engine, const LocalP
         if (!server) {
             if (!wanted || ref.QMID <= 0) return;
             CCritSecGuard guard(engine->GetMutex());
-            engine->OrderConditionSetStatus(ref.QMID, 2, true);
+            engine->OrderConditionSetStatus(ref.QMID, conCondDelete, true);
             return;
         }
         if (ref.OrderStatus != 'b') return;
@@ -282,7 +282,7 @@ void CQueryOrderPosiPLPanel::ClearAll()
     CCritSecGuard guard(m_engine->GetMutex());
     std::vector<int> ids;
     for (const auto& entry : m_engine->PLDetails()) ids.push_back(entry.first);
-    for (size_t i = 0; i < ids.size(); ++i) m_engine->OrderPLDetailSetStatus(ids[i], 2, i + 1 == ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) m_engine->OrderPLDetailSetStatus(ids[i], conPLDetailDelete, i + 1 == ids.size());
 }
 
 void CQueryOrderPosiPLPanel::RunCommand(int id)

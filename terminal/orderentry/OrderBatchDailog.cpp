@@ -197,7 +197,7 @@ void COrderBatchDailog::Step()
             record.nBatchNum = m_nBatchNo;
             record.nSequence = m_nSentCount + 1;
             record.RequestID = work.RequestID;
-            record.nSendState = code == 0 ? 1 : 2;
+            record.nSendState = code == 0 ? conReqSendOk : conReqSendFail;
             record.req = work;
             if (m_pLocalOrderService) {
                 {

@@ -240,7 +240,7 @@ void OrderInsertPanel::OnConditionOrder(wxCommandEvent&)
     const bool buy = IsBuy();
     LocalConditionOrder local;
     std::memset(&local, 0, sizeof local);
-    local.nStatus = 1;
+    local.nStatus = conCondActive;
     local.nCreateTime = Now();
     Put(local.InstrumentID, contract);
     local.nPriceType = source;
@@ -399,7 +399,7 @@ void OrderInsertPanel::OnProfitLossOrder(wxCommandEvent&)
     std::memset(&pl, 0, sizeof pl);
     Put(pl.InstrumentID, std::string(order.InstrumentID, strnlen(order.InstrumentID, sizeof order.InstrumentID)));
     pl.bIsRunInServer = pos->IsRunInServer() ? 1 : 0;
-    pl.nStatus = 1;
+    pl.nStatus = conPLActive;
     pl.ref.RequestID = order.RequestID;
     pl.plparam.bDynamicStopLose = dynamicOn ? 1 : 0;
     pl.plparam.nPriceBase = pos->GetPriceBase();
@@ -470,7 +470,7 @@ void OrderInsertPanel::OnParkedOrder(wxCommandEvent&)
     if (!known || !info.ExchangeID[0]) return;
     LocalParkedOrder parked;
     std::memset(&parked, 0, sizeof parked);
-    parked.nStatus = 1;
+    parked.nStatus = kParkedActive;
     parked.bAutoSend = mode == 1 ? 1 : 0;
     parked.nCreateTime = Now();
     parked.req = order;

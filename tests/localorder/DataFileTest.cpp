@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include "tests/localorder/LocalOrderTestUtil.h"
 #include "terminal/localorder/LocalOrderService.h"
 #include "terminal/trading/PlatformStru_Orders.h"
+#include "terminal/util/PrivateFile.h"
 
 namespace {
 
@@ -417,6 +419,104 @@ TEST_F(LocalOrderFileTest, BadRecordsAreSkippedAndGoodOnesKept) {
     EXPECT_EQ(third->LoadDataFile(), 1);
     EXPECT_EQ(1u, A(*third).m_mapParkedOrder.count(4));
     EXPECT_NE(access((FilePath() + ".bad1").c_str(), F_OK), 0);
+}
+
+// One record of the table for each pair of a status and a send state, ids from 1.
+template <typename Rec, size_t N, size_t M, typename Make>
+void OneRecordAPair(std::map<int, Rec>& table, const int32_t (&statuses)[N], const int32_t (&sends)[M], Make make) {
+    int id = 0;
+    for (int32_t status : statuses)
+        for (int32_t send : sends) {
+            ++id;
+            Rec& r = table[id] = make(id);
+            r.nStatus = status;
+            r.nSendState = send;
+        }
+}
+
+// Every state each record kind can hold, and every pair of them, saved by the engine and loaded
+// by a new one as a restart does: each table comes back whole, no record skipped, nothing set
+// aside and nothing to tell the user.
+TEST_F(LocalOrderFileTest, EveryStateOfEveryRecordKindIsReadBackWhole) {
+    const int32_t parkedStates[] = {kParkedPaused, kParkedActive, kParkedDeleted, kParkedSent,
+                                    kParkedStatusExpired};
+    const int32_t condStates[] = {conCondPause,   conCondActive,    conCondDelete,     conCondConfirm,
+                                  conCondCancel,  conCondCompleted, kCondStatusExpired};
+    const int32_t plStates[] = {conPLPause,      conPLActive,        conPLDelete,
+                                conPLNoTrade,    conPLPartTraded,    conPLAllTraded,
+                                conPLCancelNoTrade, conPLCancelPartTraded, conPLFail};
+    const int32_t detailStates[] = {conPLDetailPause,   conPLDetailActive,    conPLDetailDelete,
+                                    conPLDetailConfirm, conPLDetailSysCancel, conPLDetailCompleted};
+    const int32_t sendStates[] = {conReqNotTouch,    conReqSendOk, conReqSendFail, conReqEntrustOk,
+                                  conReqEntrustFail, conReqNoDeal, conReqDealClose};
+    const int32_t sendOnceStates[] = {conReqNotTouch, conReqSendOk, conReqSendFail};
+    const int32_t legStates[] = {kLegNone, kLegAccepted, kLegInsertFailed, kLegCancelled};
+    // A state added to a list above must be added here too.
+    static_assert(sizeof parkedStates / sizeof parkedStates[0] == kParkedStatusCount, "");
+    static_assert(sizeof condStates / sizeof condStates[0] == kCondStatusCount, "");
+    static_assert(sizeof plStates / sizeof plStates[0] == kPLStatusCount, "");
+    static_assert(sizeof detailStates / sizeof detailStates[0] == kPLDetailStatusCount, "");
+    static_assert(sizeof sendStates / sizeof sendStates[0] == kSendStateCount, "");
+    static_assert(sizeof sendOnceStates / sizeof sendOnceStates[0] == kSendOnceLast + 1, "");
+
+    auto& t = A(*engine);
+    const char* const expired = "\xBA\xCF\xD4\xBC\xB5\xBD\xC6\xDA"; // 合约到期, an ended order's result
+    OneRecordAPair(t.m_mapParkedOrder, parkedStates, sendOnceStates, [&](int id) {
+        LocalParkedOrder r = Parked(id, 20240105);
+        std::strcpy(r.szResult, expired);
+        return r;
+    });
+    OneRecordAPair(t.m_mapConditionOrder, condStates, sendStates, [&](int id) {
+        LocalConditionOrder r = Condition(id, 20240105);
+        std::strcpy(r.szResult, expired);
+        return r;
+    });
+    OneRecordAPair(t.m_mapPLOrder, plStates, sendStates, [](int id) {
+        LocalPLOrder r = Blank<LocalPLOrder>(id, 20240105);
+        std::strcpy(r.InstrumentID, "cu2402");
+        return r;
+    });
+    int id = 0;
+    for (int32_t status : detailStates)
+        for (int32_t gain : legStates)
+            for (int32_t lose : legStates) {
+                ++id;
+                LocalPLDetail& r = t.m_mapPLDetailOrder[id] = Blank<LocalPLDetail>(id, 20240105);
+                std::strcpy(r.InstrumentID, "cu2402");
+                r.nStatus = status;
+                r.nGainLegState = gain;
+                r.nLoseLegState = lose;
+            }
+    id = 0;
+    for (int32_t send : sendOnceStates) {
+        ++id;
+        LocalBatchOrder& r = t.m_mapBatchOrder[id] = BlankBatch(id);
+        r.nSendState = send;
+    }
+    ASSERT_EQ(engine->SaveDataFile(), 1);
+    qm_file::TakeSetAsideNotes();
+
+    auto again = NewEngine();
+    EXPECT_EQ(again->LoadDataFile(), 1);
+    auto& u = A(*again);
+    const auto same = [](const auto& saved, const auto& loaded, const char* kind) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(saved.size(), loaded.size());
+        for (const auto& e : saved) {
+            const auto it = loaded.find(e.first);
+            ASSERT_NE(it, loaded.end()) << "QMID " << e.first;
+            EXPECT_EQ(std::memcmp(&it->second, &e.second, sizeof e.second), 0) << "QMID " << e.first;
+        }
+    };
+    same(t.m_mapParkedOrder, u.m_mapParkedOrder, "parked");
+    same(t.m_mapConditionOrder, u.m_mapConditionOrder, "condition");
+    same(t.m_mapPLOrder, u.m_mapPLOrder, "PL");
+    same(t.m_mapPLDetailOrder, u.m_mapPLDetailOrder, "PL detail");
+    same(t.m_mapBatchOrder, u.m_mapBatchOrder, "batch");
+    const std::vector<qm_file::SetAsideNote> notes = qm_file::TakeSetAsideNotes();
+    EXPECT_TRUE(notes.empty()) << notes.front().file;
+    EXPECT_NE(access((FilePath() + ".bad").c_str(), F_OK), 0);
+    EXPECT_EQ(access(FilePath().c_str(), F_OK), 0);
 }
 
 TEST_F(LocalOrderFileTest, AFailedSaveKeepsTheOldFileAndReportsIt) {

@@ -198,7 +198,8 @@ TEST_F(PLFront, QuotaRefusalFailsTheServerLeg) {
 }
 
 // After login: a PL order whose order the service does not know disappears, a condition order
-// never sent stays, a sent one unknown to the service goes; a known PL order takes its state.
+// never sent stays (also one ended at a rollover), a sent one unknown to the service goes; a known
+// PL order takes its state.
 TEST_F(PLFront, LoginPassKeepsOnlyWhatTheServiceKnows) {
     pl = SendPL(1, 3000, false);
     ASSERT_TRUE(EngineUntil([&] { return engine->PLOrders().at(pl).nStatus == 3; }));
@@ -214,6 +215,9 @@ TEST_F(PLFront, LoginPassKeepsOnlyWhatTheServiceKnows) {
     c.nStatus = 3;
     c.ref.RequestID = 999;
     const int sent = engine->OrderConditionAdd(c);
+    c.nStatus = kCondStatusExpired;
+    c.ref.RequestID = 0;
+    const int ended = engine->OrderConditionAdd(c);
     // The stored state is forgotten; the service's order brings it back.
     LocalPLOrder known = engine->PLOrders().at(pl);
     known.nStatus = 1;
@@ -224,6 +228,7 @@ TEST_F(PLFront, LoginPassKeepsOnlyWhatTheServiceKnows) {
     EXPECT_EQ(engine->PLOrders().at(pl).nStatus, 3);
     EXPECT_EQ(engine->ConditionOrders().count(unsent), 1u);
     EXPECT_EQ(engine->ConditionOrders().count(sent), 0u);
+    EXPECT_EQ(engine->ConditionOrders().count(ended), 1u);
 }
 
 // A server take-profit touched at the front completes its detail and counts nothing; the

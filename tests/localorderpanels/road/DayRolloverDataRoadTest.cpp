@@ -3,6 +3,7 @@
 // charged in 成交记录, and rb2506, which the new day does not list, is gone from the quote group,
 // the day's cache and the order entry, which refuses it typed as an unknown contract; the local
 // orders left waiting on rb2506 end at the rollover, shown ended in their pages, and never go.
+#include <signal.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -90,6 +91,7 @@ const std::string kParkedModeTitle = "\xE9\xA2\x84\xE5\x9F\x8B\xE5\x8D\x95";  //
 const std::string kExpiredGbk = "\xBA\xCF\xD4\xBC\xB5\xBD\xC6\xDA";           // 合约到期 (GBK)
 const std::string kActiveGbk = "\xBC\xA4\xBB\xEE";                               // 激活 (GBK)
 const std::string kEndedTitle = "\xE6\x9C\xAC\xE5\x9C\xB0\xE5\x8D\x95\xE5\xB7\xB2\xE7\xBB\x88\xE6\xAD\xA2";  // 本地单已终止
+const std::string kSetAsideTitle = "\xE6\x96\x87\xE4\xBB\xB6\xE6\x97\xA0\xE6\xB3\x95\xE8\xAF\xBB\xE5\x8F\x96";  // 文件无法读取
 
 // Parks the order typed in the entry (contract, price 3100) locally through the parked button: the
 // first choice of its mode window keeps it for the user, the second sends it at the open. False
@@ -230,7 +232,8 @@ TEST(DayRolloverDataRoad, AfterTheSettlementACloseIsChargedAsTheFrontChargesAndT
 
 // On rb2506's last day a local condition order and two local parked orders, one sent at the open,
 // wait on it. The settlement while logged in ends them: their pages show them ended as expired, the
-// trader is told once, the new day's file keeps them ended, and none goes at the night's open.
+// trader is told once, the new day's file keeps them ended, and none goes at the night's open. The
+// terminal ended by SIGTERM and started again reads that file whole and lists them ended.
 TEST(DayRolloverDataRoad, LocalOrdersOfTheExpiredContractEndAtTheRolloverAndNeverGo)
 {
     ProgramRun run;
@@ -317,11 +320,12 @@ TEST(DayRolloverDataRoad, LocalOrdersOfTheExpiredContractEndAtTheRolloverAndNeve
         },
         120s))
         << run.Read("front.err");
-    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    ASSERT_EQ(0, ::kill(run.TerminalPid(), SIGTERM));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     EXPECT_EQ(std::string::npos, run.Read("front.err").find("of rb2506 entered")) << run.Read("front.err");
     EXPECT_EQ(1u, Count(run.ReadAll(""), "local orders of contracts not listed ended"));
-    const std::string newFile = run.Read("userdata/880001_" + next + ".Dat");
+    const std::string newFileName = "userdata/880001_" + next + ".Dat";
+    const std::string newFile = run.Read(newFileName);
     parked = ReadRecords<LocalParkedOrder>(newFile, &LocalOrderDataFileHeader::Parked);
     ASSERT_EQ(2u, parked.size());
     for (const LocalParkedOrder& p : parked) {
@@ -333,4 +337,23 @@ TEST(DayRolloverDataRoad, LocalOrdersOfTheExpiredContractEndAtTheRolloverAndNeve
     ASSERT_EQ(1u, conditionsKept.size());
     EXPECT_EQ(kCondStatusExpired, conditionsKept[0].nStatus);
     EXPECT_EQ(0, conditionsKept[0].nSendState);
+
+    // Started again the same day: the file is read whole, nothing set aside or told, and the
+    // pages list the three orders ended as before.
+    ASSERT_TRUE(run.StartTerminal());
+    const unsigned long again = OpenLocalOrders(run, main);
+    ASSERT_NE(0u, again) << xdrive::MappedTitles() << run.Stderr();
+    ClosePopups();
+    EXPECT_EQ(1u, endedRows("DayRolloverDataRoad_ConditionOrderEndedAfterRestart", "conditions-again.csv"));
+    ASSERT_TRUE(TickMark(ParkedRadio(main), ParkedRadio(main)));
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+    EXPECT_EQ(2u, endedRows("DayRolloverDataRoad_ParkedOrdersEndedAfterRestart", "parked-again.csv"));
+    EXPECT_EQ(std::string::npos, xdrive::MappedTitles().find(kSetAsideTitle)) << xdrive::MappedTitles();
+    const std::string logs = run.ReadAll("");
+    EXPECT_EQ(std::string::npos, logs.find("file set aside")) << run.ReadAll("log");
+    EXPECT_EQ(std::string::npos, logs.find(" skipped (QMID=")) << run.ReadAll("log");
+    EXPECT_FALSE(run.Exists(newFileName + ".bad"));
+    EXPECT_EQ(1u, Count(logs, "local orders of contracts not listed ended"));
+    ASSERT_TRUE(xdrive::SendCloseRequest(again));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
