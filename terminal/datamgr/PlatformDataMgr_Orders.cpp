@@ -23,7 +23,7 @@ std::string Text(const char* s, size_t width) { return std::string(s, strnlen(s,
 template <size_t N>
 std::string Text(const char (&s)[N]) { return Text(s, N); }
 
-bool FreezesAmounts(const PlatformStru_OrderInfo& o) { return FirstOf(o.CombOffsetFlag) == '0' && IsWaitingOrder(o); }
+bool FreezesAmounts(const PlatformStru_OrderInfo& o) { return FirstOf(o.CombOffsetFlag) == '0' && HoldsAtFront(o); }
 
 bool IsCloseFlag(char f) { return f == '1' || f == '2' || f == '3' || f == '4' || f == '6'; }
 
@@ -68,7 +68,7 @@ bool IsWaitingOrder(const PlatformStru_OrderInfo& order)
     return s == '1' || s == '3' || (s == 'a' && g_FreezeOrderUnknownStatus.load(std::memory_order_relaxed));
 }
 
-bool HoldsPositionVolume(const PlatformStru_OrderInfo& order)
+bool HoldsAtFront(const PlatformStru_OrderInfo& order)
 {
     return IsWaitingOrder(order) || IsUntouchedStopOrder(order.OrderStatus, order.ContingentCondition);
 }
@@ -181,7 +181,7 @@ void CPlatformDataMgr_Orders::CalcFreezeCommission(PlatformStru_OrderInfo& o, co
     if (o.freezeCommission != DBL_MAX) return;
     FreezeCommissionRate rate;
     const bool hasRate = CommissionRateOf(m_pRates, Text(o.InstrumentID), rate);
-    const double k = OrderFreezeCommission(IsWaitingOrder(o), FirstOf(o.CombOffsetFlag), inst.ExchangeID,
+    const double k = OrderFreezeCommission(HoldsAtFront(o), FirstOf(o.CombOffsetFlag), inst.ExchangeID,
                                            o.VolumeTotal, o.LimitPrice, inst.VolumeMultiple, hasRate ? &rate : nullptr);
     StoreExact(o.freezeCommission, k, changed);
 }
@@ -257,7 +257,7 @@ void CPlatformDataMgr_Orders::CalcCombFreezeCommission(PlatformStru_OrderInfo& o
     if (o.freezeCommission != DBL_MAX) return;
     LegInputs a(m_pQuots, m_pRates, leg1), b(m_pQuots, m_pRates, leg2);
     CombLegAmounts c;
-    if (!CombFreezeCommission(IsWaitingOrder(o), FirstOf(o.CombOffsetFlag), o.VolumeTotal, a.Leg, b.Leg, c)) return;
+    if (!CombFreezeCommission(HoldsAtFront(o), FirstOf(o.CombOffsetFlag), o.VolumeTotal, a.Leg, b.Leg, c)) return;
     StoreApprox(o.leg1FreezeCommission, c.Leg1, changed);
     StoreApprox(o.leg2FreezeCommission, c.Leg2, changed);
     StoreApprox(o.freezeCommission, SaturatingAdd(c.Leg1, c.Leg2), changed);
@@ -589,7 +589,7 @@ void CPlatformDataMgr_Orders::RecalcTotalFreezeCommission()
     m_Orders.GetAllKeys(keys);
     for (const OrderKey& key : keys) {
         PlatformStru_OrderInfo* p = nullptr;
-        if (!m_Orders.GetPtr(key, p) || !IsWaitingOrder(*p)) continue;
+        if (!m_Orders.GetPtr(key, p) || !HoldsAtFront(*p)) continue;
         m_TotalCommission = SaturatingAdd(m_TotalCommission, p->freezeCommission);
         if (IsInvalidDouble(m_TotalCommission)) break;
     }
@@ -780,7 +780,7 @@ int CPlatformDataMgr_Orders::GetCloseOrderVolume(const std::string& account, con
     if (instrumentID.empty()) return -1;
     CCritSecGuard guard(m_Lock);
     auto add = [&](const PlatformStru_OrderInfo& o, char wantDirection) {
-        if (o.Direction != wantDirection || !HoldsPositionVolume(o) || Text(o.Account) != account ||
+        if (o.Direction != wantDirection || !HoldsAtFront(o) || Text(o.Account) != account ||
             FirstOf(o.CombHedgeFlag) != hedgeFlag)
             return;
         switch (FirstOf(o.CombOffsetFlag)) {
@@ -816,7 +816,7 @@ void CPlatformDataMgr_Orders::GetFrozenMarginCommission(const std::string& accou
     const char other = OtherDirection(direction);
     // Open orders of openDirection and close orders of closeDirection freeze on this side.
     auto take = [&](const PlatformStru_OrderInfo& o, char openDirection, char closeDirection, double m, double k) {
-        if (!IsWaitingOrder(o) || Text(o.Account) != account || FirstOf(o.CombHedgeFlag) != hedgeFlag) return;
+        if (!HoldsAtFront(o) || Text(o.Account) != account || FirstOf(o.CombHedgeFlag) != hedgeFlag) return;
         const char f = FirstOf(o.CombOffsetFlag);
         if (!((f == '0' && o.Direction == openDirection) || (IsCloseFlag(f) && o.Direction == closeDirection))) return;
         margin = SaturatingAdd(margin, m);
@@ -866,7 +866,7 @@ void CPlatformDataMgr_Orders::GetWaitOrderInstrumentSetEx(std::set<std::string>&
     PlatformStru_DepthMarketData q;
     for (int id : ids) {
         PlatformStru_OrderInfo* p = nullptr;
-        if (!m_Orders.GetPtrByID(id, p) || !IsWaitingOrder(*p)) continue;
+        if (!m_Orders.GetPtrByID(id, p) || !HoldsAtFront(*p)) continue;
         const std::string inst = Text(p->InstrumentID);
         if (IsInvalidDouble(p->freezeMargin) || IsInvalidDouble(p->freezeCommission) || !m_pQuots->GetQuotInfo(inst, q))
             out.insert(inst);

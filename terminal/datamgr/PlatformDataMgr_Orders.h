@@ -18,11 +18,12 @@
 #include "terminal/util/CritSec.h"
 
 // A working order: status '1' or '3', or 'a' (unknown) while PlatformDataMgr/FreezeOrderUnknownStatus
-// is on. Working orders freeze amounts and count as pending closes.
+// is on.
 bool IsWaitingOrder(const PlatformStru_OrderInfo& order);
-// An order whose unfilled lots the front holds against the position it closes: a working order,
-// or a stop-loss or take-profit order ('2', '3') that waits untouched ('b') at the exchange.
-bool HoldsPositionVolume(const PlatformStru_OrderInfo& order);
+// An order whose unfilled lots the front holds: the margin, commission and cash they freeze and,
+// for a close, the position lots. A working order, or a stop-loss or take-profit order ('2', '3')
+// that waits untouched ('b') at the exchange.
+bool HoldsAtFront(const PlatformStru_OrderInfo& order);
 // An order that can change no more: all traded, cancelled, no longer queueing, in error, or
 // refused at insertion.
 bool IsFinishedOrder(const PlatformStru_OrderInfo& order);

@@ -108,7 +108,7 @@ void CPlatformDataMgr_Positions::ApplyOrderToSide(PlatformStru_Position& p, cons
     }
     int d[3] = {0, 0, 0};
     auto contribute = [&d](const PlatformStru_OrderInfo& o, int sign) {
-        if (!HoldsPositionVolume(o)) return;
+        if (!HoldsAtFront(o)) return;
         const char f = o.CombOffsetFlag[0];
         const int slot = f == '3' ? 1 : f == '4' ? 2 : 0;
         d[slot] += sign * o.VolumeTotal;

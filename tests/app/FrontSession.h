@@ -36,6 +36,17 @@ struct FrontSession {
                 p.Position;
         return out;
     }
+    // The account's funds as the front answers its query.
+    bool Funds(CThostFtdcTradingAccountField& out) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // one query a second
+        CThostFtdcQryTradingAccountField q{};
+        const int id = ++client.reqId;
+        if (client.api->ReqQryTradingAccount(&q, id) != 0 || !client.WaitLast(client.accountAnswers, id)) return false;
+        std::lock_guard<std::mutex> lk(client.m);
+        if (client.accounts.empty()) return false;
+        out = client.accounts.back();
+        return true;
+    }
     // Waits until the front holds the lots.
     bool WaitHolding(const std::map<std::string, int>& want, std::map<std::string, int>& seen) {
         return xdrive::WaitUntil(

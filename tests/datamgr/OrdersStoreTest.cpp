@@ -282,6 +282,46 @@ TEST_F(OrdersFixture, CloseVolumesCountStopOrdersWaitingAtTheFront)
     }
 }
 
+// A stop order waiting untouched at the exchange freezes what the front freezes for it (an open:
+// margin and commission; a close: commission), in the order and in the totals; a condition
+// order the front keeps, or a touched one, freezes nothing. 2 lots at 2790, multiplier 10.
+TEST_F(OrdersFixture, StopOrdersWaitingAtTheFrontFreezeTheirAmounts)
+{
+    AddInstrument("m2509", "DCE", '1', 10, 0.08, 0.08);
+    SetMargin("m2509", 0.1, 0.1);
+    SetCommission("m2509", 0.0001, 0.0002, 0.0005, 1.5);
+    const double openFee = 2 * 2790 * 10 * 0.0001 + 2 * 1.5, closeFee = 2 * 2790 * 10 * 0.0002 + 2 * 1.5;
+    const double margin = 2 * 2790 * 10 * 0.1;
+    const struct {
+        char offset, contingent, status;
+        double margin, commission;
+    } cases[] = {{'0', '2', 'b', margin, openFee}, {'0', '3', 'b', margin, openFee}, {'1', '2', 'b', 0, closeFee},
+                 {'1', '3', 'b', 0, closeFee},     {'1', '2', 'c', 0, 0},            {'0', '5', 'b', 0, 0},
+                 {'1', 'E', 'b', 0, 0},            {'1', '1', '3', 0, closeFee}};
+    int ref = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.offset << " " << c.contingent << " " << c.status);
+        PlatformStru_OrderInfo o = Order("m2509", std::to_string(++ref), '1', c.offset, 2, 2790, c.status);
+        o.ContingentCondition = c.contingent;
+        const PlatformStru_OrderInfo stored = Report(o);
+        EXPECT_DOUBLE_EQ(c.margin, stored.freezeMargin);
+        EXPECT_DOUBLE_EQ(c.commission, stored.freezeCommission);
+        Totals t = GetTotals();
+        EXPECT_DOUBLE_EQ(c.margin, t.margin);
+        EXPECT_DOUBLE_EQ(c.commission, t.commission);
+        double sideMargin = 0, sideCommission = 0;
+        orders.GetFrozenMarginCommission("acc", "m2509", c.offset == '0' ? '1' : '0', '1', sideMargin, sideCommission);
+        EXPECT_DOUBLE_EQ(c.margin, sideMargin);
+        EXPECT_DOUBLE_EQ(c.commission, sideCommission);
+        // Cancelled: nothing stays frozen.
+        o.OrderStatus = '5';
+        Report(o);
+        t = GetTotals();
+        EXPECT_EQ(0, t.margin);
+        EXPECT_EQ(0, t.commission);
+    }
+}
+
 TEST_F(OrdersFixture, StatusClassesAndLookups)
 {
     AddInstrument("rb2405", "SHFE", '1', 10);

@@ -257,7 +257,8 @@ void Engine::CheckConditions(Instrument& ins, std::vector<EngineEvent>& events)
         }
         o.updateTime = NowTime();
         o.status = 'c';
-        Emit(idx, 'c', o.submitStatus, std::string(Gbk("已触发")), 0, events);
+        o.statusMsg = Gbk("已触发");
+        Emit(idx, 'c', o.submitStatus, o.statusMsg, 0, events);
         if (HeldByExchange(o.in.contingent)) {
             Work(idx, events);
             continue;
@@ -459,7 +460,8 @@ int Engine::Insert(int account, const OrderInput& in, int& orderIndex, std::vect
         acc.orderSysId = buf;
         acc.status = 'b';
         acc.submitStatus = '0';
-        Emit(orderIndex, 'b', '0', std::string(Gbk("尚未触发")), 0, events);
+        acc.statusMsg = Gbk("尚未触发");
+        Emit(orderIndex, 'b', '0', acc.statusMsg, 0, events);
         m_conditional[in.instrument].push_back(orderIndex);
         CheckConditions(*ins, events);
         return 0;
@@ -536,7 +538,8 @@ void Engine::ToExchange(int orderIndex, std::vector<EngineEvent>& events)
         // Stop-loss and take-profit orders wait at the exchange.
         o.status = 'b';
         o.submitStatus = '3';
-        Emit(orderIndex, 'b', '3', std::string(Gbk("尚未触发")), 0, events);
+        o.statusMsg = Gbk("尚未触发");
+        Emit(orderIndex, 'b', '3', o.statusMsg, 0, events);
         m_conditional[o.in.instrument].push_back(orderIndex);
         CheckConditions(*m_data.FindInstrument(o.in.instrument), events);
         return;

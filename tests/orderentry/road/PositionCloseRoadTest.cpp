@@ -53,13 +53,8 @@ public:
         // for ever. Twenty ticks past it reach all five levels of a book that has moved a few rounds.
         run.Edit("syscfg.xml", "<PositionVolume>0</PositionVolume>", "<PositionVolume>20</PositionVolume>");
         KeyboardOnlyInput(run);
-        window = StartAndLogIn(run, frontArgs);
-        if (!window) return false;
-        xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
-        if (!xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 10s))
-            return false;
-        xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
-        return true;
+        window = StartAtFullSize(run, main, frontArgs);
+        return window != 0;
     }
     void Close() {
         ASSERT_TRUE(xdrive::SendCloseRequest(window));

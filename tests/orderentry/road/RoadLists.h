@@ -20,8 +20,8 @@
 inline const wxPoint kTradesTab(109, 545);
 inline const wxPoint kListInside(200, 700);
 
-// The exported list: its rows, each cell by heading (UTF-8).
-inline std::vector<std::map<std::string, std::string>> ReadExport(const std::string& gbk)
+// The exported lines (UTF-8), each split into its cells; a quoted cell may hold commas.
+inline std::vector<std::vector<std::string>> ReadExportLines(const std::string& gbk)
 {
     const std::string text = wxString(qm::GbkToWx(gbk)).utf8_string();
     std::vector<std::vector<std::string>> lines;
@@ -29,12 +29,30 @@ inline std::vector<std::map<std::string, std::string>> ReadExport(const std::str
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        std::vector<std::string> cells;
-        std::string cell;
-        std::istringstream cs(line);
-        while (std::getline(cs, cell, ',')) cells.push_back(cell);
+        std::vector<std::string> cells(1);
+        bool quoted = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                cells.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = !quoted;
+            } else if (c == ',' && !quoted) {
+                cells.emplace_back();
+            } else {
+                cells.back() += c;
+            }
+        }
         lines.push_back(cells);
     }
+    return lines;
+}
+
+// The exported list: its rows, each cell by heading (UTF-8).
+inline std::vector<std::map<std::string, std::string>> ReadExport(const std::string& gbk)
+{
+    const std::vector<std::vector<std::string>> lines = ReadExportLines(gbk);
     std::vector<std::map<std::string, std::string>> rows;
     for (size_t r = 1; r < lines.size(); ++r) {
         std::map<std::string, std::string> row;
@@ -44,12 +62,12 @@ inline std::vector<std::map<std::string, std::string>> ReadExport(const std::str
     return rows;
 }
 
-// Exports the list under the screen point through its menu into the run's folder under the
-// name; the file's text, "" when it did not come.
-inline std::string ExportList(ProgramRun& run, const wxPoint& inList, const std::string& name)
+// Exports the list under the screen point through its menu (export as the entry'th) into the
+// run's folder under the name; the file's text, "" when it did not come.
+inline std::string ExportList(ProgramRun& run, const wxPoint& inList, const std::string& name, int entry = 2)
 {
     using namespace std::chrono_literals;
-    RowMenuEntry(inList, 2);
+    RowMenuEntry(inList, entry);
     if (!AnswerSaveAs(run.Dir() + "/" + name, run.Dir())) return std::string();
     std::string text;
     xdrive::WaitUntil([&] { return !(text = run.Read(name)).empty(); }, 30s);

@@ -87,18 +87,24 @@ bool SendFromButton(const wxPoint& button);
 // Replaces the text of the panel's contract field (pop-ups closed first).
 void TypeContract(const wxRect& panel, const std::string& contract);
 
-// Logs the run in (front and terminal started) and puts the main window at 0,0 in 1280 x 1000,
-// the default layout's places; main takes its rectangle once it is still. The main window's X
-// id, 0 when a step failed. frontArgs go to the front.
-inline unsigned long StartAtFullSize(ProgramRun& run, wxRect& main, const std::vector<std::string>& frontArgs = {})
+// Puts the main window at 0,0 in 1280 x 1000, the default layout's places; main takes its
+// rectangle once it is still. False when it did not come to that size.
+inline bool ToFullSize(unsigned long window, wxRect& main)
 {
     using namespace std::chrono_literals;
-    const unsigned long window = StartAndLogIn(run, frontArgs);
-    if (!window) return 0;
     xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
-    if (!xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 10s)) return 0;
+    if (!xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 10s))
+        return false;
     xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
-    return window;
+    return true;
+}
+
+// Logs the run in (front and terminal started) and puts the main window at full size
+// (ToFullSize). The main window's X id, 0 when a step failed. frontArgs go to the front.
+inline unsigned long StartAtFullSize(ProgramRun& run, wxRect& main, const std::vector<std::string>& frontArgs = {})
+{
+    const unsigned long window = StartAndLogIn(run, frontArgs);
+    return window && ToFullSize(window, main) ? window : 0;
 }
 // The main window, its lower right quarter and the input panel in it (the buy colour).
 struct EntryWindow {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/orderentry/road/RoadLists.h"
 #include "tests/orderentry/road/RoadPanel.h"
 
 using namespace std::chrono_literals;
@@ -29,7 +33,7 @@ const std::string kStopConfirmTitle = "\xE5\x81\x9C\xE6\xAD\xA2\xE5\x8D\x95\xE7\
 // form, the lower notebook's tabs, the order lists' first row and buttons, the position list's
 // first row with its 总持仓 and 可平量 cells.
 const wxPoint kStopForm(318, 49);
-const wxPoint kOrdersTab(40, 544), kWorkingTab(162, 544), kPositionsTab(205, 544);
+const wxPoint kOrdersTab(40, 544), kWorkingTab(162, 544), kPositionsTab(205, 544), kFundsTab(257, 544);
 const wxRect kFirstOrderRow(2, 584, 600, 16);
 const wxPoint kCancelButton(478, 964), kWorkingCancelAllButton(210, 964);
 const wxPoint kFirstPositionRow(40, 592);
@@ -72,6 +76,51 @@ struct StopSession {
     bool Logged(const std::string& what, size_t from) const {
         return run.Read("front.err").find(what, from) != std::string::npos;
     }
+    // Ends the terminal and starts it again against the same front, logged in at full size.
+    bool Restart() {
+        Close();
+        if (!run.StartTerminal()) return false;
+        window = LogInToMainWindow(run);
+        return window && ToFullSize(window, main);
+    }
+    // True once no window stands over the quote list's empty lower part (an export's file
+    // chooser that has closed may still be on the screen for a while).
+    bool Uncovered() const {
+        return xdrive::WaitUntil(
+            [&] { return xdrive::ColourShare(xdrive::GrabScreen(At(wxRect(400, 340, 400, 140))), 0, 0, 0) > 0.99; },
+            30s);
+    }
+    // The rows of the order list on the tab, read from its export once it shows n rows at least.
+    std::vector<std::map<std::string, std::string>> OrderRows(const wxPoint& tab, size_t n, const std::string& name) {
+        std::vector<std::map<std::string, std::string>> rows;
+        if (!Uncovered() || !ShowTab(At(tab))) return rows;
+        xdrive::WaitUntil([&] { return xdrive::DarkPixels(At(kFirstOrderRow)) > 20; }, 60s);
+        xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+        xdrive::Screenshot(main, name);
+        for (int attempt = 1; attempt <= 3 && rows.size() < n; ++attempt) {
+            Uncovered();
+            xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+            // Below the rows: a row's menu begins with its cancel entries.
+            rows = ReadExport(ExportList(run, At(kListInside), name + "_" + std::to_string(attempt) + ".csv"));
+        }
+        return rows;
+    }
+    // The funds page's amounts by their names, read from its export.
+    std::map<std::string, std::string> Funds(const std::string& name) {
+        std::map<std::string, std::string> amounts;
+        if (!Uncovered() || !ShowTab(At(kFundsTab))) return amounts;
+        xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+        xdrive::Screenshot(main, name);
+        // The export is the first entry of the page's menu.
+        for (int attempt = 1; attempt <= 3 && amounts.empty(); ++attempt) {
+            Uncovered();
+            const std::string file = name + "_" + std::to_string(attempt) + ".csv";
+            for (const auto& line : ReadExportLines(ExportList(run, At(wxPoint(100, 575)), file, 1)))
+                for (size_t c = 0; c + 1 < line.size(); c += 2)
+                    if (!line[c].empty()) amounts[line[c]] = line[c + 1];
+        }
+        return amounts;
+    }
 
     // From the order entry's stop form: 止损限价 m2509 卖出 平仓 1 手, trigger 2800, price 2790,
     // confirmed; true once the front holds it untouched and the order list shows it.
@@ -112,6 +161,36 @@ struct StopSession {
         return xdrive::WaitUntil([&] { return xdrive::DarkPixels(At(kFirstOrderRow)) > 20; }, 60s);
     }
 };
+
+// An amount as a list shows it ("1,234.50"); NAN when it is none.
+double Amount(const std::string& cell) {
+    std::string digits;
+    for (char c : cell)
+        if (c != ',') digits += c;
+    char* end = nullptr;
+    const double v = std::strtod(digits.c_str(), &end);
+    return digits.empty() || *end ? NAN : v;
+}
+
+std::string Trimmed(std::string s) {
+    s.erase(0, s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+// The exchange's number (spaces trimmed) of the session's own order of the reference, or of the
+// account's stop order when ref is empty, as the front told the session.
+std::string SysIdOf(FrontSession& f, const std::string& ref) {
+    std::lock_guard<std::mutex> lk(f.client.m);
+    for (auto it = f.client.orders.rbegin(); it != f.client.orders.rend(); ++it) {
+        const bool own = it->FrontID == f.client.login.FrontID && it->SessionID == f.client.login.SessionID;
+        const bool wanted =
+            ref.empty() ? it->ContingentCondition == CtpContingentCondition::Touch : own && ref == it->OrderRef;
+        const std::string id = Trimmed(it->OrderSysID);
+        if (wanted && !id.empty()) return id;
+    }
+    return std::string();
+}
 
 // The trade-information window while it shows the cancel's notice (its title names it); 0 when none.
 unsigned long CancelNotice() {
@@ -210,4 +289,75 @@ TEST(StopOrderRoad, PositionCommandsLeaveTheLotAWaitingStopHolds) {
         xdrive::Screenshot(s.main, std::string(c.shot) + "_After");
         s.Close();
     }
+}
+
+// A stop close waiting at the front freezes its fee there as a working order does: 挂单 shows
+// it on the stop's row, and 资金账户's 冻结手续费 and 可用资金 read what the front's own funds
+// answer says (they showed 0.00 on the stop's row and 1.50 less frozen).
+TEST(StopOrderRoad, AWaitingStopFreezesItsFeeAsTheFrontDoes) {
+    stoproad::StopSession s;
+    ASSERT_TRUE(s.Start()) << xdrive::MappedTitles() << s.run.Stderr();
+    FrontSession front(s.run.FrontPort());
+    // A limit buy below the still book works at the front.
+    CThostFtdcInputOrderField buy = front.client.Order("m2509", CtpDirection::Buy, CtpOffsetFlag::Open, 2900, 1);
+    ASSERT_EQ(0, front.client.api->ReqOrderInsert(&buy, ++front.client.reqId));
+    ASSERT_TRUE(front.client.WaitOrderStatus(buy.OrderRef, CtpOrderStatus::NoTradeQueueing));
+    ASSERT_TRUE(s.PlaceStopClose()) << xdrive::MappedTitles() << s.run.Read("front.err");
+    const std::string buyId = stoproad::SysIdOf(front, buy.OrderRef);
+    std::string stopId;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(stopId = stoproad::SysIdOf(front, "")).empty(); }, 60s));
+    CThostFtdcTradingAccountField funds{};
+    ASSERT_TRUE(front.Funds(funds));
+    // m costs 1.50 a lot to open and to close (the front's product table): the buy and the stop.
+    ASSERT_NEAR(3.00, funds.FrozenCommission, 1e-6);
+
+    const std::string frozen = "\xE5\x86\xBB\xE7\xBB\x93\xE6\x89\x8B\xE7\xBB\xAD\xE8\xB4\xB9";  // 冻结手续费
+    std::map<std::string, std::string> page = s.Funds("StopOrderRoad_FeeFunds");
+    const std::string available = "\xE5\x8F\xAF\xE7\x94\xA8\xE8\xB5\x84\xE9\x87\x91";  // 可用资金
+    ASSERT_EQ(1u, page.count(frozen)) << page.size();
+    ASSERT_EQ(1u, page.count(available)) << page.size();
+    EXPECT_NEAR(funds.FrozenCommission, stoproad::Amount(page[frozen]), 0.001) << page[frozen];
+    EXPECT_NEAR(funds.Available, stoproad::Amount(page[available]), 0.005) << page[available];
+
+    const auto rows = s.OrderRows(stoproad::kWorkingTab, 2, "StopOrderRoad_FeeWorking");
+    ASSERT_EQ(2u, rows.size());
+    std::map<std::string, std::string> fee;
+    std::string shown;
+    for (const auto& row : rows) {
+        const std::string id = stoproad::Trimmed(row.at("\xE6\x8A\xA5\xE5\x8D\x95\xE7\xBC\x96\xE5\x8F\xB7"));  // 报单编号
+        fee[id] = row.count(frozen) ? row.at(frozen) : "(no column)";
+        shown += id + "=" + fee[id] + " ";
+    }
+    ASSERT_EQ(1u, fee.count(buyId)) << buyId << ": " << shown;
+    ASSERT_EQ(1u, fee.count(stopId)) << stopId << ": " << shown;
+    EXPECT_NEAR(1.50, stoproad::Amount(fee[buyId]), 0.001) << shown;
+    EXPECT_NEAR(1.50, stoproad::Amount(fee[stopId]), 0.001) << "the stop's 冻结手续费: " << shown;
+    EXPECT_NEAR(funds.FrozenCommission, stoproad::Amount(fee[buyId]) + stoproad::Amount(fee[stopId]), 0.001);
+    s.Close();
+}
+
+// After a restart the stop order still waiting reads 尚未触发 in 委托记录, on the row of its own
+// number, as it did before (the front's query answer left the text out).
+TEST(StopOrderRoad, AWaitingStopReadsNotTouchedAfterARestart) {
+    stoproad::StopSession s;
+    ASSERT_TRUE(s.Start()) << xdrive::MappedTitles() << s.run.Stderr();
+    FrontSession front(s.run.FrontPort());
+    ASSERT_TRUE(s.PlaceStopClose()) << xdrive::MappedTitles() << s.run.Read("front.err");
+    std::string stopId;
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return !(stopId = stoproad::SysIdOf(front, "")).empty(); }, 60s));
+    const std::string status = "\xE8\xAF\xA6\xE7\xBB\x86\xE7\x8A\xB6\xE6\x80\x81";  // 详细状态
+    const std::string notTouched = "\xE5\xB0\x9A\xE6\x9C\xAA\xE8\xA7\xA6\xE5\x8F\x91";  // 尚未触发
+    const auto statusOf = [&](const std::vector<std::map<std::string, std::string>>& rows) {
+        for (const auto& row : rows) {
+            auto id = row.find("\xE6\x8A\xA5\xE5\x8D\x95\xE7\xBC\x96\xE5\x8F\xB7");  // 报单编号
+            auto st = row.find(status);
+            if (id != row.end() && stoproad::Trimmed(id->second) == stopId) return st == row.end() ? std::string("(no column)") : st->second;
+        }
+        return std::string("(no row)");
+    };
+    EXPECT_EQ(notTouched, statusOf(s.OrderRows(stoproad::kOrdersTab, 1, "StopOrderRoad_StatusBefore")));
+    ASSERT_TRUE(s.Restart()) << xdrive::MappedTitles() << s.run.Stderr();
+    const auto rows = s.OrderRows(stoproad::kOrdersTab, 1, "StopOrderRoad_StatusAfter");
+    EXPECT_EQ(notTouched, statusOf(rows));
+    s.Close();
 }

@@ -28,11 +28,7 @@ namespace tradefee {
 bool LogInAtFullSize(ProgramRun& run, unsigned long& window, wxRect& main, wxRect& panel)
 {
     window = LogInToMainWindow(run);
-    if (!window) return false;
-    xdrive::MoveResize(window, wxRect(0, 0, 1280, 1000));
-    if (!xdrive::WaitUntil([&] { return (main = xdrive::FindWindowRect(kMainTitle)).width == 1280; }, 10s))
-        return false;
-    xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 20s);
+    if (!window || !ToFullSize(window, main)) return false;
     const wxRect lowerRight(main.x + main.width / 2, main.y + main.height / 2, main.width / 2, main.height / 2);
     return xdrive::WaitUntil([&] { return !(panel = BuyColourRect(lowerRight)).IsEmpty(); }, 60s);
 }

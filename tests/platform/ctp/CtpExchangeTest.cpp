@@ -390,6 +390,22 @@ TEST(ExchangeRefusals, ExchangeRefusesAndCtpStaysSilent)
     }
 }
 
+// The StatusMsg of the order of the reference as an order query answers it; "(none)" without it.
+std::string QueriedStatusMsg(SequenceClient& t, const std::string& ref)
+{
+    CThostFtdcQryOrderField q{};
+    const int id = ++t.reqId;
+    if (t.api->ReqQryOrder(&q, id) != 0 || !t.WaitLast(t.qryOrderAnswers, id))
+        return "(none)";
+    std::lock_guard<std::mutex> lk(t.m);
+    std::string msg = "(none)";
+    for (const auto& o : t.qryOrders)
+        if (ref == o.OrderRef)
+            msg = o.StatusMsg;
+    t.qryOrders.clear();
+    return msg;
+}
+
 // Condition orders held by CTP: 'b' with a TJBD_ number; fired, then refused by CTP
 // (OnRtnErrorConditionalOrder) or by the exchange (order notices); the quota answered with 53.
 TEST(ConditionOrders, FiredOrdersRefusedByCtpOrByTheExchange)
@@ -416,6 +432,8 @@ TEST(ConditionOrders, FiredOrdersRefusedByCtpOrByTheExchange)
     EXPECT_EQ("TJBD_", tjbd.substr(0, 5));
     EXPECT_NE(tjbd, std::string(t.Of(high.OrderRef)[0].order.OrderSysID));
     EXPECT_EQ(ctptest::Gbk("尚未触发"), t.Of(broke.OrderRef)[0].order.StatusMsg);
+    // A query tells what the last notice told.
+    EXPECT_EQ(ctptest::Gbk("尚未触发"), QueriedStatusMsg(t, broke.OrderRef));
 
     ASSERT_TRUE(d.Book(stop, stop + d.tick));
     ASSERT_TRUE(t.WaitFor([&] { return !t.conditionErrors.empty(); }));
@@ -472,6 +490,7 @@ TEST(ConditionOrders, StopLossWaitsAtTheExchange)
     o.StopPrice = stop;
     ASSERT_EQ(0, t.api->ReqOrderInsert(&o, 1));
     ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::NotTouched));
+    EXPECT_EQ(ctptest::Gbk("尚未触发"), QueriedStatusMsg(t, o.OrderRef));
     ASSERT_TRUE(d.Book(stop, stop + d.tick));
     ASSERT_TRUE(t.WaitOrderStatus(o.OrderRef, CtpOrderStatus::AllTraded));
     ASSERT_TRUE(t.WaitTradeCount(o.OrderRef, 1));
