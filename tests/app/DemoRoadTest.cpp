@@ -278,6 +278,8 @@ TEST(DemoRoad, OptionBoardPageSurvivesTheFuturesRunModesLayoutAndTheDefaultLayou
     xdrive::Focus(box);
     xdrive::Key(WXK_RETURN);
     ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    // Nor up to the exit, when a window used after the rebuild would be drawn or hidden.
+    EXPECT_EQ(complaints, qmtest::ToolkitComplaints(run.Stderr())) << run.Stderr();
     EXPECT_NE(std::string::npos, run.Read("layout.xml").find("8114,8102,8113,8128,8110,8106,8129,8138"))
         << run.Read("layout.xml");
 

@@ -358,7 +358,8 @@ TEST(DialogRound, RowMenuKeyAndToolbarWindowsLeaveNoToolkitComplaint)
     // Esc closes it as its close box does.
     EXPECT_TRUE(ClosedByEsc(batch)) << "Esc left the batch window open";
     EXPECT_TRUE(xdrive::WaitUntil([&] { return !BatchCloseLine(run).empty(); }, 20s)) << UserOperations(run);
-    EXPECT_EQ(3u, Count(run.Read("front.err"), "of rb2510 entered"));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "of rb2510 entered") == 3; }, 60s))
+        << run.Read("front.err");
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
@@ -369,18 +370,18 @@ TEST(DialogRound, RowMenuKeyAndToolbarWindowsLeaveNoToolkitComplaint)
 namespace {
 
 // A moment of a batch run of three: the interval typed, the window's state Esc comes in, and the
-// batches sent by then.
+// least and most batches sent by then.
 struct BatchMoment {
     const char* name;
     const char* interval;
     bool (*reached)(const wxRect& batch);
-    int sent;
+    int fewest, most;
 };
 
 const BatchMoment kBatchMoments[] = {
-    // The first batch goes at once, the second half a minute later.
-    {"WhileSending", "30", BatchFirstSent, 1},
-    {"AllSent", "1", BatchAllSent, 3},
+    // The first batch goes at once, the others 100 s apart: a slow machine may see the second go.
+    {"WhileSending", "100", BatchFirstSent, 1, 2},
+    {"AllSent", "1", BatchAllSent, 3, 3},
 };
 
 void PrintTo(const BatchMoment& m, std::ostream* os) { *os << m.name; }
@@ -408,12 +409,19 @@ TEST_P(BatchWindowEsc, ClosesItAsItsCloseBox)
 
     EXPECT_TRUE(ClosedByEscWhileBehind(run, batch)) << "Esc left the batch window open";
     EXPECT_TRUE(xdrive::WaitUntil([&] { return !BatchCloseLine(run).empty(); }, 20s)) << UserOperations(run);
-    const std::string sent = "\xE5\xB7\xB2\xE5\x8F\x91\xE9\x80\x81" + std::to_string(m.sent) + "\xE6\x89\xB9";  // 已发送n批
-    EXPECT_NE(std::string::npos, BatchCloseLine(run).find(sent)) << BatchCloseLine(run);
+    // The close line names the batches sent (已发送n批), and the front holds just those.
+    int sent = -1;
+    for (int n = m.fewest; n <= m.most; ++n) {
+        const std::string text = "\xE5\xB7\xB2\xE5\x8F\x91\xE9\x80\x81" + std::to_string(n) + "\xE6\x89\xB9";
+        if (BatchCloseLine(run).find(text) != std::string::npos) sent = n;
+    }
+    EXPECT_NE(-1, sent) << BatchCloseLine(run);
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
-    EXPECT_EQ(static_cast<size_t>(m.sent), Count(run.Read("front.err"), "of rb2510 entered")) << run.Read("front.err");
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] { return Count(run.Read("front.err"), "of rb2510 entered") == static_cast<size_t>(sent); }, 20s))
+        << run.Read("front.err");
     EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr()));
 }
 

@@ -664,7 +664,7 @@ TEST(OptionExpiry, DaysCountedFromTheTradingDay) {
     }
 }
 
-// The demo holding on its trading day: every expiry lies 43 to 67 days ahead, so no
+// The demo holding on its trading day: every expiry lies 43 to 67 days ahead, so no
 // warning at 30 days, whatever this machine's date; one instrument held twice gives one line;
 // futures get none; the text is cut at 10240 bytes.
 TEST(OptionExpiry, LinesPerInstrumentAndCut) {
