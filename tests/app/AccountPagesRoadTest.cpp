@@ -53,6 +53,41 @@ bool WaitForNewText(const wxRect& area, const std::vector<wxImage>& before) {
     return changed && xdrive::WaitScreenStable(area, 1s, 20s);
 }
 
+// A read-only combo box's entry, from the keyboard: a click on its text gives it the focus (its
+// caret shows), each Down moves it to the next entry (its text changes). False when a step did
+// not show.
+bool ChooseComboEntry(const wxPoint& combo, int downs) {
+    const wxRect text(combo.x - 44, combo.y - 9, 80, 18);
+    const wxImage before = xdrive::GrabScreen(text);
+    // Already focused when the caret showed before: clicked all the same, no change awaited.
+    xdrive::Click(combo);
+    xdrive::WaitRepaint(text, before, 300ms, 10s);
+    for (int i = 0; i < downs; ++i) {
+        const wxImage was = xdrive::GrabScreen(text);
+        xdrive::KeyWith(WXK_DOWN, 0);
+        if (!xdrive::WaitRepaint(text, was, 300ms, 20s)) return false;
+    }
+    xdrive::Key(WXK_RETURN);
+    return true;
+}
+
+// Clicks a page's query button until the front has logged more of the query than before: a
+// click while the page lays itself out, or right after the file chooser closed while the toolkit
+// hands the input back to the main window, is lost (a button still disabled by the query before
+// ignores it). False when none came after four clicks.
+bool ClickForQuery(ProgramRun& run, const wxPoint& button, const std::string& query, size_t before) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        xdrive::Click(button);
+        if (xdrive::WaitUntil([&] { return Count(run.Read("front.err"), query) > before; }, 30s)) return true;
+    }
+    return false;
+}
+
+// The statement page's query button, the statement query at the front.
+bool ClickForStatement(ProgramRun& run, const wxPoint& page, size_t before) {
+    return ClickForQuery(run, page + wxPoint(67, 62), "query ReqQrySettlementInfo", before);
+}
+
 // Types a day into the page's date picker (shown as month/day/two-digit year).
 void TypeDay(const wxPoint& page, const std::string& mmddyy) {
     xdrive::Click(page + wxPoint(190, 103));
@@ -80,13 +115,6 @@ std::string ReadWhole(const std::string& path) {
     return text;
 }
 
-// A read-only combo box's entry: a click opens its list, Down walks to the entry.
-void ChooseComboEntry(const wxPoint& combo, int downs) {
-    xdrive::Click(combo);
-    xdrive::WaitUntil([] { return false; }, 500ms);
-    for (int i = 0; i < downs; ++i) xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
-}
 
 // The panel's amount, operation (Down presses from the combo's current entry) and send; the
 // front logs the transfer and the terminal handles its notice.
@@ -95,7 +123,7 @@ void SendTransfer(ProgramRun& run, const wxPoint& page, const std::string& amoun
     xdrive::Click(page + wxPoint(368, 159));
     xdrive::KeyWith('A', wxMOD_CONTROL);
     xdrive::Type(amount);
-    ChooseComboEntry(page + wxPoint(350, 105), downs);
+    ASSERT_TRUE(ChooseComboEntry(page + wxPoint(350, 105), downs)) << "no operation chosen";
     xdrive::Click(page + wxPoint(394, 192));
     ASSERT_TRUE(xdrive::WaitUntil([&] { return run.Read("front.err").find(atFront) != std::string::npos; }, 60s))
         << run.Read("front.err");
@@ -120,10 +148,7 @@ TEST(AccountPagesRoad, SettlementStatementQueriedSavedAndADayWithoutOne) {
     const size_t queries = Count(run.Read("front.err"), "query ReqQrySettlementInfo");
     const wxImage empty = xdrive::GrabScreen(StatementText(page));
     TypeDay(page, "06/11/25");
-    xdrive::Click(page + wxPoint(67, 62));
-    ASSERT_TRUE(xdrive::WaitUntil(
-        [&] { return Count(run.Read("front.err"), "query ReqQrySettlementInfo") > queries; }, 120s))
-        << run.Read("front.err");
+    ASSERT_TRUE(ClickForStatement(run, page, queries)) << run.Read("front.err");
     ASSERT_TRUE(WaitForNewText(StatementText(page), {empty})) << "awaited the statement on the page";
     const wxImage statement = xdrive::GrabScreen(StatementText(page));
     xdrive::Screenshot(main, "AccountPagesRoad_Settlement");
@@ -141,26 +166,16 @@ TEST(AccountPagesRoad, SettlementStatementQueriedSavedAndADayWithoutOne) {
     // A day without a statement.
     TypeDay(page, "01/01/25");
     const size_t firstQueries = Count(run.Read("front.err"), "query ReqQrySettlementInfo");
-    xdrive::Click(page + wxPoint(67, 62));
-    ASSERT_TRUE(xdrive::WaitUntil(
-        [&] { return Count(run.Read("front.err"), "query ReqQrySettlementInfo") > firstQueries; }, 120s));
+    ASSERT_TRUE(ClickForStatement(run, page, firstQueries)) << run.Read("front.err");
     ASSERT_TRUE(WaitForNewText(StatementText(page), {empty, statement})) << "awaited the no-record text on the page";
     const std::string none = run.Dir() + "/none.txt";
     ASSERT_TRUE(SaveStatementAs(page, "none.txt")) << xdrive::MappedTitles();
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !ReadWhole(none).empty(); }, 60s));
     EXPECT_EQ("\xB2\xE9\xD1\xAF\xCE\xDE\xBC\xC7\xC2\xBC", ReadWhole(none));  // 查询无记录 (GBK)
     xdrive::Screenshot(main, "AccountPagesRoad_SettlementNone");
-    // The query button is enabled again: a third query reaches the front. A click right after
-    // the file chooser closed can be lost while the toolkit hands the input back to the main
-    // window, so it is clicked again while no query came (a disabled button ignores it).
-    const size_t before = Count(run.Read("front.err"), "query ReqQrySettlementInfo");
-    bool queried = false;
-    for (int attempt = 0; attempt < 4 && !queried; ++attempt) {
-        xdrive::Click(page + wxPoint(67, 62));
-        queried = xdrive::WaitUntil(
-            [&] { return Count(run.Read("front.err"), "query ReqQrySettlementInfo") > before; }, 30s);
-    }
-    EXPECT_TRUE(queried) << run.Read("front.err");
+    // The query button is enabled again: a third query reaches the front.
+    EXPECT_TRUE(ClickForStatement(run, page, Count(run.Read("front.err"), "query ReqQrySettlementInfo")))
+        << run.Read("front.err");
 
     // 监控中心查询 without a site in ctpauth.ini.
     xdrive::Click(page + wxPoint(324, 62));
@@ -183,7 +198,7 @@ TEST(AccountPagesRoad, SettlementPageFloatsOnceATabDropSplitTheLowerNotebook) {
     xdrive::Screenshot(main, "AccountPagesRoad_BeforeTabDrop");
     // The open orders' tab (the third of the lower left notebook), pressed and moved in steps to
     // the lower middle of that notebook's page area.
-    DragTo(main.GetTopLeft() + kThirdLowerTab, main.GetTopLeft() + kLowerDropPoint);
+    EXPECT_TRUE(DragTo(main.GetTopLeft() + kThirdLowerTab, main.GetTopLeft() + kLowerDropPoint)) << "no drop hint";
     xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     xdrive::Screenshot(main, "AccountPagesRoad_AfterTabDrop");
 
@@ -230,17 +245,14 @@ TEST(AccountPagesRoad, BankTransferPanelThenTransferRecords) {
     const size_t serials = Count(run.Read("front.err"), "query ReqQryTransferSerial");
     const wxRect list = RecordsList(main, records);
     const wxImage empty = xdrive::GrabScreen(list);
-    xdrive::Click(records + wxPoint(256, 66));
-    ASSERT_TRUE(xdrive::WaitUntil(
-        [&] { return Count(run.Read("front.err"), "query ReqQryTransferSerial") > serials; }, 120s));
+    ASSERT_TRUE(ClickForQuery(run, records + wxPoint(256, 66), "query ReqQryTransferSerial", serials))
+        << run.Read("front.err");
     ASSERT_TRUE(WaitForNewText(list, {empty})) << "awaited the transfers in the list";
     xdrive::Screenshot(main, "AccountPagesRoad_TransferRecords");
     const wxImage both = xdrive::GrabScreen(list);
     // Once the answer is in, the page takes the next query at once.
-    ChooseComboEntry(records + wxPoint(117, 66), 2);
-    xdrive::Click(records + wxPoint(256, 66));
-    ASSERT_TRUE(xdrive::WaitUntil(
-        [&] { return Count(run.Read("front.err"), "query ReqQryTransferSerial") > serials + 1; }, 120s))
+    ASSERT_TRUE(ChooseComboEntry(records + wxPoint(117, 66), 2)) << "no direction chosen";
+    ASSERT_TRUE(ClickForQuery(run, records + wxPoint(256, 66), "query ReqQryTransferSerial", serials + 1))
         << "awaited the second query at the front\n" << run.Read("front.err");
     ASSERT_TRUE(WaitForNewText(list, {empty, both})) << "awaited the money-in transfer alone in the list";
     xdrive::Screenshot(main, "AccountPagesRoad_TransferRecordsIn");

@@ -249,7 +249,7 @@ TEST(AppRoad, RefusedConfirmationShowsItsCodeAndTheStatementAgain) {
     unsigned long first = 0;
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &first).IsEmpty(); }, 120s))
         << xdrive::MappedTitles() << run.Stderr();
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), 300ms, 10s);
+    xdrive::WaitWindowSettled(kConfirmTitle, 10s);
     xdrive::Focus(first);
     xdrive::Key(WXK_RETURN);
 

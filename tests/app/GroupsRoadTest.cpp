@@ -45,8 +45,7 @@ TEST(GroupsRoad, SettingsPagesThenOwnInstrumentPage) {
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     Settle(dlg);
     // Page 54: a new row, named 测试 in its editor (a second add opens the unnamed row's editor).
-    xdrive::Click(TreeRow(dlg, 2));
-    Settle(dlg);
+    ASSERT_TRUE(ShowSettingsPage(dlg, 2)) << xdrive::MappedTitles();
     xdrive::Click(PageAt(dlg, 62, 299));
     Settle(dlg);
     xdrive::Click(PageAt(dlg, 62, 299));

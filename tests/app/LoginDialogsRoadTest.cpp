@@ -138,7 +138,7 @@ void ChangeAndLogIn(const MustChange& c) {
     const std::string front = run.Read("front.err");
     EXPECT_NE(std::string::npos, front.find("user password update broker=9999 user=" + std::string(c.account)))
         << front;
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), 300ms, 10s);
+    xdrive::WaitWindowSettled(kConfirmTitle, 10s);
     xdrive::Focus(confirm);
     xdrive::Key(WXK_ESCAPE);
     EXPECT_NE(-1, run.WaitExit(60s)) << "awaited the exit after the statement's Escape\n" << run.Stderr();
@@ -260,7 +260,7 @@ TEST(LoginDialogsRoad, CancelAndExitOfTheForcedChangeEndsTheProgram) {
     ASSERT_FALSE(login.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     LogIn(login, "qm888888");
     ASSERT_FALSE(xdrive::WaitForWindow(kFirstLoginTitle, 60s).IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kFirstLoginTitle), 300ms, 10s);
+    xdrive::WaitWindowSettled(kFirstLoginTitle, 10s);
     ClickIn(kFirstLoginTitle, kCancelExit);
     EXPECT_NE(-1, run.WaitExit(60s)) << run.Stderr();
     EXPECT_EQ(std::string::npos, run.Stderr().find("MODALBOX")) << run.Stderr();
@@ -398,7 +398,7 @@ TEST(LoginDialogsRoad, ProxyDialogSetsSocks5AndTheFrontAndTheLoginGoesThroughIt)
     const std::string front = run.Read("front.err");
     EXPECT_NE(std::string::npos, front.find("opened from 127.0.0.3")) << front;
     EXPECT_EQ(directBefore, Count(front, "opened from 127.0.0.1")) << front;
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), 300ms, 10s);
+    xdrive::WaitWindowSettled(kConfirmTitle, 10s);
     xdrive::Focus(confirm);
     xdrive::Key(WXK_ESCAPE);
     EXPECT_NE(-1, run.WaitExit(60s)) << run.Stderr();

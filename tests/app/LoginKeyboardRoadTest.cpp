@@ -174,7 +174,7 @@ TEST(LoginKeyboardRoad, KeysAboveTheModalDialogTypeThePassword) {
         ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle, &confirm).IsEmpty(); }, 120s))
             << xdrive::MappedTitles() << run.Stderr();
         EXPECT_EQ(1u, Count(run.Stderr(), refused)) << run.Stderr();
-        xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), 300ms, 10s);
+        xdrive::WaitWindowSettled(kConfirmTitle, 10s);
         xdrive::Focus(confirm);
         xdrive::Key(WXK_ESCAPE);
     }

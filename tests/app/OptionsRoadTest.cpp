@@ -269,7 +269,7 @@ TEST(OptionsRoad, ExerciseCancelAndRunAtTheFront)
     xdrive::Key(WXK_RETURN);
     ASSERT_FALSE(xdrive::WaitForWindow(kExerciseTitle, 60s).IsEmpty());
     xdrive::FindWindowRect(kExerciseTitle, &form);
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kExerciseTitle), 300ms, 10s);
+    xdrive::WaitWindowSettled(kExerciseTitle, 10s);
     xdrive::Focus(form);
     xdrive::Key(WXK_RETURN);
     ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), sent) == 2; }, 60s)) << run.Read("front.err");

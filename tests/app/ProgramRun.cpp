@@ -234,6 +234,25 @@ bool ProgramRun::StartFront(const std::vector<std::string>& extra) {
     return false;
 }
 
+namespace {
+// A toolkit settings folder that turns the text cursor's blinking off: a blinking cursor changes
+// the window's picture every 0.4 to 0.8 seconds, and the tests wait for pictures that change
+// (a field shows a new value) or stay (the window has caught up). Made once per user.
+std::string SteadyCursorConfigDir() {
+    const std::string dir = "/tmp/qm-road-gtk-" + std::to_string(::getuid());
+    const std::string file = dir + "/gtk-3.0/settings.ini";
+    const std::string text = "[Settings]\ngtk-cursor-blink = false\n";
+    if (Slurp(file) != text) {
+        ::mkdir(dir.c_str(), 0700);
+        ::mkdir((dir + "/gtk-3.0").c_str(), 0700);
+        const std::string part = file + "." + std::to_string(::getpid());
+        std::ofstream(part) << text;
+        std::rename(part.c_str(), file.c_str());
+    }
+    return dir;
+}
+} // namespace
+
 bool ProgramRun::StartTerminal(const std::vector<std::string>& args, const std::string& stdinText) {
     // A restart in the same folder waits for its own exit.
     m_exitStatus = -1;
@@ -241,7 +260,8 @@ bool ProgramRun::StartTerminal(const std::vector<std::string>& args, const std::
     argv.insert(argv.end(), args.begin(), args.end());
     int pipeFds[2] = {-1, -1};
     if (::pipe(pipeFds) != 0) return false;
-    std::vector<std::string> env = {"QM_ANSWER_MODAL_BOXES=" + m_modalAnswers, "GDK_BACKEND=x11", "NO_AT_BRIDGE=1"};
+    std::vector<std::string> env = {"QM_ANSWER_MODAL_BOXES=" + m_modalAnswers, "GDK_BACKEND=x11", "NO_AT_BRIDGE=1",
+                                    "XDG_CONFIG_DIRS=" + SteadyCursorConfigDir() + ":/etc/xdg"};
     env.insert(env.end(), m_env.begin(), m_env.end());
     m_terminal = Spawn(argv, m_dir, m_dir + "/terminal.out", m_dir + "/terminal.err", env, pipeFds[0]);
     ::close(pipeFds[0]);

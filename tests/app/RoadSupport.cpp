@@ -260,10 +260,30 @@ bool ChooseListEntry(const wxPoint& choice, int n) {
     }
     if (list.IsEmpty()) return false;
     xdrive::Key(WXK_HOME);
-    // Straight through XTest: the toolkit's simulator takes 70 ms a key.
-    for (int i = 0; i < n; ++i) xdrive::KeyWith(WXK_DOWN, 0);
+    // Each step is awaited in the list's highlight: keys that a starved program takes after its
+    // list has gone walk the closed choice instead, one choice after another.
+    for (int i = 0; i < n; ++i) {
+        const wxImage before = xdrive::GrabScreen(list);
+        // Straight through XTest: the toolkit's simulator takes 70 ms a key.
+        xdrive::KeyWith(WXK_DOWN, 0);
+        if (!xdrive::WaitScreenChange(list, before, 20s)) return false;
+    }
     xdrive::Key(WXK_RETURN);
-    return true;
+    // The choice is made once the list has closed.
+    return xdrive::WaitUntil([] { return xdrive::FindListRect().IsEmpty(); }, 20s);
+}
+
+bool ShowSettingsPage(const wxRect& dlg, int row) {
+    using namespace std::chrono_literals;
+    // The page area right of the tree, above the dialog's buttons.
+    const wxRect page(PageAt(dlg, 0, 0), wxSize(dlg.width - 180, 330));
+    const wxImage before = xdrive::GrabScreen(page);
+    // A click while the dialog lays itself out is lost: clicked again while the page stays.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        xdrive::Click(TreeRow(dlg, row));
+        if (xdrive::WaitRepaint(page, before, 300ms, 20s)) return true;
+    }
+    return false;
 }
 
 bool AddF5VolumeMultiple(const wxRect& dlg, int row, const std::string& volume) {
@@ -271,11 +291,14 @@ bool AddF5VolumeMultiple(const wxRect& dlg, int row, const std::string& volume) 
     // F5 in the key choice: the empty entry, then the key names by key code (57 before F1).
     constexpr int kF5Entry = 62;
     if (!ChooseListEntry(PageAt(dlg, 132, 294), kF5Entry)) return false;
-    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    // The row's band in the list: the added row shows there, then the editor of its multiple.
+    const wxRect band(PageAt(dlg, 10, 92 + 21 * row), wxSize(460, 17));
+    const wxImage empty = xdrive::GrabScreen(band);
     xdrive::Click(PageAt(dlg, 309, 296));
-    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    if (!xdrive::WaitRepaint(band, empty, 300ms, 20s)) return false;
+    const wxImage added = xdrive::GrabScreen(band);
     xdrive::Click(PageAt(dlg, 130, 100 + 21 * row));
-    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    if (!xdrive::WaitRepaint(band, added, 300ms, 20s)) return false;
     xdrive::KeyWith('A', wxMOD_CONTROL);
     xdrive::Type(volume);
     xdrive::Key(WXK_RETURN);
@@ -565,8 +588,9 @@ bool AnswerFileChooser(const std::string& title, const std::string& path, const 
     return false;
 }
 
-void DragTo(const wxPoint& from, const wxPoint& to) {
+bool DragTo(const wxPoint& from, const wxPoint& to) {
     wxUIActionSimulator sim;
+    const std::vector<wxRect> before = xdrive::MappedRects();
     xdrive::MoveTo(from);
     xdrive::WaitUntil([] { return false; }, 200ms);
     sim.MouseDown();
@@ -574,8 +598,22 @@ void DragTo(const wxPoint& from, const wxPoint& to) {
         xdrive::MoveTo(from + wxPoint((to.x - from.x) * i / 20, (to.y - from.y) * i / 20));
         xdrive::WaitUntil([] { return false; }, 50ms);
     }
-    xdrive::WaitUntil([] { return false; }, 300ms);
+    // A drop acts on the hint its drag showed: the button is let go once the hint window stands
+    // over the point. A starved program takes the moves above as one, which starts the drag but
+    // shows no hint, so the pointer keeps moving a pixel to and fro meanwhile.
+    int wiggle = 0;
+    const bool hinted = xdrive::WaitUntil(
+        [&] {
+            for (const wxRect& r : xdrive::MappedRects())
+                if (r.Contains(to) && std::find(before.begin(), before.end(), r) == before.end()) return true;
+            xdrive::MoveTo(to + wxPoint(++wiggle % 2, 0));
+            return false;
+        },
+        20s);
+    xdrive::MoveTo(to);
+    xdrive::WaitUntil([] { return false; }, 100ms);
     sim.MouseUp();
+    return hinted;
 }
 
 void LoadLayoutByKeys(unsigned long window, int optionsMenu, int n) {

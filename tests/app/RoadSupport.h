@@ -137,11 +137,15 @@ wxRect OpenSettings(unsigned long window, int optionsMenu);
 inline wxPoint TreeRow(const wxRect& dlg, int row) { return dlg.GetTopLeft() + wxPoint(80, 21 + 24 * row); }
 inline wxPoint PageAt(const wxRect& dlg, int x, int y) { return dlg.GetTopLeft() + wxPoint(172 + x, 8 + y); }
 // Clicks the choice control at the point until its list is up, then chooses the list's entry n
-// (0 the first) by keys; false when the list did not come.
+// (0 the first) by keys, each step awaited in the list; false when the list did not come, a step
+// did not show or the list did not close.
 bool ChooseListEntry(const wxPoint& choice, int n);
+// Clicks the page tree's row (again while a click is lost) and waits until the page area shows
+// the new page and is still; false when it did not (the row's page was shown already).
+bool ShowSettingsPage(const wxRect& dlg, int row);
 // On the settings dialog's advanced page (opened by the caller): F5 chosen in the key list, a
-// row added (the list's row-th, 0-based) and its volume multiple typed; false when the key list
-// did not come.
+// row added (the list's row-th, 0-based) and its volume multiple typed; false when the key list,
+// the row or its editor did not come.
 bool AddF5VolumeMultiple(const wxRect& dlg, int row, const std::string& volume);
 // The top-left screen point of the account page in the side pane: the first row of the window
 // that holds a long run of the pages' background colour; (-1, -1) when none.
@@ -162,8 +166,9 @@ bool AnswerFileChooser(const std::string& title, const std::string& path, const 
 inline bool AnswerSaveAs(const std::string& path, const std::string& shownFolder = "") {
     return AnswerFileChooser(kSaveAsTitle, path, shownFolder);
 }
-// Presses the left button at from, moves in steps to to and lets go there (a tab drag).
-void DragTo(const wxPoint& from, const wxPoint& to);
+// Presses the left button at from, moves in steps to to and lets go there (a tab drag) once a
+// window has come over to (the drop hint); false when none came (let go all the same).
+bool DragTo(const wxPoint& from, const wxPoint& to);
 // 选项 (menu optionsMenu of the bar, 0-based) → 载入版面 → the built-in layout n (0-based), from
 // the keyboard.
 void LoadLayoutByKeys(unsigned long window, int optionsMenu, int n);

@@ -48,21 +48,18 @@ TEST(SettingsRoad, MenuDialogOkSaved) {
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
     // Advanced page: F5 chosen in the key list, a row added, its multiple typed as 3.
-    xdrive::Click(TreeRow(dlg, kAdvancedRow));
-    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    ASSERT_TRUE(ShowSettingsPage(dlg, kAdvancedRow)) << xdrive::MappedTitles();
     ASSERT_TRUE(AddF5VolumeMultiple(dlg, 0, "3")) << xdrive::MappedTitles();
     xdrive::Screenshot(dlg, "SettingsRoad_Advanced");
     // Risk page: a volume limit of 50.
-    xdrive::Click(TreeRow(dlg, kRiskRow));
-    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    ASSERT_TRUE(ShowSettingsPage(dlg, kRiskRow)) << xdrive::MappedTitles();
     xdrive::Click(PageAt(dlg, 65, 48));
     xdrive::KeyWith('A', wxMOD_CONTROL);
     xdrive::Type("50");
     xdrive::WaitScreenStable(dlg, 300ms, 5s);
     xdrive::Screenshot(dlg, "SettingsRoad_Risk");
     // General page: the order button cannot take the cancel button's F8; F6 is free.
-    xdrive::Click(TreeRow(dlg, kGeneralRow));
-    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    ASSERT_TRUE(ShowSettingsPage(dlg, kGeneralRow)) << xdrive::MappedTitles();
     xdrive::Screenshot(dlg, "SettingsRoad_General");
     ASSERT_TRUE(ChooseListEntry(PageAt(dlg, 137, 325), kF8Key));
     EXPECT_TRUE(run.WaitStderr("MODALBOX\t", 60s));
@@ -110,14 +107,11 @@ TEST(SettingsRoad, SavedChoicesShownAgainAtTheNextStart) {
     xdrive::WaitScreenStable(AboveStatusBar(main), 500ms, 10s);
     const wxRect dlg = OpenSettings(window, kOptionsMenu);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-    xdrive::Click(TreeRow(dlg, kAdvancedRow));
-    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    ASSERT_TRUE(ShowSettingsPage(dlg, kAdvancedRow)) << xdrive::MappedTitles();
     xdrive::Screenshot(dlg, "SettingsRoad_AdvancedAgain");
-    xdrive::Click(TreeRow(dlg, kRiskRow));
-    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    ASSERT_TRUE(ShowSettingsPage(dlg, kRiskRow)) << xdrive::MappedTitles();
     xdrive::Screenshot(dlg, "SettingsRoad_RiskAgain");
-    xdrive::Click(TreeRow(dlg, kGeneralRow));
-    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    ASSERT_TRUE(ShowSettingsPage(dlg, kGeneralRow)) << xdrive::MappedTitles();
     xdrive::Screenshot(dlg, "SettingsRoad_GeneralAgain");
     // OK takes what the pages show; the exit writes it.
     xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));
@@ -204,13 +198,7 @@ void PlaceRestingOrders(ProgramRun& run) {
 }
 
 // Chooses plan n of the font page's plan list from the first entry.
-void ChoosePlan(const wxRect& dlg, int n) {
-    xdrive::Click(PageAt(dlg, 250, 9));
-    xdrive::WaitScreenStable(dlg, 300ms, 5s);
-    xdrive::Key(WXK_HOME);
-    for (int i = 0; i < n; ++i) xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
-}
+bool ChoosePlan(const wxRect& dlg, int n) { return ChooseListEntry(PageAt(dlg, 250, 9), n); }
 
 } // namespace
 
@@ -229,10 +217,9 @@ TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
 
     wxRect dlg = OpenSettings(window, kOptionsMenu);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-    xdrive::Click(TreeRow(dlg, kFontRow));
-    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    ASSERT_TRUE(ShowSettingsPage(dlg, kFontRow)) << xdrive::MappedTitles();
     xdrive::Screenshot(dlg, "SettingsRoad_FontPage");
-    ChoosePlan(dlg, 4);
+    ASSERT_TRUE(ChoosePlan(dlg, 4)) << xdrive::MappedTitles();
     EXPECT_TRUE(run.TerminalRunning()) << "a colour plan ended the program";
     ExpectListsShow(main, kWhitePlan, "white plan, dialog open", dlg);
     xdrive::Screenshot(main, "SettingsRoad_PlanLive");
@@ -244,9 +231,8 @@ TEST(SettingsRoad, ColourPlanRepaintsTheListsAtOnce) {
     // The dark plan shows at once, then Cancel: the white plan's colours are back.
     dlg = OpenSettings(window, kOptionsMenu);
     ASSERT_FALSE(dlg.IsEmpty());
-    xdrive::Click(TreeRow(dlg, kFontRow));
-    xdrive::WaitScreenStable(dlg, 300ms, 10s);
-    ChoosePlan(dlg, 2);
+    ASSERT_TRUE(ShowSettingsPage(dlg, kFontRow)) << xdrive::MappedTitles();
+    ASSERT_TRUE(ChoosePlan(dlg, 2)) << xdrive::MappedTitles();
     ExpectListsShow(main, kDarkPlan, "dark plan, dialog open", dlg);
     xdrive::Screenshot(main, "SettingsRoad_PlanDarkLive");
     xdrive::Click(dlg.GetTopLeft() + wxPoint(618, 390));

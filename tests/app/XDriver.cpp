@@ -210,26 +210,23 @@ wxRect KeyToOtherMenu(int wxKeyCode, const wxRect& shown, std::chrono::milliseco
     return WaitForMenuDrawn(deadline);
 }
 
-wxRect WaitForListDrawn(std::chrono::milliseconds deadline) {
+wxRect FindListRect() {
     // A menu, or a choice's drop-down list: a window kept from the window manager and owned by
     // the window it drops from.
-    return WaitDrawn(
-        [] {
-            wxRect found = FindMenuRect();
-            Display* d = Dpy();
-            if (!found.IsEmpty() || !d) return found;
-            ForEachMapped([&](Window w, const std::string&) {
-                XWindowAttributes a;
-                Window owner = 0;
-                if (found.IsEmpty() && XGetWindowAttributes(d, w, &a) && a.override_redirect &&
-                    XGetTransientForHint(d, w, &owner) && owner &&
-                    !HasWindowType(d, w, {"_NET_WM_WINDOW_TYPE_TOOLTIP"}))
-                    found = ScreenRect(w);
-            });
-            return found;
-        },
-        deadline);
+    wxRect found = FindMenuRect();
+    Display* d = Dpy();
+    if (!found.IsEmpty() || !d) return found;
+    ForEachMapped([&](Window w, const std::string&) {
+        XWindowAttributes a;
+        Window owner = 0;
+        if (found.IsEmpty() && XGetWindowAttributes(d, w, &a) && a.override_redirect &&
+            XGetTransientForHint(d, w, &owner) && owner && !HasWindowType(d, w, {"_NET_WM_WINDOW_TYPE_TOOLTIP"}))
+            found = ScreenRect(w);
+    });
+    return found;
 }
+
+wxRect WaitForListDrawn(std::chrono::milliseconds deadline) { return WaitDrawn(FindListRect, deadline); }
 
 wxRect WaitForWindow(const std::string& titleUtf8, std::chrono::milliseconds deadline) {
     wxRect rect;
@@ -442,9 +439,15 @@ std::vector<unsigned long> Pixels(const wxRect& rect) {
 
 namespace {
 bool StableUntil(const wxRect& rect, std::chrono::milliseconds quiet, Clock::time_point end) {
+    // On a loaded machine a program starved of the processor leaves its window unchanged for a
+    // while before it paints what it was asked to: the quiet interval grows with the load, and
+    // the wait always has room for it. It stays below the two seconds between the front's quote
+    // rounds, or a quotation list would never be still.
+    quiet = std::max(quiet, std::min(qmtest::Loaded(quiet), std::chrono::milliseconds(1200)));
     std::vector<unsigned long> last = Pixels(rect);
     auto stableSince = Clock::now();
     const auto start = stableSince;
+    end = std::max(end, start + quiet + std::chrono::milliseconds(100));
     const bool stable = Poll(
         [&] {
             std::vector<unsigned long> now = Pixels(rect);
@@ -466,6 +469,24 @@ bool StableUntil(const wxRect& rect, std::chrono::milliseconds quiet, Clock::tim
 
 bool WaitScreenStable(const wxRect& rect, std::chrono::milliseconds quiet, std::chrono::milliseconds deadline) {
     return StableUntil(rect, quiet, EndOf(deadline));
+}
+
+wxRect WaitWindowSettled(const std::string& titleUtf8, std::chrono::milliseconds deadline, unsigned long* window) {
+    const auto end = EndOf(deadline);
+    wxRect rect;
+    // A window is mapped before it is placed, sized and painted: its rectangle and its picture
+    // both stay the same over the quiet interval, and the picture is no bare background.
+    const bool settled = Poll(
+        [&] {
+            const wxRect was = FindWindowRect(titleUtf8);
+            if (was.IsEmpty() || !StableUntil(was, std::chrono::milliseconds(300), std::min(end, Clock::now() + qmtest::Loaded(std::chrono::seconds(5)))))
+                return false;
+            rect = FindWindowRect(titleUtf8, window);
+            return rect == was && DarkPixels(rect) > 0;
+        },
+        end);
+    if (!settled) FindWindowRect(titleUtf8, window);
+    return settled ? rect : wxRect();
 }
 
 wxImage GrabScreen(const wxRect& rect) {
@@ -493,7 +514,7 @@ bool WaitRepaint(const wxRect& rect, const wxImage& before, std::chrono::millise
                  std::chrono::milliseconds deadline) {
     const auto end = EndOf(deadline);
     if (!Poll([&] { return DifferingBytes(GrabScreen(rect), before) > 0; }, end)) return false;
-    return StableUntil(rect, quiet, std::max(end, Clock::now() + quiet + std::chrono::milliseconds(100)));
+    return StableUntil(rect, quiet, end);
 }
 
 std::string Screenshot(const wxRect& rect, const std::string& name) {

@@ -41,6 +41,8 @@ wxRect FindMenuRect();
 wxRect WaitForMenuDrawn(std::chrono::milliseconds deadline);
 // Likewise for a menu or a choice's drop-down list.
 wxRect WaitForListDrawn(std::chrono::milliseconds deadline);
+// The menu or drop-down list shown (empty when none is).
+wxRect FindListRect();
 // Presses the key that walks from the shown menu to another of the bar (Left, Right) and waits
 // until the other is drawn in its place; its rectangle, empty at the deadline.
 wxRect KeyToOtherMenu(int wxKeyCode, const wxRect& shown, std::chrono::milliseconds deadline);
@@ -78,6 +80,12 @@ wxSize ScreenSize();
 // Waits until the rectangle's pixels stay the same over a quiet interval (the program has
 // finished redrawing); false at the deadline.
 bool WaitScreenStable(const wxRect& rect, std::chrono::milliseconds quiet, std::chrono::milliseconds deadline);
+
+// Waits until the window of that title is mapped and settled: its place, size and picture stay
+// the same over a quiet interval and the picture holds text. Its rectangle (its X id in window),
+// empty at the deadline.
+wxRect WaitWindowSettled(const std::string& titleUtf8, std::chrono::milliseconds deadline,
+                         unsigned long* window = nullptr);
 
 // What the screen shows in the rectangle (invalid when it cannot be read).
 wxImage GrabScreen(const wxRect& rect);

@@ -436,7 +436,7 @@ void LoadOverUnsavedChanges(bool yes) {
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = EnlargeMain(window);
     xdrive::WaitScreenStable(main, 500ms, 20s);
-    DragTo(main.GetTopLeft() + kThirdLowerTab, main.GetTopLeft() + kLowerDropPoint);
+    EXPECT_TRUE(DragTo(main.GetTopLeft() + kThirdLowerTab, main.GetTopLeft() + kLowerDropPoint)) << "no drop hint";
     xdrive::WaitScreenStable(main, 500ms, 10s);
     LoadClassicLayout(window);
     EXPECT_TRUE(run.WaitStderr(kQuestion, 60s)) << run.Stderr();

@@ -97,7 +97,7 @@ TEST(DayRolloverRoad, SettlementWhileLoggedInConfirmsTheNewStatementAndTradesInT
     unsigned long queryWindow = 0;
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(queryTitle, &queryWindow).IsEmpty(); }, 30s))
         << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(queryTitle), 500ms, 20s);
+    xdrive::WaitWindowSettled(queryTitle, 20s);
     xdrive::Screenshot(xdrive::FindWindowRect(queryTitle), "DayRolloverRoad_FundsQueried");
     ASSERT_TRUE(xdrive::SendCloseRequest(queryWindow));
     ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(queryTitle).IsEmpty(); }, 30s));

@@ -210,7 +210,7 @@ TEST_F(PosiPLRoad, AddedFromThePositionListListedEditedAndCancelledOnItsPage)
     unsigned long refusal = 0;
     EXPECT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kErrorTitle, &refusal).IsEmpty(); }, 60s))
         << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kErrorTitle), 300ms, 10s);
+    xdrive::WaitWindowSettled(kErrorTitle, 10s);
     xdrive::Screenshot(xdrive::FindWindowRect(kErrorTitle), "PosiPLRoad_CoveredRefused");
     if (refusal) xdrive::SendCloseRequest(refusal);
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kErrorTitle).IsEmpty(); }, 60s));

@@ -430,9 +430,9 @@ TEST(LocalOrderWindowRoad, ParkedButtonKeepsALocalOrderAtEachClick)
         EXPECT_TRUE(xdrive::WaitUntil(
             [&] { return Count(UserOperations(run), clicked) == n; }, 20s))
             << "click " << n << " did not arrive";
-        const wxRect mode = xdrive::WaitForWindow(kParkedModeTitle, 20s);
+        // Looked at once it has taken its place and size and shows its texts.
+        const wxRect mode = xdrive::WaitWindowSettled(kParkedModeTitle, 20s);
         ASSERT_FALSE(mode.IsEmpty()) << "click " << n << xdrive::MappedTitles() << run.Stderr();
-        xdrive::WaitScreenStable(mode, 300ms, 5s);
         if (n == 1) xdrive::Screenshot(mode, "LocalOrderWindowRoad_LocalParkedMode");
         // The order's line ends short of the window's right edge.
         EXPECT_EQ(0, xdrive::DarkPixels(wxRect(mode.GetRight() - 9, mode.y + 4, 10, 22))) << "click " << n;

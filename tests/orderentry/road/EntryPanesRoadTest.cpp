@@ -37,19 +37,23 @@ std::vector<wxRect> NewPanes(const std::vector<wxRect>& before)
     return panes;
 }
 
-// Clicks the point and waits for the pane that opens; its rectangle, empty when none came.
+// Clicks the point and waits for the pane that opens, clicking again while none came (a click
+// while the panel lays itself out is lost, and the pick list comes only once the contracts are
+// in); its rectangle, empty when none came after three clicks.
 wxRect ClickForPane(const wxPoint& at)
 {
     const std::vector<wxRect> before = xdrive::MappedRects();
-    xdrive::Click(at);
     wxRect pane;
-    xdrive::WaitUntil(
-        [&] {
-            const std::vector<wxRect> shown = NewPanes(before);
-            if (!shown.empty()) pane = shown.front();
-            return !shown.empty();
-        },
-        10s);
+    for (int attempt = 0; attempt < 3 && pane.IsEmpty(); ++attempt) {
+        xdrive::Click(at);
+        xdrive::WaitUntil(
+            [&] {
+                const std::vector<wxRect> shown = NewPanes(before);
+                if (!shown.empty()) pane = shown.front();
+                return !shown.empty();
+            },
+            10s);
+    }
     return pane;
 }
 
@@ -126,15 +130,18 @@ TEST(EntryPanesRoad, TheConfirmPadButtonsGiveThePricesTheyName) {
         const wxRect dlg = ClickForConfirm(SendButton(panel));
         ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
         unsigned long dlgWindow = 0;
-        xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlgWindow), 300ms, 5s);
-        const wxRect shown = xdrive::FindWindowRect(kConfirmOrderTitle);
+        const wxRect shown = xdrive::WaitWindowSettled(kConfirmOrderTitle, 10s, &dlgWindow);
+        ASSERT_FALSE(shown.IsEmpty()) << xdrive::MappedTitles();
         xdrive::Screenshot(shown, std::string("EntryPanesRoad_Confirm_") + c.name);
         const wxRect pad = ClickForPane(wxPoint(shown.x + 100, shown.y + 42));
         ASSERT_FALSE(pad.IsEmpty()) << "no digit pad under the row's price";
-        const wxImage before = xdrive::GrabScreen(shown);
+        // The row's price field: the pad's button hands its price over through a posted event,
+        // so the field is watched until it shows the new price (y pressed before would send the
+        // old one).
+        const wxRect price(shown.x + 62, shown.y + 32, 85, 20);
+        const wxImage before = xdrive::GrabScreen(price);
         xdrive::Click(wxPoint(pad.x + 36 * (c.button % 3) + 19, pad.y + 24 * (c.button / 3) + 13));
-        ASSERT_TRUE(xdrive::WaitScreenChange(shown, before, 10s)) << "the row's price did not change";
-        xdrive::WaitScreenStable(shown, 300ms, 5s);
+        ASSERT_TRUE(xdrive::WaitRepaint(price, before, 300ms, 10s)) << "the row's price did not change";
         xdrive::Screenshot(wxRect(shown.x, shown.y, shown.width, shown.height + 150),
                            std::string("EntryPanesRoad_ConfirmPad_") + c.name);
         if (&c == &cases[0]) {

@@ -93,7 +93,7 @@ void PlaceBuy(const wxRect& panel, const std::string& contract, const std::strin
     xdrive::Click(wxPoint(panel.x + 42, panel.y + 145));
     unsigned long dlg = 0;
     if (xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) return;
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlg), 300ms, 5s);
+    xdrive::WaitWindowSettled(kConfirmOrderTitle, 10s, &dlg);
     xdrive::Focus(dlg);
     xdrive::Type("y");
 }

@@ -140,8 +140,7 @@ TEST(OrderEntryFollowRoad, NewVolumeMultiplesWorkAtOnce) {
     const wxRect dlg = OpenSettings(window, kDemoOptionsMenu);
     ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
     xdrive::WaitScreenStable(dlg, 300ms, 10s);
-    xdrive::Click(TreeRow(dlg, kAdvancedRow));
-    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    ASSERT_TRUE(ShowSettingsPage(dlg, kAdvancedRow)) << xdrive::MappedTitles();
     ASSERT_TRUE(AddF5VolumeMultiple(dlg, 1, "3")) << xdrive::MappedTitles();
     xdrive::Screenshot(dlg, "OrderEntryFollowRoad_VolumeMultiple");
     xdrive::Click(dlg.GetTopLeft() + wxPoint(515, 390));

@@ -308,7 +308,7 @@ bool FivePriceChecked(const wxRect& panel)
 bool SetFivePriceCheck(const std::string& caption, bool checked)
 {
     return xdrive::WaitUntil([&] {
-        xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
+        xdrive::WaitWindowSettled(caption, 10s);
         const wxRect panel = BuyColourRect(xdrive::FindWindowRect(caption));
         if (panel.IsEmpty()) return false;
         if (FivePriceChecked(panel) == checked) return true;
@@ -434,12 +434,12 @@ TEST(OrderEntryRoad, ControlReversesAQuickOrderAndTheSmallWindowFollowsTheList) 
         const wxRect now = xdrive::FindWindowRect(caption);
         return now.width > 300 && BuyColourRect(now).x - now.x > panelAlone + 150;
     }, 60s)) << xdrive::FindWindowRect(caption).width;
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
+    xdrive::WaitWindowSettled(caption, 10s);
     xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindowWithList");
     ASSERT_TRUE(SetFivePriceCheck(caption, false));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(caption).width == 195; }, 60s))
         << xdrive::FindWindowRect(caption).width;
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(caption), 300ms, 5s);
+    xdrive::WaitWindowSettled(caption, 10s);
     xdrive::Screenshot(xdrive::FindWindowRect(caption), "OrderEntryRoad_SmallWindowWithoutList");
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
@@ -482,7 +482,7 @@ TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
     xdrive::Click(wxPoint(panel.x + 107, panel.y + 156));
     unsigned long parked = 0;
     ASSERT_FALSE(xdrive::WaitForWindow(kParkedTitle, 60s).IsEmpty()) << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kParkedTitle, &parked), 300ms, 5s);
+    xdrive::WaitWindowSettled(kParkedTitle, 10s, &parked);
     xdrive::Screenshot(xdrive::FindWindowRect(kParkedTitle), "OrderEntryRoad_ParkedModeQuestion");
     xdrive::Focus(parked);
     xdrive::Type("y");
@@ -545,7 +545,7 @@ TEST(OrderEntryRoad, ParkedConditionalAndBatchOrdersFromTheWindow) {
     EXPECT_TRUE(xdrive::WaitUntil(
         [&] { return (int)EnteredPrices(run.Read("front.err"), "rb2510").size() >= enteredBefore + 3; }, 60s))
         << run.Read("front.err");
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kBatchTitle), 300ms, 5s);
+    xdrive::WaitWindowSettled(kBatchTitle, 10s);
     xdrive::Screenshot(xdrive::FindWindowRect(kBatchTitle), "OrderEntryRoad_BatchWindow");
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(enteredBefore + 3, (int)EnteredPrices(run.Read("front.err"), "rb2510").size());
@@ -626,9 +626,9 @@ TEST(OrderEntryRoad, TheConfirmDialogNamesEveryHedge) {
         xdrive::Screenshot(entry.main, "OrderEntryRoad_Hedge" + std::to_string(i) + "_Panel");
         ASSERT_FALSE(ClickForConfirm(wxPoint(panel.x + 42, panel.y + 145)).IsEmpty()) << xdrive::MappedTitles();
         unsigned long dlgWindow = 0;
-        // The rectangle once the dialog has taken its place.
-        xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlgWindow), 300ms, 5s);
-        const wxRect dlg = xdrive::FindWindowRect(kConfirmOrderTitle);
+        // The rectangle once the dialog has taken its place and shows its texts.
+        const wxRect dlg = xdrive::WaitWindowSettled(kConfirmOrderTitle, 10s, &dlgWindow);
+        ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
         shown.push_back(xdrive::GrabScreen(dlg));
         xdrive::Screenshot(dlg, "OrderEntryRoad_Hedge" + std::to_string(i));
         xdrive::Focus(dlgWindow);

@@ -361,7 +361,7 @@ TEST(CloseRoad, APositionsCloseWrittenIntoTheEntryTakesThePositionsHedge) {
     xdrive::DoubleClick(row);
     unsigned long dlg = 0;
     ASSERT_FALSE(xdrive::WaitForWindow(kConfirmOrderTitle, 60s).IsEmpty()) << xdrive::MappedTitles();
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlg), 300ms, 5s);
+    xdrive::WaitWindowSettled(kConfirmOrderTitle, 10s, &dlg);
     xdrive::Screenshot(xdrive::FindWindowRect(kConfirmOrderTitle), "CloseRoad_HedgeConfirm");
     xdrive::Focus(dlg);
     xdrive::Type("n");

@@ -65,7 +65,7 @@ inline bool ConfirmWithYes(const std::string& shot)
     using namespace std::chrono_literals;
     if (xdrive::WaitForWindow(kConfirmOrderTitle, 60s).IsEmpty()) return false;
     unsigned long dlg = 0;
-    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmOrderTitle, &dlg), 300ms, 5s);
+    xdrive::WaitWindowSettled(kConfirmOrderTitle, 10s, &dlg);
     xdrive::Screenshot(xdrive::FindWindowRect(kConfirmOrderTitle), shot);
     xdrive::Focus(dlg);
     xdrive::Type("y");
