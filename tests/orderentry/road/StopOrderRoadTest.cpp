@@ -37,7 +37,8 @@ const wxPoint kOrdersTab(40, 544), kWorkingTab(162, 544), kPositionsTab(205, 544
 const wxRect kFirstOrderRow(2, 584, 600, 16);
 const wxPoint kCancelButton(478, 964), kWorkingCancelAllButton(210, 964);
 const wxPoint kFirstPositionRow(40, 592);
-const wxRect kTotalCell(190, 585, 55, 14), kClosableCell(245, 585, 55, 14);
+// 总持仓 and 可平量 of the first row, right of the contract column (105 wide).
+const wxRect kTotalCell(215, 585, 55, 14), kClosableCell(270, 585, 55, 14);
 
 // The terminal logged in with the trade and order pop-ups and the cancel question off, the
 // front's book still, the position above the account's only one.
