@@ -3,6 +3,7 @@
 // stores, and the new day's answers make the funds the front's.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,6 +15,13 @@
 using namespace simfront;
 
 namespace {
+
+// The request id of the last account answer the data center has handed out.
+std::atomic<int32_t> g_lastAccountAnswer{0};
+int NoteAccountAnswer(int32_t, char* package) {
+    g_lastAccountAnswer = reinterpret_cast<BusinessRspPackage<PlatformStru_TradingAccountInfo>*>(package)->RequestID;
+    return 0;
+}
 
 struct DayRollover : SimFrontFixture {
     void SetUp() override {
@@ -28,6 +36,16 @@ struct DayRollover : SimFrontFixture {
         ASSERT_TRUE(PumpUntil([&] { return proxy->IsQryQueueEmpty() && proxy->GetPositions(positions) > 0; }));
         proxy->NotifyInitQrySucc();
         proxy->ReCalcuAsInitQrySucc();
+    }
+    // Every answer to a query sent so far is in the stores: one session answers in order and the
+    // data center takes the answers in order, so an account query sent now is answered after them.
+    void TakeInEveryAnswer() {
+        constexpr int32_t kBarrier = 90901;
+        ASSERT_EQ(proxy->SubscribeBusinessData(BID_RspQryTradingAccount, 8100, NoteAccountAnswer, false), 0);
+        CThostFtdcQryTradingAccountField query{};
+        ASSERT_EQ(proxy->ReqQryTradingAccount(query, kBarrier), 0);
+        EXPECT_TRUE(PumpUntil([&] { return g_lastAccountAnswer == kBarrier; }));
+        proxy->UnSubscribeBusinessData(BID_RspQryTradingAccount, 8100);
     }
     bool FundsAgree(PlatformStru_TradingAccountInfo& account, qm::ctpfront::FundsView& funds) {
         PlatformStru_TradingAccountInfo queried;
@@ -98,7 +116,13 @@ TEST_F(DayRollover, RestartedRateWalkReplacesTheRatesKnown) {
     }));
     const PlatformStru_InstrumentCommissionRate dayCommission = commission;
     const PlatformStru_InstrumentMarginRate dayMargin = margin;
-    ASSERT_TRUE(PumpUntil([&] { return proxy->IsQryQueueEmpty(); }));
+    // The held instruments' rates come first; the walk over every instrument follows and asks
+    // again for what the day's answers have not brought. Once it is over, the rates of the
+    // instrument are asked for no more, but the last answers may still be on their way.
+    auto* accountDC = dynamic_cast<CAccountDataCenter*>(proxy->GetService()->GetDataCenter());
+    ASSERT_NE(accountDC, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !accountDC->GetQryDataCenter()->GetRatesPending(); }, 2000));
+    ASSERT_NO_FATAL_FAILURE(TakeInEveryAnswer());
     // Rates that the front does not have, as if the old day's had been others.
     commission.OpenRatioByMoney += 0.001;
     margin.LongMarginRatioByMoney += 0.05;
