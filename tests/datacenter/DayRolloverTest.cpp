@@ -44,7 +44,7 @@ struct DayRollover : SimFrontFixture {
         ASSERT_EQ(proxy->SubscribeBusinessData(BID_RspQryTradingAccount, 8100, NoteAccountAnswer, false), 0);
         CThostFtdcQryTradingAccountField query{};
         ASSERT_EQ(proxy->ReqQryTradingAccount(query, kBarrier), 0);
-        EXPECT_TRUE(PumpUntil([&] { return g_lastAccountAnswer == kBarrier; }));
+        ASSERT_TRUE(PumpUntil([&] { return g_lastAccountAnswer == kBarrier; })) << "no answer to the account query";
         proxy->UnSubscribeBusinessData(BID_RspQryTradingAccount, 8100);
     }
     bool FundsAgree(PlatformStru_TradingAccountInfo& account, qm::ctpfront::FundsView& funds) {
