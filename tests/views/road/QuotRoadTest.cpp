@@ -1,15 +1,21 @@
 // The quotation window in the built program against ctpfront: after the login the shipped
 // groups stand as buttons on the toolbar with the first one painted, quotes stream in red and
-// green, and a click on another group button changes what the front is subscribed to.
+// green, and a click on another group button changes what the front is subscribed to; after a
+// settlement the new day's first quote shows its own volume as 现手.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <map>
+#include <string>
 
 #include <wx/image.h>
 
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
+#include "tests/orderentry/road/RoadLists.h"
+#include "tests/orderentry/road/RoadPanel.h"
 
 using namespace std::chrono_literals;
 
@@ -101,6 +107,63 @@ TEST(QuotRoad, GroupButtonsQuotesInColourAndAGroupSwitchSeenAtTheFront) {
     EXPECT_EQ(std::string::npos, run.Read("front.err").substr(before).find("] subscribe ag2508"));
     xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 5s);
     xdrive::Screenshot(main, "QuotRoad_SecondGroup");
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+namespace {
+
+const std::string kContract = "\xE5\x90\x88\xE7\xBA\xA6";  // 合约
+
+// The quote list's row of the contract as its export shows it (UTF-8 cells by heading); empty when
+// the export did not come or has no such row.
+std::map<std::string, std::string> ExportedQuoteRow(ProgramRun& run, const wxPoint& inList, const std::string& name,
+                                                    const std::string& contract) {
+    // 条件单, 自动调整列宽, 导出列表.
+    for (const auto& row : ReadExport(ExportList(run, inList, name, 3)))
+        if (const auto it = row.find(kContract); it != row.end() && it->second == contract) return row;
+    return {};
+}
+
+const std::string kVolume = "\xE6\x88\x90\xE4\xBA\xA4\xE9\x87\x8F";  // 成交量
+const std::string kSince = "\xE7\x8E\xB0\xE6\x89\x8B";                   // 现手
+
+}  // namespace
+
+// The day settles while the terminal is logged in: the new day's first quote of a contract has
+// less volume than the old day's last, and 现手 shows the quote's own volume, not a difference.
+TEST(QuotRoad, TheNewDaysFirstQuoteShowsItsOwnVolumeSinceThePrevious) {
+    ProgramRun run;
+    run.SetModalAnswers("yes");  // the close question
+    // In the day session, quotes stepping twice a second; after the settlement the clock stands
+    // hours before the night session, so no quote of the new day moves.
+    wxRect main;
+    const unsigned long window =
+        StartAtFullSize(run, main, {"--start", "13:40:00", "--settle-at", "17:00:00", "--quote-rate", "2"});
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxPoint inList(main.x + 200, main.y + 110);
+
+    // The old day's last quote of rb2510 carries a volume.
+    std::map<std::string, std::string> old;
+    for (int i = 0; i < 5 && (i == 0 || (!old.empty() && std::atoi(old[kVolume].c_str()) <= 0)); ++i)
+        old = ExportedQuoteRow(run, inList, "old" + std::to_string(i) + ".csv", "rb2510");
+    ASSERT_FALSE(old.empty()) << run.Stderr();
+    ASSERT_GT(std::atoi(old[kVolume].c_str()), 0) << old[kVolume];
+
+    std::string why;
+    ASSERT_FALSE(SettleAndConfirm(run, why).empty()) << why;
+
+    // The new day's first quote (until it comes the list shows the old day's last): its volume
+    // starts again.
+    std::map<std::string, std::string> now = old;
+    for (int i = 0; i < 10 && !now.empty() && now[kVolume] == old[kVolume]; ++i)
+        now = ExportedQuoteRow(run, inList, "new" + std::to_string(i) + ".csv", "rb2510");
+    ASSERT_FALSE(now.empty()) << run.Stderr();
+    ASSERT_LT(std::atoi(now[kVolume].c_str()), std::atoi(old[kVolume].c_str()));
+    EXPECT_EQ(now[kVolume], now[kSince]) << "the old day's volume " << old[kVolume];
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+    xdrive::Screenshot(main, "QuotRoad_NewDay");
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
