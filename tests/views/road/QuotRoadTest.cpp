@@ -16,6 +16,7 @@
 #include "tests/app/XDriver.h"
 #include "tests/orderentry/road/RoadLists.h"
 #include "tests/orderentry/road/RoadPanel.h"
+#include "tests/ToolkitComplaints.h"
 
 using namespace std::chrono_literals;
 
@@ -167,4 +168,6 @@ TEST(QuotRoad, TheNewDaysFirstQuoteShowsItsOwnVolumeSinceThePrevious) {
 
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    // The file choosers and the statement left no toolkit complaint.
+    EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr()));
 }
