@@ -475,6 +475,28 @@ TEST_F(QuotPanelFixture, OrderInstrumentChangeSelectsItsGroupAndRow) {
     EXPECT_FALSE(GetShareData(entry, nullptr, nullptr, nullptr, 0, nullptr));
 }
 
+// The main window's notices carry the module id 8100 already: each reaches the panel once, and
+// one the panel lets pass comes back up to the frame without being relayed again.
+TEST_F(QuotPanelFixture, NoticesReachThePanelOnceWhateverTheirId) {
+    Open();
+    int reached = 0;
+    int lastId = 0;
+    panel->Bind(wxEVT_SUBSCRIBE_EVENTS, [&](wxCommandEvent& e) {
+        ++reached;
+        lastId = e.GetId();
+        e.Skip();  // goes on to the panel's own handler, then up to the frame
+    });
+    for (int id : {kQuotModuleId, 8130, 0}) {
+        SCOPED_TRACE(id);
+        reached = 0;
+        wxCommandEvent notice(wxEVT_SUBSCRIBE_EVENTS, id);
+        quot->GetEventHandler()->ProcessEvent(notice);
+        EXPECT_EQ(reached, 1);
+        EXPECT_EQ(lastId, kQuotModuleId);
+        EXPECT_EQ(notice.GetId(), id);
+    }
+}
+
 TEST_F(QuotPanelFixture, ConfigChangeRebuildsTheVisibleGroups) {
     Open();
     CfgMgr* cfg = CfgMgr::GetInstance();
