@@ -415,3 +415,59 @@ TEST(KeyboardPage, SaveRules) {
     EXPECT_TRUE(page->SaveConfig());
     EXPECT_EQ(100, o->KeyOrderDataNum);
 }
+
+// A click on the over-price cell of the selected row and a move to the direction cell before the
+// editor opens: the editor still opens over the over-price cell, and what is typed there is saved
+// as the over-price, never as the direction.
+TEST(KeyboardPage, EditorOpensOverTheClickedCellAfterAMove) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    Fixture f;
+    OrderCfg* o = OrderSettings();
+    o->bOpenQuotKeyBoardOrder.value = true;
+    o->KeyOrderDataNum = 1;
+    std::strcpy(o->KeyOrderData[0].ShortKey, "F5");
+    o->KeyOrderData[0].OverPrice = 1;
+    o->KeyOrderData[0].Action = 1;
+    f.Open(62);
+    auto* page = dynamic_cast<CKeyboardOpenOrderSetPanel*>(f.Dialog()->GetPage(62));
+    ASSERT_TRUE(page);
+    wxtest::Settle(page);
+    wxExtListCtrl* list = page->KeyList();
+    wxExtListMainWindow* main = list->GetMainWindow();
+    long row = -1;
+    for (long r = 0; r < list->GetItemCount(); ++r)
+        if (list->GetItemText(r, 0) == "F5") row = r;
+    ASSERT_GE(row, 0);
+    ASSERT_EQ("1", list->GetItemText(row, 3));
+    const auto cellAt = [&](int col) { return main->CalcScrolledPosition(main->GetCellRect(row, col).GetPosition()); };
+    const auto centre = [&](int col) {
+        const wxRect cell = main->GetCellRect(row, col);
+        return cellAt(col) + wxPoint(cell.width / 2, cell.height / 2);
+    };
+    // The row is selected and current first, then its over-price cell is clicked.
+    settingstest::ClickAt(main, centre(0));
+    const long both = wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED;
+    ASSERT_TRUE(wxtest::WaitFor([&] { return list->GetItemState(row, both) == both; }));
+    ASSERT_TRUE(wxtest::MovePointerTo(main->ClientToScreen(centre(3))));
+    ASSERT_TRUE(wxtest::ClickThenMove(main->ClientToScreen(centre(1))));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return wxGetMousePosition() == main->ClientToScreen(centre(1)); }));
+    wxTextCtrl* editor = nullptr;
+    ASSERT_TRUE(wxtest::WaitFor([&] {
+        editor = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
+        return editor && editor->GetParent() == main;
+    }));
+    EXPECT_EQ(cellAt(3).x, editor->GetPosition().x) << "the editor covers the clicked cell";
+    EXPECT_EQ("1", editor->GetValue());
+    Shot(page, "SettingsPage_KeyboardEditAfterMove");
+    wxUIActionSimulator sim;
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Text("3");
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return main->m_editor == nullptr; }));
+    EXPECT_EQ("3", list->GetItemText(row, 3));
+    EXPECT_EQ(LangText("OLS_BUY"), list->GetItemText(row, 1));
+    EXPECT_TRUE(page->SaveConfig());
+    ASSERT_EQ(1, o->KeyOrderDataNum);
+    EXPECT_EQ(0, o->KeyOrderData[0].BuySell) << "still a buy";
+    EXPECT_EQ(3, o->KeyOrderData[0].OverPrice);
+}

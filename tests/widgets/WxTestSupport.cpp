@@ -92,19 +92,45 @@ bool MovePointerTo(const wxPoint& screen)
     return WaitFor([&] { return wxGetMousePosition() == screen; }, 2000);
 }
 
+namespace {
+
+// The toolkit's simulator lets this program handle each event before it sends the next; a slow
+// program then gets them further apart than a double click's interval or a timer's delay. These
+// send straight through XTest, so that events meant to come together arrive together.
+using FakeButtonCall = int (*)(Display*, unsigned int, int, unsigned long);
+using FakeMotionCall = int (*)(Display*, int, int, int, unsigned long);
+
+FakeButtonCall FakeButton()
+{
+    static const auto button = reinterpret_cast<FakeButtonCall>(dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
+    return button;
+}
+
+} // namespace
+
 void DoubleClick()
 {
-    // The toolkit's simulator lets this program handle the first click before it sends the
-    // second; a slow program then gets them further apart than a double click's interval.
-    using FakeButtonCall = int (*)(Display*, unsigned int, int, unsigned long);
-    static const auto button = reinterpret_cast<FakeButtonCall>(dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
     Display* dpy = wxGetX11Display();
+    const FakeButtonCall button = FakeButton();
     if (!dpy || !button) return;
     for (int i = 0; i < 2; ++i) {
         button(dpy, 1, True, CurrentTime);
         button(dpy, 1, False, CurrentTime);
     }
     XFlush(dpy);
+}
+
+bool ClickThenMove(const wxPoint& screen)
+{
+    static const auto motion = reinterpret_cast<FakeMotionCall>(dlsym(RTLD_DEFAULT, "XTestFakeMotionEvent"));
+    Display* dpy = wxGetX11Display();
+    const FakeButtonCall button = FakeButton();
+    if (!dpy || !button || !motion) return false;
+    button(dpy, 1, True, CurrentTime);
+    button(dpy, 1, False, CurrentTime);
+    motion(dpy, DefaultScreen(dpy), screen.x, screen.y, CurrentTime);
+    XFlush(dpy);
+    return true;
 }
 
 wxImage Grab(wxWindow* window)

@@ -21,6 +21,10 @@ void Settle(wxWindow* window);
 bool MovePointerTo(const wxPoint& screen);
 // A double click of the left button where the pointer is, both clicks sent at once.
 void DoubleClick();
+// A click of the left button where the pointer is and a move to the screen point right after it,
+// all sent at once (the move reaches the program before any short timer the click starts); false
+// when XTest is not there.
+bool ClickThenMove(const wxPoint& screen);
 // What the screen shows of the window's client area.
 wxImage Grab(wxWindow* window);
 // Saves the window's picture as <screenshot folder>/<name>.png; the path written.

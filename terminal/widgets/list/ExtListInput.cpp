@@ -123,9 +123,11 @@ void wxExtListMainWindow::OnMouse(wxMouseEvent& event)
         return;
     }
     if (m_dirty) RecalculatePositions();
+    // A plain move counts only under hover selection: elsewhere it must not change the current
+    // column, which a pending editor start opens on.
     const bool hover = m_owner->HasExtFlag(wxLC_EXT_HOVER_SELECT);
-    if (!(event.Dragging() || event.ButtonDown() || event.LeftUp() || event.ButtonDClick() || (hover && event.Moving())
-          || event.Moving())) {
+    if (!(event.Dragging() || event.ButtonDown() || event.LeftUp() || event.ButtonDClick() ||
+          (hover && event.Moving()))) {
         event.Skip();
         return;
     }
