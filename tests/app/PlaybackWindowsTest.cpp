@@ -102,13 +102,17 @@ TEST(PlaybackWindows, RecordingListedAndReplayedWithAPauseAfterEachQuery) {
         playing.SetAccount("8001");
         ASSERT_EQ(playing.Start(), 0);
         playing.NotifyInitQryStart();
-        clock.Advance(CDataCenter::kPlaybackDelayMs);
-        PackageArrival::Notify(&cache);
 
+        // The thread notes the start of the initial query on its next pass: the clock moves on
+        // until the playback has begun (its windows come), then no more.
         wxTopLevelWindow *original = nullptr, *played = nullptr;
         ASSERT_TRUE(wxtest::WaitFor([&] {
             original = ShownWindow("OriPackage");
             played = ShownWindow("PlaybackPackage");
+            if (!original && !played) {
+                clock.Advance(CDataCenter::kPlaybackDelayMs);
+                PackageArrival::Notify(&cache);
+            }
             return Lines(TextBox(played)).size() == 3 && Lines(TextBox(original)).size() == 5;
         }, 20000));
         EXPECT_EQ(wxRect(10, 100, 500, 100), original->GetRect());
@@ -147,6 +151,8 @@ TEST(PlaybackWindows, RecordingListedAndReplayedWithAPauseAfterEachQuery) {
         EXPECT_EQ(replayed, Lines(box));
         EXPECT_EQ(listing, Lines(TextBox(original)));  // listed once
 
+        wxtest::Settle(original);
+        wxtest::Settle(played);
         wxtest::SaveScreenshot(original, "PlaybackWindows_OriPackage");
         wxtest::SaveScreenshot(played, "PlaybackWindows_PlaybackPackage");
         playing.Stop();
