@@ -22,6 +22,7 @@
 #include "terminal/app/Handoffs.h"
 #include "terminal/app/MainInstruments.h"
 #include "terminal/app/MainFrame.h"
+#include "terminal/app/PlaybackWindows.h"
 #include "terminal/shell/ModalBox.h"
 #include "terminal/app/ServerParamFile.h"
 #include "terminal/app/StartupSupport.h"
@@ -133,6 +134,7 @@ bool MyApp::OnInit() {
     if (ConsoleStartMode) consolePassword = ReadConsolePassword();
 
     RegisterDataCenterFactory();
+    RegisterPlaybackWindows();
     // The authentication code of the trading login depends on the current server group.
     CTraderSpi::SetServerGroupSource([]() {
         TraderServerGroup out;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "platform/win/Clock.h"
 #include "shared/SharedRecords.h"
@@ -131,7 +132,15 @@ const char* CheckEntry(const PackageHead& head, const char* package, const char*
     return nullptr;
 }
 
+std::mutex g_WindowsFactoryMutex;
+PlaybackWindowsFactory g_WindowsFactory;
+
 }  // namespace
+
+void SetPlaybackWindowsFactory(PlaybackWindowsFactory factory) {
+    std::lock_guard<std::mutex> guard(g_WindowsFactoryMutex);
+    g_WindowsFactory = std::move(factory);
+}
 
 void BlankPackageSecrets(char* package, int32_t len) {
     if (!package || len < kBusinessHeadSize) return;
@@ -254,7 +263,8 @@ bool CBusinessRecorder::Record(const char* package, int32_t len, const std::stri
 // ---------------------------------------------------------------------------------------------
 // Replay.
 
-int32_t CBusinessPlayback::Replay(const std::string& account, IBusinessPlaybackSink& sink) {
+int32_t CBusinessPlayback::Replay(const std::string& account, IBusinessPlaybackSink& sink, IPlaybackWindows* windows) {
+    m_bPaused = false;
     if (m_Position >= kReplayEnd) return 0;
     const std::string own = account.substr(0, CBusinessRecorder::kAccountTextSize - 1);
     CCritSecGuard guard(m_Recorder.GetLock());
@@ -271,26 +281,44 @@ int32_t CBusinessPlayback::Replay(const std::string& account, IBusinessPlaybackS
         reinterpret_cast<BusinessHead*>(package)->AccountIndex = 0;
         const bool last = len > kIsLastOffset && package[kIsLastOffset] != 0;
         sink.OnPlaybackPackage(entry, package, len);
+        if (windows) windows->ShowPlayback(FormatBusinessRecordLine(entry.Index, entry, false));
         ++handed;
         if (last && IsQueryEnd(entry.Head.CMDID)) {
-            m_Recorder.GetLock().Unlock();
-            sink.OnQueryEnd();
-            m_Recorder.GetLock().Lock();
+            m_Position = entry.Index + 1;
+            m_bPaused = true;
+            return handed;
         }
     }
     m_Position = kReplayEnd;
     return handed;
 }
 
-bool CBusinessPlayback::ListRecording(const std::string& fileName, std::vector<std::string>& lines) {
+bool CBusinessPlayback::ListRecording(const std::string& fileName, std::vector<std::string>& lines, int32_t& counter) {
     lines.clear();
     std::vector<BusinessRecordEntry> entries;
     if (!ReadBusinessRecording(fileName, entries)) return false;
     std::map<std::string, std::vector<double>> last;
-    int32_t counter = 0;
     for (const BusinessRecordEntry& entry : entries) {
         if (!IsRepeatedQuote(last, entry)) lines.push_back(FormatBusinessRecordLine(counter, entry, true));
         ++counter;
     }
+    return true;
+}
+
+IPlaybackWindows* CBusinessRecorder::GetPlaybackWindows() {
+    if (!m_pWindows) {
+        std::lock_guard<std::mutex> guard(g_WindowsFactoryMutex);
+        if (g_WindowsFactory) m_pWindows = g_WindowsFactory();
+    }
+    return m_pWindows.get();
+}
+
+bool CBusinessRecorder::ListOnce(IPlaybackWindows& windows) {
+    if (!m_bFirstListing) return false;
+    // Cleared first: a recording that cannot be read is not listed later either.
+    m_bFirstListing = false;
+    std::vector<std::string> lines;
+    if (!CBusinessPlayback::ListRecording(GetFileName(), lines, m_ListingCounter)) return false;
+    windows.ShowOriginal(lines);
     return true;
 }

@@ -13,7 +13,9 @@
 // and never replays login, logout or connection packages.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,22 @@ bool ReadBusinessRecording(const std::string& fileName, std::vector<BusinessReco
 // before the account for the listing of the whole file.
 std::string FormatBusinessRecordLine(int32_t index, const BusinessRecordEntry& entry, bool listing);
 
+// The two windows in which a playback shows what it reads: "OriPackage" lists the whole
+// recording, "PlaybackPackage" the packages replayed. Lines are GBK, without line end.
+class IPlaybackWindows {
+public:
+    virtual ~IPlaybackWindows() = default;
+    // Both windows have been made and take text.
+    virtual bool IsReady() const = 0;
+    virtual void ShowOriginal(const std::vector<std::string>& lines) = 0;
+    virtual void ShowPlayback(const std::string& line) = 0;
+};
+
+// Makes the playback windows; the windows' layer installs it. Without one a playback shows
+// nothing.
+using PlaybackWindowsFactory = std::function<std::unique_ptr<IPlaybackWindows>()>;
+void SetPlaybackWindowsFactory(PlaybackWindowsFactory factory);
+
 class CBusinessRecorder {
 public:
     static constexpr int32_t kAccountTextSize = 32;
@@ -67,10 +85,20 @@ public:
     // was written.
     bool Record(const char* package, int32_t len, const std::string& account);
 
+    // With the lock held: the playback windows, made by the installed factory when they do not
+    // exist yet (null without a factory).
+    IPlaybackWindows* GetPlaybackWindows();
+    // With the lock held and windows ready: once per recorder, the whole recording listed in
+    // the "OriPackage" window. True when this call listed it.
+    bool ListOnce(IPlaybackWindows& windows);
+
 private:
     std::string m_FileName;
     CCritSec m_Lock;
     bool m_bFirstRecording = true;
+    bool m_bFirstListing = true;
+    int32_t m_ListingCounter = 0;
+    std::unique_ptr<IPlaybackWindows> m_pWindows;
 };
 
 // What a replay hands the packages to: the data center's dispatch, or a test's recorder.
@@ -79,32 +107,37 @@ public:
     virtual ~IBusinessPlaybackSink() = default;
     // One package (len bytes, writable, account index 0) of this account.
     virtual void OnPlaybackPackage(const BusinessRecordEntry& entry, char* package, int32_t len) = 0;
-    // After the last answer of a query (20, 21, 22, 23, 31, 32, 34, 36, 40, 48), with the
-    // recording lock released: the data center pauses here so that windows can react.
-    virtual void OnQueryEnd() {}
 };
 
 // The replay state of one data center.
 class CBusinessPlayback {
 public:
     static constexpr int32_t kReplayEnd = 20000;
+    // The pause after the last answer of a query, so that windows can react to its end.
+    static constexpr int64_t kQueryEndPauseMs = 2000;
 
     explicit CBusinessPlayback(CBusinessRecorder& recorder) : m_Recorder(recorder) {}
 
     // Replays the account's entries among the first kReplayEnd of the file, once: a quote
     // whose last, settlement and pre-settlement prices equal those of the instrument's last
     // replayed quote is skipped; login, logout and connection packages are never replayed.
+    // Each package handed on gets its line in the "PlaybackPackage" window when windows are
+    // given. The call stops after the last answer of a query (20, 21, 22, 23, 31, 32, 34, 36,
+    // 40, 48) with IsPaused() set: the next call, kQueryEndPauseMs later, goes on behind it.
     // Returns the number of packages handed on, 0 once the replay is done, -1 when the file
     // cannot be opened (the next call tries again).
-    int32_t Replay(const std::string& account, IBusinessPlaybackSink& sink);
+    int32_t Replay(const std::string& account, IBusinessPlaybackSink& sink, IPlaybackWindows* windows = nullptr);
     bool IsDone() const { return m_Position >= kReplayEnd; }
+    bool IsPaused() const { return m_bPaused; }
 
     // The listing of the whole file, one line per entry that is not a repeated quote:
-    // "<n>: hh:mm:ss.000:<BID name>\t@<account>", n counting every entry read.
-    static bool ListRecording(const std::string& fileName, std::vector<std::string>& lines);
+    // "<n>: hh:mm:ss.000:<BID name>\t@<account>", n counting every entry read from counter on
+    // (the counter is left past the last one).
+    static bool ListRecording(const std::string& fileName, std::vector<std::string>& lines, int32_t& counter);
 
 private:
     CBusinessRecorder& m_Recorder;
     int32_t m_Position = 0;
+    bool m_bPaused = false;
     std::map<std::string, std::vector<double>> m_LastQuotes;
 };

@@ -1,9 +1,11 @@
 #include "terminal/datacenter/DataCenter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "platform/win/Clock.h"
 #include "platform/win/DebugOutput.h"
@@ -158,7 +160,7 @@ private:
 int64_t CDataCenter::PlaybackWaitMs() const {
     if (!m_bPlayBusinessData || m_pPlayback->IsDone()) return -1;
     if (m_PlaybackStartMs < 0) return m_bInitQryStart ? 0 : -1;
-    const int64_t due = std::max(m_PlaybackStartMs + kPlaybackDelayMs, m_PlaybackRetryMs);
+    const int64_t due = std::max(m_PlaybackStartMs + kPlaybackDelayMs, m_PlaybackDueMs);
     return std::max<int64_t>(0, due - qm::SteadyMs());
 }
 
@@ -168,8 +170,32 @@ void CDataCenter::PlaybackPass() {
         m_PlaybackStartMs = qm::SteadyMs();
     }
     if (PlaybackWaitMs() != 0) return;
+    IPlaybackWindows* windows = ReadyPlaybackWindows();
+    if (m_pWorkThread && m_pWorkThread->TestDestroy()) return;
     CPlaybackDispatch sink(*this);
-    if (m_pPlayback->Replay(GetAccount(), sink) < 0) m_PlaybackRetryMs = qm::SteadyMs() + kPlaybackRetryMs;
+    if (m_pPlayback->Replay(GetAccount(), sink, windows) < 0)
+        m_PlaybackDueMs = qm::SteadyMs() + kPlaybackRetryMs;
+    else if (m_pPlayback->IsPaused())
+        m_PlaybackDueMs = qm::SteadyMs() + CBusinessPlayback::kQueryEndPauseMs;
+}
+
+IPlaybackWindows* CDataCenter::ReadyPlaybackWindows() {
+    CBusinessRecorder& recorder = CBusinessRecorder::GetInstance();
+    IPlaybackWindows* windows;
+    {
+        CCritSecGuard guard(recorder.GetLock());
+        windows = recorder.GetPlaybackWindows();
+    }
+    if (!windows) return nullptr;
+    // The windows are made on the GUI thread; a stop (which the GUI thread may be waiting for)
+    // ends the wait.
+    while (!windows->IsReady()) {
+        if (m_pWorkThread && m_pWorkThread->TestDestroy()) return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    CCritSecGuard guard(recorder.GetLock());
+    recorder.ListOnce(*windows);
+    return windows;
 }
 
 void CDataCenter::WaitForWork(const std::function<bool()>& stopRequested) {

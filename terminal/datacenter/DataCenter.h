@@ -17,6 +17,7 @@
 class CPackageCache;
 class CWriteLog;
 class CBusinessPlayback;
+class IPlaybackWindows;
 
 // A subscriber: called with the id it subscribed under and the whole package; the result is
 // ignored.
@@ -171,8 +172,11 @@ private:
     // first seen started (-1 until then).
     std::unique_ptr<CBusinessPlayback> m_pPlayback;
     int64_t m_PlaybackStartMs = -1;
-    int64_t m_PlaybackRetryMs = 0;  // no replay before this time (a failed read's retry)
+    int64_t m_PlaybackDueMs = 0;  // no replay step before this time (a failed read's retry, a query end's pause)
     void PlaybackPass();
+    // The process's playback windows once they take text, with the recording listed in them;
+    // null without windows or when the thread is asked to stop while they are made.
+    IPlaybackWindows* ReadyPlaybackWindows();
     // Milliseconds until the next playback step is due: 0 now, -1 none is pending.
     int64_t PlaybackWaitMs() const;
     // Work-thread only: the package buffer and the subscriber copy, reused for every package.

@@ -92,8 +92,6 @@ public:
     void OnPlaybackPackage(const BusinessRecordEntry&, char* package, int32_t len) override {
         m_Center.DispatchPackage(package, len);
     }
-    void OnQueryEnd() override { ++QueryEnds; }
-    int QueryEnds = 0;
 
 private:
     CDataCenter& m_Center;
@@ -127,16 +125,22 @@ TEST_F(BusinessRecorderTest, PackagesPlayBackIntoAFreshDataCenterByteForByte) {
     DataCenterSink sink(center);
     CBusinessPlayback playback(recorder);
     EXPECT_EQ(playback.Replay("8001", sink), 4);
+    // The order query's last answer ends the call; the next one goes on behind it.
+    EXPECT_TRUE(playback.IsPaused());
+    EXPECT_FALSE(playback.IsDone());
+    EXPECT_EQ(playback.Replay("8001", sink), 0);
+    EXPECT_FALSE(playback.IsPaused());
     g_received = nullptr;
 
     const std::vector<Bytes> want = {recorded[2].first, recorded[3].first, recorded[6].first, recorded[7].first};
     EXPECT_EQ(received, want);
-    EXPECT_EQ(sink.QueryEnds, 1);
     EXPECT_TRUE(playback.IsDone());
     EXPECT_EQ(playback.Replay("8001", sink), 0);  // once only
 
     std::vector<std::string> lines;
-    ASSERT_TRUE(CBusinessPlayback::ListRecording(recorder.GetFileName(), lines));
+    int32_t counter = 0;
+    ASSERT_TRUE(CBusinessPlayback::ListRecording(recorder.GetFileName(), lines, counter));
+    EXPECT_EQ(counter, static_cast<int32_t>(recorded.size()));
     ASSERT_EQ(lines.size(), recorded.size() - 1);
     EXPECT_EQ(lines[2].substr(0, 3), "2: ");
     EXPECT_NE(lines[2].find(":BID_RtnOrder\t@8001"), std::string::npos);

@@ -5,8 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/ProgramPaths.h"
 #include "terminal/datacenter/AccountDataCenter.h"
+#include "terminal/datacenter/BusinessRecorder.h"
 #include "terminal/datacenter/TradingInfo.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/util/PackageCache.h"
@@ -95,6 +98,36 @@ PlatformStru_InstrumentMarginRate Margin(const std::string& id, double ratio) {
     r.LongMarginRatioByMoney = ratio;
     r.ShortMarginRatioByMoney = ratio;
     return r;
+}
+
+// What the playback windows were given.
+struct ShownLines {
+    int Made = 0;
+    std::vector<std::string> Original, Playback;
+};
+
+class FakePlaybackWindows : public IPlaybackWindows {
+public:
+    explicit FakePlaybackWindows(std::shared_ptr<ShownLines> shown) : m_Shown(std::move(shown)) {}
+    bool IsReady() const override { return true; }
+    void ShowOriginal(const std::vector<std::string>& lines) override {
+        m_Shown->Original.insert(m_Shown->Original.end(), lines.begin(), lines.end());
+    }
+    void ShowPlayback(const std::string& line) override { m_Shown->Playback.push_back(line); }
+
+private:
+    std::shared_ptr<ShownLines> m_Shown;
+};
+
+// "<n>: hh:mm:ss.000:<BID name>\t<account>", the time of day of the recording.
+std::string ShownLine(int n, int64_t seconds, int32_t bid, const std::string& account) {
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm tm;
+    localtime_r(&t, &tm);
+    char line[128];
+    std::snprintf(line, sizeof line, "%d: %02d:%02d:%02d.000:%s\t%s", n, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  GetBIDName(bid), account.c_str());
+    return line;
 }
 
 int g_Replayed = 0;
@@ -279,6 +312,87 @@ TEST_F(DayCacheWiring, RecordingPlaysBackIntoAFreshDataCenter) {
     clock.Advance(10000);
     b.dc->GetDataCenter().ProcessOnePackage();
     EXPECT_EQ(g_Replayed, 2);
+}
+
+// The playback lists the whole recording once per process and shows a line per replayed
+// package; after the last answer of a query it pauses 2 s before the next one.
+TEST_F(DayCacheWiring, PlaybackShowsTheRecordingAndPausesAfterAQuerysLastAnswer) {
+    qm::ManualClock clock;
+    qm::ScopedClock useClock(clock);
+    const int64_t recorded = clock.WallMs() / 1000;
+
+    PlatformCfg::SaveBusinessData = true;
+    {
+        Account a, c;
+        a.dc->SetAccount("8001");
+        c.dc->SetAccount("8002");
+        a.Feed(LoginAnswer("8001", kCacheDay));
+        a.Feed(Product("rb"));
+        a.Feed(Instrument("rb2510", "rb", 10, false));
+        a.Feed(Instrument("rb2601", "rb", 10, true));  // a query's last answer
+        c.Feed(Instrument("cu2510", "cu", 5, true));
+        a.Feed(Product("ag"));
+    }
+    PlatformCfg::SaveBusinessData = false;
+
+    auto shown = std::make_shared<ShownLines>();
+    SetPlaybackWindowsFactory([shown]() -> std::unique_ptr<IPlaybackWindows> {
+        ++shown->Made;
+        return std::unique_ptr<IPlaybackWindows>(new FakePlaybackWindows(shown));
+    });
+    struct FactoryReset {
+        ~FactoryReset() { SetPlaybackWindowsFactory(nullptr); }
+    } factoryReset;
+
+    PlatformCfg::PlayBusinessData = true;
+    Account b;
+    b.dc->SetAccount("8001");
+    b.dc->NotifyInitQryStart();
+    b.dc->GetDataCenter().ProcessOnePackage();
+    clock.Advance(CDataCenter::kPlaybackDelayMs - 1);
+    b.dc->GetDataCenter().ProcessOnePackage();
+    EXPECT_EQ(shown->Made, 0);  // no window before the playback begins
+    clock.Advance(1);
+    b.dc->GetDataCenter().ProcessOnePackage();
+
+    EXPECT_EQ(shown->Made, 1);
+    const std::vector<std::string> listing = {
+        ShownLine(0, recorded, BID_RspUserLogin, "@8001"),     ShownLine(1, recorded, BID_RspQryProduct, "@8001"),
+        ShownLine(2, recorded, BID_RspQryInstrument, "@8001"), ShownLine(3, recorded, BID_RspQryInstrument, "@8001"),
+        ShownLine(4, recorded, BID_RspQryInstrument, "@8002"), ShownLine(5, recorded, BID_RspQryProduct, "@8001"),
+    };
+    EXPECT_EQ(shown->Original, listing);
+    std::vector<std::string> played = {
+        ShownLine(1, recorded, BID_RspQryProduct, "8001"),
+        ShownLine(2, recorded, BID_RspQryInstrument, "8001"),
+        ShownLine(3, recorded, BID_RspQryInstrument, "8001"),
+    };
+    EXPECT_EQ(shown->Playback, played);
+    PlatformStru_ProductInfo product;
+    EXPECT_TRUE(b.dc->GetProductInfo("rb", product));
+
+    // The pause after the instruments' last answer: the next answer waits 2 s.
+    clock.Advance(CBusinessPlayback::kQueryEndPauseMs - 1);
+    b.dc->GetDataCenter().ProcessOnePackage();
+    EXPECT_EQ(shown->Playback, played);
+    EXPECT_FALSE(b.dc->GetProductInfo("ag", product));
+    clock.Advance(1);
+    b.dc->GetDataCenter().ProcessOnePackage();
+    played.push_back(ShownLine(5, recorded, BID_RspQryProduct, "8001"));
+    EXPECT_EQ(shown->Playback, played);
+    EXPECT_TRUE(b.dc->GetProductInfo("ag", product));
+
+    // Another account's playback shows only its own packages; the recording is listed once.
+    Account d;
+    d.dc->SetAccount("8002");
+    d.dc->NotifyInitQryStart();
+    d.dc->GetDataCenter().ProcessOnePackage();
+    clock.Advance(CDataCenter::kPlaybackDelayMs);
+    d.dc->GetDataCenter().ProcessOnePackage();
+    played.push_back(ShownLine(4, recorded, BID_RspQryInstrument, "8002"));
+    EXPECT_EQ(shown->Playback, played);
+    EXPECT_EQ(shown->Original, listing);
+    EXPECT_EQ(shown->Made, 1);
 }
 
 // A login to the next trading day while the account stays logged in: the new day's cache lists

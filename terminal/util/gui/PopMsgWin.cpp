@@ -328,6 +328,7 @@ void CPopMsgWin::ShowMsg(const wxString& text) {
     ShowMsgEx(p.MsgNoShow != 0, p.MsgAppend != 0, p.MsgNoNewline != 0, p.MsgNoTime != 0, text);
 }
 
+bool CPopMsgWin::IsReady() const { return m->Ready; }
 bool CPopMsgWin::IsOkPressed() const { return m->OkPressed; }
 wxFrame* CPopMsgWin::GetWindow() const { return m->Frame; }
 wxTextCtrl* CPopMsgWin::GetTextBox() const { return m->Text; }

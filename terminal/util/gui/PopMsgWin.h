@@ -59,6 +59,8 @@ public:
 
     // Waits (100 ms steps, at most 4 s) until the window and its text box exist.
     bool WaitWindowReady();
+    // Any thread: the window and its text box exist.
+    bool IsReady() const;
     // Any thread. Nothing happens before the window exists or for an empty text.
     void ShowMsgEx(bool noShow, bool append, bool noNewline, bool noTime, const wxString& text);
     void ShowMsg(const wxString& text);

@@ -1,0 +1,6 @@
+// The two pop-up windows of a business-data playback: "OriPackage" with the whole recording and
+// "PlaybackPackage" with the packages replayed, side by side at the top left of the screen.
+#pragma once
+
+// Lets the data centers make them when a playback begins.
+void RegisterPlaybackWindows();

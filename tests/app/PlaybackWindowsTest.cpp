@@ -1,0 +1,165 @@
+// The playback's two windows in the terminal's own form: a recording written by a data center
+// is replayed by another, which lists it in "OriPackage" and shows what it replays in
+// "PlaybackPackage", pausing after a query's last answer.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+
+#include "platform/win/Clock.h"
+#include "terminal/app/PlaybackWindows.h"
+#include "terminal/config/ProgramPaths.h"
+#include "terminal/datacenter/BusinessRecorder.h"
+#include "terminal/datacenter/DataCenter.h"
+#include "terminal/trading/BusinessData.h"
+#include "terminal/trading/PackageArrival.h"
+#include "terminal/util/PackageCache.h"
+#include "tests/widgets/WxTestSupport.h"
+
+namespace {
+
+wxTopLevelWindow* ShownWindow(const wxString& title) {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w->IsShown() && !w->IsBeingDeleted() && static_cast<wxTopLevelWindow*>(w)->GetTitle() == title)
+            return static_cast<wxTopLevelWindow*>(w);
+    return nullptr;
+}
+
+wxTextCtrl* TextBox(wxTopLevelWindow* w) { return w ? dynamic_cast<wxTextCtrl*>(w->FindWindow(10001)) : nullptr; }
+
+// The box's lines, without their line ends.
+std::vector<std::string> Lines(wxTextCtrl* box) {
+    std::vector<std::string> out;
+    if (!box) return out;
+    wxString text = box->GetValue();
+    text.Replace("\r", "");
+    for (const wxString& line : wxSplit(text, '\n', '\0'))
+        if (!line.empty()) out.push_back(line.ToStdString());
+    return out;
+}
+
+// A published package of the id whose last-answer flag is set as asked.
+std::vector<char> Package(int32_t bid, bool last) {
+    const int32_t size = GetBusinessPackageSize(bid);
+    std::vector<char> p(static_cast<size_t>(size), 0);
+    InitBusinessHead(p.data(), bid, size);
+    p[16] = last ? 1 : 0;
+    return p;
+}
+
+const int64_t kRecordedMs = 1767225600000LL;
+
+// "<n>: hh:mm:ss.000:<BID name>\t<account>", the local time of day of the recording.
+std::string Line(int n, int32_t bid, const std::string& account) {
+    const time_t t = static_cast<time_t>(kRecordedMs / 1000);
+    struct tm tm;
+    localtime_r(&t, &tm);
+    char line[128];
+    std::snprintf(line, sizeof line, "%d: %02d:%02d:%02d.000:%s\t%s", n, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  GetBIDName(bid), account.c_str());
+    return line;
+}
+
+}  // namespace
+
+TEST(PlaybackWindows, RecordingListedAndReplayedWithAPauseAfterEachQuery) {
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "run under xvfb-run";
+    char tmpl[] = "/tmp/qm_playwin_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    {
+        qm::ScopedProgramDir programDir(dir);
+        qm::ManualClock clock(1000000, kRecordedMs);
+        qm::ScopedClock useClock(clock);
+
+        // A data center records what it takes out of its cache.
+        {
+            CPackageCache cache(1 << 16, 1);
+            CDataCenter recording(&cache, 0);
+            recording.SetSaveBusinessData(true);
+            recording.SetAccount("8001");
+            for (const auto& p : {Package(BID_RtnOrder, false), Package(BID_RspQryOrder, false),
+                                  Package(BID_RspQryOrder, true), Package(BID_RspQryTrade, true),
+                                  Package(BID_RtnTrade, false)}) {
+                ASSERT_TRUE(PublishPackage(&cache, p.data()));
+                ASSERT_TRUE(recording.ProcessOnePackage());
+            }
+        }
+
+        RegisterPlaybackWindows();
+        CPackageCache cache(1 << 16, 1);
+        CDataCenter playing(&cache, 0);
+        playing.SetPlayBusinessData(true);
+        playing.SetAccount("8001");
+        ASSERT_EQ(playing.Start(), 0);
+        playing.NotifyInitQryStart();
+
+        // The thread notes the start of the initial query on its next pass: the clock moves on
+        // until the playback has begun (its windows come), then no more.
+        wxTopLevelWindow *original = nullptr, *played = nullptr;
+        ASSERT_TRUE(wxtest::WaitFor([&] {
+            original = ShownWindow("OriPackage");
+            played = ShownWindow("PlaybackPackage");
+            if (!original && !played) {
+                clock.Advance(CDataCenter::kPlaybackDelayMs);
+                PackageArrival::Notify(&cache);
+            }
+            return Lines(TextBox(played)).size() == 3 && Lines(TextBox(original)).size() == 5;
+        }, 20000));
+        EXPECT_EQ(wxRect(10, 100, 500, 100), original->GetRect());
+        EXPECT_EQ(wxRect(510, 100, 500, 100), played->GetRect());
+        const std::vector<std::string> listing = {
+            Line(0, BID_RtnOrder, "@8001"),   Line(1, BID_RspQryOrder, "@8001"), Line(2, BID_RspQryOrder, "@8001"),
+            Line(3, BID_RspQryTrade, "@8001"), Line(4, BID_RtnTrade, "@8001"),
+        };
+        EXPECT_EQ(listing, Lines(TextBox(original)));
+        // The order query's last answer: the trade answer waits for the pause.
+        std::vector<std::string> replayed = {Line(0, BID_RtnOrder, "8001"), Line(1, BID_RspQryOrder, "8001"),
+                                             Line(2, BID_RspQryOrder, "8001")};
+        EXPECT_EQ(replayed, Lines(TextBox(played)));
+
+        // A click into the box and a typed key leave the text as it is; Ctrl+End, typed after
+        // the key, moves to the end.
+        wxTextCtrl* box = TextBox(played);
+        ASSERT_TRUE(wxtest::MovePointerTo(box->GetScreenRect().GetPosition() + wxPoint(40, 8)));
+        wxUIActionSimulator sim;
+        sim.MouseClick();
+        ASSERT_TRUE(wxtest::WaitFor([&] { return box->HasFocus() && box->GetInsertionPoint() < box->GetLastPosition(); }));
+        sim.Char('x');
+        sim.Char(WXK_END, wxMOD_CONTROL);
+        EXPECT_TRUE(wxtest::WaitFor([&] { return box->GetInsertionPoint() == box->GetLastPosition(); }));
+        EXPECT_EQ(replayed, Lines(box));
+
+        clock.Advance(CBusinessPlayback::kQueryEndPauseMs);
+        PackageArrival::Notify(&cache);
+        replayed.push_back(Line(3, BID_RspQryTrade, "8001"));
+        ASSERT_TRUE(wxtest::WaitFor([&] { return Lines(box).size() == 4; }, 10000));
+        EXPECT_EQ(replayed, Lines(box));
+        clock.Advance(CBusinessPlayback::kQueryEndPauseMs);
+        PackageArrival::Notify(&cache);
+        replayed.push_back(Line(4, BID_RtnTrade, "8001"));
+        ASSERT_TRUE(wxtest::WaitFor([&] { return Lines(box).size() == 5; }, 10000));
+        EXPECT_EQ(replayed, Lines(box));
+        EXPECT_EQ(listing, Lines(TextBox(original)));  // listed once
+
+        wxtest::Settle(original);
+        wxtest::Settle(played);
+        wxtest::SaveScreenshot(original, "PlaybackWindows_OriPackage");
+        wxtest::SaveScreenshot(played, "PlaybackWindows_PlaybackPackage");
+        playing.Stop();
+        SetPlaybackWindowsFactory(nullptr);
+        original->Destroy();
+        played->Destroy();
+        wxTheApp->ProcessPendingEvents();
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
