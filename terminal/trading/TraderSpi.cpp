@@ -202,6 +202,22 @@ void CTraderSpi::QueryHeadLine(int line, const char* name, const char* gloss, co
                                const char* requestIdName)
 {
     if (!bIsLast && record && (!rspInfo || rspInfo->ErrorID == 0)) return;
+    WriteQueryHeadLine(line, name, gloss, recordName, record, rspInfo, packaged, nRequestID, bIsLast, requestIdName);
+}
+
+void CTraderSpi::QuerySummaryLine(int line, const char* name, const char* gloss, const char* recordName,
+                                  const void* record, const CThostFtdcRspInfoField* rspInfo,
+                                  const CThostFtdcRspInfoField& packaged, int nRequestID, bool bIsLast)
+{
+    if (!bIsLast && record && rspInfo && rspInfo->ErrorID == 0) return;
+    WriteQueryHeadLine(line, name, gloss, recordName, record, rspInfo, packaged, nRequestID, bIsLast, "nRequestID");
+}
+
+void CTraderSpi::WriteQueryHeadLine(int line, const char* name, const char* gloss, const char* recordName,
+                                    const void* record, const CThostFtdcRspInfoField* rspInfo,
+                                    const CThostFtdcRspInfoField& packaged, int nRequestID, bool bIsLast,
+                                    const char* requestIdName)
+{
     QM_RECORD_LOG(m_pWriteLog, "CTraderSpi", 2,
                   "[%s][%d]:%s(%s%s) : %s=[%x],pRspInfo=[%x],ErrorID=[%d],ErrorMsg=[%s],%s=[%d],bIsLast=[%d]",
                   __FILE_NAME__, line, name, gloss, bIsLast ? kDone : "", recordName, PtrText(record),

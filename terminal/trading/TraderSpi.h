@@ -236,6 +236,16 @@ private:
     void QueryHeadLine(int line, const char* name, const char* gloss, const char* recordName, const void* record,
                        const CThostFtdcRspInfoField* rspInfo, const CThostFtdcRspInfoField& packaged, int nRequestID,
                        bool bIsLast, const char* requestIdName = "nRequestID");
+    // The summary line of an order, trade, parked-order or exercise-order query answer: skipped
+    // only before the last answer with a record and response information of ErrorID 0, so an
+    // answer whose response information is missing writes it.
+    void QuerySummaryLine(int line, const char* name, const char* gloss, const char* recordName, const void* record,
+                          const CThostFtdcRspInfoField* rspInfo, const CThostFtdcRspInfoField& packaged,
+                          int nRequestID, bool bIsLast);
+    void WriteQueryHeadLine(int line, const char* name, const char* gloss, const char* recordName,
+                            const void* record, const CThostFtdcRspInfoField* rspInfo,
+                            const CThostFtdcRspInfoField& packaged, int nRequestID, bool bIsLast,
+                            const char* requestIdName);
     void NullLine(int line, const char* name, const char* gloss, const char* recordName);
     // Detail lines with every field of a parked order or parked order action.
     void ParkedOrderDetail(int line, const char* name, const char* gloss, const CThostFtdcParkedOrderField& r,

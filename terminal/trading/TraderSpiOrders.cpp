@@ -235,8 +235,8 @@ void CTraderSpi::OnRspQryParkedOrder(CThostFtdcParkedOrderField* pParkedOrder, C
     if (PlatformCfg::Log::OnRspQryParkedOrder && pParkedOrder && pkg.RspInfo.ErrorID == 0)
         ParkedOrderDetail(__LINE__, "OnRspQryParkedOrder", kGlossQryParkedOrder, *pParkedOrder, pkg.RspInfo,
                           nRequestID, bIsLast);
-    QueryHeadLine(__LINE__, "OnRspQryParkedOrder", kGlossQryParkedOrder, "pParkedOrder", pParkedOrder, pRspInfo,
-                  pkg.RspInfo, nRequestID, bIsLast);
+    QuerySummaryLine(__LINE__, "OnRspQryParkedOrder", kGlossQryParkedOrder, "pParkedOrder", pParkedOrder, pRspInfo,
+                     pkg.RspInfo, nRequestID, bIsLast);
 }
 
 void CTraderSpi::OnRspQryParkedOrderAction(CThostFtdcParkedOrderActionField* pAction, CThostFtdcRspInfoField* pRspInfo,
@@ -249,8 +249,8 @@ void CTraderSpi::OnRspQryParkedOrderAction(CThostFtdcParkedOrderActionField* pAc
     if (PlatformCfg::Log::OnRspQryParkedOrderAction && pAction && pkg.RspInfo.ErrorID == 0)
         ParkedOrderActionDetail(__LINE__, "OnRspQryParkedOrderAction", kGlossQryParkedOrderAction, *pAction,
                                 pkg.RspInfo, nRequestID, bIsLast);
-    QueryHeadLine(__LINE__, "OnRspQryParkedOrderAction", kGlossQryParkedOrderAction, "pParkedOrderAction", pAction,
-                  pRspInfo, pkg.RspInfo, nRequestID, bIsLast);
+    QuerySummaryLine(__LINE__, "OnRspQryParkedOrderAction", kGlossQryParkedOrderAction, "pParkedOrderAction", pAction,
+                     pRspInfo, pkg.RspInfo, nRequestID, bIsLast);
 }
 
 void CTraderSpi::OnRspQueryMaxOrderVolume(CThostFtdcQueryMaxOrderVolumeField*, CThostFtdcRspInfoField*, int,

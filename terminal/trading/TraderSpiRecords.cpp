@@ -306,16 +306,16 @@ void CTraderSpi::OnRspQryOrder(CThostFtdcOrderField* pOrder, CThostFtdcRspInfoFi
                  kGlossQryOrder, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
                  QM_ORDER_INPUT_ARGS(*pOrder), QM_ORDER_REST_ARGS(*pOrder), pOrder->BranchID, pOrder->InvestUnitID,
                  pOrder->AccountID, pOrder->CurrencyID, pOrder->IPAddress, pOrder->MacAddress);
-    QueryHeadLine(__LINE__, "OnRspQryOrder", kGlossQryOrder, "pOrder", pOrder, pRspInfo, pkg.RspInfo, nRequestID,
-                  bIsLast);
+    QuerySummaryLine(__LINE__, "OnRspQryOrder", kGlossQryOrder, "pOrder", pOrder, pRspInfo, pkg.RspInfo, nRequestID,
+                     bIsLast);
 }
 
 void CTraderSpi::OnRspQryTrade(CThostFtdcTradeField* pTrade, CThostFtdcRspInfoField* pRspInfo, int nRequestID,
                                bool bIsLast)
 {
     ClearInQry(bIsLast);
-    QueryHeadLine(__LINE__, "OnRspQryTrade", kGlossQryTrade, "pTrade", pTrade, pRspInfo, OrEmpty(pRspInfo),
-                  nRequestID, bIsLast);
+    QuerySummaryLine(__LINE__, "OnRspQryTrade", kGlossQryTrade, "pTrade", pTrade, pRspInfo, OrEmpty(pRspInfo),
+                     nRequestID, bIsLast);
     Package_RspQryTrade pkg;
     BuildRecordRsp<Package_RspQryTrade, PlatformStru_TradeInfo>(pkg, BID_RspQryTrade, pTrade, pRspInfo, nRequestID,
                                                                 bIsLast);
@@ -781,8 +781,8 @@ void CTraderSpi::OnRspQryExecOrder(CThostFtdcExecOrderField* pExecOrder, CThostF
         TSPI_LOG("[%s][%d]:OnRspQryExecOrder(%s) : ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d],\n%s",
                  kGlossQryExecOrder, pkg.RspInfo.ErrorID, pkg.RspInfo.ErrorMsg, nRequestID, bIsLast ? 1 : 0,
                  pkg.Record.Format().c_str());
-    QueryHeadLine(__LINE__, "OnRspQryExecOrder", kGlossQryExecOrder, "pExecOrder", pExecOrder, pRspInfo, pkg.RspInfo,
-                  nRequestID, bIsLast);
+    QuerySummaryLine(__LINE__, "OnRspQryExecOrder", kGlossQryExecOrder, "pExecOrder", pExecOrder, pRspInfo, pkg.RspInfo,
+                     nRequestID, bIsLast);
 }
 
 void CTraderSpi::OnRtnExecOrder(CThostFtdcExecOrderField* pExecOrder)

@@ -8,12 +8,25 @@ namespace {
 
 using namespace qrytest;
 
+// Every step of these tests changes one thing while the thread sleeps, then waits until the
+// thread has acted on it: a thread still deciding on the clock it read before a step would set
+// its next wait from the moved clock and sleep past the step's moment.
 class QryQueueTimeline : public QryQueueFixture {
 protected:
+    void SetUp() override {
+        QryQueueFixture::SetUp();
+        Settle();
+    }
     // Lets the thread look at the clock and the state until it has acted on the latest change.
     void Settle() {
         const uint64_t n = queue->GetClockLooks();
         ASSERT_TRUE(WaitUntil([&] { return queue->GetClockLooks() >= n + 4; }));
+    }
+    // Queues a query: that wakes the thread, which then decides on it before the next step.
+    template <class Field>
+    void Queue(int (CQryQueue::*enqueue)(const Field*, int), const Field& field, int requestId) {
+        ASSERT_EQ(((*queue).*enqueue)(&field, requestId), CQryQueue::kQueued);
+        Settle();
     }
     void Advance(int64_t ms) {
         clock.Advance(ms);
@@ -39,9 +52,9 @@ TEST_F(QryQueueTimeline, PacingRetryRefusalRatesAndLogout) {
     CThostFtdcQryTradingAccountField account{};
     CThostFtdcQryOrderField order{};
     CThostFtdcQryInvestorPositionField position{};
-    ASSERT_EQ(queue->ReqQryTradingAccount(&account, 1), CQryQueue::kQueued);
-    ASSERT_EQ(queue->ReqQryOrder(&order, 2), CQryQueue::kQueued);
-    ASSERT_EQ(queue->ReqQryInvestorPosition(&position, 3), CQryQueue::kQueued);
+    Queue(&CQryQueue::ReqQryTradingAccount, account, 1);
+    Queue(&CQryQueue::ReqQryOrder, order, 2);
+    Queue(&CQryQueue::ReqQryInvestorPosition, position, 3);
 
     // Not logged in: nothing goes out.
     Advance(5000);
@@ -75,8 +88,8 @@ TEST_F(QryQueueTimeline, PacingRetryRefusalRatesAndLogout) {
     // Error 90 on the position query: it moves to the retry queue and goes before the others.
     CThostFtdcQryTradeField trade{};
     CThostFtdcQryNoticeField notice{};
-    ASSERT_EQ(queue->ReqQryTrade(&trade, 4), CQryQueue::kQueued);
-    ASSERT_EQ(queue->ReqQryNotice(&notice, 5), CQryQueue::kQueued);
+    Queue(&CQryQueue::ReqQryTrade, trade, 4);
+    Queue(&CQryQueue::ReqQryNotice, notice, 5);
     CThostFtdcRspInfoField notReady{};
     notReady.ErrorID = 90;
     bridge.flags.OnRspError(&notReady);
@@ -96,7 +109,7 @@ TEST_F(QryQueueTimeline, PacingRetryRefusalRatesAndLogout) {
     // -2: the query stays at the head and is tried again 20 s after the refusal.
     bridge.api.Script("ReqQryNotice", {-2});
     CThostFtdcQryOrderField order2{};
-    ASSERT_EQ(queue->ReqQryOrder(&order2, 6), CQryQueue::kQueued);
+    Queue(&CQryQueue::ReqQryOrder, order2, 6);
     s = AdvanceUntilSent(1001, 6);
     EXPECT_EQ(s.name, "ReqQryNotice");
     Advance(20000);
@@ -149,7 +162,7 @@ TEST_F(QryQueueTimeline, PacingRetryRefusalRatesAndLogout) {
 
     // Logout: the queue keeps what is queued and resumes 1200 ms after the next ready state.
     bridge.SetState(0);
-    ASSERT_EQ(queue->ReqQryTradingAccount(&account, 9), CQryQueue::kQueued);
+    Queue(&CQryQueue::ReqQryTradingAccount, account, 9);
     Advance(5000);
     EXPECT_EQ(Count(), 18u);
     bridge.SetState(6);
@@ -175,7 +188,7 @@ TEST_F(QryQueueTimeline, NextQueryAFullIntervalAfterTheAnswer) {
     };
     const size_t n = std::size(kCases);
     CThostFtdcQryTradingAccountField account{};
-    for (size_t i = 0; i <= n; ++i) ASSERT_EQ(queue->ReqQryTradingAccount(&account, static_cast<int>(i)), CQryQueue::kQueued);
+    for (size_t i = 0; i <= n; ++i) Queue(&CQryQueue::ReqQryTradingAccount, account, static_cast<int>(i));
 
     bridge.SetState(6);
     Advance(1200);
@@ -196,8 +209,8 @@ TEST_F(QryQueueTimeline, NextQueryAFullIntervalAfterTheAnswer) {
 // queued one goes 1200 ms after the new ready state at the earliest.
 TEST_F(QryQueueTimeline, InFlightQuerySurvivesReconnect) {
     CThostFtdcQryTradingAccountField account{};
-    ASSERT_EQ(queue->ReqQryTradingAccount(&account, 1), CQryQueue::kQueued);
-    ASSERT_EQ(queue->ReqQryTradingAccount(&account, 2), CQryQueue::kQueued);
+    Queue(&CQryQueue::ReqQryTradingAccount, account, 1);
+    Queue(&CQryQueue::ReqQryTradingAccount, account, 2);
     bridge.SetState(6);
     Advance(1200);
     AdvanceUntilSent(200, 1);

@@ -431,6 +431,73 @@ TEST_F(TraderSpiDetailLog, QueryAnswerHeadAndDetailLines)
     PlatformCfg::Log::OnRspQryTradingCode = false;
 }
 
+// The summary line of the order, trade, parked-order and exercise-order query answers is skipped
+// only before the last answer with a record and response information of ErrorID 0: an answer
+// part whose response information is missing writes it, unlike the answers above.
+TEST_F(TraderSpiDetailLog, OrderAndExerciseQuerySummaryLines)
+{
+    using Answer = std::function<void(CTraderSpi&, CThostFtdcRspInfoField*, bool)>;
+    const struct {
+        const char* name;
+        Answer answer;
+    } answers[] = {
+        {"OnRspQryOrder",
+         [](CTraderSpi& s, CThostFtdcRspInfoField* i, bool last) {
+             auto r = Order();
+             s.OnRspQryOrder(&r, i, 9, last);
+         }},
+        {"OnRspQryTrade",
+         [](CTraderSpi& s, CThostFtdcRspInfoField* i, bool last) {
+             auto r = Trade();
+             s.OnRspQryTrade(&r, i, 9, last);
+         }},
+        {"OnRspQryParkedOrder",
+         [](CTraderSpi& s, CThostFtdcRspInfoField* i, bool last) {
+             auto r = ParkedOrder();
+             s.OnRspQryParkedOrder(&r, i, 9, last);
+         }},
+        {"OnRspQryParkedOrderAction",
+         [](CTraderSpi& s, CThostFtdcRspInfoField* i, bool last) {
+             auto r = ParkedAction();
+             s.OnRspQryParkedOrderAction(&r, i, 9, last);
+         }},
+        {"OnRspQryExecOrder",
+         [](CTraderSpi& s, CThostFtdcRspInfoField* i, bool last) {
+             auto r = Zero<CThostFtdcExecOrderField>();
+             std::strcpy(r.InstrumentID, "m2601-C-3000");
+             s.OnRspQryExecOrder(&r, i, 9, last);
+         }},
+    };
+    enum Info { NoInfo, Ok, Error };
+    const struct {
+        Info info;
+        bool last;
+        bool summary;
+    } cases[] = {
+        {NoInfo, false, true}, {Ok, false, false}, {Error, false, true}, {NoInfo, true, true}, {Ok, true, true},
+    };
+    int n = 0;
+    for (const auto& a : answers) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(a.name) + (c.info == NoInfo ? " no-info" : c.info == Ok ? " ok" : " error") +
+                         (c.last ? " last" : ""));
+            CPlatFormService svc{nullptr};
+            CTraderSpi spi(&svc);
+            const std::string path = UseLogFile(spi, "summary_" + std::to_string(n++));
+            CThostFtdcRspInfoField info{};
+            if (c.info == Error) {
+                info.ErrorID = 31;
+                std::strcpy(info.ErrorMsg, "REFUSED");
+            }
+            a.answer(spi, c.info == NoInfo ? nullptr : &info, c.last);
+            const std::string log = ReadFile(path);
+            EXPECT_EQ(c.summary, log.find(std::string(a.name) + "(") != std::string::npos &&
+                                     log.find(",pRspInfo=[") != std::string::npos)
+                << log;
+        }
+    }
+}
+
 // A refused condition order is only logged, its texts bounded by their fields even when a
 // field fills its width without an end.
 TEST_F(TraderSpiDetailLog, RefusedConditionOrderIsLoggedOnly)
