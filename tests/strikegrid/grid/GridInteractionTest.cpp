@@ -212,6 +212,44 @@ TEST(GridMouseMachine, Wheel)
     EXPECT_EQ(CCellID(1, 3), g.GetFocusCell());
 }
 
+// A grid smaller than its fixed rows and columns (a window at its smallest) scrolls and moves
+// its focus without asking to repaint a rectangle of negative width or height.
+namespace {
+class InvalidateRecorder : public TestGrid {
+public:
+    using TestGrid::TestGrid;
+    std::vector<GridRect> rects;
+
+protected:
+    void HostInvalidate(const GridRect* rect) override
+    {
+        if (rect) rects.push_back(*rect);
+    }
+};
+} // namespace
+
+TEST(GridMouseMachine, SmallerThanItsFixedCellsAsksForNoNegativeRectangle)
+{
+    // Shrunk after it was shown larger: it keeps its scroll ranges.
+    InvalidateRecorder g(40, 12, 2, 1);
+    g.client = GridSize{30, 20};
+    g.UpdateScrollBars();
+    ASSERT_GT(g.GetFixedColumnsWidth(), 30);
+    ASSERT_GT(g.GetFixedRowsHeight(), 20);
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        for (int code : {SB_LINEDOWN, SB_PAGEDOWN, SB_LINEDOWN, SB_LINEUP, SB_PAGEUP, SB_BOTTOM, SB_TOP})
+            bar == SB_HORZ ? g.OnHScroll(code) : g.OnVScroll(code);
+        bar == SB_HORZ ? g.OnHScroll(SB_THUMBTRACK, 200) : g.OnVScroll(SB_THUMBTRACK, 200);
+    }
+    g.SetFocusCell(2, 1);
+    for (int key : {WXK_RIGHT, WXK_DOWN, WXK_END, WXK_PAGEDOWN, WXK_LEFT, WXK_UP, WXK_HOME, WXK_PAGEUP}) g.OnKeyDown(key, 0);
+    g.EnsureCellVisible(30, 10);
+    g.RedrawCell(30, 10);
+    ASSERT_FALSE(g.rects.empty());
+    for (const GridRect& r : g.rects)
+        EXPECT_TRUE(r.right >= r.left && r.bottom >= r.top) << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+}
+
 TEST(GridEditing, CommitAndVetoes)
 {
     const struct {
