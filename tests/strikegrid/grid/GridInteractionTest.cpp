@@ -295,6 +295,23 @@ TEST(GridEditing, CommitAndVetoes)
     // A scroll stops the edit through the cell's editor.
     t.OnVScroll(SB_LINEDOWN);
     EXPECT_EQ(1, t.editorsClosed);
+    // Ctrl+Tab, which the grid does not want, ends the edit and goes on to the next control
+    // (Shift: the one before) without opening another editor.
+    struct Navigating : TestGrid {
+        using TestGrid::TestGrid;
+        std::vector<bool> moves;  // backward?
+        void HostNavigate(bool backward) override { moves.push_back(backward); }
+    };
+    for (const int mods : {int(GridCtrl), GridCtrl | GridShift}) {
+        Navigating v(10, 6, 1, 1);
+        v.SetFocusCell(2, 2);
+        ASSERT_TRUE(v.BeginCellEdit(2, 2, GridPoint{-1, -1}, '5'));
+        v.OnEditEnd(2, 2, "5", WXK_TAB, mods);
+        EXPECT_EQ("5", v.GetCellText(2, 2));
+        EXPECT_EQ(CCellID(2, 2), v.GetFocusCell());
+        EXPECT_EQ(1, v.editorsOpened);
+        EXPECT_EQ(std::vector<bool>{bool(mods & GridShift)}, v.moves);
+    }
     // Not editable at all, or read-only: no editor.
     TestGrid n(10, 6, 1, 1);
     n.AllowEditing(false);
