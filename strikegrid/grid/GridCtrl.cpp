@@ -85,6 +85,10 @@ CGridCtrl::CGridCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
         Bind(type, &CGridCtrl::OnScroll, this);
     Bind(wxEVT_KEY_DOWN, &CGridCtrl::OnKeyDownEvent, this);
     Bind(wxEVT_CHAR, &CGridCtrl::OnCharEvent, this);
+    for (int command : {wxID_COPY, wxID_CUT, wxID_PASTE, wxID_SELECTALL}) {
+        Bind(wxEVT_MENU, &CGridCtrl::OnEditCommand, this, command);
+        Bind(wxEVT_UPDATE_UI, &CGridCtrl::OnEditCommandUI, this, command);
+    }
     Bind(wxEVT_MOUSEWHEEL, &CGridCtrl::OnWheel, this);
     Bind(wxEVT_LEFT_DOWN, &CGridCtrl::OnLeftDownEvent, this);
     Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) { OnLButtonUp(At(e)); });
@@ -460,6 +464,29 @@ void CGridCtrl::OnCharEvent(wxKeyEvent& event)
     const int ch = event.GetUnicodeKey() != WXK_NONE ? int(event.GetUnicodeKey()) : event.GetKeyCode();
     OnChar(ch, GridMods(event));
     event.Skip();
+}
+
+// The standard edit commands (a menu's or a toolbar's), as the Ctrl shortcuts do them.
+void CGridCtrl::OnEditCommand(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case wxID_COPY: EditCopy(); break;
+    case wxID_CUT: EditCut(); break;
+    case wxID_PASTE: EditPaste(); break;
+    case wxID_SELECTALL: EditSelectAll(); break;
+    default: event.Skip(); break;
+    }
+}
+
+void CGridCtrl::OnEditCommandUI(wxUpdateUIEvent& event)
+{
+    switch (event.GetId()) {
+    case wxID_COPY: event.Enable(CanCopy()); break;
+    case wxID_CUT: event.Enable(CanCut()); break;
+    case wxID_PASTE: event.Enable(CanPasteInto() && ClipboardHasText()); break;
+    case wxID_SELECTALL: event.Enable(CanSelectAll()); break;
+    default: event.Skip(); break;
+    }
 }
 
 void CGridCtrl::OnWheel(wxMouseEvent& event)

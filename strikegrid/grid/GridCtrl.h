@@ -79,12 +79,14 @@ private:
     void OnKeyDownEvent(wxKeyEvent& event);
     void OnCharEvent(wxKeyEvent& event);
     void OnKillFocus(wxFocusEvent& event);
-    void EndWith(int key);
+    // Ends the edit with the key and the modifiers held with it (GridShift | GridCtrl).
+    void EndWith(int key, int mods = 0);
 
     CGridCtrl* m_grid;
     int m_row, m_col;
     wxString m_initialText;
     int m_endKey = 0;
+    int m_endMods = 0;
     bool m_exitOnArrows;
     bool m_finished = false;
     wxRect m_editRect;
@@ -138,6 +140,8 @@ public:
     static void (*s_flushClipboard)();
     void EditCut() override;
     void EditPaste() override;
+    // Whether the clipboard offers text to paste.
+    static bool ClipboardHasText();
     void BeginDragDrop() override;
     void HideTitleTip() override
     {
@@ -163,6 +167,10 @@ protected:
     int HostId() const override { return GetId(); }
     void DrawCellImage(wxDC* dc, int image, int x, int y) override;
     void HostSetFocus() override { SetFocus(); }
+    void HostNavigate(bool backward) override
+    {
+        Navigate(backward ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+    }
     bool HostOnGuiThread() const override;
     void HostSetCursor(int cursor) override;
     void HostBusy(bool on) override;
@@ -176,6 +184,8 @@ protected:
     void OnScroll(wxScrollWinEvent& event);
     void OnKeyDownEvent(wxKeyEvent& event);
     void OnCharEvent(wxKeyEvent& event);
+    void OnEditCommand(wxCommandEvent& event);
+    void OnEditCommandUI(wxUpdateUIEvent& event);
     void OnWheel(wxMouseEvent& event);
     void OnLeftDownEvent(wxMouseEvent& event);
     void OnSetCursorEvent(wxSetCursorEvent& event);

@@ -150,11 +150,10 @@ int CharHeight(wxDC& dc)
 
 } // namespace
 
-void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t format, GridTextWidthCache* cache,
-                  COLORREF back)
+namespace {
+
+std::vector<wxString> TextLines(const wxString& text, uint32_t format)
 {
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0 || text.empty()) return;
     std::vector<wxString> lines;
     if (format & DT_SINGLELINE) {
         wxString one = text;
@@ -165,6 +164,59 @@ void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t
         wxStringTokenizer tok(text, "\n", wxTOKEN_RET_EMPTY_ALL);
         while (tok.HasMoreTokens()) lines.push_back(tok.GetNextToken());
     }
+    return lines;
+}
+
+// Text turned a quarter: laid out in the cell turned the same way (its width along the text),
+// each line then drawn turned about its own top-left corner; clipped to the cell.
+void DrawTurnedText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t format, bool upwards)
+{
+    const int along = rect.bottom - rect.top, across = rect.right - rect.left;
+    std::vector<wxString> lines = TextLines(text, format);
+    const int lineHeight = dc.GetCharHeight();
+    const int total = lineHeight * int(lines.size());
+    int y = 0;  // across the text, from its top
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER)
+            y = (across - total) / 2;
+        else if (format & DT_BOTTOM)
+            y = across - total;
+    }
+    wxDCClipper clip(dc, ToWxRect(rect));
+    for (wxString& line : lines) {
+        int w = dc.GetTextExtent(line).x;
+        if ((format & DT_END_ELLIPSIS) && w > along) {
+            line = wxControl::Ellipsize(line, dc, wxELLIPSIZE_END, along);
+            w = dc.GetTextExtent(line).x;
+        }
+        int x = 0;  // along the text, from where it starts
+        if (format & DT_RIGHT)
+            x = along - w;
+        else if (format & DT_CENTER)
+            x = (along - w) / 2;
+        // Upwards the text starts at the bottom and its top faces left; downwards it starts at
+        // the top and its top faces right.
+        if (upwards)
+            dc.DrawRotatedText(line, rect.left + y, rect.bottom - x, 90);
+        else
+            dc.DrawRotatedText(line, rect.right - y, rect.top + x, -90);
+        y += lineHeight;
+        if (y >= across) break;
+    }
+}
+
+} // namespace
+
+void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t format, GridTextWidthCache* cache,
+                  COLORREF back, int escapement)
+{
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0 || text.empty()) return;
+    if (escapement == 900 || escapement == -900) {
+        DrawTurnedText(dc, text, rect, format, escapement == 900);
+        return;
+    }
+    std::vector<wxString> lines = TextLines(text, format);
     const int lineHeight = back == CLR_DEFAULT ? dc.GetCharHeight() : CharHeight(dc);
     const int total = lineHeight * int(lines.size());
     int y = rect.top;
@@ -323,7 +375,7 @@ bool CGridCellBase::Draw(wxDC* dc, int row, int col, GridRect rect, bool erase)
     const COLORREF textBack = IsSelected() ? COLORREF(0xFFC0C0) : back;
     if (!m_widthCache) m_widthCache = std::make_unique<GridTextWidthCache>();
     DrawGridText(*dc, GetText(), GridRect{rect.left, rect.top, rect.right + 1, rect.bottom + 1},
-                 GetFormat() | DT_NOPREFIX, m_widthCache.get(), textBack);
+                 GetFormat() | DT_NOPREFIX, m_widthCache.get(), textBack, font ? font->escapement : 0);
     return true;
 }
 
@@ -351,7 +403,8 @@ bool CGridCellBase::Print(wxDC* dc, int row, int col, GridRect rect)
         if (back != CLR_DEFAULT) Fill(*dc, GridRect{rect.left, rect.top, rect.right + 1, rect.bottom + 1}, back);
     }
     dc->SetTextForeground(GridColour(text));
-    if (const GridFont* font = GetFont()) dc->SetFont(GridWxFont(*font));
+    const GridFont* font = GetFont();
+    if (font) dc->SetFont(GridWxFont(*font));
     if (grid->GetLineMode() != 0 && IsFixed()) {
         DrawBevel(*dc, rect);
         dc->SetPen(wxNullPen);
@@ -367,6 +420,7 @@ bool CGridCellBase::Print(wxDC* dc, int row, int col, GridRect rect)
         grid->DrawCellImage(dc, GetImage(), rect.left, rect.top);
         rect.left += margin + grid->ImageSize().cx;
     }
-    DrawGridText(*dc, GetText(), GridRect{rect.left, rect.top, rect.right + 1, rect.bottom + 1}, GetFormat() | DT_NOPREFIX);
+    DrawGridText(*dc, GetText(), GridRect{rect.left, rect.top, rect.right + 1, rect.bottom + 1}, GetFormat() | DT_NOPREFIX,
+                 nullptr, CLR_DEFAULT, font ? font->escapement : 0);
     return true;
 }

@@ -62,5 +62,7 @@ private:
 // cache: the width of the last single line drawn by one cell, kept while text and font stay.
 // back: the colour under the text when it is known (a screen cell); a single line that fits
 // is then drawn from a picture kept for that text, font and colours.
+// escapement 900: the text reads upwards, -900 downwards; the format then places it as in a
+// cell turned the same way.
 void DrawGridText(wxDC& dc, const wxString& text, const GridRect& rect, uint32_t format,
-                  GridTextWidthCache* cache = nullptr, COLORREF back = CLR_DEFAULT);
+                  GridTextWidthCache* cache = nullptr, COLORREF back = CLR_DEFAULT, int escapement = 0);

@@ -50,14 +50,16 @@ void CGridModel::StopCellEdit()
         if (cell->IsEditing()) cell->CloseEditor();
 }
 
-void CGridModel::OnEditEnd(int row, int col, const wxString& text, int endKey)
+void CGridModel::OnEditEnd(int row, int col, const wxString& text, int endKey, int endMods)
 {
     if (!HostExists()) return;
     CommitCellEdit(row, col, text);
-    if (FollowsToNextCell(endKey)) {
-        OnKeyDown(endKey, 0);
-        BeginCellEdit(m_focusCell.row, m_focusCell.col, GridPoint{-1, -1}, endKey);
+    if (!FollowsToNextCell(endKey)) return;
+    if (OnKeyDown(endKey, endMods) == KeyNotWanted) {
+        HostNavigate(endMods & GridShift);
+        return;
     }
+    BeginCellEdit(m_focusCell.row, m_focusCell.col, GridPoint{-1, -1}, endKey);
 }
 
 wxString CGridModel::CopySelectionText() const

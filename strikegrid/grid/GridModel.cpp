@@ -747,10 +747,11 @@ void CGridModel::Scroll(int bar, int code, int trackPos)
     int first = horz ? tl.col : tl.row;
     const GridRect client = ClientRect();
     GridRect scrollable = client;
+    // A client smaller than the fixed cells leaves nothing scrollable to repaint (not less).
     if (horz)
-        scrollable.left = GetFixedColumnsWidth();
+        scrollable.left = std::min(GetFixedColumnsWidth(), client.right);
     else
-        scrollable.top = GetFixedRowsHeight();
+        scrollable.top = std::min(GetFixedRowsHeight(), client.bottom);
     const int page = std::max(0, horz ? client.right - scrollable.left : client.bottom - scrollable.top);
     switch (code) {
     case SB_LINEDOWN:  // = SB_LINERIGHT

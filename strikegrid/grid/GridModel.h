@@ -236,6 +236,13 @@ public:
     virtual void EditCopy() {}
     virtual void EditPaste() {}
     virtual void EditSelectAll();
+    // Whether the edit commands apply: copy with a cell selected, cut as well only when editing
+    // is allowed, paste into an editable focus cell (the clipboard's text is the window's to
+    // check), select all when cells may be selected.
+    bool CanCopy() const { return GetSelectedCount() > 0; }
+    bool CanCut() const { return m_editable && CanCopy(); }
+    bool CanPasteInto() const { return IsValid(m_focusCell) && CanEditCell(m_focusCell.row, m_focusCell.col); }
+    bool CanSelectAll() const { return m_selectable; }
     virtual void HideTitleTip() {}
     // The in-place editor a cell opens (none without a window) and its closing.
     virtual wxWindow* CreateInPlaceEditor(int row, int col, GridRect rect, uint32_t format, const wxString& text,
@@ -270,8 +277,10 @@ public:
     bool BeginCellEdit(int row, int col, GridPoint point, int firstChar);
     virtual void CommitCellEdit(int row, int col, const wxString& text);
     void StopCellEdit();
-    // What the editor reports when it ends (endKey: the key that ended it, 0 for none).
-    void OnEditEnd(int row, int col, const wxString& text, int endKey);
+    // What the editor reports when it ends (endKey: the key that ended it, 0 for none; endMods:
+    // GridShift | GridCtrl held with it). Tab and the moving keys go on to the grid's key
+    // handling with their modifiers, and the editor opens again on the new focus cell.
+    void OnEditEnd(int row, int col, const wxString& text, int endKey, int endMods = 0);
 
     // The clipboard's text of the selection: tab-separated fields, CR LF between rows, hidden
     // rows and columns left out ("" without a selection).
@@ -358,6 +367,9 @@ protected:
     virtual void HostStopTimer() {}
     virtual int HostId() const { return 0; }
     virtual void HostSetFocus() {}
+    // Tab that the grid does not want, after an edit it ended: on to the next (or, backward,
+    // the previous) control.
+    virtual void HostNavigate(bool backward) {}
     // False on a thread other than the window's: cells may change there (under the lock), the
     // window is repainted as a whole by its own thread.
     virtual bool HostOnGuiThread() const { return true; }

@@ -139,14 +139,16 @@ CInPlaceEdit::CInPlaceEdit(CGridCtrl* grid, const GridRect& rect, uint32_t forma
     }
 }
 
-void CInPlaceEdit::EndWith(int key)
+void CInPlaceEdit::EndWith(int key, int mods)
 {
     m_endKey = key;
+    m_endMods = mods;
     FinishEdit();
 }
 
 void CInPlaceEdit::OnKeyDownEvent(wxKeyEvent& event)
 {
+    const int mods = (event.ShiftDown() ? GridShift : 0) | (event.ControlDown() ? GridCtrl : 0);
     switch (event.GetKeyCode()) {
     case WXK_PAGEUP:
     case WXK_PAGEDOWN:
@@ -155,14 +157,14 @@ void CInPlaceEdit::OnKeyDownEvent(wxKeyEvent& event)
     case WXK_UP:
     case WXK_DOWN:
         if (m_exitOnArrows || event.ControlDown()) {
-            EndWith(event.GetKeyCode());
+            EndWith(event.GetKeyCode(), mods);
             return;
         }
         break;
     case WXK_TAB:
     case WXK_RETURN:
     case WXK_NUMPAD_ENTER:
-        EndWith(event.GetKeyCode() == WXK_TAB ? WXK_TAB : WXK_RETURN);
+        EndWith(event.GetKeyCode() == WXK_TAB ? WXK_TAB : WXK_RETURN, mods);
         return;
     case WXK_ESCAPE:
         ChangeValue(m_initialText);
@@ -206,7 +208,7 @@ void CInPlaceEdit::FinishEdit()
     Hide();
     if (m_grid) {
         m_grid->SetFocus();
-        m_grid->OnEditEnd(m_row, m_col, text, m_endKey);
+        m_grid->OnEditEnd(m_row, m_col, text, m_endKey, m_endMods);
     }
     // Destroyed after the event that ended the edit has returned.
     CallAfter([this] { Destroy(); });
@@ -262,6 +264,14 @@ void CGridCtrl::EditCut()
     if (!m_editable || GetSelectedCount() == 0) return;
     EditCopy();
     CutSelectedCells();
+}
+
+bool CGridCtrl::ClipboardHasText()
+{
+    if (!wxTheClipboard->Open()) return false;
+    const bool text = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);
+    wxTheClipboard->Close();
+    return text;
 }
 
 void CGridCtrl::EditPaste()

@@ -150,7 +150,12 @@ bool MyStatusBar::GetFieldRect(int field, wxRect& rect) const {
         rect = wxRect();
         return false;
     }
-    return wxStatusBar::GetFieldRect(field, rect);
+    if (!wxStatusBar::GetFieldRect(field, rect)) return false;
+    // A bar narrower than its fixed fields leaves the stretching field less than no width: it
+    // has no area, and refreshing a rectangle of negative width makes pixman complain.
+    rect.width = std::max(0, rect.width);
+    rect.height = std::max(0, rect.height);
+    return true;
 }
 
 void MyStatusBar::Tick() {

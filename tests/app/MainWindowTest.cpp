@@ -131,6 +131,32 @@ TEST(StatusBar, FieldsClicksAndStars) {
     wxtest::SaveScreenshot(f.frame, "MainWindow_StatusBar");
 }
 
+// A bar narrower than its fixed fields (a main window at its smallest) gives its stretching field
+// no width rather than less than none: a text put there (the log's last line) refreshes no
+// rectangle of negative width, which pixman reports on standard error.
+TEST(StatusBar, NarrowerThanItsFixedFieldsTakesTextsWithoutABadRectangle) {
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    PiecesFrame f;
+    MyStatusBar* bar = new MyStatusBar(f.frame);
+    f.frame->SetStatusBar(bar);
+    f.frame->SetSize(wxSize(260, 200));
+    f.frame->Show();
+    ASSERT_TRUE(PumpUntilMs([&] { return bar->IsShownOnScreen(); }));
+    wxtest::Settle(f.frame);
+    ASSERT_LT(bar->GetClientSize().x, 300) << "the bar is not narrower than its fixed fields";
+    for (int field = 0; field < bar->GetFieldsCount(); ++field) {
+        wxRect r;
+        ASSERT_TRUE(bar->GetFieldRect(field, r));
+        EXPECT_GE(r.width, 0) << field;
+        EXPECT_GE(r.height, 0) << field;
+    }
+    wxtest::StderrCapture captured;
+    for (int field : {1, 0, 2}) bar->SetStatusText("a line of the log", field);
+    wxtest::Settle(f.frame);
+    EXPECT_EQ("", wxtest::ToolkitComplaints(captured.Text())) << captured.Text();
+    EXPECT_EQ("a line of the log", bar->GetStatusText(1));
+}
+
 // The login times of one answer, served to the status bar as the account's data center does.
 class LoginTimesCenter : public IServiceDataCenter {
 public:

@@ -266,7 +266,8 @@ TEST(TapdealRoad, ShortClosedInPartsAndItsWorkingOrdersCancelledFromTheLadder) {
 namespace {
 
 // What the toolkit printed on standard error about Tapdeal: its assertion reports and GTK's
-// criticals and warnings.
+// criticals and warnings; and pixman's reports of a bad region, which name no program (Tapdeal
+// and the terminal share this standard error).
 std::string ToolkitComplaints(const std::string& log) {
     std::string out;
     size_t start = 0;
@@ -274,7 +275,8 @@ std::string ToolkitComplaints(const std::string& log) {
         const std::string line = log.substr(start, end - start);
         const bool gtk = line.rfind("(Tapdeal:", 0) == 0 &&
                          (line.find("-CRITICAL") != std::string::npos || line.find("-WARNING") != std::string::npos);
-        if (gtk || line.find("): assert \"") != std::string::npos) out += line + "\n";
+        const bool pixman = line.find("*** BUG ***") != std::string::npos || line.find("Invalid rectangle") != std::string::npos;
+        if (gtk || pixman || line.find("): assert \"") != std::string::npos) out += line + "\n";
     }
     return out;
 }

@@ -212,6 +212,44 @@ TEST(GridMouseMachine, Wheel)
     EXPECT_EQ(CCellID(1, 3), g.GetFocusCell());
 }
 
+// A grid smaller than its fixed rows and columns (a window at its smallest) scrolls and moves
+// its focus without asking to repaint a rectangle of negative width or height.
+namespace {
+class InvalidateRecorder : public TestGrid {
+public:
+    using TestGrid::TestGrid;
+    std::vector<GridRect> rects;
+
+protected:
+    void HostInvalidate(const GridRect* rect) override
+    {
+        if (rect) rects.push_back(*rect);
+    }
+};
+} // namespace
+
+TEST(GridMouseMachine, SmallerThanItsFixedCellsAsksForNoNegativeRectangle)
+{
+    // Shrunk after it was shown larger: it keeps its scroll ranges.
+    InvalidateRecorder g(40, 12, 2, 1);
+    g.client = GridSize{30, 20};
+    g.UpdateScrollBars();
+    ASSERT_GT(g.GetFixedColumnsWidth(), 30);
+    ASSERT_GT(g.GetFixedRowsHeight(), 20);
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        for (int code : {SB_LINEDOWN, SB_PAGEDOWN, SB_LINEDOWN, SB_LINEUP, SB_PAGEUP, SB_BOTTOM, SB_TOP})
+            bar == SB_HORZ ? g.OnHScroll(code) : g.OnVScroll(code);
+        bar == SB_HORZ ? g.OnHScroll(SB_THUMBTRACK, 200) : g.OnVScroll(SB_THUMBTRACK, 200);
+    }
+    g.SetFocusCell(2, 1);
+    for (int key : {WXK_RIGHT, WXK_DOWN, WXK_END, WXK_PAGEDOWN, WXK_LEFT, WXK_UP, WXK_HOME, WXK_PAGEUP}) g.OnKeyDown(key, 0);
+    g.EnsureCellVisible(30, 10);
+    g.RedrawCell(30, 10);
+    ASSERT_FALSE(g.rects.empty());
+    for (const GridRect& r : g.rects)
+        EXPECT_TRUE(r.right >= r.left && r.bottom >= r.top) << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+}
+
 TEST(GridEditing, CommitAndVetoes)
 {
     const struct {
@@ -257,6 +295,23 @@ TEST(GridEditing, CommitAndVetoes)
     // A scroll stops the edit through the cell's editor.
     t.OnVScroll(SB_LINEDOWN);
     EXPECT_EQ(1, t.editorsClosed);
+    // Ctrl+Tab, which the grid does not want, ends the edit and goes on to the next control
+    // (Shift: the one before) without opening another editor.
+    struct Navigating : TestGrid {
+        using TestGrid::TestGrid;
+        std::vector<bool> moves;  // backward?
+        void HostNavigate(bool backward) override { moves.push_back(backward); }
+    };
+    for (const int mods : {int(GridCtrl), GridCtrl | GridShift}) {
+        Navigating v(10, 6, 1, 1);
+        v.SetFocusCell(2, 2);
+        ASSERT_TRUE(v.BeginCellEdit(2, 2, GridPoint{-1, -1}, '5'));
+        v.OnEditEnd(2, 2, "5", WXK_TAB, mods);
+        EXPECT_EQ("5", v.GetCellText(2, 2));
+        EXPECT_EQ(CCellID(2, 2), v.GetFocusCell());
+        EXPECT_EQ(1, v.editorsOpened);
+        EXPECT_EQ(std::vector<bool>{bool(mods & GridShift)}, v.moves);
+    }
     // Not editable at all, or read-only: no editor.
     TestGrid n(10, 6, 1, 1);
     n.AllowEditing(false);

@@ -313,6 +313,55 @@ TEST(GridText, ChineseTitlesUseAFaceThatCoversThem)
     frame->Destroy();
 }
 
+// A cell font turned a quarter (escapement 900 upwards, -900 downwards) draws the text along
+// the cell's height: "MMMMMM......" is dark where it starts, at the bottom going up, at the top
+// going down; a plain font draws it across.
+TEST(GridText, TurnedFontDrawsTheTextAlongTheCell)
+{
+    ASSERT_TRUE(wxtest::HaveDisplay());
+    CGridModel grid(3, 3, 0, 0, ScreenTextMeasurer());
+    grid.SetCellText(1, 1, "MMMMMM......");
+    CGridCellBase* cell = grid.GetCell(1, 1);
+    ASSERT_NE(nullptr, cell);
+    cell->SetBackColor(0xFFFFFF);
+    cell->SetTextColor(0x000000);
+    const struct {
+        int escapement;
+        bool along, startsAtBottom;
+    } cases[] = {{900, true, true}, {-900, true, false}, {0, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.escapement);
+        GridFont font = *grid.GetDefaultCell(false, false)->GetFont();
+        font.escapement = c.escapement;
+        cell->SetFont(&font);
+        const int w = c.along ? 40 : 200, h = c.along ? 200 : 40;
+        wxBitmap bitmap(w, h, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            ASSERT_TRUE(cell->Draw(&dc, 1, 1, GridRect{0, 0, w - 1, h - 1}, true));
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        int left = w, right = -1, top = h, bottom = -1, upper = 0, lower = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (image.GetRed(x, y) < 128) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    ++(y < h / 2 ? upper : lower);
+                }
+        ASSERT_GE(right, 0) << "nothing drawn";
+        const int across = right - left + 1, along = bottom - top + 1;
+        if (c.along) {
+            EXPECT_GT(along, 3 * across) << across << " x " << along;
+            EXPECT_EQ(c.startsAtBottom, lower > upper) << upper << " above, " << lower << " below";
+        } else {
+            EXPECT_GT(across, 3 * along) << across << " x " << along;
+        }
+    }
+}
+
 // A stream of texts never shown before (quote volumes, times) keeps the pictures within their
 // budget; the texts drawn most recently stay and are drawn from their kept picture.
 TEST(GridTextPictures, ManyNewTextsKeepTheMemoryWithinTheBudget)
@@ -406,6 +455,86 @@ TEST_F(GridWindow, OpeningCharacterSelectsOrReplacesTheText)
         ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() == nullptr; }));
         EXPECT_EQ(old, grid->GetCellText(2, 1));
     }
+}
+
+// The key that ends an edit keeps its Shift: Shift+Tab goes back a cell and Shift+Down extends
+// the selection from there; each time the editor opens again on the new focus cell.
+TEST_F(GridWindow, ShiftHeldWithTheKeyThatEndsAnEditGoesBackAndExtends)
+{
+    grid->SetFocusCell(2, 3);
+    grid->SetSelectedRange(2, 3, 2, 3);
+    grid->SetAnchorCell(CCellID(2, 3));
+    sim.Char('7');
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() != nullptr; }, 10000));
+    sim.Char(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->GetFocusCell() != CCellID(2, 3); }, 10000));
+    EXPECT_EQ(CCellID(2, 2), grid->GetFocusCell());
+    EXPECT_EQ("7", grid->GetCellText(2, 3));
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() != nullptr && grid->IsCellEditing(2, 2); }, 10000));
+    sim.Char(WXK_DOWN, wxMOD_SHIFT);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->GetFocusCell() != CCellID(2, 2); }, 10000));
+    EXPECT_EQ(CCellID(3, 2), grid->GetFocusCell());
+    EXPECT_TRUE(grid->IsSelectedCell(2, 2));
+    EXPECT_TRUE(grid->IsSelectedCell(3, 2));
+    EXPECT_EQ(2, grid->GetSelectedCount());
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() != nullptr && grid->IsCellEditing(3, 2); }, 10000));
+    wxtest::SaveScreenshot(frame, "grid_demo_shift_after_edit");
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return grid->Editor() == nullptr; }, 10000));
+}
+
+// The standard edit commands reach the grid and are enabled as they apply: copy with a cell
+// selected, cut and paste only where cells may be edited, select all while cells may be selected.
+TEST_F(GridWindow, StandardEditCommandsAndTheirEnabling)
+{
+    auto enabled = [&](int id) {
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(grid);
+        grid->ProcessWindowEvent(event);
+        return event.GetSetEnabled() && event.GetEnabled();
+    };
+    auto command = [&](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(grid);
+        return grid->ProcessWindowEvent(event);
+    };
+    const wxString copied = grid->GetCellText(2, 1);
+    EXPECT_TRUE(enabled(wxID_COPY));
+    EXPECT_TRUE(enabled(wxID_CUT));
+    EXPECT_TRUE(enabled(wxID_SELECTALL));
+    ASSERT_TRUE(command(wxID_COPY));
+    grid->SetFocusCell(6, 4);
+    grid->SetSelectedRange(6, 4, 6, 4);
+    ASSERT_TRUE(wxtest::WaitFor([&] { return enabled(wxID_PASTE); }, 10000));
+    ASSERT_TRUE(command(wxID_PASTE));
+    EXPECT_EQ(copied, grid->GetCellText(6, 4));
+    ASSERT_TRUE(command(wxID_CUT));
+    EXPECT_EQ("", grid->GetCellText(6, 4));
+    ASSERT_TRUE(command(wxID_SELECTALL));
+    EXPECT_EQ((grid->GetRowCount() - grid->GetFixedRows()) * (grid->GetColumnCount() - grid->GetFixedColumns()),
+              grid->GetSelectedCount());
+
+    // Not editable: copy only; cut leaves the cells.
+    grid->AllowEditing(false);
+    grid->SetFocusCell(2, 1);
+    grid->SetSelectedRange(2, 1, 2, 1);
+    EXPECT_TRUE(enabled(wxID_COPY));
+    EXPECT_FALSE(enabled(wxID_CUT));
+    EXPECT_FALSE(enabled(wxID_PASTE));
+    command(wxID_CUT);
+    EXPECT_EQ(copied, grid->GetCellText(2, 1));
+    grid->AllowEditing(true);
+    // Read-only focus cell: nothing to paste into.
+    grid->SetCellState(2, 1, grid->GetCellState(2, 1) | CellReadOnly);
+    EXPECT_FALSE(enabled(wxID_PASTE));
+    grid->SetCellState(2, 1, grid->GetCellState(2, 1) & ~uint32_t(CellReadOnly));
+    // Nothing selected: no copy; no selection allowed: no select all.
+    grid->ClearSelection();
+    EXPECT_FALSE(enabled(wxID_COPY));
+    EXPECT_FALSE(enabled(wxID_CUT));
+    grid->AllowSelection(false);
+    EXPECT_FALSE(enabled(wxID_SELECTALL));
+    grid->AllowSelection(true);
 }
 
 TEST_F(GridWindow, DividerDragResizesWithATrackingLine)
