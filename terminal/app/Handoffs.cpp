@@ -9,6 +9,7 @@
 
 #include "platform/desktop/PeerWindows.h"
 #include "terminal/app/Update.h"
+#include "terminal/shell/DialogSupport.h"
 #include "terminal/trading/TraderSpi.h"
 #include "terminal/util/gui/WebPopup.h"
 #include "terminal/util/MyXML.h"
@@ -40,7 +41,10 @@ WebPopupPage g_webPage;
 
 } // namespace
 
-void RegisterWebPopups() { CTraderSpi::SetWebPage(&g_webPage); }
+void RegisterWebPopups() {
+    CTraderSpi::SetWebPage(&g_webPage);
+    SetWebPopupIcon(LoadMainIcon());
+}
 
 void StopWebPopups() {
     CTraderSpi::SetWebPage(nullptr);

@@ -22,7 +22,8 @@ void NotifyLoginStarted();
 bool CloseReportWindow();
 } // namespace Updater
 
-// The monitoring-centre pages of the trader callbacks open in web pop-up windows.
+// The monitoring-centre pages of the trader callbacks open in web pop-up windows, which carry
+// the application's icon (GUI thread).
 void RegisterWebPopups();
 // Ends the web pop-up windows and the trader callbacks' use of them.
 void StopWebPopups();

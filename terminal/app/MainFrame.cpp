@@ -475,11 +475,8 @@ void MainFrame::OnTimer(wxTimerEvent&) {
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
-    // The lock dialog has no parent: a close on request ends it first and comes back after.
-    if ((m_closingOnRequest || ConsoleStartMode) && m_lockDlg && event.CanVeto() && EndLockForClose()) {
-        event.Veto();
-        return;
-    }
+    // Closed already under the lock: the window goes when the lock's loop has returned.
+    if (m_closedWhileLocked) return;
     DestroyTradeInfoDlg();
     if (m_closingOnRequest || ConsoleStartMode) {
         // No question; modal dialogs of this window are asked to close first.
@@ -508,14 +505,13 @@ void MainFrame::OnClose(wxCloseEvent& event) {
     if (wxWindow* entry = OrderEntryWindow())
         if (dynamic_cast<wxMiniFrame*>(wxGetTopLevelParent(entry))) CloseFloatingFrame(entry);
     if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) engine->SetWaitAddedHook(nullptr);
-    if (m_heraldaneWnd != 0 && qm::IsPeerWindow(m_heraldaneWnd))
-        qm::SendPeerMessage(m_heraldaneWnd, qm::PEER_WM_CLOSE, 0, 0, nullptr, 0, kPeerSendWaitMs);
     ReadWriteServerParam(false);
     CServiceProxy* svr = CurrentSvr();
     if (svr) {
         svr->UnSubscribeBusinessData(BID_RtnInstrumentStatus, GID_MAIN_FRAME);
         svr->UnSubscribeBusinessData(BID_FrontDisconnected, GID_MAIN_FRAME);
     }
+    EndLockForClose();
     DropTrayIcon(m_taskBarIcon);
     if (m_hideHotKeyRegistered) {
         if (m_hotKey) m_hotKey->Unregister();
@@ -528,6 +524,8 @@ void MainFrame::OnClose(wxCloseEvent& event) {
         NotifyModulesSubscribe(false);
         host->SaveLayout(LayoutFilePath());
     }
+    if (m_heraldaneWnd != 0 && qm::IsPeerWindow(m_heraldaneWnd))
+        qm::SendPeerMessage(m_heraldaneWnd, qm::PEER_WM_CLOSE, 0, 0, nullptr, 0, kPeerSendWaitMs);
     if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) {
         wxCommandEvent stop(wxEVT_LOCALORDER_SAVEANDSTOP);
         engine->ProcessEvent(stop);
@@ -542,6 +540,9 @@ void MainFrame::OnClose(wxCloseEvent& event) {
         svr->Release();
         if (CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance()) mgr->RemoveAccount(svr);
     }
+    // Closed from within the lock dialog's modal loop: the window goes once that loop has
+    // returned (LockFrame), not under it.
+    if (m_lockDlg) return;
     event.Skip();
 }
 

@@ -226,8 +226,9 @@ private:
     void RefillLayoutMenu();
     // Before another layout is loaded over unsaved changes: the question, and on Yes the save.
     bool OfferSaveBeforeLoad();
-    // Ends an open lock for a close on request; the close runs again once the lock is gone.
-    bool EndLockForClose();
+    // Ends the open lock's modal loop for the close; the window then goes when that loop has
+    // returned (LockFrame).
+    void EndLockForClose();
     // Routes the keys of the program to the floating order entry first.
     void RouteKeysToOrderEntry();
     void OnOrderPanelDocked(wxAuiManagerEvent& event);
@@ -271,5 +272,5 @@ private:
     bool m_lockRequested = false;
     uint32_t m_lockRequestInput = 0;
     wxDialog* m_lockDlg = nullptr;  // set while the lock dialog runs
-    bool m_closeAfterUnlock = false;
+    bool m_closedWhileLocked = false;  // the close ran under the lock: LockFrame destroys the window
 };

@@ -37,21 +37,24 @@ void MainFrame::LockFrame(wxCommandEvent&) {
         throw;
     }
     m_lockDlg = nullptr;
+    if (m_closedWhileLocked) {
+        // The window closed while locked: it goes now that the lock's loop has returned.
+        dlg->Destroy();
+        Destroy();
+        return;
+    }
     CfgMgr* cfg = mainframe::LoadedCfg();
     MainWindowCfg* mw = cfg ? cfg->GetMainWindowCfg() : nullptr;
     if (mw && mw->AutoLock.value) qm::SetLastInputTick(GetTickCount());
     m_lockRequested = false;
     dlg->Destroy();
     if (!IsShown()) Show();
-    // A close on request ended the lock: the close goes on now that the dialog is gone.
-    if (m_closeAfterUnlock) CallAfter([this]() { Close(); });
 }
 
-bool MainFrame::EndLockForClose() {
-    if (!m_lockDlg) return false;
-    m_closeAfterUnlock = true;
+void MainFrame::EndLockForClose() {
+    if (!m_lockDlg) return;
+    m_closedWhileLocked = true;
     if (m_lockDlg->IsModal()) m_lockDlg->EndModal(wxID_CANCEL);
-    return true;
 }
 
 void MainFrame::OnModifyPassword(wxCommandEvent&) {

@@ -4,6 +4,7 @@
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/settings.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
@@ -85,10 +86,18 @@ void CProxySvrSetupDlg::Build() {
         m_groups = d.groups;
         new wxStaticBox(this, wxID_STATIC, LangText("SOCKS_SETUP"), wxPoint(5, 90), wxSize(550, 285));
         m_groupGrid = MakeGrid(ID_GROUPS, wxPoint(14, 110), wxSize(110, 230), "SOCKS_SVRLIST", 50, "SOCKS_SVRCODE", 50);
-        m_tradingGrid =
-            MakeGrid(ID_TRADING, wxPoint(130, 110), wxSize(370, 120), "SOCKS_ADDR_TRADE", 250, "SOCKS_PORT", -1);
-        m_marketGrid =
-            MakeGrid(ID_MARKETDATA, wxPoint(130, 244), wxSize(370, 120), "SOCKS_ADDR_QUOT", 250, "SOCKS_PORT", -1);
+        m_groupGrid->AppendRows(static_cast<int>(m_groups.size()));
+        for (size_t i = 0; i < m_groups.size(); ++i) {
+            m_groupGrid->SetCellValue(static_cast<int>(i), 0, W(m_groups[i].Name));
+            m_groupGrid->SetCellValue(static_cast<int>(i), 1, W(m_groups[i].BrokerID));
+        }
+        // The group list widens to show its titles and names whole; the front lists beside it
+        // give up as much of their address columns.
+        const int wider = WidenToTexts(m_groupGrid, kMostWider);
+        m_tradingGrid = MakeGrid(ID_TRADING, wxPoint(130 + wider, 110), wxSize(370 - wider, 120), "SOCKS_ADDR_TRADE",
+                                 250 - wider, "SOCKS_PORT", -1);
+        m_marketGrid = MakeGrid(ID_MARKETDATA, wxPoint(130 + wider, 244), wxSize(370 - wider, 120), "SOCKS_ADDR_QUOT",
+                                250 - wider, "SOCKS_PORT", -1);
         const struct {
             int id;
             const char* key;
@@ -106,11 +115,6 @@ void CProxySvrSetupDlg::Build() {
         m_groupGrid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &CProxySvrSetupDlg::OnGroupCellClick, this);
         for (wxGrid* g : {m_groupGrid, m_tradingGrid, m_marketGrid})
             g->Bind(wxEVT_GRID_CELL_CHANGED, &CProxySvrSetupDlg::OnCellChanged, this);
-        m_groupGrid->AppendRows(static_cast<int>(m_groups.size()));
-        for (size_t i = 0; i < m_groups.size(); ++i) {
-            m_groupGrid->SetCellValue(static_cast<int>(i), 0, W(m_groups[i].Name));
-            m_groupGrid->SetCellValue(static_cast<int>(i), 1, W(m_groups[i].BrokerID));
-        }
         RefreshFrontGrids();
     } else {
         m_selected = -1;
@@ -132,6 +136,27 @@ wxGrid* CProxySvrSetupDlg::MakeGrid(int id, const wxPoint& pos, const wxSize& si
     grid->SetColSize(0, width0);
     if (width1 > 0) grid->SetColSize(1, width1);
     return grid;
+}
+
+int CProxySvrSetupDlg::WidenToTexts(wxGrid* grid, int most) {
+    wxClientDC dc(grid);
+    int total = 0;
+    for (int c = 0; c < grid->GetNumberCols(); ++c) {
+        // The header draws its title inside a framed button, the cell its text inside a line of
+        // one pixel each side.
+        dc.SetFont(grid->GetLabelFont());
+        int need = dc.GetTextExtent(grid->GetColLabelValue(c)).x + 16;
+        dc.SetFont(grid->GetDefaultCellFont());
+        for (int r = 0; r < grid->GetNumberRows(); ++r) need = std::max(need, dc.GetTextExtent(grid->GetCellValue(r, c)).x + 8);
+        grid->SetColSize(c, std::max(grid->GetColSize(c), need));
+        total += grid->GetColSize(c);
+    }
+    // Room for the frame, and for a vertical scroll bar once the list holds more groups than it shows.
+    const int width = total + (grid->GetSize().x - grid->GetClientSize().x) +
+                      wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid);
+    const int wider = std::clamp(width - grid->GetSize().x, 0, most);
+    if (wider > 0) grid->SetSize(grid->GetSize().x + wider, -1);
+    return wider;
 }
 
 void CProxySvrSetupDlg::EnableProxyFields() {

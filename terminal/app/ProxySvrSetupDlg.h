@@ -42,6 +42,11 @@ private:
     void OnDelFronts(wxCommandEvent& event);
     void EnableProxyFields();
     std::vector<std::string>* FrontList(int gridId);
+    // Widens the grid's columns to their titles and cell texts, and the grid to its columns by
+    // at most most pixels; how many pixels wider the grid became.
+    static int WidenToTexts(wxGrid* grid, int most);
+    // The most the group list takes from the front lists' address columns.
+    static constexpr int kMostWider = 100;
     wxGrid* MakeGrid(int id, const wxPoint& pos, const wxSize& size, const char* col0, int width0, const char* col1,
                      int width1);
 

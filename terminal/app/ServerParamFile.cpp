@@ -101,7 +101,13 @@ bool WriteServerParamFile(const std::string& path, const ServerParamData& data) 
     if (!root) return false;
     root->SetAttribute("current", data.current);
     root->SetAttribute("language", data.language);
-    for (const ServerGroup& g : data.groups) {
+    for (size_t i = 0; i < data.groups.size(); ++i) {
+        const ServerGroup& g = data.groups[i];
+        // Groups of one name keep their own accounts: the n-th group of a name goes to the
+        // n-th Server element of that name.
+        size_t skip = 0;
+        for (size_t j = 0; j < i; ++j)
+            if (data.groups[j].Name == g.Name) ++skip;
         for (TiXmlElement* server = root->FirstChildElement(); server; server = server->NextSiblingElement()) {
             if (std::string(server->Value()) != "Server") continue;
             TiXmlElement* name = server->FirstChildElement("Name");
@@ -109,6 +115,10 @@ bool WriteServerParamFile(const std::string& path, const ServerParamData& data) 
             std::string text;
             ElementText(name, text);
             if (text != g.Name) continue;
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
             TiXmlElement* investor = server->FirstChildElement("InvestorID");
             if (!investor) investor = server->InsertEndChild(TiXmlElement("InvestorID"))->ToElement();
             investor->Clear();

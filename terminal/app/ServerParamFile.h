@@ -9,7 +9,8 @@ struct ServerParamData;
 // false for a missing, unparsable or rootless file.
 bool ReadServerParamFile(const std::string& path, ServerParamData& data);
 // Writes current, language and each group's InvestorID into the file as it stands on disk
-// (matched by Name, first match); false when the file cannot be loaded or replaced. The new
+// (matched by Name: the n-th group of a name to the n-th Server element of that name); false
+// when the file cannot be loaded or replaced. The new
 // file is readable by the user only and replaces the old one whole.
 bool WriteServerParamFile(const std::string& path, const ServerParamData& data);
 

@@ -13,8 +13,11 @@ namespace {
 const bool g_registered = [] {
     SetModuleCreator(GID_ACCOUNT, [](wxWindow* host) -> wxWindow* { return FundAccountPanel::GetInstance(host); });
     SetModuleCreator(GID_THRADE_RECORD, [](wxWindow* host) -> wxWindow* { return new TradeRecordPanel(host); });
-    SetModuleCreator(GID_INSTRUMENT, [](wxWindow* host) -> wxWindow* { return new InstrumentListPanel(host); });
-    SetModuleCreator(GID_OPTION_TPRICE, [](wxWindow* host) -> wxWindow* { return new COptionTPriceWrapper(host); });
+    // These two are made without a window name.
+    SetModuleCreator(GID_INSTRUMENT,
+                     [](wxWindow* host) -> wxWindow* { return new InstrumentListPanel(host, wxEmptyString); });
+    SetModuleCreator(GID_OPTION_TPRICE,
+                     [](wxWindow* host) -> wxWindow* { return new COptionTPriceWrapper(host, wxEmptyString); });
     return true;
 }();
 

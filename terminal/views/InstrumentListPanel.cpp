@@ -58,8 +58,8 @@ wxBEGIN_EVENT_TABLE(InstrumentListPanel, wxPanel)
     EVT_COMMAND(wxID_ANY, wxEVT_INSTRUMENT_COMMISSIONRATE, InstrumentListPanel::OnRateNotice)
 wxEND_EVENT_TABLE()
 
-InstrumentListPanel::InstrumentListPanel(wxWindow* parent)
-    : wxPanel(parent, kModuleId, wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxTAB_TRAVERSAL)
+InstrumentListPanel::InstrumentListPanel(wxWindow* parent, const wxString& name)
+    : wxPanel(parent, kModuleId, wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxTAB_TRAVERSAL, name)
 {
     m_list = new wxExtListCtrl(this, kListId, wxDefaultPosition, wxDefaultSize,
                                wxLC_REPORT | wxLC_VRULES | wxLC_SORT_ASCENDING | wxLC_SORT_DESCENDING

@@ -25,7 +25,7 @@ public:
         uint8_t combination = 0;
     };
 
-    explicit InstrumentListPanel(wxWindow* parent);
+    explicit InstrumentListPanel(wxWindow* parent, const wxString& name = "panel");
     ~InstrumentListPanel() override;
 
     // Rate answers of the data center: post a notice per instrument to the panel.

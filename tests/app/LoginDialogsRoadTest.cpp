@@ -13,8 +13,10 @@
 #include <cstring>
 
 #include <gtest/gtest.h>
+#include <wx/dcscreen.h>
 #include <wx/defs.h>
 
+#include "terminal/util/gui/FontFaces.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
@@ -321,8 +323,107 @@ private:
     pid_t m_pid = -1;
 };
 
+// Opens the proxy dialog through the last item of the login dialog's server choice and waits
+// until it is still; its rectangle, empty when it did not come.
+wxRect OpenProxyDialog() {
+    // Keys pressed before its list has dropped down go to the dialog: the click is given again
+    // when no list came.
+    bool dropped = false;
+    for (int tries = 0; tries < 3 && !dropped; ++tries) {
+        ClickIn(kLoginTitle, kServerChoice);
+        dropped = !xdrive::WaitForMenuDrawn(20s).IsEmpty();
+    }
+    if (!dropped) return wxRect();
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_DOWN);
+    xdrive::Key(WXK_RETURN);
+    if (!xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kProxyTitle).IsEmpty(); }, 60s)) return wxRect();
+    const wxRect dlg = xdrive::FindWindowRect(kProxyTitle);
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    return dlg;
+}
+
+// The lines of dark text in the picture, top to bottom, each split at its widest gap into the
+// ink widths of its two texts. Frame lines (dark through most of the picture) are no text.
+std::vector<std::pair<int, int>> TwoTextsByLine(const wxImage& img) {
+    const int w = img.GetWidth(), h = img.GetHeight();
+    const auto dark = [&](int x, int y) { return img.GetRed(x, y) + img.GetGreen(x, y) + img.GetBlue(x, y) < 300; };
+    std::vector<bool> frame(w, false);
+    for (int x = 0; x < w; ++x) {
+        int n = 0;
+        for (int y = 0; y < h; ++y) n += dark(x, y);
+        frame[x] = n * 5 > h * 4;
+    }
+    const auto ink = [&](int x, int y) { return !frame[x] && dark(x, y); };
+    std::vector<std::pair<int, int>> lines;
+    int top = -1;
+    for (int y = 0; y <= h; ++y) {
+        bool any = false;
+        for (int x = 0; y < h && x < w && !any; ++x) any = ink(x, y);
+        if (any && top < 0) top = y;
+        if (any || top < 0) continue;
+        std::vector<int> columns;
+        for (int x = 0; x < w; ++x)
+            for (int yy = top; yy < y; ++yy)
+                if (ink(x, yy)) {
+                    columns.push_back(x);
+                    break;
+                }
+        size_t split = 0;
+        for (size_t i = 1; i < columns.size(); ++i)
+            if (columns[i] - columns[i - 1] > columns[split + 1] - columns[split]) split = i - 1;
+        if (columns.size() >= 2)
+            lines.emplace_back(columns[split] - columns.front() + 1, columns.back() - columns[split + 1] + 1);
+        top = -1;
+    }
+    return lines;
+}
 
 } // namespace
+
+// The server list of the proxy dialog shows its column titles and both shipped groups whole:
+// each text drawn as wide as it is in the dialog's face (titles in its bold form).
+TEST(LoginDialogsRoad, ProxyDialogShowsTheServerListWhole) {
+    ProgramRun run;
+    ASSERT_FALSE(StartAs(run, "880001").IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect dlg = OpenProxyDialog();
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
+    EXPECT_EQ(570, dlg.width);
+    EXPECT_EQ(450, dlg.height);
+    // The list from inside its left edge to the front lists, below its frame's top.
+    const wxRect list(dlg.x + 16, dlg.y + 112, 210, 226);
+    xdrive::Screenshot(wxRect(dlg.x, dlg.y + 90, 330, 290), "LoginDialogsRoad_ProxyServerList");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return TwoTextsByLine(xdrive::GrabScreen(list)).size() >= 3; }, 30s));
+    const wxFont face = MakeMappedFont(9, wxString::FromUTF8("\xE5\xAE\x8B\xE4\xBD\x93"));  // 宋体
+    wxFont bold = face;
+    bold.SetWeight(wxFONTWEIGHT_BOLD);
+    const auto width = [](const wxFont& font, const char* utf8) {
+        wxScreenDC dc;
+        dc.SetFont(font);
+        return dc.GetTextExtent(wxString::FromUTF8(utf8)).x;
+    };
+    const struct {
+        const wxFont& font;
+        const char* left;
+        const char* right;
+    } rows[] = {{bold, "服务器", "经纪公司代码"}, {face, "本机模拟交易", "9999"}, {face, "本机模拟交易(备用)", "9999"}};
+    const std::vector<std::pair<int, int>> lines = TwoTextsByLine(xdrive::GrabScreen(list));
+    ASSERT_EQ(3u, lines.size());
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(rows[i].left);
+        // Drawn ink is the text's advance less the side bearings of its first and last glyphs.
+        EXPECT_NEAR(width(rows[i].font, rows[i].left), lines[i].first, 5);
+        EXPECT_NEAR(width(rows[i].font, rows[i].right), lines[i].second, 5);
+    }
+    // The second group chosen, then the first again; Esc closes the dialog.
+    ClickIn(kProxyTitle, wxPoint(40, 180));
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    ClickIn(kProxyTitle, wxPoint(40, 155));
+    xdrive::WaitScreenStable(dlg, 300ms, 5s);
+    xdrive::Key(WXK_ESCAPE);
+    EXPECT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kProxyTitle).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles();
+}
 
 TEST(LoginDialogsRoad, ProxyDialogSetsSocks5AndTheFrontAndTheLoginGoesThroughIt) {
     ProgramRun run;
@@ -338,24 +439,10 @@ TEST(LoginDialogsRoad, ProxyDialogSetsSocks5AndTheFrontAndTheLoginGoesThroughIt)
     ASSERT_TRUE(proxy.Running());
 
     // The last item of the server choice opens the proxy dialog.
-    // Keys pressed before its list has dropped down go to the dialog: the click is given again
-    // when no list came.
-    bool dropped = false;
-    for (int tries = 0; tries < 3 && !dropped; ++tries) {
-        ClickIn(kLoginTitle, kServerChoice);
-        dropped = !xdrive::WaitForMenuDrawn(20s).IsEmpty();
-    }
-    ASSERT_TRUE(dropped) << "the server list did not drop down";
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_DOWN);
-    xdrive::Key(WXK_RETURN);
-    unsigned long window = 0;
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kProxyTitle, &window).IsEmpty(); }, 60s))
-        << xdrive::MappedTitles();
-    const wxRect dlg = xdrive::FindWindowRect(kProxyTitle);
+    const wxRect dlg = OpenProxyDialog();
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles();
     EXPECT_EQ(570, dlg.width);
     EXPECT_EQ(450, dlg.height);
-    xdrive::WaitScreenStable(dlg, 300ms, 10s);
 
     ClickIn(kProxyTitle, wxPoint(60, 55));  // proxy type: item 2 is socks5
     xdrive::WaitScreenStable(dlg, 300ms, 5s);

@@ -24,6 +24,7 @@
 
 #include "terminal/app/Handoffs.h"
 #include "terminal/app/Update.h"
+#include "terminal/shell/DialogSupport.h"
 #include "terminal/util/gui/PopMsgWin.h"
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/util/gui/WebPopup.h"
@@ -338,6 +339,7 @@ TEST(WebPopup, WindowsInCallOrderWithTheirPages) {
     ASSERT_TRUE(wxtest::HaveDisplay()) << "run under xvfb-run";
     LocalWebServer server;
     const std::string longTitle(300, 't');
+    RegisterWebPopups();  // as the program does at start-up
     std::thread([&] {
         ShowWebPopup(400, 300, "first", server.Base() + "/get.htm", "");
         ShowWebPopup(500, 200, "second", server.Base() + "/post.do", "a=1&b=2");
@@ -351,6 +353,20 @@ TEST(WebPopup, WindowsInCallOrderWithTheirPages) {
     const wxSize screen = wxGetDisplaySize();
     EXPECT_EQ(wxPoint((screen.x - 400) / 2, (screen.y - 300) / 2), windows[0]->GetPosition());
     EXPECT_EQ(wxPoint((screen.x - 500) / 2, (screen.y - 200) / 2), windows[1]->GetPosition());
+    // Each carries the application's icon.
+    wxBitmap appIcon;
+    appIcon.CopyFromIcon(LoadMainIcon());
+    const wxImage appImage = appIcon.ConvertToImage();
+    ASSERT_TRUE(appImage.IsOk());
+    for (wxFrame* w : windows) {
+        const wxIconBundle icons = w->GetIcons();
+        ASSERT_EQ(1u, icons.GetIconCount()) << w->GetTitle();
+        wxBitmap shown;
+        shown.CopyFromIcon(icons.GetIconByIndex(0));
+        const wxImage image = shown.ConvertToImage();
+        ASSERT_EQ(appImage.GetSize(), image.GetSize());
+        EXPECT_EQ(0, std::memcmp(appImage.GetData(), image.GetData(), 3 * image.GetWidth() * image.GetHeight()));
+    }
 
     ASSERT_TRUE(WaitFor([&] { return !server.For("GET", "/get.htm").empty() && !server.For("POST", "/post.do").empty(); },
                         30000));

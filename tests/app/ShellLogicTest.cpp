@@ -148,7 +148,7 @@ TEST(ServerParamFile, WritingKeepsAllButCurrentLanguageAndAccounts) {
     ASSERT_TRUE(ReadServerParamFile(path, data));
     data.current = 7;  // out of range: written as it stands
     data.groups[0].InvestorID = "first";
-    data.groups[1].InvestorID = "second";  // same name: the later group wins in the first element
+    data.groups[1].InvestorID = "second";  // same name: each group keeps its own element
     data.groups[2].InvestorID = "";
     data.groups[2].BrokerID = "changed";  // never written
     ServerGroup added;
@@ -160,11 +160,18 @@ TEST(ServerParamFile, WritingKeepsAllButCurrentLanguageAndAccounts) {
     ASSERT_TRUE(ReadServerParamFile(path, back));
     ASSERT_EQ(3u, back.groups.size());
     EXPECT_EQ(7, back.current);
-    EXPECT_EQ("second", back.groups[0].InvestorID);
-    EXPECT_EQ("", back.groups[1].InvestorID);
+    EXPECT_EQ("first", back.groups[0].InvestorID);
+    EXPECT_EQ("second", back.groups[1].InvestorID);
     EXPECT_EQ("", back.groups[2].InvestorID);
     EXPECT_EQ("", back.groups[2].BrokerID);
     EXPECT_EQ("secret", back.ProxyPwd);
+    // The next close writes what was read back: both accounts stay.
+    ASSERT_TRUE(WriteServerParamFile(path, back));
+    ServerParamData again;
+    ASSERT_TRUE(ReadServerParamFile(path, again));
+    ASSERT_EQ(3u, again.groups.size());
+    EXPECT_EQ("first", again.groups[0].InvestorID);
+    EXPECT_EQ("second", again.groups[1].InvestorID);
     const std::string text = ReadFile(path);
     EXPECT_NE(std::string::npos, text.find("language=\"2\""));
     EXPECT_NE(std::string::npos, text.find("<Other"));

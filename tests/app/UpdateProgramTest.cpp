@@ -17,11 +17,33 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string kUpdateBox = "MODALBOX\tQuillmarsh升级提示\t";
+const std::string kLockedTerminalTitle = "终端已锁定  -  880001";
 
 // A signed update with two files served for the program in run's folder.
 void PublishUpdate(ProgramRun& run, qmtest::UpdateServer& server, const qmtest::SigningKey& key) {
     qmtest::PublishTwoFileUpdate(run.Dir() + "/", server, key, "99.0.0.0", "new a.dll", "new b.exe");
 }
+
+// An update whose description is held back until Release, at most as long as the steps before
+// it may take, and no longer than the test: a step that fails ends the test with its reason,
+// not with a server that waits on.
+class HeldUpdate {
+public:
+    explicit HeldUpdate(ProgramRun& run) {
+        PublishUpdate(run, server, key);
+        server.Answer = [this](const std::string& name) {
+            if (name == "desc.xml") xdrive::WaitUntil([this] { return released.load(); }, 300s);
+            return std::string();
+        };
+    }
+    ~HeldUpdate() { Release(); }
+    void Release() { released = true; }
+
+private:
+    std::atomic<bool> released{false};
+    qmtest::UpdateServer server;
+    qmtest::SigningKey key;
+};
 
 } // namespace
 
@@ -44,21 +66,8 @@ TEST(AppUpdate, DuringTheLoginTheDialogClosesAsCancelled) {
 TEST(AppUpdate, AfterTheLoginTheMainWindowClosesWithoutItsQuestion) {
     ProgramRun run;
     run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
-    // The description is held back until the main window is open, at most as long as the steps
-    // before it may take, and no longer than the test: a step that fails ends the test with its
-    // reason, not with a server that waits on.
-    std::atomic<bool> release{false};
-    qmtest::UpdateServer server;
-    struct Release {
-        std::atomic<bool>& flag;
-        ~Release() { flag = true; }
-    } releaseAtEnd{release};
-    qmtest::SigningKey key;
-    PublishUpdate(run, server, key);
-    server.Answer = [&release](const std::string& name) {
-        if (name == "desc.xml") xdrive::WaitUntil([&release] { return release.load(); }, 300s);
-        return std::string();
-    };
+    // The description is held back until the main window is open.
+    HeldUpdate update(run);
     ASSERT_TRUE(run.StartFront());
     ASSERT_TRUE(run.StartTerminal());
     wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 30s);
@@ -79,11 +88,34 @@ TEST(AppUpdate, AfterTheLoginTheMainWindowClosesWithoutItsQuestion) {
     unsigned long mainWindow = 0;
     ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kMainTitle, &mainWindow).IsEmpty(); }, 60s))
         << xdrive::MappedTitles() << run.Stderr();
-    release = true;
+    update.Release();
 
     ASSERT_TRUE(run.WaitStderr(kUpdateBox + "升级程序需要关闭交易终端以完成升级。", 60s)) << run.Stderr();
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("updater-ran") == "0\n"; }, 60s));
     // The question and the closing notice; the main window asked nothing.
     EXPECT_EQ(2u, Count(run.Stderr(), "MODALBOX")) << run.Stderr();
+}
+
+// The update's close comes while the terminal is locked (it cannot be refused): the lock's loop
+// ends first, then the main window goes and the program ends as after any close.
+TEST(AppUpdate, WhileLockedTheLockEndsAndTheProgramCloses) {
+    ProgramRun run;
+    HeldUpdate update(run);
+    const unsigned long window = StartAndLogIn(run);
+    ASSERT_NE(0ul, window) << xdrive::MappedTitles() << run.Stderr();
+    run.Remove("layout.xml");
+    MenuCommand(window, 0, 0);  // 系统 → 锁定
+    const wxRect lock = xdrive::WaitForWindow(kLockedTerminalTitle, 60s);
+    ASSERT_FALSE(lock.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::WaitScreenStable(lock, 300ms, 10s);
+    xdrive::Screenshot(lock, "AppUpdate_Locked");
+    update.Release();
+
+    ASSERT_TRUE(run.WaitStderr(kUpdateBox + "升级程序需要关闭交易终端以完成升级。", 60s)) << run.Stderr();
+    EXPECT_EQ(0, run.WaitExit(60s)) << xdrive::MappedTitles() << run.Stderr();
+    EXPECT_TRUE(xdrive::FindWindowRect(kLockedTerminalTitle).IsEmpty()) << xdrive::MappedTitles();
+    // The whole closing sequence ran: the layout was saved.
+    EXPECT_TRUE(run.Exists("layout.xml"));
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("updater-ran") == "0\n"; }, 60s));
 }

@@ -6,6 +6,7 @@
 
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/ShareDataStore.h"
+#include "terminal/shell/ModuleWindows.h"
 #include "terminal/views/ListBehaviour.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
@@ -16,10 +17,17 @@
 
 using namespace fundviews;
 
+// Defined beside the views' entries of the main window's module factory.
+extern int qm_FundViewsLinked;
+
 TEST_F(ViewsRoad, InstrumentListFillsRatesAsTheyAnswer)
 {
     ShowFrame(3);
-    InstrumentListPanel* panel = new InstrumentListPanel(frame);
+    EXPECT_EQ(0, qm_FundViewsLinked);  // the views' factory entries are linked in
+    // Made as the main window makes it: without a window name.
+    InstrumentListPanel* panel = dynamic_cast<InstrumentListPanel*>(GetModuleCreator(GID_INSTRUMENT)(frame));
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ("", panel->GetName());
     frame->SendSizeEvent();
     Settle(50);
     std::vector<std::string> exchanges;

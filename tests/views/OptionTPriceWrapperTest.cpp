@@ -17,6 +17,7 @@
 #include "platform/win/ModulePath.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/config/ShareDataStore.h"
+#include "terminal/shell/ModuleWindows.h"
 #include "terminal/trading/ServerParam.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
@@ -25,6 +26,9 @@
 #include "tests/views/QuotTestSupport.h"
 
 using namespace fundviews;
+
+// Defined beside the views' entries of the main window's module factory.
+extern int qm_FundViewsLinked;
 
 namespace {
 
@@ -100,9 +104,13 @@ TEST_F(OptionHostAlone, OtherRunModesLoadAndLogNothing)
 {
     LinkLibrary(root, "full", COptionTPriceWrapper::BoardLibraryName());
     PlatformCfg::RunMode = 1;
-    COptionTPriceWrapper* host = new COptionTPriceWrapper(frame);
+    EXPECT_EQ(0, qm_FundViewsLinked);  // the views' factory entries are linked in
+    // Made as the main window makes it: without a window name.
+    wxWindow* host = GetModuleCreator(GID_OPTION_TPRICE)(frame);
+    ASSERT_NE(nullptr, dynamic_cast<COptionTPriceWrapper*>(host));
+    EXPECT_EQ("", host->GetName());
     EXPECT_FALSE(COptionTPriceWrapper::IsBound());
-    EXPECT_EQ(host->GetBoard(), nullptr);
+    EXPECT_EQ(static_cast<COptionTPriceWrapper*>(host)->GetBoard(), nullptr);
     EXPECT_EQ(ReadLogs(root), "");
     host->Destroy();
 }

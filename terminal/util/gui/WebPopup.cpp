@@ -10,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/gdicmn.h>
+#include <wx/icon.h>
 #include <wx/sizer.h>
 #include <wx/thread.h>
 
@@ -30,6 +31,7 @@ std::vector<WebPopupRequest> g_queue;
 bool g_scheduled = false;
 bool g_stopped = false; // no web window after the end at exit
 std::vector<wxFrame*> g_windows; // GUI thread only
+wxIcon g_icon;                   // GUI thread only
 
 // Length of the longest GBK prefix of text within max bytes that does not split a character.
 size_t GbkCut(const std::string& text, size_t max) {
@@ -69,6 +71,7 @@ void ProcessWebPopupQueue() {
             pos = wxPoint((screen.x - r.Width) / 2, (screen.y - r.Height) / 2);
         }
         wxFrame* frame = new WebPopupFrame(nullptr, wxID_ANY, qm::GbkToWx(r.Title), pos, size);
+        if (g_icon.IsOk()) frame->SetIcon(g_icon);
         g_windows.push_back(frame);
         frame->Bind(wxEVT_DESTROY, &OnWindowDestroyed);
         wxWindow* page = qm::CreateWebPage(frame, wxPoint(0, 0), frame->GetClientSize());
@@ -130,5 +133,7 @@ void StopWebPopupThread() {
     });
     f.wait_for(std::chrono::seconds(1));
 }
+
+void SetWebPopupIcon(const wxIcon& icon) { g_icon = icon; }
 
 std::vector<wxFrame*> WebPopupWindows() { return g_windows; }

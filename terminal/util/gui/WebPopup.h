@@ -7,6 +7,7 @@
 #include <vector>
 
 class wxFrame;
+class wxIcon;
 
 struct WebPopupRequest {
     int32_t Width;  // 0: the system's default size and position
@@ -26,6 +27,9 @@ void ShowWebPopup(int32_t width, int32_t height, const std::string& title, const
 // Ends every web window, and later requests open none; waits at most about a second when
 // called off the GUI thread.
 void StopWebPopupThread();
+
+// GUI thread: the icon the web windows made from now on carry (the application's).
+void SetWebPopupIcon(const wxIcon& icon);
 
 // GUI thread: the open web windows in the order they were made.
 std::vector<wxFrame*> WebPopupWindows();
