@@ -124,6 +124,15 @@ void PostChoice(wxWindow* owner, wxEventType type, int id, const std::string& te
     if (owner) wxQueueEvent(owner, ChoiceEvent(type, id, text));
 }
 
+// Hands the text to the owner at once: a key already waiting behind the click or key that chose
+// it finds the choice in place.
+void HandChoice(wxWindow* owner, wxEventType type, int id, const std::string& text)
+{
+    if (!owner) return;
+    std::unique_ptr<wxCommandEvent> e(ChoiceEvent(type, id, text));
+    owner->GetEventHandler()->ProcessEvent(*e);
+}
+
 std::string LowerText(std::string s)
 {
     for (char& c : s) c = (char)tolower((unsigned char)c);
@@ -273,7 +282,7 @@ std::string CMouseHandyInputPaneDigit::ButtonText(int id)
 
 void CMouseHandyInputPaneDigit::OnButton(wxCommandEvent& event)
 {
-    PostChoice(GetParent(), wxEVT_MOUSE_INPUT_DIGIT, m_nTargetId, ButtonText(event.GetId()));
+    HandChoice(GetParent(), wxEVT_MOUSE_INPUT_DIGIT, m_nTargetId, ButtonText(event.GetId()));
     event.Skip();
 }
 
@@ -663,8 +672,5 @@ void MouseHandyInputPaneVolume::OnKey(wxKeyEvent& event)
     }
     Dismiss();
     // Handled before the next key: that one goes on in the field after this digit.
-    wxWindow* owner = GetParent();
-    if (!owner) return;
-    std::unique_ptr<wxCommandEvent> e(ChoiceEvent(wxEVT_MOUSE_INPUT_VOLUME, 0, std::string(1, char(code))));
-    owner->GetEventHandler()->ProcessEvent(*e);
+    HandChoice(GetParent(), wxEVT_MOUSE_INPUT_VOLUME, 0, std::string(1, char(code)));
 }

@@ -1,9 +1,10 @@
 // The mouse quick-input panes of the order input panels: the digit pad under the price field,
 // the contract chooser (product buttons, the contracts of a product or of the typed text, or
 // the plain list of all contracts) and the volume chooser. Each hands its choice to its owner
-// as a posted command event whose int is a shared-data entry named by the choice. The digit
-// pad and the contract chooser hide themselves when the mouse acts outside them or the program
-// is no longer the active one (a 500 ms check). The contract chooser's lists take the focus of
+// as a command event whose int is a shared-data entry named by the choice; the digit pad's is
+// handled at once, so a key waiting behind its click (a confirmation) finds the field filled.
+// The digit pad and the contract chooser hide themselves when the mouse acts outside them or
+// the program is no longer the active one (a 500 ms check). The contract chooser's lists take the focus of
 // the chooser when they are shown; the owner gives the keyboard back to its field.
 #pragma once
 #include <functional>

@@ -297,7 +297,7 @@ int COrderInsertOperations::InsertOrder(OrderInputRecord& record, int& sent, COr
             if (dlg && m_showMessages) {
                 dlg->AddMessage(resultText, Txt("OIP_SOF"), true);
                 LogMessage log;
-                log.Title = Txt("OIP_SOF");
+                log.Title = "OIP_SOF";
                 log.FormatKey = "ORDER_IE_REVOKEMSG";
                 log.Params = {MakeNumberItem(failIndex), MakeTextItem(list->cancels[failIndex].error)};
                 PostTradeInfo(log);
@@ -329,7 +329,7 @@ int COrderInsertOperations::ShowOrderMessage(const char* titleKey, const char* t
     if (!dlg) return 0;
     if (popup) dlg->AddMessage(Txt(textKey), Txt(titleKey), true);
     LogMessage log;
-    log.Title = Txt(titleKey);
+    log.Title = titleKey;
     log.FormatKey = textKey;
     PostTradeInfo(log);
     return 1;
@@ -349,7 +349,7 @@ void COrderInsertOperations::ShowInputOrderFailMessage(COrderInsertView*, const 
                                         offset.c_str(), volume.c_str(), price.c_str(), error.c_str());
     if (popup) dlg->AddMessage(text, Txt(titleKey), true);
     LogMessage log;
-    log.Title = Txt(titleKey);
+    log.Title = titleKey;
     log.FormatKey = "CDOCQPM_FORMAT";
     log.Params = {MakeTextItem(contract), MakeCharFieldItem(o.Direction, kLogDirection),
                   MakeCharFieldItem(o.CombOffsetFlag[0], kLogOffsetFlag), MakeTextItem(volume), MakeTextItem(price),
@@ -573,7 +573,7 @@ void COrderInsertOperations::ShowHeldCloseMessage(const std::string& contract, i
         dlg->AddMessage(text, Txt("OIP_SOF"), true);
     }
     LogMessage log;
-    log.Title = Txt("OIP_SOF");
+    log.Title = "OIP_SOF";
     log.FormatKey = key;
     log.Params = {MakeTextItem(contract), MakeNumberItem(held), MakeNumberItem(closable)};
     PostTradeInfo(log);

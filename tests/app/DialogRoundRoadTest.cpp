@@ -2,7 +2,6 @@
 // texts whole (the terminal logs the labels it could not fit), closes with Esc alone and draws
 // without a toolkit complaint on standard error; so do the windows a row menu, a key and a tool
 // bar button open.
-#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -13,7 +12,6 @@
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
-#include "tests/ProcFile.h"
 #include "tests/ToolkitComplaints.h"
 #include "tests/orderentry/road/RoadPanel.h"
 
@@ -218,19 +216,10 @@ bool ClosedByEsc(unsigned long id)
 // the key in one go, as a program that has fallen behind on a loaded machine does.
 bool ClosedByEscWhileBehind(const ProgramRun& run, unsigned long id)
 {
-    const pid_t pid = run.TerminalPid();
-    ::kill(pid, SIGSTOP);
-    const bool stopped = xdrive::WaitUntil(
-        [&] {
-            const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
-            const size_t end = stat.rfind(')');
-            return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
-        },
-        10s);
-    xdrive::Focus(id);
-    xdrive::Key(WXK_ESCAPE);
-    ::kill(pid, SIGCONT);
-    EXPECT_TRUE(stopped) << "the terminal did not stop";
+    EXPECT_TRUE(WhileTerminalStopped(run, [&] {
+        xdrive::Focus(id);
+        xdrive::Key(WXK_ESCAPE);
+    })) << "the terminal did not stop";
     return xdrive::WaitUntil([&] { return !Mapped(id); }, 20s);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <signal.h>
 #include <regex>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "tests/app/ProgramRun.h"
 #include "tests/app/XDriver.h"
+#include "tests/ProcFile.h"
 #include "tests/WaitBound.h"
 #include "terminal/util/TextScrambler.h"
 
@@ -80,6 +82,21 @@ std::string UserOperations(const ProgramRun& run) {
     std::string text = run.ReadAll("log_quillmarsh/UserOper");
     UnscrambleText(GetUnscrambleTable(), text.data());
     return wxString(text.c_str(), wxCSConv("GBK")).utf8_string();
+}
+
+bool WhileTerminalStopped(const ProgramRun& run, const std::function<void()>& act) {
+    const pid_t pid = run.TerminalPid();
+    ::kill(pid, SIGSTOP);
+    const bool stopped = xdrive::WaitUntil(
+        [&] {
+            const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
+            const size_t end = stat.rfind(')');
+            return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+        },
+        10s);
+    act();
+    ::kill(pid, SIGCONT);
+    return stopped;
 }
 
 std::string FrontTradingDay(const ProgramRun& run) {

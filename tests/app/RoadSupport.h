@@ -1,6 +1,7 @@
 // What the road tests of the built program share: window titles and the login steps.
 #pragma once
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ class ProgramRun;
 std::string FrontTradingDay(const ProgramRun& run);
 // The terminal's log of the user's operations so far, readable (UTF-8).
 std::string UserOperations(const ProgramRun& run);
+// Does what act does (clicks, keys) while the terminal stands still (stopped until act is done,
+// then resumed): the terminal takes them all in one go, as a program that has fallen behind on a
+// loaded machine does. False when the terminal was not seen stopped.
+bool WhileTerminalStopped(const ProgramRun& run, const std::function<void()>& act);
 // The trading day the front's settlement began, "" until it settled.
 std::string SettledNextDay(const ProgramRun& run);
 // Settles the front's day now while the terminal is logged in, waits for the new statement (a

@@ -476,6 +476,50 @@ TEST_F(OrderEntryPanelTest, FailureNoticeWritesThePriceWithFourDecimals)
     }
 }
 
+// The pipeline's messages log the keys of their titles, not the texts: the log shows a title in
+// the language of the moment, also after a change of language.
+TEST_F(OrderEntryPanelTest, LoggedMessagesHoldTheirTitleKeys)
+{
+    CfgMgr::GetInstance()->GetOrderCfg()->DifferPrice.value = 0;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* titleKey;
+        const char* formatKey;
+    };
+    const Case cases[] = {
+        {"a contract the service does not know (the validation message)",
+         [&] {
+             field(ID_OIP_CONTRACT)->ChangeValue("xx9999");
+             field(ID_OIP_VOLUME)->ChangeValue("1");
+             input()->SetPriceText("3500");
+             wxCommandEvent e(wxEVT_BUTTON, ID_CMD_SEND);
+             panel->FindWindow(ID_CMD_SEND)->GetEventHandler()->ProcessEvent(e);
+         },
+         "OIP_ERROR", "OIP_CONTRERR"},
+        {"an order the service refuses (the failure message)",
+         [&] {
+             svc.answers = {-2};
+             int sent = 0;
+             OrderInputRecord r = Limit(true, 1, 3500);
+             panel->InsertOrder(r, sent, panel, 2, ConfirmContext());
+         },
+         "OIP_SOF", "CDOCQPM_FORMAT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t logsBefore = top->logs.size();
+        c.act();
+        ASSERT_TRUE(wxtest::WaitFor([&] { return top->logs.size() > logsBefore; }, 3000));
+        const LogMessage log = top->logs.back();
+        EXPECT_EQ(c.titleKey, log.Title);
+        EXPECT_EQ(c.formatKey, log.FormatKey);
+        // Another language: the record's title is looked up again to the new text.
+        CfgMgr::GetInstance()->GetLanguageTable()->Parse(std::string(c.titleKey) + ",Other title\r\n");
+        EXPECT_EQ("Other title", CfgMgr::GetInstance()->GetText(log.Title));
+    }
+}
+
 TEST_F(OrderEntryPanelTest, SendButtonValidation)
 {
     auto click = [&](int id) {

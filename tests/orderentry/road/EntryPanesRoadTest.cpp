@@ -135,9 +135,7 @@ TEST(EntryPanesRoad, TheConfirmPadButtonsGiveThePricesTheyName) {
         xdrive::Screenshot(shown, std::string("EntryPanesRoad_Confirm_") + c.name);
         const wxRect pad = ClickForPane(wxPoint(shown.x + 100, shown.y + 42));
         ASSERT_FALSE(pad.IsEmpty()) << "no digit pad under the row's price";
-        // The row's price field: the pad's button hands its price over through a posted event,
-        // so the field is watched until it shows the new price (y pressed before would send the
-        // old one).
+        // The row's price field, watched until it shows the new price.
         const wxRect price(shown.x + 62, shown.y + 32, 85, 20);
         const wxImage before = xdrive::GrabScreen(price);
         xdrive::Click(wxPoint(pad.x + 36 * (c.button % 3) + 19, pad.y + 24 * (c.button / 3) + 13));
@@ -156,6 +154,40 @@ TEST(EntryPanesRoad, TheConfirmPadButtonsGiveThePricesTheyName) {
         ASSERT_TRUE(WaitEntered(run, "rb2511", ++sent)) << run.Read("front.err");
         EXPECT_DOUBLE_EQ(c.price, EnteredPrices(run.Read("front.err"), "rb2511").back());
     }
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+// A y waiting behind a click of the confirm dialog's digit pad confirms the price the click put
+// in: with the terminal stopped, 卖价 (the ask, 3150) is clicked and y pressed, then the terminal
+// resumes and takes both in one go. The front enters the order at 3150, not at the 3100 the row
+// showed before.
+TEST(EntryPanesRoad, AKeyWaitingBehindTheConfirmPadConfirmsThePadsPrice) {
+    ProgramRun run;
+    EntryWindow entry;
+    const unsigned long window = StartWithPanes(run, entry);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    SettleInfoPopups();
+    TypeInto(PriceField(entry.panel), "3100");
+    ASSERT_FALSE(ClickForConfirm(SendButton(entry.panel)).IsEmpty()) << xdrive::MappedTitles();
+    unsigned long dlgWindow = 0;
+    const wxRect shown = xdrive::WaitWindowSettled(kConfirmOrderTitle, 10s, &dlgWindow);
+    ASSERT_FALSE(shown.IsEmpty()) << xdrive::MappedTitles();
+    const wxRect pad = ClickForPane(wxPoint(shown.x + 100, shown.y + 42));
+    ASSERT_FALSE(pad.IsEmpty()) << "no digit pad under the row's price";
+    xdrive::WaitScreenStable(pad, 300ms, 10s);
+    xdrive::Screenshot(wxRect(shown.x, shown.y, shown.width, shown.height + 150),
+                       "EntryPanesRoad_ConfirmPadBeforeTheWaitingKey");
+    xdrive::Focus(dlgWindow);
+    const int ask = 17;  // the pad's last button, three to a row
+    EXPECT_TRUE(WhileTerminalStopped(run, [&] {
+        xdrive::Click(wxPoint(pad.x + 36 * (ask % 3) + 19, pad.y + 24 * (ask / 3) + 13));
+        xdrive::Type("y");
+    })) << "the terminal did not stop";
+    ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kConfirmOrderTitle).IsEmpty(); }, 20s))
+        << "y left the confirm dialog open";
+    ASSERT_TRUE(WaitEntered(run, "rb2511", 1)) << run.Read("front.err");
+    EXPECT_EQ(std::vector<double>{3150}, EnteredPrices(run.Read("front.err"), "rb2511"));
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
