@@ -30,6 +30,9 @@ CInstrumentIDListDialog::CInstrumentIDListDialog(wxWindow* parent)
     : CTapdealOwnDialog(parent, 131, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_NONE) {
     SetFont(wxFont(8, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     m_list = new wxListBox(this, 1020, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SORT | wxLB_SINGLE);
+    // The form's own push button, never shown; its presses pick no product.
+    m_hiddenButton = new wxButton(this, 1021, "Button4");
+    m_hiddenButton->Hide();
     m_list->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
         e.Skip();
         CallAfter([this] {

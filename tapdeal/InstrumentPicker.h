@@ -33,6 +33,7 @@ public:
     std::map<std::string, int> m_mapPrefixProduct;
     wxTextCtrl* m_pTargetEdit = nullptr;
     wxListBox* m_list = nullptr;  // 1020
+    wxButton* m_hiddenButton = nullptr;  // 1021 "Button4", hidden
     int m_longestName = 0;
 
 private:

@@ -155,7 +155,7 @@ CQueryOrderParkedPanel::~CQueryOrderParkedPanel()
     }
     Subscribe(false);
     g_page.Clear(this);
-    if (!m_notices.Empty() && !parkedrows::SaveNoticeFile(parkedrows::NoticeFilePath(m_userId), m_notices))
+    if (!parkedrows::SaveNoticeFile(parkedrows::NoticeFilePath(m_userId), m_notices))
         PageBox("SaveFail_PKSFile_MESSAGE", "SaveFail_Title", kPageErrorBox, nullptr);
 }
 

@@ -171,7 +171,7 @@ void LoadNoticeFile(const std::string& path, int today, Notices& out)
 
 bool SaveNoticeFile(const std::string& path, const Notices& notices)
 {
-    if (path.empty()) return false;
+    if (path.empty()) return notices.Empty();
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos) {
         const std::string dir = path.substr(0, slash);

@@ -36,7 +36,8 @@ std::string NoticeFilePath(const std::string& userId);
 // Today's file into the maps; a file of an earlier day is emptied; a missing, foreign or
 // unreadable file leaves them empty. today: yyyymmdd of the local date.
 void LoadNoticeFile(const std::string& path, int today, Notices& out);
-// Writes both maps (nothing when both are empty); false when the file could not be written.
+// Makes the folder, then writes both maps (nothing when both are empty, the file kept as it
+// is); false when the folder or the file could not be written, or notices have no path.
 bool SaveNoticeFile(const std::string& path, const Notices& notices);
 // yyyymmdd of the local date of a time.
 int LocalDate(time_t t);

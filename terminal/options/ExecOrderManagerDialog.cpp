@@ -81,19 +81,15 @@ CExecOrderManagerDialog::CExecOrderManagerDialog(wxWindow* parent)
     std::string preselected;
     if (MultiAccountMode()) {
         const CMultiAccountCore& core = *CMultiAccountCore::GetInstance();
-        for (const std::string& n : core.GetAllAccountNames())
-            if (!n.empty()) names.push_back(n);
+        bool fromStore = false;
+        names = MultiAccountNames(&fromStore);
         preselected = core.GetFirstEnabledAccount();
         if (preselected.empty()) {
             const std::vector<std::string> checked = core.GetCheckedAccountNames();
             if (!checked.empty()) preselected = checked.front();
         }
         // No multi-account settings: the logged-in accounts, the first one chosen.
-        if (names.empty()) {
-            for (const std::string& n : PositionRegistry().AccountNames())
-                if (!n.empty()) names.push_back(n);
-            if (!names.empty() && preselected.empty()) preselected = names.front();
-        }
+        if (!fromStore && !names.empty() && preselected.empty()) preselected = names.front();
     } else if (IPlatformSingleSvr* svr = CurrentService()) {
         const std::string user = svr->GetUserID();
         if (!user.empty()) names.push_back(preselected = user);

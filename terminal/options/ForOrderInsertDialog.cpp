@@ -14,7 +14,6 @@
 #include "terminal/shell/ModalBox.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
 #include "terminal/util/gui/GbkText.h"
-#include "terminal/views/PositionServices.h"
 
 using namespace options;
 
@@ -74,6 +73,7 @@ CForOrderInsertDialog::CForOrderInsertDialog(wxWindow* parent)
     callPut->Append(U("看跌"));
     callPut->SetSelection(0);
     MakeList(this, ID_OPTION, wxPoint(97, 45), wxSize(280, 20));
+    // 80 wide where the form has 64: a bold six-digit account id needs it beside the list's button.
     wxOwnerDrawnComboBox* account = MakeList(this, ID_ACCOUNT, wxPoint(465, 45), wxSize(80, 20));
     if (svr) {
         std::vector<ExchangeProductInfoGroup> groups;
@@ -82,7 +82,7 @@ CForOrderInsertDialog::CForOrderInsertDialog(wxWindow* parent)
     }
     std::vector<std::string> accounts;
     if (MultiAccountMode()) {
-        accounts = PositionRegistry().AccountNames();
+        accounts = MultiAccountNames();
     } else if (svr) {
         accounts.push_back(svr->GetUserID());
     }
@@ -99,7 +99,7 @@ CForOrderInsertDialog::CForOrderInsertDialog(wxWindow* parent)
     account->Bind(wxEVT_COMBOBOX, &CForOrderInsertDialog::OnUnderlyingSelected, this);
     quote->Bind(wxEVT_BUTTON, &CForOrderInsertDialog::OnForQuote, this);
     SetSize(wxSize(650, 150));
-    Centre(wxBOTH);
+    CentreOnScreen(wxBOTH);
     LogDialogCreation(__FILE_NAME__, __LINE__, this);
 }
 

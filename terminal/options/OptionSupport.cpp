@@ -7,6 +7,7 @@
 
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/FieldValueTool.h"
+#include "terminal/config/MultiAccountCore.h"
 #include "terminal/config/PlatformConfig.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/views/PositionServices.h"
@@ -35,6 +36,18 @@ IPlatformSingleSvr* CurrentService()
 {
     IPositionRegistry& r = PositionRegistry();
     return r.Exists() ? r.Current() : nullptr;
+}
+
+std::vector<std::string> MultiAccountNames(bool* fromStore)
+{
+    std::vector<std::string> names;
+    for (const std::string& n : CMultiAccountCore::GetInstance()->GetAllAccountNames())
+        if (!n.empty()) names.push_back(n);
+    if (fromStore) *fromStore = !names.empty();
+    if (names.empty())
+        for (const std::string& n : PositionRegistry().AccountNames())
+            if (!n.empty()) names.push_back(n);
+    return names;
 }
 
 IPlatformSingleSvr* ServiceFor(const std::string& account)

@@ -3,6 +3,7 @@
 // refused requests.
 #pragma once
 #include <string>
+#include <vector>
 
 #include <wx/odcombo.h>
 #include <wx/string.h>
@@ -24,6 +25,9 @@ bool MultiAccountMode();
 // The registry's current service, or the one of the account in multi-account mode.
 IPlatformSingleSvr* CurrentService();
 IPlatformSingleSvr* ServiceFor(const std::string& account);
+// The account names of multi-account mode: the multi-account store's, or the logged-in
+// accounts when the store holds none (fromStore then false); empty names left out.
+std::vector<std::string> MultiAccountNames(bool* fromStore = nullptr);
 // What a refused request's return code means to the user.
 wxString RequestCodeText(int code);
 

@@ -48,8 +48,8 @@ COrderParkedSelectDlg::COrderParkedSelectDlg(wxWindow* parent, bool showMessage,
     new wxStaticLine(this, wxID_ANY, wxPoint(15, y + 73), wxSize(225, -1), wxLI_HORIZONTAL);
     new wxButton(this, ID_PARKED_YES, WxTxt("BTN_YES_TEXT"), wxPoint(111, y + 82), wxSize(60, 26));
     new wxButton(this, ID_PARKED_NO, WxTxt("BTN_NO_TEXT"), wxPoint(183, y + 82), wxSize(60, 26));
+    // The whole dialog, caption included, is this size: no room is added for the caption.
     SetSize(width, y + 154);
-    AdjustHeightForCaption(this);
     // The order's line, drawn bold, keeps the left margin on its right too.
     if (m_orderText) {
         const int lack = GetTextExtent(orderText).x + 30 - GetClientSize().x;

@@ -97,10 +97,10 @@ CGeneralSetPanel::CGeneralSetPanel(wxWindow* parent, const wxPoint& pos, const w
     m_hotKeys[KEY_CLOSE].Attach(fields[KEY_CLOSE], {fields[KEY_OPEN], fields[KEY_CLOSE_TODAY]});
 
     text("ORDER_BUTTON", 23, 318);
-    wxOwnerDrawnComboBox* order = MakeEntryList(this, wxPoint(97, 314), wxSize(80, 22), wxArrayString());
+    wxOwnerDrawnComboBox* order = MakeEntryList(this, wxPoint(97, 315), wxSize(80, 20), wxArrayString());
     order->SetId(2);
     text("PARK_BUTTON", 192, 318);
-    wxOwnerDrawnComboBox* park = MakeEntryList(this, wxPoint(266, 314), wxSize(80, 22), wxArrayString());
+    wxOwnerDrawnComboBox* park = MakeEntryList(this, wxPoint(266, 315), wxSize(80, 20), wxArrayString());
     park->SetId(3);
     order->Bind(wxEVT_COMBOBOX, &CGeneralSetPanel::OnKeyChoiceSelected, this);
     park->Bind(wxEVT_COMBOBOX, &CGeneralSetPanel::OnKeyChoiceSelected, this);

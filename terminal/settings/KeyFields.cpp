@@ -83,10 +83,8 @@ void RememberedKeyChoice::OnSelected() {
 }
 
 bool SetHotKeyText(CfgText20& setting, const char* text) {
-    char cut[sizeof setting.value];
-    CopyFixedText(cut, sizeof cut, text);
-    if (std::strcmp(cut, setting.value) == 0) return false;
-    std::memcpy(setting.value, cut, sizeof cut);
+    if (std::strcmp(text, setting.value) == 0) return false;
+    CopyFixedText(setting.value, sizeof setting.value, text);
     setting.modified = true;
     return true;
 }

@@ -47,7 +47,8 @@ private:
     std::string m_key;
 };
 
-// Stores the text (cut to 19 characters) when it differs, marking it modified.
+// When the whole text differs from the stored one, stores it cut to 19 characters and marks it
+// modified; true then.
 bool SetHotKeyText(CfgText20& setting, const char* text);
 
 // A one-character key field and the fields it must differ from.

@@ -68,6 +68,7 @@ CSelfGroupSetPanel::CSelfGroupSetPanel(wxWindow* parent, const wxPoint& pos, con
     m_code = new wxTextCtrl(this, 0, wxEmptyString, wxPoint(68, 6), wxSize(117, 19));
     new wxStaticText(this, wxID_ANY, LangText("GROUP_DOT"), wxPoint(252, 9));
     m_groups = MakeEntryList(this, wxPoint(308, 6), wxSize(119, 22), wxArrayString());
+    m_groups->SetId(1);
     wxButton* setup = new wxButton(this, 2, LangText("SETUP"), wxPoint(438, 3), wxSize(41, 25));
     wxButton* add = new wxButton(this, 6, LangText("ASKNAMEDLG_ADD"), wxPoint(195, 129), wxSize(50, 25));
     wxButton* del = new wxButton(this, 7, LangText("ASKNAMEDLG_DEL"), wxPoint(195, 236), wxSize(50, 25));
@@ -76,6 +77,7 @@ CSelfGroupSetPanel::CSelfGroupSetPanel(wxWindow* parent, const wxPoint& pos, con
     m_contents = new wxGrid(this, 9, wxPoint(253, 31), wxSize(178, 303), wxSIMPLE_BORDER | wxWANTS_CHARS);
     new wxStaticText(this, wxID_ANY, LangText("EXCHANGE_DOT"), wxPoint(14, 45));
     m_exchanges = MakeEntryList(this, wxPoint(68, 43), wxSize(117, 22), wxArrayString());
+    m_exchanges->SetId(3);
     new wxStaticLine(this, wxID_ANY, wxPoint(14, 68), wxSize(170, 1));
     m_instruments = new InstrumentGrid(this, 8, wxPoint(14, 74), wxSize(170, 260));
 

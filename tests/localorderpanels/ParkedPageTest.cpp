@@ -5,7 +5,10 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include <wx/checkbox.h>
+#include <wx/filefn.h>
 #include <wx/radiobut.h>
 
 #include "LocalOrderPanelsFixture.h"
@@ -371,6 +374,23 @@ TEST_F(ParkedPage, ServerRowsTheirRemovalAndTheOnceOnlyConversionNotice)
     EXPECT_EQ(1, info.Count("OIP_CHGPARKORDER"));
     EXPECT_EQ(0, page->GetNotices().inserts.count("       99999"));
     (void)local;
+}
+
+// A page closed with nothing to report still makes the user's folder; no failure is shown.
+TEST_F(ParkedPage, ClosingWithNoNoticesMakesTheUserFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(Show());
+    ASSERT_TRUE(page->GetNotices().Empty());
+    const std::string folder = root + "/userdata";
+    std::system(("rm -rf '" + folder + "'").c_str());
+    frame->Destroy();
+    frame = nullptr;
+    ASSERT_TRUE(wxtest::WaitFor([] { return wxTopLevelWindows.empty(); }));
+    struct stat st;
+    ASSERT_EQ(0, stat(folder.c_str(), &st));
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_FALSE(wxFileExists(folder + "/" + simfront::kUser + ".pks"));
+    EXPECT_TRUE(boxes.empty()) << LastBox();
 }
 
 // The day settles while the page is open: the old day's sent server row goes, the new day's rows

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/display.h>
+#include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/odcombo.h>
@@ -343,6 +345,52 @@ TEST_F(OptionDialogs, ExerciseOrderAccountsInMultiAccountMode)
         EXPECT_EQ(0, svc.queries);
         delete dlg;
     }
+}
+
+// The quote-request dialog stands in the middle of the screen, not of the window that opens it;
+// its account list shows a whole account id and holds the logged-in user, or in multi-account
+// mode the multi-account store's names (the logged-in accounts while the store is empty).
+TEST_F(OptionDialogs, QuoteRequestDialogPlaceAndAccounts)
+{
+    using A = CMultiAccountCore::Account;
+    const struct {
+        bool multi;
+        std::vector<A> store;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {false, {{"a1", true, true}}, {"880001"}},
+        {true, {{"a1", false, false}, {"", true, true}, {"a2", true, false}}, {"a1", "a2"}},
+        {true, {}, {"880001"}},
+    };
+    struct Restore {
+        ~Restore()
+        {
+            CMultiAccountCore::GetInstance()->SetAccounts({});
+            PlatformCfg::LocalVersion = false;
+        }
+    } restore;
+    wxFrame* owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(0, 0), wxSize(320, 200));
+    owner->Show();
+    for (const auto& c : cases) {
+        PlatformCfg::LocalVersion = c.multi;
+        CMultiAccountCore::GetInstance()->SetAccounts(c.store);
+        CForOrderInsertDialog* dlg = CreateForOrderInsertDialog(owner);
+        const wxRect area = wxDisplay(dlg).GetClientArea();
+        const wxRect rect = dlg->GetScreenRect();
+        EXPECT_EQ(wxSize(650, 150), rect.GetSize());
+        EXPECT_EQ(wxPoint(area.x + (area.width - rect.width) / 2, area.y + (area.height - rect.height) / 2),
+                  rect.GetPosition());
+        wxOwnerDrawnComboBox* account = List(dlg, CForOrderInsertDialog::ID_ACCOUNT);
+        ASSERT_NE(nullptr, account);
+        EXPECT_EQ(wxPoint(465, 45), account->GetPosition());
+        EXPECT_EQ(c.listed, Items(account)) << c.multi;
+        dlg->Show();
+        wxtest::Settle(dlg);
+        EXPECT_LE(account->GetTextExtent("880001").x, account->GetTextRect().width);
+        if (c.multi && !c.store.empty()) wxtest::SaveScreenshot(dlg, "QuoteRequestDialog_Accounts");
+        dlg->Destroy();
+    }
+    owner->Destroy();
 }
 
 TEST_F(OptionDialogs, QuoteRequestCascadeAndInterval)

@@ -287,17 +287,17 @@ TEST_F(SpecialOrdersTest, ParkedOrdersByMode)
 
 TEST_F(SpecialOrdersTest, ParkedModeDialog)
 {
-    int plainHeight = 0;
     for (bool message : {false, true}) {
         COrderParkedSelectDlg dlg(nullptr, message);
         const int firstY = dlg.FindWindow(ID_PARKED_LOCAL_HANDY)->GetPosition().y;
-        const int moved = dlg.FindWindow(ID_PARKED_MESSAGE)->GetSize().y + 11;
+        const int moved = message ? dlg.FindWindow(ID_PARKED_MESSAGE)->GetSize().y + 11 : 0;
+        // 260 by 154 without the message, caption included; the message moves all down.
+        EXPECT_EQ(7 + moved, firstY);
+        EXPECT_EQ(wxSize(260, 154 + moved), dlg.GetSize());
         if (message) {
-            EXPECT_EQ(7 + moved, firstY);
-            EXPECT_EQ(plainHeight + moved, dlg.GetSize().y);  // 154 plus the caption, and the message
-        } else {
-            EXPECT_EQ(7, firstY);
-            plainHeight = dlg.GetSize().y;
+            dlg.Show();
+            wxtest::Settle(&dlg);
+            wxtest::SaveScreenshot(&dlg, "ParkedModeDialog_Market");
         }
         EXPECT_EQ(message, dlg.FindWindow(ID_PARKED_MESSAGE)->IsShown());
         // The service here does not enable type 13: no server choice.

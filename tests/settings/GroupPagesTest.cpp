@@ -171,6 +171,9 @@ TEST(ContentsPage, AddMoveDeleteAndSave) {
     auto* page = dynamic_cast<CSelfGroupSetPanel*>(f.Dialog()->GetPage(52));
     ASSERT_TRUE(page);
     EXPECT_EQ("A", page->GroupChoice()->GetValue());
+    // The choices by their own ids: groups 1, exchanges 3.
+    EXPECT_EQ(page->GroupChoice(), page->FindWindow(1));
+    EXPECT_EQ(page->ExchangeChoice(), page->FindWindow(3));
     wxGrid* contents = page->Contents();
     ASSERT_EQ(2, contents->GetNumberRows());
     // A code in lower or upper case is stored as the service spells it; a duplicate in another

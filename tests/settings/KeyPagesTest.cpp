@@ -14,6 +14,7 @@
 #include "terminal/settings/CancelOrderSetPanel.h"
 #include "terminal/settings/ConfigAppDlg.h"
 #include "terminal/settings/GeneralSetPanel.h"
+#include "terminal/settings/KeyFields.h"
 #include "terminal/settings/KeyboardOrderSetPanel.h"
 #include "terminal/settings/ShowSetPanel.h"
 #include "terminal/shell/ModalBox.h"
@@ -57,6 +58,29 @@ void TypeChar(wxTextCtrl* field, char c) {
 
 } // namespace
 
+// A key name is compared whole with the stored one, then stored cut to 19 characters.
+TEST(KeyFields, SetHotKeyTextComparesWholeAndStoresNineteen) {
+    const struct {
+        const char* stored;
+        const char* text;
+        bool changed;
+        const char* after;
+    } cases[] = {
+        {"F9", "F9", false, "F9"},
+        {"F9", "F10", true, "F10"},
+        {"F9", "", true, ""},
+        {"ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRST", true, "ABCDEFGHIJKLMNOPQRS"},
+        {"F9", "NumPad 1 and far more than nineteen", true, "NumPad 1 and far mo"},
+    };
+    for (const auto& c : cases) {
+        CfgText20 setting{};
+        CopyFixedText(setting.value, sizeof setting.value, c.stored);
+        EXPECT_EQ(c.changed, SetHotKeyText(setting, c.text)) << c.text;
+        EXPECT_EQ(c.changed, setting.modified) << c.text;
+        EXPECT_STREQ(c.after, setting.value);
+    }
+}
+
 TEST(GeneralPage, ShippedValuesVolumesAndCursor) {
     ASSERT_TRUE(wxtest::HaveDisplay());
     Fixture f;
@@ -67,6 +91,12 @@ TEST(GeneralPage, ShippedValuesVolumesAndCursor) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(volumes[i], page->VolumeField(i)->GetValue()) << i;
     EXPECT_EQ("F9", page->OrderButtonKey().Choice()->GetValue());
     EXPECT_EQ("F10", page->ParkButtonKey().Choice()->GetValue());
+    // The two key lists in their row, by their own ids.
+    EXPECT_EQ(page->OrderButtonKey().Choice(), page->FindWindow(2));
+    EXPECT_EQ(page->ParkButtonKey().Choice(), page->FindWindow(3));
+    EXPECT_EQ(wxRect(97, 315, 80, 20), page->OrderButtonKey().Choice()->GetRect());
+    EXPECT_EQ(315, page->ParkButtonKey().Choice()->GetPosition().y);
+    EXPECT_EQ(wxSize(80, 20), page->ParkButtonKey().Choice()->GetSize());
     EXPECT_EQ(3u, page->MarketPrice()->GetCount());
     EXPECT_EQ("---", page->MarketPrice()->GetString(0));
     EXPECT_FALSE(page->CheckBox(CGeneralSetPanel::CHECK_SIMULATE)->IsShown());

@@ -2,6 +2,7 @@
 // button and the instrument picker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,15 @@ TEST_F(DialogsTest, InstrumentPickerListsProductsAndInstruments) {
     picker.OnInitDialog();
     EXPECT_EQ(5, picker.m_nProducts);
     ASSERT_EQ(5u, picker.m_apButtons.size());
+    // The form's hidden push button: not a product, and its press lists nothing.
+    ASSERT_NE(nullptr, picker.m_hiddenButton);
+    EXPECT_EQ(1021, picker.m_hiddenButton->GetId());
+    EXPECT_EQ("Button4", picker.m_hiddenButton->GetLabel());
+    EXPECT_FALSE(picker.m_hiddenButton->IsShown());
+    EXPECT_EQ(picker.m_apButtons.end(),
+              std::find(picker.m_apButtons.begin(), picker.m_apButtons.end(), picker.m_hiddenButton));
+    picker.OnProductButton(picker.m_hiddenButton);
+    EXPECT_EQ(0u, picker.m_list->GetCount());
     // Two rows of buttons, the fifth alone; the pop-up 20 rows of pixels each plus 2.
     EXPECT_EQ(42, picker.GetSize().y);
     EXPECT_EQ(24 * 4 + 2, picker.GetSize().x);
