@@ -30,6 +30,20 @@ PopMsgWinParam PlaybackWindowParam(const char* title, int32_t x) {
 // Appends a text with its line end and without the window's time prefix.
 void AppendPlaybackText(CPopMsgWin& win, const std::string& gbk) { win.ShowMsgEx(false, true, false, true, qm::GbkToWx(gbk)); }
 
+// Appends lines in parts of about kPlaybackListingPart characters.
+void AppendPlaybackLines(CPopMsgWin& win, const std::vector<std::string>& lines) {
+    std::string part;
+    for (const std::string& line : lines) {
+        if (!part.empty()) part += "\r\n";
+        part += line;
+        if (part.size() >= kPlaybackListingPart) {
+            AppendPlaybackText(win, part);
+            part.clear();
+        }
+    }
+    if (!part.empty()) AppendPlaybackText(win, part);
+}
+
 class PopPlaybackWindows : public IPlaybackWindows {
 public:
     PopPlaybackWindows()
@@ -45,20 +59,10 @@ public:
 
     bool IsReady() const override { return m_Original->IsReady() && m_Playback->IsReady(); }
 
-    void ShowOriginal(const std::vector<std::string>& lines) override {
-        std::string part;
-        for (const std::string& line : lines) {
-            if (!part.empty()) part += "\r\n";
-            part += line;
-            if (part.size() >= kPlaybackListingPart) {
-                AppendPlaybackText(*m_Original, part);
-                part.clear();
-            }
-        }
-        if (!part.empty()) AppendPlaybackText(*m_Original, part);
-    }
+    bool IsGone() const override { return m_Original->IsGone() || m_Playback->IsGone(); }
 
-    void ShowPlayback(const std::string& line) override { AppendPlaybackText(*m_Playback, line); }
+    void ShowOriginal(const std::vector<std::string>& lines) override { AppendPlaybackLines(*m_Original, lines); }
+    void ShowPlayback(const std::vector<std::string>& lines) override { AppendPlaybackLines(*m_Playback, lines); }
 
 private:
     std::unique_ptr<CPopMsgWin> m_Original;

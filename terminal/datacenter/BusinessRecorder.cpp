@@ -272,6 +272,11 @@ int32_t CBusinessPlayback::Replay(const std::string& account, IBusinessPlaybackS
     if (!ReadBusinessRecording(m_Recorder.GetFileName(), entries, kReplayEnd)) return -1;
 
     int32_t handed = 0;
+    // The lines go to the window once per call: each update copies the window's whole text.
+    std::vector<std::string> lines;
+    auto show = [&] {
+        if (windows && !lines.empty()) windows->ShowPlayback(lines);
+    };
     for (BusinessRecordEntry& entry : entries) {
         if (entry.Index < m_Position) continue;
         if (entry.Account != own || IsStatePackage(entry.Head.CMDID)) continue;
@@ -281,15 +286,17 @@ int32_t CBusinessPlayback::Replay(const std::string& account, IBusinessPlaybackS
         reinterpret_cast<BusinessHead*>(package)->AccountIndex = 0;
         const bool last = len > kIsLastOffset && package[kIsLastOffset] != 0;
         sink.OnPlaybackPackage(entry, package, len);
-        if (windows) windows->ShowPlayback(FormatBusinessRecordLine(entry.Index, entry, false));
+        if (windows) lines.push_back(FormatBusinessRecordLine(entry.Index, entry, false));
         ++handed;
         if (last && IsQueryEnd(entry.Head.CMDID)) {
             m_Position = entry.Index + 1;
             m_bPaused = true;
+            show();
             return handed;
         }
     }
     m_Position = kReplayEnd;
+    show();
     return handed;
 }
 
@@ -305,12 +312,13 @@ bool CBusinessPlayback::ListRecording(const std::string& fileName, std::vector<s
     return true;
 }
 
-IPlaybackWindows* CBusinessRecorder::GetPlaybackWindows() {
-    if (!m_pWindows) {
+std::shared_ptr<IPlaybackWindows> CBusinessRecorder::GetPlaybackWindows() {
+    if (!m_pWindows || m_pWindows->IsGone()) {
         std::lock_guard<std::mutex> guard(g_WindowsFactoryMutex);
+        m_pWindows.reset();
         if (g_WindowsFactory) m_pWindows = g_WindowsFactory();
     }
-    return m_pWindows.get();
+    return m_pWindows;
 }
 
 bool CBusinessRecorder::ListOnce(IPlaybackWindows& windows) {

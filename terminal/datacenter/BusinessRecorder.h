@@ -52,8 +52,10 @@ public:
     virtual ~IPlaybackWindows() = default;
     // Both windows have been made and take text.
     virtual bool IsReady() const = 0;
+    // A window has been made and destroyed since: the pair is to be made again.
+    virtual bool IsGone() const = 0;
     virtual void ShowOriginal(const std::vector<std::string>& lines) = 0;
-    virtual void ShowPlayback(const std::string& line) = 0;
+    virtual void ShowPlayback(const std::vector<std::string>& lines) = 0;
 };
 
 // Makes the playback windows; the windows' layer installs it. Without one a playback shows
@@ -86,8 +88,9 @@ public:
     bool Record(const char* package, int32_t len, const std::string& account);
 
     // With the lock held: the playback windows, made by the installed factory when they do not
-    // exist yet (null without a factory).
-    IPlaybackWindows* GetPlaybackWindows();
+    // exist yet or are gone (null without a factory). A holder keeps them alive while another
+    // thread replaces them.
+    std::shared_ptr<IPlaybackWindows> GetPlaybackWindows();
     // With the lock held and windows ready: once per recorder, the whole recording listed in
     // the "OriPackage" window. True when this call listed it.
     bool ListOnce(IPlaybackWindows& windows);
@@ -98,7 +101,7 @@ private:
     bool m_bFirstRecording = true;
     bool m_bFirstListing = true;
     int32_t m_ListingCounter = 0;
-    std::unique_ptr<IPlaybackWindows> m_pWindows;
+    std::shared_ptr<IPlaybackWindows> m_pWindows;
 };
 
 // What a replay hands the packages to: the data center's dispatch, or a test's recorder.
@@ -122,7 +125,7 @@ public:
     // whose last, settlement and pre-settlement prices equal those of the instrument's last
     // replayed quote is skipped; login, logout and connection packages are never replayed.
     // Each package handed on gets its line in the "PlaybackPackage" window when windows are
-    // given. The call stops after the last answer of a query (20, 21, 22, 23, 31, 32, 34, 36,
+    // given; the lines of one call reach the window together. The call stops after the last answer of a query (20, 21, 22, 23, 31, 32, 34, 36,
     // 40, 48) with IsPaused() set: the next call, kQueryEndPauseMs later, goes on behind it.
     // Returns the number of packages handed on, 0 once the replay is done, -1 when the file
     // cannot be opened (the next call tries again).

@@ -170,32 +170,33 @@ void CDataCenter::PlaybackPass() {
         m_PlaybackStartMs = qm::SteadyMs();
     }
     if (PlaybackWaitMs() != 0) return;
-    IPlaybackWindows* windows = ReadyPlaybackWindows();
+    const std::shared_ptr<IPlaybackWindows> windows = ReadyPlaybackWindows();
     if (m_pWorkThread && m_pWorkThread->TestDestroy()) return;
     CPlaybackDispatch sink(*this);
-    if (m_pPlayback->Replay(GetAccount(), sink, windows) < 0)
+    if (m_pPlayback->Replay(GetAccount(), sink, windows.get()) < 0)
         m_PlaybackDueMs = qm::SteadyMs() + kPlaybackRetryMs;
     else if (m_pPlayback->IsPaused())
         m_PlaybackDueMs = qm::SteadyMs() + CBusinessPlayback::kQueryEndPauseMs;
 }
 
-IPlaybackWindows* CDataCenter::ReadyPlaybackWindows() {
+std::shared_ptr<IPlaybackWindows> CDataCenter::ReadyPlaybackWindows() {
     CBusinessRecorder& recorder = CBusinessRecorder::GetInstance();
-    IPlaybackWindows* windows;
-    {
-        CCritSecGuard guard(recorder.GetLock());
-        windows = recorder.GetPlaybackWindows();
-    }
-    if (!windows) return nullptr;
     // The windows are made on the GUI thread; a stop (which the GUI thread may be waiting for)
-    // ends the wait.
-    while (!windows->IsReady()) {
+    // ends the wait. Windows destroyed meanwhile are made again.
+    for (;;) {
+        std::shared_ptr<IPlaybackWindows> windows;
+        {
+            CCritSecGuard guard(recorder.GetLock());
+            windows = recorder.GetPlaybackWindows();
+            if (!windows) return nullptr;
+            if (windows->IsReady()) {
+                recorder.ListOnce(*windows);
+                return windows;
+            }
+        }
         if (m_pWorkThread && m_pWorkThread->TestDestroy()) return nullptr;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    CCritSecGuard guard(recorder.GetLock());
-    recorder.ListOnce(*windows);
-    return windows;
 }
 
 void CDataCenter::WaitForWork(const std::function<bool()>& stopRequested) {

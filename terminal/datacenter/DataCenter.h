@@ -175,8 +175,9 @@ private:
     int64_t m_PlaybackDueMs = 0;  // no replay step before this time (a failed read's retry, a query end's pause)
     void PlaybackPass();
     // The process's playback windows once they take text, with the recording listed in them;
-    // null without windows or when the thread is asked to stop while they are made.
-    IPlaybackWindows* ReadyPlaybackWindows();
+    // null without windows or when the thread is asked to stop while they are made. Windows
+    // that are gone are made again.
+    std::shared_ptr<IPlaybackWindows> ReadyPlaybackWindows();
     // Milliseconds until the next playback step is due: 0 now, -1 none is pending.
     int64_t PlaybackWaitMs() const;
     // Work-thread only: the package buffer and the subscriber copy, reused for every package.

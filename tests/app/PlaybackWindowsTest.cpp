@@ -144,16 +144,29 @@ TEST(PlaybackWindows, RecordingListedAndReplayedWithAPauseAfterEachQuery) {
         replayed.push_back(Line(3, BID_RspQryTrade, "8001"));
         ASSERT_TRUE(wxtest::WaitFor([&] { return Lines(box).size() == 4; }, 10000));
         EXPECT_EQ(replayed, Lines(box));
-        clock.Advance(CBusinessPlayback::kQueryEndPauseMs);
-        PackageArrival::Notify(&cache);
-        replayed.push_back(Line(4, BID_RtnTrade, "8001"));
-        ASSERT_TRUE(wxtest::WaitFor([&] { return Lines(box).size() == 5; }, 10000));
-        EXPECT_EQ(replayed, Lines(box));
-        EXPECT_EQ(listing, Lines(TextBox(original)));  // listed once
 
         wxtest::Settle(original);
-        wxtest::Settle(played);
         wxtest::SaveScreenshot(original, "PlaybackWindows_OriPackage");
+
+        // A window destroyed during the pause: the next step makes both again, side by side as
+        // before; the recording is listed once only, so "OriPackage" stays empty.
+        wxWindow* gone = played;
+        gone->Destroy();
+        ASSERT_TRUE(wxtest::WaitFor([&] { return !wxTopLevelWindows.Find(gone); }));
+        clock.Advance(CBusinessPlayback::kQueryEndPauseMs);
+        PackageArrival::Notify(&cache);
+        ASSERT_TRUE(wxtest::WaitFor([&] {
+            played = ShownWindow("PlaybackPackage");
+            return played && Lines(TextBox(played)).size() == 1;
+        }, 10000));
+        original = ShownWindow("OriPackage");
+        ASSERT_NE(original, nullptr);
+        EXPECT_EQ(wxRect(10, 100, 500, 100), original->GetRect());
+        EXPECT_EQ(wxRect(510, 100, 500, 100), played->GetRect());
+        EXPECT_EQ(std::vector<std::string>{Line(4, BID_RtnTrade, "8001")}, Lines(TextBox(played)));
+        EXPECT_TRUE(Lines(TextBox(original)).empty());
+
+        wxtest::Settle(played);
         wxtest::SaveScreenshot(played, "PlaybackWindows_PlaybackPackage");
         playing.Stop();
         SetPlaybackWindowsFactory(nullptr);

@@ -103,20 +103,27 @@ PlatformStru_InstrumentMarginRate Margin(const std::string& id, double ratio) {
 // What the playback windows were given.
 struct ShownLines {
     int Made = 0;
+    int Gone = 0;              // the windows made first, up to this many, are gone
+    int PlaybackUpdates = 0;   // hand-overs to the "PlaybackPackage" window
     std::vector<std::string> Original, Playback;
 };
 
 class FakePlaybackWindows : public IPlaybackWindows {
 public:
-    explicit FakePlaybackWindows(std::shared_ptr<ShownLines> shown) : m_Shown(std::move(shown)) {}
-    bool IsReady() const override { return true; }
+    explicit FakePlaybackWindows(std::shared_ptr<ShownLines> shown) : m_Shown(std::move(shown)), m_Serial(m_Shown->Made) {}
+    bool IsReady() const override { return !IsGone(); }
+    bool IsGone() const override { return m_Serial <= m_Shown->Gone; }
     void ShowOriginal(const std::vector<std::string>& lines) override {
         m_Shown->Original.insert(m_Shown->Original.end(), lines.begin(), lines.end());
     }
-    void ShowPlayback(const std::string& line) override { m_Shown->Playback.push_back(line); }
+    void ShowPlayback(const std::vector<std::string>& lines) override {
+        ++m_Shown->PlaybackUpdates;
+        m_Shown->Playback.insert(m_Shown->Playback.end(), lines.begin(), lines.end());
+    }
 
 private:
     std::shared_ptr<ShownLines> m_Shown;
+    int m_Serial;
 };
 
 // "<n>: hh:mm:ss.000:<BID name>\t<account>", the time of day of the recording.
@@ -368,6 +375,7 @@ TEST_F(DayCacheWiring, PlaybackShowsTheRecordingAndPausesAfterAQuerysLastAnswer)
         ShownLine(3, recorded, BID_RspQryInstrument, "8001"),
     };
     EXPECT_EQ(shown->Playback, played);
+    EXPECT_EQ(shown->PlaybackUpdates, 1);  // the lines of one pass reach the window together
     PlatformStru_ProductInfo product;
     EXPECT_TRUE(b.dc->GetProductInfo("rb", product));
 
@@ -376,10 +384,14 @@ TEST_F(DayCacheWiring, PlaybackShowsTheRecordingAndPausesAfterAQuerysLastAnswer)
     b.dc->GetDataCenter().ProcessOnePackage();
     EXPECT_EQ(shown->Playback, played);
     EXPECT_FALSE(b.dc->GetProductInfo("ag", product));
+    // Windows destroyed meanwhile are made again; the recording is not listed again.
+    shown->Gone = 1;
     clock.Advance(1);
     b.dc->GetDataCenter().ProcessOnePackage();
+    EXPECT_EQ(shown->Made, 2);
     played.push_back(ShownLine(5, recorded, BID_RspQryProduct, "8001"));
     EXPECT_EQ(shown->Playback, played);
+    EXPECT_EQ(shown->PlaybackUpdates, 2);
     EXPECT_TRUE(b.dc->GetProductInfo("ag", product));
 
     // Another account's playback shows only its own packages; the recording is listed once.
@@ -392,7 +404,7 @@ TEST_F(DayCacheWiring, PlaybackShowsTheRecordingAndPausesAfterAQuerysLastAnswer)
     played.push_back(ShownLine(4, recorded, BID_RspQryInstrument, "8002"));
     EXPECT_EQ(shown->Playback, played);
     EXPECT_EQ(shown->Original, listing);
-    EXPECT_EQ(shown->Made, 1);
+    EXPECT_EQ(shown->Made, 2);
 }
 
 // A login to the next trading day while the account stays logged in: the new day's cache lists

@@ -138,6 +138,7 @@ struct CPopMsgWin::Shared : std::enable_shared_from_this<CPopMsgWin::Shared> {
     wxButton* Ok = nullptr;
     wxButton* Cancel = nullptr;
     std::atomic<bool> Ready{false};
+    std::atomic<bool> Gone{false};
     std::atomic<bool> OkPressed{false};
     std::atomic<bool> Ending{false};
     std::mutex Mutex;
@@ -236,6 +237,7 @@ struct CPopMsgWin::Shared : std::enable_shared_from_this<CPopMsgWin::Shared> {
                 s->Text = nullptr;
                 s->Ok = s->Cancel = nullptr;
                 s->Ready = false;
+                s->Gone = true;
             }
         });
         if (p.Visible) Frame->Show();
@@ -329,6 +331,7 @@ void CPopMsgWin::ShowMsg(const wxString& text) {
 }
 
 bool CPopMsgWin::IsReady() const { return m->Ready; }
+bool CPopMsgWin::IsGone() const { return m->Gone; }
 bool CPopMsgWin::IsOkPressed() const { return m->OkPressed; }
 wxFrame* CPopMsgWin::GetWindow() const { return m->Frame; }
 wxTextCtrl* CPopMsgWin::GetTextBox() const { return m->Text; }

@@ -61,6 +61,8 @@ public:
     bool WaitWindowReady();
     // Any thread: the window and its text box exist.
     bool IsReady() const;
+    // Any thread: the window was made and has been destroyed since.
+    bool IsGone() const;
     // Any thread. Nothing happens before the window exists or for an empty text.
     void ShowMsgEx(bool noShow, bool append, bool noNewline, bool noTime, const wxString& text);
     void ShowMsg(const wxString& text);
