@@ -43,9 +43,10 @@ void ReadAddressList(const TiXmlElement* e, std::vector<std::string>& out) {
     }
 }
 
-ServerGroup ReadGroup(const TiXmlElement* server) {
+ServerGroup ReadGroup(const TiXmlElement* server, int32_t fileIndex) {
     ServerGroup g;
     g.CTPSimulate = 0;
+    g.FileIndex = fileIndex;
     for (const TiXmlElement* e = server->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const std::string name = e->Value();
         if (name == "Name") ElementText(e, g.Name);
@@ -76,7 +77,7 @@ bool ReadServerParamFile(const std::string& path, ServerParamData& data) {
     if (!root) return false;
     data.current = DecimalOrZero(root->Attribute("current"));
     data.language = 2;
-    bool any = false;
+    int32_t servers = 0;
     for (const TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const std::string name = e->Value();
         if (name == "UniServer") ElementText(e, data.UniServer);
@@ -86,12 +87,9 @@ bool ReadServerParamFile(const std::string& path, ServerParamData& data) {
         else if (name == "ProxyPort") ElementText(e, data.ProxyPort);
         else if (name == "ProxyUser") ElementText(e, data.ProxyUser);
         else if (name == "ProxyPwd") ElementText(e, data.ProxyPwd);
-        else if (name == "Server") {
-            data.groups.push_back(ReadGroup(e));
-            any = true;
-        }
+        else if (name == "Server") data.groups.push_back(ReadGroup(e, servers++));
     }
-    return any;
+    return servers > 0;
 }
 
 bool WriteServerParamFile(const std::string& path, const ServerParamData& data) {
@@ -101,30 +99,23 @@ bool WriteServerParamFile(const std::string& path, const ServerParamData& data) 
     if (!root) return false;
     root->SetAttribute("current", data.current);
     root->SetAttribute("language", data.language);
-    for (size_t i = 0; i < data.groups.size(); ++i) {
-        const ServerGroup& g = data.groups[i];
-        // Groups of one name keep their own accounts: the n-th group of a name goes to the
-        // n-th Server element of that name.
-        size_t skip = 0;
-        for (size_t j = 0; j < i; ++j)
-            if (data.groups[j].Name == g.Name) ++skip;
-        for (TiXmlElement* server = root->FirstChildElement(); server; server = server->NextSiblingElement()) {
-            if (std::string(server->Value()) != "Server") continue;
-            TiXmlElement* name = server->FirstChildElement("Name");
-            if (!name) continue;
-            std::string text;
-            ElementText(name, text);
-            if (text != g.Name) continue;
-            if (skip > 0) {
-                --skip;
-                continue;
-            }
-            TiXmlElement* investor = server->FirstChildElement("InvestorID");
-            if (!investor) investor = server->InsertEndChild(TiXmlElement("InvestorID"))->ToElement();
-            investor->Clear();
-            if (!g.InvestorID.empty()) investor->InsertEndChild(TiXmlText(g.InvestorID));
-            break;
-        }
+    std::vector<TiXmlElement*> servers;
+    for (TiXmlElement* e = root->FirstChildElement("Server"); e; e = e->NextSiblingElement("Server"))
+        servers.push_back(e);
+    for (const ServerGroup& g : data.groups) {
+        // Only the group's own element, and only while it still bears the group's name: a group
+        // renamed or added in memory has no element in the file.
+        if (g.FileIndex < 0 || static_cast<size_t>(g.FileIndex) >= servers.size()) continue;
+        TiXmlElement* server = servers[static_cast<size_t>(g.FileIndex)];
+        const TiXmlElement* name = server->FirstChildElement("Name");
+        std::string text;
+        if (!name) continue;
+        ElementText(name, text);
+        if (text != g.Name) continue;
+        TiXmlElement* investor = server->FirstChildElement("InvestorID");
+        if (!investor) investor = server->InsertEndChild(TiXmlElement("InvestorID"))->ToElement();
+        investor->Clear();
+        if (!g.InvestorID.empty()) investor->InsertEndChild(TiXmlText(g.InvestorID));
     }
     TiXmlDeclaration* decl = doc.FirstChild() ? doc.FirstChild()->ToDeclaration() : nullptr;
     if (!decl) doc.InsertBeforeChild(doc.FirstChild(), TiXmlDeclaration("1.0", "GB2312", ""));

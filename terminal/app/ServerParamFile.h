@@ -8,10 +8,11 @@ struct ServerParamData;
 // Reads the file into data (groups appended). True when at least one Server element was read;
 // false for a missing, unparsable or rootless file.
 bool ReadServerParamFile(const std::string& path, ServerParamData& data);
-// Writes current, language and each group's InvestorID into the file as it stands on disk
-// (matched by Name: the n-th group of a name to the n-th Server element of that name); false
-// when the file cannot be loaded or replaced. The new
-// file is readable by the user only and replaces the old one whole.
+// Writes current, language and each group's InvestorID into the file as it stands on disk:
+// a group writes only into the Server element it was read from, and only while that element's
+// Name still equals the group's (groups added in memory write nothing); false when the file
+// cannot be loaded or replaced. The new file is readable by the user only and replaces the old
+// one whole.
 bool WriteServerParamFile(const std::string& path, const ServerParamData& data);
 
 // read: into the current service's record (true when a group was read);

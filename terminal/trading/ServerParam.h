@@ -13,6 +13,9 @@ struct ServerGroup {
     std::string InvestorID;  // the account remembered for the group
     std::string Name;
     int32_t CTPSimulate = 0;  // 1: a simulation group
+    // Place of the group's own Server element among the Server elements of the file it was
+    // read from; -1 for a group added in memory. Its account is written back only there.
+    int32_t FileIndex = -1;
     ServerGroup() = default;
 };
 

@@ -184,6 +184,68 @@ TEST(ServerParamFile, WritingKeepsAllButCurrentLanguageAndAccounts) {
     EXPECT_NE(0, ::access((dir + "/missing.xml").c_str(), F_OK));
 }
 
+TEST(ServerParamFile, EachGroupWritesOnlyItsOwnServerElement) {
+    // Two groups "X" (accounts a0 and b0 on disk), then "B".
+    const char* xml =
+        "<r><Server><Name>X</Name><InvestorID>a0</InvestorID></Server>"
+        "<Server><Name>X</Name><InvestorID>b0</InvestorID></Server><Server><Name>B</Name></Server></r>";
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<ServerGroup>&)> edit;
+        std::vector<std::string> accounts;  // of the file's Server elements after the close
+    };
+    const Case cases[] = {
+        {"both of one name", [](std::vector<ServerGroup>& g) { g[0].InvestorID = "a"; g[1].InvestorID = "b"; },
+         {"a", "b", ""}},
+        {"first of the name deleted",
+         [](std::vector<ServerGroup>& g) {
+             g[1].InvestorID = "b";
+             g.erase(g.begin());
+         },
+         {"a0", "b", ""}},
+        {"first of the name renamed",
+         [](std::vector<ServerGroup>& g) {
+             g[0].Name = "Y";
+             g[0].InvestorID = "a";
+             g[1].InvestorID = "b";
+         },
+         {"a0", "b", ""}},
+        {"renamed onto a name in the file",
+         [](std::vector<ServerGroup>& g) {
+             g[2].Name = "X";
+             g[2].InvestorID = "c";
+         },
+         {"a0", "b0", ""}},
+        {"added with a name in the file",
+         [](std::vector<ServerGroup>& g) {
+             g.erase(g.begin());
+             ServerGroup added;
+             added.Name = "X";
+             added.InvestorID = "n";
+             g.insert(g.begin(), added);
+         },
+         {"a0", "b0", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = TempDir(), path = dir + "/ServerParam.xml";
+        WriteFile(path, xml);
+        ServerParamData data;
+        ASSERT_TRUE(ReadServerParamFile(path, data));
+        c.edit(data.groups);
+        ASSERT_TRUE(WriteServerParamFile(path, data));
+        // Restart, then close again without changes: the accounts stay where they are.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ServerParamData back;
+            ASSERT_TRUE(ReadServerParamFile(path, back));
+            ASSERT_EQ(c.accounts.size(), back.groups.size());
+            for (size_t i = 0; i < c.accounts.size(); ++i) EXPECT_EQ(c.accounts[i], back.groups[i].InvestorID) << i;
+            ASSERT_TRUE(WriteServerParamFile(path, back));
+        }
+    }
+}
+
 // --- post-login stages
 
 namespace {
