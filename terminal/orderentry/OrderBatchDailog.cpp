@@ -115,6 +115,10 @@ void COrderBatchDailog::SetRow(int row, const std::string& gbk)
     if (!m_list || row < 0 || row >= (int)m_list->GetCount()) return;
     m_list->SetString(row, Shown(gbk));
     m_list->SetSelection(row);
+    // The toolkit brings a chosen row into view by the list's height, and a list not laid out yet
+    // (the first batch may go before it is) has none: it scrolls the row out of sight then. The
+    // row goes to the top instead, the one for the next batch below it (the last rows at the end).
+    m_list->SetFirstItem(row);
 }
 
 bool COrderBatchDailog::Show(bool show)

@@ -359,7 +359,7 @@ TEST(DialogRound, RowMenuKeyAndToolbarWindowsLeaveNoToolkitComplaint)
 namespace {
 
 // A moment of a batch run of three: the interval typed, the window's state Esc comes in, and the
-// least and most batches sent by then.
+// least and most batches sent by then (the window is seen in that state with the least sent).
 struct BatchMoment {
     const char* name;
     const char* interval;
@@ -392,7 +392,18 @@ TEST_P(BatchWindowEsc, ClosesItAsItsCloseBox)
     const unsigned long batch = SendBatch(main, m.interval, std::string("DialogRound_Batch") + m.name);
     ASSERT_NE(0ul, batch) << xdrive::MappedTitles() << run.Stderr();
     const wxRect batchRect = xdrive::FindWindowRect(kBatchTitle);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return m.reached(batchRect); }, 60s)) << "the batch window did not come to " << m.name;
+    // The window shows the moment while the front holds the batches sent by then: while sending,
+    // the first batch's row chosen on top of the list while it is the only one sent (a list
+    // scrolled away from it shows the second's row there only once that one goes).
+    const auto frontHolds = [&] { return static_cast<int>(Count(run.Read("front.err"), "of rb2510 entered")); };
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            const int before = frontHolds();
+            return before == m.fewest && m.reached(batchRect) && frontHolds() == before;
+        },
+        60s))
+        << "the batch window did not come to " << m.name << " while the front held " << m.fewest << " ("
+        << frontHolds() << " now)";
     xdrive::WaitScreenStable(batchRect, 300ms, 10s);
     xdrive::Screenshot(batchRect, std::string("DialogRound_BatchAt") + m.name);
 

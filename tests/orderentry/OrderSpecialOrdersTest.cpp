@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -538,4 +540,88 @@ TEST_F(SpecialOrdersTest, MarketOrdersWithoutALimitPriceAreRefused)
     ASSERT_EQ(1u, engine.ParkedOrders().size());
     EXPECT_EQ(3100, engine.ParkedOrders().begin()->second.req.LimitPrice);
     SetParkedModeHook(nullptr);
+}
+
+namespace {
+
+// The rows the list shows, read where it draws them: those that take at least three quarters of
+// the lines of the tallest row shown (the toolkit's row at a line is a line or two off at the
+// rows' edges).
+std::vector<int> ShownRows(const wxListBox* list)
+{
+    std::map<int, int> lines;
+    const wxSize size = list->GetClientSize();
+    for (int y = 0; y < size.y; ++y)
+        if (const int row = list->HitTest(size.x / 2, y); row != wxNOT_FOUND) ++lines[row];
+    int tallest = 0;
+    for (const auto& l : lines) tallest = std::max(tallest, l.second);
+    std::vector<int> whole;
+    for (const auto& l : lines)
+        if (4 * l.second >= 3 * tallest) whole.push_back(l.first);
+    return whole;
+}
+
+std::string Listed(const std::vector<int>& rows)
+{
+    std::string text;
+    for (int r : rows) text += std::to_string(r) + " ";
+    return text;
+}
+
+} // namespace
+
+// The batch window's list shows its first rows when it opens and the row of each batch as it
+// goes, also when the first batch goes before the window is laid out (a program behind on a
+// loaded machine): three batches of one, four rows of which two show.
+TEST_F(SpecialOrdersTest, BatchListShowsTheRowOfEachBatch)
+{
+    struct Case {
+        const char* name;
+        bool firstBeforeLayout;
+    } cases[] = {{"first batch before the layout", true}, {"first batch once laid out", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qm::ManualClock clock(5000);
+        qm::ScopedClock scoped(clock);
+        auto* dlg = new COrderBatchDailog(top, "batch", wxSize(310, 250), "dialog");
+        std::strcpy(dlg->m_InputOrder.InstrumentID, "rb2510");
+        dlg->m_InputOrder.VolumeTotalOriginal = 3;
+        dlg->m_nQtyEach = 1;
+        dlg->m_nIntervalSec = 1;
+        dlg->Show(true);
+        auto* list = static_cast<wxListBox*>(dlg->FindWindow(ID_BATCH_DLG_LIST));
+        ASSERT_NE(nullptr, list);
+        // The list scrolls smoothly: the rows it comes to show are waited for.
+        const auto shows = [&](std::vector<int> rows) {
+            return wxtest::WaitFor([&] {
+                const std::vector<int> shown = ShownRows(list);
+                for (int r : rows)
+                    if (std::find(shown.begin(), shown.end(), r) == shown.end()) return false;
+                return true;
+            }, 2000);
+        };
+        if (!c.firstBeforeLayout) {
+            EXPECT_TRUE(wxtest::WaitFor([&] { return !ShownRows(list).empty(); }));
+            // The window's timer may have sent the first batch meanwhile.
+            if (dlg->m_nSentCount == 0) {
+                EXPECT_EQ(std::vector<int>({0, 1}), ShownRows(list)) << "on open";
+            }
+        }
+        if (dlg->m_nSentCount == 0) dlg->Step();
+        ASSERT_EQ(4u, list->GetCount());
+        ASSERT_EQ(1, dlg->m_nSentCount);
+        EXPECT_TRUE(shows({0})) << "the first batch's row is out of sight: " << Listed(ShownRows(list));
+        clock.Advance(1000);
+        dlg->Step();
+        ASSERT_EQ(2, dlg->m_nSentCount);
+        EXPECT_TRUE(shows({1})) << Listed(ShownRows(list));
+        // The last batch goes and the final row is written below it.
+        clock.Advance(1000);
+        dlg->Step();
+        ASSERT_EQ(3, dlg->m_nSentCount);
+        EXPECT_TRUE(shows({2, 3})) << Listed(ShownRows(list));
+        EXPECT_EQ(3, list->GetSelection());
+        dlg->Destroy();
+        wxtest::Settle(top);
+    }
 }
