@@ -23,6 +23,7 @@
 #include "terminal/trading/BusinessData.h"
 #include "terminal/trading/PackageArrival.h"
 #include "terminal/util/PackageCache.h"
+#include "tests/datacenter/PlaybackLines.h"
 #include "tests/widgets/WxTestSupport.h"
 
 namespace {
@@ -58,15 +59,8 @@ std::vector<char> Package(int32_t bid, bool last) {
 
 const int64_t kRecordedMs = 1767225600000LL;
 
-// "<n>: hh:mm:ss.000:<BID name>\t<account>", the local time of day of the recording.
 std::string Line(int n, int32_t bid, const std::string& account) {
-    const time_t t = static_cast<time_t>(kRecordedMs / 1000);
-    struct tm tm;
-    localtime_r(&t, &tm);
-    char line[128];
-    std::snprintf(line, sizeof line, "%d: %02d:%02d:%02d.000:%s\t%s", n, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                  GetBIDName(bid), account.c_str());
-    return line;
+    return qmtest::PlaybackLine(n, kRecordedMs / 1000, bid, account);
 }
 
 }  // namespace

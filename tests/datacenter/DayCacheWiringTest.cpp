@@ -22,6 +22,7 @@
 #include "terminal/datacenter/TradingInfo.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/util/PackageCache.h"
+#include "tests/datacenter/PlaybackLines.h"
 
 namespace {
 
@@ -126,16 +127,7 @@ private:
     int m_Serial;
 };
 
-// "<n>: hh:mm:ss.000:<BID name>\t<account>", the time of day of the recording.
-std::string ShownLine(int n, int64_t seconds, int32_t bid, const std::string& account) {
-    const time_t t = static_cast<time_t>(seconds);
-    struct tm tm;
-    localtime_r(&t, &tm);
-    char line[128];
-    std::snprintf(line, sizeof line, "%d: %02d:%02d:%02d.000:%s\t%s", n, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                  GetBIDName(bid), account.c_str());
-    return line;
-}
+using qmtest::PlaybackLine;
 
 int g_Replayed = 0;
 int CountInstrumentAnswer(int32_t, char*) {
@@ -364,15 +356,15 @@ TEST_F(DayCacheWiring, PlaybackShowsTheRecordingAndPausesAfterAQuerysLastAnswer)
 
     EXPECT_EQ(shown->Made, 1);
     const std::vector<std::string> listing = {
-        ShownLine(0, recorded, BID_RspUserLogin, "@8001"),     ShownLine(1, recorded, BID_RspQryProduct, "@8001"),
-        ShownLine(2, recorded, BID_RspQryInstrument, "@8001"), ShownLine(3, recorded, BID_RspQryInstrument, "@8001"),
-        ShownLine(4, recorded, BID_RspQryInstrument, "@8002"), ShownLine(5, recorded, BID_RspQryProduct, "@8001"),
+        PlaybackLine(0, recorded, BID_RspUserLogin, "@8001"),     PlaybackLine(1, recorded, BID_RspQryProduct, "@8001"),
+        PlaybackLine(2, recorded, BID_RspQryInstrument, "@8001"), PlaybackLine(3, recorded, BID_RspQryInstrument, "@8001"),
+        PlaybackLine(4, recorded, BID_RspQryInstrument, "@8002"), PlaybackLine(5, recorded, BID_RspQryProduct, "@8001"),
     };
     EXPECT_EQ(shown->Original, listing);
     std::vector<std::string> played = {
-        ShownLine(1, recorded, BID_RspQryProduct, "8001"),
-        ShownLine(2, recorded, BID_RspQryInstrument, "8001"),
-        ShownLine(3, recorded, BID_RspQryInstrument, "8001"),
+        PlaybackLine(1, recorded, BID_RspQryProduct, "8001"),
+        PlaybackLine(2, recorded, BID_RspQryInstrument, "8001"),
+        PlaybackLine(3, recorded, BID_RspQryInstrument, "8001"),
     };
     EXPECT_EQ(shown->Playback, played);
     EXPECT_EQ(shown->PlaybackUpdates, 1);  // the lines of one pass reach the window together
@@ -389,7 +381,7 @@ TEST_F(DayCacheWiring, PlaybackShowsTheRecordingAndPausesAfterAQuerysLastAnswer)
     clock.Advance(1);
     b.dc->GetDataCenter().ProcessOnePackage();
     EXPECT_EQ(shown->Made, 2);
-    played.push_back(ShownLine(5, recorded, BID_RspQryProduct, "8001"));
+    played.push_back(PlaybackLine(5, recorded, BID_RspQryProduct, "8001"));
     EXPECT_EQ(shown->Playback, played);
     EXPECT_EQ(shown->PlaybackUpdates, 2);
     EXPECT_TRUE(b.dc->GetProductInfo("ag", product));
@@ -401,7 +393,7 @@ TEST_F(DayCacheWiring, PlaybackShowsTheRecordingAndPausesAfterAQuerysLastAnswer)
     d.dc->GetDataCenter().ProcessOnePackage();
     clock.Advance(CDataCenter::kPlaybackDelayMs);
     d.dc->GetDataCenter().ProcessOnePackage();
-    played.push_back(ShownLine(4, recorded, BID_RspQryInstrument, "8002"));
+    played.push_back(PlaybackLine(4, recorded, BID_RspQryInstrument, "8002"));
     EXPECT_EQ(shown->Playback, played);
     EXPECT_EQ(shown->Original, listing);
     EXPECT_EQ(shown->Made, 2);
