@@ -31,10 +31,12 @@ int main(int argc, char** argv) {
     qm::PeerWindow own(
         [&](const qm::PeerMessage& m) -> int64_t {
             std::lock_guard<std::mutex> g(lock);
+            const bool text = m.message == qm::PEER_WM_COPYDATA && m.wParam == kNoticeChannel && m.dwData == 2;
+            // The text is on disk before the line that tells the test it came.
+            if (text) Append("heraldane.txt", m.data);
             Append("heraldane.log", "message " + std::to_string(m.message) + " " + std::to_string(m.dwData) + " " +
                                         std::to_string(m.data.size()) + "\n");
-            if (m.message == qm::PEER_WM_COPYDATA && m.wParam == kNoticeChannel && m.dwData == 2) {
-                Append("heraldane.txt", m.data);
+            if (text) {
                 got = true;
                 cond.notify_all();
             }
