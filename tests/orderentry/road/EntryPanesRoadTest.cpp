@@ -173,12 +173,14 @@ TEST(EntryPanesRoad, AKeyWaitingBehindTheConfirmPadConfirmsThePadsPrice) {
     unsigned long dlgWindow = 0;
     const wxRect shown = xdrive::WaitWindowSettled(kConfirmOrderTitle, 10s, &dlgWindow);
     ASSERT_FALSE(shown.IsEmpty()) << xdrive::MappedTitles();
+    // The keys go to the dialog. Given before the pad opens: the focus taken away and given back
+    // leaves the program a moment with no active window, in which the pad closes as it should.
+    xdrive::Focus(dlgWindow);
     const wxRect pad = ClickForPane(wxPoint(shown.x + 100, shown.y + 42));
     ASSERT_FALSE(pad.IsEmpty()) << "no digit pad under the row's price";
     xdrive::WaitScreenStable(pad, 300ms, 10s);
     xdrive::Screenshot(wxRect(shown.x, shown.y, shown.width, shown.height + 150),
                        "EntryPanesRoad_ConfirmPadBeforeTheWaitingKey");
-    xdrive::Focus(dlgWindow);
     const int ask = 17;  // the pad's last button, three to a row
     EXPECT_TRUE(WhileTerminalStopped(run, [&] {
         xdrive::Click(wxPoint(pad.x + 36 * (ask % 3) + 19, pad.y + 24 * (ask / 3) + 13));
@@ -187,7 +189,7 @@ TEST(EntryPanesRoad, AKeyWaitingBehindTheConfirmPadConfirmsThePadsPrice) {
     ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kConfirmOrderTitle).IsEmpty(); }, 20s))
         << "y left the confirm dialog open";
     ASSERT_TRUE(WaitEntered(run, "rb2511", 1)) << run.Read("front.err");
-    EXPECT_EQ(std::vector<double>{3150}, EnteredPrices(run.Read("front.err"), "rb2511"));
+    EXPECT_EQ(std::vector<double>{3150}, EnteredPrices(run.Read("front.err"), "rb2511")) << run.Stderr();
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
