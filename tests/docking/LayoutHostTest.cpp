@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -30,7 +31,11 @@ std::string ReadFile(const std::string& path)
     return out.str();
 }
 
-std::string TempPath(const std::string& name) { return std::string(P_tmpdir) + "/qm_docking_" + name; }
+// Named by the process, so that suites run side by side on one machine keep apart.
+std::string TempPath(const std::string& name)
+{
+    return std::string(P_tmpdir) + "/qm_docking_" + std::to_string(::getpid()) + "_" + name;
+}
 
 // The file at path was moved to "<path>.bad" with its text; the copy is removed.
 bool KeptAside(const std::string& path, const std::string& text)

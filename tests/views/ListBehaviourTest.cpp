@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -190,7 +192,7 @@ TEST_F(ListBehaviourTest, ExportWritesHeadingsAndShownRowsAsGbk)
     EXPECT_EQ(text, Gbk("合约,价格\r\nrb2410,\"1,000\"\r\n\"say \"\"hi\"\"\",2\r\n\"two\nlines\",\"a\rb\"\r\n"));
     EXPECT_EQ(text.substr(0, 4), "\xba\xcf\xd4\xbc");
 
-    const std::string path = std::string(P_tmpdir) + "/qm_list_export.csv";
+    const std::string path = std::string(P_tmpdir) + "/qm_list_export_" + std::to_string(::getpid()) + ".csv";
     ASSERT_TRUE(behaviour->ExportTo(path));
     std::ifstream in(path, std::ios::binary);
     std::ostringstream read;

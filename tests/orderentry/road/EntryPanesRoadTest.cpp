@@ -133,6 +133,10 @@ TEST(EntryPanesRoad, TheConfirmPadButtonsGiveThePricesTheyName) {
         const wxRect shown = xdrive::WaitWindowSettled(kConfirmOrderTitle, 10s, &dlgWindow);
         ASSERT_FALSE(shown.IsEmpty()) << xdrive::MappedTitles();
         xdrive::Screenshot(shown, std::string("EntryPanesRoad_Confirm_") + c.name);
+        // The keys go to the dialog, given before the pad opens: a focus that follows the pointer
+        // leaves the program a moment with no active window on the way to the pad, and the pad
+        // closes then, as it does when the program loses the focus.
+        xdrive::Focus(dlgWindow);
         const wxRect pad = ClickForPane(wxPoint(shown.x + 100, shown.y + 42));
         ASSERT_FALSE(pad.IsEmpty()) << "no digit pad under the row's price";
         // The row's price field, watched until it shows the new price.
@@ -143,12 +147,10 @@ TEST(EntryPanesRoad, TheConfirmPadButtonsGiveThePricesTheyName) {
         xdrive::Screenshot(wxRect(shown.x, shown.y, shown.width, shown.height + 150),
                            std::string("EntryPanesRoad_ConfirmPad_") + c.name);
         if (&c == &cases[0]) {
-            // The keys go to the dialog, which keeps the focus while the pad is clicked.
-            xdrive::Focus(dlgWindow);
+            // The dialog keeps the focus while the pad is clicked.
             xdrive::Key(WXK_TAB);
             EXPECT_TRUE(WaitPaneGone(pad)) << "the pad stayed when the focus left the price";
         }
-        xdrive::Focus(dlgWindow);
         xdrive::Type("y");
         ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kConfirmOrderTitle).IsEmpty(); }, 10s));
         ASSERT_TRUE(WaitEntered(run, "rb2511", ++sent)) << run.Read("front.err");
@@ -173,8 +175,7 @@ TEST(EntryPanesRoad, AKeyWaitingBehindTheConfirmPadConfirmsThePadsPrice) {
     unsigned long dlgWindow = 0;
     const wxRect shown = xdrive::WaitWindowSettled(kConfirmOrderTitle, 10s, &dlgWindow);
     ASSERT_FALSE(shown.IsEmpty()) << xdrive::MappedTitles();
-    // The keys go to the dialog. Given before the pad opens: the focus taken away and given back
-    // leaves the program a moment with no active window, in which the pad closes as it should.
+    // The keys go to the dialog, given before the pad opens (see above).
     xdrive::Focus(dlgWindow);
     const wxRect pad = ClickForPane(wxPoint(shown.x + 100, shown.y + 42));
     ASSERT_FALSE(pad.IsEmpty()) << "no digit pad under the row's price";
