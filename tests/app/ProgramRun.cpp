@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <sstream>
 
@@ -277,6 +278,10 @@ int ProgramRun::WaitExit(std::chrono::milliseconds deadline) {
                                         deadline);
     if (!done) return -1;
     m_exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // A crash names its place: the program's own report, in the test's output.
+    if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)
+        std::cerr << "the terminal ended on signal " << WTERMSIG(status) << "; its report:\n"
+                  << Slurp(m_dir + "/Exception.dmp") << std::endl;
     return m_exitStatus;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/ctp/CtpMdApi.h"
 #include "platform/ctp/CtpTraderApi.h"
 #include "platform/ctp/front/Front.h"
+#include "tests/WaitBound.h"
 
 namespace ctptest {
 
@@ -90,13 +91,14 @@ inline CThostFtdcInputExecOrderField ExerciseField(const std::string& option, in
     return x;
 }
 
-// Waits on one mutex and condition variable for whatever the callbacks record.
+// Waits on one mutex and condition variable for whatever the callbacks record; a bound grows with
+// the machine's load.
 class Recorder {
 public:
     bool WaitFor(const std::function<bool()>& pred, int ms = 10000)
     {
         std::unique_lock<std::mutex> lk(m);
-        return cv.wait_for(lk, std::chrono::milliseconds(ms), pred);
+        return cv.wait_for(lk, std::chrono::milliseconds(qmtest::LoadedMs(ms)), pred);
     }
     // Notifies under the lock, so a waiter that wakes may destroy the recorder at once.
     template <class F>
