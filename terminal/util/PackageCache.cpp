@@ -240,8 +240,19 @@ void CPackageCache::ReleaseReadPages(int32_t newGetOff) {
 #if defined(__linux__)
     static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
     if (!Buffer || Size < 4 * kReleaseBytes || page == 0) return;
-    const int32_t from = m_releaseFrom;
-    if (UnreadBytes(from, newGetOff) < kReleaseBytes) return;
+    // A writer that takes no lock cannot be kept out of the pages.
+    if (ReadLock && !WriteLock) return;
+    int32_t from = m_releaseFrom;
+    const int32_t stretch = UnreadBytes(from, newGetOff);
+    if (stretch < kReleaseBytes) return;
+    // The stretch's start was published as free room long ago: a writer may be filling it now, or
+    // may have filled it with packages not yet read. Writers wait while the pages go back (the
+    // reader of lock mode 3 holds their lock already), and the pages that hold their packages,
+    // [from, SetOff) when SetOff lies within the stretch, stay.
+    OptionalGuard<LockType> writers(WriteLock != ReadLock ? WriteLock : nullptr);
+    const int32_t setOff = SetOff.load(std::memory_order_acquire);
+    const int32_t toWriter = UnreadBytes(from, setOff);
+    if (toWriter > 0 && toWriter < stretch) from = setOff;
     // The whole pages of [begin, end) within the ring's storage.
     auto release = [](uint8_t* begin, uint8_t* end) {
         const uintptr_t b = (reinterpret_cast<uintptr_t>(begin) + page - 1) / page * page;

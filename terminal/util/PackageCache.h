@@ -187,8 +187,9 @@ protected:
     // Reader side, before GetOff moves to newGetOff: once a stretch of kReleaseBytes or more has
     // been read since the last time, its whole pages go back to the system (they are refilled
     // with zeros when written again). Without it a large ring holds all of its storage in memory
-    // after one lap, however little of it is ever unread at once. The writer cannot reach these
-    // bytes before the new GetOff is published.
+    // after one lap, however little of it is ever unread at once. The stretch begins behind the
+    // published GetOff, in room the writers may have filled since: they are held off meanwhile,
+    // and pages that hold their packages stay. Not done in lock mode 2 (the writer takes no lock).
     void ReleaseReadPages(int32_t newGetOff);
     static constexpr int32_t kReleaseBytes = 1 << 20;
 

@@ -216,3 +216,83 @@ TEST(PackageCacheLock, OwnerInterruptedByAnotherThreadNeverOverlaps) {
     EXPECT_EQ(0, overlaps.load());
     EXPECT_EQ(expected, counter);
 }
+
+// One writer keeps a 4 MiB ring within 1 MiB of full while one reader, pausing at random, takes
+// its packages, for a thousand laps: every package the ring took comes out once, in order, with
+// its bytes, though the reader's pages go back to the system lap after lap.
+class PackageCacheNearlyFull : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(PackageCacheNearlyFull, NothingTakenIsLostLapAfterLap) {
+    constexpr int32_t kSize = 4 << 20;
+    constexpr int64_t kLaps = 1000;
+    constexpr int32_t kMaxLen = 10212;
+    constexpr int64_t kNearlyFull = kSize - (1 << 20);
+    CPackageCache cache(kSize, GetParam());
+    // Payloads are slices of one block of noise, chosen by the package's number (also in Param1).
+    std::vector<uint8_t> noise(1 << 20);
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (uint8_t& b : noise) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        b = static_cast<uint8_t>(x);
+    }
+    auto lenOf = [](int32_t seq) {
+        return 4 + static_cast<int32_t>((static_cast<uint32_t>(seq) * 2654435761u >> 7) % (kMaxLen - 3));
+    };
+    auto sliceOf = [&](int32_t seq) {
+        return noise.data() + (static_cast<uint32_t>(seq) * 40503u) % (noise.size() - kMaxLen);
+    };
+    auto bytesOf = [](int32_t len) { return static_cast<int64_t>(len + (4 - len % 4) % 4 + 32); };
+    std::atomic<int64_t> bytesIn{0}, bytesOut{0};
+    std::atomic<bool> writerDone{false};
+    int32_t accepted = 0;
+    std::thread writer([&] {
+        for (int32_t seq = 0; bytesIn.load(std::memory_order_relaxed) < kLaps * kSize;) {
+            const int32_t len = lenOf(seq);
+            if (cache.AddPackage(5, seq, 0, 0, len, sliceOf(seq))) {
+                bytesIn.fetch_add(bytesOf(len), std::memory_order_release);
+                ++seq;
+                accepted = seq;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+        writerDone.store(true, std::memory_order_release);
+    });
+    int32_t next = 0;
+    int64_t wrong = 0;
+    std::vector<uint8_t> buf(kMaxLen);
+    uint64_t r = 12345;
+    for (;;) {
+        const bool done = writerDone.load(std::memory_order_acquire);
+        if (!done && bytesIn.load(std::memory_order_acquire) - bytesOut.load() < kNearlyFull) {
+            std::this_thread::yield();
+            continue;
+        }
+        PackageHead head{};
+        if (!cache.PeekPackage(&head, buf.data(), kMaxLen)) {
+            if (done) break;
+            ++wrong;  // the writer has published more than the ring hands out
+            continue;
+        }
+        const int32_t len = lenOf(next);
+        if (head.Param1 != next || head.DataLen != len ||
+            std::memcmp(buf.data(), sliceOf(next), static_cast<size_t>(len)) != 0) {
+            if (++wrong < 5) ADD_FAILURE() << "package " << next << " came out as " << head.Param1;
+        }
+        ASSERT_TRUE(cache.DeleteCurPackage());
+        bytesOut.fetch_add(bytesOf(len));
+        ++next;
+        r ^= r << 13, r ^= r >> 7, r ^= r << 17;
+        if (r % 1024 == 0) std::this_thread::sleep_for(std::chrono::microseconds(r % 200));
+        else if (r % 64 == 0) std::this_thread::yield();
+    }
+    writer.join();
+    EXPECT_EQ(0, wrong);
+    EXPECT_EQ(accepted, next);
+    EXPECT_TRUE(cache.IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LockModes, PackageCacheNearlyFull, ::testing::Values(1, 3),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return "LockMode" + std::to_string(info.param);
+                         });

@@ -429,3 +429,55 @@ TEST(PackageCache, ReadBytesOfALargeRingGoBackToTheSystem) {
     }
     EXPECT_LE(c.ResidentBytes(), size_t(3) << 20);
 }
+
+// Packages written into room the reader has just freed, behind its offset, come back whole and
+// in order however much of a large ring the reader has gone through since: the ring is filled,
+// a few packages read, filled again, then read to the end.
+TEST(PackageCache, PackagesWrittenBehindTheReaderOfAFullRingComeBackWhole) {
+    struct Case {
+        int32_t size;
+        int32_t lockMode;
+        int32_t dataLen;
+        int32_t takenBetween;
+    };
+    const Case cases[] = {
+        {4 << 20, 3, 64 << 10, 10},         // its pages go back to the system as it is read
+        {4 << 20, 1, 64 << 10, 10},
+        {4 << 20, 1, 10212, 40},            // the largest package of the trading callbacks
+        {(4 << 20) - 64, 3, 64 << 10, 10},  // too small for pages to go back
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "size " << k.size << " mode " << k.lockMode << " data "
+                                        << k.dataLen << " taken " << k.takenBetween);
+        CPackageCache c(k.size, k.lockMode);
+        std::vector<uint8_t> data(static_cast<size_t>(k.dataLen));
+        int32_t added = 0;
+        auto fill = [&] {
+            for (;; ++added) {
+                std::iota(data.begin(), data.end(), static_cast<uint8_t>(added));
+                if (!c.AddPackage(7, added, 0, 0, k.dataLen, data.data())) break;
+            }
+        };
+        int32_t taken = 0;
+        std::vector<uint8_t> out(data.size());
+        auto take = [&] {
+            PackageHead head{};
+            if (!c.PeekPackage(&head, out.data(), static_cast<int32_t>(out.size()))) return false;
+            std::iota(data.begin(), data.end(), static_cast<uint8_t>(taken));
+            EXPECT_EQ(taken, head.Param1);
+            EXPECT_TRUE(head.DataLen == k.dataLen && out == data) << "package " << head.Param1;
+            EXPECT_TRUE(c.DeleteCurPackage());
+            ++taken;
+            return true;
+        };
+        fill();
+        const int32_t firstFill = added;
+        for (int i = 0; i < k.takenBetween; ++i) ASSERT_TRUE(take());
+        fill();
+        ASSERT_EQ(firstFill + k.takenBetween, added);
+        while (take()) {
+        }
+        EXPECT_EQ(added, taken);
+        EXPECT_TRUE(c.IsEmpty());
+    }
+}
