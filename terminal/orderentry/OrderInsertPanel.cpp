@@ -926,7 +926,7 @@ void OrderInsertPanel::OnTimer(wxTimerEvent&)
             dlg->AddMessage(detail, Txt("CANCEL_OVER_TIME"), true);
             // The log entry carries the same lines as the pop-up.
             LogMessage log;
-            log.Title = Txt("CANCEL_OVER_TIME");
+            log.Title = "CANCEL_OVER_TIME";
             log.FormatKey = detail;
             PostTradeInfo(log);
         }

@@ -84,7 +84,7 @@ void OrderInsertPanel::OnReplaceOrder(wxCommandEvent& event)
             if (!o || o->bOrderFailDlg.value) dlg->AddMessage(text, Txt("OLS_SEND_ORDER_FAIL"), true);
             // The log window records the failure whether or not it popped up.
             LogMessage log;
-            log.Title = Txt("OLS_SEND_ORDER_FAIL");
+            log.Title = "OLS_SEND_ORDER_FAIL";
             log.FormatKey = text;
             PostTradeInfo(log);
         }

@@ -18,7 +18,7 @@ struct LogParam {
 };
 
 struct LogMessage {
-    std::string Title;      // shown before a colon (GBK)
+    std::string Title;      // language key of the text before a colon (a text that is no key shows as it is)
     std::string FormatKey;  // language key of a printf format
     std::vector<LogParam> Params;
 };

@@ -193,6 +193,13 @@ bool EndsWith(const std::string& line, size_t pos, const char* what)
     return pos >= n && line.compare(pos - n, n, what) == 0;
 }
 
+// Whether the "//" at pos starts a comment: not after "tcp:", "udp:", "ftp:", "http:" or "https:".
+bool StartsComment(const std::string& text, size_t pos)
+{
+    return !(EndsWith(text, pos, "tcp:") || EndsWith(text, pos, "udp:") || EndsWith(text, pos, "ftp:") ||
+             EndsWith(text, pos, "http:") || EndsWith(text, pos, "https:"));
+}
+
 // Cuts "//" comments (outside quotes, not after "tcp:", "udp:", "ftp:", "http:", "https:"),
 // trims spaces and tabs from each line and blanks from the whole text.
 std::string StripLineComments(const std::string& text)
@@ -217,8 +224,7 @@ std::string StripLineComments(const std::string& text)
                 continue;
             }
             if (c == '/' && i + 1 < eol && text[i + 1] == '/') {
-                if (EndsWith(text, i, "tcp:") || EndsWith(text, i, "udp:") || EndsWith(text, i, "ftp:") ||
-                    EndsWith(text, i, "http:") || EndsWith(text, i, "https:")) {
+                if (!StartsComment(text, i)) {
                     ++i;
                     continue;
                 }
@@ -236,6 +242,27 @@ std::string StripLineComments(const std::string& text)
         pos = next;
     }
     return Trimmed(out, 0, out.size());
+}
+
+// Whether a name, written as the writer writes it, reads back the same: a "//" not after an
+// address scheme would start a line comment; an element name with a blank or ">" would end
+// early, one starting with "/" reads as an end tag and one ending in "/" as a self-closing tag;
+// an attribute name runs to the first "=" and loses the blanks at its ends and beside its line
+// breaks.
+bool NameReadsBack(const std::string& name, bool attribute)
+{
+    if (name.empty()) return false;
+    for (size_t i = 0; i + 1 < name.size(); ++i) {
+        if (name[i] != '/' || name[i + 1] != '/') continue;
+        if (StartsComment(name, i)) return false;
+        ++i;
+    }
+    if (!attribute)
+        return name.find_first_of(" \t\r\n>") == std::string::npos && name.front() != '/' && name.back() != '/';
+    if (name.find_first_of("=>") != std::string::npos || IsBlank(name.front()) || IsBlank(name.back())) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if ((name[i] == ' ' || name[i] == '\t') && TouchesLineBreak(name, i)) return false;
+    return true;
 }
 
 // The name of a tag starting at lt and ending at gt: from after "<" and blanks to the next blank
@@ -390,6 +417,16 @@ bool CMyXML::ParseNode(const std::string& t, size_t start, size_t& end, int leve
         return false;
     }
     Name = t.substr(nb, ne - nb);
+    // A name that would not read back fails the element once it is read through, so that a parent
+    // drops it as a broken child.
+    auto done = [&](size_t after) {
+        end = after;
+        if (NameReadsBack(Name, false)) return true;
+        // node 取nodename失败
+        error = Printf("node \xC8\xA1nodename\xCA\xA7\xB0\xDC Off1=%d Off2=%d StartOff=%d EndOff=%d CallLevel=%d",
+                       static_cast<int>(nb), static_cast<int>(ne), so, eo, level);
+        return false;
+    };
 
     // Attributes.
     const bool selfClosing = gt - off + 1 > 2 && t[gt - 1] == '/';
@@ -415,13 +452,10 @@ bool CMyXML::ParseNode(const std::string& t, size_t start, size_t& end, int leve
             while (ve < limit && !IsBlank(t[ve])) ++ve;
             a = ve;
         }
-        if (!attrName.empty() && Attributes.find(attrName) == Attributes.end())
+        if (NameReadsBack(attrName, true) && Attributes.find(attrName) == Attributes.end())
             Attributes.emplace(attrName, Unescape(Trimmed(t, vb, ve)));
     }
-    if (selfClosing) {
-        end = gt + 1;
-        return true;
-    }
+    if (selfClosing) return done(gt + 1);
 
     // Inside of the element, up to its end tag.
     size_t pos = gt + 1;
@@ -460,8 +494,7 @@ bool CMyXML::ParseNode(const std::string& t, size_t start, size_t& end, int leve
                 end = close + 1;
                 return false;
             }
-            end = close + 1;
-            return true;
+            return done(close + 1);
         }
         if (t[pos] == '<') {
             const size_t cgt = t.find('>', pos);
@@ -718,7 +751,9 @@ bool CMyXML::SaveToFile(const char* fileName) const
 
 bool CMyXML::WriteNode(FILE* f, int level) const
 {
-    if (!Valid || !f || level < 0 || level > MaxNodeLevel) return false;
+    if (!Valid || !f || level < 0 || level > MaxNodeLevel || !NameReadsBack(Name, false)) return false;
+    for (const auto& a : Attributes)
+        if (!NameReadsBack(a.first, true)) return false;
     const bool inl = Children.empty() && Content.find_first_of("\r\n") == std::string::npos;
     const bool selfClosing = inl && Content.empty();
     std::string out(static_cast<size_t>(level), '\t');

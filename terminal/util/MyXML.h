@@ -2,7 +2,10 @@
 // "//" line comments. Texts keep GBK; a file with a UTF-8 byte-order mark is converted on load.
 // Texts and attribute values are escaped on write ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;",
 // "&#47;" for the second of two slashes, character references for blanks the reader would trim)
-// and decoded on read.
+// and decoded on read. Names are written as they are, so a name that would not read back the
+// same (one holding a "//" that is not an address's, an element name beginning or ending with
+// "/") is refused: on reading, such an element fails like a broken one and such an attribute is
+// passed over; writing it fails.
 //
 // Paths: an optional root name (null: no check; otherwise, "" too, it must equal the document
 // element's name) and up to eight child names; the first null or empty name ends the path.

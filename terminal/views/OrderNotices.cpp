@@ -188,7 +188,7 @@ std::string OrderMessage(const PlatformStru_OrderInfo& o, double tick)
 LogMessage OrderLog(const PlatformStru_OrderInfo& o, double tick)
 {
     LogMessage log;
-    log.Title = Text("ORDERSTATUS");
+    log.Title = "ORDERSTATUS";
     log.FormatKey = "CANCEL_ORDER_FORMAT";
     log.Params = {MakeTextItem(Field(o.InstrumentID)),
                   MakeCharFieldItem(o.Direction, kLogDirection),
@@ -230,7 +230,7 @@ void ShowFillNotice(IPlatformSingleSvr* svr, const PlatformStru_TradeInfo& t)
                         CFieldValueTool::OffsetFlag2String(t.OffsetFlag), Int2String(t.Volume), price}));
     dlg->AddMessage(message, Text("FILL_MESSAGE"), true);
     LogMessage log;
-    log.Title = Text("FILL_MESSAGE");
+    log.Title = "FILL_MESSAGE";
     log.FormatKey = "CBSOCQP_FORMAT";
     log.Params = {MakeTextItem(Field(t.InstrumentID)),
                   MakeCharFieldItem(t.Direction, kLogDirection),
@@ -259,7 +259,7 @@ void ShowOrderInsertFailNotice(const char* package, const std::string& titleKey,
                         CFieldValueTool::OffsetFlag2String(o.CombOffsetFlag[0]), volume, price, ErrorText(rsp)});
     dlg->AddMessage(text, Text(titleKey), popup);
     LogMessage log;
-    log.Title = Text(titleKey);
+    log.Title = titleKey;
     log.FormatKey = "CDOCQPM_FORMAT";
     log.Params = {MakeTextItem(Field(o.InstrumentID)),
                   MakeCharFieldItem(o.Direction, kLogDirection),
@@ -274,7 +274,7 @@ void ShowKeyedNotice(const std::string& titleKey, const std::string& textKey, bo
     ITradeInfoDlg* dlg = GetTradeInfoDlg();
     if (dlg) dlg->AddMessage(Text(textKey), Text(titleKey), popup);
     LogMessage log;
-    log.Title = Text(titleKey);
+    log.Title = titleKey;
     log.FormatKey = textKey;
     PostTradeInfo(log);
 }
@@ -294,7 +294,7 @@ void Exercise(EventNotice& n, const char* title, const std::string& instrument, 
     n.popup = success ? IsOrderSuccessDlgEnabled() : IsOrderFailDlgEnabled();
     n.sound = success ? IsOrderSuccessSoundEnabled() : IsOrderFailSoundEnabled();
     n.beep = success ? 0 : 1;
-    n.log.Title = Text(n.titleKey);
+    n.log.Title = n.titleKey;
     n.log.FormatKey = format;
     n.log.Params = {MakeTextItem(instrument), MakeTextItem(ActionWord(actionType)),
                     MakeNumberItem(volume), MakeTextItem(msg, kLogMessage)};
@@ -309,7 +309,7 @@ void ExerciseCancel(EventNotice& n, const std::string& instrument, const std::st
     n.popup = IsOrderFailDlgEnabled();
     n.sound = IsOrderFailSoundEnabled();
     n.beep = 1;
-    n.log.Title = Text(n.titleKey);
+    n.log.Title = n.titleKey;
     n.log.FormatKey = format;
     n.log.Params = {MakeTextItem(instrument), MakeTextItem(exchange),
                     MakeTextItem(sysId), MakeTextItem(msg, kLogMessage)};
@@ -333,7 +333,7 @@ void CancelFailure(EventNotice& n, const std::string& instrument, const OrderKey
     n.popup = IsCancelFailDlgEnabled();
     n.sound = IsCancelFailSoundEnabled();
     n.beep = 4;
-    n.log.Title = Text("OLS_CANCEL_ORDER_FAIL");
+    n.log.Title = "OLS_CANCEL_ORDER_FAIL";
     n.log.FormatKey = "CVOLPRC_FORMAT";
     n.log.Params = {MakeTextItem(instrument),
                     MakeCharFieldItem(order.Direction, kLogDirection),
@@ -382,7 +382,7 @@ bool BuildEventNotice(int bid, const char* p, int size, IPlatformSingleSvr* svr,
         n.sound = rsp ? IsOrderSuccessSoundEnabled() : IsOrderFailSoundEnabled();
         n.beep = rsp ? 0 : 1;
         n.clearQuoteFlag = true;
-        n.log.Title = Text(n.titleKey);
+        n.log.Title = n.titleKey;
         n.log.FormatKey = rsp ? std::string("CONMENO_FORMAT") : Gbk("合约: %s, 错误信息: %s");
         n.log.Params = {MakeTextItem(instrument), MakeTextItem(error, kLogMessage)};
         return true;

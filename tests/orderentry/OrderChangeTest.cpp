@@ -920,7 +920,7 @@ TEST_F(OrderChange, ReplacementSendsOneRecordMarkedAsReplacement)
 }
 
 // A replacement the service refuses pops up as bOrderFailDlg says and always leaves a record
-// for the log window.
+// for the log window, under its title's key.
 TEST_F(OrderChange, ARefusedReplacementIsLoggedWhetherOrNotItPopsUp)
 {
     svc.enabledTypes.insert(6);
@@ -954,8 +954,10 @@ TEST_F(OrderChange, ARefusedReplacementIsLoggedWhetherOrNotItPopsUp)
         ASSERT_TRUE(wxtest::WaitFor([&] { return !logs->empty(); }, 2000)) << popup;
         wxtest::WaitFor([] { return false; }, 50);
         ASSERT_EQ(1u, logs->size()) << popup;
-        EXPECT_EQ(Text("OLS_SEND_ORDER_FAIL"), (*logs)[0].Title) << popup;
+        EXPECT_EQ("OLS_SEND_ORDER_FAIL", (*logs)[0].Title) << popup;
         EXPECT_EQ(failure, (*logs)[0].FormatKey) << popup;
     }
+    // The log looks the title up again in another language.
+    EXPECT_EQ("Other title", TitleInAnotherLanguage((*logs)[0], "OLS_SEND_ORDER_FAIL"));
     svc.answers.clear();
 }

@@ -119,6 +119,12 @@ void PrepareOrderSettings(FakeOrderService& svc, const std::map<std::string, std
     svc.quotes["rb2510"] = Quote("rb2510", 3500, 3600, 3400);
 }
 
+std::string TitleInAnotherLanguage(const LogMessage& log, const std::string& titleKey)
+{
+    CfgMgr::GetInstance()->GetLanguageTable()->Parse(titleKey + ",Other title\r\n");
+    return CfgMgr::GetInstance()->GetText(log.Title);
+}
+
 PlatformStru_Position LongPositionRow()
 {
     PlatformStru_Position p;

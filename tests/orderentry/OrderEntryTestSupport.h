@@ -143,6 +143,10 @@ struct RecordingTradeInfo : ITradeInfoDlg {
     }
 };
 
+// The title the log window shows for a logged record once the language gives titleKey the text
+// "Other title" (a record holding the title's text keeps showing the old one).
+std::string TitleInAnotherLanguage(const LogMessage& log, const std::string& titleKey);
+
 // A quote with the last price, limits and volume; other prices unset.
 PlatformStru_DepthMarketData Quote(const std::string& id, double last, double upper, double lower, int volume = 10);
 // The position row of account 880001's speculative long rb2510 (volumes left 0).

@@ -42,6 +42,7 @@
 #include "terminal/util/gui/CarrierEvent.h"
 #include "terminal/util/gui/GbkText.h"
 #include "terminal/util/gui/ShellEvents.h"
+#include "terminal/views/OrderNotices.h"
 #include "terminal/views/OrderTradeInfo.h"
 
 using namespace ordertest;
@@ -476,16 +477,29 @@ TEST_F(OrderEntryPanelTest, FailureNoticeWritesThePriceWithFourDecimals)
     }
 }
 
-// The pipeline's messages log the keys of their titles, not the texts: the log shows a title in
-// the language of the moment, also after a change of language.
+// The pipeline's messages and the order lists' notices log the keys of their titles, not the
+// texts: the log shows a title in the language of the moment, also after a change of language.
 TEST_F(OrderEntryPanelTest, LoggedMessagesHoldTheirTitleKeys)
 {
     CfgMgr::GetInstance()->GetOrderCfg()->DifferPrice.value = 0;
     struct Case {
         const char* name;
         std::function<void()> act;
-        const char* titleKey;
-        const char* formatKey;
+        std::string titleKey;
+        std::string formatKey;
+    };
+    // A business package of the id's size with a record at the offset.
+    auto package = [](int bid, size_t offset, const void* record, size_t size) {
+        std::vector<char> p(static_cast<size_t>(GetBusinessPackageSize(bid)), 0);
+        InitBusinessHead(p.data(), bid, static_cast<int>(p.size()));
+        std::memcpy(p.data() + offset, record, size);
+        return p;
+    };
+    auto event = [&](int bid, size_t offset, const void* record, size_t size) {
+        const std::vector<char> p = package(bid, offset, record, size);
+        ordernotice::EventNotice n;
+        ASSERT_TRUE(ordernotice::BuildEventNotice(bid, p.data(), static_cast<int>(p.size()), nullptr, n));
+        ordernotice::DeliverEventNotice(n, nullptr);
     };
     const Case cases[] = {
         {"a contract the service does not know (the validation message)",
@@ -505,6 +519,52 @@ TEST_F(OrderEntryPanelTest, LoggedMessagesHoldTheirTitleKeys)
              panel->InsertOrder(r, sent, panel, 2, ConfirmContext());
          },
          "OIP_SOF", "CDOCQPM_FORMAT"},
+        {"an order refused before the exchange (the order list's status notice)",
+         [&] {
+             PlatformStru_OrderInfo o;
+             std::strcpy(o.InstrumentID, "rb2510");
+             o.OrderStatus = '5';
+             o.OrderSubmitStatus = '4';
+             ordernotice::ShowOrderStatusNotice(&svc, o);
+         },
+         "ORDERSTATUS", "CANCEL_ORDER_FORMAT"},
+        {"a trade (the fill notice)",
+         [&] {
+             PlatformStru_TradeInfo t;
+             std::strcpy(t.InstrumentID, "rb2510");
+             t.Direction = '0';
+             t.OffsetFlag = '0';
+             t.Volume = 1;
+             t.Price = 3500;
+             ordernotice::ShowFillNotice(&svc, t);
+         },
+         "FILL_MESSAGE", "CBSOCQP_FORMAT"},
+        {"an insert the front refuses (the order list's refusal notice)",
+         [&] {
+             CThostFtdcInputOrderField o{};
+             std::strcpy(o.InstrumentID, "rb2510");
+             const std::vector<char> p = package(BID_ErrRtnOrderInsert, 24, &o, sizeof o);
+             ordernotice::ShowOrderInsertFailNotice(p.data(), "OIP_ERROR", true);
+         },
+         "OIP_ERROR", "CDOCQPM_FORMAT"},
+        {"a cancel the exchange refuses",
+         [&] {
+             CThostFtdcOrderActionField a{};
+             std::strcpy(a.InstrumentID, "rb2510");
+             event(BID_ErrRtnOrderAction, 16, &a, sizeof a);
+         },
+         "OLS_CANCEL_ORDER_FAIL", "CVOLPRC_FORMAT"},
+        {"an exercise return (a title key of its own words)",
+         [&] {
+             PlatformStru_ExecOrderField e;
+             std::memset(static_cast<void*>(&e), 0, sizeof e);
+             std::strcpy(e.InstrumentID, "m2509-C-3000");
+             event(BID_RtnExecOrder, 12, &e, sizeof e);
+         },
+         ordernotice::Gbk("期权执行回报"), ordernotice::Gbk("合约: %s\n行权: %s\n数量: %d\n状态信息: \n%s")},
+        {"a cancel the list refuses to send (the keyed notice)",
+         [&] { ordernotice::ShowKeyedNotice("OIP_ERROR", "CANCELORDER_ERROE_SINGLE", true); },
+         "OIP_ERROR", "CANCELORDER_ERROE_SINGLE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -514,9 +574,7 @@ TEST_F(OrderEntryPanelTest, LoggedMessagesHoldTheirTitleKeys)
         const LogMessage log = top->logs.back();
         EXPECT_EQ(c.titleKey, log.Title);
         EXPECT_EQ(c.formatKey, log.FormatKey);
-        // Another language: the record's title is looked up again to the new text.
-        CfgMgr::GetInstance()->GetLanguageTable()->Parse(std::string(c.titleKey) + ",Other title\r\n");
-        EXPECT_EQ("Other title", CfgMgr::GetInstance()->GetText(log.Title));
+        EXPECT_EQ("Other title", TitleInAnotherLanguage(log, c.titleKey));
     }
 }
 
@@ -1352,7 +1410,8 @@ TEST_F(OrderEntryPanelTest, CancelThenSendWaitsForEveryCancel)
     // The log entry carries the cancel lines and the list's description, as the pop-up does.
     EXPECT_NE(std::string::npos, info.messages[0].second.find("18")) << info.messages[0].second;
     ASSERT_TRUE(wxtest::WaitFor([&] { return top->logs.size() > logsBefore; }, 3000));
-    EXPECT_EQ(CfgMgr::GetInstance()->GetText("CANCEL_OVER_TIME"), top->logs.back().Title);
+    EXPECT_EQ("CANCEL_OVER_TIME", top->logs.back().Title);
+    EXPECT_EQ("Other title", TitleInAnotherLanguage(top->logs.back(), "CANCEL_OVER_TIME"));
     EXPECT_EQ(info.messages[0].second, top->logs.back().FormatKey);
     PostPackage(8, Working("11", "rb2510", '1', '1', '5'));
     PostPackage(8, Working("18", "rb2510", '1', '3', '5'));

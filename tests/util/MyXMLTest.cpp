@@ -275,6 +275,116 @@ TEST_F(MyXMLTest, SavedBytesAndRoundTrip)
     EXPECT_EQ(first, Read(path));
 }
 
+// The tree as one text: name, attributes, content and children in document order.
+std::string Dump(const CMyXML& node)
+{
+    std::string s = "<" + node.GetName();
+    for (const auto& a : node.GetAttributes()) s += " [" + a.first + "]=[" + a.second + "]";
+    s += ">" + node.GetContent();
+    std::vector<CMyXML> children;
+    node.GetChildNodes(children, nullptr, nullptr);
+    for (const CMyXML& c : children) s += Dump(c);
+    return s + "</>";
+}
+
+// Names and texts written, as an element's name and as an attribute's, read back the same; a
+// name that would not is refused by the writer and the file keeps what it held.
+TEST_F(MyXMLTest, NamesAndTextsReadBackOrAreRefused)
+{
+    const std::string gbk = kGbkZhongGuo;
+    const struct {
+        const char* label;
+        std::string name, text;
+        bool element, attribute;  // whether the name is written in that use
+    } cases[] = {
+        {"plain", "Server", "tcp://1.2.3.4:80", true, true},
+        {"dashes", "a--b", "x -- y <!-- z -->", true, true},
+        {"quotes", "q\"'x'", "say \"hi\" it's", true, true},
+        {"markup", "a<b&c;", "a<b>&amp;c", true, true},
+        {"GBK", gbk, gbk + "//" + gbk, true, true},
+        {"one slash", "a/b", "/", true, true},
+        {"an address", "http://h", "//", true, true},
+        {"two slashes", "a//b", "x//y", false, false},
+        {"an address and two slashes", "tcp://a//b", "t", false, false},
+        {"leading slash", "/a", "t", false, true},
+        {"trailing slash", "a/", "t", false, true},
+        {"blank inside", "a b", "t", false, true},
+        {"equals sign", "a=b", "t", true, false},
+        {"greater-than", "a>b", "t", false, false},
+        {"blank at the end", "a ", "t", false, false},
+        {"line break", "a\r\nb", "t", false, true},
+        {"blank beside a line break", "a \nb", "t", false, false},
+    };
+    const std::string path = bin + "/names.xml";
+    const std::string before = "<?xml version=\"1.0\"?>\r\n<old />\r\n";
+    for (const auto& c : cases) {
+        for (bool asElement : {true, false}) {
+            SCOPED_TRACE(std::string(c.label) + (asElement ? " as an element" : " as an attribute"));
+            CMyXML doc("r");
+            CMyXML node(asElement ? c.name.c_str() : "e", c.text.c_str());
+            ASSERT_TRUE(node.SetAttr(asElement ? "a" : c.name.c_str(), c.text.c_str()));
+            ASSERT_TRUE(doc.SetNode(node, "r"));
+            Write("names.xml", before);
+            const bool written = asElement ? c.element : c.attribute;
+            ASSERT_EQ(written, doc.SaveToFile(path.c_str())) << Read(path);
+            if (!written) {
+                EXPECT_EQ(before, Read(path));
+                continue;
+            }
+            CMyXML back(path.c_str(), true, false);
+            ASSERT_TRUE(back.IsValid()) << Read(path) << Log();
+            EXPECT_EQ(Dump(doc), Dump(back)) << Read(path);
+        }
+    }
+    // A document without a name is not written either.
+    Write("names.xml", before);
+    EXPECT_FALSE(CMyXML("").SaveToFile(path.c_str()));
+    EXPECT_EQ(before, Read(path));
+}
+
+// Whatever the reader takes from a file, saved and read again, gives the same tree; names that
+// would not survive the writer are refused on reading: such an element is dropped like a broken
+// child (a broken document element fails the load), such an attribute passed over.
+TEST_F(MyXMLTest, WhatTheReaderTakesReadsBackAfterSaving)
+{
+    const std::string gbk = kGbkZhongGuo;
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::string tree;  // empty: the document does not load
+    } cases[] = {
+        {"an attribute named // in quotes", "<' //='/>", "<'></>"},
+        {"an element name holding // in quotes", "<r><x'//'>1</x'//'><y>2</y></r>", "<r><y>2</></>"},
+        {"an attribute name holding // in quotes", "<r a'//'b=\"1\" c=\"2\"/>", "<r [c]=[2]></>"},
+        {"element names ending in a slash", "<r><a/ >x</a/><b/ /><c>3</c></r>", "<r><c>3</></>"},
+        {"an element name starting with a slash", "<r>< /c /><d/></r>", "<r><d></></>"},
+        {"a document element starting with a slash", "< /x>t</ /x>", ""},
+        {"an address as a name", "<r><tcp://h>2</tcp://h><e ftp://f=\"1\"/></r>",
+         "<r><tcp://h>2</><e [ftp://f]=[1]></></>"},
+        // One element a line: a quote in a name pairs with the next quote of its line.
+        {"dashes, quotes, markup and GBK",
+         "<r>\r\n<a--b k\"q=\"v&amp;\" n<m='x'>t</a--b>\r\n<e&f/>\r\n<" + gbk + " " + gbk + "=\"" + gbk +
+             "//\">&lt;&amp;</" + gbk + ">\r\n</r>",
+         "<r><a--b [k\"q]=[v&] [n<m]=[x]>t</><e&f></><" + gbk + " [" + gbk + "]=[" + gbk + "//]><&</></>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Write("in.xml", c.bytes);
+        CMyXML doc("in.xml", false, false);
+        ASSERT_EQ(!c.tree.empty(), doc.IsValid()) << Log();
+        if (c.tree.empty()) continue;
+        EXPECT_EQ(c.tree, Dump(doc));
+        const std::string path = bin + "/out.xml";
+        ASSERT_TRUE(doc.SaveToFile(path.c_str()));
+        CMyXML back(path.c_str(), true, false);
+        ASSERT_TRUE(back.IsValid()) << Read(path) << Log();
+        EXPECT_EQ(Dump(doc), Dump(back)) << Read(path);
+        const std::string first = Read(path);
+        ASSERT_TRUE(back.Save());
+        EXPECT_EQ(first, Read(path));
+    }
+}
+
 // Blanks the reader trims (at both ends of a value, at both ends of each of its lines) are
 // written as character references and read back.
 TEST_F(MyXMLTest, BlanksAtEndsAndLineBreaksRoundTrip)
