@@ -126,14 +126,14 @@ public:
 
     // Replays the account's entries among the first kReplayEnd of the file, once; only what the
     // file held at the first call counts (packages recorded meanwhile, during a pause, are not
-    // replayed). A quote
-    // whose last, settlement and pre-settlement prices equal those of the instrument's last
-    // replayed quote is skipped; login, logout and connection packages are never replayed.
-    // Each package handed on gets its line in the "PlaybackPackage" window when windows are
-    // given; the lines of one call reach the window together. The call stops after the last answer of a query (20, 21, 22, 23, 31, 32, 34, 36,
-    // 40, 48) with IsPaused() set: the next call, kQueryEndPauseMs later, goes on behind it.
-    // Returns the number of packages handed on, 0 once the replay is done, -1 when the file
-    // cannot be opened (the next call tries again).
+    // replayed). A quote whose last, settlement and pre-settlement prices equal those of the
+    // instrument's last replayed quote is skipped; login, logout and connection packages are
+    // never replayed. Each package handed on gets its line in the "PlaybackPackage" window when
+    // windows are given; the lines of one call reach the window together. The call stops after
+    // the last answer of a query (20, 21, 22, 23, 31, 32, 34, 36, 40, 48) with IsPaused() set:
+    // the next call, kQueryEndPauseMs later, goes on behind it. Returns the number of packages
+    // handed on, 0 once the replay is done, -1 when the file cannot be opened (the next call
+    // tries again).
     int32_t Replay(const std::string& account, IBusinessPlaybackSink& sink, IPlaybackWindows* windows = nullptr);
     bool IsDone() const { return m_Position >= kReplayEnd; }
     bool IsPaused() const { return m_bPaused; }

@@ -50,11 +50,12 @@ std::vector<std::string> Lines(wxTextCtrl* box) {
 }
 
 // The lines of the "PlaybackPackage" box without the time ("hh:mm:ss.mmm ") each reached the
-// window; a line without it stays whole.
+// window; a line without it is marked.
 std::vector<std::string> Untimed(const std::vector<std::string>& lines) {
     static const std::regex timePrefix("^[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3} ");
     std::vector<std::string> out;
-    for (const std::string& line : lines) out.push_back(std::regex_search(line, timePrefix) ? line.substr(13) : line);
+    for (const std::string& line : lines)
+        out.push_back(std::regex_search(line, timePrefix) ? line.substr(13) : "(no time) " + line);
     return out;
 }
 
