@@ -313,6 +313,8 @@ void MyApp::Shutdown() {
     if (cfg && cfg->IsLoaded()) cfg->Save();
     CfgMgr::DestroyInstance();
     ReleaseServiceAndRegistry(false);
+    // The data centers have stopped: their playback windows go while the toolkit still runs.
+    ReleasePlaybackWindows();
 }
 
 bool MyApp::ProcessIdle() {

@@ -30,11 +30,12 @@ PopMsgWinParam PlaybackWindowParam(const char* title, int32_t x) {
 // Appends a text with its line end and without the window's time prefix.
 void AppendPlaybackText(CPopMsgWin& win, const std::string& gbk) { win.ShowMsgEx(false, true, false, true, qm::GbkToWx(gbk)); }
 
-// Appends lines in parts of about kPlaybackListingPart characters.
-void AppendPlaybackLines(CPopMsgWin& win, const std::vector<std::string>& lines) {
+// Appends lines, each after the prefix, in parts of about kPlaybackListingPart characters.
+void AppendPlaybackLines(CPopMsgWin& win, const std::vector<std::string>& lines, const std::string& prefix) {
     std::string part;
     for (const std::string& line : lines) {
         if (!part.empty()) part += "\r\n";
+        part += prefix;
         part += line;
         if (part.size() >= kPlaybackListingPart) {
             AppendPlaybackText(win, part);
@@ -50,7 +51,8 @@ public:
         : m_Original(new CPopMsgWin(PlaybackWindowParam("OriPackage", 10))),
           m_Playback(new CPopMsgWin(PlaybackWindowParam("PlaybackPackage", 510))) {}
     ~PopPlaybackWindows() override {
-        // After the toolkit has ended (the process's own end), its windows are gone with it.
+        // Only when nobody let go of them in time (ReleasePlaybackWindows): after the toolkit has
+        // ended, its windows are gone with it.
         if (!wxTheApp) {
             m_Original.release();
             m_Playback.release();
@@ -61,8 +63,14 @@ public:
 
     bool IsGone() const override { return m_Original->IsGone() || m_Playback->IsGone(); }
 
-    void ShowOriginal(const std::vector<std::string>& lines) override { AppendPlaybackLines(*m_Original, lines); }
-    void ShowPlayback(const std::vector<std::string>& lines) override { AppendPlaybackLines(*m_Playback, lines); }
+    // The listing without time; a replayed line after the time it reached the window, as the
+    // window's own texts have it.
+    void ShowOriginal(const std::vector<std::string>& lines) override {
+        AppendPlaybackLines(*m_Original, lines, std::string());
+    }
+    void ShowPlayback(const std::vector<std::string>& lines) override {
+        AppendPlaybackLines(*m_Playback, lines, PopMsgTimePrefix().ToStdString());
+    }
 
 private:
     std::unique_ptr<CPopMsgWin> m_Original;
@@ -75,4 +83,9 @@ void RegisterPlaybackWindows() {
     SetPlaybackWindowsFactory([]() -> std::unique_ptr<IPlaybackWindows> {
         return std::unique_ptr<IPlaybackWindows>(new PopPlaybackWindows);
     });
+}
+
+void ReleasePlaybackWindows() {
+    SetPlaybackWindowsFactory(nullptr);
+    CBusinessRecorder::GetInstance().DropPlaybackWindows();
 }

@@ -4,3 +4,7 @@
 
 // Lets the data centers make them when a playback begins.
 void RegisterPlaybackWindows();
+
+// Makes no more of them and lets go of those that exist: while the toolkit still runs, once the
+// data centers have stopped.
+void ReleasePlaybackWindows();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,16 @@ std::vector<std::string> Lines(wxTextCtrl* box) {
     text.Replace("\r", "");
     for (const wxString& line : wxSplit(text, '\n', '\0'))
         if (!line.empty()) out.push_back(line.ToStdString());
+    return out;
+}
+
+// The lines of the "PlaybackPackage" box without the time ("hh:mm:ss.mmm ") each reached the
+// window; a line without it is marked.
+std::vector<std::string> Untimed(const std::vector<std::string>& lines) {
+    static const std::regex timePrefix("^[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3} ");
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+        out.push_back(std::regex_search(line, timePrefix) ? line.substr(13) : "(no time) " + line);
     return out;
 }
 
@@ -119,7 +130,7 @@ TEST(PlaybackWindows, RecordingListedAndReplayedWithAPauseAfterEachQuery) {
         // The order query's last answer: the trade answer waits for the pause.
         std::vector<std::string> replayed = {Line(0, BID_RtnOrder, "8001"), Line(1, BID_RspQryOrder, "8001"),
                                              Line(2, BID_RspQryOrder, "8001")};
-        EXPECT_EQ(replayed, Lines(TextBox(played)));
+        EXPECT_EQ(replayed, Untimed(Lines(TextBox(played))));
 
         // A click into the box and a typed key leave the text as it is; Ctrl+End, typed after
         // the key, moves to the end.
@@ -131,13 +142,13 @@ TEST(PlaybackWindows, RecordingListedAndReplayedWithAPauseAfterEachQuery) {
         sim.Char('x');
         sim.Char(WXK_END, wxMOD_CONTROL);
         EXPECT_TRUE(wxtest::WaitFor([&] { return box->GetInsertionPoint() == box->GetLastPosition(); }));
-        EXPECT_EQ(replayed, Lines(box));
+        EXPECT_EQ(replayed, Untimed(Lines(box)));
 
         clock.Advance(CBusinessPlayback::kQueryEndPauseMs);
         PackageArrival::Notify(&cache);
         replayed.push_back(Line(3, BID_RspQryTrade, "8001"));
         ASSERT_TRUE(wxtest::WaitFor([&] { return Lines(box).size() == 4; }, 10000));
-        EXPECT_EQ(replayed, Lines(box));
+        EXPECT_EQ(replayed, Untimed(Lines(box)));
 
         wxtest::Settle(original);
         wxtest::SaveScreenshot(original, "PlaybackWindows_OriPackage");
@@ -157,16 +168,17 @@ TEST(PlaybackWindows, RecordingListedAndReplayedWithAPauseAfterEachQuery) {
         ASSERT_NE(original, nullptr);
         EXPECT_EQ(wxRect(10, 100, 500, 100), original->GetRect());
         EXPECT_EQ(wxRect(510, 100, 500, 100), played->GetRect());
-        EXPECT_EQ(std::vector<std::string>{Line(4, BID_RtnTrade, "8001")}, Lines(TextBox(played)));
+        EXPECT_EQ(std::vector<std::string>{Line(4, BID_RtnTrade, "8001")}, Untimed(Lines(TextBox(played))));
         EXPECT_TRUE(Lines(TextBox(original)).empty());
 
         wxtest::Settle(played);
         wxtest::SaveScreenshot(played, "PlaybackWindows_PlaybackPackage");
+        // Let go of while the toolkit runs, the windows go with their objects.
         playing.Stop();
-        SetPlaybackWindowsFactory(nullptr);
-        original->Destroy();
-        played->Destroy();
-        wxTheApp->ProcessPendingEvents();
+        ReleasePlaybackWindows();
+        EXPECT_TRUE(wxtest::WaitFor([&] {
+            return !wxTopLevelWindows.Find(original) && !wxTopLevelWindows.Find(played);
+        }));
     }
     std::system(("rm -rf '" + dir + "'").c_str());
 }

@@ -1,5 +1,6 @@
 // The pop-up message window, the web pop-up windows against a loopback web server, and the
 // update question and progress pop-up of the running terminal, under the test display.
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -53,6 +54,20 @@ struct OwnerFrame {
         wxTheApp->ProcessPendingEvents();
     }
 };
+
+// The toolkit has taken the top-level window's map from the display: a map handled later would
+// mark a window hidden in between as shown again.
+bool MapHandled(wxWindow* window) {
+    using GetWindow = void* (*)(void*);
+    using GetState = int (*)(void*);
+    using EventsPending = int (*)();
+    static const auto getWindow = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto getState = reinterpret_cast<GetState>(dlsym(RTLD_DEFAULT, "gdk_window_get_state"));
+    static const auto pending = reinterpret_cast<EventsPending>(dlsym(RTLD_DEFAULT, "gdk_events_pending"));
+    const int kWithdrawn = 1;  // GDK_WINDOW_STATE_WITHDRAWN, cleared when the map comes in
+    void* gdkWindow = getWindow ? getWindow(window->GetHandle()) : nullptr;
+    return gdkWindow && getState && pending && !(getState(gdkWindow) & kWithdrawn) && !pending();
+}
 
 } // namespace
 
@@ -191,6 +206,50 @@ TEST(PopMsgWin, WindowLinesCloseAndResult) {
     second.reset();
     ASSERT_TRUE(WaitFor([&] { return owner.results.size() == 2; }));
     EXPECT_EQ(std::make_pair(1234, 1), owner.results[1]);
+}
+
+// Texts that another thread sent before the user closed the window reach it after the close:
+// they were the window's before the close, so they neither bring it back nor, with
+// ClearOnClose, stay in it. A text sent after the close shows it again.
+TEST(PopMsgWin, TextsSentBeforeACloseLeaveTheWindowClosed) {
+    ASSERT_TRUE(wxtest::HaveDisplay()) << "run under xvfb-run";
+    // With the program's main window there a close hides the pop-up.
+    wxFrame* mainWindow = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(600, 10), wxSize(200, 100));
+    mainWindow->Show();
+    const struct {
+        bool clearOnClose;
+        const char* afterClose;
+        const char* afterNext;
+    } cases[] = {
+        {true, "", "|next"},
+        {false, "first|late 0|late 1|late 2", "first|late 0|late 1|late 2|next"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clearOnClose ? "ClearOnClose" : "without ClearOnClose");
+        PopMsgWinParam p;
+        p.ClearOnClose = c.clearOnClose;
+        auto win = std::make_unique<CPopMsgWin>(p);
+        ASSERT_TRUE(win->WaitWindowReady());
+        win->ShowMsgEx(false, true, true, true, "first");
+        ASSERT_TRUE(WaitFor([&] { return MapHandled(win->GetWindow()); }));
+        std::thread([&] {
+            for (int i = 0; i < 3; ++i) win->ShowMsgEx(false, true, true, true, wxString::Format("|late %d", i));
+        }).join();
+        win->GetWindow()->Close();
+        EXPECT_FALSE(win->GetWindow()->IsShown());
+        // Everything queued before this has been handled once it has run.
+        bool handled = false;
+        wxTheApp->CallAfter([&handled] { handled = true; });
+        ASSERT_TRUE(WaitFor([&] { return handled; }));
+        EXPECT_FALSE(win->GetWindow()->IsShown());
+        EXPECT_EQ(c.afterClose, win->GetTextBox()->GetValue());
+
+        std::thread([&] { win->ShowMsgEx(false, true, true, true, "|next"); }).join();
+        EXPECT_TRUE(WaitFor([&] { return win->GetWindow()->IsShown() && win->GetTextBox()->GetValue() == c.afterNext; }));
+        EXPECT_EQ(c.afterNext, win->GetTextBox()->GetValue());
+    }
+    mainWindow->Destroy();
+    wxTheApp->ProcessPendingEvents();
 }
 
 // The window is a child of its owner, carries the painted information mark as its icon, and its

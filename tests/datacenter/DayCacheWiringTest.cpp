@@ -399,6 +399,53 @@ TEST_F(DayCacheWiring, PlaybackShowsTheRecordingAndPausesAfterAQuerysLastAnswer)
     EXPECT_EQ(shown->Made, 2);
 }
 
+// With recording on as well, what the playing account takes live during a pause is recorded but
+// not replayed: the replay hands on only what the recording held when it began.
+TEST_F(DayCacheWiring, PlaybackWithRecordingOnReplaysOnlyWhatWasRecordedBeforeItBegan) {
+    qm::ManualClock clock;
+    qm::ScopedClock useClock(clock);
+
+    PlatformCfg::SaveBusinessData = true;
+    {
+        Account a;
+        a.dc->SetAccount("8001");
+        a.Feed(LoginAnswer("8001", kCacheDay));
+        a.Feed(Product("rb"));
+        a.Feed(Instrument("rb2510", "rb", 10, true));  // a query's last answer: a pause follows
+        a.Feed(Product("ag"));
+    }
+    const std::string file = GetPrivateDirStr() + "businessdata.rec";
+    std::vector<BusinessRecordEntry> entries;
+    ASSERT_TRUE(ReadBusinessRecording(file, entries));
+    ASSERT_EQ(entries.size(), 4u);
+
+    PlatformCfg::PlayBusinessData = true;
+    Account b;
+    b.dc->SetAccount("8001");
+    b.dc->NotifyInitQryStart();
+    b.dc->GetDataCenter().ProcessOnePackage();
+    clock.Advance(CDataCenter::kPlaybackDelayMs);
+    b.dc->GetDataCenter().ProcessOnePackage();
+    PlatformStru_InstrumentInfo info;
+    PlatformStru_ProductInfo product;
+    EXPECT_TRUE(b.dc->GetInstrumentInfo("rb2510", info));
+    EXPECT_FALSE(b.dc->GetProductInfo("ag", product));
+
+    // Live answers during the pause: recorded, neither dispatched now nor replayed later.
+    b.Feed(Product("cu"));
+    b.Feed(Instrument("cu2510", "cu", 5, true));
+    ASSERT_TRUE(ReadBusinessRecording(file, entries));
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(entries[5].Account, "8001");
+    for (int pass = 0; pass < 3; ++pass) {
+        clock.Advance(CBusinessPlayback::kQueryEndPauseMs);
+        b.dc->GetDataCenter().ProcessOnePackage();
+    }
+    EXPECT_TRUE(b.dc->GetProductInfo("ag", product));
+    EXPECT_FALSE(b.dc->GetProductInfo("cu", product));
+    EXPECT_FALSE(b.dc->GetInstrumentInfo("cu2510", info));
+}
+
 // A login to the next trading day while the account stays logged in: the new day's cache lists
 // only the instruments of the new day's answer, and only their rates are saved under it.
 TEST_F(DayCacheWiring, NextDaysCacheHoldsOnlyTheNextDaysInstruments) {

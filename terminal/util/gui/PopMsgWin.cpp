@@ -27,16 +27,6 @@ void CopyText(char* dst, size_t size, const char* src) {
     dst[size - 1] = '\0';
 }
 
-wxString TimePrefix() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    const int ms = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return wxString::Format("%02d:%02d:%02d.%03d ", tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-}
-
 wxColour FromColorRef(uint32_t c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 const int kStopWaitMs = 2000;
@@ -73,6 +63,16 @@ bool OtherMainWindowLives(const wxWindow* self) {
 }
 
 } // namespace
+
+wxString PopMsgTimePrefix() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const int ms = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return wxString::Format("%02d:%02d:%02d.%03d ", tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+}
 
 PopMsgWinParam::PopMsgWinParam() {
     SwitchDesktop = false;
@@ -141,6 +141,8 @@ struct CPopMsgWin::Shared : std::enable_shared_from_this<CPopMsgWin::Shared> {
     std::atomic<bool> Gone{false};
     std::atomic<bool> OkPressed{false};
     std::atomic<bool> Ending{false};
+    // Closes by the user that hid the window; a text carries the count of its call.
+    std::atomic<unsigned> Closes{0};
     std::mutex Mutex;
     std::condition_variable Cv;
     bool Destroyed = false;
@@ -223,6 +225,7 @@ struct CPopMsgWin::Shared : std::enable_shared_from_this<CPopMsgWin::Shared> {
             e.Veto();
             s->Frame->Hide();
             if (s->Param.ClearOnClose) s->Text->Clear();
+            ++s->Closes;
             if (s->Param.DeleteOnClose && s->Self) {
                 CPopMsgWin* self = s->Self;
                 s->Self = nullptr;
@@ -244,8 +247,15 @@ struct CPopMsgWin::Shared : std::enable_shared_from_this<CPopMsgWin::Shared> {
         Ready = true;
     }
 
-    void Apply(bool noShow, bool append, bool noNewline, bool noTime, const wxString& text, const wxString& prefix) {
+    void Apply(bool noShow, bool append, bool noNewline, bool noTime, const wxString& text, const wxString& prefix,
+               unsigned closes) {
         if (!Frame || !Text || Ending) return;
+        // Sent before a close that came first here: it was in the box before the close, so it
+        // neither survives an emptying close nor shows the window again.
+        if (closes != Closes) {
+            if (Param.ClearOnClose) return;
+            noShow = true;
+        }
         const wxString next = PopMsgNextText(Text->GetValue(), append, noNewline, noTime, text, Param.TextLimit, prefix);
         Text->ChangeValue(next);
         Text->SetStyle(0, Text->GetLastPosition(),
@@ -312,16 +322,17 @@ bool CPopMsgWin::WaitWindowReady() {
 
 void CPopMsgWin::ShowMsgEx(bool noShow, bool append, bool noNewline, bool noTime, const wxString& text) {
     if (!m->Ready || m->Ending || text.empty() || !wxTheApp) return;
-    const wxString prefix = noTime ? wxString() : TimePrefix();
+    const wxString prefix = noTime ? wxString() : PopMsgTimePrefix();
     std::shared_ptr<Shared> s = m;
+    const unsigned closes = s->Closes;
     if (wxThread::IsMain()) {
-        s->Apply(noShow, append, noNewline, noTime, text, prefix);
+        s->Apply(noShow, append, noNewline, noTime, text, prefix, closes);
         return;
     }
     // The copy of the text is made here, on the calling thread.
     const wxString copy(text.wc_str());
-    wxTheApp->CallAfter([s, noShow, append, noNewline, noTime, copy, prefix]() {
-        s->Apply(noShow, append, noNewline, noTime, copy, prefix);
+    wxTheApp->CallAfter([s, noShow, append, noNewline, noTime, copy, prefix, closes]() {
+        s->Apply(noShow, append, noNewline, noTime, copy, prefix, closes);
     });
 }
 

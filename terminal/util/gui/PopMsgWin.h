@@ -78,6 +78,9 @@ private:
     std::shared_ptr<Shared> m;
 };
 
+// The local time that a message's text follows unless it asks for none: "hh:mm:ss.mmm ".
+wxString PopMsgTimePrefix();
+
 // The text of the box after one message: trimming at the limit, the time prefix, the line end;
 // with a limit, the box holds no more characters than it.
 wxString PopMsgNextText(const wxString& current, bool append, bool noNewline, bool noTime, const wxString& text,
