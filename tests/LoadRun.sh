@@ -96,6 +96,6 @@ for log in "${failures[@]}"; do
   grep -m1 'the terminal ended on signal' "$log"
   grep -m1 "the terminal's folder is kept" "$log"
   if grep -qF "$wait_mark" "$log" && ! grep -q '^Thread [0-9]' "$log"; then echo "-- a wait ran out without stacks"; fi
-  grep -o 'order [0-9]* of [^ ]* entered: [^(]*' "$log" | sort -u | sed 's/^/-- front: /'
+  grep -o 'order *[0-9]* of [^ ]* entered: [^(]*' "$log" | sort -u | sed 's/^/-- front: /'
 done
 exit 0
