@@ -79,12 +79,20 @@ for from in "${froms[@]}"; do
 done
 
 if [ $own_display = 1 ]; then
-  # Xvfb takes the first free display number itself and tells it once it accepts clients.
-  mkfifo "$root/displayfd"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$root/displayfd" 2>"$root/xvfb.err" &
-  xvfb=$!
+  # Xvfb takes the first free display number itself and tells it once it accepts clients. Two
+  # that start at once may pick the same number: the one that lost ends, and starts again.
   number=
-  read -r -t 60 number <"$root/displayfd"
+  for attempt in 1 2 3; do
+    rm -f "$root/displayfd"
+    mkfifo "$root/displayfd"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$root/displayfd" 2>"$root/xvfb.err" &
+    xvfb=$!
+    read -r -t 60 number <"$root/displayfd"
+    [ -z "$number" ] || break
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    xvfb=
+  done
   if [ -z "$number" ]; then
     echo "RunTest.sh: Xvfb did not start" >&2
     cat "$root/xvfb.err" >&2

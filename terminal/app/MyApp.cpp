@@ -308,7 +308,8 @@ void MyApp::Shutdown() {
         StopMainInstrumentsFetch(unused);
     }
     Updater::Destroy();
-    qm::RemoveCrashHandler();
+    // The crash handler stays until the process ends: a fault later in the exit still leaves its
+    // report.
     CfgMgr* cfg = CfgMgr::GetInstance();
     if (cfg && cfg->IsLoaded()) cfg->Save();
     CfgMgr::DestroyInstance();

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +18,12 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "tests/app/XDriver.h"
 
@@ -91,11 +96,17 @@ int FreeLocalPort() {
 
 namespace {
 
+// cores: a crash leaves a core file (in cwd, with the system's core pattern).
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& cwd, const std::string& stdoutPath,
-            const std::string& stderrPath, const std::vector<std::string>& env, int stdinFd) {
+            const std::string& stderrPath, const std::vector<std::string>& env, int stdinFd, bool cores = false) {
     pid_t pid = ::fork();
     if (pid != 0) return pid;
     ::chdir(cwd.c_str());
+    rlimit core{};
+    if (cores && ::getrlimit(RLIMIT_CORE, &core) == 0) {
+        core.rlim_cur = core.rlim_max;
+        ::setrlimit(RLIMIT_CORE, &core);
+    }
     if (stdinFd >= 0) ::dup2(stdinFd, 0);
     int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -120,9 +131,94 @@ bool Connectable(int port) {
     return ok;
 }
 
+// The live runs, whose programs' stacks a wait that ran out prints.
+std::mutex g_runsLock;
+std::set<const ProgramRun*> g_runs;
+
+// Copies what the command writes to standard error as it comes (a slow gdb still shows what it
+// has when the test is ended).
+void CommandToStderr(const std::string& command) {
+    std::fflush(stderr);
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) {
+            std::fwrite(buf, 1, n, stderr);
+            std::fflush(stderr);
+        }
+        ::pclose(p);
+    }
+}
+
+std::string Quoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// gdb in batch mode: every thread's backtrace of what follows (a process, or a program and its core).
+const char kGdbStacks[] = "timeout -k 10 300 gdb -nx -batch -ex 'set pagination off' -ex 'thread apply all bt' ";
+
+// The processes (not yet reaped or zombies) whose program lies under the folder.
+std::vector<std::pair<pid_t, std::string>> ProcessesUnder(const std::string& dir) {
+    std::vector<std::pair<pid_t, std::string>> found;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return found;
+    while (dirent* e = ::readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+        if (pid <= 0) continue;
+        char exe[4096];
+        const std::string base = std::string("/proc/") + e->d_name;
+        const ssize_t n = ::readlink((base + "/exe").c_str(), exe, sizeof exe - 1);
+        if (n <= 0) continue;
+        const std::string path(exe, static_cast<size_t>(n));
+        if (path.compare(0, dir.size() + 1, dir + "/") != 0) continue;
+        const std::string stat = Slurp(base + "/stat");
+        const size_t end = stat.rfind(')');
+        if (end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'Z') continue;
+        found.emplace_back(pid, path);
+    }
+    ::closedir(proc);
+    return found;
+}
+
+// Prints the stacks of the runs' programs at the first failure of a test that follows a wait
+// that ran out: the test ends them after that.
+class WaitRanOutReport : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { m_told = false; }
+    void OnTestPartResult(const testing::TestPartResult& result) override {
+        if (!result.failed() || m_told || !xdrive::LastWaitRanOut()) return;
+        m_told = true;
+        std::fprintf(stderr, "%s %s:%d: the wait before this failure ran out; the stacks of the test's programs:\n",
+                     kWaitRanOutMark, result.file_name() ? result.file_name() : "?", result.line_number());
+        PrintProgramStacks();
+    }
+    bool m_told = false;
+};
+
 } // namespace
 
+void PrintProgramStacks() {
+    std::vector<std::string> dirs;
+    {
+        std::lock_guard<std::mutex> lock(g_runsLock);
+        for (const ProgramRun* run : g_runs) dirs.push_back(run->Dir());
+    }
+    bool any = false;
+    for (const std::string& dir : dirs)
+        for (const auto& [pid, exe] : ProcessesUnder(dir)) {
+            any = true;
+            std::fprintf(stderr, "--- the threads of %s (process %d):\n", exe.c_str(), static_cast<int>(pid));
+            CommandToStderr(kGdbStacks + std::string("-p ") + std::to_string(pid) + " 2>&1");
+        }
+    if (!any) std::fprintf(stderr, "--- no program of the test runs\n");
+}
+
 ProgramRun::ProgramRun() {
+    static const bool listening = [] {
+        testing::UnitTest::GetInstance()->listeners().Append(new WaitRanOutReport);
+        return true;
+    }();
+    (void)listening;
     char tmpl[] = "/tmp/qm_app_XXXXXX";
     m_dir = ::mkdtemp(tmpl);
     // QM_PROGRAM_DIR: the program of another build (benchmarks that compare two builds).
@@ -142,15 +238,23 @@ ProgramRun::ProgramRun() {
         std::system(("cp -r '" + bin + "/layout' '" + m_dir + "/layout'").c_str());
     m_port = FreeLocalPort();
     Edit("ServerParam.xml", "41205", std::to_string(m_port));
+    std::lock_guard<std::mutex> lock(g_runsLock);
+    g_runs.insert(this);
 }
 
 ProgramRun::~ProgramRun() {
-    if (m_terminal > 0 && m_exitStatus < 0) {
+    // One that ended on its own by a signal is reported before its folder goes.
+    if (m_terminal > 0 && m_exitStatus < 0 && WaitExit(std::chrono::milliseconds(0)) < 0) {
         ::kill(m_terminal, SIGKILL);
         ::waitpid(m_terminal, nullptr, 0);
     }
     StopFront();
-    if (!std::getenv("QM_KEEP_APP_DIRS")) std::system(("rm -rf '" + m_dir + "'").c_str());
+    {
+        std::lock_guard<std::mutex> lock(g_runsLock);
+        g_runs.erase(this);
+    }
+    if (m_keep) std::cerr << "the terminal's folder is kept: " << m_dir << std::endl;
+    else if (!std::getenv("QM_KEEP_APP_DIRS")) std::system(("rm -rf '" + m_dir + "'").c_str());
 }
 
 void ProgramRun::StopFront() {
@@ -264,7 +368,7 @@ bool ProgramRun::StartTerminal(const std::vector<std::string>& args, const std::
     std::vector<std::string> env = {"QM_ANSWER_MODAL_BOXES=" + m_modalAnswers, "GDK_BACKEND=x11", "NO_AT_BRIDGE=1",
                                     "XDG_CONFIG_DIRS=" + SteadyCursorConfigDir() + ":/etc/xdg"};
     env.insert(env.end(), m_env.begin(), m_env.end());
-    m_terminal = Spawn(argv, m_dir, m_dir + "/terminal.out", m_dir + "/terminal.err", env, pipeFds[0]);
+    m_terminal = Spawn(argv, m_dir, m_dir + "/terminal.out", m_dir + "/terminal.err", env, pipeFds[0], true);
     ::close(pipeFds[0]);
     if (!stdinText.empty()) (void)!::write(pipeFds[1], stdinText.data(), stdinText.size());
     ::close(pipeFds[1]);
@@ -274,15 +378,36 @@ bool ProgramRun::StartTerminal(const std::vector<std::string>& args, const std::
 int ProgramRun::WaitExit(std::chrono::milliseconds deadline) {
     if (m_exitStatus >= 0) return m_exitStatus;
     int status = 0;
-    const bool done = xdrive::WaitUntil([&] { return ::waitpid(m_terminal, &status, WNOHANG) == m_terminal; },
-                                        deadline);
+    const auto ended = [&] { return ::waitpid(m_terminal, &status, WNOHANG) == m_terminal; };
+    // A look without a wait leaves the record of the last wait as it was.
+    const bool done = deadline.count() > 0 ? xdrive::WaitUntil(ended, deadline) : ended();
     if (!done) return -1;
     m_exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    // A crash names its place: the program's own report, in the test's output.
-    if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)
-        std::cerr << "the terminal ended on signal " << WTERMSIG(status) << "; its report:\n"
-                  << Slurp(m_dir + "/Exception.dmp") << std::endl;
+    if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL) ReportSignal(WTERMSIG(status));
     return m_exitStatus;
+}
+
+void ProgramRun::ReportSignal(int signal) {
+    // A crash names its place: the program's own report and its core's backtrace, in the test's
+    // output; the folder stays for a closer look.
+    m_keep = true;
+    std::cerr << "the terminal ended on signal " << signal << " (" << ::strsignal(signal) << "); its report:\n"
+              << Slurp(m_dir + "/Exception.dmp") << std::endl;
+    std::string core;
+    if (DIR* d = ::opendir(m_dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "core" || name.rfind("core.", 0) == 0) core = m_dir + "/" + name;
+        }
+        ::closedir(d);
+    }
+    if (core.empty()) {
+        std::cerr << "no core file in its folder (core pattern: " << Slurp("/proc/sys/kernel/core_pattern") << ")"
+                  << std::endl;
+        return;
+    }
+    std::cerr << "the backtrace of its core " << core << ":" << std::endl;
+    CommandToStderr(kGdbStacks + Quoted(m_dir + "/quillmarsh") + " " + Quoted(core) + " 2>&1");
 }
 
 bool ProgramRun::TerminalRunning() { return m_exitStatus < 0 && ::kill(m_terminal, 0) == 0 && WaitExit(std::chrono::milliseconds(0)) < 0; }

@@ -21,6 +21,13 @@ int FreeLocalPort();
 // The whole file ("" when it cannot be read).
 std::string Slurp(const std::string& path);
 
+// Begins the line a test prints when it fails right after a wait that ran out; the stacks of the
+// programs of its runs follow.
+inline const char kWaitRanOutMark[] = "[ WAIT RAN OUT ]";
+// Prints to standard error the stacks of every thread of every program that runs from the folder
+// of a live run (the terminal, the plug-ins it started), with gdb.
+void PrintProgramStacks();
+
 class ProgramRun {
 public:
     ProgramRun();
@@ -53,6 +60,8 @@ public:
     void SetModalAnswers(const std::string& answers) { m_modalAnswers = answers; }
     pid_t TerminalPid() const { return m_terminal; }
     // Waits for the terminal's exit; its status (exit code, or 128 + signal), -1 at the deadline.
+    // A terminal that ended on a signal other than SIGKILL has its crash report and the
+    // backtrace of its core printed, and its folder is kept.
     int WaitExit(std::chrono::milliseconds deadline);
     bool TerminalRunning();
     // Standard error of the terminal so far.
@@ -61,11 +70,14 @@ public:
     bool WaitStderr(const std::string& text, std::chrono::milliseconds deadline) const;
 
 private:
+    void ReportSignal(int signal);
+
     std::string m_dir;
     int m_port = 0;
     pid_t m_front = -1;
     pid_t m_terminal = -1;
     int m_exitStatus = -1;
+    bool m_keep = false;
     std::string m_modalAnswers = "1";
     std::vector<std::string> m_env;
 };

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -125,11 +126,17 @@ using Clock = std::chrono::steady_clock;
 
 // Polls the condition until it holds, false at end. The public waits scale their bound once
 // (qmtest::Loaded) and poll through this.
+std::atomic<bool> g_lastRanOut{false};
+
 bool Poll(const std::function<bool()>& cond, Clock::time_point end) {
     while (!cond()) {
-        if (Clock::now() > end) return false;
+        if (Clock::now() > end) {
+            g_lastRanOut = true;
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling interval of the condition
     }
+    g_lastRanOut = false;
     return true;
 }
 
@@ -141,6 +148,8 @@ bool StableUntil(const wxRect& rect, std::chrono::milliseconds quiet, Clock::tim
 bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline) {
     return Poll(cond, EndOf(deadline));
 }
+
+bool LastWaitRanOut() { return g_lastRanOut; }
 
 namespace {
 

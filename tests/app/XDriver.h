@@ -48,6 +48,9 @@ wxRect FindListRect();
 wxRect KeyToOtherMenu(int wxKeyCode, const wxRect& shown, std::chrono::milliseconds deadline);
 // Waits until the condition holds, pumping nothing; false at the deadline.
 bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline);
+// Whether the last of the waits above and below that ended ran out at its deadline (a failure
+// that follows is a wait that ran out, not a wrong result).
+bool LastWaitRanOut();
 // Gives the window with the title the focus, presses the key there and waits until the
 // window is gone; false at the deadline.
 bool DismissWithKey(const std::string& titleUtf8, int wxKeyCode, std::chrono::milliseconds deadline);
