@@ -84,7 +84,7 @@ case "${1:-test}" in
   test)
     install_missing; build
     cd "$BUILD_DIR"
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$TEST_JOBS" ;;
+    xvfb-run -a -s "-r -screen 0 1280x1024x24" ctest --output-on-failure -j"$TEST_JOBS" ;;
   run)
     # Only the programs it starts and what they load: the tests are built by the test command.
     install_missing; build qm_programs

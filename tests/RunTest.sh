@@ -85,7 +85,8 @@ if [ $own_display = 1 ]; then
   for attempt in 1 2 3; do
     rm -f "$root/displayfd"
     mkfifo "$root/displayfd"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$root/displayfd" 2>"$root/xvfb.err" &
+    # No auto-repeat (-r): a key whose release reaches a loaded server late is not typed again.
+    Xvfb -displayfd 3 -r -screen 0 1280x1024x24 -nolisten tcp 3>"$root/displayfd" 2>"$root/xvfb.err" &
     xvfb=$!
     read -r -t 60 number <"$root/displayfd"
     [ -z "$number" ] || break
