@@ -57,6 +57,15 @@ bool CloseCancelNotices(int orders, const wxRect& main, const std::string& shot 
     return xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 30s);
 }
 
+// The orders list shows that many orders: the row band of the last (the newest, rows of 19 pixels
+// down from the first) holds text. The front enters an order before the terminal lists it, and
+// the list's commands work on the rows it shows.
+bool WaitListRows(const wxRect& main, int rows)
+{
+    const wxRect band(main.x + 2, main.y + main.height / 2 + 83 + 19 * (rows - 1), 438, 19);
+    return xdrive::WaitUntil([&] { return xdrive::DarkPixels(band) > 100; }, 60s);
+}
+
 size_t CountOf(const std::string& text, const std::string& part)
 {
     size_t n = 0;
@@ -142,6 +151,7 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
         xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 1; }, 60s);
     if (!placed) xdrive::Screenshot(main, "OrderChangeRoad_NotPlaced");
     ASSERT_TRUE(placed) << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_TRUE(WaitListRows(main, 1)) << "the order list did not show the first order";
     xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "OrderChangeRoad_Resting");
 
@@ -182,6 +192,7 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     // Cancel-all from the list's menu: the warning; Yes with the box ticked cancels.
     ASSERT_TRUE(PlaceBuy(panel, "rb2511", "3040", "1")) << "no confirm dialog for the third order";
     ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 3; }, 60s));
+    ASSERT_TRUE(WaitListRows(main, 3)) << "the order list did not show the third order";
     xdrive::Click(cancelAll);
     const wxRect warn = xdrive::WaitForWindow(kCancelAllTitle, 10s);
     ASSERT_FALSE(warn.IsEmpty()) << xdrive::MappedTitles();
@@ -205,6 +216,7 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     ASSERT_TRUE(PlaceBuy(panel, "rb2511", "3030", "1")) << "no confirm dialog for the fourth order";
     ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 4; }, 60s))
         << run.Read("front.err") << run.Stderr();
+    ASSERT_TRUE(WaitListRows(main, 4)) << "the order list did not show the fourth order";
     xdrive::Click(cancelAll);
     ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 cancelled") == 4; }, 60s))
         << run.Read("front.err") << xdrive::MappedTitles();
