@@ -11,7 +11,6 @@
 
 #include <wx/defs.h>
 #include <wx/image.h>
-#include <wx/uiaction.h>
 
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
