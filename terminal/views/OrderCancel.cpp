@@ -6,11 +6,11 @@
 #include "terminal/config/CfgMgr.h"
 #include "terminal/config/FieldValueTool.h"
 #include "terminal/config/PriceHelpers.h"
+#include "terminal/shell/ModalBox.h"
 #include "terminal/trading/IPlatformSingleSvr.h"
 #include "terminal/trading/PlatformStru.h"
 #include "terminal/util/FileOpr.h"
 #include "terminal/views/OrderNotices.h"
-#include "terminal/widgets/msgbox/MessageBoxDlg.h"
 #include "terminal/widgets/msgbox/YbMessageBox.h"
 
 
@@ -79,7 +79,7 @@ void SetMessageBoxFn(MessageBoxFn fn) { g_messageBox = std::move(fn); }
 int ShowMessageBox(const std::string& textKey, const std::string& captionKey, long style)
 {
     if (g_messageBox) return g_messageBox(textKey, captionKey, style);
-    return ShowMessageBoxDlg(YbText(textKey.c_str()), YbText(captionKey.c_str()), style, nullptr);
+    return ShowModalBox(YbText(textKey.c_str()), YbText(captionKey.c_str()), style, nullptr);
 }
 
 void SetPLOrderSource(PLOrderSource source)

@@ -41,7 +41,7 @@ std::vector<PLOrderRef> ReadPLOrders();
 int CountAttachedPLOrders(const PlatformStru_OrderInfo& order, const std::vector<PLOrderRef>& refs);
 
 // The standard message boxes of the cancel commands (text, caption, style) -> wxYES, wxOK, ...;
-// tests replace them.
+// shown through ShowModalBox, so the road tests answer them too; in-process tests replace them.
 using MessageBoxFn = std::function<int(const std::string& textKey, const std::string& captionKey, long style)>;
 void SetMessageBoxFn(MessageBoxFn fn);
 int ShowMessageBox(const std::string& textKey, const std::string& captionKey, long style);

@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "terminal/config/ShareDataStore.h"
+#include "terminal/shell/ModalBox.h"
 #include "terminal/trading/BusinessData.h"
 #include "terminal/views/ListBehaviour.h"
 #include "terminal/util/gui/CarrierEvent.h"
@@ -247,6 +248,29 @@ TEST_F(OrderListCommands, CancelAllAsksOnceAndCancelsInRowOrder)
     EXPECT_TRUE(shown.empty());
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().first, "SELECT_NOTHING");
+}
+
+// Without a test's replacement the selection messages go through the program's modal-box seam,
+// which a run that answers its boxes answers: no box of their own is shown.
+TEST_F(OrderListCommands, SelectionMessagesGoThroughTheModalBoxSeam)
+{
+    ordercancel::SetMessageBoxFn(nullptr);
+    std::vector<std::pair<wxString, long>> asked;  // (caption and text, style)
+    struct Unhook {
+        ~Unhook() { SetModalBoxHook(ModalBoxHook()); }
+    } unhook;
+    SetModalBoxHook([&](const wxString& text, const wxString& caption, long style) {
+        asked.push_back({caption + "|" + text, style});
+        return wxOK;
+    });
+    Click(all, CAllOrdersPanel::ID_CANCEL_ALL);
+    Click(open, CAllOrdersPanel::ID_CANCEL);
+    EXPECT_EQ(confirmations, 0) << "a box of its own was shown";
+    ASSERT_EQ(asked.size(), 2u);
+    for (const auto& a : asked) {
+        EXPECT_EQ(a.first, YbText("SELECT_TITLE") + "|" + YbText("SELECT_NOTHING"));
+        EXPECT_EQ(a.second, wxOK | wxICON_ERROR);
+    }
 }
 
 TEST_F(OrderListCommands, HotKeyFocusRules)

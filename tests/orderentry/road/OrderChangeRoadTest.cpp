@@ -11,7 +11,6 @@
 
 #include <wx/defs.h>
 #include <wx/image.h>
-#include <wx/uiaction.h>
 
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
@@ -34,22 +33,36 @@ std::string TitleStartingWith(const std::string& prefix)
     return titles.substr(at + 1, titles.find("] ", at) - at - 1);
 }
 
-// Closes the trade-information pop-ups that may stand over the windows.
-void ClosePopups()
+const std::string kCancelledNotice = "\xE6\x92\xA4\xE5\x8D\x95\xE6\x88\x90\xE5\x8A\x9F";  // 撤单成功
+
+// The trade-information pop-up comes centred on the screen, over the order entry, with the
+// cancel notice of each order that the front cancelled; it comes as late as the terminal takes
+// in the order's return. Waits until it holds the notices of that many orders (its title the
+// notice's for one, "(n/n) 撤单成功" for n; the run shows no other notices), a screenshot of
+// the main window under shot when one is named, then closes it as a window manager would and
+// waits until it is gone. False when the notices did not all come or the pop-up stayed.
+bool CloseCancelNotices(int orders, const wxRect& main, const std::string& shot = "")
 {
-    std::this_thread::sleep_for(500ms);
-    const std::string titles = xdrive::MappedTitles();
-    for (size_t at = titles.find("[("); at != std::string::npos; at = titles.find("[(", at + 1)) {
-        const std::string title = titles.substr(at + 1, titles.find("] ", at) - at - 1);
-        unsigned long window = 0;
-        if (!xdrive::FindWindowRect(title, &window).IsEmpty()) xdrive::SendCloseRequest(window);
+    const std::string title =
+        orders == 1 ? kCancelledNotice : "(" + std::to_string(orders) + "/" + std::to_string(orders) + ") " + kCancelledNotice;
+    unsigned long popup = 0;
+    if (xdrive::WaitForWindow(title, 60s).IsEmpty()) return false;
+    if (!shot.empty()) {
+        xdrive::WaitWindowSettled(title, 10s);
+        xdrive::Screenshot(main, shot);
     }
-    for (const char* t : {"\xE4\xB8\x8B\xE5\x8D\x95\xE6\x88\x90\xE5\x8A\x9F",    // 下单成功
-                          "\xE6\x92\xA4\xE5\x8D\x95\xE6\x88\x90\xE5\x8A\x9F"}) {  // 撤单成功
-        unsigned long w = 0;
-        if (!xdrive::FindWindowRect(t, &w).IsEmpty()) xdrive::SendCloseRequest(w);
-    }
-    std::this_thread::sleep_for(500ms);
+    xdrive::FindWindowRect(title, &popup);
+    xdrive::SendCloseRequest(popup);
+    return xdrive::WaitUntil([&] { return xdrive::FindWindowRect(title).IsEmpty(); }, 30s);
+}
+
+// The orders list shows that many orders: the row band of the last (the newest, rows of 19 pixels
+// down from the first) holds text. The front enters an order before the terminal lists it, and
+// the list's commands work on the rows it shows.
+bool WaitListRows(const wxRect& main, int rows)
+{
+    const wxRect band(main.x + 2, main.y + main.height / 2 + 83 + 19 * (rows - 1), 438, 19);
+    return xdrive::WaitUntil([&] { return xdrive::DarkPixels(band) > 100; }, 60s);
 }
 
 size_t CountOf(const std::string& text, const std::string& part)
@@ -59,8 +72,9 @@ size_t CountOf(const std::string& text, const std::string& part)
     return n;
 }
 
-// Types a buy of the volume at the price into the panel and sends it through the confirm dialog.
-void PlaceBuy(const wxRect& panel, const std::string& contract, const std::string& price, const std::string& volume)
+// Types a buy of the volume at the price into the panel and sends it through the confirm dialog;
+// false when the dialog did not come.
+bool PlaceBuy(const wxRect& panel, const std::string& contract, const std::string& price, const std::string& volume)
 {
     // Each key waits for the panel to finish redrawing: a loaded machine moves the focus late.
     auto settle = [&panel] { xdrive::WaitScreenStable(panel, 200ms, 3s); };
@@ -89,23 +103,20 @@ void PlaceBuy(const wxRect& panel, const std::string& contract, const std::strin
     xdrive::Key(WXK_END);
     for (int i = 0; i < 6; ++i) xdrive::Key(WXK_BACK);
     xdrive::Type(volume);
-    ClosePopups();
     xdrive::Click(wxPoint(panel.x + 42, panel.y + 145));
     unsigned long dlg = 0;
-    if (xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) return;
+    if (xdrive::WaitForWindow(kConfirmOrderTitle, 10s).IsEmpty()) return false;
     xdrive::WaitWindowSettled(kConfirmOrderTitle, 10s, &dlg);
     xdrive::Focus(dlg);
     xdrive::Type("y");
+    return true;
 }
 
 // Right click on the list's first row and the menu entry (0-based) by keys.
 void RowMenu(const wxPoint& row, int entry)
 {
     xdrive::Click(row);
-    xdrive::MoveTo(row);
-    wxUIActionSimulator sim;
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    std::this_thread::sleep_for(700ms);
+    if (!RightClickForMenu(row)) return;
     for (int i = 0; i <= entry; ++i) xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
 }
@@ -119,6 +130,9 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
     // The contract chooser with product buttons whatever the input style.
     run.Edit("syscfg.xml", "<ContractListStyle>0<", "<ContractListStyle>1<");
+    // No pop-up for an accepted order (which may also come for an order being cancelled): the
+    // pop-ups the run shows are the cancel notices, each awaited.
+    run.Edit("syscfg.xml", "<bOrderSuccessDlg>1<", "<bOrderSuccessDlg>0<");
     const unsigned long window = StartAndLogIn(run);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect main = xdrive::FindWindowRect(kMainTitle);
@@ -131,12 +145,12 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     const wxPoint cancelAll(main.x + 547, main.y + main.height - 35);
 
     // A resting buy of 5 well below the market.
-    PlaceBuy(panel, "rb2511", "3050", "5");
+    ASSERT_TRUE(PlaceBuy(panel, "rb2511", "3050", "5")) << "no confirm dialog for the first order";
     const bool placed =
         xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 1; }, 60s);
     if (!placed) xdrive::Screenshot(main, "OrderChangeRoad_NotPlaced");
     ASSERT_TRUE(placed) << xdrive::MappedTitles() << run.Stderr();
-    ClosePopups();
+    ASSERT_TRUE(WaitListRows(main, 1)) << "the order list did not show the first order";
     xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "OrderChangeRoad_Resting");
 
@@ -171,11 +185,13 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     // The change was confirmed by the question (answered Yes by the run).
     EXPECT_NE(std::string::npos, run.Stderr().find("MODALBOX")) << run.Stderr();
 
+    ASSERT_TRUE(CloseCancelNotices(1, main)) << "the changed order's cancel notice did not come or go; "
+                                             << xdrive::MappedTitles();
+
     // Cancel-all from the list's menu: the warning; Yes with the box ticked cancels.
-    ClosePopups();
-    PlaceBuy(panel, "rb2511", "3040", "1");
+    ASSERT_TRUE(PlaceBuy(panel, "rb2511", "3040", "1")) << "no confirm dialog for the third order";
     ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 3; }, 60s));
-    ClosePopups();
+    ASSERT_TRUE(WaitListRows(main, 3)) << "the order list did not show the third order";
     xdrive::Click(cancelAll);
     const wxRect warn = xdrive::WaitForWindow(kCancelAllTitle, 10s);
     ASSERT_FALSE(warn.IsEmpty()) << xdrive::MappedTitles();
@@ -192,19 +208,26 @@ TEST(OrderChangeRoad, ChangeCancelsFirstAndCancelAllAsksUntilTheBoxIsTicked)
     xdrive::Type("y");
     ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 cancelled") == 3; }, 60s))
         << run.Read("front.err");
+    // The notices of both orders come over the order entry; the next order waits for them.
+    ASSERT_TRUE(CloseCancelNotices(2, main, "OrderChangeRoad_CancelNotices"))
+        << "the cancel notices of both orders did not come or go; " << xdrive::MappedTitles();
     // The next cancel-all asks nothing.
-    ClosePopups();
-    PlaceBuy(panel, "rb2511", "3030", "1");
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 4; }, 60s));
-    ClosePopups();
+    ASSERT_TRUE(PlaceBuy(panel, "rb2511", "3030", "1")) << "no confirm dialog for the fourth order";
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 entered") == 4; }, 60s))
+        << run.Read("front.err") << run.Stderr();
+    ASSERT_TRUE(WaitListRows(main, 4)) << "the order list did not show the fourth order";
     xdrive::Click(cancelAll);
     ASSERT_TRUE(xdrive::WaitUntil([&] { return CountOf(run.Read("front.err"), "of rb2511 cancelled") == 4; }, 60s))
         << run.Read("front.err") << xdrive::MappedTitles();
     EXPECT_TRUE(xdrive::FindWindowRect(kCancelAllTitle).IsEmpty());
+    ASSERT_TRUE(CloseCancelNotices(1, main)) << "the last order's cancel notice did not come or go; "
+                                             << xdrive::MappedTitles();
+    // Every click and key reached what it was meant for: 全撤 never found nothing to cancel.
+    EXPECT_EQ(std::string::npos, run.Stderr().find("\xE8\xAF\xB7\xE5\x85\x88\xE9\x80\x89\xE6\x8B\xA9"))  // 请先选择
+        << run.Stderr();
 
     // A click on the contract field opens the chooser with the front's product buttons, banded
     // grey by exchange.
-    ClosePopups();
     const wxRect below(panel.x, panel.y + 20, 520, 320);
     xdrive::Click(wxPoint(panel.x + 100, panel.y + 13));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::ColourShare(xdrive::GrabScreen(below), 201, 201, 201) > 0.05; },
