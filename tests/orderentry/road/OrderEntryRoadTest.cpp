@@ -578,6 +578,12 @@ TEST(OrderEntryRoad, AnAutomaticCloseCancelsTheWorkingClosesFirst) {
         ASSERT_TRUE(SendFromPanel(panel));
         ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "direction 1 offset 1 price 3359") == (size_t)i + 1; }, 60s))
             << run.Read("front.err");
+        // The order's notice (下单成功) comes up over the panel's price field, late on a busy
+        // machine, and would take the click meant for the field (the digits then go to the
+        // focused open/close choice and the close goes at the panel's own price): it is closed
+        // before the next order is typed.
+        ASSERT_TRUE(xdrive::WaitUntil([] { return !InfoPopups().empty(); }, 60s)) << xdrive::MappedTitles();
+        CloseInfoPopups();
     }
     xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "OrderEntryRoad_TwoRestingCloses");
