@@ -40,6 +40,7 @@
 #include "terminal/util/gui/ShellEvents.h"
 #include "terminal/views/FundAccountText.h"
 #include "terminal/views/ListBehaviour.h"
+#include "terminal/views/QuotPanel.h"
 
 using mainframe::kPeerSendWaitMs;
 using mainframe::LoadedCfg;
@@ -492,12 +493,14 @@ void MainFrame::RelaySelection(wxWindow* target, const std::string& instrument, 
 
 void MainFrame::OnInstrumentSelected(wxCommandEvent& event) {
     std::string instrument;
-    if (GetShareData(event.GetInt(), &instrument, nullptr, nullptr, 0, nullptr)) RemoveShareData(event.GetInt());
+    int32_t value = 0;
+    if (GetShareData(event.GetInt(), &instrument, nullptr, nullptr, 0, &value)) RemoveShareData(event.GetInt());
     const long sender = event.GetExtraLong();
     wxWindow* board = FindWindow(GID_OPTION_TPRICE);
     wxWindow* quote = FindWindow(GID_QUOT_TABLE);
     wxWindow* entry = OrderEntryWindow();
-    const SelectionRelay relay = RelayInstrumentSelection(sender, board != nullptr, quote != nullptr, entry != nullptr);
+    const SelectionRelay relay = RelayInstrumentSelection(sender, board != nullptr, quote != nullptr, entry != nullptr,
+                                                          value == kSelectionFollowsOrderEntry);
     if (relay.optionBoard) RelaySelection(board, instrument, GID_QUOT_TABLE);
     if (relay.orderEntry) RelaySelection(entry, instrument, sender);
 }

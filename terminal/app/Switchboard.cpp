@@ -50,10 +50,11 @@ ChangedItemsPlan PlanChangedItems(const std::vector<int>& items) {
     return plan;
 }
 
-SelectionRelay RelayInstrumentSelection(long sender, bool optionBoardExists, bool quoteExists, bool orderEntryExists) {
+SelectionRelay RelayInstrumentSelection(long sender, bool optionBoardExists, bool quoteExists, bool orderEntryExists,
+                                        bool followsOrderEntry) {
     SelectionRelay r;
     r.optionBoard = optionBoardExists && quoteExists && sender == GID_QUOT_TABLE;
-    r.orderEntry = orderEntryExists && sender != GID_ORDER_INSERT_PANEL;
+    r.orderEntry = orderEntryExists && sender != GID_ORDER_INSERT_PANEL && !(followsOrderEntry && sender == GID_QUOT_TABLE);
     return r;
 }
 

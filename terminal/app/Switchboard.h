@@ -23,7 +23,10 @@ struct SelectionRelay {
     bool optionBoard = false;
     bool orderEntry = false;
 };
-SelectionRelay RelayInstrumentSelection(long sender, bool optionBoardExists, bool quoteExists, bool orderEntryExists);
+// A selection the quotation table made to follow the order entry's contract does not go back to
+// the order entry: arriving late, it would undo what the trader typed since.
+SelectionRelay RelayInstrumentSelection(long sender, bool optionBoardExists, bool quoteExists, bool orderEntryExists,
+                                        bool followsOrderEntry = false);
 
 // The beep of a prompt sound: 1 one long beep, 2 two short beeps, 0 none.
 int PromptSoundKind(int value);

@@ -418,6 +418,9 @@ void CQuotPanel::OnOrderInstrumentChanged(wxCommandEvent& event) {
     for (size_t g = 0; g < m_entries.size(); ++g) {
         const int row = m_entries[g]->table->FindRow(id);
         if (row < 0) continue;
+        // The selections made here are the order entry's own contract (and the group's cursor
+        // row on the way): they do not go back to it.
+        m_followingOrderEntry = true;
         SelectGroup(ButtonIdOf(static_cast<int>(g)));
         if (m_current != static_cast<int>(g)) {  // without buttons the index is chosen directly
             m_current = static_cast<int>(g);
@@ -429,6 +432,7 @@ void CQuotPanel::OnOrderInstrumentChanged(wxCommandEvent& event) {
             m_grid->SelectBlock(row, 0, row, m_grid->GetNumberCols() - 1, false);
             m_grid->MakeCellVisible(row, 0);
         }
+        m_followingOrderEntry = false;
         return;
     }
 }
@@ -525,7 +529,7 @@ bool CQuotPanel::IsPluginsEnabled() const { return m_svc && m_svc->IsPluginsEnab
 
 void CQuotPanel::AnnounceInstrument(const std::string& id) {
     int32_t entryId = 0;
-    PutShareData(id.c_str(), nullptr, entryId, 0, 0);
+    PutShareData(id.c_str(), nullptr, entryId, 0, m_followingOrderEntry ? kSelectionFollowsOrderEntry : 0);
     wxCommandEvent ev(wxEVT_INSTRUMENT_SELECTED);
     ev.SetInt(entryId);
     ev.SetExtraLong(kQuotModuleId);

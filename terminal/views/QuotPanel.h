@@ -20,6 +20,9 @@ class MainGrid;
 struct PlatformStru_DepthMarketData;
 
 constexpr int kQuotModuleId = 8100;
+// The value of an announced selection's shared-data entry when the row was selected to follow
+// the order entry's own contract (0 otherwise).
+constexpr int32_t kSelectionFollowsOrderEntry = 1;
 constexpr int32_t kQuotPackageSize = 696;
 
 class CQuotPanel : public wxPanel {
@@ -104,6 +107,8 @@ private:
     std::unique_ptr<wxMenu> m_menu;
     IPlatformSingleSvr* m_svc = nullptr;
     bool m_fullRefresh = true;
+    // Set while a row is selected to follow the order entry's contract.
+    bool m_followingOrderEntry = false;
 
     static ViewPackageRoad<CQuotPanel> s_road;
     static bool s_refreshedOnce;

@@ -40,6 +40,7 @@ TEST(Switchboard, InstrumentSelectionsReachTheBoardOnlyFromTheQuotesAndTheEntryF
         long sender;
         bool board, quote, entry;
         bool toBoard, toEntry;
+        bool follows = false;  // the quotes selected the row after the order entry's contract
     };
     const Case cases[] = {
         {GID_QUOT_TABLE, true, true, true, true, true},
@@ -48,10 +49,13 @@ TEST(Switchboard, InstrumentSelectionsReachTheBoardOnlyFromTheQuotesAndTheEntryF
         {GID_POSITIONALL, true, true, true, false, true},
         {GID_QUOT_TABLE, true, false, true, false, true},
         {GID_QUOT_TABLE, false, true, false, false, false},
+        // The order entry's own contract comes back from the quotes late: only the board hears it.
+        {GID_QUOT_TABLE, true, true, true, true, false, true},
+        {GID_POSITIONALL, true, true, true, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sender);
-        const SelectionRelay r = RelayInstrumentSelection(c.sender, c.board, c.quote, c.entry);
+        const SelectionRelay r = RelayInstrumentSelection(c.sender, c.board, c.quote, c.entry, c.follows);
         EXPECT_EQ(c.toBoard, r.optionBoard);
         EXPECT_EQ(c.toEntry, r.orderEntry);
     }

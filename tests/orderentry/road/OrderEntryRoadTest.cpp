@@ -578,6 +578,12 @@ TEST(OrderEntryRoad, AnAutomaticCloseCancelsTheWorkingClosesFirst) {
         ASSERT_TRUE(SendFromPanel(panel));
         ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "direction 1 offset 1 price 3359") == (size_t)i + 1; }, 60s))
             << run.Read("front.err");
+        // The order's notice (下单成功) comes up over the panel's price field, late on a busy
+        // machine, and would take the click meant for the field (the digits then go to the
+        // focused open/close choice and the close goes at the panel's own price): it is closed
+        // before the next order is typed.
+        ASSERT_TRUE(xdrive::WaitUntil([] { return !InfoPopups().empty(); }, 60s)) << xdrive::MappedTitles();
+        CloseInfoPopups();
     }
     xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
     xdrive::Screenshot(main, "OrderEntryRoad_TwoRestingCloses");
@@ -642,6 +648,26 @@ TEST(OrderEntryRoad, TheConfirmDialogNamesEveryHedge) {
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
 
+namespace {
+
+// The front's log line from the first place that holds the text on, once it came; "" when it
+// did not within a minute.
+std::string WaitFrontLine(const ProgramRun& run, const std::string& text)
+{
+    std::string line;
+    xdrive::WaitUntil(
+        [&] {
+            const std::string log = run.Read("front.err");
+            const size_t at = log.find(text);
+            if (at != std::string::npos) line = log.substr(at, log.find('\n', at) - at);
+            return !line.empty();
+        },
+        60s);
+    return line;
+}
+
+} // namespace
+
 // A price typed while the contract has no quote yet goes out as typed when the first quote
 // comes (it was replaced by the quote's price under the caret).
 TEST(OrderEntryRoad, ATypedPriceStaysWhenTheFirstQuoteComes) {
@@ -668,17 +694,48 @@ TEST(OrderEntryRoad, ATypedPriceStaysWhenTheFirstQuoteComes) {
     xdrive::WaitScreenStable(entry.main, 300ms, 10s);
     xdrive::Screenshot(entry.main, "OrderEntryRoad_TypedPriceAfterQuote");
     ASSERT_TRUE(SendFromPanel(panel)) << xdrive::MappedTitles();
-    std::string line;
-    ASSERT_TRUE(xdrive::WaitUntil(
-        [&] {
-            const std::string log = run.Read("front.err");
-            const size_t at = log.find("of cu2601 entered");
-            if (at != std::string::npos) line = log.substr(at, log.find('\n', at) - at);
-            return !line.empty();
-        },
-        60s))
-        << run.Read("front.err");
+    const std::string line = WaitFrontLine(run, "of cu2601 entered");
+    ASSERT_FALSE(line.empty()) << run.Read("front.err");
     EXPECT_NE(std::string::npos, line.find("price 77000.0000")) << line;
+    ASSERT_TRUE(xdrive::SendCloseRequest(window));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+// cu2508 typed and stepped with Left before the terminal got round to the quotation window's
+// following of the typed contract (the terminal stopped meanwhile), then Right: the order goes
+// out for cu2508, where the steps led. The selections the quotation window made to follow it
+// (its group's cursor row rb2510, then cu2508), handled after Left, put their contracts into the
+// field, and Right went on from cu2508 to the option after it.
+TEST(OrderEntryRoad, AStepTakenBeforeTheQuotesFollowStaysInTheField) {
+    ProgramRun run;
+    EntryWindow entry;
+    const unsigned long window = StartAtEntry(run, entry);
+    ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+    const wxRect panel = entry.panel, main = entry.main;
+    // cu2508's name cell in the quotation window (its third row); the contract before it, which
+    // Left gives, is not listed there.
+    const wxRect cuName(main.x + 4, main.y + 97 + 23 * 2, 60, 14);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return QuoteCellShown(cuName); }, 60s)) << xdrive::MappedTitles();
+    xdrive::WaitScreenStable(AboveStatusBar(main), 300ms, 10s);
+    const wxImage unselected = xdrive::GrabScreen(cuName);
+    CloseInfoPopups();
+    EXPECT_TRUE(WhileTerminalStopped(run, [&] {
+        TypeInto(wxPoint(panel.x + 100, panel.y + 13), "cu2508");
+        xdrive::Key(WXK_LEFT);
+    })) << "the terminal did not stop";
+    // The quotation window selects cu2508's row; its selection comes back in the same round.
+    ASSERT_TRUE(xdrive::WaitScreenChange(cuName, unselected, 60s)) << "the quotation window did not follow cu2508";
+    xdrive::WaitScreenStable(panel, 300ms, 10s);
+    xdrive::Screenshot(wxRect(panel.x - 8, panel.y - 8, panel.width + 16, panel.height + 90), "OrderEntryRoad_StepBeforeTheQuotes");
+    xdrive::Key(WXK_RIGHT);
+    xdrive::WaitScreenStable(panel, 300ms, 10s);
+    xdrive::Screenshot(wxRect(panel.x - 8, panel.y - 8, panel.width + 16, panel.height + 90), "OrderEntryRoad_StepBackAfterTheQuotes");
+    ASSERT_TRUE(SendFromPanel(panel)) << xdrive::MappedTitles();
+    const std::string line = WaitFrontLine(run, "of cu25");
+    ASSERT_FALSE(line.empty()) << run.Read("front.err");
+    EXPECT_EQ(0u, line.find("of cu2508 entered")) << line;
+    // The send button's line names the contract sent (合约ID).
+    EXPECT_NE(std::string::npos, UserOperations(run).find("\xE5\x90\x88\xE7\xBA\xA6ID=[cu2508]")) << UserOperations(run);
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
