@@ -141,8 +141,21 @@ TEST_F(GridWindow, ScrollBarAndWheelScroll)
     ASSERT_TRUE(wxtest::WaitFor([&] { return grid->GetScrollPosition(SB_VERT) > 0; }))
         << "scroll bars: " << grid->HasVertBar() << " size " << grid->GetSize().x << "x" << grid->GetSize().y
         << " client " << grid->GetClientSize().x << "x" << grid->GetClientSize().y;
+    // The toolkit's bar may still be gliding to where the click sends it: read the top row once
+    // the position has held for a while.
+    int held = -1;
+    ASSERT_TRUE(wxtest::WaitFor(
+        [&] {
+            const int now = grid->GetScrollPosition(SB_VERT);
+            const bool still = now == held;
+            held = now;
+            if (!still)
+                wxtest::WaitFor([] { return false; }, 300);
+            return still;
+        },
+        10000));
     const int top = grid->GetTopLeftScrollableCell().row;
-    EXPECT_GT(top, 2);
+    ASSERT_GE(top, 5) << "the wheel test below scrolls 3 rows up";
     wxtest::SaveScreenshot(frame, "grid_demo_scrollbar");
     // A wheel notch up scrolls 3 rows.
     sim.MouseMove(grid->ClientToScreen(wxPoint(200, 200)));
