@@ -79,9 +79,6 @@ const SecretField kSecrets[] = {
 using QuotPackage = BusinessQuotPackage<PlatformStru_DepthMarketData>;
 static_assert(offsetof(QuotPackage, Record) == 16, "a quote package carries its record at 16");
 
-// The bytes of an entry besides its package: the head and the account text.
-constexpr int64_t kEntryFrame = static_cast<int64_t>(sizeof(PackageHead)) + CBusinessRecorder::kAccountTextSize;
-
 // Offset of the last-answer flag of a response package.
 constexpr int32_t kIsLastOffset = 16;
 
@@ -154,8 +151,7 @@ void BlankPackageSecrets(char* package, int32_t len) {
     }
 }
 
-bool ReadBusinessRecording(const std::string& fileName, std::vector<BusinessRecordEntry>& out, int32_t maxEntries,
-                           int64_t byteEnd) {
+bool ReadBusinessRecording(const std::string& fileName, std::vector<BusinessRecordEntry>& out, int32_t maxEntries) {
     out.clear();
     FILE* file = std::fopen(fileName.c_str(), "rb");
     if (!file) return false;
@@ -171,7 +167,6 @@ bool ReadBusinessRecording(const std::string& fileName, std::vector<BusinessReco
         } else if (entry.Head.DataLen < kBusinessHeadSize || entry.Head.DataLen > CBusinessRecorder::kMaxPackageSize) {
             fault = "bad package length";
         } else {
-            if (byteEnd >= 0 && offset + kEntryFrame + entry.Head.DataLen > byteEnd) break;
             entry.Package.resize(static_cast<size_t>(entry.Head.DataLen));
             if (std::fread(entry.Package.data(), entry.Package.size(), 1, file) != 1 ||
                 std::fread(account, sizeof account, 1, file) != 1)
@@ -273,15 +268,10 @@ int32_t CBusinessPlayback::Replay(const std::string& account, IBusinessPlaybackS
     if (m_Position >= kReplayEnd) return 0;
     const std::string own = account.substr(0, CBusinessRecorder::kAccountTextSize - 1);
     CCritSecGuard guard(m_Recorder.GetLock());
-    const std::string path = m_Recorder.GetFileName();
-    if (m_ByteEnd < 0) {
-        // With recording on too, what is recorded from now on is not played back.
-        struct stat st;
-        if (::stat(path.c_str(), &st) != 0) return -1;
-        m_ByteEnd = st.st_size;
-    }
+    // Read again at each call: with the recording on too, what was recorded during a pause is
+    // handed on behind the entries before it.
     std::vector<BusinessRecordEntry> entries;
-    if (!ReadBusinessRecording(path, entries, kReplayEnd, m_ByteEnd)) return -1;
+    if (!ReadBusinessRecording(m_Recorder.GetFileName(), entries, kReplayEnd)) return -1;
 
     int32_t handed = 0;
     // The lines go to the window once per call: each update copies the window's whole text.

@@ -35,12 +35,11 @@ struct BusinessRecordEntry {
     std::string Account;        // the recording data center's account
 };
 
-// Reads up to maxEntries entries from the first byteEnd bytes of the file (all of it when
-// byteEnd is negative). Reading stops at that end, at a cut entry, or at the first entry whose
-// magic, lengths or business id do not check out (that one is logged and not returned). False
-// when the file cannot be opened.
+// Reads up to maxEntries entries. Reading stops at the end of the file, at a cut entry, or at
+// the first entry whose magic, lengths or business id do not check out (that one is logged
+// and not returned). False when the file cannot be opened.
 bool ReadBusinessRecording(const std::string& fileName, std::vector<BusinessRecordEntry>& out,
-                           int32_t maxEntries = 0x7FFFFFFF, int64_t byteEnd = -1);
+                           int32_t maxEntries = 0x7FFFFFFF);
 
 // "<index>: hh:mm:ss.000:<BID name>\t<account>" (local time of the recording), with "@"
 // before the account for the listing of the whole file.
@@ -124,16 +123,16 @@ public:
 
     explicit CBusinessPlayback(CBusinessRecorder& recorder) : m_Recorder(recorder) {}
 
-    // Replays the account's entries among the first kReplayEnd of the file, once; only what the
-    // file held at the first call counts (packages recorded meanwhile, during a pause, are not
-    // replayed). A quote whose last, settlement and pre-settlement prices equal those of the
-    // instrument's last replayed quote is skipped; login, logout and connection packages are
-    // never replayed. Each package handed on gets its line in the "PlaybackPackage" window when
-    // windows are given; the lines of one call reach the window together. The call stops after
-    // the last answer of a query (20, 21, 22, 23, 31, 32, 34, 36, 40, 48) with IsPaused() set:
-    // the next call, kQueryEndPauseMs later, goes on behind it. Returns the number of packages
-    // handed on, 0 once the replay is done, -1 when the file cannot be opened (the next call
-    // tries again).
+    // Replays the account's entries among the first kReplayEnd of the file, once each; entries
+    // recorded during a pause are handed on by the calls after it, until a call reaches the end
+    // of the file, which ends the replay. A quote whose last, settlement and pre-settlement
+    // prices equal those of the instrument's last replayed quote is skipped; login, logout and
+    // connection packages are never replayed. Each package handed on gets its line in the
+    // "PlaybackPackage" window when windows are given; the lines of one call reach the window
+    // together. The call stops after the last answer of a query (20, 21, 22, 23, 31, 32, 34, 36,
+    // 40, 48) with IsPaused() set: the next call, kQueryEndPauseMs later, goes on behind it.
+    // Returns the number of packages handed on, 0 once the replay is done, -1 when the file
+    // cannot be opened (the next call tries again).
     int32_t Replay(const std::string& account, IBusinessPlaybackSink& sink, IPlaybackWindows* windows = nullptr);
     bool IsDone() const { return m_Position >= kReplayEnd; }
     bool IsPaused() const { return m_bPaused; }
@@ -146,7 +145,6 @@ public:
 private:
     CBusinessRecorder& m_Recorder;
     int32_t m_Position = 0;
-    int64_t m_ByteEnd = -1;  // the file's size when the replay began
     bool m_bPaused = false;
     std::map<std::string, std::vector<double>> m_LastQuotes;
 };

@@ -83,3 +83,21 @@ TEST(PlaybackRoad, TheProgramsOwnRecordingPlaysBackInItsTwoWindows) {
     ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
+
+// Recording and playback on together in a fresh copy: the first write moves nothing aside, the
+// live answers reach the stores only through the replay of this run's own recording, and the
+// login still completes.
+TEST(PlaybackRoad, WithTheRecordingOnTooTheLoginCompletesThroughItsOwnReplay) {
+    ProgramRun run;
+    run.Edit("platform.xml", "<SaveBusinessData>0</SaveBusinessData>", "<SaveBusinessData>1</SaveBusinessData>");
+    run.Edit("platform.xml", "<PlayBusinessData>0</PlayBusinessData>", "<PlayBusinessData>1</PlayBusinessData>");
+    ASSERT_NE(std::string::npos, run.Read("platform.xml").find("<SaveBusinessData>1</SaveBusinessData>"));
+    ASSERT_NE(std::string::npos, run.Read("platform.xml").find("<PlayBusinessData>1</PlayBusinessData>"));
+    const unsigned long mainWindow = StartAndLogIn(run);
+    ASSERT_NE(0u, mainWindow) << xdrive::MappedTitles() << run.Stderr();
+    EXPECT_FALSE(xdrive::WaitForWindow("PlaybackPackage", 60s).IsEmpty()) << xdrive::MappedTitles();
+    EXPECT_FALSE(Recording(run).empty());
+
+    ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));
+    EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}

@@ -399,9 +399,10 @@ TEST_F(DayCacheWiring, PlaybackShowsTheRecordingAndPausesAfterAQuerysLastAnswer)
     EXPECT_EQ(shown->Made, 2);
 }
 
-// With recording on as well, what the playing account takes live during a pause is recorded but
-// not replayed: the replay hands on only what the recording held when it began.
-TEST_F(DayCacheWiring, PlaybackWithRecordingOnReplaysOnlyWhatWasRecordedBeforeItBegan) {
+// Recording and playback on together, as in a login of the program: the live answers are dropped
+// but recorded, and the replay hands on what was recorded during each pause, once, so that the
+// login's next query gets its answers.
+TEST_F(DayCacheWiring, PlaybackWithRecordingOnHandsOnWhatIsRecordedDuringItsPausesOnce) {
     qm::ManualClock clock;
     qm::ScopedClock useClock(clock);
 
@@ -422,6 +423,8 @@ TEST_F(DayCacheWiring, PlaybackWithRecordingOnReplaysOnlyWhatWasRecordedBeforeIt
     PlatformCfg::PlayBusinessData = true;
     Account b;
     b.dc->SetAccount("8001");
+    g_Replayed = 0;
+    ASSERT_EQ(b.dc->SubscribeBusinessData(BID_RspQryInstrument, 8100, CountInstrumentAnswer, false), 0);
     b.dc->NotifyInitQryStart();
     b.dc->GetDataCenter().ProcessOnePackage();
     clock.Advance(CDataCenter::kPlaybackDelayMs);
@@ -430,20 +433,41 @@ TEST_F(DayCacheWiring, PlaybackWithRecordingOnReplaysOnlyWhatWasRecordedBeforeIt
     PlatformStru_ProductInfo product;
     EXPECT_TRUE(b.dc->GetInstrumentInfo("rb2510", info));
     EXPECT_FALSE(b.dc->GetProductInfo("ag", product));
+    EXPECT_EQ(g_Replayed, 1);
 
-    // Live answers during the pause: recorded, neither dispatched now nor replayed later.
+    // Live answers during the pause: recorded and not dispatched now.
     b.Feed(Product("cu"));
-    b.Feed(Instrument("cu2510", "cu", 5, true));
+    b.Feed(Instrument("cu2510", "cu", 5, false));
+    b.Feed(Instrument("cu2511", "cu", 5, true));  // the end of another query: a second pause
     ASSERT_TRUE(ReadBusinessRecording(file, entries));
-    ASSERT_EQ(entries.size(), 6u);
-    EXPECT_EQ(entries[5].Account, "8001");
+    ASSERT_EQ(entries.size(), 7u);
+    EXPECT_EQ(entries[6].Account, "8001");
+    EXPECT_FALSE(b.dc->GetProductInfo("cu", product));
+    EXPECT_EQ(g_Replayed, 1);
+
+    // After the pause the replay goes on through them, up to the next query's end.
+    clock.Advance(CBusinessPlayback::kQueryEndPauseMs);
+    b.dc->GetDataCenter().ProcessOnePackage();
+    EXPECT_TRUE(b.dc->GetProductInfo("ag", product));
+    EXPECT_TRUE(b.dc->GetProductInfo("cu", product));
+    EXPECT_TRUE(b.dc->GetInstrumentInfo("cu2510", info));
+    EXPECT_TRUE(b.dc->GetInstrumentInfo("cu2511", info));
+    EXPECT_EQ(g_Replayed, 3);
+
+    // Recorded during the second pause, handed on after it; then the end of the file ends the
+    // replay and nothing comes twice.
+    b.Feed(Instrument("ag2512", "ag", 15, false));
     for (int pass = 0; pass < 3; ++pass) {
         clock.Advance(CBusinessPlayback::kQueryEndPauseMs);
         b.dc->GetDataCenter().ProcessOnePackage();
     }
-    EXPECT_TRUE(b.dc->GetProductInfo("ag", product));
-    EXPECT_FALSE(b.dc->GetProductInfo("cu", product));
-    EXPECT_FALSE(b.dc->GetInstrumentInfo("cu2510", info));
+    EXPECT_TRUE(b.dc->GetInstrumentInfo("ag2512", info));
+    EXPECT_EQ(g_Replayed, 4);
+    b.Feed(Instrument("ag2601", "ag", 15, true));
+    clock.Advance(10000);
+    b.dc->GetDataCenter().ProcessOnePackage();
+    EXPECT_EQ(g_Replayed, 4);
+    EXPECT_FALSE(b.dc->GetInstrumentInfo("ag2601", info));
 }
 
 // A login to the next trading day while the account stays logged in: the new day's cache lists
