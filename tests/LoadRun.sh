@@ -63,14 +63,25 @@ run_one() {
 }
 
 echo "LoadRun.sh: ${#tests[@]} tests x $runs runs, $at_once at once, on processors $cpus beside $busy busy loops; logs in $logs"
-# Round by round, so that each test meets the others.
+# Round by round, so that each test meets the others. The runs are counted by their own process
+# ids: the job table that a command substitution sees is not the script's own.
+running=()
+reap() {
+  local pid still=()
+  for pid in "${running[@]}"; do
+    if kill -0 "$pid" 2>/dev/null; then still+=("$pid"); else wait "$pid" 2>/dev/null; fi
+  done
+  running=("${still[@]}")
+}
 for ((run = 1; run <= runs; ++run)); do
   for name in "${tests[@]}"; do
-    while [ "$(jobs -pr | wc -l)" -ge $((busy + at_once)) ]; do wait -n; done
+    reap
+    while [ "${#running[@]}" -ge "$at_once" ]; do sleep 0.5; reap; done
     run_one "$name" "$run" &
+    running+=($!)
   done
 done
-while [ "$(jobs -pr | wc -l)" -gt "$busy" ]; do wait -n; done
+for pid in "${running[@]}"; do wait "$pid" 2>/dev/null; done
 
 printf '\n%-90s %6s %6s %6s\n' "test" "passed" "wait" "wrong"
 failures=()
