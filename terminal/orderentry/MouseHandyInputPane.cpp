@@ -15,6 +15,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "platform/desktop/LateMapNotice.h"
 #include "platform/desktop/ModelessBesideModal.h"
 #include "platform/desktop/PaneMouseHook.h"
 #include "terminal/config/CfgMgr.h"
@@ -95,6 +96,14 @@ void TrackShow(PaneClass& cls, bool show, bool wasShown, bool (*hides)(Pane*, wx
         cls.hook = 0;
     }
     if (TopSettingOn()) SetTopWindowOnTop(!show);
+}
+
+// A pane of the class: its shown state (what its show, the hook and the owner's keys read)
+// stays with the screen also when a hide overtakes the display's answer to its show.
+void Register(PaneClass& cls, wxDialog* pane)
+{
+    cls.panes.insert(pane);
+    qm::KeepShownStateOnLateMap(pane);
 }
 
 void Unregister(PaneClass& cls, wxDialog* pane, bool shown)
@@ -237,7 +246,7 @@ CMouseHandyInputPaneDigit::CMouseHandyInputPaneDigit(wxWindow* parent, const wxS
     LogDialogCreation("CMouseHandyInputPaneDigit", __LINE__, this);
     // The pad takes clicks beside a modal dialog (the confirm dialog's rows) and never the keyboard.
     qm::KeepInputBesideModal(this);
-    g_digitPanes.panes.insert(this);
+    Register(g_digitPanes, this);
     std::vector<std::string> labels;
     SplitString(labels, Txt("MHIP_DIGITS").c_str(), '#');
     labels.resize(18);
@@ -301,7 +310,7 @@ CMouseHandyInputPane::CMouseHandyInputPane(wxWindow* parent, const wxString& tit
       m_timer(this)
 {
     LogDialogCreation("CMouseHandyInputPane", __LINE__, this);
-    g_contractPanes.panes.insert(this);
+    Register(g_contractPanes, this);
     IPlatformSingleSvr* svr = OrderEntrySvr();
     // 1. The products of the service's product text.
     std::string text;

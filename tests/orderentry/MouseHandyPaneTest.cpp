@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 
@@ -835,4 +837,72 @@ TEST_F(MouseHandyPane, TypingGoesOnInTheFieldWhileTheChooserListsContracts)
     sim.Text("2509");
     EXPECT_TRUE(wxtest::WaitFor([&] { return input()->GetInstrumentID() == "cu2509"; }))
         << input()->GetInstrumentID() << " pane active " << pane->IsActive() << " top active " << top->IsActive();
+}
+
+namespace {
+
+// Whether the window's X window is on the screen now, asked of the X server (not the toolkit).
+bool MappedOnScreen(wxWindow* window)
+{
+    using GetWindow = void* (*)(void*);
+    using GetXid = unsigned long (*)(void*);
+    static const auto getWindow = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto getXid = reinterpret_cast<GetXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    void* gdkWindow = getWindow && window->GetHandle() ? getWindow(window->GetHandle()) : nullptr;
+    Display* d = wxGetX11Display();
+    XWindowAttributes a;
+    return gdkWindow && getXid && d && XGetWindowAttributes(d, getXid(gdkWindow), &a) && a.map_state == IsViewable;
+}
+
+} // namespace
+
+// A pane shown and hidden again before the display answered (the field clicked and a key typed
+// at once on a busy display): the display's late notice that the window was mapped leaves the
+// pane hidden, and the next click brings it on the screen, where its own way of closing works.
+TEST_F(MouseHandyPane, APaneHiddenBeforeTheDisplayAnsweredComesWithTheNextClick)
+{
+    struct Case {
+        const char* name;
+        int fieldId;
+        wxEventType click;
+        std::function<wxWindow*()> pane;
+        std::function<void()> hide;  // at once, as a typed key does
+        bool hookHides;              // a move elsewhere closes it; else a click outside
+    };
+    const Case cases[] = {
+        {"contract", ID_OIP_CONTRACT, wxEVT_CONTRACT_FIELD_CLICK, [&] { return (wxWindow*)panes()->Contract(); },
+         [&] { panes()->OnContractTyped(""); }, true},
+        {"digit", ID_OIP_PRICE, wxEVT_PRICE_FIELD_CLICK, [&] { return (wxWindow*)panes()->Digit(); },
+         [&] { panes()->OnEnter(ID_OIP_PRICE); }, true},
+        {"volume", ID_OIP_VOLUME, wxEVT_VOLUME_FIELD_CLICK, [&] { return (wxWindow*)panes()->Volume(); },
+         [&] { panes()->Volume()->Dismiss(); }, false},
+    };
+    wxUIActionSimulator sim;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Shown and hidden with no turn of the event loop between: the map notice comes after.
+        wxCommandEvent click(c.click, c.fieldId);
+        input()->GetEventHandler()->ProcessEvent(click);
+        wxWindow* pane = c.pane();
+        ASSERT_TRUE(pane && pane->IsShown());
+        c.hide();
+        ASSERT_FALSE(pane->IsShown());
+        XSync(wxGetX11Display(), False);
+        wxtest::Settle(top);
+        ASSERT_FALSE(MappedOnScreen(pane));
+        EXPECT_FALSE(pane->IsShown()) << "the late map notice counts the pane as shown";
+        Click(c.fieldId, c.click);
+        EXPECT_TRUE(wxtest::WaitFor([&] { return MappedOnScreen(pane); })) << "the click brought no pane";
+        EXPECT_TRUE(pane->IsShown());
+        const wxPoint away = top->GetScreenRect().GetTopLeft() + wxPoint(450, 300);
+        sim.MouseMove(away);
+        sim.MouseMove(away + wxPoint(10, 10));
+        if (!c.hookHides) {
+            wxtest::WaitFor([] { return false; }, 100);
+            sim.MouseClick();
+        }
+        EXPECT_TRUE(wxtest::WaitFor([&] { return !pane->IsShown(); })) << "the pane's own closing is gone";
+        XSync(wxGetX11Display(), False);
+        EXPECT_TRUE(wxtest::WaitFor([&] { return !MappedOnScreen(pane); }));
+    }
 }
