@@ -13,7 +13,9 @@
 
 #include <wx/aui/auibook.h>
 #include <wx/aui/framemanager.h>
+#include <wx/dialog.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "terminal/app/DayRollover.h"
 
@@ -167,6 +169,11 @@ private:
     // day's queries run again, then the statement is confirmed.
     void StartDayRollover();
     void FinishDayRollover(bool ok);
+    // Shows the new day's statement until it is confirmed (then the day switches) or the program
+    // ends: cancelled, the close question is asked, and answered 否 the statement comes again.
+    void AskNewStatement();
+    // What follows the new statement's confirmation: the session works in the new day.
+    void SwitchToNewDay(CServiceProxy* svr);
     // The waiting local orders of contracts the new day does not list end; the trader is told.
     void EndExpiredLocalOrders(CServiceProxy* svr, CLocalOrderService& engine);
     void OnTradeInfoLog(wxCommandEvent& event);
@@ -260,6 +267,10 @@ private:
     bool m_initialized = false;
     std::string m_sessionDay;  // the trading day the session works in
     std::unique_ptr<DayRollover> m_rollover;
+    bool m_statementWaits = false;   // a rollover's statement waits for its confirmation
+    bool m_statementAsking = false;  // AskNewStatement is on the stack (its dialogs are up)
+    int m_statementRound = 0;        // counts the logins whose rollover took over a waiting statement
+    wxWeakRef<wxDialog> m_statementDlg;
     std::unique_ptr<qm::GlobalHotKey> m_hotKey;
     int32_t m_heraldaneWnd = 0;
     std::set<int32_t> m_viewerPids;

@@ -350,6 +350,12 @@ void MainFrame::StartDayRollover() {
     if (!svr) return;
     ShellLog("day rollover: trading day " + m_sessionDay + " -> " + svr->GetTradingDay() +
              (svr->IsSettlementInfoConfirmed() ? ", statement confirmed" : ", statement not confirmed"));
+    // A statement still waiting belongs to the login before: this login's queries bring it again.
+    if (m_statementWaits) {
+        m_statementWaits = false;
+        ++m_statementRound;
+        if (m_statementDlg) m_statementDlg->EndModal(wxID_CANCEL);
+    }
     svr->ClearReqInQryQueue(63);
     m_rollover.reset(new DayRollover(svr, PlatformCfg::UseComb, [this](bool ok) {
         CallAfter([this, ok] { FinishDayRollover(ok); });
@@ -371,12 +377,43 @@ void MainFrame::FinishDayRollover(bool ok) {
         ShellLog("day rollover: the new day's queries did not all come");
         return;
     }
-    if (!svr->IsSettlementInfoConfirmed() && !ConfirmStatement(svr)) {
-        // As at the start: without the confirmation the terminal does not go on.
-        ShellLog("day rollover: the statement was not confirmed");
-        Close();
+    if (!svr->IsSettlementInfoConfirmed()) {
+        m_statementWaits = true;
+        AskNewStatement();
         return;
     }
+    SwitchToNewDay(svr);
+}
+
+void MainFrame::AskNewStatement() {
+    // An ask already on the stack takes up the waiting statement when its dialogs return.
+    if (!m_statementWaits || m_statementAsking) return;
+    CServiceProxy* svr = CurrentSvr();
+    if (!svr) return;
+    m_statementAsking = true;
+    const int round = m_statementRound;
+    const bool confirmed = svr->IsSettlementInfoConfirmed() ||
+                           ConfirmStatement(svr, [this](wxWindow* dlg) { m_statementDlg = dynamic_cast<wxDialog*>(dlg); });
+    m_statementDlg = nullptr;
+    if (round == m_statementRound) {
+        if (confirmed) {
+            m_statementAsking = false;
+            m_statementWaits = false;
+            SwitchToNewDay(svr);
+            return;
+        }
+        // As at the start the terminal does not go on without the confirmation: the program
+        // ends, or, where the trader stays, the statement comes again.
+        ShellLog("day rollover: the statement was not confirmed");
+        if (Close()) return;
+    }
+    m_statementAsking = false;
+    // Posted, not nested: the close question's and the statement's loops have returned first.
+    // A later login's rollover that has not finished yet asks itself.
+    if (m_statementWaits) CallAfter(&MainFrame::AskNewStatement);
+}
+
+void MainFrame::SwitchToNewDay(CServiceProxy* svr) {
     m_sessionDay = svr->GetTradingDay();
     svr->ReCalcuAsInitQrySucc();
     NotifyTradesRecalculated();

@@ -19,6 +19,7 @@
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
 #include "tests/localorderpanels/road/LocalOrderRoad.h"
+#include "tests/ToolkitComplaints.h"
 
 using namespace std::chrono_literals;
 
@@ -231,4 +232,148 @@ TEST(DayRolloverRoad, ConditionMetByTheNewDaysFirstQuoteGoesOnceRightAfterTheCon
     ASSERT_EQ(1u, kept.size());
     EXPECT_EQ(3, kept[0].nStatus);
     EXPECT_EQ(3, kept[0].nSendState);
+}
+
+namespace {
+
+// 确定要退出交易终端吗？
+const std::string kCloseQuestion = "MODALBOX\t" + kQuitTitle +
+                                   "\t\xE7\xA1\xAE\xE5\xAE\x9A\xE8\xA6\x81\xE9\x80\x80\xE5\x87\xBA\xE4\xBA\xA4\xE6\x98\x93"
+                                   "\xE7\xBB\x88\xE7\xAB\xAF\xE5\x90\x97\xEF\xBC\x9F\n";
+
+// Waits for the window of that title and gives it the keyboard once it is still; its X id, 0
+// when it did not come.
+unsigned long FocusWhenShown(const std::string& title, std::chrono::seconds deadline)
+{
+    unsigned long id = 0;
+    if (!xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(title, &id).IsEmpty(); }, deadline)) return 0;
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(title), 300ms, 10s);
+    xdrive::Focus(id);
+    return id;
+}
+
+// Logged in through the login dialog (closing asks then), the day settled and the new day's
+// statement up.
+class StatementAtRollover : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string day = StartFrontForKeys(
+            run, {"--start", "15:20:00", "--speed", "30", "--settle-at", "20:54:00", "--quote-rate", "0"});
+        ASSERT_EQ(8u, day.size()) << run.Read("front.err");
+        // The close question is shown and answered by its keys.
+        run.SetModalAnswers("show");
+        ASSERT_TRUE(run.StartTerminal());
+        window = LogInToMainWindow(run);
+        ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
+        ASSERT_EQ(0, ::kill(run.FrontPid(), SIGRTMIN + 2));
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return !SettledNextDay(run).empty(); }, 60s)) << run.Read("front.err");
+        next = SettledNextDay(run);
+        ready = "day rollover: trading day " + next + " ready";
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return !xdrive::FindWindowRect(kConfirmTitle).IsEmpty(); }, 120s))
+            << xdrive::MappedTitles() << run.Stderr();
+    }
+
+    // Confirms the statement whenever one shows until the new day is ready; false when it was
+    // not within two minutes.
+    bool ConfirmUntilReady()
+    {
+        return xdrive::WaitUntil(
+            [&] {
+                unsigned long statement = 0;
+                if (!xdrive::FindWindowRect(kConfirmTitle, &statement).IsEmpty()) {
+                    xdrive::Focus(statement);
+                    xdrive::Key(WXK_RETURN);
+                }
+                return run.ReadAll("").find(ready) != std::string::npos;
+            },
+            120s);
+    }
+
+    // Closes the program through the close question answered 是; then the day has switched
+    // that many times, and the question was asked that many times in all.
+    void CloseAndCheck(size_t switched, size_t questions)
+    {
+        ASSERT_TRUE(xdrive::SendCloseRequest(window));
+        ASSERT_NE(0u, FocusWhenShown(kQuitTitle, 60s)) << xdrive::MappedTitles() << run.Stderr();
+        xdrive::Key(WXK_RETURN);
+        ExitedAfter(switched, questions);
+    }
+
+    void ExitedAfter(size_t switched, size_t questions)
+    {
+        EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+        EXPECT_EQ(switched, Count(run.ReadAll(""), ready));
+        EXPECT_EQ(switched, Count(run.Read("front.err"), "settlement of trading day " + next + " confirmed by 880001"));
+        EXPECT_EQ(questions, Count(run.Stderr(), kCloseQuestion)) << run.Stderr();
+        EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr()));
+    }
+
+    ProgramRun run;
+    unsigned long window = 0;
+    std::string next;
+    std::string ready;
+};
+
+// The key that answers the close question: Esc is its 否, Enter its default 是.
+struct CloseAnswer {
+    const char* name;
+    int key;
+    bool exits;
+};
+const CloseAnswer kCloseAnswers[] = {{"No", WXK_ESCAPE, false}, {"Yes", WXK_RETURN, true}};
+void PrintTo(const CloseAnswer& a, std::ostream* os) { *os << a.name; }
+
+class StatementCancelledAtRollover : public StatementAtRollover, public testing::WithParamInterface<CloseAnswer> {};
+
+} // namespace
+
+// The trader cancels the new statement with Esc and is asked whether to quit. 是 ends the program
+// at once; 否 brings the statement back, and once it is confirmed the day switches, once.
+TEST_P(StatementCancelledAtRollover, EndsTheProgramOrShowsTheStatementAgain)
+{
+    const CloseAnswer& answer = GetParam();
+    ASSERT_NE(0u, FocusWhenShown(kConfirmTitle, 60s));
+    xdrive::Key(WXK_ESCAPE);
+    ASSERT_NE(0u, FocusWhenShown(kQuitTitle, 60s)) << xdrive::MappedTitles() << run.Stderr();
+    EXPECT_TRUE(xdrive::FindWindowRect(kConfirmTitle).IsEmpty());
+    xdrive::Screenshot(xdrive::FindWindowRect(kQuitTitle), std::string("DayRolloverRoad_CloseQuestion") + answer.name);
+    xdrive::Key(answer.key);
+    if (answer.exits) {
+        ExitedAfter(0, 1);
+        return;
+    }
+    // The statement comes again, the close question gone; nothing of the new day ran yet.
+    unsigned long again = 0;
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return xdrive::FindWindowRect(kQuitTitle).IsEmpty() && !xdrive::FindWindowRect(kConfirmTitle, &again).IsEmpty(); },
+        60s))
+        << xdrive::MappedTitles() << run.Stderr();
+    EXPECT_EQ(std::string::npos, run.ReadAll("").find(ready));
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kConfirmTitle), 300ms, 10s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kConfirmTitle), "DayRolloverRoad_StatementAgain");
+    xdrive::Focus(again);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return run.ReadAll("").find(ready) != std::string::npos; }, 120s))
+        << run.ReadAll("log");
+    EXPECT_TRUE(xdrive::FindWindowRect(kConfirmTitle).IsEmpty()) << xdrive::MappedTitles();
+    CloseAndCheck(1, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(DayRolloverRoad, StatementCancelledAtRollover, testing::ValuesIn(kCloseAnswers),
+                         [](const testing::TestParamInfo<CloseAnswer>& info) { return std::string(info.param.name); });
+
+// The links drop while the statement waits: the login that follows runs the new day's queries
+// again and shows its statement instead of the waiting one; confirmed, the day switches once and
+// no statement is left over.
+TEST_F(StatementAtRollover, LinkDroppedWhileTheStatementWaitsShowsOneStatementAndSwitchesOnce)
+{
+    const size_t rollovers = Count(run.ReadAll(""), "day rollover: the post-login queries run again");
+    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGHUP));
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] { return Count(run.ReadAll(""), "day rollover: the post-login queries run again") > rollovers; }, 120s))
+        << run.ReadAll("log") << run.Read("front.err");
+    ASSERT_TRUE(ConfirmUntilReady()) << xdrive::MappedTitles() << run.ReadAll("log");
+    EXPECT_TRUE(xdrive::FindWindowRect(kConfirmTitle).IsEmpty()) << xdrive::MappedTitles();
+    CloseAndCheck(1, 1);
 }
