@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 
 PACKAGES="build-essential cmake ninja-build pkg-config ccache lld libwxgtk3.2-dev libtinyxml-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev libwxgtk-webview3.2-dev libssl-dev libreaderwriterqueue-dev xvfb xauth microsocks tinyproxy locales
-  fonts-noto-cjk libfreetype-dev libx11-dev libxres-dev x11-xkb-utils gdb"
+  fonts-noto-cjk libfreetype-dev libx11-dev libxres-dev x11-xkb-utils gdb metacity"
 
 install_missing() {
   local installed missing=()

@@ -16,6 +16,7 @@
 #include <wx/toplevel.h>
 
 #include "platform/desktop/ModelessBesideModal.h"
+#include "platform/desktop/TextBoxScrollBar.h"
 #include "terminal/util/gui/FontFaces.h"
 #include "terminal/util/gui/NoticeMarks.h"
 #include "terminal/util/gui/ShellEvents.h"
@@ -161,7 +162,11 @@ struct CPopMsgWin::Shared : std::enable_shared_from_this<CPopMsgWin::Shared> {
         } else if (Cancel) {
             Cancel->SetSize((c.x - 100) / 2, by, 100, 24);
         }
-        Text->SetSize(4, 4, std::max(0, c.x - 8), std::max(0, c.y - 8 - (button ? 36 : 0)));
+        const int textHeight = std::max(0, c.y - 8 - (button ? 36 : 0));
+        Text->SetSize(4, 4, std::max(0, c.x - 8), textHeight);
+        // A window manager's title bar within the window's size can leave the box too short
+        // for a scroll bar.
+        qm::FitVerticalScrollBar(Text, textHeight);
     }
 
     void Create() {
@@ -178,6 +183,11 @@ struct CPopMsgWin::Shared : std::enable_shared_from_this<CPopMsgWin::Shared> {
         if (!p.HasCaption && !p.HasBorder && !p.Sizable) style |= wxBORDER_NONE;
         Frame = new PopMsgFrame(p.Owner, wxID_ANY, wxString::FromUTF8(p.Title), wxPoint(p.X, p.Y),
                             wxSize(p.Width, p.Height), style);
+        // Outside the modal dialogs of the program: the window takes its clicks, keys and close
+        // box while one is up. A modal dialog's grab holds the input of its window group, and
+        // the toolkit drops the close of a window that is no dialog while a modal dialog runs.
+        qm::KeepOwnWindowGroup(Frame);
+        Frame->SetExtraStyle(Frame->GetExtraStyle() | wxTOPLEVEL_EX_DIALOG);
         Frame->SetBackgroundColour(FromColorRef(p.BackColor));
         Frame->SetIcon(NoticeMarkIcon(NoticeMark::Information));
         const wxFont font(wxFontInfo(wxSize(0, 12)).FaceName(MapFontFace(wxString::FromUTF8("宋体"))));

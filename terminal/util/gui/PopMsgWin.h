@@ -1,7 +1,8 @@
 // A small top-level window with a read-only text box and an optional OK button, to which any
 // thread appends lines. The window belongs to the GUI thread: the constructor and every text are
 // carried there in call order. When the object is destroyed it tells its owner window, by a
-// wxEVT_POPMSG_RESULT event, whether OK was pressed.
+// wxEVT_POPMSG_RESULT event, whether OK was pressed. The window takes its input while a modal
+// dialog of the program runs.
 #pragma once
 #include <cstdint>
 #include <memory>
