@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include "tests/ToolkitComplaints.h"
 #include "tests/app/ProgramRun.h"
 #include "tests/app/RoadSupport.h"
 #include "tests/app/XDriver.h"
@@ -37,12 +38,20 @@ long PlaybackTextPixels(const wxRect& rect) {
     return n;
 }
 
-}  // namespace
+// Share of the rectangle's pixels in the blue of a selection.
+double SelectionShare(const wxRect& rect) {
+    const wxImage img = xdrive::GrabScreen(rect);
+    long n = 0;
+    for (int y = 0; img.IsOk() && y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (img.GetBlue(x, y) > 180 && img.GetBlue(x, y) > img.GetRed(x, y) + 100) ++n;
+    return img.IsOk() ? static_cast<double>(n) / (img.GetWidth() * img.GetHeight()) : 0;
+}
 
-TEST(PlaybackRoad, TheProgramsOwnRecordingPlaysBackInItsTwoWindows) {
-    ProgramRun run;
+// Runs the program once with the recording on, logged in until the day's answers are recorded.
+void RecordADay(ProgramRun& run) {
     run.Edit("platform.xml", "<SaveBusinessData>0</SaveBusinessData>", "<SaveBusinessData>1</SaveBusinessData>");
-    unsigned long mainWindow = StartAndLogIn(run);
+    const unsigned long mainWindow = StartAndLogIn(run);
     ASSERT_NE(0u, mainWindow) << xdrive::MappedTitles() << run.Stderr();
     // The initial queries end with the position details; the recording holds them once the
     // main window shows its data.
@@ -53,14 +62,22 @@ TEST(PlaybackRoad, TheProgramsOwnRecordingPlaysBackInItsTwoWindows) {
     }, 60s));
     ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));
     ASSERT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+    run.Edit("platform.xml", "<SaveBusinessData>1</SaveBusinessData>", "<SaveBusinessData>0</SaveBusinessData>");
+}
+
+}  // namespace
+
+TEST(PlaybackRoad, TheProgramsOwnRecordingPlaysBackInItsTwoWindows) {
+    ProgramRun run;
+    ASSERT_NO_FATAL_FAILURE(RecordADay(run));
+    const std::string recording = Recording(run);
     const std::string recorded = Slurp(recording);
 
-    run.Edit("platform.xml", "<SaveBusinessData>1</SaveBusinessData>", "<SaveBusinessData>0</SaveBusinessData>");
     run.Edit("platform.xml", "<PlayBusinessData>0</PlayBusinessData>", "<PlayBusinessData>1</PlayBusinessData>");
     ASSERT_NE(std::string::npos, run.Read("platform.xml").find("<SaveBusinessData>0</SaveBusinessData>"));
     ASSERT_NE(std::string::npos, run.Read("platform.xml").find("<PlayBusinessData>1</PlayBusinessData>"));
     ASSERT_TRUE(run.StartTerminal());
-    mainWindow = LogInToMainWindow(run);
+    const unsigned long mainWindow = LogInToMainWindow(run);
     ASSERT_NE(0u, mainWindow) << xdrive::MappedTitles() << run.Stderr();
 
     const wxRect original = xdrive::WaitForWindow("OriPackage", 60s);
@@ -100,4 +117,82 @@ TEST(PlaybackRoad, WithTheRecordingOnTooTheLoginCompletesThroughItsOwnReplay) {
 
     ASSERT_TRUE(xdrive::SendCloseRequest(mainWindow));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
+}
+
+// Under a window manager the login's answers come only through the replay, so the playback
+// windows show beside the modal login dialog: their close box, clicks and keys reach them there,
+// and the toolkit writes nothing to standard error.
+TEST(PlaybackRoad, UnderAWindowManagerTheWindowsTakeTheirInputBesideTheLoginDialog) {
+    ProgramRun run;
+    ASSERT_NO_FATAL_FAILURE(RecordADay(run));
+    run.Edit("platform.xml", "<PlayBusinessData>0</PlayBusinessData>", "<PlayBusinessData>1</PlayBusinessData>");
+    WindowManager wm(run.Dir() + "/metacity.err");
+    ASSERT_TRUE(wm.WaitRunning(30s)) << Slurp(run.Dir() + "/metacity.err");
+    ASSERT_TRUE(run.StartTerminal());
+
+    unsigned long login = 0;
+    const wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 60s);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::FindWindowRect(kLoginTitle, &login);
+    xdrive::WaitScreenStable(dlg, 500ms, 20s);
+    xdrive::Focus(login);
+    xdrive::Click(dlg.GetTopLeft() + kPassword);
+    xdrive::Type("qm888888");
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Click(dlg.GetTopLeft() + kLoginButton);
+
+    unsigned long played = 0, original = 0;
+    ASSERT_FALSE(xdrive::WaitForWindow("PlaybackPackage", 60s).IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    ASSERT_FALSE(xdrive::WaitForWindow("OriPackage", 60s).IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::FindWindowRect("PlaybackPackage", &played);
+    xdrive::FindWindowRect("OriPackage", &original);
+    // The login dialog still waits for its answers from the replay.
+    ASSERT_TRUE(xdrive::IsMapped(login));
+    // The windows keep their place and outer size, the title bar within it.
+    const wxRect playedFrame = xdrive::FrameRect(played), originalFrame = xdrive::FrameRect(original);
+    EXPECT_EQ(wxRect(510, 100, 500, 100), playedFrame);
+    EXPECT_EQ(wxRect(10, 100, 500, 100), originalFrame);
+    const wxRect playedClient = xdrive::FindWindowRect("PlaybackPackage");
+    xdrive::WaitScreenStable(playedFrame, 300ms, 20s);
+    xdrive::Screenshot(playedFrame, "PlaybackRoad_UnderAWindowManager_PlaybackPackage");
+    xdrive::Screenshot(originalFrame, "PlaybackRoad_UnderAWindowManager_OriPackage");
+
+    // The close box, at the right end of the title bar, closes the window while the login
+    // dialog is still up.
+    xdrive::WatchUnmap(played);
+    const int title = playedClient.y - playedFrame.y;
+    xdrive::Click(wxPoint(playedFrame.GetRight() - title / 2 - 2, playedFrame.y + title / 2));
+    bool closed = false;
+    xdrive::WaitUntil([&] { return (closed = xdrive::UnmappedSinceWatch(played)) || !xdrive::IsMapped(login); }, 60s);
+    ASSERT_TRUE(closed);
+    ASSERT_TRUE(xdrive::IsMapped(login)) << "closed only once the login had ended";
+
+    // The window comes back with the next replayed line; a click into its text box and Ctrl+A
+    // select its text.
+    wxRect again;
+    ASSERT_TRUE(xdrive::WaitUntil([&] {
+        return !(again = xdrive::FindWindowRect("PlaybackPackage")).IsEmpty() || !xdrive::IsMapped(login);
+    }, 60s));
+    ASSERT_FALSE(again.IsEmpty()) << "the login ended before the window came back";
+    // The box's first line.
+    const wxRect box(again.x + 8, again.y + 4, again.width - 40, 10);
+    xdrive::Click(box.GetTopLeft() + wxPoint(20, 4));
+    // Again while the selection does not show: a replayed line that comes meanwhile replaces the
+    // text and the selection with it.
+    auto pressed = std::chrono::steady_clock::now() - 1h;
+    xdrive::WaitUntil([&] {
+        if (SelectionShare(box) > 0.2 || !xdrive::IsMapped(login)) return true;
+        if (std::chrono::steady_clock::now() - pressed > 3s) {
+            xdrive::KeyWith('A', wxMOD_CONTROL);
+            pressed = std::chrono::steady_clock::now();
+        }
+        return false;
+    }, 60s);
+    EXPECT_GT(SelectionShare(box), 0.2);
+    unsigned long shown = 0;
+    xdrive::FindWindowRect("PlaybackPackage", &shown);
+    xdrive::Screenshot(xdrive::FrameRect(shown), "PlaybackRoad_UnderAWindowManager_Selected");
+    EXPECT_TRUE(xdrive::IsMapped(login)) << "the login ended before the text was selected";
+
+    EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr()));
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <regex>
 #include <cstdio>
 #include <cstdlib>
@@ -698,4 +701,27 @@ void StartRelogin(unsigned long window) {
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_DOWN);
     xdrive::Key(WXK_RETURN);
+}
+
+WindowManager::WindowManager(const std::string& log) {
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+        }
+        ::execlp("metacity", "metacity", "--sm-disable", "--compositor=none", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+}
+
+WindowManager::~WindowManager() {
+    if (m_pid <= 0) return;
+    ::kill(m_pid, SIGTERM);
+    ::waitpid(m_pid, nullptr, 0);
+}
+
+bool WindowManager::WaitRunning(std::chrono::milliseconds deadline) const {
+    return m_pid > 0 && xdrive::WaitUntil([] { return xdrive::WindowManagerRunning(); }, deadline);
 }

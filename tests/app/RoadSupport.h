@@ -18,6 +18,21 @@ inline const std::string kAskLayoutNameTitle = "\xE4\xBF\x9D\xE5\xAD\x98\xE7\x89
 // The side pane's menu of the account settings pages.
 inline constexpr int kConfigMenu = 1;
 
+// A window manager (metacity) on the test's display while the object lives, its output in the
+// log file.
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& log);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    // Waits until it has taken the display; false at the deadline or when it did not start.
+    bool WaitRunning(std::chrono::milliseconds deadline) const;
+
+private:
+    int m_pid = -1;
+};
+
 // Positions of the login dialog's controls (client coordinates).
 inline const wxPoint kPassword(250, 190), kLoginButton(440, 192);
 

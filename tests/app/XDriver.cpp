@@ -53,6 +53,39 @@ std::string WindowTitle(Display* d, Window w) {
     return title;
 }
 
+bool Viewable(Display* d, Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+}
+
+bool HasWmState(Display* d, Window w) {
+    static const Atom wmState = XInternAtom(d, "WM_STATE", False);
+    Atom type = None;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, w, wmState, 0, 0, False, AnyPropertyType, &type, &format, &n, &after, &data);
+    if (data) XFree(data);
+    return type != None;
+}
+
+// The program's window in the frame a window manager drew around it (the window itself when it
+// has no such frame: no window manager, or a menu).
+Window ClientOf(Display* d, Window w, int depth = 0) {
+    if (HasWmState(d, w) || depth > 2) return w;
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    Window client = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &n))
+        for (unsigned i = 0; i < n && !client; ++i)
+            if (Viewable(d, children[i])) {
+                const Window inner = ClientOf(d, children[i], depth + 1);
+                if (HasWmState(d, inner)) client = inner;
+            }
+    if (children) XFree(children);
+    return client ? client : w;
+}
+
 void ForEachMapped(const std::function<void(Window, const std::string&)>& fn) {
     Display* d = Dpy();
     if (!d) return;
@@ -61,9 +94,9 @@ void ForEachMapped(const std::function<void(Window, const std::string&)>& fn) {
     unsigned int n = 0;
     if (!XQueryTree(d, root, &root, &parent, &children, &n)) return;
     for (unsigned i = 0; i < n; ++i) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-        fn(children[i], WindowTitle(d, children[i]));
+        if (!Viewable(d, children[i])) continue;
+        const Window w = ClientOf(d, children[i]);
+        fn(w, WindowTitle(d, w));
     }
     if (children) XFree(children);
 }
@@ -256,6 +289,63 @@ bool SendCloseRequest(unsigned long window) {
     const bool ok = XSendEvent(d, window, False, NoEventMask, &ev) != 0;
     XFlush(d);
     return ok;
+}
+
+bool WindowManagerRunning() {
+    Display* d = Dpy();
+    if (!d) return false;
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    const bool set = XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), 0,
+                                        1, False, XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+                     data && n == 1;
+    if (data) XFree(data);
+    return set;
+}
+
+wxRect FrameRect(unsigned long window) {
+    Display* d = Dpy();
+    if (!d) return wxRect();
+    wxRect r = ScreenRect(window);
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                           &format, &n, &after, &data) == Success && data && n == 4) {
+        const long* e = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+        r = wxRect(r.x - e[0], r.y - e[2], r.width + e[0] + e[1], r.height + e[2] + e[3]);
+    }
+    if (data) XFree(data);
+    return r;
+}
+
+bool IsMapped(unsigned long window) {
+    Display* d = Dpy();
+    return d && Viewable(d, window);
+}
+
+void WatchUnmap(unsigned long window) {
+    Display* d = Dpy();
+    if (!d) return;
+    XSelectInput(d, window, StructureNotifyMask);
+    XSync(d, False);
+    XEvent ev;
+    while (XCheckWindowEvent(d, window, StructureNotifyMask, &ev)) {
+    }
+}
+
+bool UnmappedSinceWatch(unsigned long window) {
+    Display* d = Dpy();
+    if (!d) return false;
+    XSync(d, False);
+    XEvent ev;
+    bool unmapped = false;
+    while (XCheckWindowEvent(d, window, StructureNotifyMask, &ev))
+        if (ev.type == UnmapNotify || ev.type == DestroyNotify) unmapped = true;
+    return unmapped;
 }
 
 void Focus(unsigned long window) {

@@ -56,6 +56,17 @@ bool LastWaitRanOut();
 bool DismissWithKey(const std::string& titleUtf8, int wxKeyCode, std::chrono::milliseconds deadline);
 // Asks the window to close as a window manager would (WM_DELETE_WINDOW).
 bool SendCloseRequest(unsigned long window);
+// With a window manager, the windows above are the program's own windows inside its frames.
+// Whether one has taken the display (_NET_SUPPORTING_WM_CHECK).
+bool WindowManagerRunning();
+// The window's rectangle with the frame a window manager draws around it (its own without one).
+wxRect FrameRect(unsigned long window);
+// Whether the window is mapped (and its parents are).
+bool IsMapped(unsigned long window);
+// From now on notes the window's unmapping or destruction; UnmappedSinceWatch tells whether it
+// came (a window unmapped and mapped again between two looks counts).
+void WatchUnmap(unsigned long window);
+bool UnmappedSinceWatch(unsigned long window);
 
 // Moves and sizes a top-level window as a window manager would (Xvfb has none).
 void MoveResize(unsigned long window, const wxRect& to);
