@@ -479,7 +479,9 @@ void MainFrame::OnClose(wxCloseEvent& event) {
     if (m_closedWhileLocked) return;
     DestroyTradeInfoDlg();
     if (m_closingOnRequest || ConsoleStartMode) {
-        // No question; modal dialogs of this window are asked to close first.
+        // No question; modal dialogs of this window, and a new day's statement, are asked to
+        // close first.
+        if (m_statementWaits || m_statementAsking) DropWaitingStatement();
         for (wxWindow* w : wxTopLevelWindows) {
             wxDialog* dlg = dynamic_cast<wxDialog*>(w);
             if (dlg && dlg->IsModal() && dlg->GetParent() == this) dlg->Close();

@@ -172,6 +172,8 @@ private:
     // Shows the new day's statement until it is confirmed (then the day switches) or the program
     // ends: cancelled, the close question is asked, and answered 否 the statement comes again.
     void AskNewStatement();
+    // The statement waiting or up is given up: its dialog ends, its answer counts for nothing.
+    void DropWaitingStatement();
     // What follows the new statement's confirmation: the session works in the new day.
     void SwitchToNewDay(CServiceProxy* svr);
     // The waiting local orders of contracts the new day does not list end; the trader is told.

@@ -351,11 +351,7 @@ void MainFrame::StartDayRollover() {
     ShellLog("day rollover: trading day " + m_sessionDay + " -> " + svr->GetTradingDay() +
              (svr->IsSettlementInfoConfirmed() ? ", statement confirmed" : ", statement not confirmed"));
     // A statement still waiting belongs to the login before: this login's queries bring it again.
-    if (m_statementWaits) {
-        m_statementWaits = false;
-        ++m_statementRound;
-        if (m_statementDlg) m_statementDlg->EndModal(wxID_CANCEL);
-    }
+    if (m_statementWaits) DropWaitingStatement();
     svr->ClearReqInQryQueue(63);
     m_rollover.reset(new DayRollover(svr, PlatformCfg::UseComb, [this](bool ok) {
         CallAfter([this, ok] { FinishDayRollover(ok); });
@@ -392,8 +388,11 @@ void MainFrame::AskNewStatement() {
     if (!svr) return;
     m_statementAsking = true;
     const int round = m_statementRound;
+    // A close without question while the statement is up may have destroyed the window.
+    const wxWeakRef<MainFrame> self(this);
     const bool confirmed = svr->IsSettlementInfoConfirmed() ||
                            ConfirmStatement(svr, [this](wxWindow* dlg) { m_statementDlg = dynamic_cast<wxDialog*>(dlg); });
+    if (!self) return;
     m_statementDlg = nullptr;
     if (round == m_statementRound) {
         if (confirmed) {
@@ -411,6 +410,12 @@ void MainFrame::AskNewStatement() {
     // Posted, not nested: the close question's and the statement's loops have returned first.
     // A later login's rollover that has not finished yet asks itself.
     if (m_statementWaits) CallAfter(&MainFrame::AskNewStatement);
+}
+
+void MainFrame::DropWaitingStatement() {
+    m_statementWaits = false;
+    ++m_statementRound;
+    if (m_statementDlg && m_statementDlg->IsModal()) m_statementDlg->EndModal(wxID_CANCEL);
 }
 
 void MainFrame::SwitchToNewDay(CServiceProxy* svr) {
