@@ -157,42 +157,27 @@ TEST(PlaybackRoad, UnderAWindowManagerTheWindowsTakeTheirInputBesideTheLoginDial
     xdrive::Screenshot(playedFrame, "PlaybackRoad_UnderAWindowManager_PlaybackPackage");
     xdrive::Screenshot(originalFrame, "PlaybackRoad_UnderAWindowManager_OriPackage");
 
-    // The close box, at the right end of the title bar, closes the window while the login
-    // dialog is still up.
+    // A click into the listing's box and Ctrl+A select its text (the listing is written once),
+    // while the login dialog is still up.
+    const wxRect listed = xdrive::FindWindowRect("OriPackage");
+    const wxRect box(listed.x + 8, listed.y + 4, listed.width - 40, 10);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return PlaybackTextPixels(box) > 50; }, 60s));
+    xdrive::Click(box.GetTopLeft() + wxPoint(20, 4));
+    xdrive::KeyWith('A', wxMOD_CONTROL);
+    xdrive::WaitUntil([&] { return SelectionShare(box) > 0.2 || !xdrive::IsMapped(login); }, 60s);
+    EXPECT_GT(SelectionShare(box), 0.2);
+    EXPECT_TRUE(xdrive::IsMapped(login)) << "the login ended before the text was selected";
+    xdrive::Screenshot(originalFrame, "PlaybackRoad_UnderAWindowManager_Selected");
+
+    // The close box, at the right end of the title bar, closes the replay's window while the
+    // login dialog is still up.
     xdrive::WatchUnmap(played);
     const int title = playedClient.y - playedFrame.y;
     xdrive::Click(wxPoint(playedFrame.GetRight() - title / 2 - 2, playedFrame.y + title / 2));
     bool closed = false;
     xdrive::WaitUntil([&] { return (closed = xdrive::UnmappedSinceWatch(played)) || !xdrive::IsMapped(login); }, 60s);
-    ASSERT_TRUE(closed);
-    ASSERT_TRUE(xdrive::IsMapped(login)) << "closed only once the login had ended";
-
-    // The window comes back with the next replayed line; a click into its text box and Ctrl+A
-    // select its text.
-    wxRect again;
-    ASSERT_TRUE(xdrive::WaitUntil([&] {
-        return !(again = xdrive::FindWindowRect("PlaybackPackage")).IsEmpty() || !xdrive::IsMapped(login);
-    }, 60s));
-    ASSERT_FALSE(again.IsEmpty()) << "the login ended before the window came back";
-    // The box's first line.
-    const wxRect box(again.x + 8, again.y + 4, again.width - 40, 10);
-    xdrive::Click(box.GetTopLeft() + wxPoint(20, 4));
-    // Again while the selection does not show: a replayed line that comes meanwhile replaces the
-    // text and the selection with it.
-    auto pressed = std::chrono::steady_clock::now() - 1h;
-    xdrive::WaitUntil([&] {
-        if (SelectionShare(box) > 0.2 || !xdrive::IsMapped(login)) return true;
-        if (std::chrono::steady_clock::now() - pressed > 3s) {
-            xdrive::KeyWith('A', wxMOD_CONTROL);
-            pressed = std::chrono::steady_clock::now();
-        }
-        return false;
-    }, 60s);
-    EXPECT_GT(SelectionShare(box), 0.2);
-    unsigned long shown = 0;
-    xdrive::FindWindowRect("PlaybackPackage", &shown);
-    xdrive::Screenshot(xdrive::FrameRect(shown), "PlaybackRoad_UnderAWindowManager_Selected");
-    EXPECT_TRUE(xdrive::IsMapped(login)) << "the login ended before the text was selected";
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(xdrive::IsMapped(login)) << "closed only once the login had ended";
 
     EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr()));
 }

@@ -874,6 +874,8 @@ TEST_F(MouseHandyPane, APaneHiddenBeforeTheDisplayAnsweredComesWithTheNextClick)
          [&] { panes()->OnContractTyped(""); }, true},
         {"digit", ID_OIP_PRICE, wxEVT_PRICE_FIELD_CLICK, [&] { return (wxWindow*)panes()->Digit(); },
          [&] { panes()->OnEnter(ID_OIP_PRICE); }, true},
+        // The toolkit's pop-up window takes no flag from the late notice: the same route, for
+        // comparison.
         {"volume", ID_OIP_VOLUME, wxEVT_VOLUME_FIELD_CLICK, [&] { return (wxWindow*)panes()->Volume(); },
          [&] { panes()->Volume()->Dismiss(); }, false},
     };
@@ -898,8 +900,11 @@ TEST_F(MouseHandyPane, APaneHiddenBeforeTheDisplayAnsweredComesWithTheNextClick)
         sim.MouseMove(away);
         sim.MouseMove(away + wxPoint(10, 10));
         if (!c.hookHides) {
-            wxtest::WaitFor([] { return false; }, 100);
-            sim.MouseClick();
+            // A click outside the pop-up, again while it stays: its grab may come late.
+            for (int i = 0; i < 20 && pane->IsShown(); ++i) {
+                sim.MouseClick();
+                wxtest::WaitFor([&] { return !pane->IsShown(); }, 500);
+            }
         }
         EXPECT_TRUE(wxtest::WaitFor([&] { return !pane->IsShown(); })) << "the pane's own closing is gone";
         XSync(wxGetX11Display(), False);

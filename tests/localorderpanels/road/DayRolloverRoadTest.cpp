@@ -377,3 +377,12 @@ TEST_F(StatementAtRollover, LinkDroppedWhileTheStatementWaitsShowsOneStatementAn
     EXPECT_TRUE(xdrive::FindWindowRect(kConfirmTitle).IsEmpty()) << xdrive::MappedTitles();
     CloseAndCheck(1, 1);
 }
+
+// The program is ended (SIGTERM, as at a session's end) while the new statement is up: the
+// statement goes with it, no question is asked, the day does not switch and the program exits 0.
+TEST_F(StatementAtRollover, EndedWhileTheStatementIsUpExitsWithoutSwitchingTheDay)
+{
+    ASSERT_NE(0u, FocusWhenShown(kConfirmTitle, 60s));
+    ASSERT_EQ(0, ::kill(run.TerminalPid(), SIGTERM));
+    ExitedAfter(0, 0);
+}
