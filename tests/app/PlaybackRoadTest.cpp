@@ -4,6 +4,8 @@
 #include <glob.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -65,6 +67,22 @@ void RecordADay(ProgramRun& run) {
     run.Edit("platform.xml", "<SaveBusinessData>1</SaveBusinessData>", "<SaveBusinessData>0</SaveBusinessData>");
 }
 
+// Keeps the recording's first entries (head of 28 bytes with the package's length at 16, the
+// package, the 32-byte account); false when it holds fewer.
+bool KeepFirstEntries(const std::string& path, int entries) {
+    const std::string all = Slurp(path);
+    size_t at = 0;
+    for (int i = 0; i < entries; ++i) {
+        int32_t len = 0;
+        if (at + 28 > all.size()) return false;
+        std::memcpy(&len, all.data() + at + 16, sizeof len);
+        at += 28 + static_cast<size_t>(len) + 32;
+        if (at > all.size()) return false;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << all.substr(0, at);
+    return Slurp(path).size() == at;
+}
+
 }  // namespace
 
 TEST(PlaybackRoad, TheProgramsOwnRecordingPlaysBackInItsTwoWindows) {
@@ -121,11 +139,15 @@ TEST(PlaybackRoad, WithTheRecordingOnTooTheLoginCompletesThroughItsOwnReplay) {
 
 // Under a window manager the login's answers come only through the replay, so the playback
 // windows show beside the modal login dialog: their close box, clicks and keys reach them there,
-// and the toolkit writes nothing to standard error.
+// and the toolkit writes nothing to standard error. The recording is cut after its first answers:
+// the login never ends, its dialog stays up (with its error box, left unanswered, at the end of
+// its wait) whatever time the steps take.
 TEST(PlaybackRoad, UnderAWindowManagerTheWindowsTakeTheirInputBesideTheLoginDialog) {
     ProgramRun run;
     ASSERT_NO_FATAL_FAILURE(RecordADay(run));
+    ASSERT_TRUE(KeepFirstEntries(Recording(run), 40));
     run.Edit("platform.xml", "<PlayBusinessData>0</PlayBusinessData>", "<PlayBusinessData>1</PlayBusinessData>");
+    run.SetModalAnswers("show");
     WindowManager wm(run.Dir() + "/metacity.err");
     ASSERT_TRUE(wm.WaitRunning(30s)) << Slurp(run.Dir() + "/metacity.err");
     ASSERT_TRUE(run.StartTerminal());
@@ -163,10 +185,18 @@ TEST(PlaybackRoad, UnderAWindowManagerTheWindowsTakeTheirInputBesideTheLoginDial
     const wxRect box(listed.x + 8, listed.y + 4, listed.width - 40, 10);
     ASSERT_TRUE(xdrive::WaitUntil([&] { return PlaybackTextPixels(box) > 50; }, 60s));
     xdrive::Click(box.GetTopLeft() + wxPoint(20, 4));
-    xdrive::KeyWith('A', wxMOD_CONTROL);
-    xdrive::WaitUntil([&] { return SelectionShare(box) > 0.2 || !xdrive::IsMapped(login); }, 60s);
+    // Again while the selection does not show: a key may come before the click's focus.
+    auto pressed = std::chrono::steady_clock::now() - 1h;
+    xdrive::WaitUntil([&] {
+        if (SelectionShare(box) > 0.2) return true;
+        if (std::chrono::steady_clock::now() - pressed > 3s) {
+            xdrive::KeyWith('A', wxMOD_CONTROL);
+            pressed = std::chrono::steady_clock::now();
+        }
+        return false;
+    }, 60s);
     EXPECT_GT(SelectionShare(box), 0.2);
-    EXPECT_TRUE(xdrive::IsMapped(login)) << "the login ended before the text was selected";
+    EXPECT_TRUE(xdrive::IsMapped(login));
     xdrive::Screenshot(originalFrame, "PlaybackRoad_UnderAWindowManager_Selected");
 
     // The close box, at the right end of the title bar, closes the replay's window while the
@@ -175,9 +205,9 @@ TEST(PlaybackRoad, UnderAWindowManagerTheWindowsTakeTheirInputBesideTheLoginDial
     const int title = playedClient.y - playedFrame.y;
     xdrive::Click(wxPoint(playedFrame.GetRight() - title / 2 - 2, playedFrame.y + title / 2));
     bool closed = false;
-    xdrive::WaitUntil([&] { return (closed = xdrive::UnmappedSinceWatch(played)) || !xdrive::IsMapped(login); }, 60s);
+    xdrive::WaitUntil([&] { return closed = xdrive::UnmappedSinceWatch(played); }, 60s);
     EXPECT_TRUE(closed);
-    EXPECT_TRUE(xdrive::IsMapped(login)) << "closed only once the login had ended";
+    EXPECT_TRUE(xdrive::IsMapped(login));
 
     EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr()));
 }
