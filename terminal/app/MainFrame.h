@@ -271,7 +271,7 @@ private:
     std::unique_ptr<DayRollover> m_rollover;
     bool m_statementWaits = false;   // a rollover's statement waits for its confirmation
     bool m_statementAsking = false;  // AskNewStatement is on the stack (its dialogs are up)
-    int m_statementRound = 0;        // counts the logins whose rollover took over a waiting statement
+    int m_statementRound = 0;        // counts the statements given up (a later rollover, a close)
     wxWeakRef<wxDialog> m_statementDlg;
     std::unique_ptr<qm::GlobalHotKey> m_hotKey;
     int32_t m_heraldaneWnd = 0;
