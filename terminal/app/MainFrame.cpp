@@ -96,6 +96,7 @@ MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     if (!m_beepThread->Start()) m_beepThread.reset();
     // The timer starts with the window after the login: before it there is nothing to sweep.
     Bind(wxEVT_TIMER, &MainFrame::OnTimer, this, m_timer.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { AskNewStatement(); }, m_confirmAnswerWait.GetId());
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
     Bind(wxEVT_INSTRUMENT_STATUS_LOG, &MainFrame::OnInstrumentStatus, this);
     Bind(wxEVT_FRONT_DISCONNECTED, &MainFrame::OnFrontDisconnected, this);

@@ -14,6 +14,7 @@
 #include <wx/utils.h>
 
 #include "platform/desktop/PeerWindows.h"
+#include "platform/win/Clock.h"
 #include "terminal/app/BeepThread.h"
 #include "terminal/app/CommandLine.h"
 #include "terminal/app/ConfirmationDlg.h"
@@ -62,6 +63,17 @@ void SendConsoleReply(int32_t sequence, int32_t status) {
     qm::SendPeerMessage(ConsoleLauncherWnd, qm::PEER_WM_COPYDATA, COPYDATA_CONSOLE, 1, &reply, sizeof(reply),
                         kPeerSendWaitMs);
 }
+
+// The statement of the service's trading day counts as confirmed: the login's query found a
+// confirmation, or the front took one sent on a login of that day (also one sent from a statement
+// that a later login took over).
+bool StatementConfirmed(CServiceProxy* svr) {
+    return svr->IsSettlementInfoConfirmed() || svr->IsConfirmAcceptedFor(svr->GetTradingDay());
+}
+
+// How often and how long a statement waits for the front's answer to a confirmation sent.
+constexpr int kConfirmAnswerLookMs = 100;
+constexpr int64_t kConfirmAnswerBoundMs = 10000;
 
 } // namespace
 
@@ -302,8 +314,7 @@ void MainFrame::OnSettlementConfirmQueried(wxCommandEvent&) {
     ybAuiNotebook* host = GetNotebook();
     if (!host || g_requeryPromptOpen || m_rollover) return;
     if (CServiceProxy* svr = CurrentSvr(); svr && m_initialized && !m_sessionDay.empty() &&
-                                           IsDayRollover(m_sessionDay, svr->GetTradingDay(),
-                                                         svr->IsSettlementInfoConfirmed())) {
+                                           IsDayRollover(m_sessionDay, svr->GetTradingDay(), StatementConfirmed(svr))) {
         StartDayRollover();
         return;
     }
@@ -349,7 +360,7 @@ void MainFrame::StartDayRollover() {
     CServiceProxy* svr = CurrentSvr();
     if (!svr) return;
     ShellLog("day rollover: trading day " + m_sessionDay + " -> " + svr->GetTradingDay() +
-             (svr->IsSettlementInfoConfirmed() ? ", statement confirmed" : ", statement not confirmed"));
+             (StatementConfirmed(svr) ? ", statement confirmed" : ", statement not confirmed"));
     // A statement still waiting belongs to the login before: this login's queries bring it again.
     if (m_statementWaits) DropWaitingStatement();
     svr->ClearReqInQryQueue(63);
@@ -373,7 +384,8 @@ void MainFrame::FinishDayRollover(bool ok) {
         ShellLog("day rollover: the new day's queries did not all come");
         return;
     }
-    if (!svr->IsSettlementInfoConfirmed()) {
+    ShellLog("day rollover: the new day's queries are in");
+    if (!StatementConfirmed(svr)) {
         m_statementWaits = true;
         AskNewStatement();
         return;
@@ -386,11 +398,27 @@ void MainFrame::AskNewStatement() {
     if (!m_statementWaits || m_statementAsking) return;
     CServiceProxy* svr = CurrentSvr();
     if (!svr) return;
+    // A confirmation sent from a statement given up may be on its way: taken for this day, it
+    // counts here. Refused, unanswered or lost with the link, the statement is asked again.
+    if (svr->IsConfirmAnswerPending() && !StatementConfirmed(svr)) {
+        if (m_confirmAnswerSince < 0) {
+            m_confirmAnswerSince = qm::SteadyMs();
+            ShellLog("day rollover: the statement waits for the answer to the confirmation sent");
+        }
+        if (qm::SteadyMs() - m_confirmAnswerSince < kConfirmAnswerBoundMs) {
+            m_confirmAnswerWait.StartOnce(kConfirmAnswerLookMs);
+            return;
+        }
+    }
+    if (m_confirmAnswerSince >= 0 && !StatementConfirmed(svr))
+        ShellLog("day rollover: the confirmation sent did not count for trading day " + svr->GetTradingDay() +
+                 "; the statement is asked again");
+    m_confirmAnswerSince = -1;
     m_statementAsking = true;
     const int round = m_statementRound;
     // A close without question while the statement is up may have destroyed the window.
     const wxWeakRef<MainFrame> self(this);
-    const bool confirmed = svr->IsSettlementInfoConfirmed() ||
+    const bool confirmed = StatementConfirmed(svr) ||
                            ConfirmStatement(svr, [this](wxWindow* dlg) { m_statementDlg = dynamic_cast<wxDialog*>(dlg); });
     if (!self) return;
     m_statementDlg = nullptr;
@@ -415,6 +443,8 @@ void MainFrame::AskNewStatement() {
 void MainFrame::DropWaitingStatement() {
     m_statementWaits = false;
     ++m_statementRound;
+    m_confirmAnswerWait.Stop();
+    m_confirmAnswerSince = -1;
     if (m_statementDlg && m_statementDlg->IsModal()) m_statementDlg->EndModal(wxID_CANCEL);
 }
 

@@ -256,6 +256,15 @@ public:
 
     // Written by the trader callbacks, read by the query queue.
     std::atomic<bool> m_bSettlementInfoConfirmed{false};
+    // The statement confirmations of ReqSettlementInfoConfirm and the front's answers: the
+    // trading day of the link's login, the day of the login on which the front last accepted one
+    // (YYYYMMDD, 0: none), and the request id of one still waiting for its answer (-1: none; a
+    // dropped link answers nothing).
+    std::atomic<int32_t> m_LoginTradingDay{0};
+    std::atomic<int32_t> m_ConfirmAcceptedDay{0};
+    std::atomic<int32_t> m_ConfirmPendingID{-1};
+    // The request is answered (or was not sent): when it is the confirmation waiting, none waits.
+    void ConfirmationAnswered(int32_t requestId);
     std::atomic<bool> m_bInQry{false};
     std::atomic<int32_t> m_InQryKind{0};  // the kind (QryID_*) of the queued query sent last
     std::atomic<bool> m_bOnRspError{false};

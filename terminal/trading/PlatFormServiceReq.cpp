@@ -366,6 +366,11 @@ int32_t CPlatFormService::ReqOrderAction(CThostFtdcInputOrderActionField& action
     return ret;
 }
 
+void CPlatFormService::ConfirmationAnswered(int32_t requestId)
+{
+    m_ConfirmPendingID.compare_exchange_strong(requestId, -1);
+}
+
 int32_t CPlatFormService::ReqSettlementInfoConfirm()
 {
     if (!CheckTradeReady()) return kNotReady;
@@ -373,7 +378,10 @@ int32_t CPlatFormService::ReqSettlementInfoConfirm()
     PutText(req.BrokerID, m_LoginInfo.BrokerID);
     PutText(req.InvestorID, m_LoginInfo.InvestorID);
     const int32_t requestId = m_LoginInfo.NextRequestID();
+    // Marked before it goes: the answer may come before the call returns.
+    m_ConfirmPendingID = requestId;
     const int32_t ret = m_pTraderApi.load()->ReqSettlementInfoConfirm(&req, requestId);
+    if (ret != 0) ConfirmationAnswered(requestId);
     SVC_LOG("ReqSettlementInfoConfirm(投资者结算结果确认):ret=[%d],nRequestID=[%d],\n\t\t\t BrokerID=[%s],\t "
             "InvestorID=[%s],\t ConfirmDate=[%s],\t ConfirmTime=[%s]",
             ret, requestId, req.BrokerID, req.InvestorID, req.ConfirmDate, req.ConfirmTime);

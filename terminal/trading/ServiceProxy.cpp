@@ -2,6 +2,7 @@
 #include "terminal/trading/ServerParam.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "terminal/config/PlatformConfig.h"
@@ -515,6 +516,11 @@ int CServiceProxy::Reserved112(int arg) { return Reserved111(arg); }
 
 // --- Login state and request ids
 bool CServiceProxy::IsSettlementInfoConfirmed() { return m_pService && m_pService->m_bSettlementInfoConfirmed.load(); }
+bool CServiceProxy::IsConfirmAcceptedFor(const std::string& tradingDay) const {
+    const int32_t day = std::atoi(tradingDay.c_str());
+    return m_pService && day > 0 && m_pService->m_ConfirmAcceptedDay.load() == day;
+}
+bool CServiceProxy::IsConfirmAnswerPending() const { return m_pService && m_pService->m_ConfirmPendingID.load() >= 0; }
 std::string CServiceProxy::GetLoginErrorMsg() { return m_pService ? m_pService->GetLoginErrorMsg() : std::string(); }
 void CServiceProxy::GetLoginErrorID(int& errorId) { errorId = m_pService ? m_pService->GetLoginErrorID() : 0; }
 void CServiceProxy::SetRequestID(int id) {

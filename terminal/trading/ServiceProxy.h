@@ -37,6 +37,10 @@ public:
     // Queued broker-trading-parameters query for the data center: -999 when not logged in,
     // else the queue's code.
     int ReqQryBrokerTradingParams(int requestId);
+    // The front's answers to this login's statement confirmations: whether it accepted one on a
+    // login of the trading day (YYYYMMDD), and whether one sent still waits for its answer.
+    bool IsConfirmAcceptedFor(const std::string& tradingDay) const;
+    bool IsConfirmAnswerPending() const;
 
     CPlatFormService* GetService() const { return m_pService; }
     // The account's query queue: made by Init, destroyed by Release.

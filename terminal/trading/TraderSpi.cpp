@@ -332,6 +332,8 @@ void CTraderSpi::OnRspUserLogin(CThostFtdcRspUserLoginField* pRspUserLogin, CTho
         RefuseLogin(info);
         return;
     }
+    if (pRspUserLogin && m_pPlatFormService)
+        m_pPlatFormService->m_LoginTradingDay = std::atoi(qm::Slot(pRspUserLogin->TradingDay).c_str());
     CThostFtdcQrySettlementInfoConfirmField req;
     std::memset(&req, 0, sizeof req);
     if (m_pLoginInfo) {
@@ -367,10 +369,16 @@ void CTraderSpi::OnRspQrySettlementInfoConfirm(CThostFtdcSettlementInfoConfirmFi
 }
 
 void CTraderSpi::OnRspSettlementInfoConfirm(CThostFtdcSettlementInfoConfirmField*, CThostFtdcRspInfoField* pRspInfo,
-                                            int, bool)
+                                            int nRequestID, bool)
 {
     const CThostFtdcRspInfoField& info = OrEmpty(pRspInfo);
     TSPI_LOG(kLogRspSettlementConfirm, info.ErrorID, info.ErrorMsg);
+    // The front confirms the statement of its trading day, the day this link logged in to: it
+    // settles only after dropping every link.
+    if (m_pPlatFormService) {
+        if (info.ErrorID == 0) m_pPlatFormService->m_ConfirmAcceptedDay = m_pPlatFormService->m_LoginTradingDay.load();
+        m_pPlatFormService->ConfirmationAnswered(nRequestID);
+    }
     if (info.ErrorID != 0) return;
     CServiceProxy* owner = m_pPlatFormService ? m_pPlatFormService->GetOwner() : nullptr;
     if (!owner) return;
@@ -457,6 +465,8 @@ void CTraderSpi::OnFrontDisconnected(int nReason)
     pkg.bTrader = 1;
     pkg.nReason = nReason;
     Publish(&pkg);
+    // A confirmation still unanswered gets no answer on the next link.
+    if (m_pPlatFormService) m_pPlatFormService->m_ConfirmPendingID = -1;
     SetTradeStatus(TradeStatus_LoggedOut);
 }
 
@@ -530,6 +540,8 @@ void CTraderSpi::OnRspError(CThostFtdcRspInfoField* pRspInfo, int nRequestID, bo
         qm::CopyText(e.ErrorMsg, pRspInfo->ErrorMsg);
         m_pPlatFormService->m_bOnRspError = true;
     }
+    // A confirmation refused this way is answered, too.
+    if (m_pPlatFormService) m_pPlatFormService->ConfirmationAnswered(nRequestID);
     const CThostFtdcRspInfoField& info = OrEmpty(pRspInfo);
     TSPI_LOG("[%s][%d]:CTraderSpi::OnRspError,ErrorID=[%d],ErrorMsg=[%s],nRequestID=[%d],bIsLast=[%d]", info.ErrorID,
              info.ErrorMsg, nRequestID, bIsLast ? 1 : 0);

@@ -122,4 +122,55 @@ TEST_F(TraderSpiLogin, DroppedConnectionRunsTheWholeSequenceAgain)
     EXPECT_EQ(0, seen[5].As<Package_RspUserLogin>().RspInfo.ErrorID) << "authenticated again before the login";
 }
 
+// A statement confirmation counts for the trading day of the login on which the front took it.
+// One sent waits for its answer until any answer comes or the link drops; answers that do not take
+// it count for nothing.
+TEST_F(TraderSpiLogin, ConfirmationCountsForTheDayOfTheLoginTheFrontTookItOn)
+{
+    Login("880001");
+    ASSERT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_Ready; }));
+    const int32_t day = std::atoi(front.TradingDay().c_str());
+    EXPECT_EQ(day, svc->m_LoginTradingDay.load());
+    EXPECT_EQ(0, svc->m_ConfirmAcceptedDay.load());
+    EXPECT_EQ(-1, svc->m_ConfirmPendingID.load());
+
+    struct Refusal {
+        const char* name;
+        std::function<void(bool)> set;  // on before the confirmation, off after
+        bool dropLink;                  // no answer comes: the link drops instead
+    } const refusals[] = {
+        {"error answer", [&](bool on) { front.SetErrorAnswer("ReqSettlementInfoConfirm", on ? 15 : 0); }, false},
+        {"busy answer", [&](bool on) { front.SetBusyAnswers("ReqSettlementInfoConfirm", on ? 1 : 0); }, false},
+        {"no answer", [&](bool on) { front.SetUnanswered("ReqSettlementInfoConfirm", on); }, true},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        r.set(true);
+        const int32_t id = svc->GetLoginInfo().RequestID.load();
+        ASSERT_EQ(0, svc->ReqSettlementInfoConfirm());
+        if (r.dropLink) {
+            EXPECT_EQ(id, svc->m_ConfirmPendingID.load());
+            front.DropConnections();
+        }
+        EXPECT_TRUE(WaitUntil([&] { return svc->m_ConfirmPendingID.load() == -1; }));
+        EXPECT_EQ(0, svc->m_ConfirmAcceptedDay.load());
+        r.set(false);
+        ASSERT_TRUE(WaitUntil([&] { return svc->GetTradeStatus() == TradeStatus_Ready; }));
+    }
+
+    ASSERT_EQ(0, svc->ReqSettlementInfoConfirm());
+    EXPECT_TRUE(WaitUntil([&] { return svc->m_ConfirmPendingID.load() == -1 && svc->m_ConfirmAcceptedDay.load() == day; }));
+
+    // The front settles and drops the link: the next login's day is another, and only a
+    // confirmation taken on it counts for it.
+    ASSERT_TRUE(front.Settle());
+    const int32_t next = std::atoi(front.TradingDay().c_str());
+    ASSERT_NE(day, next);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return svc->m_LoginTradingDay.load() == next && svc->GetTradeStatus() == TradeStatus_Ready; }));
+    EXPECT_EQ(day, svc->m_ConfirmAcceptedDay.load());
+    ASSERT_EQ(0, svc->ReqSettlementInfoConfirm());
+    EXPECT_TRUE(WaitUntil([&] { return svc->m_ConfirmAcceptedDay.load() == next; }));
+}
+
 }  // namespace

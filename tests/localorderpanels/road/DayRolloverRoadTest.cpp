@@ -258,8 +258,7 @@ class StatementAtRollover : public testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string day = StartFrontForKeys(
-            run, {"--start", "15:20:00", "--speed", "30", "--settle-at", "20:54:00", "--quote-rate", "0"});
+        const std::string day = StartFrontForKeys(run, frontSwitches);
         ASSERT_EQ(8u, day.size()) << run.Read("front.err");
         // The close question is shown and answered by its keys.
         run.SetModalAnswers("show");
@@ -310,6 +309,8 @@ protected:
     }
 
     ProgramRun run;
+    std::vector<std::string> frontSwitches = {"--start", "15:20:00", "--speed", "30",
+                                              "--settle-at", "20:54:00", "--quote-rate", "0"};
     unsigned long window = 0;
     std::string next;
     std::string ready;
@@ -386,3 +387,127 @@ TEST_F(StatementAtRollover, EndedWhileTheStatementIsUpExitsWithoutSwitchingTheDa
     ASSERT_EQ(0, ::kill(run.TerminalPid(), SIGTERM));
     ExitedAfter(0, 0);
 }
+
+namespace {
+
+// 登录错误 and 结算单确认未能发送，返回码： of the box that a refused confirmation brings.
+const std::string kErrorTitle = "\xE7\x99\xBB\xE5\xBD\x95\xE9\x94\x99\xE8\xAF\xAF";
+const std::string kConfirmRefused = "MODALBOX\t" + kErrorTitle +
+                                    "\t\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4\xE6\x9C\xAA\xE8\x83\xBD"
+                                    "\xE5\x8F\x91\xE9\x80\x81\xEF\xBC\x8C\xE8\xBF\x94\xE5\x9B\x9E\xE7\xA0\x81\xEF\xBC\x9A";
+
+// Holds the front (SIGSTOP) until released or gone: the terminal's links come back to a front
+// that takes the connection and answers nothing.
+class FrontHold {
+public:
+    explicit FrontHold(pid_t front) : m_front(front) { m_held = ::kill(m_front, SIGSTOP) == 0; }
+    ~FrontHold() { Release(); }
+    bool Held() const { return m_held; }
+    void Release()
+    {
+        if (m_held) ::kill(m_front, SIGCONT);
+        m_held = false;
+    }
+
+private:
+    pid_t m_front;
+    bool m_held = false;
+};
+
+// When the refusal's box is answered: while the login that took over still runs its queries, or
+// once they are in and its statement waits behind the box. With the front's answers held back
+// the confirmation's answer comes well after the statement has gone.
+struct BoxAnswered {
+    const char* name;
+    bool afterQueries;
+    const char* answerDelayMs;  // nullptr: none
+};
+const BoxAnswered kBoxAnswered[] = {{"WhileTheQueriesRun", false, nullptr},
+                                    {"AfterTheQueriesWithSlowAnswers", true, "400"}};
+void PrintTo(const BoxAnswered& b, std::ostream* os) { *os << b.name; }
+
+class StatementTakenOver : public StatementAtRollover, public testing::WithParamInterface<BoxAnswered> {
+protected:
+    StatementTakenOver()
+    {
+        if (GetParam().answerDelayMs) frontSwitches.insert(frontSwitches.end(), {"--delay", GetParam().answerDelayMs});
+    }
+};
+
+} // namespace
+
+// The links drop while the statement is up and its 确定 is refused while they are down. The
+// login that follows takes the round over while the refusal's box is up; the box answered, the
+// statement comes back and is confirmed, and the front takes that confirmation for the new login's
+// day: no statement comes again, the front has one confirmation and the day switches once.
+TEST_P(StatementTakenOver, ConfirmationTheFrontTookCountsForTheLoginThatTookOver)
+{
+    const std::string rollover = "day rollover: the post-login queries run again";
+    const std::string queriesIn = "day rollover: the new day's queries are in";
+    const std::string login = "trader login broker=9999 user=880001";
+    const size_t rollovers = Count(run.ReadAll(""), rollover);
+    const size_t rolledOver = Count(run.ReadAll(""), queriesIn);
+    const size_t logins = Count(run.Read("front.err"), login);
+    const size_t drops = Count(run.ReadAll(""), "]:OnFrontDisconnected(");
+    // Still before the drop: the disconnection prompt that comes with it animates over it.
+    const unsigned long statement = FocusWhenShown(kConfirmTitle, 60s);
+    ASSERT_NE(0u, statement) << xdrive::MappedTitles();
+    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGHUP));
+    // Held as soon as it has dropped the links, long before the terminal tries again: its next
+    // login waits for the release.
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "dropped on request") > 0; }, 60s))
+        << run.Read("front.err");
+    FrontHold hold(run.FrontPid());
+    ASSERT_TRUE(hold.Held());
+    ASSERT_EQ(logins, Count(run.Read("front.err"), login)) << "logged in again before the hold: " << run.Read("front.err");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.ReadAll(""), "]:OnFrontDisconnected(") > drops; }, 60s))
+        << run.ReadAll("log");
+
+    xdrive::Focus(statement);
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(run.WaitStderr(kConfirmRefused, 60s)) << run.Stderr();
+    ASSERT_NE(0u, FocusWhenShown(kErrorTitle, 60s)) << xdrive::MappedTitles();
+    xdrive::Screenshot(xdrive::FindWindowRect(kErrorTitle), "DayRolloverRoad_ConfirmationRefused");
+
+    // The front back: the terminal logs in and the new login's rollover takes the round over
+    // behind the box.
+    hold.Release();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.ReadAll(""), rollover) > rollovers; }, 120s))
+        << run.ReadAll("log") << run.Read("front.err");
+    if (GetParam().afterQueries) {
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.ReadAll(""), queriesIn) > rolledOver; }, 120s))
+            << run.ReadAll("log") << run.Read("front.err");
+    }
+    ASSERT_NE(0u, FocusWhenShown(kErrorTitle, 60s)) << xdrive::MappedTitles();
+    xdrive::Key(WXK_RETURN);
+    // The box's 确定 brings the statement back; confirmed, it goes to the front.
+    ASSERT_NE(0u, FocusWhenShown(kConfirmTitle, 60s)) << xdrive::MappedTitles() << run.Stderr();
+    xdrive::Key(WXK_RETURN);
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kConfirmTitle).IsEmpty(); }, 60s))
+        << xdrive::MappedTitles();
+    bool askedAgain = false;
+    ASSERT_TRUE(xdrive::WaitUntil(
+        [&] {
+            askedAgain = !xdrive::FindWindowRect(kConfirmTitle).IsEmpty();
+            return askedAgain || run.ReadAll("").find(ready) != std::string::npos;
+        },
+        120s))
+        << run.ReadAll("log");
+    EXPECT_FALSE(askedAgain) << "the statement was asked again";
+    // Slow, the answer was waited for.
+    if (GetParam().answerDelayMs) {
+        EXPECT_NE(std::string::npos,
+                  run.ReadAll("").find("day rollover: the statement waits for the answer to the confirmation sent"));
+    }
+    // Asked again (the fault), it is confirmed once more so that the counts below tell.
+    if (askedAgain) {
+        ASSERT_TRUE(ConfirmUntilReady()) << xdrive::MappedTitles() << run.ReadAll("log");
+    }
+    xdrive::WaitScreenStable(xdrive::FindWindowRect(kMainTitle), 500ms, 20s);
+    xdrive::Screenshot(xdrive::FindWindowRect(kMainTitle),
+                       std::string("DayRolloverRoad_TakenOverConfirmationCounted") + GetParam().name);
+    CloseAndCheck(1, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DayRolloverRoad, StatementTakenOver, testing::ValuesIn(kBoxAnswered),
+                         [](const testing::TestParamInfo<BoxAnswered>& info) { return std::string(info.param.name); });
