@@ -481,14 +481,15 @@ TEST_P(StatementTakenOver, ConfirmationTheFrontTookCountsForTheLoginThatTookOver
     ASSERT_NE(0u, FocusWhenShown(kErrorTitle, 60s)) << xdrive::MappedTitles();
     xdrive::Key(WXK_RETURN);
     // The box's 确定 brings the statement back; confirmed, it goes to the front.
-    ASSERT_NE(0u, FocusWhenShown(kConfirmTitle, 60s)) << xdrive::MappedTitles() << run.Stderr();
+    const unsigned long confirmed = FocusWhenShown(kConfirmTitle, 60s);
+    ASSERT_NE(0u, confirmed) << xdrive::MappedTitles() << run.Stderr();
     xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return xdrive::FindWindowRect(kConfirmTitle).IsEmpty(); }, 60s))
-        << xdrive::MappedTitles();
+    // Then the new day gets ready, or another statement shows.
     bool askedAgain = false;
     ASSERT_TRUE(xdrive::WaitUntil(
         [&] {
-            askedAgain = !xdrive::FindWindowRect(kConfirmTitle).IsEmpty();
+            unsigned long shown = 0;
+            askedAgain = !xdrive::FindWindowRect(kConfirmTitle, &shown).IsEmpty() && shown != confirmed;
             return askedAgain || run.ReadAll("").find(ready) != std::string::npos;
         },
         120s))
