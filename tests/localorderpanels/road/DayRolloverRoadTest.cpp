@@ -299,11 +299,14 @@ protected:
         ExitedAfter(switched, questions);
     }
 
+    // The day switched that many times, the front took the new statement's confirmation as often
+    // (unless it refuses every one) and the close question was asked that many times in all.
     void ExitedAfter(size_t switched, size_t questions)
     {
         EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
         EXPECT_EQ(switched, Count(run.ReadAll(""), ready));
-        EXPECT_EQ(switched, Count(run.Read("front.err"), "settlement of trading day " + next + " confirmed by 880001"));
+        EXPECT_EQ(frontRefusesConfirmations ? 0 : switched,
+                  Count(run.Read("front.err"), "settlement of trading day " + next + " confirmed by 880001"));
         EXPECT_EQ(questions, Count(run.Stderr(), kCloseQuestion)) << run.Stderr();
         EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr()));
     }
@@ -311,6 +314,7 @@ protected:
     ProgramRun run;
     std::vector<std::string> frontSwitches = {"--start", "15:20:00", "--speed", "30",
                                               "--settle-at", "20:54:00", "--quote-rate", "0"};
+    bool frontRefusesConfirmations = false;
     unsigned long window = 0;
     std::string next;
     std::string ready;
@@ -416,14 +420,17 @@ private:
 
 // When the refusal's box is answered: while the login that took over still runs its queries, or
 // once they are in and its statement waits behind the box. With the front's answers held back
-// the confirmation's answer comes well after the statement has gone.
+// the confirmation's answer comes well after the statement has gone; a front that refuses every
+// confirmation answers it with an error.
 struct BoxAnswered {
     const char* name;
     bool afterQueries;
     const char* answerDelayMs;  // nullptr: none
+    bool refused;
 };
-const BoxAnswered kBoxAnswered[] = {{"WhileTheQueriesRun", false, nullptr},
-                                    {"AfterTheQueriesWithSlowAnswers", true, "400"}};
+const BoxAnswered kBoxAnswered[] = {{"WhileTheQueriesRun", false, nullptr, false},
+                                    {"AfterTheQueriesWithSlowAnswers", true, "400", false},
+                                    {"RefusedByTheFront", true, "400", true}};
 void PrintTo(const BoxAnswered& b, std::ostream* os) { *os << b.name; }
 
 class StatementTakenOver : public StatementAtRollover, public testing::WithParamInterface<BoxAnswered> {
@@ -431,6 +438,9 @@ protected:
     StatementTakenOver()
     {
         if (GetParam().answerDelayMs) frontSwitches.insert(frontSwitches.end(), {"--delay", GetParam().answerDelayMs});
+        frontRefusesConfirmations = GetParam().refused;
+        if (frontRefusesConfirmations)
+            frontSwitches.insert(frontSwitches.end(), {"--error", "ReqSettlementInfoConfirm=42"});
     }
 };
 
@@ -438,9 +448,10 @@ protected:
 
 // The links drop while the statement is up and its 确定 is refused while they are down. The
 // login that follows takes the round over while the refusal's box is up; the box answered, the
-// statement comes back and is confirmed, and the front takes that confirmation for the new login's
-// day: no statement comes again, the front has one confirmation and the day switches once.
-TEST_P(StatementTakenOver, ConfirmationTheFrontTookCountsForTheLoginThatTookOver)
+// statement comes back and is confirmed. When the front takes that confirmation for the new
+// login's day no statement comes again, the front has one confirmation and the day switches once;
+// when it refuses it, the statement is asked again, once, and the log says why.
+TEST_P(StatementTakenOver, OnlyAConfirmationTheFrontTookCountsForTheLoginThatTookOver)
 {
     const std::string rollover = "day rollover: the post-login queries run again";
     const std::string queriesIn = "day rollover: the new day's queries are in";
@@ -467,7 +478,8 @@ TEST_P(StatementTakenOver, ConfirmationTheFrontTookCountsForTheLoginThatTookOver
     xdrive::Key(WXK_RETURN);
     ASSERT_TRUE(run.WaitStderr(kConfirmRefused, 60s)) << run.Stderr();
     ASSERT_NE(0u, FocusWhenShown(kErrorTitle, 60s)) << xdrive::MappedTitles();
-    xdrive::Screenshot(xdrive::FindWindowRect(kErrorTitle), "DayRolloverRoad_ConfirmationRefused");
+    xdrive::Screenshot(xdrive::FindWindowRect(kErrorTitle),
+                       std::string("DayRolloverRoad_ConfirmationRefused") + GetParam().name);
 
     // The front back: the terminal logs in and the new login's rollover takes the round over
     // behind the box.
@@ -494,13 +506,15 @@ TEST_P(StatementTakenOver, ConfirmationTheFrontTookCountsForTheLoginThatTookOver
         },
         120s))
         << run.ReadAll("log");
-    EXPECT_FALSE(askedAgain) << "the statement was asked again";
+    EXPECT_EQ(GetParam().refused, askedAgain) << "asked again: " << askedAgain;
     // Slow, the answer was waited for.
+    const std::string logs = run.ReadAll("");
     if (GetParam().answerDelayMs) {
-        EXPECT_NE(std::string::npos,
-                  run.ReadAll("").find("day rollover: the statement waits for the answer to the confirmation sent"));
+        EXPECT_NE(std::string::npos, logs.find("day rollover: the statement waits for the answer to the confirmation sent"));
     }
-    // Asked again (the fault), it is confirmed once more so that the counts below tell.
+    EXPECT_EQ(GetParam().refused,
+              logs.find("day rollover: the confirmation sent did not count for trading day " + next) != std::string::npos);
+    // Asked again, it is confirmed once more (the counts below tell when it should not have been).
     if (askedAgain) {
         ASSERT_TRUE(ConfirmUntilReady()) << xdrive::MappedTitles() << run.ReadAll("log");
     }
