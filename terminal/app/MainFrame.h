@@ -273,7 +273,7 @@ private:
     bool m_statementAsking = false;  // AskNewStatement is on the stack (its dialogs are up)
     int m_statementRound = 0;        // counts the statements given up (a later rollover, a close)
     wxWeakRef<wxDialog> m_statementDlg;
-    // Asks again while a confirmation sent waits for the front's answer, since the time shown
+    // Looks again while a confirmation sent waits for the front's answer; when the waiting began
     // (qm::SteadyMs(), -1: not waiting).
     wxTimer m_confirmAnswerWait{this};
     int64_t m_confirmAnswerSince = -1;
