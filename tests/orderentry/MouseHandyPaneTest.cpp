@@ -913,11 +913,41 @@ TEST_F(MouseHandyPane, APaneHiddenBeforeTheDisplayAnsweredComesWithTheNextClick)
     }
 }
 
-// A click on a field and the keys typed after it, all waiting together before the program takes
-// any of them (a terminal that has fallen behind): the click's pane comes first, so the keys act
-// on it and on the clicked field. The contract typed whole closes the pick list; Esc closes the
-// digit pad and the price goes on in its field; a digit in the volume pop-up closes it and the
-// next digit goes on in the field.
+namespace {
+
+// Clicks the field with the keys waiting behind the click before the program takes any of them
+// (a terminal that has fallen behind), then checks that the pane is gone, that the field holds
+// the text and, when keyboard is set, that the field has the focus.
+void ClickWithKeysWaiting(wxFrame* top, wxTextCtrl* field, const std::vector<unsigned long>& keys,
+                          const std::function<wxWindow*()>& pane, const char* text, bool keyboard,
+                          const std::string& shot)
+{
+    ASSERT_TRUE(wxtest::WaitFor([&] {
+        top->Raise();
+        return top->IsActive() && wxWindow::FindFocus() != field;
+    }));
+    ASSERT_TRUE(wxtest::MovePointerTo(CentreOf(field)));
+    ASSERT_TRUE(wxtest::ClickThenKeys(keys));
+    EXPECT_TRUE(wxtest::WaitFor([&] { return field->GetValue() == text; })) << field->GetValue();
+    // Whatever was left to run has run.
+    XSync(wxGetX11Display(), False);
+    wxtest::Settle(top);
+    EXPECT_TRUE(pane() && !pane()->IsShown()) << "the pane came after the keys";
+    EXPECT_FALSE(pane() && MappedOnScreen(pane()));
+    EXPECT_EQ(text, field->GetValue());
+    if (keyboard) {
+        EXPECT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() == field; }))
+            << "the focus left the clicked field";
+    }
+    wxtest::SaveScreenshot(top, shot);
+}
+
+} // namespace
+
+// The click's pane comes before the keys that wait behind the click, so the keys act on it and
+// on the clicked field. The contract typed whole closes the pick list; Esc closes the digit pad
+// and the price goes on in its field; a digit in the volume pop-up closes it and the next digit
+// goes on in the field.
 TEST_F(MouseHandyPane, AClickActsBeforeTheKeysQueuedBehindIt)
 {
     struct Case {
@@ -947,27 +977,17 @@ TEST_F(MouseHandyPane, AClickActsBeforeTheKeysQueuedBehindIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         field(c.fieldId)->ChangeValue("");
-        // The keyboard elsewhere in the panel, the pointer over the field.
         input()->FindWindow(ID_OIP_DIRECTION)->SetFocus();
-        ASSERT_TRUE(wxtest::WaitFor([&] {
-            top->Raise();
-            return top->IsActive() && wxWindow::FindFocus() != field(c.fieldId);
-        }));
-        ASSERT_TRUE(wxtest::MovePointerTo(CentreOf(field(c.fieldId))));
-        ASSERT_TRUE(wxtest::ClickThenKeys(c.keys));
-        EXPECT_TRUE(wxtest::WaitFor([&] { return field(c.fieldId)->GetValue() == c.text; }))
-            << field(c.fieldId)->GetValue();
-        // Whatever was left to run has run.
-        XSync(wxGetX11Display(), False);
-        wxtest::Settle(top);
-        wxWindow* pane = c.pane();
-        EXPECT_TRUE(pane && !pane->IsShown()) << "the pane came after the keys";
-        EXPECT_FALSE(pane && MappedOnScreen(pane));
-        EXPECT_EQ(c.text, field(c.fieldId)->GetValue());
-        if (c.windowKeepsKeyboard) {
-            EXPECT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() == field(c.fieldId); }))
-                << "the focus left the clicked field";
-        }
-        wxtest::SaveScreenshot(top, std::string("MouseHandyPane_ClickThenKeys_") + c.name);
+        ClickWithKeysWaiting(top, field(c.fieldId), c.keys, c.pane, c.text, c.windowKeepsKeyboard,
+                             std::string("MouseHandyPane_ClickThenKeys_") + c.name);
     }
+}
+
+// The same in the order-type panel's contract field.
+TEST_F(NorvPanes, AClickActsBeforeTheKeysQueuedBehindIt)
+{
+    norv->FindWindow(ID_NOIP_DIRECTION)->SetFocus();
+    ClickWithKeysWaiting(top, norvField(ID_NOIP_CONTRACT), {XK_r, XK_b, XK_2, XK_5, XK_1, XK_0},
+                         [&] { return (wxWindow*)norv->Panes()->Contract(); }, "rb2510", true,
+                         "NorvPanes_ClickThenKeys");
 }
