@@ -148,10 +148,7 @@ CNorvOrderInputPanel::CNorvOrderInputPanel(wxWindow* parent, const wxString& nam
         else StepPrice(e.GetId() == ID_NOIP_PRICE_SPIN ? ID_NOIP_PRICE : ID_NOIP_LIMIT_PRICE, false);
     });
     Bind(wxEVT_PAINT, &CNorvOrderInputPanel::OnPaint, this);
-    contract->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
-        wxQueueEvent(this, new wxCommandEvent(wxEVT_CONTRACT_FIELD_CLICK, ID_NOIP_CONTRACT));
-        e.Skip();
-    });
+    RaiseClickOf(contract, this, wxEVT_CONTRACT_FIELD_CLICK);
     Bind(wxEVT_SHOW, [this](wxShowEvent&) {
         if (m_panes) m_panes->HideAll();
     });

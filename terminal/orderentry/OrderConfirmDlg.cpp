@@ -78,10 +78,7 @@ void COrderConfirmPanel::CreateControls()
     const int r = m_index;
     new wxStaticText(this, ID_ROW_PRICE_LABEL, wxEmptyString, wxPoint(4, 4), wxSize(48, 16));
     m_price = new wxTextCtrl(this, 2000 + 2 * r, wxEmptyString, wxPoint(52, 2), wxSize(80, 20));
-    m_price->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
-        wxQueueEvent(this, new wxCommandEvent(wxEVT_PRICE_FIELD_CLICK, m_price->GetId()));
-        e.Skip();
-    });
+    RaiseClickOf(m_price, this, wxEVT_PRICE_FIELD_CLICK);
     HideWhenFocusLeaves(m_price, [this]() -> wxWindow* { return m_pad; });
     new ArrowSpin(this, ID_ROW_PRICE_SPIN, wxPoint(132, 2), wxSize(16, 20), "wxSpinButton");
     new wxStaticText(this, ID_ROW_AUTO, wxEmptyString, wxPoint(164, 4), wxSize(32, 16));

@@ -1,5 +1,7 @@
 #include "terminal/orderentry/OrderEntryEvents.h"
 
+#include <wx/window.h>
+
 wxDEFINE_EVENT(wxEVT_INSTRUMENT_CHANGED, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_ORDER_PACKAGE, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_RSP_SUBFORQUOTE, wxCommandEvent);
@@ -14,3 +16,14 @@ wxDEFINE_EVENT(wxEVT_MOUSE_INPUT_DIGIT, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_MOUSE_INPUT_CONTRACT, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_MOUSE_INPUT_VOLUME, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_FIVEPRICE_CLICK, wxCommandEvent);
+
+void RaiseClickOf(wxWindow* field, wxWindow* panel, wxEventType type)
+{
+    field->Bind(wxEVT_LEFT_UP, [field, panel, type](wxMouseEvent& e) {
+        // Handled here, not queued: queued, it would wait behind the keys already typed.
+        wxCommandEvent click(type, field->GetId());
+        click.SetEventObject(field);
+        panel->GetEventHandler()->ProcessEvent(click);
+        e.Skip();
+    });
+}

@@ -16,6 +16,10 @@ wxDECLARE_EVENT(wxEVT_PRICE_FOLLOW_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_CONTRACT_FIELD_CLICK, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_PRICE_FIELD_CLICK, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_VOLUME_FIELD_CLICK, wxCommandEvent);
+// A left click on the field raises the click event of that type (id = the field's id) on the
+// panel at once, so that its pane comes before any key typed after the click is handled; the
+// mouse event goes on to the field.
+void RaiseClickOf(wxWindow* field, wxWindow* panel, wxEventType type);
 // Choices of the quick-input panes: int = shared-data id.
 wxDECLARE_EVENT(wxEVT_MOUSE_INPUT_DIGIT, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_MOUSE_INPUT_CONTRACT, wxCommandEvent);

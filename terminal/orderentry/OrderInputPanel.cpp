@@ -190,16 +190,9 @@ void COrderInputPanel::CreateControls()
     m_hedgeLabel->Bind(wxEVT_LEFT_UP, &COrderInputPanel::OnHedgeClick, this);
     m_direction->Bind(wxEVT_COMBOBOX, &COrderInputPanel::OnDirectionChosen, this);
     m_openClose->Bind(wxEVT_COMBOBOX, &COrderInputPanel::OnOpenCloseChosen, this);
-    for (wxWindow* field : {(wxWindow*)m_contract, (wxWindow*)m_price, (wxWindow*)m_volume}) {
-        const int id = field->GetId();
-        field->Bind(wxEVT_LEFT_UP, [this, id](wxMouseEvent& e) {
-            const wxEventType type = id == ID_OIP_CONTRACT ? wxEVT_CONTRACT_FIELD_CLICK
-                                     : id == ID_OIP_PRICE  ? wxEVT_PRICE_FIELD_CLICK
-                                                           : wxEVT_VOLUME_FIELD_CLICK;
-            wxQueueEvent(this, new wxCommandEvent(type, id));
-            e.Skip();
-        });
-    }
+    RaiseClickOf(m_contract, this, wxEVT_CONTRACT_FIELD_CLICK);
+    RaiseClickOf(m_price, this, wxEVT_PRICE_FIELD_CLICK);
+    RaiseClickOf(m_volume, this, wxEVT_VOLUME_FIELD_CLICK);
 }
 
 bool COrderInputPanel::Show(bool show)

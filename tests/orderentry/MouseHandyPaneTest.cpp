@@ -48,6 +48,7 @@
 
 // Last: its macros clash with the field names above.
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 using namespace ordertest;
 
@@ -910,4 +911,83 @@ TEST_F(MouseHandyPane, APaneHiddenBeforeTheDisplayAnsweredComesWithTheNextClick)
         XSync(wxGetX11Display(), False);
         EXPECT_TRUE(wxtest::WaitFor([&] { return !MappedOnScreen(pane); }));
     }
+}
+
+namespace {
+
+// Clicks the field with the keys waiting behind the click before the program takes any of them
+// (a terminal that has fallen behind), then checks that the pane is gone, that the field holds
+// the text and, when keyboard is set, that the field has the focus.
+void ClickWithKeysWaiting(wxFrame* top, wxTextCtrl* field, const std::vector<unsigned long>& keys,
+                          const std::function<wxWindow*()>& pane, const char* text, bool keyboard,
+                          const std::string& shot)
+{
+    ASSERT_TRUE(wxtest::WaitFor([&] {
+        top->Raise();
+        return top->IsActive() && wxWindow::FindFocus() != field;
+    }));
+    ASSERT_TRUE(wxtest::MovePointerTo(CentreOf(field)));
+    ASSERT_TRUE(wxtest::ClickThenKeys(keys));
+    EXPECT_TRUE(wxtest::WaitFor([&] { return field->GetValue() == text; })) << field->GetValue();
+    // Whatever was left to run has run.
+    XSync(wxGetX11Display(), False);
+    wxtest::Settle(top);
+    EXPECT_TRUE(pane() && !pane()->IsShown()) << "the pane came after the keys";
+    EXPECT_FALSE(pane() && MappedOnScreen(pane()));
+    EXPECT_EQ(text, field->GetValue());
+    if (keyboard) {
+        EXPECT_TRUE(wxtest::WaitFor([&] { return wxWindow::FindFocus() == field; }))
+            << "the focus left the clicked field";
+    }
+    wxtest::SaveScreenshot(top, shot);
+}
+
+} // namespace
+
+// The click's pane comes before the keys that wait behind the click, so the keys act on it and
+// on the clicked field. The contract typed whole closes the pick list; Esc closes the digit pad
+// and the price goes on in its field; a digit in the volume pop-up closes it and the next digit
+// goes on in the field.
+TEST_F(MouseHandyPane, AClickActsBeforeTheKeysQueuedBehindIt)
+{
+    struct Case {
+        const char* name;
+        int fieldId;
+        std::vector<unsigned long> keys;
+        std::function<wxWindow*()> pane;
+        const char* text;  // the clicked field's text afterwards
+        // The panel's window keeps the keyboard. The volume pop-up closed before the display
+        // mapped it leaves the keyboard with the display (the keys after it still reach the field
+        // under the pointer).
+        bool windowKeepsKeyboard;
+    };
+    const Case cases[] = {
+        {"contract", ID_OIP_CONTRACT, {XK_r, XK_b, XK_2, XK_5, XK_1, XK_0},
+         [&] { return (wxWindow*)panes()->Contract(); }, "rb2510", true},
+        {"digit", ID_OIP_PRICE, {XK_Escape, XK_3, XK_5, XK_0, XK_5}, [&] { return (wxWindow*)panes()->Digit(); },
+         "3505", true},
+        {"volume", ID_OIP_VOLUME, {XK_7, XK_5}, [&] { return (wxWindow*)panes()->Volume(); }, "75", false},
+    };
+    // The keys reach the panel as the main window hands them on.
+    top->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& key) {
+        KeyCarrierEvent carrier(wxEVT_KEY_CARRIER, 0, key);
+        carrier.StopPropagation();
+        if (!panel->GetEventHandler()->ProcessEvent(carrier) || carrier.GetSkipped()) key.Skip();
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field(c.fieldId)->ChangeValue("");
+        input()->FindWindow(ID_OIP_DIRECTION)->SetFocus();
+        ClickWithKeysWaiting(top, field(c.fieldId), c.keys, c.pane, c.text, c.windowKeepsKeyboard,
+                             std::string("MouseHandyPane_ClickThenKeys_") + c.name);
+    }
+}
+
+// The same in the order-type panel's contract field.
+TEST_F(NorvPanes, AClickActsBeforeTheKeysQueuedBehindIt)
+{
+    norv->FindWindow(ID_NOIP_DIRECTION)->SetFocus();
+    ClickWithKeysWaiting(top, norvField(ID_NOIP_CONTRACT), {XK_r, XK_b, XK_2, XK_5, XK_1, XK_0},
+                         [&] { return (wxWindow*)norv->Panes()->Contract(); }, "rb2510", true,
+                         "NorvPanes_ClickThenKeys");
 }

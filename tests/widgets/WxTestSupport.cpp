@@ -133,6 +133,30 @@ bool ClickThenMove(const wxPoint& screen)
     return true;
 }
 
+bool ClickThenKeys(const std::vector<unsigned long>& keysyms)
+{
+    using FakeKeyCall = int (*)(Display*, unsigned int, int, unsigned long);
+    static const auto key = reinterpret_cast<FakeKeyCall>(dlsym(RTLD_DEFAULT, "XTestFakeKeyEvent"));
+    Display* dpy = wxGetX11Display();
+    const FakeButtonCall button = FakeButton();
+    if (!dpy || !button || !key) return false;
+    std::vector<unsigned int> codes;
+    for (unsigned long sym : keysyms) {
+        const KeyCode code = XKeysymToKeycode(dpy, sym);
+        if (!code) return false;
+        codes.push_back(code);
+    }
+    button(dpy, 1, True, CurrentTime);
+    button(dpy, 1, False, CurrentTime);
+    for (unsigned int code : codes) {
+        key(dpy, code, True, CurrentTime);
+        key(dpy, code, False, CurrentTime);
+    }
+    // Once the server answers, every event it made of these waits in the queue.
+    XSync(dpy, False);
+    return true;
+}
+
 wxImage Grab(wxWindow* window)
 {
     // Straight from the X server's screen, after every drawing request of the program went out.

@@ -2,6 +2,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <wx/gdicmn.h>
 #include <wx/image.h>
@@ -25,6 +26,10 @@ void DoubleClick();
 // all sent at once (the move reaches the program before any short timer the click starts); false
 // when XTest is not there.
 bool ClickThenMove(const wxPoint& screen);
+// A click of the left button where the pointer is, then the keys (X keysyms, each pressed and
+// released), all in this program's queue before it handles any of them, as on a program that has
+// fallen behind; false when XTest is not there or a key has no keycode.
+bool ClickThenKeys(const std::vector<unsigned long>& keysyms);
 // What the screen shows of the window's client area.
 wxImage Grab(wxWindow* window);
 // Saves the window's picture as <screenshot folder>/<name>.png; the path written.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,24 +38,38 @@ std::vector<wxRect> NewPanes(const std::vector<wxRect>& before)
     return panes;
 }
 
+// What a click for a pane found: the pane that came, or why none did.
+struct PaneClick {
+    wxRect pane;      // empty when none came
+    std::string why;  // "" when a pane came
+};
+
 // Clicks the point and waits for the pane that opens, clicking again while none came (a click
 // while the panel lays itself out is lost, and the pick list comes only once the contracts are
-// in); its rectangle, empty when none came after three clicks.
-wxRect ClickForPane(const wxPoint& at)
+// in). A pane that stood right under the point before the click (the field's own, left open) is
+// no pane the click brought: then there is no click, and why says so.
+PaneClick ClickForPane(const wxPoint& at)
 {
     const std::vector<wxRect> before = xdrive::MappedRects();
-    wxRect pane;
-    for (int attempt = 0; attempt < 3 && pane.IsEmpty(); ++attempt) {
+    for (const wxRect& r : xdrive::UntitledWindows())
+        if (r.x <= at.x && at.x <= r.GetRight() && r.y > at.y && r.y <= at.y + 30) {
+            std::ostringstream why;
+            why << "a pane was up at the field before the click: " << r.x << "," << r.y << " " << r.width << "x"
+                << r.height;
+            return {wxRect(), why.str()};
+        }
+    PaneClick found{wxRect(), "no pane came after three clicks"};
+    for (int attempt = 0; attempt < 3 && found.pane.IsEmpty(); ++attempt) {
         xdrive::Click(at);
         xdrive::WaitUntil(
             [&] {
                 const std::vector<wxRect> shown = NewPanes(before);
-                if (!shown.empty()) pane = shown.front();
+                if (!shown.empty()) found = {shown.front(), ""};
                 return !shown.empty();
             },
             10s);
     }
-    return pane;
+    return found;
 }
 
 bool PaneShown(const wxRect& pane)
@@ -69,11 +84,11 @@ bool WaitPaneGone(const wxRect& pane) { return xdrive::WaitUntil([&] { return !P
 // went wrong, "" when the pane came and Esc closed it.
 std::string EscClosesPaneOf(const wxPoint& field, const wxRect& main, const std::string& shot)
 {
-    const wxRect pane = ClickForPane(field);
-    if (pane.IsEmpty()) return "no pane came";
+    const PaneClick click = ClickForPane(field);
+    if (click.pane.IsEmpty()) return click.why;
     xdrive::Screenshot(main, shot);
     xdrive::Key(WXK_ESCAPE);
-    return WaitPaneGone(pane) ? "" : "Esc left the pane open";
+    return WaitPaneGone(click.pane) ? "" : "Esc left the pane open";
 }
 
 // The volumes of the front's entered orders of the contract, in order.
@@ -137,8 +152,9 @@ TEST(EntryPanesRoad, TheConfirmPadButtonsGiveThePricesTheyName) {
         // leaves the program a moment with no active window on the way to the pad, and the pad
         // closes then, as it does when the program loses the focus.
         xdrive::Focus(dlgWindow);
-        const wxRect pad = ClickForPane(wxPoint(shown.x + 100, shown.y + 42));
-        ASSERT_FALSE(pad.IsEmpty()) << "no digit pad under the row's price";
+        const PaneClick padClick = ClickForPane(wxPoint(shown.x + 100, shown.y + 42));
+        ASSERT_FALSE(padClick.pane.IsEmpty()) << "no digit pad under the row's price: " << padClick.why;
+        const wxRect pad = padClick.pane;
         // The row's price field, watched until it shows the new price.
         const wxRect price(shown.x + 62, shown.y + 32, 85, 20);
         const wxImage before = xdrive::GrabScreen(price);
@@ -177,8 +193,9 @@ TEST(EntryPanesRoad, AKeyWaitingBehindTheConfirmPadConfirmsThePadsPrice) {
     ASSERT_FALSE(shown.IsEmpty()) << xdrive::MappedTitles();
     // The keys go to the dialog, given before the pad opens (see above).
     xdrive::Focus(dlgWindow);
-    const wxRect pad = ClickForPane(wxPoint(shown.x + 100, shown.y + 42));
-    ASSERT_FALSE(pad.IsEmpty()) << "no digit pad under the row's price";
+    const PaneClick padClick = ClickForPane(wxPoint(shown.x + 100, shown.y + 42));
+    ASSERT_FALSE(padClick.pane.IsEmpty()) << "no digit pad under the row's price: " << padClick.why;
+    const wxRect pad = padClick.pane;
     xdrive::WaitScreenStable(pad, 300ms, 10s);
     xdrive::Screenshot(wxRect(shown.x, shown.y, shown.width, shown.height + 150),
                        "EntryPanesRoad_ConfirmPadBeforeTheWaitingKey");
@@ -197,11 +214,18 @@ TEST(EntryPanesRoad, AKeyWaitingBehindTheConfirmPadConfirmsThePadsPrice) {
 
 namespace {
 
-// Sends the panel's order with yes and waits for the front to enter it as the count-th order of
-// the contract; its volume, -1 when it did not come.
-int SendAndReadVolume(ProgramRun& run, const wxRect& panel, const std::string& contract, size_t count)
+// Sends the panel's order, confirmed only when it holds the contract and the volume typed, and
+// waits for the front to enter it as the count-th order of the contract; its volume, -1 when it
+// did not come (why says what went wrong).
+int SendAndReadVolume(ProgramRun& run, const wxRect& panel, const std::string& contract, int volume, size_t count,
+                      std::string& why)
 {
-    if (!SendFromPanel(panel) || !WaitEntered(run, contract, count)) return -1;
+    why = SendTypedFromPanel(run, panel, {contract, "", std::to_string(volume)});
+    if (!why.empty()) return -1;
+    if (!WaitEntered(run, contract, count)) {
+        why = "the front entered no order";
+        return -1;
+    }
     return EnteredVolumes(run.Read("front.err"), contract).back();
 }
 
@@ -219,22 +243,25 @@ void LeaveThePanesWith(int contractKey, int priceKey, const std::string& shot)
     const unsigned long window = StartWithPanes(run, entry);
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect panel = entry.panel;
-    const wxRect list = ClickForPane(ContractField(panel));
-    ASSERT_FALSE(list.IsEmpty()) << "no pick list under the contract field";
+    const PaneClick listClick = ClickForPane(ContractField(panel));
+    ASSERT_FALSE(listClick.pane.IsEmpty()) << "no pick list under the contract field: " << listClick.why;
+    const wxRect list = listClick.pane;
     xdrive::Screenshot(entry.main, shot + "_PickList");
     xdrive::Key(contractKey);
     EXPECT_TRUE(WaitPaneGone(list)) << "the pick list stayed when the focus left the contract";
     xdrive::Type("3");
     EXPECT_TRUE(xdrive::WaitUntil([&] { return BuyColourRect(entry.lowerRight).IsEmpty(); }, 10s))
         << "the focus did not go on to the direction";
-    const wxRect pad = ClickForPane(PriceField(panel));
-    ASSERT_FALSE(pad.IsEmpty()) << "no digit pad under the price field";
+    const PaneClick padClick = ClickForPane(PriceField(panel));
+    ASSERT_FALSE(padClick.pane.IsEmpty()) << "no digit pad under the price field: " << padClick.why;
+    const wxRect pad = padClick.pane;
     xdrive::Key(priceKey);
     EXPECT_TRUE(WaitPaneGone(pad)) << "the digit pad stayed over the volume";
     xdrive::Type("7");
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(entry.main, shot);
-    EXPECT_EQ(7, SendAndReadVolume(run, panel, "rb2511", 1)) << run.Read("front.err");
+    std::string why;
+    EXPECT_EQ(7, SendAndReadVolume(run, panel, "rb2511", 7, 1, why)) << why << "\n" << run.Read("front.err");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
@@ -261,13 +288,15 @@ TEST(EntryPanesRoad, TheVolumePopupTakesDigitsAndEscape) {
     ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
     const wxRect panel = entry.panel;
     ASSERT_EQ("", EscClosesPaneOf(VolumeField(panel), entry.main, "EntryPanesRoad_VolumePopup")) << "volume pop-up";
-    const wxRect again = ClickForPane(VolumeField(panel));
-    ASSERT_FALSE(again.IsEmpty()) << "no volume pop-up the second time";
+    const PaneClick againClick = ClickForPane(VolumeField(panel));
+    ASSERT_FALSE(againClick.pane.IsEmpty()) << "no volume pop-up the second time: " << againClick.why;
+    const wxRect again = againClick.pane;
     xdrive::Type("25");
     EXPECT_TRUE(WaitPaneGone(again)) << "a digit left the volume pop-up open";
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(entry.main, "EntryPanesRoad_VolumeTyped");
-    EXPECT_EQ(25, SendAndReadVolume(run, panel, "rb2511", 1)) << run.Read("front.err");
+    std::string why;
+    EXPECT_EQ(25, SendAndReadVolume(run, panel, "rb2511", 25, 1, why)) << why << "\n" << run.Read("front.err");
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
 }
@@ -288,11 +317,13 @@ TEST(EntryPanesRoad, EscClosesThePickListAndTheDigitPadInTheirFields) {
     xdrive::WaitScreenStable(panel, 500ms, 10s);
 
     // With the pick list open, one click on the price field opens the digit pad.
-    const wxRect again = ClickForPane(ContractField(panel));
-    ASSERT_FALSE(again.IsEmpty()) << "no pick list the second time";
+    const PaneClick againClick = ClickForPane(ContractField(panel));
+    ASSERT_FALSE(againClick.pane.IsEmpty()) << "no pick list the second time: " << againClick.why;
+    const wxRect again = againClick.pane;
     xdrive::WaitScreenStable(again, 300ms, 5s);
-    const wxRect pad = ClickForPane(PriceField(panel));
-    ASSERT_FALSE(pad.IsEmpty()) << "one click on the price field with the pick list open opened no digit pad";
+    const PaneClick padClick = ClickForPane(PriceField(panel));
+    ASSERT_FALSE(padClick.pane.IsEmpty()) << "one click on the price field with the pick list open opened no digit pad: " << padClick.why;
+    const wxRect pad = padClick.pane;
     EXPECT_TRUE(WaitPaneGone(again)) << "the pick list stayed beside the digit pad";
     xdrive::Screenshot(entry.main, "EntryPanesRoad_PadAfterPickList");
     xdrive::Key(WXK_ESCAPE);
@@ -303,7 +334,7 @@ TEST(EntryPanesRoad, EscClosesThePickListAndTheDigitPadInTheirFields) {
     xdrive::Type("3001");
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(entry.main, "EntryPanesRoad_EscClosed");
-    ASSERT_TRUE(SendFromPanel(panel));
+    ASSERT_EQ("", SendTypedFromPanel(run, panel, {"rb2510", "3001", ""}));
     ASSERT_TRUE(WaitEntered(run, "rb2510", 1)) << run.Read("front.err");
     EXPECT_EQ(3001, EnteredPrices(run.Read("front.err"), "rb2510").front());
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
@@ -326,18 +357,21 @@ TEST(EntryPanesRoad, ThePickListComesAgainAfterTheDigitPadClosed) {
         const unsigned long window = StartWithPanes(run, entry);
         ASSERT_NE(0u, window) << xdrive::MappedTitles() << run.Stderr();
         const wxRect panel = entry.panel;
-        const wxRect list = ClickForPane(ContractField(panel));
-        ASSERT_FALSE(list.IsEmpty()) << "no pick list under the contract field";
+        const PaneClick listClick = ClickForPane(ContractField(panel));
+        ASSERT_FALSE(listClick.pane.IsEmpty()) << "no pick list under the contract field: " << listClick.why;
+        const wxRect list = listClick.pane;
         xdrive::WaitScreenStable(list, 300ms, 5s);
-        const wxRect pad = ClickForPane(PriceField(panel));
-        ASSERT_FALSE(pad.IsEmpty()) << "no digit pad under the price field";
+        const PaneClick padClick = ClickForPane(PriceField(panel));
+        ASSERT_FALSE(padClick.pane.IsEmpty()) << "no digit pad under the price field: " << padClick.why;
+        const wxRect pad = padClick.pane;
         EXPECT_TRUE(WaitPaneGone(list)) << "the pick list stayed beside the digit pad";
         xdrive::Key(c.key);
         EXPECT_TRUE(WaitPaneGone(pad)) << "the key left the digit pad open";
-        const wxRect again = ClickForPane(ContractField(panel));
+        const PaneClick againClick = ClickForPane(ContractField(panel));
+        const wxRect again = againClick.pane;
         if (!again.IsEmpty()) xdrive::WaitScreenStable(again, 300ms, 5s);
         xdrive::Screenshot(entry.main, std::string("EntryPanesRoad_PickListAfterPad_") + c.name);
-        EXPECT_EQ(list, again) << "no pick list after the digit pad";
+        EXPECT_EQ(list, again) << "no pick list after the digit pad: " << againClick.why;
         EXPECT_TRUE(PaneShown(list)) << "the pick list went again";
         ASSERT_TRUE(xdrive::SendCloseRequest(window));
         EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();

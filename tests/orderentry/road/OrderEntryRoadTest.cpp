@@ -321,14 +321,64 @@ bool SetFivePriceCheck(const std::string& caption, bool checked)
 
 bool SendFromPanel(const wxRect& panel) { return SendFromButton(wxPoint(panel.x + 42, panel.y + 145)); }
 
-bool SendFromButton(const wxPoint& button)
+namespace {
+
+// Answers the shown confirm dialog with the key (y or n) and waits until it is gone.
+bool AnswerConfirm(const char* key)
 {
-    if (ClickForConfirm(button).IsEmpty()) return false;
     unsigned long dlg = 0;
     xdrive::FindWindowRect(kConfirmOrderTitle, &dlg);
     xdrive::Focus(dlg);
-    xdrive::Type("y");
+    xdrive::Type(key);
     return xdrive::WaitUntil([] { return xdrive::FindWindowRect(kConfirmOrderTitle).IsEmpty(); }, 10s);
+}
+
+// The value of the part "name=[value]" in the text; "(none)" when the text has no such part.
+std::string LoggedPart(const std::string& text, const std::string& name)
+{
+    const size_t at = text.find(name + "=[");
+    if (at == std::string::npos) return "(none)";
+    const size_t from = at + name.size() + 2;
+    return text.substr(from, text.find(']', from) - from);
+}
+
+} // namespace
+
+bool SendFromButton(const wxPoint& button)
+{
+    if (ClickForConfirm(button).IsEmpty()) return false;
+    return AnswerConfirm("y");
+}
+
+std::string SendTypedFromPanel(ProgramRun& run, const wxRect& panel, const TypedOrder& typed)
+{
+    const std::string sendClick = "\xE4\xB8\x8B\xE5\x8D\x95\xE6\x8C\x89\xE9\x92\xAE]";  // 下单按钮]
+    const size_t before = Count(UserOperations(run), sendClick);
+    if (ClickForConfirm(wxPoint(panel.x + 42, panel.y + 145)).IsEmpty()) return "no confirm dialog came";
+    // The send logs the panel's order before it asks.
+    std::string sent;
+    xdrive::WaitUntil([&] {
+        const std::string log = UserOperations(run);
+        if (Count(log, sendClick) <= before) return false;
+        sent = log.substr(log.rfind(sendClick));
+        return true;
+    }, 10s);
+    if (sent.empty()) return "the send logged no order";
+    const struct {
+        const char* name;
+        const std::string& want;
+    } parts[] = {{"\xE5\x90\x88\xE7\xBA\xA6ID", typed.contract},     // 合约ID
+                 {"\xE4\xBB\xB7\xE6\xA0\xBC", typed.price},          // 价格
+                 {"\xE6\x89\x8B\xE6\x95\xB0", typed.volume}};        // 手数
+    std::string wrong;
+    for (const auto& p : parts)
+        if (!p.want.empty() && LoggedPart(sent, p.name) != p.want)
+            wrong += std::string(p.name) + " " + LoggedPart(sent, p.name) + " where " + p.want + " was typed; ";
+    if (!wrong.empty()) {
+        AnswerConfirm("n");
+        return "the confirm dialog asked for another order than the one typed (answered no): " + wrong + "\n" + sent;
+    }
+    return AnswerConfirm("y") ? "" : "yes left the confirm dialog open";
 }
 
 TEST(OrderEntryRoad, FivePriceListTakesAClickedPriceAndTheLiveInformationShows) {

@@ -84,6 +84,14 @@ wxRect ClickForConfirm(const wxPoint& button);
 bool SendFromPanel(const wxRect& panel);
 // Presses a button of the panel that sends an order and answers the confirm dialog with y.
 bool SendFromButton(const wxPoint& button);
+// What a test typed into the panel ("" leaves the field unchecked).
+struct TypedOrder {
+    std::string contract, price, volume;
+};
+// Presses the send button under the panel and, once the confirm dialog asks, reads the order the
+// panel sent (the user-operation log) against what was typed: y when they agree, else n. "" when
+// the order went; else what went wrong.
+std::string SendTypedFromPanel(ProgramRun& run, const wxRect& panel, const TypedOrder& typed);
 // Replaces the text of the panel's contract field (pop-ups closed first).
 void TypeContract(const wxRect& panel, const std::string& contract);
 
