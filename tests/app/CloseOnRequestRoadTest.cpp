@@ -1,7 +1,8 @@
 // The program ended by SIGTERM (a session's end, as 系统 → 退出 without the question) while a
-// modal dialog is up, under a window manager: whatever the dialog's parent, it ends as its Cancel
-// or No would end it, and the program exits 0 within seconds, without a crash report or a toolkit
-// line on standard error; nothing the dialog would have done reaches the front.
+// modal dialog or a pop-up menu is up, under a window manager: whatever the dialog's parent, it
+// ends as its Cancel or No would end it, and the program exits 0 within seconds, without a crash
+// report or a toolkit line on standard error; nothing the dialog would have done reaches the
+// front.
 #include <csignal>
 #include <functional>
 #include <string>
@@ -98,6 +99,12 @@ const DialogUp kDialogsUp[] = {
      }},
     // 选项 → 恢复默认版面 asks in a box shown without a parent.
     {"BoxWithoutParent", kDefaultsTitle, [](unsigned long window) { MenuCommand(window, kDemoOptionsMenu, 3); }},
+    // The quotation list's menu (a pop-up menu runs the toolkit's loop until it goes; no title).
+    {"QuoteListMenu", "",
+     [](unsigned long) {
+         const wxRect main = StillMainWindow();
+         RightClickForMenu(wxPoint(main.x + 100, main.y + 104));
+     }},
 };
 
 class EndedWithDialogUp : public testing::TestWithParam<DialogUp> {};
@@ -118,11 +125,18 @@ TEST_P(EndedWithDialogUp, ExitsCleanlyAndSendsNothing) {
     StillMainWindow();
 
     up.open(window);
-    unsigned long dialog = 0;
-    ASSERT_FALSE(xdrive::WaitForWindow(up.title, 60s).IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
-    const wxRect shown = xdrive::WaitWindowSettled(up.title, 10s, &dialog);
-    up.fill(shown);
-    xdrive::Screenshot(xdrive::FrameRect(dialog), std::string("CloseOnRequestRoad_") + up.name);
+    const std::string shot = std::string("CloseOnRequestRoad_") + up.name;
+    wxRect shown;
+    if (up.title.empty()) {
+        ASSERT_FALSE((shown = xdrive::WaitForMenuDrawn(60s)).IsEmpty()) << xdrive::MappedTitles();
+        xdrive::Screenshot(shown, shot);
+    } else {
+        unsigned long dialog = 0;
+        ASSERT_FALSE(xdrive::WaitForWindow(up.title, 60s).IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+        shown = xdrive::WaitWindowSettled(up.title, 10s, &dialog);
+        up.fill(shown);
+        xdrive::Screenshot(xdrive::FrameRect(dialog), shot);
+    }
     const std::string before = run.Stderr();
 
     ASSERT_EQ(0, ::kill(run.TerminalPid(), SIGTERM));

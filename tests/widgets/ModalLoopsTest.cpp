@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
@@ -14,6 +15,7 @@
 #include "WxTestSupport.h"
 #include "terminal/config/CfgMgr.h"
 #include "terminal/util/gui/ModalLoops.h"
+#include "terminal/widgets/StaticTexts.h"
 #include "terminal/widgets/msgbox/MessageBoxDlg.h"
 
 namespace {
@@ -81,14 +83,15 @@ protected:
 
 // Each kind of modal loop the program runs ends as its Cancel or No would end it: the box's No,
 // a dialog's Cancel button pressed (its handler runs), a dialog without such a button ended with
-// Cancel, GTK's own message box answered No or Cancel, and a box over a dialog both, innermost
-// first. The queued job runs once the last loop has returned, and a dialog shown after that
-// answers at once as refused.
+// Cancel, GTK's own message box answered No or Cancel, a box over a dialog both, innermost
+// first, and a pop-up menu with nothing chosen. The queued job runs once the last loop has
+// returned, and a dialog shown after that answers at once as refused.
 TEST_F(ModalLoopsTest, EveryKindEndsAsRefusedAndTheJobWaitsForTheLastLoop) {
     struct Case {
         const char* name;
         std::function<int(wxFrame*, std::function<bool()>& ready)> show;
         int answer;
+        bool refusedAfter = true;  // shown again after the end, it answers at once
     };
     int cancelPressed = 0;
     int innerAnswer = 0;
@@ -125,6 +128,14 @@ TEST_F(ModalLoopsTest, EveryKindEndsAsRefusedAndTheJobWaitsForTheLastLoop) {
              return answer;
          },
          wxID_CANCEL},
+        // A pop-up menu runs the toolkit's loop until it goes: it goes with nothing chosen.
+        {"PopupMenu",
+         [](wxFrame* f, auto&) {
+             wxMenu menu;
+             menu.Append(7100, "first");
+             return ShowPopupMenu(f, &menu, f->GetScreenPosition().x + 20, f->GetScreenPosition().y + 20);
+         },
+         0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,12 +152,14 @@ TEST_F(ModalLoopsTest, EveryKindEndsAsRefusedAndTheJobWaitsForTheLastLoop) {
             EXPECT_TRUE(wxtest::WaitFor([&] { return ender.jobRan; }, 5000));
             EXPECT_FALSE(ender.jobUnderLoop);
             // Refused from now on: answered at once, no loop runs.
-            again = c.show(frame, ender.ready);
-            EXPECT_FALSE(qm::ModalDialogsRunning());
+            if (c.refusedAfter) {
+                again = c.show(frame, ender.ready);
+                EXPECT_FALSE(qm::ModalDialogsRunning());
+                EXPECT_EQ(c.answer, again);
+            }
         }
         qm::AcceptModalDialogs();
         EXPECT_EQ(c.answer, answer);
-        EXPECT_EQ(c.answer, again);
         if (std::string(c.name) == "DialogWithCancel") {
             EXPECT_EQ(1, pressed);
         }

@@ -9,8 +9,11 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 
 namespace qm {
 namespace {
@@ -19,62 +22,116 @@ namespace {
 constexpr int kGtkResponseCancel = -6;
 constexpr int kGtkResponseNo = -9;
 
+// A modal dialog's ShowModal, or a pop-up menu shown by PopupMenu (which runs the toolkit's
+// loop until the menu goes).
 struct Running {
     wxDialog* dialog;
+    wxMenu* menu;
     bool ended;
+};
+
+// GTK is in the process with the toolkit; its headers are not needed for a few calls.
+template <class Fn>
+Fn Gtk(const char* name) {
+    return reinterpret_cast<Fn>(::dlsym(RTLD_DEFAULT, name));
+}
+
+// The jobs wait for a timer, not for the toolkit's posted calls: those may run before the
+// toolkit's menu loop has seen its menu go and returned.
+class JobTimer : public wxTimer {
+public:
+    std::vector<std::function<void()>> jobs;
+    void Notify() override {
+        std::vector<std::function<void()>> due;
+        due.swap(jobs);
+        for (std::function<void()>& job : due) job();
+    }
 };
 
 void EndInnermost();
 
-class ModalWatch : public wxModalDialogHook {
+class ModalWatch : public wxModalDialogHook, public wxEventFilter {
 public:
     std::vector<Running> running;  // innermost last; a dialog whose ShowModal nests counts twice
     std::vector<std::function<void()>> whenNone;
     bool refusing = false;
+    JobTimer* timer = nullptr;
 
-protected:
-    int Enter(wxDialog* dialog) override {
-        if (refusing) return RefusalOf(dialog);
-        running.push_back({dialog, false});
-        return wxID_NONE;
+    void Post(std::function<void()> job) {
+        // Made once on the GUI thread and kept to the process's end, as the toolkit keeps the
+        // filter.
+        if (!timer) timer = new JobTimer;
+        timer->jobs.push_back(std::move(job));
+        if (!timer->IsRunning()) timer->StartOnce(1);
     }
 
-    void Exit(wxDialog* dialog) override {
+    // A dialog or menu has gone: the one around it ends now when the close waits, the jobs
+    // run when none is left.
+    void Left(wxDialog* dialog, wxMenu* menu) {
         for (auto it = running.rbegin(); it != running.rend(); ++it)
-            if (it->dialog == dialog) {
+            if (it->dialog == dialog && it->menu == menu) {
                 running.erase(std::next(it).base());
                 break;
             }
         if (!running.empty()) {
-            // The loop around it is the active one again: it can end now.
             if (refusing) EndInnermost();
             return;
         }
-        if (whenNone.empty() || !wxTheApp) return;
-        // Posted: the dialog's ShowModal and its caller return first.
-        for (std::function<void()>& job : whenNone) wxTheApp->CallAfter(std::move(job));
+        for (std::function<void()>& job : whenNone) Post(std::move(job));
         whenNone.clear();
     }
+
+    int FilterEvent(wxEvent& event) override {
+        const wxEventType type = event.GetEventType();
+        if (type != wxEVT_MENU_OPEN && type != wxEVT_MENU_CLOSE) return Event_Skip;
+        const wxMenuEvent& e = static_cast<const wxMenuEvent&>(event);
+        wxMenu* menu = e.GetMenu();
+        if (!menu) return Event_Skip;
+        if (type == wxEVT_MENU_OPEN) {
+            // A menu of the menu bar, or a submenu, runs no loop of its own.
+            if (e.IsPopup()) running.push_back({nullptr, menu, false});
+        } else if (std::any_of(running.begin(), running.end(), [menu](const Running& r) { return r.menu == menu; })) {
+            Left(nullptr, menu);
+        }
+        return Event_Skip;
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (refusing) return RefusalOf(dialog);
+        running.push_back({dialog, nullptr, false});
+        return wxID_NONE;
+    }
+
+    // The loop around it is the active one again: it can end now.
+    void Exit(wxDialog* dialog) override { Left(dialog, nullptr); }
 };
 
 ModalWatch& Watch() {
-    static ModalWatch watch;
-    return watch;
+    // Kept to the process's end: the toolkit's list of filters holds it.
+    static ModalWatch* watch = new ModalWatch;
+    return *watch;
 }
 
 // The toolkit's own message box on GTK runs gtk_dialog_run, not a loop of the toolkit's: it ends
-// with a response given to its GTK dialog. GTK is in the process with the toolkit; its headers
-// are not needed for one call.
+// with a response given to its GTK dialog.
 bool RespondNative(wxDialog* dialog, int id) {
     // The generic message box (the updater's) is a dialog of the toolkit's with a loop of its own.
     if (!dynamic_cast<wxMessageDialog*>(dialog)) return false;
     void* widget = dialog->GetHandle();
     if (!widget) return false;
     using Respond = void (*)(void*, int);
-    static const Respond respond = reinterpret_cast<Respond>(::dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    static const Respond respond = Gtk<Respond>("gtk_dialog_response");
     if (!respond) return false;
     respond(widget, id == wxID_NO ? kGtkResponseNo : kGtkResponseCancel);
     return true;
+}
+
+// A pop-up menu goes as Esc takes it away: nothing chosen.
+void CancelMenu(wxMenu* menu) {
+    using Cancel = void (*)(void*);
+    static const Cancel cancel = Gtk<Cancel>("gtk_menu_shell_cancel");
+    if (cancel && menu->m_menu) cancel(menu->m_menu);
 }
 
 // Presses the dialog's button of that id as the user would, when it has one that takes a click.
@@ -104,14 +161,17 @@ void End(wxDialog* dialog) {
 }
 
 // Only the innermost loop can end at once (the toolkit ends only the active loop); the one around
-// it ends when it has returned (Exit).
+// it ends when it has returned.
 void EndInnermost() {
     std::vector<Running>& running = Watch().running;
     if (running.empty() || running.back().ended) return;
-    wxDialog* dialog = running.back().dialog;
+    const Running innermost = running.back();
     for (Running& r : running)
-        if (r.dialog == dialog) r.ended = true;
-    End(dialog);
+        if (r.dialog == innermost.dialog && r.menu == innermost.menu) r.ended = true;
+    if (innermost.menu)
+        CancelMenu(innermost.menu);
+    else
+        End(innermost.dialog);
 }
 
 } // namespace
@@ -121,6 +181,7 @@ void WatchModalDialogs() {
     if (registered) return;
     registered = true;
     Watch().Register();
+    wxEvtHandler::AddFilter(&Watch());
 }
 
 bool ModalDialogsRunning() { return !Watch().running.empty(); }
@@ -135,7 +196,7 @@ void EndModalDialogs() {
 void WhenNoModalDialog(std::function<void()> job) {
     if (!job) return;
     if (!ModalDialogsRunning()) {
-        if (wxTheApp) wxTheApp->CallAfter(std::move(job));
+        Watch().Post(std::move(job));
         return;
     }
     Watch().whenNone.push_back(std::move(job));
