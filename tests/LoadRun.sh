@@ -55,11 +55,15 @@ for ((i = 0; i < busy; ++i)); do
 done
 
 escape() { sed 's/[][\.*^$+?(){}|\\]/\\&/g' <<<"$1"; }
+# The log's name: a parameterized test's name holds slashes and ends with its parameter
+# ("  # GetParam() = ...").
+logname() { sed 's/  # GetParam() = .*$//; s|/|_|g' <<<"$1"; }
 run_one() {
-  local name=$1 run=$2
+  local name=$1 run=$2 log
+  log=$logs/$(logname "$name")
   taskset -c "$cpus" ctest --test-dir "$build" -R "^$(escape "$name")\$" --output-on-failure \
-    >"$logs/$name.$run.log" 2>&1
-  echo $? >"$logs/$name.$run.rc"
+    >"$log.$run.log" 2>&1
+  echo $? >"$log.$run.rc"
 }
 
 echo "LoadRun.sh: ${#tests[@]} tests x $runs runs, $at_once at once, on processors $cpus beside $busy busy loops; logs in $logs"
@@ -88,8 +92,8 @@ failures=()
 for name in "${tests[@]}"; do
   passed=0 waited=0 wrong=0
   for ((run = 1; run <= runs; ++run)); do
-    log=$logs/$name.$run.log
-    if [ "$(cat "$logs/$name.$run.rc" 2>/dev/null)" = 0 ]; then
+    log=$logs/$(logname "$name").$run.log
+    if [ "$(cat "$logs/$(logname "$name").$run.rc" 2>/dev/null)" = 0 ]; then
       ((++passed))
       continue
     fi

@@ -42,6 +42,7 @@
 #include "terminal/util/PrivateFile.h"
 #include "terminal/util/gui/FontFaces.h"
 #include "terminal/util/gui/GbkText.h"
+#include "terminal/util/gui/ModalLoops.h"
 #include "terminal/util/gui/ShellEvents.h"
 
 using mainframe::kPeerSendWaitMs;
@@ -91,6 +92,8 @@ MainFrame* MainFrame::Instance() { return g_mainFrame; }
 MainFrame::MainFrame() : FrameBase(), m_timer(this) {
     g_mainFrame = this;
     SetMainCallbackTarget(this);
+    // Its close waits for the modal loops that run, whoever showed them.
+    qm::WatchModalDialogs();
     m_notices.reset(new NoticeList);
     m_beepThread.reset(new CBeepThread);
     if (!m_beepThread->Start()) m_beepThread.reset();
@@ -475,18 +478,27 @@ void MainFrame::OnTimer(wxTimerEvent&) {
     if (!pluginsWatched && !trayPending && !waits) m_timer.Stop();
 }
 
+bool MainFrame::CloseAfterModalLoops(const wxCloseEvent& event) {
+    if (!qm::ModalDialogsRunning()) return false;
+    m_closeDecided = true;
+    qm::EndModalDialogs();
+    if (m_closeQueued) return true;
+    m_closeQueued = true;
+    const bool force = !event.CanVeto();
+    const wxWeakRef<MainFrame> self(this);
+    qm::WhenNoModalDialog([self, force] {
+        if (!self || self->IsBeingDeleted()) return;
+        self->m_closeQueued = false;
+        self->Close(force);
+    });
+    return true;
+}
+
 void MainFrame::OnClose(wxCloseEvent& event) {
-    // Closed already under the lock: the window goes when the lock's loop has returned.
-    if (m_closedWhileLocked) return;
     DestroyTradeInfoDlg();
-    if (m_closingOnRequest || ConsoleStartMode) {
-        // No question; modal dialogs of this window, and a new day's statement, are asked to
-        // close first.
+    if (m_closingOnRequest || ConsoleStartMode || m_closeDecided) {
+        // No question; a new day's statement waiting counts for nothing.
         if (m_statementWaits || m_statementAsking) DropWaitingStatement();
-        for (wxWindow* w : wxTopLevelWindows) {
-            wxDialog* dlg = dynamic_cast<wxDialog*>(w);
-            if (dlg && dlg->IsModal() && dlg->GetParent() == this) dlg->Close();
-        }
     } else if (event.CanVeto()) {
         bool hasLocal = false;
         if (CLocalOrderService* engine = CLocalOrderService::GetInstance()) {
@@ -501,6 +513,10 @@ void MainFrame::OnClose(wxCloseEvent& event) {
             return;
         }
     }
+    // Every modal loop of the program ends first, as its Cancel or No would end it, whatever
+    // window it belongs to: the window goes once none runs, not under one whose dialog lives on
+    // its stack or whose caller goes on with the window's pages.
+    if (CloseAfterModalLoops(event)) return;
     m_sweepAllowed = false;
     m_timer.Stop();
     // The order entry floating as the small window docks back first, so that the layout keeps
@@ -514,7 +530,6 @@ void MainFrame::OnClose(wxCloseEvent& event) {
         svr->UnSubscribeBusinessData(BID_RtnInstrumentStatus, GID_MAIN_FRAME);
         svr->UnSubscribeBusinessData(BID_FrontDisconnected, GID_MAIN_FRAME);
     }
-    EndLockForClose();
     DropTrayIcon(m_taskBarIcon);
     if (m_hideHotKeyRegistered) {
         if (m_hotKey) m_hotKey->Unregister();
@@ -543,9 +558,6 @@ void MainFrame::OnClose(wxCloseEvent& event) {
         svr->Release();
         if (CPlatformSvrMgr* mgr = CPlatformSvrMgr::GetInstance()) mgr->RemoveAccount(svr);
     }
-    // Closed from within the lock dialog's modal loop: the window goes once that loop has
-    // returned (LockFrame), not under it.
-    if (m_lockDlg) return;
     event.Skip();
 }
 

@@ -235,9 +235,9 @@ private:
     void RefillLayoutMenu();
     // Before another layout is loaded over unsaved changes: the question, and on Yes the save.
     bool OfferSaveBeforeLoad();
-    // Ends the open lock's modal loop for the close; the window then goes when that loop has
-    // returned (LockFrame).
-    void EndLockForClose();
+    // A close while modal loops run: they end, and the close comes again once the last has
+    // returned. False when none runs.
+    bool CloseAfterModalLoops(const wxCloseEvent& event);
     // Routes the keys of the program to the floating order entry first.
     void RouteKeysToOrderEntry();
     void OnOrderPanelDocked(wxAuiManagerEvent& event);
@@ -289,5 +289,6 @@ private:
     bool m_lockRequested = false;
     uint32_t m_lockRequestInput = 0;
     wxDialog* m_lockDlg = nullptr;  // set while the lock dialog runs
-    bool m_closedWhileLocked = false;  // the close ran under the lock: LockFrame destroys the window
+    bool m_closeDecided = false;    // a close waits for the modal loops: it asks nothing more
+    bool m_closeQueued = false;     // that close is queued to come again
 };

@@ -37,10 +37,9 @@ void MainFrame::LockFrame(wxCommandEvent&) {
         throw;
     }
     m_lockDlg = nullptr;
-    if (m_closedWhileLocked) {
-        // The window closed while locked: it goes now that the lock's loop has returned.
+    if (m_closeDecided) {
+        // Ended for a close: the window stays hidden until that close comes again and ends it.
         dlg->Destroy();
-        Destroy();
         return;
     }
     CfgMgr* cfg = mainframe::LoadedCfg();
@@ -49,12 +48,6 @@ void MainFrame::LockFrame(wxCommandEvent&) {
     m_lockRequested = false;
     dlg->Destroy();
     if (!IsShown()) Show();
-}
-
-void MainFrame::EndLockForClose() {
-    if (!m_lockDlg) return;
-    m_closedWhileLocked = true;
-    if (m_lockDlg->IsModal()) m_lockDlg->EndModal(wxID_CANCEL);
 }
 
 void MainFrame::OnModifyPassword(wxCommandEvent&) {

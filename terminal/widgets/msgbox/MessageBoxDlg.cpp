@@ -111,14 +111,19 @@ CMessageBoxDlg::CMessageBoxDlg(wxWindow* parent, const wxString& text, const wxS
     else CentreOnScreen();
 }
 
+int CMessageBoxDlg::AnswerOf(int id) {
+    return id == wxID_YES ? wxYES : id == wxID_NO ? wxNO : id == wxID_OK ? wxOK : wxCANCEL;
+}
+
 int CMessageBoxDlg::ShowModal() {
     ArmModalBoxHook(this);
-    wxDialog::ShowModal();
+    // Also a loop ended from outside, or a box refused before it showed, answers as its id says.
+    m_answer = AnswerOf(wxDialog::ShowModal());
     return m_answer;
 }
 
 void CMessageBoxDlg::Answer(int id) {
-    m_answer = id == wxID_YES ? wxYES : id == wxID_NO ? wxNO : id == wxID_OK ? wxOK : wxCANCEL;
+    m_answer = AnswerOf(id);
     if (IsModal()) EndModal(id);
     else Hide();
 }

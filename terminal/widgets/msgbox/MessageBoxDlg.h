@@ -27,6 +27,7 @@ public:
     static wxWindow* DefaultParent();
 
 private:
+    static int AnswerOf(int id);
     void OnButton(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void Answer(int id);
