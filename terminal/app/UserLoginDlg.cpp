@@ -207,9 +207,11 @@ UserLoginDlg::UserLoginDlg()
     m_keyboard->Hide();
     DisableCodeFieldByRule();
     Centre();
+    wxEvtHandler::AddFilter(this);
 }
 
 UserLoginDlg::~UserLoginDlg() {
+    wxEvtHandler::RemoveFilter(this);
     m_timer.Stop();
     if (m_keyboard) {
         if (m_keyboard->IsShown()) m_keyboard->Hide();
@@ -466,6 +468,30 @@ void UserLoginDlg::ShowKeyboard() {
 void UserLoginDlg::FocusPasswordField() {
     // Focusing a field brings its dialog to the front; the keyboard goes back above it.
     m_passwordCtrl->SetFocus();
+    if (m_keyboard && m_keyboard->IsShown()) qm::RaiseWithoutFocus(m_keyboard);
+}
+
+int UserLoginDlg::FilterEvent(wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    const bool gone = type == wxEVT_DESTROY || (type == wxEVT_SHOW && !static_cast<wxShowEvent&>(event).IsShown());
+    if (!gone) return Event_Skip;
+    wxTopLevelWindow* window = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow);
+    if (window && window != this && window != m_keyboard && IsShown() && !m_keyboardBackPending) {
+        m_keyboardBackPending = true;
+        CallAfter(&UserLoginDlg::TakeKeyboardBack);
+    }
+    return Event_Skip;
+}
+
+void UserLoginDlg::TakeKeyboardBack() {
+    m_keyboardBackPending = false;
+    if (!IsShown() || IsBeingDeleted()) return;
+    // Not while a dialog of its own (or a box) is still modal above it.
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* dialog = wxDynamicCast(w, wxDialog);
+        if (dialog && dialog != this && dialog->IsModal() && dialog->IsShown()) return;
+    }
+    Raise();
     if (m_keyboard && m_keyboard->IsShown()) qm::RaiseWithoutFocus(m_keyboard);
 }
 

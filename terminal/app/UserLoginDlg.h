@@ -9,6 +9,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/gauge.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -21,7 +22,7 @@ class ybStaticText;
 class VirtualKeyboard;
 class CServiceProxy;
 
-class UserLoginDlg : public wxDialog, private ILoginView {
+class UserLoginDlg : public wxDialog, private ILoginView, private wxEventFilter {
 public:
     enum {
         ID_GAUGE = 100, ID_SERVER = 101, ID_ACCOUNT = 103, ID_SAVEACCOUNT = 104, ID_SHOWWEB = 105,
@@ -94,12 +95,18 @@ private:
     void OnMove(wxMoveEvent& event);
     void OnChildFocus(wxChildFocusEvent& event);
 
+    // Another window of the program that went away (hidden or destroyed) while this dialog was
+    // up: the dialog takes the keyboard back, as a window manager gives it to no window then.
+    int FilterEvent(wxEvent& event) override;
+    void TakeKeyboardBack();
+
     void NewCode();
     void FillServerChoice();
     void DisableCodeFieldByRule();
     ybStaticText* AddLabel(wxWindowID id, const wxString& text, const wxPoint& pos, const wxSize& size, long style = 0);
 
     int m_consoleMode = 0;
+    bool m_keyboardBackPending = false;
     wxString m_versionText;
     wxFont m_versionFont;
     wxTimer m_timer;

@@ -29,10 +29,7 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-// The characters the login dialog's password field shows: runs of columns with dark pixels (its
-// mask dots), at least four pixels wide, so that the caret is not counted.
+// Runs of columns with dark pixels, at least four pixels wide, so that the caret is not counted.
 int MaskDots(const wxRect& dlg) {
     const wxImage img = xdrive::GrabScreen(wxRect(dlg.x + 248, dlg.y + 189, 130, 12));
     if (!img.IsOk()) return -1;
@@ -50,8 +47,6 @@ int MaskDots(const wxRect& dlg) {
     }
     return dots;
 }
-
-} // namespace
 
 void LogIn(const wxRect& dlg, const std::string& password, const std::string& shot) {
     unsigned long window = 0;

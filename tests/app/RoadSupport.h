@@ -36,6 +36,9 @@ private:
 // Positions of the login dialog's controls (client coordinates).
 inline const wxPoint kPassword(250, 190), kLoginButton(440, 192);
 
+// The characters the login dialog at dlg shows in its password field (its mask dots); -1 when
+// the screen cannot be read.
+int MaskDots(const wxRect& dlg);
 // Types the password into the login dialog at dlg and presses login (a screenshot first when
 // shot is given).
 void LogIn(const wxRect& dlg, const std::string& password, const std::string& shot = "");

@@ -18,6 +18,7 @@ namespace {
 
 const std::string kUpdateBox = "MODALBOX\tQuillmarsh升级提示\t";
 const std::string kLockedTerminalTitle = "终端已锁定  -  880001";
+const std::string kProgressTitle = "升级Quillmarsh";
 
 // A signed update with two files served for the program in run's folder.
 void PublishUpdate(ProgramRun& run, qmtest::UpdateServer& server, const qmtest::SigningKey& key) {
@@ -26,14 +27,16 @@ void PublishUpdate(ProgramRun& run, qmtest::UpdateServer& server, const qmtest::
 
 // An update whose description is held back until Release, at most as long as the steps before
 // it may take, and no longer than the test: a step that fails ends the test with its reason,
-// not with a server that waits on.
+// not with a server that waits on. A server that sends no files leaves the download waiting.
 class HeldUpdate {
 public:
-    explicit HeldUpdate(ProgramRun& run) {
+    enum Files { SendsFiles, SendsNoFiles };
+    explicit HeldUpdate(ProgramRun& run, Files files = SendsFiles) {
         PublishUpdate(run, server, key);
-        server.Answer = [this](const std::string& name) {
+        server.Answer = [this, files](const std::string& name) {
             if (name == "desc.xml") xdrive::WaitUntil([this] { return released.load(); }, 300s);
-            return std::string();
+            const bool description = name.compare(0, 8, "desc.xml") == 0;
+            return files == SendsNoFiles && !description ? std::string("silent") : std::string();
         };
     }
     ~HeldUpdate() { Release(); }
@@ -118,4 +121,52 @@ TEST(AppUpdate, WhileLockedTheLockEndsAndTheProgramCloses) {
     // The whole closing sequence ran: the layout was saved.
     EXPECT_TRUE(run.Exists("layout.xml"));
     EXPECT_TRUE(xdrive::WaitUntil([&] { return run.Read("updater-ran") == "0\n"; }, 60s));
+}
+
+// Under a window manager: the download's window comes over the login dialog while the password is
+// typed; its OK pressed, the window goes and the dialog has the keys again, so that the rest of
+// the password lands in its field and logs in.
+TEST(AppUpdate, UnderAWindowManagerTheLoginTakesTheKeysBackWhenTheProgressWindowCloses) {
+    ProgramRun run;
+    run.Edit("syscfg.xml", "LogonVerify=\"1\"", "LogonVerify=\"0\"");
+    HeldUpdate update(run, HeldUpdate::SendsNoFiles);
+    WindowManager wm(run.Dir() + "/metacity.err");
+    ASSERT_TRUE(wm.WaitRunning(30s)) << Slurp(run.Dir() + "/metacity.err");
+    ASSERT_TRUE(run.StartFront());
+    ASSERT_TRUE(run.StartTerminal());
+    const wxRect dlg = xdrive::WaitForWindow(kLoginTitle, 60s);
+    ASSERT_FALSE(dlg.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    unsigned long login = 0;
+    xdrive::FindWindowRect(kLoginTitle, &login);
+    xdrive::WaitScreenStable(dlg, 500ms, 20s);
+    xdrive::Focus(login);
+    xdrive::Click(dlg.GetTopLeft() + kPassword);
+    xdrive::Type("qm88");
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return MaskDots(dlg) == 4; }, 20s)) << MaskDots(dlg);
+
+    update.Release();
+    const wxRect progress = xdrive::WaitWindowSettled(kProgressTitle, 60s);
+    ASSERT_FALSE(progress.IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
+    unsigned long progressWindow = 0;
+    xdrive::FindWindowRect(kProgressTitle, &progressWindow);
+    xdrive::WaitScreenStable(progress, 300ms, 10s);
+    xdrive::Screenshot(xdrive::FrameRect(progressWindow), "AppUpdate_ProgressOverTheLogin");
+    // Its OK button, centred 30 pixels above the bottom (below the login dialog, which the
+    // window manager keeps above the program's other windows); again while a click is lost.
+    xdrive::WatchUnmap(progressWindow);
+    const wxPoint ok(progress.x + progress.width / 2, progress.GetBottom() - 18);
+    bool closed = false;
+    for (int click = 0; click < 3 && !closed; ++click) {
+        xdrive::Click(ok);
+        xdrive::WaitUntil([&] { return closed = xdrive::UnmappedSinceWatch(progressWindow); }, 20s);
+    }
+    ASSERT_TRUE(closed) << xdrive::MappedTitles();
+
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return xdrive::HasInputFocus(login); }, 20s)) << xdrive::InputFocusName();
+    xdrive::Type("8888");
+    EXPECT_TRUE(xdrive::WaitUntil([&] { return MaskDots(dlg) == 8; }, 20s)) << MaskDots(dlg);
+    xdrive::WaitScreenStable(dlg, 300ms, 10s);
+    xdrive::Screenshot(dlg, "AppUpdate_LoginAfterTheProgressWindow");
+    xdrive::Key(WXK_RETURN);
+    EXPECT_FALSE(xdrive::WaitForWindow(kConfirmTitle, 120s).IsEmpty()) << xdrive::MappedTitles() << run.Stderr();
 }

@@ -358,6 +358,50 @@ void Focus(unsigned long window) {
     XSync(d, False);
 }
 
+namespace {
+// The windows from the one with the keyboard focus up to the root (none when the focus is on no
+// window, on the root or follows the pointer).
+std::vector<Window> FocusAncestry(Display* d) {
+    std::vector<Window> up;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    const Window root = DefaultRootWindow(d);
+    for (Window w = focus; w != None && w != PointerRoot && w != root;) {
+        up.push_back(w);
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, w, &rootReturn, &parent, &children, &n)) break;
+        if (children) XFree(children);
+        w = parent;
+    }
+    return up;
+}
+} // namespace
+
+bool HasInputFocus(unsigned long window) {
+    Display* d = Dpy();
+    if (!d) return false;
+    const std::vector<Window> up = FocusAncestry(d);
+    return std::find(up.begin(), up.end(), window) != up.end();
+}
+
+std::string InputFocusName() {
+    Display* d = Dpy();
+    if (!d) return "no display";
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (focus == None) return "none";
+    if (focus == PointerRoot) return "pointer root";
+    if (focus == DefaultRootWindow(d)) return "root window";
+    for (Window w : FocusAncestry(d))
+        if (HasWmState(d, w)) return "[" + WindowTitle(d, w) + "]";
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", focus);
+    return id;
+}
+
 void MoveResize(unsigned long window, const wxRect& to) {
     XMoveResizeWindow(Dpy(), window, to.x, to.y, static_cast<unsigned>(to.width), static_cast<unsigned>(to.height));
     XSync(Dpy(), False);

@@ -73,6 +73,11 @@ void MoveResize(unsigned long window, const wxRect& to);
 
 // Gives the window the keyboard focus, as a window manager does on a click.
 void Focus(unsigned long window);
+// Whether the keyboard focus is on the window or within it.
+bool HasInputFocus(unsigned long window);
+// Where the keyboard focus is, for failure messages: the title of the top-level window that holds
+// it, or "none", "pointer root", "root window", or the X id of an untitled window.
+std::string InputFocusName();
 void Click(const wxPoint& screen);
 void RightClick(const wxPoint& screen);
 // Moves the pointer there without a click.
