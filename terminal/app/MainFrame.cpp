@@ -487,7 +487,7 @@ bool MainFrame::CloseAfterModalLoops(const wxCloseEvent& event) {
     const bool force = !event.CanVeto();
     const wxWeakRef<MainFrame> self(this);
     qm::WhenNoModalDialog([self, force] {
-        if (!self || self->IsBeingDeleted()) return;
+        if (!self || self->IsBeingDeleted() || self->m_closeDone) return;
         self->m_closeQueued = false;
         self->Close(force);
     });
@@ -495,6 +495,8 @@ bool MainFrame::CloseAfterModalLoops(const wxCloseEvent& event) {
 }
 
 void MainFrame::OnClose(wxCloseEvent& event) {
+    // The window is going already: a second close (the close box, a signal) does nothing.
+    if (m_closeDone) return;
     DestroyTradeInfoDlg();
     if (m_closingOnRequest || ConsoleStartMode || m_closeDecided) {
         // No question; a new day's statement waiting counts for nothing.
@@ -517,8 +519,10 @@ void MainFrame::OnClose(wxCloseEvent& event) {
     // window it belongs to: the window goes once none runs, not under one whose dialog lives on
     // its stack or whose caller goes on with the window's pages.
     if (CloseAfterModalLoops(event)) return;
+    m_closeDone = true;
     m_sweepAllowed = false;
     m_timer.Stop();
+    m_confirmAnswerWait.Stop();
     // The order entry floating as the small window docks back first, so that the layout keeps
     // it and the window's own place, not the one out of sight, is saved.
     if (wxWindow* entry = OrderEntryWindow())

@@ -291,4 +291,5 @@ private:
     wxDialog* m_lockDlg = nullptr;  // set while the lock dialog runs
     bool m_closeDecided = false;    // a close waits for the modal loops: it asks nothing more
     bool m_closeQueued = false;     // that close is queued to come again
+    bool m_closeDone = false;       // the close runs its sequence: the window goes
 };

@@ -151,7 +151,7 @@ TEST(AppUpdate, UnderAWindowManagerTheLoginTakesTheKeysBackWhenTheProgressWindow
     xdrive::FindWindowRect(kProgressTitle, &progressWindow);
     xdrive::WaitScreenStable(progress, 300ms, 10s);
     xdrive::Screenshot(xdrive::FrameRect(progressWindow), "AppUpdate_ProgressOverTheLogin");
-    // Its OK button, centred 30 pixels above the bottom (below the login dialog, which the
+    // Its OK button, centred 18 pixels above the bottom (below the login dialog, which the
     // window manager keeps above the program's other windows); again while a click is lost.
     xdrive::WatchUnmap(progressWindow);
     const wxPoint ok(progress.x + progress.width / 2, progress.GetBottom() - 18);

@@ -74,7 +74,8 @@ public:
                 break;
             }
         if (!running.empty()) {
-            if (refusing) EndInnermost();
+            // Posted: the caller of the loop that went finishes before the one around it ends.
+            if (refusing) Post([] { EndInnermost(); });
             return;
         }
         for (std::function<void()>& job : whenNone) Post(std::move(job));
