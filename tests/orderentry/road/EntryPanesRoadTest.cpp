@@ -169,7 +169,7 @@ TEST(EntryPanesRoad, TheConfirmPadButtonsGiveThePricesTheyName) {
         }
         xdrive::Type("y");
         ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kConfirmOrderTitle).IsEmpty(); }, 10s));
-        ASSERT_TRUE(WaitEntered(run, "rb2511", ++sent)) << run.Read("front.err");
+        ASSERT_TRUE(WaitEntered(run, "rb2511", ++sent)) << OrderTrail(run) << run.Read("front.err");
         EXPECT_DOUBLE_EQ(c.price, EnteredPrices(run.Read("front.err"), "rb2511").back());
     }
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
@@ -206,7 +206,7 @@ TEST(EntryPanesRoad, AKeyWaitingBehindTheConfirmPadConfirmsThePadsPrice) {
     })) << "the terminal did not stop";
     ASSERT_TRUE(xdrive::WaitUntil([] { return xdrive::FindWindowRect(kConfirmOrderTitle).IsEmpty(); }, 20s))
         << "y left the confirm dialog open";
-    ASSERT_TRUE(WaitEntered(run, "rb2511", 1)) << run.Read("front.err");
+    ASSERT_TRUE(WaitEntered(run, "rb2511", 1)) << OrderTrail(run) << run.Read("front.err");
     EXPECT_EQ(std::vector<double>{3150}, EnteredPrices(run.Read("front.err"), "rb2511")) << run.Stderr();
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();
@@ -223,7 +223,7 @@ int SendAndReadVolume(ProgramRun& run, const wxRect& panel, const std::string& c
     why = SendTypedFromPanel(run, panel, {contract, "", std::to_string(volume)});
     if (!why.empty()) return -1;
     if (!WaitEntered(run, contract, count)) {
-        why = "the front entered no order";
+        why = "the front entered no order\n" + OrderTrail(run);
         return -1;
     }
     return EnteredVolumes(run.Read("front.err"), contract).back();
@@ -335,7 +335,7 @@ TEST(EntryPanesRoad, EscClosesThePickListAndTheDigitPadInTheirFields) {
     xdrive::WaitScreenStable(panel, 300ms, 5s);
     xdrive::Screenshot(entry.main, "EntryPanesRoad_EscClosed");
     ASSERT_EQ("", SendTypedFromPanel(run, panel, {"rb2510", "3001", ""}));
-    ASSERT_TRUE(WaitEntered(run, "rb2510", 1)) << run.Read("front.err");
+    ASSERT_TRUE(WaitEntered(run, "rb2510", 1)) << OrderTrail(run) << run.Read("front.err");
     EXPECT_EQ(3001, EnteredPrices(run.Read("front.err"), "rb2510").front());
     ASSERT_TRUE(xdrive::SendCloseRequest(window));
     EXPECT_EQ(0, run.WaitExit(60s)) << run.Stderr();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 #include <string>
 #include <cstdio>
@@ -343,6 +344,36 @@ std::string LoggedPart(const std::string& text, const std::string& name)
 }
 
 } // namespace
+
+// The lines of the text that hold any of the parts, each once with its line end; "(none)" when
+// none does.
+static std::string LinesWith(const std::string& text, std::initializer_list<const char*> parts)
+{
+    std::string found;
+    for (size_t from = 0; from < text.size();) {
+        const size_t end = std::min(text.find('\n', from), text.size());
+        const std::string line = text.substr(from, end - from);
+        for (const char* part : parts)
+            if (line.find(part) != std::string::npos) {
+                found += line + "\n";
+                break;
+            }
+        from = end + 1;
+    }
+    return found.empty() ? "(none)\n" : found;
+}
+
+std::string OrderTrail(const ProgramRun& run)
+{
+    const std::string chose = "\xE7\x94\xA8\xE6\x88\xB7\xE9\x80\x89\xE6\x8B\xA9[";  // 用户选择[
+    const std::string operations = UserOperations(run);
+    const size_t at = operations.rfind(chose);
+    const std::string answer =
+        at == std::string::npos ? "(none)" : operations.substr(at + chose.size(), operations.find(']', at) - at - chose.size());
+    return "the last answer to a confirmation: " + answer + "\nthe terminal's order requests:\n" +
+           LinesWith(run.ReadAll("log_quillmarsh"), {"ReqOrderInsert(", "OnRspOrderInsert(", "OnErrRtnOrderInsert("}) +
+           "the front's refusals:\n" + LinesWith(run.Read("front.err"), {" refused"});
+}
 
 bool SendFromButton(const wxPoint& button)
 {

@@ -92,6 +92,10 @@ struct TypedOrder {
 // panel sent (the user-operation log) against what was typed: y when they agree, else n. "" when
 // the order went; else what went wrong.
 std::string SendTypedFromPanel(ProgramRun& run, const wxRect& panel, const TypedOrder& typed);
+// What the terminal did with the orders of the run, for a failure where the front entered none:
+// the trader's last answer to the confirm dialog, the terminal's order requests with what each
+// send returned and the answers to them, and the front's refusals.
+std::string OrderTrail(const ProgramRun& run);
 // Replaces the text of the panel's contract field (pop-ups closed first).
 void TypeContract(const wxRect& panel, const std::string& contract);
 
