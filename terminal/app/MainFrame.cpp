@@ -523,6 +523,9 @@ void MainFrame::OnClose(wxCloseEvent& event) {
     m_sweepAllowed = false;
     m_timer.Stop();
     m_confirmAnswerWait.Stop();
+    // A day rollover's queries stop while the service exists: the window itself goes only at the
+    // next idle, after the service, and the rollover's timer would still ask the service.
+    m_rollover.reset();
     // The order entry floating as the small window docks back first, so that the layout keeps
     // it and the window's own place, not the one out of sight, is saved.
     if (wxWindow* entry = OrderEntryWindow())

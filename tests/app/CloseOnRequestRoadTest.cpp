@@ -4,6 +4,7 @@
 // report or a toolkit line on standard error; nothing the dialog would have done reaches the
 // front.
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,8 @@ namespace {
 const std::string kOwnPasswordTitle = "\xE4\xBF\xAE\xE6\x94\xB9\xE5\xAF\x86\xE7\xA0\x81";  // 修改密码
 const std::string kSmallWindowTitle = "\xE4\xB8\x8B\xE5\x8D\x95\xE6\x9D\xBF";  // 下单板
 const std::string kDefaultsTitle = "\xE6\x8F\x90\xE7\xA4\xBA";  // 提示
+// The risk page's row in the settings tree (the group and order nodes open).
+constexpr int kRiskRow = 13;
 
 // The main window's rectangle once it stands still.
 wxRect StillMainWindow() {
@@ -51,6 +54,12 @@ struct DialogUp {
     std::function<void(unsigned long window)> open;
     // Fills it in as far as its OK would go (the dialog's client rectangle).
     std::function<void(const wxRect& dialog)> fill = [](const wxRect&) {};
+    // A file the dialog's OK would change, written so before the start: after the exit it
+    // holds kept, not changed.
+    const char* savedFile = nullptr;
+    const char* before = "";
+    const char* kept = "";
+    const char* changed = "";
 };
 
 void PrintTo(const DialogUp& d, std::ostream* os) { *os << d.name; }
@@ -58,8 +67,30 @@ void PrintTo(const DialogUp& d, std::ostream* os) { *os << d.name; }
 const DialogUp kDialogsUp[] = {
     // The close box pressed, the question not answered.
     {"CloseQuestion", kQuitTitle, [](unsigned long window) { xdrive::SendCloseRequest(window); }},
-    // 选项 → 设置.
-    {"Settings", kSettingsTitle, [](unsigned long window) { OpenSettings(window, kDemoOptionsMenu); }},
+    // 选项 → 设置, the user's volume limit of 20 made 50 on the risk page (OK keeps it for the
+    // user file the exit writes).
+    {"Settings", kSettingsTitle, [](unsigned long window) { OpenSettings(window, kDemoOptionsMenu); },
+     [](const wxRect& dialog) {
+         xdrive::WaitScreenStable(dialog, 300ms, 10s);
+         ShowSettingsPage(dialog, kRiskRow);
+         // The page area is bare until a page shows: the row again while a click was lost.
+         const wxRect page(PageAt(dialog, 0, 0), wxSize(dialog.width - 180, 330));
+         EXPECT_TRUE(xdrive::WaitUntil(
+             [&] {
+                 if (DarkPixels(xdrive::GrabScreen(page)) > 0) return true;
+                 xdrive::Click(TreeRow(dialog, kRiskRow));
+                 return false;
+             },
+             60s))
+             << "no risk page";
+         xdrive::WaitScreenStable(page, 300ms, 10s);
+         xdrive::Click(PageAt(dialog, 65, 48));
+         xdrive::KeyWith('A', wxMOD_CONTROL);
+         xdrive::Type("50");
+         xdrive::WaitScreenStable(dialog, 300ms, 5s);
+     },
+     "usercfg.xml", "<GuiCfgInfo><Order><VolumeLimit>20</VolumeLimit></Order></GuiCfgInfo>",
+     "<VolumeLimit>20</VolumeLimit>", "<VolumeLimit>50</VolumeLimit>"},
     // The order entry floats as the small window; the password page then opens in a dialog of
     // its own.
     {"PasswordInItsOwnWindow", kOwnPasswordTitle,
@@ -117,6 +148,7 @@ TEST_P(EndedWithDialogUp, ExitsCleanlyAndSendsNothing) {
     // Boxes show as windows, the close question among them.
     run.SetModalAnswers("show");
     KeyboardOnlyInput(run);
+    if (up.savedFile) std::ofstream(run.Dir() + "/" + up.savedFile) << up.before;
     run.Edit("syscfg.xml", "<size width=\"0\" height=\"0\"/>", "<size width=\"1260\" height=\"700\"/>");
     WindowManager wm(run.Dir() + "/metacity.err");
     ASSERT_TRUE(wm.WaitRunning(30s)) << Slurp(run.Dir() + "/metacity.err");
@@ -148,6 +180,11 @@ TEST_P(EndedWithDialogUp, ExitsCleanlyAndSendsNothing) {
     const std::string front = run.Read("front.err");
     EXPECT_EQ(0u, Count(front, " entered:")) << front;
     EXPECT_EQ(0u, Count(front, "password update")) << front;
+    if (up.savedFile) {
+        const std::string saved = run.Read(up.savedFile);
+        EXPECT_NE(std::string::npos, saved.find(up.kept)) << saved;
+        EXPECT_EQ(std::string::npos, saved.find(up.changed)) << saved;
+    }
     EXPECT_FALSE(shown.IsEmpty());
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -252,6 +253,32 @@ unsigned long FocusWhenShown(const std::string& title, std::chrono::seconds dead
     return id;
 }
 
+// 登录错误 and 结算单确认未能发送，返回码： of the box that a refused confirmation brings.
+const std::string kErrorTitle = "\xE7\x99\xBB\xE5\xBD\x95\xE9\x94\x99\xE8\xAF\xAF";
+const std::string kConfirmRefused = "MODALBOX\t" + kErrorTitle +
+                                    "\t\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4\xE6\x9C\xAA\xE8\x83\xBD"
+                                    "\xE5\x8F\x91\xE9\x80\x81\xEF\xBC\x8C\xE8\xBF\x94\xE5\x9B\x9E\xE7\xA0\x81\xEF\xBC\x9A";
+
+const std::string kRolloverAgain = "day rollover: the post-login queries run again";
+
+// Holds the front (SIGSTOP) until released or gone: the terminal's links come back to a front
+// that takes the connection and answers nothing.
+class FrontHold {
+public:
+    explicit FrontHold(pid_t front) : m_front(front) { m_held = ::kill(m_front, SIGSTOP) == 0; }
+    ~FrontHold() { Release(); }
+    bool Held() const { return m_held; }
+    void Release()
+    {
+        if (m_held) ::kill(m_front, SIGCONT);
+        m_held = false;
+    }
+
+private:
+    pid_t m_front;
+    bool m_held = false;
+};
+
 // Logged in through the login dialog (closing asks then), the day settled and the new day's
 // statement up.
 class StatementAtRollover : public testing::Test {
@@ -309,6 +336,32 @@ protected:
                   Count(run.Read("front.err"), "settlement of trading day " + next + " confirmed by 880001"));
         EXPECT_EQ(questions, Count(run.Stderr(), kCloseQuestion)) << run.Stderr();
         EXPECT_EQ("", qmtest::ToolkitComplaints(run.Stderr()));
+    }
+
+    // Drops the links while the statement is up and holds the front once they are down (the
+    // terminal's next login waits for the release), then presses the statement's 确定: the
+    // confirmation cannot go out and the refusal's box shows.
+    void RefuseTheConfirmation(std::optional<FrontHold>& hold)
+    {
+        const std::string login = "trader login broker=9999 user=880001";
+        const size_t logins = Count(run.Read("front.err"), login);
+        const size_t drops = Count(run.ReadAll(""), "]:OnFrontDisconnected(");
+        // Still before the drop: the disconnection prompt that comes with it animates over it.
+        const unsigned long statement = FocusWhenShown(kConfirmTitle, 60s);
+        ASSERT_NE(0u, statement) << xdrive::MappedTitles();
+        ASSERT_EQ(0, ::kill(run.FrontPid(), SIGHUP));
+        // Held as soon as it has dropped the links, long before the terminal tries again.
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "dropped on request") > 0; }, 60s))
+            << run.Read("front.err");
+        hold.emplace(run.FrontPid());
+        ASSERT_TRUE(hold->Held());
+        ASSERT_EQ(logins, Count(run.Read("front.err"), login)) << "logged in again before the hold: " << run.Read("front.err");
+        ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.ReadAll(""), "]:OnFrontDisconnected(") > drops; }, 60s))
+            << run.ReadAll("log");
+        xdrive::Focus(statement);
+        xdrive::Key(WXK_RETURN);
+        ASSERT_TRUE(run.WaitStderr(kConfirmRefused, 60s)) << run.Stderr();
+        ASSERT_NE(0u, FocusWhenShown(kErrorTitle, 60s)) << xdrive::MappedTitles();
     }
 
     ProgramRun run;
@@ -394,30 +447,6 @@ TEST_F(StatementAtRollover, EndedWhileTheStatementIsUpExitsWithoutSwitchingTheDa
 
 namespace {
 
-// 登录错误 and 结算单确认未能发送，返回码： of the box that a refused confirmation brings.
-const std::string kErrorTitle = "\xE7\x99\xBB\xE5\xBD\x95\xE9\x94\x99\xE8\xAF\xAF";
-const std::string kConfirmRefused = "MODALBOX\t" + kErrorTitle +
-                                    "\t\xE7\xBB\x93\xE7\xAE\x97\xE5\x8D\x95\xE7\xA1\xAE\xE8\xAE\xA4\xE6\x9C\xAA\xE8\x83\xBD"
-                                    "\xE5\x8F\x91\xE9\x80\x81\xEF\xBC\x8C\xE8\xBF\x94\xE5\x9B\x9E\xE7\xA0\x81\xEF\xBC\x9A";
-
-// Holds the front (SIGSTOP) until released or gone: the terminal's links come back to a front
-// that takes the connection and answers nothing.
-class FrontHold {
-public:
-    explicit FrontHold(pid_t front) : m_front(front) { m_held = ::kill(m_front, SIGSTOP) == 0; }
-    ~FrontHold() { Release(); }
-    bool Held() const { return m_held; }
-    void Release()
-    {
-        if (m_held) ::kill(m_front, SIGCONT);
-        m_held = false;
-    }
-
-private:
-    pid_t m_front;
-    bool m_held = false;
-};
-
 // When the refusal's box is answered: while the login that took over still runs its queries, or
 // once they are in and its statement waits behind the box. With the front's answers held back
 // the confirmation's answer comes well after the statement has gone; a front that refuses every
@@ -453,38 +482,19 @@ protected:
 // when it refuses it, the statement is asked again, once, and the log says why.
 TEST_P(StatementTakenOver, OnlyAConfirmationTheFrontTookCountsForTheLoginThatTookOver)
 {
-    const std::string rollover = "day rollover: the post-login queries run again";
     const std::string queriesIn = "day rollover: the new day's queries are in";
-    const std::string login = "trader login broker=9999 user=880001";
-    const size_t rollovers = Count(run.ReadAll(""), rollover);
+    const size_t rollovers = Count(run.ReadAll(""), kRolloverAgain);
     const size_t rolledOver = Count(run.ReadAll(""), queriesIn);
-    const size_t logins = Count(run.Read("front.err"), login);
-    const size_t drops = Count(run.ReadAll(""), "]:OnFrontDisconnected(");
-    // Still before the drop: the disconnection prompt that comes with it animates over it.
-    const unsigned long statement = FocusWhenShown(kConfirmTitle, 60s);
-    ASSERT_NE(0u, statement) << xdrive::MappedTitles();
-    ASSERT_EQ(0, ::kill(run.FrontPid(), SIGHUP));
-    // Held as soon as it has dropped the links, long before the terminal tries again: its next
-    // login waits for the release.
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.Read("front.err"), "dropped on request") > 0; }, 60s))
-        << run.Read("front.err");
-    FrontHold hold(run.FrontPid());
-    ASSERT_TRUE(hold.Held());
-    ASSERT_EQ(logins, Count(run.Read("front.err"), login)) << "logged in again before the hold: " << run.Read("front.err");
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.ReadAll(""), "]:OnFrontDisconnected(") > drops; }, 60s))
-        << run.ReadAll("log");
-
-    xdrive::Focus(statement);
-    xdrive::Key(WXK_RETURN);
-    ASSERT_TRUE(run.WaitStderr(kConfirmRefused, 60s)) << run.Stderr();
-    ASSERT_NE(0u, FocusWhenShown(kErrorTitle, 60s)) << xdrive::MappedTitles();
+    std::optional<FrontHold> hold;
+    RefuseTheConfirmation(hold);
+    if (HasFatalFailure()) return;
     xdrive::Screenshot(xdrive::FindWindowRect(kErrorTitle),
                        std::string("DayRolloverRoad_ConfirmationRefused") + GetParam().name);
 
     // The front back: the terminal logs in and the new login's rollover takes the round over
     // behind the box.
-    hold.Release();
-    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.ReadAll(""), rollover) > rollovers; }, 120s))
+    hold->Release();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.ReadAll(""), kRolloverAgain) > rollovers; }, 120s))
         << run.ReadAll("log") << run.Read("front.err");
     if (GetParam().afterQueries) {
         ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.ReadAll(""), queriesIn) > rolledOver; }, 120s))
@@ -526,3 +536,51 @@ TEST_P(StatementTakenOver, OnlyAConfirmationTheFrontTookCountsForTheLoginThatToo
 
 INSTANTIATE_TEST_SUITE_P(DayRolloverRoad, StatementTakenOver, testing::ValuesIn(kBoxAnswered),
                          [](const testing::TestParamInfo<BoxAnswered>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The rollover's statement under a window manager.
+class StatementAtRolloverUnderWindowManager : public StatementAtRollover {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(wm.WaitRunning(30s)) << Slurp(run.Dir() + "/metacity.err");
+        StatementAtRollover::SetUp();
+    }
+
+    WindowManager wm{run.Dir() + "/metacity.err"};
+};
+
+} // namespace
+
+// The program is ended (SIGTERM, as at a session's end) while the box of a refused confirmation
+// is up, a box without a parent, and the links are back: the box ends as its Cancel would, no
+// statement comes again, nothing is confirmed, and the program exits 0 at once without a crash
+// report or a toolkit line.
+TEST_F(StatementAtRolloverUnderWindowManager, EndedWithTheRefusalsBoxUpExitsCleanly)
+{
+    const size_t rollovers = Count(run.ReadAll(""), kRolloverAgain);
+    std::optional<FrontHold> hold;
+    RefuseTheConfirmation(hold);
+    if (HasFatalFailure()) return;
+    hold->Release();
+    ASSERT_TRUE(xdrive::WaitUntil([&] { return Count(run.ReadAll(""), kRolloverAgain) > rollovers; }, 120s))
+        << run.ReadAll("log") << run.Read("front.err");
+    ASSERT_NE(0u, FocusWhenShown(kErrorTitle, 60s)) << xdrive::MappedTitles();
+    xdrive::Screenshot(xdrive::FindWindowRect(kErrorTitle), "DayRolloverRoad_EndedWithTheRefusalsBoxUp");
+    const std::string before = run.Stderr();
+
+    ASSERT_EQ(0, ::kill(run.TerminalPid(), SIGTERM));
+    bool statementAgain = false;
+    EXPECT_TRUE(xdrive::WaitUntil(
+        [&] {
+            statementAgain = statementAgain || !xdrive::FindWindowRect(kConfirmTitle).IsEmpty();
+            return !run.TerminalRunning();
+        },
+        30s))
+        << "still running: " << xdrive::MappedTitles() << run.Stderr();
+    EXPECT_FALSE(statementAgain) << "the statement showed again after the signal";
+    ExitedAfter(0, 0);
+    EXPECT_FALSE(run.Exists("Exception.dmp")) << run.Read("Exception.dmp");
+    EXPECT_EQ("", run.Stderr().substr(before.size()));
+}
