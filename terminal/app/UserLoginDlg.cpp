@@ -475,7 +475,8 @@ int UserLoginDlg::FilterEvent(wxEvent& event) {
     const wxEventType type = event.GetEventType();
     const bool gone = type == wxEVT_DESTROY || (type == wxEVT_SHOW && !static_cast<wxShowEvent&>(event).IsShown());
     if (!gone) return Event_Skip;
-    wxTopLevelWindow* window = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow);
+    // A window being destroyed is no longer of its own class: the language's cast tells that safely.
+    auto* window = dynamic_cast<wxTopLevelWindow*>(event.GetEventObject());
     if (window && window != this && window != m_keyboard && IsShown() && !m_keyboardBackPending) {
         m_keyboardBackPending = true;
         CallAfter(&UserLoginDlg::TakeKeyboardBack);
