@@ -489,7 +489,7 @@ void UserLoginDlg::TakeKeyboardBack() {
     if (!IsShown() || IsBeingDeleted()) return;
     // Not while a dialog of its own (or a box) is still modal above it.
     for (wxWindow* w : wxTopLevelWindows) {
-        auto* dialog = wxDynamicCast(w, wxDialog);
+        auto* dialog = dynamic_cast<wxDialog*>(w);
         if (dialog && dialog != this && dialog->IsModal() && dialog->IsShown()) return;
     }
     Raise();
