@@ -343,11 +343,9 @@ std::string LoggedPart(const std::string& text, const std::string& name)
     return text.substr(from, text.find(']', from) - from);
 }
 
-} // namespace
-
 // The lines of the text that hold any of the parts, each once with its line end; "(none)" when
 // none does.
-static std::string LinesWith(const std::string& text, std::initializer_list<const char*> parts)
+std::string LinesWith(const std::string& text, std::initializer_list<const char*> parts)
 {
     std::string found;
     for (size_t from = 0; from < text.size();) {
@@ -362,6 +360,8 @@ static std::string LinesWith(const std::string& text, std::initializer_list<cons
     }
     return found.empty() ? "(none)\n" : found;
 }
+
+} // namespace
 
 std::string OrderTrail(const ProgramRun& run)
 {
